@@ -1,0 +1,27 @@
+#pragma once
+// The client's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<long> frames;      // stop after this many frames
+    std::string screenshot;          // write the last frame here
+    std::string resDir = "res";
+    std::string writableDir;         // empty: the platform's default
+    std::string platform;            // empty: the host's
+    std::string deviceLanguage;
+    std::string deviceRegion;
+    int windowWidth = 640;
+    int windowHeight = 960;
+    std::string layout;              // show one layout file instead of the game
+};
+
+// Parses argv; on a bad argument returns nullopt and writes the reason to `error`.
+std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, std::string& error);
+std::string appUsage();
+
+}  // namespace korvane

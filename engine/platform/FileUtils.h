@@ -1,0 +1,51 @@
+#pragma once
+// Files through ordered search paths, and the one writable folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+    void reset();  // tests: no search paths, default writable folder, empty cache
+
+    // Search paths are tried in order; a relative name resolves to the first folder that holds it.
+    void addSearchPath(const std::string& dir, bool front = false);
+    void setSearchPaths(std::vector<std::string> dirs);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    void purgeCachedEntries();  // forget resolved names (after the search list or the files change)
+
+    // Full path of a name through the search paths; an absolute path is taken as it stands.
+    // Empty when no folder holds it.
+    std::string fullPathForFilename(const std::string& name);
+    bool isFileExist(const std::string& name);
+
+    // Missing files read as nullopt, so "empty" and "absent" can be told apart.
+    std::optional<std::string> getStringFromFile(const std::string& name);
+    std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name);
+
+    // The writable folder (created when missing). Default: $XDG_DATA_HOME/korvane or ~/.local/share/korvane.
+    void setWritablePath(const std::string& dir);
+    std::string getWritablePath();
+
+    // Writes a file of the writable folder atomically (temporary file, then rename).
+    // `relative` must stay inside the folder: no "..", no absolute path. Returns false with a log line.
+    bool writeStringToWritable(const std::string& relative, std::string_view content);
+    std::filesystem::path writablePathFor(const std::string& relative);  // throws std::invalid_argument on escapes
+
+    // A plain file name (no separator, no "..", not absolute, not empty).
+    static bool isPlainName(std::string_view name);
+    // A relative path that stays below its folder.
+    static bool isSafeRelativePath(std::string_view path);
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::vector<std::pair<std::string, std::string>> cache_;
+    std::string writable_;
+};
+
+}  // namespace engine

@@ -54,7 +54,8 @@ void substitute(json& j, const std::optional<Account>& account) {
 Scenario Scenario::parse(const json& doc) {
     if (!doc.is_object()) throw std::runtime_error("scenario: the document is not an object");
     Scenario s;
-    for (const auto& [name, rules] : doc.value("requests", json::object()).items()) {
+    const json requests = doc.value("requests", json::object());
+    for (const auto& [name, rules] : requests.items()) {
         requireId(name, Direction::Request);
         if (!rules.is_array()) throw std::runtime_error("scenario: rules of " + name + " are not a list");
         for (const auto& r : rules) {

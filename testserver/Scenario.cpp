@@ -25,7 +25,14 @@ const korvane::proto::MessageId& requireId(const std::string& name, Direction di
     return *m;
 }
 
-ScenarioMessage parseMessage(const json& j) {
+ScenarioMessage parseMessage(const json& entry, const json& templates) {
+    const json* found = &entry;
+    if (entry.is_object() && entry.contains("template")) {
+        const std::string name = entry["template"].is_string() ? entry["template"].get<std::string>() : "";
+        if (!templates.contains(name)) throw std::runtime_error("scenario: unknown template '" + name + "'");
+        found = &templates[name];
+    }
+    const json& j = *found;
     if (!j.is_object() || !j.contains("message") || !j["message"].is_string())
         throw std::runtime_error("scenario: a message needs a \"message\" name: " + j.dump());
     ScenarioMessage m{j["message"].get<std::string>(), j.value("body", json())};
@@ -54,6 +61,7 @@ void substitute(json& j, const std::optional<Account>& account) {
 Scenario Scenario::parse(const json& doc) {
     if (!doc.is_object()) throw std::runtime_error("scenario: the document is not an object");
     Scenario s;
+    const json templates = doc.value("templates", json::object());
     const json requests = doc.value("requests", json::object());
     for (const auto& [name, rules] : requests.items()) {
         requireId(name, Direction::Request);
@@ -65,12 +73,12 @@ Scenario Scenario::parse(const json& doc) {
             rule.action = r.value("action", std::string());
             if (!rule.action.empty() && rule.action != "createCharacter")
                 throw std::runtime_error("scenario: unknown action '" + rule.action + "'");
-            for (const auto& m : r.value("reply", json::array())) rule.reply.push_back(parseMessage(m));
+            for (const auto& m : r.value("reply", json::array())) rule.reply.push_back(parseMessage(m, templates));
             s.requests[name].push_back(std::move(rule));
         }
     }
     for (const auto& p : doc.value("push", json::array())) {
-        ScenarioPush push{parseMessage(p), p.value("afterMs", 0), p.value("everyMs", 0)};
+        ScenarioPush push{parseMessage(p, templates), p.value("afterMs", 0), p.value("everyMs", 0)};
         if (push.afterMs < 0 || push.everyMs < 0) throw std::runtime_error("scenario: negative push time");
         s.push.push_back(std::move(push));
     }

@@ -9,9 +9,11 @@
 //     ],
 //     "C2S_CREATECHAR": [{"action": "createCharacter", "reply": [...]}]
 //   },
-//   "push": [{"message": "S2C_REALTIME", "afterMs": 0, "everyMs": 30000}]
+//   "push": [{"message": "S2C_REALTIME", "afterMs": 0, "everyMs": 30000}],
+//   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}}
 // }
 //
+// A reply or push entry {"template": "enterGame"} stands for that message of "templates".
 // For each request the first rule whose "when" holds answers; a request without a matching rule gets no
 // answer. Bodies are in protobuf's JSON form; the texts "${cid}", "${name}", "${passport}" and "${now}"
 // (milliseconds) stand for the logged-in account's values. "push" messages go to every logged-in

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "native/Frame.h"
 #include "native/Msg.h"
+#include "tests/native/Pump.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "testserver/TestServer.h"
@@ -46,16 +47,7 @@ protected:
         msg.SendMessage(svr::C2S_LOGIN, login.SerializeAsString());
     }
 
-    // Polls the module like the director's frame loop until the condition holds, for at most 5 s.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            msg.poll();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return nettest::pumpUntil(msg, done); }
 
     std::size_t count(const std::string& what) const {
         std::size_t n = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "native/Msg.h"
+#include "tests/native/Pump.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "testserver/TestServer.h"
@@ -124,6 +125,7 @@ TEST(TestServerTest, ScenarioErrorsNameTheProblem) {
              {R"({"requests": {"C2S_LOGIN": [{"reply": [{"message": "C2S_LOGIN"}]}]}})", "C2S_LOGIN"},
              {R"({"requests": {"C2S_LOGIN": [{"action": "explode"}]}})", "explode"},
              {R"({"push": [{"body": {}}]})", "message"},
+             {R"({"push": [{"template": "missing"}]})", "missing"},
          }) {
         SCOPED_TRACE(c.doc);
         try {
@@ -151,15 +153,7 @@ protected:
         msg.setReceiveHandler([this](int id, const std::string& body) { got.emplace_back(id, body); });
     }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            msg.poll();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return nettest::pumpUntil(msg, done); }
 
     void connect() {
         session = server.accounts().openSession(passport);

@@ -251,6 +251,27 @@ TEST_F(MsgTest, DisconnectClosesWithoutAReport) {
     EXPECT_EQ(messages().size(), 1u);
 }
 
+TEST_F(MsgTest, ConnectWhileConnectedReplacesTheConnectionWithoutAReport) {
+    connectAndLogin();
+    msg.ConnectGameServer("127.0.0.1", server.game().port());
+    ASSERT_TRUE(pumpUntil([&] { return messages().size() == 2; }));
+    EXPECT_EQ(count("ServerDisconnected"), 0u);
+    EXPECT_EQ(count("ServerConnected"), 2u);
+    EXPECT_TRUE(server.game().waitUntil([](const auto&, int open) { return open == 1; }));
+    EXPECT_EQ(server.game().accepted(), 2);
+}
+
+TEST_F(MsgTest, BodyTooLargeForAFrameIsDroppedAndTheConnectionStays) {
+    connectAndLogin();
+    engine::LogCapture logs;
+    msg.SendMessage(svr::C2S_SEND_MAIL, std::string(native::kMaxFrameLength, 'm'));
+    msg.SendMessage(svr::C2S_GUIDE_NEXT);
+    EXPECT_TRUE(logs.contains("too large"));
+    ASSERT_TRUE(pumpUntil([&] { return server.game().received("C2S_GUIDE_NEXT").size() == 1; }));
+    EXPECT_TRUE(server.game().received("C2S_SEND_MAIL").empty());
+    EXPECT_TRUE(msg.isConnected());
+}
+
 TEST_F(MsgTest, SessionIdsNeverReachTheLog) {
     engine::LogCapture logs;
     connectAndLogin();

@@ -1,0 +1,254 @@
+#include "native/Msg.h"
+
+#include <array>
+#include <deque>
+#include <exception>
+
+#include <asio.hpp>
+
+#include "engine/core/Log.h"
+#include "native/Frame.h"
+#include "proto/MessageIds.h"
+
+namespace native {
+namespace {
+
+using asio::ip::tcp;
+using korvane::proto::Direction;
+using korvane::proto::messageName;
+
+constexpr std::string_view kConnected = "ServerConnected";
+constexpr std::string_view kDisconnected = "ServerDisconnected";
+
+struct Connection {
+    explicit Connection(asio::io_context& io) : socket(io), timer(io) {}
+    tcp::socket socket;
+    asio::steady_timer timer;
+    FrameDecoder decoder;
+    std::deque<std::string> outgoing;
+    bool writing = false;
+    bool up = false;    // connect finished
+    bool open = true;   // not failed or closed
+    std::array<char, 64 * 1024> readBuffer{};
+    std::string peer;
+};
+
+struct Event {
+    bool portal = false;
+    std::string command;  // portal
+    int id = 0;           // message
+    std::string body;
+};
+
+}  // namespace
+
+struct Msg::Impl {
+    asio::io_context io{1};
+    std::shared_ptr<Connection> conn;
+    std::deque<Event> events;
+    PortalHandler portal;
+    ReceiveHandler receive;
+    std::string sessionId;
+    std::string descrambledSessionId;
+    std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
+    std::string codeFolder = "src";
+    Stats stats;
+
+    bool current(const std::shared_ptr<Connection>& c) const { return c && c == conn && c->open; }
+
+    void close(const std::shared_ptr<Connection>& c) {
+        c->open = false;
+        asio::error_code ignored;
+        c->timer.cancel();
+        c->socket.shutdown(tcp::socket::shutdown_both, ignored);
+        c->socket.close(ignored);
+        if (conn == c) conn.reset();
+    }
+
+    // The one way a connection ends on its own: log, close, report.
+    void fail(const std::shared_ptr<Connection>& c, const std::string& reason) {
+        if (!current(c)) return;
+        engine::log().warn("msg: connection to {} lost: {}", c->peer, reason);
+        close(c);
+        events.push_back(Event{true, std::string(kDisconnected), 0, {}});
+    }
+
+    void dropCurrent() {
+        if (conn) close(conn);
+        events.clear();
+    }
+
+    void connect(const std::string& address, int port) {
+        dropCurrent();
+        auto c = std::make_shared<Connection>(io);
+        c->peer = address + ":" + std::to_string(port);
+        conn = c;
+        if (port <= 0 || port > 65535) {
+            fail(c, "bad port");
+            return;
+        }
+        asio::error_code ec;
+        tcp::resolver::results_type endpoints;
+        asio::ip::address ip = asio::ip::make_address(address, ec);
+        if (!ec) {
+            endpoints = tcp::resolver::results_type::create(tcp::endpoint(ip, static_cast<unsigned short>(port)),
+                                                           address, std::to_string(port));
+        } else {
+            // Names are resolved in place: the session reply gives an address, so this is the rare path.
+            tcp::resolver resolver(io);
+            endpoints = resolver.resolve(address, std::to_string(port), ec);
+            if (ec) {
+                fail(c, "cannot resolve address: " + ec.message());
+                return;
+            }
+        }
+        c->timer.expires_after(connectTimeout);
+        c->timer.async_wait([this, c](const asio::error_code& e) {
+            if (!e && current(c) && !c->up) fail(c, "connect timed out");
+        });
+        asio::async_connect(c->socket, endpoints, [this, c](const asio::error_code& e, const tcp::endpoint&) {
+            if (!current(c)) return;
+            if (e) {
+                fail(c, "connect failed: " + e.message());
+                return;
+            }
+            c->timer.cancel();
+            c->up = true;
+            asio::error_code ignored;
+            c->socket.set_option(tcp::no_delay(true), ignored);
+            engine::log().info("msg: connected to {}", c->peer);
+            events.push_back(Event{true, std::string(kConnected), 0, {}});
+            read(c);
+        });
+    }
+
+    void read(const std::shared_ptr<Connection>& c) {
+        c->socket.async_read_some(asio::buffer(c->readBuffer), [this, c](const asio::error_code& e, std::size_t n) {
+            if (!current(c)) return;
+            if (n > 0) {
+                stats.bytesReceived += n;
+                c->decoder.append(c->readBuffer.data(), n);
+                FrameView frame;
+                FrameDecoder::Status status;
+                while ((status = c->decoder.next(frame)) == FrameDecoder::Status::Frame) {
+                    ++stats.messagesReceived;
+                    events.push_back(Event{false, {}, static_cast<int>(frame.id), std::string(frame.body)});
+                }
+                if (status == FrameDecoder::Status::Error) {
+                    engine::log().error("msg: protocol error from {}: {}", c->peer, c->decoder.error());
+                    fail(c, "protocol error");
+                    return;
+                }
+            }
+            if (e) {
+                if (c->decoder.buffered() > 0)
+                    engine::log().warn("msg: {} closed in the middle of a frame ({} bytes dropped)", c->peer,
+                                       c->decoder.buffered());
+                fail(c, e == asio::error::eof ? std::string("closed by the server") : e.message());
+                return;
+            }
+            read(c);
+        });
+    }
+
+    void send(int id, std::optional<std::string_view> body) {
+        const std::shared_ptr<Connection>& c = conn;
+        if (!c || !c->up || !c->open) {
+            ++stats.messagesDropped;
+            engine::log().warn("msg: not connected, message {} ({}) dropped", messageName(id, Direction::Request), id);
+            return;
+        }
+        std::string bytes;
+        try {
+            bytes = encodeFrame(static_cast<std::uint32_t>(id), body.value_or(std::string_view()));
+        } catch (const std::length_error&) {
+            ++stats.messagesDropped;
+            engine::log().error("msg: message {} ({}) of {} bytes is too large to send, dropped",
+                                messageName(id, Direction::Request), id, body->size());
+            return;
+        }
+        ++stats.messagesSent;
+        c->outgoing.push_back(std::move(bytes));
+        if (!c->writing) write(c);
+    }
+
+    void write(const std::shared_ptr<Connection>& c) {
+        c->writing = true;
+        asio::async_write(c->socket, asio::buffer(c->outgoing.front()),
+                          [this, c](const asio::error_code& e, std::size_t) {
+                              if (!current(c)) return;
+                              c->outgoing.pop_front();
+                              c->writing = false;
+                              if (e) {
+                                  fail(c, "send failed: " + e.message());
+                                  return;
+                              }
+                              if (!c->outgoing.empty()) write(c);
+                          });
+    }
+
+    void deliver() {
+        while (!events.empty()) {
+            Event ev = std::move(events.front());
+            events.pop_front();
+            try {
+                if (ev.portal) {
+                    if (portal) portal(ev.command, std::string());
+                } else if (receive) {
+                    receive(ev.id, ev.body);
+                }
+            } catch (const std::exception& e) {
+                // The client wraps its entry points in its own error handler; this only keeps the queue going.
+                engine::log().error("msg: callback failed: {}", e.what());
+            }
+        }
+    }
+};
+
+Msg::Msg() : impl_(std::make_unique<Impl>()) {}
+
+Msg::~Msg() {
+    if (impl_->conn) impl_->close(impl_->conn);
+}
+
+void Msg::setPortalHandler(PortalHandler handler) { impl_->portal = std::move(handler); }
+void Msg::setReceiveHandler(ReceiveHandler handler) { impl_->receive = std::move(handler); }
+
+void Msg::SendMessage(int id, std::optional<std::string_view> body) { impl_->send(id, body); }
+
+void Msg::ConnectGameServer(const std::string& address, int port) { impl_->connect(address, port); }
+
+void Msg::SetSessionId(std::string sessionId, std::string descrambledSessionId) {
+    impl_->sessionId = std::move(sessionId);
+    impl_->descrambledSessionId = std::move(descrambledSessionId);
+}
+
+std::string Msg::CallCStringFunc(std::string_view query, std::string_view argument) {
+    if (query == kCodeFolderQuery) return impl_->codeFolder;
+    engine::log().warn("msg: unknown string query '{}' (argument '{}')", query, argument);
+    return {};
+}
+
+void Msg::Disconnect() {
+    if (impl_->conn) engine::log().info("msg: disconnecting from {}", impl_->conn->peer);
+    impl_->dropCurrent();
+}
+
+void Msg::poll() {
+    impl_->io.restart();
+    impl_->io.poll();
+    impl_->deliver();
+}
+
+bool Msg::isConnected() const { return impl_->conn && impl_->conn->up && impl_->conn->open; }
+bool Msg::hasSession() const { return !impl_->sessionId.empty(); }
+void Msg::setConnectTimeout(std::chrono::milliseconds timeout) { impl_->connectTimeout = timeout; }
+void Msg::setCodeFolder(std::string folder) { impl_->codeFolder = std::move(folder); }
+Msg::Stats Msg::stats() const { return impl_->stats; }
+
+Msg& msg() {
+    static Msg instance;
+    return instance;
+}
+
+}  // namespace native

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "native/Msg.h"
+#include "tests/native/Pump.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "testserver/TestServer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class AccountServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { server.start(); }
+
+    json post(const std::string& path, const std::string& body) {
+        httplib::Client client("127.0.0.1", server.http().port());
+        auto res = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(res) << path;
+        if (!res) return nullptr;
+        EXPECT_EQ(res->status, 200);
+        return json::parse(res->body, nullptr, false);
+    }
+
+    testserver::TestServer server;
+    const std::string key = "key=0123456789ab";
+};
+
+TEST_F(AccountServiceTest, ServerListGivesBaseUrlsAndServers) {
+    json reply = post("/services", "regionid=7");
+    EXPECT_EQ(reply["result"], 0);
+    const std::string base = server.http().baseUrl();
+    EXPECT_EQ(reply["loginBaseUrl"], base + "/account/");
+    EXPECT_EQ(reply["billingBaseUrl"], base + "/billing/");
+    ASSERT_EQ(reply["services"].size(), 1u);
+    EXPECT_EQ(reply["services"][0]["id"], 1);
+    EXPECT_EQ(server.http().requests("/services").at(0).field("regionid"), "7");
+}
+
+TEST_F(AccountServiceTest, DeviceLoginThenSessionPointsAtTheGameServer) {
+    json login = post("/account/fastlogin.php", key + "&deviceid=dev-42&channel=0");
+    ASSERT_EQ(login["status"], "0");
+    const std::string passport = login["user"]["userid"];
+    EXPECT_EQ(post("/account/fastlogin.php", key + "&deviceid=dev-42&channel=0")["user"]["userid"], passport);
+
+    json session = post("/session/get", "passport=" + passport + "&serverid=1&auth=0&sessiontoken=");
+    EXPECT_EQ(session["result"], 0);
+    EXPECT_EQ(session["serverip"], "127.0.0.1");
+    EXPECT_EQ(session["serverport"], server.game().port());
+    EXPECT_TRUE(session.contains("expiretime"));
+    const std::string id = session["sessionid"];
+    EXPECT_EQ(server.accounts().findBySession(id)->passport, passport);
+
+    const auto recorded = server.http().requests("/session/get").at(0);
+    EXPECT_EQ(recorded.field("serverid"), "1");
+    EXPECT_TRUE(recorded.has("sessiontoken"));
+}
+
+TEST_F(AccountServiceTest, RefusalsAndOwnAccounts) {
+    struct Case {
+        std::string path, body, status;
+    };
+    const std::vector<Case> cases = {
+        {"/account/fastlogin.php", "key=wrong&deviceid=d&channel=0", "-1"},
+        {"/account/fastlogin.php", key + "&deviceid=&channel=0", "-1"},
+        {"/account/register.php", key + "&username=bad-name&password=p&email=&channel=0", "-2"},
+        {"/account/register.php", key + "&username=Tank_(1)&password=a%26b%3Dc%2B%25&email=m&channel=0", "0"},
+        {"/account/register.php", key + "&username=Tank_(1)&password=other&email=&channel=0", "-2"},
+        {"/account/login.php", key + "&username=Tank_(1)&password=wrong", "-2"},
+        {"/account/login.php", key + "&username=Tank_(1)&password=a%26b%3Dc%2B%25", "0"},
+        {"/account/login.php", "key=wrong&username=Tank_(1)&password=a%26b%3Dc%2B%25", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + "?" + c.body);
+        EXPECT_EQ(post(c.path, c.body)["status"], c.status);
+    }
+    // The form decoding gives back what the player typed, ampersand, equals, plus and percent included.
+    EXPECT_EQ(server.http().requests("/account/login.php").back().field("password"), "a&b=c+%");
+    json session = post("/session/get", "passport=nobody&serverid=1&auth=0&sessiontoken=");
+    EXPECT_EQ(session["result"], -1);
+    // A channel login brings its passport and token.
+    EXPECT_EQ(post("/session/get", "passport=ch_77&serverid=1&auth=0&sessiontoken=tok")["result"], 0);
+}
+
+TEST_F(AccountServiceTest, ErrorReportIsRecordedFieldByField) {
+    httplib::Client client("127.0.0.1", server.http().port());
+    auto res = client.Post("/crashreport/report.php", "key=k&appname=Korvane&errormsg=Cv.1%3Aboom&playerid=-1",
+                           "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const auto report = server.http().requests("/crashreport/report.php").at(0);
+    EXPECT_EQ(report.field("errormsg"), "Cv.1:boom");
+    EXPECT_EQ(report.field("playerid"), "-1");
+    EXPECT_FALSE(report.has("extra"));
+}
+
+TEST(TestServerTest, RefusesToBindBeyondLoopback) {
+    testserver::Accounts accounts;
+    EXPECT_THROW(testserver::GameServer(accounts, "0.0.0.0"), std::invalid_argument);
+    testserver::AccountSettings settings;
+    settings.bindAddress = "192.0.2.1";
+    EXPECT_THROW(testserver::AccountService(accounts, settings), std::invalid_argument);
+    EXPECT_NO_THROW(testserver::GameServer(accounts, "::1"));
+}
+
+TEST(TestServerTest, ScenarioErrorsNameTheProblem) {
+    struct Case {
+        std::string doc, fragment;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"requests": {"C2S_NOPE": []}})", "C2S_NOPE"},
+             {R"({"requests": {"S2C_ACK": []}})", "S2C_ACK"},
+             {R"({"requests": {"C2S_LOGIN": [{"reply": [{"message": "C2S_LOGIN"}]}]}})", "C2S_LOGIN"},
+             {R"({"requests": {"C2S_LOGIN": [{"action": "explode"}]}})", "explode"},
+             {R"({"push": [{"body": {}}]})", "message"},
+             {R"({"push": [{"template": "missing"}]})", "missing"},
+         }) {
+        SCOPED_TRACE(c.doc);
+        try {
+            testserver::Scenario::parse(json::parse(c.doc));
+            ADD_FAILURE() << "parsed";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+    testserver::ScenarioMessage wrongBody{"S2C_LEVELUP", {{"noSuchField", 1}}};
+    EXPECT_THROW(testserver::encodeScenarioMessage(wrongBody, std::nullopt), std::runtime_error);
+}
+
+// The client module plays the default scenario: new device, character creation, enter game, re-login.
+class DefaultScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        msg.setPortalHandler([this](const std::string& command, const std::string&) {
+            if (command != "ServerConnected") return;
+            korvane::proto::LoginProto login;
+            login.set_loginsession(session);
+            msg.SendMessage(svr::C2S_LOGIN, login.SerializeAsString());
+        });
+        msg.setReceiveHandler([this](int id, const std::string& body) { got.emplace_back(id, body); });
+    }
+
+    bool pumpUntil(const std::function<bool()>& done) { return nettest::pumpUntil(msg, done); }
+
+    void connect() {
+        session = server.accounts().openSession(passport);
+        msg.SetSessionId(session, "unused");
+        msg.ConnectGameServer("127.0.0.1", server.game().port());
+    }
+
+    testserver::TestServer server;
+    native::Msg msg;
+    std::string passport = server.accounts().deviceLogin("device-7").passport;
+    std::string session;
+    std::vector<std::pair<int, std::string>> got;
+};
+
+TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
+    connect();
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].first, svr::S2C_NOCHARRET);
+
+    korvane::proto::CreateCharProto create;
+    create.set_name("Steel");
+    create.set_job(2);
+    msg.SendMessage(svr::C2S_CREATECHAR, create.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 2; }));
+    ASSERT_EQ(got[1].first, svr::S2C_ENTERGAMERET);
+    korvane::proto::EnterGameRetProto enter;
+    ASSERT_TRUE(enter.ParseFromString(got[1].second));
+    const auto& ch = enter.entergamechar();
+    EXPECT_EQ(ch.name(), "Steel");
+    EXPECT_EQ(ch.cid(), server.accounts().find(passport)->character->cid);
+    EXPECT_EQ(ch.lv(), 1);
+    EXPECT_GT(ch.currenttime(), 1600000000000);
+    EXPECT_TRUE(ch.has_subguidestats());
+
+    msg.SendMessage(svr::C2S_CLIENT_ENTERGAME_SUCCEEDED);
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got[2].first, svr::S2C_ACK);
+
+    const auto created = server.game().received("C2S_CREATECHAR");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].json["name"], "Steel");
+    EXPECT_EQ(created[0].json["job"], 2);
+
+    // The next login of the same account goes straight into the game.
+    msg.Disconnect();
+    got.clear();
+    connect();
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].first, svr::S2C_ENTERGAMERET);
+}
+
+TEST_F(DefaultScenarioTest, UnknownSessionIsRefused) {
+    msg.SetSessionId("forged", "forged");
+    session = "forged";
+    msg.ConnectGameServer("127.0.0.1", server.game().port());
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].first, svr::S2C_LOGINERROR);
+}
+
+TEST_F(DefaultScenarioTest, PushesOnATimerAndOnDemand) {
+    testsupport::TempDir dir;
+    const auto file = dir.write("s.json", R"({"requests": {}, "push": [
+        {"message": "S2C_LEVELUP", "body": {"value": 9}, "afterMs": 0, "everyMs": 10}]})");
+    server.game().setScenario(testserver::Scenario::load(file));
+    connect();
+    ASSERT_TRUE(pumpUntil([&] { return got.size() >= 3; }));
+    korvane::proto::IntValueProto level;
+    ASSERT_TRUE(level.ParseFromString(got[0].second));
+    EXPECT_EQ(level.value(), 9);
+
+    server.game().setScenario({});
+    server.game().push("S2C_ENTER_FOREGROUND", {{"values", {{{"id", 1}, {"value", 5}}}}});
+    ASSERT_TRUE(pumpUntil([&] { return !got.empty() && got.back().first == svr::S2C_ENTER_FOREGROUND; }));
+    korvane::proto::VariableValuesProto values;
+    ASSERT_TRUE(values.ParseFromString(got.back().second));
+    ASSERT_EQ(values.values_size(), 1);
+    EXPECT_EQ(values.values(0).value(), 5);
+}
+
+TEST(TestServerTest, DefaultScenarioFileLoads) {
+    const auto s = testserver::Scenario::load(testserver::Scenario::defaultFile());
+    EXPECT_EQ(s.requests.count("C2S_LOGIN"), 1u);
+    EXPECT_EQ(s.requests.count("C2S_CREATECHAR"), 1u);
+    // Every reply body of the file converts for an account with a character.
+    testserver::Account account{"1", "u", "", "", "", testserver::Character{5, "n", 1}};
+    for (const auto& [name, rules] : s.requests)
+        for (const auto& rule : rules)
+            for (const auto& m : rule.reply) EXPECT_NO_THROW(testserver::encodeScenarioMessage(m, account)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include "testserver/GameServer.h"
+
+#include <array>
+#include <deque>
+#include <set>
+
+#include <asio.hpp>
+#include <google/protobuf/message.h>
+#include <google/protobuf/util/json_util.h>
+
+#include "engine/core/Log.h"
+#include "native/Frame.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+
+namespace testserver {
+namespace {
+
+using asio::ip::tcp;
+using korvane::proto::Direction;
+using nlohmann::json;
+
+}  // namespace
+
+struct GameServer::Impl {
+    struct Conn : std::enable_shared_from_this<Conn> {
+        Conn(Impl& server, tcp::socket s, int n) : impl(server), socket(std::move(s)), number(n) {}
+        Impl& impl;
+        tcp::socket socket;
+        int number;
+        native::FrameDecoder decoder;
+        std::array<char, 16 * 1024> buffer{};
+        std::deque<std::string> outgoing;
+        std::optional<std::string> passport;  // set by a good C2S_LOGIN
+        std::vector<std::unique_ptr<asio::steady_timer>> timers;
+        bool open = true;
+        bool closing = false;  // close once the queued bytes are out
+    };
+
+    Accounts& accounts;
+    asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+    std::thread thread;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::set<std::shared_ptr<Conn>> conns;  // touched on the server thread only
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    Scenario scenario;
+    std::vector<ReceivedMessage> received;
+    int accepted = 0;
+    int open = 0;
+
+    explicit Impl(Accounts& a) : accounts(a) {}
+
+    void notify() { changed.notify_all(); }
+
+    void accept() {
+        acceptor.async_accept([this](const asio::error_code& e, tcp::socket s) {
+            if (e) return;
+            int n;
+            {
+                std::lock_guard lock(mutex);
+                n = ++accepted;
+                ++open;
+            }
+            auto c = std::make_shared<Conn>(*this, std::move(s), n);
+            asio::error_code ignored;
+            c->socket.set_option(tcp::no_delay(true), ignored);
+            conns.insert(c);
+            notify();
+            read(c);
+            accept();
+        });
+    }
+
+    void close(const std::shared_ptr<Conn>& c) {
+        if (!c->open) return;
+        c->open = false;
+        asio::error_code ignored;
+        for (auto& t : c->timers) t->cancel();
+        c->socket.shutdown(tcp::socket::shutdown_both, ignored);
+        c->socket.close(ignored);
+        conns.erase(c);
+        {
+            std::lock_guard lock(mutex);
+            --open;
+        }
+        notify();
+    }
+
+    void read(const std::shared_ptr<Conn>& c) {
+        c->socket.async_read_some(asio::buffer(c->buffer), [this, c](const asio::error_code& e, std::size_t n) {
+            if (!c->open) return;
+            c->decoder.append(c->buffer.data(), n);
+            native::FrameView frame;
+            native::FrameDecoder::Status status;
+            while ((status = c->decoder.next(frame)) == native::FrameDecoder::Status::Frame) {
+                handle(c, static_cast<int>(frame.id), std::string(frame.body));
+                if (!c->open) return;
+            }
+            if (status == native::FrameDecoder::Status::Error) {
+                engine::log().warn("testserver: connection {}: {}", c->number, c->decoder.error());
+                close(c);
+                return;
+            }
+            if (e) {
+                close(c);
+                return;
+            }
+            read(c);
+        });
+    }
+
+    void write(const std::shared_ptr<Conn>& c, std::string bytes) {
+        if (!c->open) return;
+        c->outgoing.push_back(std::move(bytes));
+        if (c->outgoing.size() == 1) writeNext(c);
+    }
+
+    void writeNext(const std::shared_ptr<Conn>& c) {
+        asio::async_write(c->socket, asio::buffer(c->outgoing.front()), [this, c](const asio::error_code& e,
+                                                                                 std::size_t) {
+            if (!c->open) return;
+            c->outgoing.pop_front();
+            if (e || (c->closing && c->outgoing.empty())) {
+                close(c);
+                return;
+            }
+            if (!c->outgoing.empty()) writeNext(c);
+        });
+    }
+
+    void sendMessage(const std::shared_ptr<Conn>& c, const ScenarioMessage& m) {
+        std::optional<Account> account;
+        if (c->passport) account = accounts.find(*c->passport);
+        try {
+            EncodedMessage e = encodeScenarioMessage(m, account);
+            write(c, native::encodeFrame(static_cast<std::uint32_t>(e.id), e.body));
+        } catch (const std::exception& ex) {
+            engine::log().error("testserver: {}", ex.what());
+        }
+    }
+
+    ReceivedMessage parse(int connection, int id, std::string body) {
+        ReceivedMessage r{connection, id, std::string(korvane::proto::messageName(id, Direction::Request)),
+                          std::move(body), nullptr, {}};
+        const korvane::proto::MessageId* m = korvane::proto::findMessageId(id, Direction::Request);
+        if (!m || !m->bodyKnown()) return r;
+        std::unique_ptr<google::protobuf::Message> msg = korvane::proto::newMessage(m->bodyType);
+        if (!msg || !msg->ParseFromString(r.body)) {
+            r.error = "body does not parse as " + std::string(m->bodyType);
+            return r;
+        }
+        std::string text;
+        google::protobuf::util::JsonPrintOptions options;
+        options.preserve_proto_field_names = true;
+        (void)google::protobuf::util::MessageToJsonString(*msg, &text, options);
+        r.json = json::parse(text, nullptr, false);
+        return r;
+    }
+
+    void handle(const std::shared_ptr<Conn>& c, int id, std::string body) {
+        ReceivedMessage r = parse(c->number, id, std::move(body));
+        std::vector<ScenarioRule> rules;
+        {
+            std::lock_guard lock(mutex);
+            received.push_back(r);
+            auto it = scenario.requests.find(r.name);
+            if (it != scenario.requests.end()) rules = it->second;
+        }
+        notify();
+
+        if (id == svr::C2S_LOGIN) {
+            std::optional<Account> account;
+            if (r.json.is_object()) account = accounts.findBySession(r.json.value("loginsession", std::string()));
+            if (!account) {
+                // An unknown session gets nowhere, whatever the scenario says.
+                sendMessage(c, ScenarioMessage{"S2C_LOGINERROR", nullptr});
+                return;
+            }
+            const bool firstLogin = !c->passport;
+            c->passport = account->passport;
+            if (firstLogin) startPushes(c);
+        }
+
+        std::optional<Account> account;
+        if (c->passport) account = accounts.find(*c->passport);
+        for (const ScenarioRule& rule : rules) {
+            if (rule.hasCharacter && (!account || account->character.has_value() != *rule.hasCharacter)) continue;
+            if (rule.action == "createCharacter" && account && r.json.is_object())
+                accounts.createCharacter(account->passport, r.json.value("name", std::string()),
+                                         r.json.value("job", 0));
+            for (const ScenarioMessage& m : rule.reply) sendMessage(c, m);
+            break;
+        }
+    }
+
+    void startPushes(const std::shared_ptr<Conn>& c) {
+        std::vector<ScenarioPush> pushes;
+        {
+            std::lock_guard lock(mutex);
+            pushes = scenario.push;
+        }
+        for (const ScenarioPush& p : pushes) {
+            c->timers.push_back(std::make_unique<asio::steady_timer>(io));
+            schedule(c, c->timers.back().get(), p, std::chrono::milliseconds(p.afterMs));
+        }
+    }
+
+    void schedule(const std::shared_ptr<Conn>& c, asio::steady_timer* timer, ScenarioPush p,
+                  std::chrono::milliseconds delay) {
+        timer->expires_after(delay);
+        timer->async_wait([this, c, timer, p](const asio::error_code& e) {
+            if (e || !c->open) return;
+            sendMessage(c, p.message);
+            if (p.everyMs > 0) schedule(c, timer, p, std::chrono::milliseconds(p.everyMs));
+        });
+    }
+
+    template <class F>
+    void onServerThread(F f) {
+        asio::post(io, std::move(f));
+    }
+};
+
+GameServer::GameServer(Accounts& accounts, std::string bindAddress, std::uint16_t port)
+    : impl_(std::make_unique<Impl>(accounts)), bindAddress_(std::move(bindAddress)), port_(port) {
+    requireLoopback(bindAddress_);
+}
+
+GameServer::~GameServer() { stop(); }
+
+void GameServer::start() {
+    if (impl_->thread.joinable()) return;
+    tcp::endpoint endpoint(asio::ip::make_address(bindAddress_), port_);
+    impl_->acceptor.open(endpoint.protocol());
+    impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    impl_->acceptor.bind(endpoint);
+    impl_->acceptor.listen();
+    port_ = impl_->acceptor.local_endpoint().port();
+    impl_->accept();
+    impl_->work.emplace(impl_->io.get_executor());
+    impl_->thread = std::thread([this] { impl_->io.run(); });
+}
+
+void GameServer::stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->onServerThread([this] {
+        asio::error_code ignored;
+        impl_->acceptor.close(ignored);
+        auto conns = impl_->conns;
+        for (const auto& c : conns) impl_->close(c);
+        impl_->work.reset();
+    });
+    impl_->thread.join();
+}
+
+void GameServer::setScenario(Scenario scenario) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->scenario = std::move(scenario);
+}
+
+void GameServer::push(const std::string& message, const nlohmann::json& body) {
+    ScenarioMessage m{message, body};
+    impl_->onServerThread([this, m] {
+        auto conns = impl_->conns;
+        for (const auto& c : conns) impl_->sendMessage(c, m);
+    });
+}
+
+void GameServer::sendRaw(std::string bytes) {
+    impl_->onServerThread([this, bytes = std::move(bytes)] {
+        auto conns = impl_->conns;
+        for (const auto& c : conns) impl_->write(c, bytes);
+    });
+}
+
+void GameServer::closeConnections() {
+    impl_->onServerThread([this] {
+        auto conns = impl_->conns;
+        for (const auto& c : conns) {
+            // Bytes already queued go out first, as with a server that writes and then hangs up.
+            if (c->outgoing.empty()) impl_->close(c);
+            else c->closing = true;
+        }
+    });
+}
+
+void GameServer::closeAcceptor() {
+    impl_->onServerThread([this] {
+        asio::error_code ignored;
+        impl_->acceptor.close(ignored);
+    });
+}
+
+std::vector<ReceivedMessage> GameServer::received() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->received;
+}
+
+std::vector<ReceivedMessage> GameServer::received(const std::string& name) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<ReceivedMessage> out;
+    for (const auto& r : impl_->received)
+        if (r.name == name) out.push_back(r);
+    return out;
+}
+
+int GameServer::accepted() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->accepted;
+}
+
+int GameServer::openConnections() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->open;
+}
+
+void GameServer::clearReceived() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->received.clear();
+}
+
+bool GameServer::waitUntil(const std::function<bool(const std::vector<ReceivedMessage>&, int)>& pred,
+                           std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return pred(impl_->received, impl_->open); });
+}
+
+}  // namespace testserver

@@ -1,0 +1,71 @@
+#pragma once
+// The game server on loopback TCP with the game's framing. Answers requests from a scenario, pushes
+// messages on a timer or on demand, and records every message it receives, parsed.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testserver/Accounts.h"
+#include "testserver/Scenario.h"
+
+namespace testserver {
+
+struct ReceivedMessage {
+    int connection = 0;   // counted from 1 in accept order
+    int id = 0;
+    std::string name;     // "none" when the id is not a request of the table
+    std::string body;     // raw bytes
+    nlohmann::json json;  // the parsed body in protobuf's JSON form; null without a body or type
+    std::string error;    // why the body did not parse, if it did not
+};
+
+class GameServer {
+public:
+    explicit GameServer(Accounts& accounts, std::string bindAddress = "127.0.0.1", std::uint16_t port = 0);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    void start();
+    void stop();
+    std::uint16_t port() const { return port_; }
+    const std::string& address() const { return bindAddress_; }
+
+    void setScenario(Scenario scenario);
+
+    // To every open connection. push() takes a message name and a body in JSON form (null: no body).
+    void push(const std::string& message, const nlohmann::json& body = nullptr);
+    void sendRaw(std::string bytes);
+    void closeConnections();
+    // Stops accepting: later connects are refused until start() again is not supported; used to test
+    // refused connects after a drop.
+    void closeAcceptor();
+
+    std::vector<ReceivedMessage> received() const;
+    std::vector<ReceivedMessage> received(const std::string& name) const;
+    int accepted() const;
+    int openConnections() const;
+    void clearReceived();
+
+    // Waits (on a condition variable, bounded) until the predicate over the server's record holds.
+    bool waitUntil(const std::function<bool(const std::vector<ReceivedMessage>&, int openConnections)>& pred,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string bindAddress_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace testserver

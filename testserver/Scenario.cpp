@@ -1,0 +1,116 @@
+#include "testserver/Scenario.h"
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include <google/protobuf/message.h>
+#include <google/protobuf/util/json_util.h>
+
+#include "proto/MessageIds.h"
+
+#ifndef KORVANE_TESTSERVER_SOURCE_DIR
+#define KORVANE_TESTSERVER_SOURCE_DIR "."
+#endif
+
+namespace testserver {
+namespace {
+
+using korvane::proto::Direction;
+using nlohmann::json;
+
+const korvane::proto::MessageId& requireId(const std::string& name, Direction direction) {
+    const korvane::proto::MessageId* m = korvane::proto::findMessageId(name);
+    if (!m || m->direction != direction) throw std::runtime_error("scenario: unknown message '" + name + "'");
+    return *m;
+}
+
+ScenarioMessage parseMessage(const json& entry, const json& templates) {
+    const json* found = &entry;
+    if (entry.is_object() && entry.contains("template")) {
+        const std::string name = entry["template"].is_string() ? entry["template"].get<std::string>() : "";
+        if (!templates.contains(name)) throw std::runtime_error("scenario: unknown template '" + name + "'");
+        found = &templates[name];
+    }
+    const json& j = *found;
+    if (!j.is_object() || !j.contains("message") || !j["message"].is_string())
+        throw std::runtime_error("scenario: a message needs a \"message\" name: " + j.dump());
+    ScenarioMessage m{j["message"].get<std::string>(), j.value("body", json())};
+    requireId(m.message, Direction::ServerMessage);
+    return m;
+}
+
+void substitute(json& j, const std::optional<Account>& account) {
+    if (j.is_object() || j.is_array()) {
+        for (auto& child : j) substitute(child, account);
+        return;
+    }
+    if (!j.is_string()) return;
+    const std::string& s = j.get_ref<const std::string&>();
+    const bool hasChar = account && account->character;
+    if (s == "${cid}") j = hasChar ? account->character->cid : 0;
+    else if (s == "${name}") j = hasChar ? account->character->name : std::string();
+    else if (s == "${passport}") j = account ? account->passport : std::string();
+    else if (s == "${now}")
+        j = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Scenario Scenario::parse(const json& doc) {
+    if (!doc.is_object()) throw std::runtime_error("scenario: the document is not an object");
+    Scenario s;
+    const json templates = doc.value("templates", json::object());
+    const json requests = doc.value("requests", json::object());
+    for (const auto& [name, rules] : requests.items()) {
+        requireId(name, Direction::Request);
+        if (!rules.is_array()) throw std::runtime_error("scenario: rules of " + name + " are not a list");
+        for (const auto& r : rules) {
+            ScenarioRule rule;
+            if (r.contains("when") && r["when"].contains("hasCharacter"))
+                rule.hasCharacter = r["when"]["hasCharacter"].get<bool>();
+            rule.action = r.value("action", std::string());
+            if (!rule.action.empty() && rule.action != "createCharacter")
+                throw std::runtime_error("scenario: unknown action '" + rule.action + "'");
+            for (const auto& m : r.value("reply", json::array())) rule.reply.push_back(parseMessage(m, templates));
+            s.requests[name].push_back(std::move(rule));
+        }
+    }
+    for (const auto& p : doc.value("push", json::array())) {
+        ScenarioPush push{parseMessage(p, templates), p.value("afterMs", 0), p.value("everyMs", 0)};
+        if (push.afterMs < 0 || push.everyMs < 0) throw std::runtime_error("scenario: negative push time");
+        s.push.push_back(std::move(push));
+    }
+    return s;
+}
+
+Scenario Scenario::load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("scenario: cannot read " + file.string());
+    json doc = json::parse(in, nullptr, false);
+    if (doc.is_discarded()) throw std::runtime_error("scenario: " + file.string() + " is not valid JSON");
+    return parse(doc);
+}
+
+std::filesystem::path Scenario::defaultFile() {
+    return std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / "scenarios" / "default.json";
+}
+
+EncodedMessage encodeScenarioMessage(const ScenarioMessage& m, const std::optional<Account>& account) {
+    const korvane::proto::MessageId& id = requireId(m.message, Direction::ServerMessage);
+    EncodedMessage out{id.id, {}};
+    if (m.body.is_null()) return out;
+    if (!id.bodyKnown()) throw std::runtime_error("scenario: " + m.message + " has no known body type");
+    std::unique_ptr<google::protobuf::Message> msg = korvane::proto::newMessage(id.bodyType);
+    if (!msg) throw std::runtime_error("scenario: body type " + std::string(id.bodyType) + " is not in the schema");
+    json body = m.body;
+    substitute(body, account);
+    const auto status = google::protobuf::util::JsonStringToMessage(body.dump(), msg.get());
+    if (!status.ok())
+        throw std::runtime_error("scenario: body of " + m.message + " does not convert: " + status.ToString());
+    out.body = msg->SerializeAsString();
+    return out;
+}
+
+}  // namespace testserver

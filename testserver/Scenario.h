@@ -1,0 +1,69 @@
+#pragma once
+// What the game server answers. A scenario file (JSON):
+//
+// {
+//   "requests": {
+//     "C2S_LOGIN": [
+//       {"when": {"hasCharacter": false}, "reply": [{"message": "S2C_NOCHARRET"}]},
+//       {"reply": [{"message": "S2C_ENTERGAMERET", "body": {"enterGameChar": {"cid": "${cid}"}}}]}
+//     ],
+//     "C2S_CREATECHAR": [{"action": "createCharacter", "reply": [...]}]
+//   },
+//   "push": [{"message": "S2C_REALTIME", "afterMs": 0, "everyMs": 30000}],
+//   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}}
+// }
+//
+// A reply or push entry {"template": "enterGame"} stands for that message of "templates".
+// For each request the first rule whose "when" holds answers; a request without a matching rule gets no
+// answer. Bodies are in protobuf's JSON form; the texts "${cid}", "${name}", "${passport}" and "${now}"
+// (milliseconds) stand for the logged-in account's values. "push" messages go to every logged-in
+// connection after "afterMs" and then every "everyMs" (when given).
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testserver/Accounts.h"
+
+namespace testserver {
+
+struct ScenarioMessage {
+    std::string message;     // an S2C_ name of the id table
+    nlohmann::json body;     // null: no body
+};
+
+struct ScenarioRule {
+    std::optional<bool> hasCharacter;
+    std::string action;      // "" or "createCharacter"
+    std::vector<ScenarioMessage> reply;
+};
+
+struct ScenarioPush {
+    ScenarioMessage message;
+    int afterMs = 0;
+    int everyMs = 0;         // 0: once
+};
+
+struct Scenario {
+    std::map<std::string, std::vector<ScenarioRule>> requests;
+    std::vector<ScenarioPush> push;
+
+    // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
+    static Scenario parse(const nlohmann::json& doc);
+    static Scenario load(const std::filesystem::path& file);
+    static std::filesystem::path defaultFile();  // testserver/scenarios/default.json of the source tree
+};
+
+// Serialises a scenario message for the given account. Throws std::runtime_error when the body does not
+// convert to the message's type.
+struct EncodedMessage {
+    int id = 0;
+    std::string body;
+};
+EncodedMessage encodeScenarioMessage(const ScenarioMessage& m, const std::optional<Account>& account);
+
+}  // namespace testserver

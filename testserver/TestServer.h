@@ -1,0 +1,40 @@
+#pragma once
+// Account service and game server together, sharing one set of accounts. In-process use:
+//   testserver::TestServer server;  server.start();  ... server.http().port(), server.game().port() ...
+
+#include <filesystem>
+#include <optional>
+
+#include "testserver/AccountService.h"
+#include "testserver/Accounts.h"
+#include "testserver/GameServer.h"
+#include "testserver/Scenario.h"
+
+namespace testserver {
+
+struct TestServerOptions {
+    AccountSettings http;
+    std::string gameBindAddress = "127.0.0.1";
+    std::uint16_t gamePort = 0;
+    std::optional<std::filesystem::path> scenarioFile;  // default: scenarios/default.json
+};
+
+class TestServer {
+public:
+    explicit TestServer(TestServerOptions options = {});
+    ~TestServer();
+
+    void start();
+    void stop();
+
+    Accounts& accounts() { return accounts_; }
+    AccountService& http() { return http_; }
+    GameServer& game() { return game_; }
+
+private:
+    Accounts accounts_;
+    AccountService http_;
+    GameServer game_;
+};
+
+}  // namespace testserver

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
 
 namespace engine {
 
@@ -219,6 +220,15 @@ bool FileUtils::writeFileAtomically(const fs::path& target, std::string_view con
         ::close(dir);
     }
     return true;
+}
+
+fs::path FileUtils::moveAside(const fs::path& file) {
+    auto stamp = formatUtcTime("%Y%m%d-%H%M%S", static_cast<std::int64_t>(Clock::current().wallSeconds()));
+    fs::path aside = file.string() + ".corrupt-" + stamp;
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = file.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
+    fs::rename(file, aside, ec);
+    return ec ? fs::path() : aside;
 }
 
 }  // namespace engine

@@ -50,6 +50,9 @@ public:
     // the new content, never a part. `mode` is the mode of a new file (umask applies unless 0600).
     static bool writeFileAtomically(const std::filesystem::path& target, std::string_view content,
                                     unsigned mode = 0644);
+    // Renames a damaged file to "<name>.corrupt-<UTC time>" beside it, so a fresh one can start and the
+    // old one stays for inspection. Returns the new path, or an empty path when the rename failed.
+    static std::filesystem::path moveAside(const std::filesystem::path& file);
 
 private:
     std::optional<std::string> readFile(const std::string& name);

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -160,20 +159,20 @@ int openStore(const std::string& file, sqlite3*& db, std::string& why) {
 }
 
 void moveAside(const std::string& file, const std::string& why) {
-    auto stamp = formatUtcTime("%Y%m%d-%H%M%S", static_cast<std::int64_t>(Clock::current().wallSeconds()));
-    std::string aside = file + ".corrupt-" + stamp;
+    auto aside = FileUtils::moveAside(file);
     std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = file + ".corrupt-" + stamp + "-" + std::to_string(n);
-    fs::rename(file, aside, ec);
-    if (ec) {
-        log().error("key-value store \"{}\" is damaged ({}) and cannot be moved aside: {}", file, why, ec.message());
+    if (aside.empty()) {
+        log().error("key-value store \"{}\" is damaged ({}) and cannot be moved aside; removing it", file, why);
         fs::remove(file, ec);
     } else {
         log().warn("key-value store \"{}\" is damaged ({}); moved it to \"{}\" and started a fresh store", file, why,
-                   aside);
+                   aside.string());
     }
-    // The journal belongs to the damaged file.
-    fs::rename(file + "-wal", aside + "-wal", ec);
+    // The journal belongs to the damaged file and must not be replayed into the fresh one.
+    if (aside.empty())
+        fs::remove(file + "-wal", ec);
+    else
+        fs::rename(file + "-wal", aside.string() + "-wal", ec);
     fs::remove(file + "-shm", ec);
 }
 

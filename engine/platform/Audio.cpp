@@ -79,31 +79,25 @@ std::string Audio::resolve(const std::string& file) {
     return full;
 }
 
-Mix_Chunk* Audio::chunk(const std::string& file) {
-    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+template <class Sound, class Load>
+Sound* Audio::load(std::map<std::string, Sound*>& cache, const std::string& file, Load loadFile) {
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::string full = resolve(file);
     if (full.empty() || !init()) return nullptr;
-    Mix_Chunk* c = Mix_LoadWAV(full.c_str());
-    if (!c) {
+    Sound* sound = loadFile(full.c_str());
+    if (!sound) {
         reportOnce(file, Mix_GetError());
         return nullptr;
     }
-    chunks_.emplace(file, c);
-    return c;
+    cache.emplace(file, sound);
+    return sound;
 }
 
-Mix_Music* Audio::music(const std::string& file) {
-    if (auto it = musics_.find(file); it != musics_.end()) return it->second;
-    std::string full = resolve(file);
-    if (full.empty() || !init()) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(full.c_str());
-    if (!m) {
-        reportOnce(file, Mix_GetError());
-        return nullptr;
-    }
-    musics_.emplace(file, m);
-    return m;
+Mix_Chunk* Audio::chunk(const std::string& file) {
+    return load(chunks_, file, [](const char* path) { return Mix_LoadWAV(path); });
 }
+
+Mix_Music* Audio::music(const std::string& file) { return load(musics_, file, Mix_LoadMUS); }
 
 void Audio::preloadMusic(const std::string& file) { music(file); }
 

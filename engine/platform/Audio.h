@@ -49,6 +49,8 @@ public:
 private:
     Audio() = default;
     std::string resolve(const std::string& file);  // full path, or "" (logged once)
+    template <class Sound, class Load>
+    Sound* load(std::map<std::string, Sound*>& cache, const std::string& file, Load loadFile);
     Mix_Chunk* chunk(const std::string& file);
     Mix_Music* music(const std::string& file);
     int channelOf(EffectHandle handle);

@@ -142,11 +142,10 @@ TEST_F(FileUtilsTest, DefaultWritableFolderFollowsXdgDataHome) {
     EXPECT_TRUE(fs::is_directory(writable.dir.path() / "korvane"));
 }
 
-TEST_F(FileUtilsTest, AWriteThatFailsSaysSoAndKeepsTheOldFile) {
-    ASSERT_TRUE(fu.writeStringToWritable("keep.txt", "old"));
+TEST_F(FileUtilsTest, AFailedWriteSaysSoAndLeavesNoTemporaryFile) {
     fs::create_directory(writable.dir.path() / "dir.txt");
     engine::LogCapture cap;
     EXPECT_FALSE(fu.writeStringToWritable("dir.txt", "new"));  // a folder stands in the way of the rename
     EXPECT_TRUE(cap.contains("cannot write"));
-    EXPECT_EQ(filesIn(writable.dir.path()), 2u);
+    EXPECT_EQ(filesIn(writable.dir.path()), 1u);
 }

@@ -4,7 +4,37 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
 #include "src/AppOptions.h"
+
+namespace {
+
+// Applies the command line to the platform services and logs what they found.
+void startPlatformServices(const korvane::AppOptions& opts) {
+    auto& files = engine::FileUtils::instance();
+    if (!opts.writableDir.empty()) files.setWritablePath(opts.writableDir);
+    auto& device = engine::Device::instance();
+    if (!opts.platform.empty()) device.setPlatform(opts.platform);
+    if (!opts.deviceLanguage.empty()) device.setLanguage(opts.deviceLanguage);
+    if (!opts.deviceRegion.empty()) device.setRegion(opts.deviceRegion);
+    engine::log().info("device: platform {}, language {}, region {}", device.platform(), device.language(),
+                       device.region().empty() ? "unknown" : device.region());
+    engine::log().info("writable folder: {}", files.getWritablePath());
+    auto store = engine::UserDefault::instance().path();
+    engine::log().info("store file: {}", store.empty() ? "none (in memory)" : store);
+    auto& audio = engine::Audio::instance();
+    engine::log().info("audio device: {}", audio.init() ? audio.deviceName() : "none (silent)");
+}
+
+void stopPlatformServices() {
+    engine::Audio::instance().reset();
+    engine::UserDefault::instance().flush();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -27,6 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::log().info("video driver: {}", SDL_GetCurrentVideoDriver());
+    startPlatformServices(*opts);
     bool running = true;
     long frame = 0;
     while (running) {
@@ -40,6 +71,7 @@ int main(int argc, char** argv) {
         if (opts->frames && frame >= *opts->frames) running = false;
         if (!opts->headless) SDL_Delay(16);
     }
+    stopPlatformServices();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,8 @@ public:
     // Missing files read as nullopt, so "empty" and "absent" can be told apart.
     std::optional<std::string> getStringFromFile(const std::string& name);
     std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name);
+    // A log line for each missing file read (on by default; start-up turns it off).
+    void setMissingFileNotice(bool on) { missingNotice_ = on; }
 
     // The writable folder (created when missing). Default: $XDG_DATA_HOME/korvane or ~/.local/share/korvane.
     void setWritablePath(const std::string& dir);
@@ -35,17 +38,31 @@ public:
     // Writes a file of the writable folder atomically (temporary file, then rename).
     // `relative` must stay inside the folder: no "..", no absolute path. Returns false with a log line.
     bool writeStringToWritable(const std::string& relative, std::string_view content);
+    // The same for secrets: the file is created with mode 0600 whatever the umask.
+    bool writePrivateStringToWritable(const std::string& relative, std::string_view content);
     std::filesystem::path writablePathFor(const std::string& relative);  // throws std::invalid_argument on escapes
 
     // A plain file name (no separator, no "..", not absolute, not empty).
     static bool isPlainName(std::string_view name);
     // A relative path that stays below its folder.
     static bool isSafeRelativePath(std::string_view path);
+    // Writes `target` through a temporary file beside it and a rename, so readers see the old or
+    // the new content, never a part. `mode` is the mode of a new file (umask applies unless 0600).
+    static bool writeFileAtomically(const std::filesystem::path& target, std::string_view content,
+                                    unsigned mode = 0644);
+    // Renames a damaged file to "<name>.corrupt-<UTC time>" beside it, so a fresh one can start and the
+    // old one stays for inspection. Returns the new path, or an empty path when the rename failed.
+    static std::filesystem::path moveAside(const std::filesystem::path& file);
 
 private:
+    std::optional<std::string> readFile(const std::string& name);
+    bool writeInWritable(const std::string& relative, std::string_view content, unsigned mode);
+
     std::vector<std::string> searchPaths_;
-    std::vector<std::pair<std::string, std::string>> cache_;
+    std::unordered_map<std::string, std::string> cache_;
     std::string writable_;
+    bool writableReady_ = false;
+    bool missingNotice_ = true;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 // The key-value store: strings, booleans and integers on SQLite in the writable folder.
+// Writes collect in one transaction that `flush` commits; a crash loses only what was set after the
+// last flush. When no file can be opened the store lives in memory for the run, with a log line.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@ class UserDefault {
 public:
     static UserDefault& instance();
     // Opens (or reopens) the store at this file; a corrupt file is moved aside and a fresh store started.
+    // A relative name is taken inside the writable folder (it must stay inside it).
     void open(const std::string& file);
     void reset();  // tests: close; the next use opens "UserDefault.sqlite" in the writable folder
 
@@ -22,6 +25,8 @@ public:
     void setIntegerForKey(const std::string& key, std::int64_t value);
     void deleteValueForKey(const std::string& key);
     void flush();  // what was set before a flush survives a crash
+
+    std::string path();  // the store's file ("" for the in-memory fallback)
 
     ~UserDefault();
 

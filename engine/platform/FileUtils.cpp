@@ -1,0 +1,234 @@
+#include "engine/platform/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string defaultWritablePath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "korvane").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "korvane").string();
+    std::error_code ec;
+    return (fs::temp_directory_path(ec) / "korvane").string();
+}
+
+bool isRegularFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// Splits on "/" and checks every part; a backslash counts as a separator too, so that a name
+// meant for one platform cannot escape on another.
+bool partsAreSafe(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool writeAll(int fd, std::string_view content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::instance() {
+    static FileUtils utils;
+    return utils;
+}
+
+void FileUtils::reset() {
+    searchPaths_.clear();
+    cache_.clear();
+    writable_.clear();
+    writableReady_ = false;
+    missingNotice_ = true;
+}
+
+void FileUtils::addSearchPath(const std::string& dir, bool front) {
+    std::erase(searchPaths_, dir);
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), dir);
+    else
+        searchPaths_.push_back(dir);
+    purgeCachedEntries();
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
+    searchPaths_ = std::move(dirs);
+    purgeCachedEntries();
+}
+
+void FileUtils::purgeCachedEntries() { cache_.clear(); }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) {
+    if (name.empty()) return {};
+    fs::path asGiven(name);
+    if (asGiven.is_absolute()) return isRegularFile(asGiven) ? name : std::string();
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    for (const auto& dir : searchPaths_) {
+        fs::path candidate = fs::path(dir) / asGiven;
+        if (isRegularFile(candidate)) {
+            std::string full = candidate.lexically_normal().string();
+            cache_.emplace(name, full);
+            return full;
+        }
+    }
+    return {};
+}
+
+bool FileUtils::isFileExist(const std::string& name) { return !fullPathForFilename(name).empty(); }
+
+std::optional<std::string> FileUtils::readFile(const std::string& name) {
+    std::string full = fullPathForFilename(name);
+    if (full.empty()) {
+        if (missingNotice_) log().info("file not found: \"{}\"", name);
+        return std::nullopt;
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        log().warn("cannot open \"{}\": {}", full, std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        log().warn("cannot read \"{}\"", full);
+        return std::nullopt;
+    }
+    return content;
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) { return readFile(name); }
+
+std::optional<std::vector<unsigned char>> FileUtils::getDataFromFile(const std::string& name) {
+    auto text = readFile(name);
+    if (!text) return std::nullopt;
+    return std::vector<unsigned char>(text->begin(), text->end());
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writable_ = dir;
+    writableReady_ = false;
+}
+
+std::string FileUtils::getWritablePath() {
+    if (writable_.empty()) writable_ = defaultWritablePath();
+    if (writable_.back() != '/') writable_ += '/';
+    if (!writableReady_) {
+        std::error_code ec;
+        fs::create_directories(writable_, ec);
+        if (ec)
+            log().error("cannot create the writable folder \"{}\": {}", writable_, ec.message());
+        else
+            writableReady_ = true;
+    }
+    return writable_;
+}
+
+bool FileUtils::isPlainName(std::string_view name) { return partsAreSafe(name) && name.find('/') == name.npos; }
+
+bool FileUtils::isSafeRelativePath(std::string_view path) { return partsAreSafe(path); }
+
+fs::path FileUtils::writablePathFor(const std::string& relative) {
+    if (!isSafeRelativePath(relative))
+        throw std::invalid_argument("\"" + relative + "\" is not a path inside the writable folder");
+    return fs::path(getWritablePath()) / relative;
+}
+
+bool FileUtils::writeInWritable(const std::string& relative, std::string_view content, unsigned mode) {
+    if (!isSafeRelativePath(relative)) {
+        log().error("refused to write \"{}\": not a path inside the writable folder", relative);
+        return false;
+    }
+    return writeFileAtomically(writablePathFor(relative), content, mode);
+}
+
+bool FileUtils::writeStringToWritable(const std::string& relative, std::string_view content) {
+    return writeInWritable(relative, content, 0644);
+}
+
+bool FileUtils::writePrivateStringToWritable(const std::string& relative, std::string_view content) {
+    return writeInWritable(relative, content, 0600);
+}
+
+bool FileUtils::writeFileAtomically(const fs::path& target, std::string_view content, unsigned mode) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::string temp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        log().error("cannot write \"{}\": {}", target.string(), std::strerror(errno));
+        return false;
+    }
+    // A private file gets exactly its mode, whatever the umask left of it.
+    bool ok = ((mode & 077) != 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) && writeAll(fd, content) &&
+              ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        log().error("cannot write \"{}\": {}", target.string(), std::strerror(err));
+        return false;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+fs::path FileUtils::moveAside(const fs::path& file) {
+    auto stamp = formatUtcTime("%Y%m%d-%H%M%S", static_cast<std::int64_t>(Clock::current().wallSeconds()));
+    fs::path aside = file.string() + ".corrupt-" + stamp;
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = file.string() + ".corrupt-" + stamp + "-" + std::to_string(n);
+    fs::rename(file, aside, ec);
+    return ec ? fs::path() : aside;
+}
+
+}  // namespace engine

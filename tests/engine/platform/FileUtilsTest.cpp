@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "tests/engine/platform/PlatformTestSupport.h"
+
+namespace fs = std::filesystem;
+using engine::FileUtils;
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    FileUtils& fu = FileUtils::instance();
+    platformtest::WritableDir writable;
+    testsupport::TempDir res;
+    std::string a = (res.path() / "a").string(), b = (res.path() / "b").string();
+
+    mode_t modeOf(const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    }
+    std::size_t filesIn(const fs::path& dir) {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+};
+
+}  // namespace
+
+TEST_F(FileUtilsTest, SearchPathsResolveInOrder) {
+    res.write("a/shared.txt", "from a");
+    res.write("b/shared.txt", "from b");
+    res.write("b/sub/only-b.txt", "deep b");
+    fu.setSearchPaths({a, b});
+    EXPECT_EQ(fu.getStringFromFile("shared.txt"), "from a");
+    EXPECT_EQ(fu.getStringFromFile("sub/only-b.txt"), "deep b");
+    EXPECT_EQ(fu.fullPathForFilename("sub/only-b.txt"), (res.path() / "b/sub/only-b.txt").string());
+
+    fu.addSearchPath(b, /*front=*/true);  // moves b before a, no duplicate
+    EXPECT_EQ(fu.searchPaths(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(fu.getStringFromFile("shared.txt"), "from b");
+
+    // An absolute name is taken as it stands; a folder is not a file.
+    EXPECT_EQ(fu.getStringFromFile((res.path() / "a/shared.txt").string()), "from a");
+    EXPECT_FALSE(fu.isFileExist("sub"));
+    EXPECT_FALSE(fu.isFileExist(""));
+}
+
+TEST_F(FileUtilsTest, ResolvedNamesAreCachedUntilPurged) {
+    res.write("b/x.txt", "b");
+    fu.setSearchPaths({a, b});
+    EXPECT_EQ(fu.getStringFromFile("x.txt"), "b");
+    res.write("a/x.txt", "a");  // an earlier folder gains the file
+    EXPECT_EQ(fu.getStringFromFile("x.txt"), "b");
+    fu.purgeCachedEntries();
+    EXPECT_EQ(fu.getStringFromFile("x.txt"), "a");
+
+    // A miss is not cached: a file that appears later is found.
+    EXPECT_FALSE(fu.isFileExist("late.txt"));
+    res.write("b/late.txt", "");
+    EXPECT_TRUE(fu.isFileExist("late.txt"));
+}
+
+TEST_F(FileUtilsTest, MissingAndEmptyFilesDiffer) {
+    res.write("a/empty.txt", "");
+    res.write("a/bytes.bin", std::string("\0\x01\xff", 3));
+    fu.setSearchPaths({a});
+    engine::LogCapture cap;
+    EXPECT_EQ(fu.getStringFromFile("empty.txt"), std::optional<std::string>(""));
+    EXPECT_EQ(fu.getStringFromFile("missing.txt"), std::nullopt);
+    EXPECT_EQ(fu.getDataFromFile("missing.txt"), std::nullopt);
+    EXPECT_EQ(cap.count("file not found: \"missing.txt\""), 2u);
+    EXPECT_EQ(fu.getDataFromFile("bytes.bin"), (std::vector<unsigned char>{0, 1, 0xff}));
+
+    fu.setMissingFileNotice(false);
+    cap.clear();
+    EXPECT_EQ(fu.getStringFromFile("missing.txt"), std::nullopt);
+    EXPECT_FALSE(cap.contains("missing.txt"));
+}
+
+TEST_F(FileUtilsTest, NamesThatLeaveTheirFolderAreRefused) {
+    struct Case {
+        const char* name;
+        bool plain, safeRelative;
+    };
+    for (auto c : {Case{"a.xml", true, true}, Case{"a..b.xml", true, true}, Case{"sub/a.xml", false, true},
+                   Case{"..", false, false}, Case{"../a", false, false}, Case{"sub/../../a", false, false},
+                   Case{"/etc/passwd", false, false}, Case{"a\\b", false, false}, Case{"", false, false},
+                   Case{".", false, false}, Case{"sub//a", false, false}, Case{"sub/", false, false}}) {
+        EXPECT_EQ(FileUtils::isPlainName(c.name), c.plain) << c.name;
+        EXPECT_EQ(FileUtils::isSafeRelativePath(c.name), c.safeRelative) << c.name;
+    }
+    EXPECT_FALSE(FileUtils::isPlainName(std::string_view("a\0b", 3)));
+
+    engine::LogCapture cap;
+    EXPECT_FALSE(fu.writeStringToWritable("../escaped.txt", "x"));
+    EXPECT_TRUE(cap.contains("refused to write \"../escaped.txt\""));
+    EXPECT_FALSE(fs::exists(writable.dir.path().parent_path() / "escaped.txt"));
+    EXPECT_FALSE(fu.writeStringToWritable("/tmp/abs.txt", "x"));
+    EXPECT_THROW(fu.writablePathFor("a/../../b"), std::invalid_argument);
+}
+
+TEST_F(FileUtilsTest, WritableFolderIsCreatedAndWritesReplaceWholeFiles) {
+    auto nested = writable.dir.path() / "deep" / "er";
+    fu.setWritablePath(nested.string());
+    EXPECT_EQ(fu.getWritablePath(), nested.string() + "/");
+    EXPECT_TRUE(fs::is_directory(nested));
+
+    ASSERT_TRUE(fu.writeStringToWritable("sub/state.json", "first version, longer"));
+    ASSERT_TRUE(fu.writeStringToWritable("sub/state.json", "second"));
+    fu.setSearchPaths({fu.getWritablePath()});
+    EXPECT_EQ(fu.getStringFromFile("sub/state.json"), "second");
+    EXPECT_EQ(filesIn(nested / "sub"), 1u);  // no temporary file is left behind
+    EXPECT_EQ(fu.writablePathFor("sub/state.json"), nested / "sub/state.json");
+}
+
+TEST_F(FileUtilsTest, PrivateFilesGetMode0600WhateverTheUmask) {
+    mode_t old = ::umask(0);
+    ASSERT_TRUE(fu.writePrivateStringToWritable("secret.json", "{}"));
+    ASSERT_TRUE(fu.writeStringToWritable("open.json", "{}"));
+    ::umask(077);
+    ASSERT_TRUE(fu.writeStringToWritable("umasked.json", "{}"));
+    ::umask(old);
+    EXPECT_EQ(modeOf(writable.dir.path() / "secret.json"), 0600u);
+    EXPECT_EQ(modeOf(writable.dir.path() / "open.json"), 0644u);
+    EXPECT_EQ(modeOf(writable.dir.path() / "umasked.json"), 0600u);
+
+    // Rewriting a file that was readable by others leaves it private.
+    fs::permissions(writable.dir.path() / "secret.json", fs::perms(0644));
+    ASSERT_TRUE(fu.writePrivateStringToWritable("secret.json", "{\"a\":1}"));
+    EXPECT_EQ(modeOf(writable.dir.path() / "secret.json"), 0600u);
+}
+
+TEST_F(FileUtilsTest, DefaultWritableFolderFollowsXdgDataHome) {
+    platformtest::ScopedEnv xdg("XDG_DATA_HOME", writable.dir.str().c_str());
+    fu.reset();
+    EXPECT_EQ(fu.getWritablePath(), (writable.dir.path() / "korvane").string() + "/");
+    EXPECT_TRUE(fs::is_directory(writable.dir.path() / "korvane"));
+}
+
+TEST_F(FileUtilsTest, AFailedWriteSaysSoAndLeavesNoTemporaryFile) {
+    fs::create_directory(writable.dir.path() / "dir.txt");
+    engine::LogCapture cap;
+    EXPECT_FALSE(fu.writeStringToWritable("dir.txt", "new"));  // a folder stands in the way of the rename
+    EXPECT_TRUE(cap.contains("cannot write"));
+    EXPECT_EQ(filesIn(writable.dir.path()), 1u);
+}

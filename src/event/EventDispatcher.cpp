@@ -1,0 +1,124 @@
+#include "src/event/EventDispatcher.h"
+
+#include <stdexcept>
+
+namespace korvane {
+
+// Entries form a ring through a head marker. `next` links own the following entry so that an entry
+// removed during a dispatch still leads the walk on to what followed it; `prev` is only used while the
+// entry is linked in.
+struct EventDispatcher::Entry {
+    const void* owner = nullptr;
+    Listener listener;
+    std::optional<double> priority;
+    std::shared_ptr<Entry> next;
+    Entry* prev = nullptr;
+    bool removed = false;
+};
+
+namespace {
+struct PairHash {
+    std::size_t operator()(const std::pair<const void*, std::string>& p) const {
+        return std::hash<const void*>()(p.first) ^ (std::hash<std::string>()(p.second) * 31u);
+    }
+};
+}  // namespace
+
+struct EventDispatcher::List {
+    std::shared_ptr<Entry> head = std::make_shared<Entry>();
+    std::unordered_map<std::pair<const void*, std::string>, std::shared_ptr<Entry>, PairHash> index;
+
+    List() {
+        head->next = head;
+        head->prev = head.get();
+    }
+    ~List() {
+        // Break the ring; walks still holding an entry see the end when they reach a cleared link.
+        auto e = head->next;
+        head->next.reset();
+        while (e && e != head) {
+            auto n = std::move(e->next);
+            e->prev = nullptr;
+            e = std::move(n);
+        }
+    }
+};
+
+EventDispatcher::EventDispatcher() = default;
+EventDispatcher::~EventDispatcher() = default;
+
+void EventDispatcher::addEventListener(Key event, ListenerId id, Listener listener, const void* owner,
+                                       std::optional<double> priority) {
+    if (!listener) throw std::invalid_argument("addEventListener: the listener is missing");
+    auto& slot = lists_[event];
+    if (!slot) slot = std::make_unique<List>();
+    List& list = *slot;
+    auto key = std::make_pair(owner, std::move(id.bytes));
+    if (list.index.count(key)) return;
+
+    auto entry = std::make_shared<Entry>();
+    entry->owner = owner;
+    entry->listener = std::move(listener);
+    entry->priority = priority;
+
+    // Without a priority: last. With p: before the first entry that is the head, has no priority,
+    // or has a priority >= p.
+    Entry* before = list.head.get();
+    if (priority) {
+        Entry* e = list.head->next.get();
+        while (e != list.head.get() && e->priority && *e->priority < *priority) e = e->next.get();
+        before = e;
+    }
+    Entry* after = before->prev;
+    entry->next = after->next;  // the shared owner of `before`
+    entry->prev = after;
+    before->prev = entry.get();
+    after->next = entry;
+    list.index.emplace(std::move(key), std::move(entry));
+}
+
+void EventDispatcher::removeEventListener(Key event, const ListenerId& id, const void* owner) {
+    auto it = lists_.find(event);
+    if (it == lists_.end()) return;
+    List& list = *it->second;
+    auto found = list.index.find(std::make_pair(owner, id.bytes));
+    if (found == list.index.end()) return;
+    std::shared_ptr<Entry> entry = found->second;
+    entry->prev->next = entry->next;
+    entry->next->prev = entry->prev;
+    entry->removed = true;
+    list.index.erase(found);
+    if (list.index.empty()) lists_.erase(it);
+}
+
+void EventDispatcher::dispatchEvent(Key event, const Args& args) {
+    auto it = lists_.find(event);
+    if (it == lists_.end()) return;
+    std::shared_ptr<Entry> head = it->second->head;
+    std::shared_ptr<Entry> last = head;
+    for (;;) {
+        // A removed entry keeps its links so a walk standing on it goes on; entries removed after the
+        // walk passed them are skipped, since their owner may already be gone.
+        std::shared_ptr<Entry> next = last->next;
+        while (next && next != head && next->removed) next = next->next;
+        if (!next || next == head) return;
+        last = std::move(next);  // keeps the entry alive even if its listener removes it
+        last->listener(*this, args);
+    }
+}
+
+bool EventDispatcher::hasEventListener(Key event) const { return lists_.count(event) > 0; }
+
+std::size_t EventDispatcher::listenerCount(Key event) const {
+    auto it = lists_.find(event);
+    return it == lists_.end() ? 0 : it->second->index.size();
+}
+
+void EventDispatcher::removeAllListeners() { lists_.clear(); }
+
+GlobalDispatcher& globalDispatcher() {
+    static GlobalDispatcher bus;
+    return bus;
+}
+
+}  // namespace korvane

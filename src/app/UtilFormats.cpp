@@ -27,7 +27,11 @@ long long whole(double v) {
 
 std::string resFormat(double value) {
     if (std::isnan(value)) return "0";
-    if (value < 0) return "-" + resFormat(-value);
+    if (value < 0) {
+        std::string negative(1, '-');
+        negative += resFormat(-value);
+        return negative;
+    }
     struct Step {
         double unit;
         char suffix;

@@ -21,6 +21,10 @@ void applyInOrder(RichList& items, std::initializer_list<Arg> args, Accepts acce
 
 bool anySegment(const Segment&) { return true; }
 
+void setFlags(RichList& items, std::initializer_list<std::optional<bool>> flags, std::optional<bool> Segment::*flag) {
+    applyInOrder(items, flags, anySegment, [flag](Segment& s, const std::optional<bool>& f) { s.*flag = f; });
+}
+
 }  // namespace
 
 RichString& RichString::formate(const TextArgs& values) & {
@@ -46,17 +50,17 @@ RichString& RichString::formateColor(std::initializer_list<std::optional<Rgb>> c
 }
 
 RichString& RichString::formatDeleteLine(std::initializer_list<std::optional<bool>> flags) & {
-    applyInOrder(items_, flags, anySegment, [](Segment& s, const std::optional<bool>& f) { s.strike = f; });
+    setFlags(items_, flags, &Segment::strike);
     return *this;
 }
 
 RichString& RichString::formatOutline(std::initializer_list<std::optional<bool>> flags) & {
-    applyInOrder(items_, flags, anySegment, [](Segment& s, const std::optional<bool>& f) { s.outline = f; });
+    setFlags(items_, flags, &Segment::outline);
     return *this;
 }
 
 RichString& RichString::formatUnderline(std::initializer_list<std::optional<bool>> flags) & {
-    applyInOrder(items_, flags, anySegment, [](Segment& s, const std::optional<bool>& f) { s.underline = f; });
+    setFlags(items_, flags, &Segment::underline);
     return *this;
 }
 

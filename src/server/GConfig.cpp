@@ -141,6 +141,11 @@ const json* field(const json& row, std::string_view name) {
     return it == row.end() ? nullptr : &*it;
 }
 
+std::optional<std::int64_t> wholeField(const json& row, std::string_view name) {
+    const json* v = field(row, name);
+    return v ? wholeNumber(*v) : std::nullopt;
+}
+
 std::optional<std::string> fieldKey(const json& row, std::string_view name) {
     const json* v = field(row, name);
     return v ? GConfig::keyText(*v) : std::nullopt;
@@ -195,8 +200,7 @@ const json* lookup(std::string_view table, std::string_view key) { return GConfi
 
 std::int64_t openLevel(std::string_view id) {
     const json* row = lookup("openLv", id);
-    const json* maxLv = row ? field(*row, "maxLv") : nullptr;
-    auto v = maxLv ? wholeNumber(*maxLv) : std::nullopt;
+    auto v = row ? wholeField(*row, "maxLv") : std::nullopt;
     if (!v) {
         engine::log().error("data table openLv: row \"{}\" with a whole maxLv is missing", id);
         return 0;
@@ -289,10 +293,8 @@ void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const Tab
         });
     } else if (spec.derived == Derived::Sum) {
         fileRows(table, index, what, [&](const json& row) -> std::optional<std::string> {
-            const json* a = field(row, spec.first);
-            const json* b = field(row, spec.second);
-            auto x = a ? wholeNumber(*a) : std::nullopt;
-            auto y = b ? wholeNumber(*b) : std::nullopt;
+            auto x = wholeField(row, spec.first);
+            auto y = wholeField(row, spec.second);
             if (!x || !y) return std::nullopt;
             return std::to_string(*x * 1000 + *y);
         });
@@ -310,11 +312,9 @@ void GConfig::_init() {
     for (const json& row : shop) {
         auto key = fieldKey(row, "itemId");
         if (!key || shop.byKey(*key) != &row) continue;
-        const json* priceType = field(row, "priceType");
-        if (!priceType || wholeNumber(*priceType) != 2) continue;
+        if (wholeField(row, "priceType") != 2) continue;
         s.pvpGoods.allGoods.push_back(&row);
-        const json* page = field(row, "pageType");
-        auto p = page ? wholeNumber(*page) : std::nullopt;
+        auto p = wholeField(row, "pageType");
         if (p == 5) s.pvpGoods.goodsInPage1.push_back(&row);
         else if (p == 6) s.pvpGoods.goodsInPage2.push_back(&row);
         else if (p == 7) s.pvpGoods.goodsInPage3.push_back(&row);
@@ -331,8 +331,7 @@ void GConfig::_init() {
 
     // Fight effects are separate records; the FightEffects table keeps its texts.
     for (const json& row : getConfig("FightEffects")) {
-        const json* id = field(row, "id");
-        auto n = id ? wholeNumber(*id) : std::nullopt;
+        auto n = wholeField(row, "id");
         if (!n) continue;
         json record = row;
         for (auto name : kFightEffectLists) {
@@ -350,8 +349,7 @@ void GConfig::_init() {
     }
 
     for (const json& row : getConfig("FightAnimation")) {
-        const json* id = field(row, "animationId");
-        if (auto n = id ? wholeNumber(*id) : std::nullopt) s.fightAnimations.insert_or_assign(*n, &row);
+        if (auto n = wholeField(row, "animationId")) s.fightAnimations.insert_or_assign(*n, &row);
     }
 
     auto derive = [&s](std::string_view name) {
@@ -364,8 +362,7 @@ void GConfig::_init() {
     derive("secretaryUpgrade");
 
     for (const json& row : getConfig("ItemConfig")) {
-        const json* type = field(row, "Type");
-        if (type && wholeNumber(*type) == 9) s.speedupItems.push_back(&row);
+        if (wholeField(row, "Type") == 9) s.speedupItems.push_back(&row);
     }
 
     derive("vipGift");
@@ -412,8 +409,7 @@ const json* GConfig::getTankProperty(std::int64_t tankId) {
     if (!s.tankProperty) {
         s.tankProperty.emplace();
         for (const json& row : getConfig("TankPropertyConfig")) {
-            const json* id = field(row, "id");
-            if (auto n = id ? wholeNumber(*id) : std::nullopt) s.tankProperty->insert_or_assign(*n, &row);
+            if (auto n = wholeField(row, "id")) s.tankProperty->insert_or_assign(*n, &row);
         }
     }
     auto it = s.tankProperty->find(tankId);
@@ -425,8 +421,7 @@ const ConfigRows* GConfig::getInstancesByChapterId(std::int64_t chapterId) {
     if (!s.instancesByChapter) {
         s.instancesByChapter.emplace();
         for (const json& row : getConfig("InstanceConfig")) {
-            const json* id = field(row, "chapterId");
-            if (auto n = id ? wholeNumber(*id) : std::nullopt) (*s.instancesByChapter)[*n].push_back(&row);
+            if (auto n = wholeField(row, "chapterId")) (*s.instancesByChapter)[*n].push_back(&row);
         }
     }
     auto it = s.instancesByChapter->find(chapterId);
@@ -450,8 +445,7 @@ const json* GConfig::getDialyBonusReward(std::int64_t symbolId) {
     if (!s.slotRewards) {
         s.slotRewards.emplace();
         for (const json& row : getConfig("SlotMachineConfig")) {
-            const json* id = field(row, "id");
-            if (auto n = id ? wholeNumber(*id) : std::nullopt) s.slotRewards->insert_or_assign(*n, &row);
+            if (auto n = wholeField(row, "id")) s.slotRewards->insert_or_assign(*n, &row);
         }
     }
     auto it = s.slotRewards->find(symbolId);

@@ -80,7 +80,7 @@ std::string plainText(const engine::Value& v) {
     return v.toText();
 }
 
-// The fmt spec for a parsed placeholder; only characters we produce ourselves go into it.
+// The fmt format string for a parsed placeholder; only characters we produce ourselves go into it.
 std::string specFor(const Placeholder& p, bool numeric, bool withPrecision, char type) {
     std::string spec = "{:";
     if (p.left) spec += '<';

@@ -1,8 +1,9 @@
 #pragma once
 // Type-safe filling of the placeholders in table texts ("%d", "%s", "%.1f", "%02d", ...).
 // Table text never reaches a C format function: each placeholder is parsed here and its value written
-// with fmt from a spec we build. A "%" that does not start a placeholder stays as it is ("50% %d" with 5
-// gives "50% 5"; "%%" is two percent signs). A placeholder without a value leaves its place empty.
+// with fmt from a format string we build. A "%" that does not start a placeholder stays as it is
+// ("50% %d" with 5 gives "50% 5"; "%%" is two percent signs). A placeholder without a value leaves its
+// place empty.
 #include <cstddef>
 #include <string>
 #include <string_view>

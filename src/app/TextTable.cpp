@@ -38,7 +38,8 @@ const PageList kNoPages;
 // Reads one entry of the file; an error message when it has no form we know.
 std::variant<TextEntry, std::string> parseEntry(const nlohmann::json& j) {
     if (j.is_string()) return TextEntry(j.get<std::string>());
-    if (!j.is_object() || j.size() != 1) return std::string("an entry is a text or an object with one of rich, runs, pages");
+    if (!j.is_object() || j.size() != 1)
+        return std::string("an entry is a text or an object with one of rich, runs, pages");
     if (auto it = j.find("rich"); it != j.end() && it->is_array()) {
         RichList items;
         for (auto& item : *it) {
@@ -55,7 +56,8 @@ std::variant<TextEntry, std::string> parseEntry(const nlohmann::json& j) {
                     seg.color = CLR::byName(c->get<std::string>());
                     if (!seg.color) return "unknown colour name " + c->get<std::string>();
                 } else if (c->is_array() && c->size() == 3) {
-                    seg.color = Rgb{(*c)[0].get<std::uint8_t>(), (*c)[1].get<std::uint8_t>(), (*c)[2].get<std::uint8_t>()};
+                    seg.color =
+                        Rgb{(*c)[0].get<std::uint8_t>(), (*c)[1].get<std::uint8_t>(), (*c)[2].get<std::uint8_t>()};
                 } else {
                     return std::string("a colour is a name or three bytes");
                 }
@@ -125,7 +127,8 @@ void TextEntry::rejoin() {
     joined_.clear();
     if (auto* r = std::get_if<RichList>(&v_)) {
         for (auto& item : *r)
-            joined_ += std::holds_alternative<std::string>(item) ? std::get<std::string>(item) : std::get<Segment>(item).text;
+            joined_ +=
+                std::holds_alternative<std::string>(item) ? std::get<std::string>(item) : std::get<Segment>(item).text;
     } else if (auto* c = std::get_if<ColourRunList>(&v_)) {
         for (auto& run : *c) joined_ += run.text;
     } else if (auto* p = std::get_if<PageList>(&v_)) {

@@ -170,7 +170,9 @@ enum Value : int { LadderPvP = 1 };
 
 // Legion
 namespace GuildRank {
-enum Value : int { JuniorSoldier = 0, SeniorSoldier = 2, JuniorCommander = 4, SeniorCommander = 6, SupremeLeader = 100 };
+enum Value : int {
+    JuniorSoldier = 0, SeniorSoldier = 2, JuniorCommander = 4, SeniorCommander = 6, SupremeLeader = 100,
+};
 }
 namespace GuildJoinType {
 enum Value : int { free = 0, approve = 1 };
@@ -207,7 +209,9 @@ namespace Gender {
 enum Value : int { UNKNOWN = 0, MALE = 1, FEMALE = 2 };
 }
 namespace RoomStatus {
-enum Value : int { NotStarted = 0, GameStarted = 1, GameEnded = 2, EnterFinish = 3, AwardDistributed = 4, AllDone = 99 };
+enum Value : int {
+    NotStarted = 0, GameStarted = 1, GameEnded = 2, EnterFinish = 3, AwardDistributed = 4, AllDone = 99,
+};
 }
 namespace CrossWarStatus {
 enum Value : int { CLOSED = 0, PREENDED = 1, PRESTARTED = 2, STARTED = 3 };

@@ -275,7 +275,8 @@ const ConfigTable& GConfig::getConfig(std::string_view tableName) {
         }
     }
     if (!spec->defaultKey.empty())
-        fileRows(*table, table->index_, spec->defaultKey, [&](const json& row) { return fieldKey(row, spec->defaultKey); });
+        fileRows(*table, table->index_, spec->defaultKey,
+                 [&](const json& row) { return fieldKey(row, spec->defaultKey); });
     auto& stored = s.tables[table->name_];
     stored = std::move(table);
     return *stored;
@@ -339,7 +340,8 @@ void GConfig::_init() {
             if (it == record.end()) continue;
             json list = json::array();
             if (it->is_string()) {
-                for (auto& part : UtilTools::stringSplit(it->get<std::string>(), '|')) list.push_back(numberOrNull(part));
+                for (auto& part : UtilTools::stringSplit(it->get<std::string>(), '|'))
+                    list.push_back(numberOrNull(part));
             } else if (it->is_number()) {
                 list.push_back(*it);
             }

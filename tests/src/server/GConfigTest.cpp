@@ -313,6 +313,7 @@ TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
             for (std::int64_t lv = 0; lv < buildings.byPosition(type)->at("maxLevel").get<std::int64_t>(); ++lv)
                 EXPECT_NE(GConfig::getBuildingUpgradeConfig(type, lv), nullptr) << type << " " << lv;
         }
-        for (int vip = 0; vip <= 12; ++vip) EXPECT_NE(GConfig::getConfig("vipGift").byKey(std::to_string(vip) + "&0"), nullptr);
+        for (int vip = 0; vip <= 12; ++vip)
+            EXPECT_NE(GConfig::getConfig("vipGift").byKey(std::to_string(vip) + "&0"), nullptr);
     }
 }

@@ -4,25 +4,13 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "src/app/AudioHelper.h"
-#include "src/app/BanWords.h"
-#include "src/app/TextTable.h"
-#include "src/app/UtilFormats.h"
-#include "src/config/Config.h"
+#include "src/app/AppCore.h"
 #include "src/config/GameSettings.h"
-#include "src/server/GConfig.h"
 
 namespace apptest {
 
 void resetAppCore() {
-    korvane::TextTables::reset();
-    korvane::TextActions::reset();
-    korvane::GConfig::reset();
-    korvane::BanWords::reset();
-    korvane::GameSettings::reset();
-    korvane::ControlConstants.reset();
-    korvane::UtilTools::resetStopwatch();
-    korvane::_SoundID().clear();
+    korvane::resetAppCore();
     engine::UserDefault::instance().reset();
     engine::Device::instance().reset();
     engine::FileUtils::instance().reset();

@@ -131,10 +131,16 @@ std::string render(const Placeholder& p, const engine::Value& v) {
 
 }  // namespace
 
-bool hasPlaceholder(std::string_view text) {
+bool hasPlaceholder(std::string_view text) { return !placeholderKinds(text).empty(); }
+
+std::string placeholderKinds(std::string_view text) {
+    std::string kinds;
     for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1))
-        if (parseAt(text, at)) return true;
-    return false;
+        if (auto p = parseAt(text, at)) {
+            kinds += p->conv;
+            at = p->end - 1;
+        }
+    return kinds;
 }
 
 bool PlaceholderFiller::fill(std::string& text) {

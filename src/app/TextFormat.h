@@ -32,6 +32,8 @@ private:
 };
 
 bool hasPlaceholder(std::string_view text);
+// The conversion letters of the placeholders in order ("%d and %.1f" gives "df").
+std::string placeholderKinds(std::string_view text);
 
 // Fills one text; logs when values are missing.
 std::string formatText(std::string_view text, const TextArgs& values);

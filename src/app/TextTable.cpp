@@ -1,5 +1,6 @@
 #include "src/app/TextTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <stdexcept>
@@ -227,6 +228,14 @@ bool TextTables::loadFromText(const std::string& language, std::string_view json
 
 bool TextTables::loaded() { return state().loaded; }
 std::size_t TextTables::size() { return state().entries.size(); }
+
+std::vector<int> TextTables::ids() {
+    std::vector<int> out;
+    out.reserve(state().entries.size());
+    for (auto& [id, entry] : state().entries) out.push_back(id);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 void TextTables::reset() {
     auto& s = state();

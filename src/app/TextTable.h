@@ -98,6 +98,7 @@ public:
     static std::string fileFor(std::string_view language);
     static bool loaded();
     static std::size_t size();
+    static std::vector<int> ids();  // ascending
     static void reset();
 };
 

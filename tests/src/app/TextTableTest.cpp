@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "app/AppCoreFixture.h"
@@ -82,6 +83,41 @@ TEST_F(TextTableTest, EveryLanguageCarriesTheSameIdsAndForms) {
         EXPECT_EQ(TT(9021).form(), TextEntry::Form::Text) << lang;
     }
     EXPECT_EQ(TT(9622).text(), "下次啟動游戲後將跟隨系統語言。");
+}
+
+namespace {
+// Form, placeholders and segment layout of an entry: what callers rely on, the same in every language.
+std::string shapeOf(const TextEntry& e) {
+    std::string shape = std::to_string(static_cast<int>(e.form())) + ":";
+    if (e.isText()) return shape + placeholderKinds(e.text());
+    for (auto& item : e.rich()) {
+        if (auto* s = std::get_if<std::string>(&item)) {
+            shape += "s" + placeholderKinds(*s) + ",";
+        } else {
+            auto& seg = std::get<Segment>(item);
+            shape += "g" + placeholderKinds(seg.text) + (seg.call.present() ? "c," : ",");
+        }
+    }
+    for (auto& run : e.colourRuns()) shape += "r" + placeholderKinds(run.text) + (run.colour ? "#," : ",");
+    for (auto& page : e.pages()) shape += "p" + std::to_string(page.size()) + ",";
+    return shape;
+}
+std::map<int, std::string> shapes() {
+    std::map<int, std::string> out;
+    for (int id : TextTables::ids()) out[id] = shapeOf(TT(id));
+    return out;
+}
+}  // namespace
+
+TEST_F(TextTableTest, EveryIdHasTheSameShapeInEveryLanguage) {
+    useShippedRes("en");
+    ASSERT_TRUE(TextTables::load("en"));
+    auto english = shapes();
+    EXPECT_GT(english.size(), 50u);
+    for (const char* lang : {"cn", "tw"}) {
+        ASSERT_TRUE(TextTables::load(lang));
+        EXPECT_EQ(shapes(), english) << lang;
+    }
 }
 
 TEST_F(TextTableTest, TableHandlerRunsTheRegisteredActionWithItsText) {

@@ -287,7 +287,9 @@ std::optional<std::string> tableToJson(const std::optional<ChatMessage>& message
 
 std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
-    json j = parseCarried(*text, [](const json& v) { return v.is_object() && v.contains("msg") && v["msg"].is_array(); });
+    json j = parseCarried(*text, [](const json& v) {
+        return v.is_object() && v.contains("msg") && v["msg"].is_array();
+    });
     if (j.is_discarded()) {
         reportUndecodable(*text);
         return placeholderMessage();

@@ -126,8 +126,8 @@ void sharePlane2Guild(std::int64_t tankId, const std::string& text, const std::o
 void sendGuildWanted();
 
 // ---- rich text ----
-// A laid-out-by-the-widget description of a body: the rich-text node keeps a fixed size of
-// 450 x 400, lays its pieces from the top-left corner and wraps lines at 450.
+// A body as the pieces of a rich-text node, for the widget layer to lay out: the node keeps a fixed size
+// of 450 x 400, lays its pieces from the top-left corner and wraps lines at 450.
 struct RichPiece {
     enum class Kind { Label, Image, Link };
     Kind kind = Kind::Label;

@@ -49,7 +49,9 @@ protected:
     // The body of a sent line as (type, str or faceId) pairs.
     static std::vector<std::pair<int, std::string>> split(std::string_view line) {
         std::vector<std::pair<int, std::string>> out;
-        for (const auto& e : decode(handleSendMsg(line)).msg) out.emplace_back(e.type, e.type == Face ? e.faceId : e.str);
+        for (const auto& e : decode(handleSendMsg(line)).msg) {
+            out.emplace_back(e.type, e.type == Face ? e.faceId : e.str);
+        }
         return out;
     }
 
@@ -172,7 +174,8 @@ TEST_F(ChatHelperTest, TextIsReadAsReceivedBeforeTheBackslashRule) {
     EXPECT_EQ(decode(tableToJson(sent)).msg.at(0).str, "he said \"go\"\nC:\\x");
 
     // An older writer escaped the whole text once more; only the backslash rule reads it.
-    std::string escaped = R"({\"vip\":2,\"icon\":5,\"msg\":[{\"type\":0,\"str\":\"hello\"},{\"type\":1,\"faceId\":\"#笑\"}]})";
+    std::string escaped =
+        R"({\"vip\":2,\"icon\":5,\"msg\":[{\"type\":0,\"str\":\"hello\"},{\"type\":1,\"faceId\":\"#笑\"}]})";
     ChatMessage m = decode(escaped);
     EXPECT_EQ(m.vip, 2);
     EXPECT_EQ(m.icon, 5);
@@ -230,8 +233,8 @@ TEST_F(ChatHelperTest, LinkTargetsFollowTheKeyOrder) {
     ASSERT_TRUE(tank.attrInc);
     EXPECT_EQ((*tank.attrInc)[8], 9.5);
     EXPECT_FALSE(linkTarget({ScreenLink, "t", "", {{"plane", 5}, {"attrInc", {1, 2}}}}).attrInc);
-    EXPECT_FALSE(linkTarget({ScreenLink, "t", "", {{"plane", 5}, {"attrInc", json::array({1, 2, 3, 4, 5, 6, 7, 8, "x"})}}})
-                     .attrInc);
+    json notNumbers = json::array({1, 2, 3, 4, 5, 6, 7, 8, "x"});
+    EXPECT_FALSE(linkTarget({ScreenLink, "t", "", {{"plane", 5}, {"attrInc", notNumbers}}}).attrInc);
 }
 
 TEST_F(ChatHelperTest, SharesPostOneScreenLinkWithoutTarget) {

@@ -47,8 +47,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         log().warn("renderer: no video driver ({}), drawing to a software surface", SDL_GetError());
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        Uint32 flags = o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Headless frames draw into a plain surface with the software renderer: no window and no GPU
+    // driver, while the (offscreen) video driver still feeds events.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !o.headless) {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         r->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                       o.height, flags);
         if (r->window_) {

@@ -1,5 +1,5 @@
 #pragma once
-// The SDL2 back end: a window, or (headless) SDL's offscreen driver, or failing that a software surface.
+// The SDL2 back end: a window, or (headless) a software surface beside SDL's offscreen video driver.
 #include <memory>
 #include <string>
 #include <vector>

@@ -404,10 +404,12 @@ void Node::cleanup() {
 void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
     if (!visible_) return;
     Mat4 world = multiply(parent, getNodeToParentTransform());
-    auto op = static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
-    Color3B col{static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
-                static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
-                static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
+    auto op = parentOpacity == 255 ? opacity_ : static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
+    Color3B col = color_;
+    if (parentColor != Color3B::white())
+        col = {static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
+               static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
+               static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
     std::uint8_t childOp = cascadeOpacity_ ? op : 255;
     Color3B childCol = cascadeColor_ ? col : Color3B::white();
     sortChildren();

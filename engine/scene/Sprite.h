@@ -40,8 +40,18 @@ public:
     void draw(VisitState& state, const Mat4& transform, Color4B color) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
+    void setContentSize(Size s) override;
+    void setFlippedX(bool f) override;
+    void setFlippedY(bool f) override;
 
 protected:
+    // Where the image lands in the node and which texels it shows, kept until the frame, size or
+    // flip changes.
+    void updateQuad();
+    Rect quadLocal_;
+    Vec2 quadUV_[4];
+    bool quadDirty_ = true;
+
     void showPlaceholder(const std::string& name, Size intended);
     SpriteFramePtr frame_;
     BlendMode blend_ = BlendMode::Alpha;

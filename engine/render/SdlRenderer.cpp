@@ -94,15 +94,19 @@ void SdlRenderer::setWindowSize(int width, int height) {
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
 }
 
-void SdlRenderer::beginFrame(Color4B clear) {
-    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
-    targets_.clear();
-    targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
-    SDL_SetRenderTarget(renderer_, nullptr);
+void SdlRenderer::startTarget(SDL_Texture* target, Color4B clear) {
+    SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    targets_.clear();
+    targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
+    startTarget(nullptr, clear);
 }
 
 void SdlRenderer::endFrame() {
@@ -245,11 +249,7 @@ void SdlRenderer::beginTarget(Texture& target, Color4B clear) {
     SDL_Texture* st = nativeTexture(target);
     if (targets_.empty()) targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
     targets_.push_back({st, target.size(), target.width(), target.height(), {}});
-    SDL_SetRenderTarget(renderer_, st);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    startTarget(st, clear);
 }
 
 void SdlRenderer::endTarget() {

@@ -62,6 +62,7 @@ private:
     std::vector<Target> targets_;
     int outW_ = 0, outH_ = 0;
     void applyClip();
+    void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear
     Vec2 toPixels(Vec2 p) const;
 };
 

@@ -90,6 +90,7 @@ void Sprite::setTexture(const std::string& file) {
 
 void Sprite::setTexture(TexturePtr texture) {
     placeholderName_.clear();
+    placeholder_ = false;
     usePart_ = false;
     frame_ = texture ? SpriteFrame::create(std::move(texture)) : nullptr;
     quadDirty_ = true;
@@ -98,6 +99,7 @@ void Sprite::setTexture(TexturePtr texture) {
 
 void Sprite::setSpriteFrame(SpriteFramePtr frame) {
     placeholderName_.clear();
+    placeholder_ = false;
     usePart_ = false;
     frame_ = std::move(frame);
     quadDirty_ = true;
@@ -115,6 +117,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
 
 void Sprite::showPlaceholder(const std::string& name, Size intended) {
     placeholderName_ = name;
+    placeholder_ = true;
     usePart_ = false;
     frame_.reset();
     setContentSize(intended.width > 0 && intended.height > 0 ? intended : kDefaultPlaceholder);
@@ -126,6 +129,7 @@ void Sprite::copyProperties(const Node& from) {
         frame_ = s->frame_;
         blend_ = s->blend_;
         placeholderName_ = s->placeholderName_;
+        placeholder_ = s->placeholder_;
         part_ = s->part_;
         usePart_ = s->usePart_;
         quadDirty_ = true;
@@ -149,6 +153,7 @@ void Sprite::setFlippedY(bool f) {
 
 void Sprite::updateQuad() {
     quadDirty_ = false;
+    quadTexture_ = frame_->getTexture().get();
     // The trimmed image inside the untrimmed box, stretched when the content size differs.
     Rect src;
     if (usePart_) {
@@ -182,17 +187,17 @@ void Sprite::updateQuad() {
 void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
     if (isPlaceholder()) {
         int w = static_cast<int>(std::lround(size_.width)), h = static_cast<int>(std::lround(size_.height));
-        if (!frame_ || frame_->getTexture()->width() != std::clamp(w, 8, 4096) ||
-            frame_->getTexture()->height() != std::clamp(h, 8, 4096)) {
+        const Texture* box = frame_ ? frame_->getTexture().get() : nullptr;
+        if (!box || box->width() != std::clamp(w, 8, 4096) || box->height() != std::clamp(h, 8, 4096)) {
             frame_ = SpriteFrame::create(TextureCache::instance().placeholder(placeholderName_, w, h));
             quadDirty_ = true;
         }
         if (!frame_->getTexture()) return;
     }
-    if (!frame_ || size_.width <= 0 || size_.height <= 0) return;
-    const Texture* tex = frame_->getTexture().get();
-    if (!tex) return;
+    if (!frame_) return;
     if (quadDirty_) updateQuad();
+    const Texture* tex = quadTexture_;
+    if (!tex || quadLocal_.size.width <= 0 || quadLocal_.size.height <= 0) return;
     Quad q;
     if (!projectQuad(st, m, quadLocal_, q.pos)) return;
     for (int i = 0; i < 4; ++i) q.uv[i] = quadUV_[i];

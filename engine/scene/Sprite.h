@@ -34,7 +34,7 @@ public:
     void setBlendMode(BlendMode b) { blend_ = b; }
     BlendMode getBlendMode() const { return blend_; }
 
-    bool isPlaceholder() const { return !placeholderName_.empty(); }
+    bool isPlaceholder() const { return placeholder_; }
     const std::string& getPlaceholderName() const { return placeholderName_; }
 
     void draw(VisitState& state, const Mat4& transform, Color4B color) override;
@@ -46,15 +46,17 @@ public:
 
 protected:
     // Where the image lands in the node and which texels it shows, kept until the frame, size or
-    // flip changes.
+    // flip changes. The fields a frame reads come first.
     void updateQuad();
+    SpriteFramePtr frame_;
+    const Texture* quadTexture_ = nullptr;  // the frame's texture, read without touching the frame
     Rect quadLocal_;
     Vec2 quadUV_[4];
     bool quadDirty_ = true;
+    bool placeholder_ = false;
+    BlendMode blend_ = BlendMode::Alpha;
 
     void showPlaceholder(const std::string& name, Size intended);
-    SpriteFramePtr frame_;
-    BlendMode blend_ = BlendMode::Alpha;
     std::string placeholderName_;
     Rect part_;            // the drawn part of the frame (frame pixels, y up)
     bool usePart_ = false;

@@ -4,6 +4,7 @@
 
 #include "SceneTestSupport.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SdlInput.h"
 #include "engine/scene/Touch.h"
 
 using namespace engine;
@@ -282,5 +283,51 @@ TEST_F(SceneTest, ReplacingASceneSwitchesAtTheNextFrame) {
     director().step(0.1f);
     EXPECT_EQ(oldTicks, 1);  // the old scene was cleaned up
     director().end();
+    EXPECT_TRUE(director().isQuitting());
+}
+
+TEST_F(SceneTest, DesktopMouseIsTouchZeroAndCtrlDragPinches) {
+    SdlInput input;
+    std::vector<std::string> seen;
+    auto l = EventListenerTouchAllAtOnce::create();
+    l->onTouchesBegan = [&](const std::vector<Touch*>& ts, Event&) {
+        for (auto* t : ts)
+            seen.push_back("began " + std::to_string(t->getId()) + " " + std::to_string(static_cast<int>(t->getLocation().x)) +
+                           "," + std::to_string(static_cast<int>(t->getLocation().y)));
+    };
+    l->onTouchesEnded = [&](const std::vector<Touch*>& ts, Event&) { seen.push_back("ended " + std::to_string(ts.size())); };
+    events().addEventListenerWithSceneGraphPriority(l, scene.get());
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](KeyCode k, Event&) { seen.push_back(k == KeyCode::Back ? "back" : "key"); };
+    events().addEventListenerWithSceneGraphPriority(keys, scene.get());
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 860;  // window pixels, y down
+    input.handle(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    input.handle(e);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,100", "ended 1"}));
+
+    seen.clear();
+    SDL_SetModState(KMOD_LCTRL);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    input.handle(e);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,100", "began 1 540,860"}));
+    e.type = SDL_MOUSEBUTTONUP;
+    input.handle(e);
+    EXPECT_EQ(seen.back(), "ended 2");
+
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    input.handle(k);
+    EXPECT_EQ(seen.back(), "back");
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    input.handle(q);
     EXPECT_TRUE(director().isQuitting());
 }

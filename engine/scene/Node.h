@@ -232,7 +232,6 @@ private:
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
-    bool enteredScheduler_ = false;
     std::uint32_t listenerCount_ = 0;  // touch and key listeners bound to this node
 };
 

@@ -84,8 +84,7 @@ std::vector<proto::NormalActivityBriefProto> ActivityList::getLimitedActives() c
 }
 
 bool ActivityList::onEnterGame(const std::string& accountKey) {
-    const bool other = account_ && *account_ != accountKey;
-    account_ = accountKey;
+    const bool other = account_.enter(accountKey);
     if (other) forgetAll();
     return other;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/model/MailStore.h"  // AccountScope
 
 namespace korvane {
 
@@ -57,7 +58,7 @@ private:
     std::shared_ptr<proto::NormalActivitiesProto> briefs_;
     std::map<int, ActivityItemsPtr> itemLists_;
     std::optional<std::int64_t> operateTime_;
-    std::optional<std::string> account_;
+    AccountScope account_;
 };
 
 }  // namespace korvane

@@ -270,8 +270,7 @@ bool PlayerGuild::canReplaceLeader() const {
 // ---- lifecycle ----
 
 bool PlayerGuild::onEnterGame(const std::string& accountKey) {
-    const bool other = account_ && *account_ != accountKey;
-    account_ = accountKey;
+    const bool other = account_.enter(accountKey);
     if (other) forgetAll();
     return other;
 }

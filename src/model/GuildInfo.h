@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/model/MailStore.h"  // AccountScope
 
 namespace korvane {
 
@@ -108,7 +109,7 @@ private:
     std::unordered_map<int, GuildMemberPtr> members_;
     std::shared_ptr<proto::GuildRankListProto> ranklist_;
     Intelligence intelligence_;
-    std::optional<std::string> account_;
+    AccountScope account_;
 };
 
 }  // namespace korvane

@@ -167,8 +167,7 @@ void MailManager::requestGlobalPVPInfoList() {
 }
 
 bool MailManager::onEnterGame(const std::string& accountKey) {
-    const bool other = account_ && *account_ != accountKey;
-    account_ = accountKey;
+    const bool other = account_.enter(accountKey);
     if (other) forgetAll();
     return other;
 }

@@ -17,6 +17,22 @@
 
 namespace korvane {
 
+// The account of the last enter-game, for the stores that hold one account's data (mail, legion, activities)
+// and for the player model's own per-account lists. enter() tells whether the new key is another account or
+// server than the last one; the first enter-game of the process is not.
+class AccountScope {
+public:
+    bool enter(const std::string& accountKey) {
+        const bool other = last_ && *last_ != accountKey;
+        last_ = accountKey;
+        return other;
+    }
+    void reset() { last_.reset(); }
+
+private:
+    std::optional<std::string> last_;
+};
+
 using MailBriefPtr = std::shared_ptr<proto::MailBriefProto>;
 using MailDetailPtr = std::shared_ptr<proto::MailProto>;
 using MailBriefList = std::vector<MailBriefPtr>;
@@ -30,6 +46,7 @@ public:
     int boxId() const { return boxId_; }
     bool ownsType(int mailType) const { return mailTypes_.contains(mailType); }
     const std::set<int>& mailTypes() const { return mailTypes_; }
+    MailManager& manager() const { return *manager_; }
 
     // Newest first; sorted again only after a change. The list stays the box's own: read it only.
     const MailBriefList& getBriefList();
@@ -127,7 +144,7 @@ private:
 
     std::map<int, MailBox> boxes_;
     std::unordered_map<std::int64_t, MailBox*> mailId2BoxId_;
-    std::optional<std::string> account_;
+    AccountScope account_;
     Senders senders_;
 };
 

@@ -108,7 +108,8 @@ TEST(ActivityListTest, OnlineActivityBriefComesAndGoes) {
     store.onOnlineActivity(online);  // the list is made for it
     EXPECT_EQ(briefIds(store), std::vector<int>{13});
 
-    store.onGetActivityList(activities({brief(1, Kind::sale), brief(13, Kind::dailyOnlineTime), brief(2, Kind::charge)}));
+    store.onGetActivityList(
+        activities({brief(1, Kind::sale), brief(13, Kind::dailyOnlineTime), brief(2, Kind::charge)}));
     online.mutable_brief()->set_title("second");
     store.onOnlineActivity(online);
     EXPECT_EQ(briefIds(store), (std::vector<int>{1, 13, 2}));

@@ -16,14 +16,14 @@ namespace Type = mdl::MailType;
 
 namespace {
 
-struct BriefSpec {
+struct BriefFields {
     std::int64_t id;
     int type;
     std::int64_t time = 0;
     int status = 0;
 };
 
-std::shared_ptr<proto::MailListProto> mailList(int box, const std::vector<BriefSpec>& briefs) {
+std::shared_ptr<proto::MailListProto> mailList(int box, const std::vector<BriefFields>& briefs) {
     auto list = std::make_shared<proto::MailListProto>();
     list->set_mailboxid(box);
     for (const auto& b : briefs) {
@@ -62,7 +62,9 @@ class MailStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& s = mail.senders();
-        s.sendC2SGetMailList = [this](std::optional<int> box) { sent.push_back("list " + std::to_string(box.value_or(-1))); };
+        s.sendC2SGetMailList = [this](std::optional<int> box) {
+            sent.push_back("list " + std::to_string(box.value_or(-1)));
+        };
         s.sendC2SGetMailDetailInfo = [this](std::int64_t id) { sent.push_back("detail " + std::to_string(id)); };
         s.sendC2SGetGlobalPVPMailDetailInfo = [this](std::int64_t id) { sent.push_back("pvp " + std::to_string(id)); };
         s.sendC2SGetGlobalPVPHistoryList = [this] { sent.push_back("pvp list"); };

@@ -91,7 +91,8 @@ TEST_F(TalkManagerTest, BlacklistedSenderChangesNothingAndRaisesNothing) {
     auto before = talk(Channel::WORLDCHANNEL, 201);
     chat.addTalkMessage(before);
     events = 0;
-    for (int channel : {Channel::WORLDCHANNEL, Channel::GUILDCHANNEL, Channel::SYSTEMCHANNEL, Channel::PRIVATECHANNEL}) {
+    for (int channel :
+         {Channel::WORLDCHANNEL, Channel::GUILDCHANNEL, Channel::SYSTEMCHANNEL, Channel::PRIVATECHANNEL}) {
         chat.addTalkMessage(talk(channel, 666, kSelf));
     }
     EXPECT_EQ(events, 0);

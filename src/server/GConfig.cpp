@@ -1,0 +1,490 @@
+#include "src/server/GConfig.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "src/app/UtilFormats.h"
+
+namespace korvane {
+
+using nlohmann::json;
+
+namespace {
+
+enum class Derived { None, Join, Sum };
+
+struct TableSpec {
+    std::string_view name, file, defaultKey;
+    Derived derived = Derived::None;
+    std::string_view first = {}, second = {};  // fields of the derived key: first "&" second, or first * 1000 + second
+};
+
+constexpr std::array<TableSpec, 63> kTables{{
+    {"ActivitySparePartSlot", "ActivitySparePartSlot.json", "id"},
+    {"ActivityTankSlot", "ActivityTankSlot.json", "id"},
+    {"BuildingConfig", "BuildingConfig.json", "id"},
+    {"BuildingResourceConfig", "BuildingResourceConfig.json", "", Derived::Join, "id", "level"},
+    {"BuildingUpgradeConfig", "BuildingUpgradeConfig.json", "", Derived::Join, "id", "currentLevel"},
+    {"ChapterConfig", "ChapterConfig.json", "chapterId"},
+    {"DayQuestGift", "DayQuestGift.json", "id"},
+    {"DropConfig", "DropConfig.json", ""},
+    {"FightAnimation", "FightAnimation.json", ""},
+    {"FightEffects", "FightEffects.json", ""},
+    {"GeneralConfig", "GeneralConfig.json", "id"},
+    {"GeneralExtractDiamond", "GeneralExtractDiamond.json", "id"},
+    {"GeneralExtractGold", "GeneralExtractGold.json", "id"},
+    {"GeneralProperty", "GeneralProperty.json", "id"},
+    {"IndexesConfig", "IndexesConfig.json", ""},
+    {"InstanceConfig", "InstanceConfig.json", "instanceId"},
+    {"ItemConfig", "ItemConfig.json", "Id"},
+    {"ItemMade", "ItemMade.json", ""},
+    {"LeadershipConfig", "LeadershipConfig.json", "leadershipLvl"},
+    {"LegionBattleConfig", "LegionBattleConfig.json", "fortId"},
+    {"LegionHallLvRef", "LegionHallLvRef.json", "level"},
+    {"LegionScienceAndHallResourceRef", "LegionScienceAndHallResourceRef.json", ""},
+    {"LegionScienceLevelRef", "LegionScienceLevelRef.json", "id"},
+    {"LegionScienceTypeRef", "LegionScienceTypeRef.json", ""},
+    {"LegionTechCenterLvRef", "LegionTechCenterLvRef.json", ""},
+    {"MapResourceConfig", "MapResourceConfig.json", "", Derived::Sum, "typeId", "level"},
+    {"MilitaryRankConfig", "MilitaryRankConfig.json", "militaryRankLvl"},
+    {"MineTroopsInfo", "MineTroopsInfo.json", "troopid"},
+    {"NpcCity", "NpcCity.json", "id"},
+    {"PartsConfig", "PartsConfig.json", "id"},
+    {"PartsEvolutionConfig", "PartsEvolutionConfig.json", "id"},
+    {"PartsReinforceConfig", "PartsReinforceConfig.json", "id"},
+    {"PartsSlotConfig", "PartsSlotConfig.json", "id"},
+    {"PartsTransformConfig", "PartsTransformConfig.json", "id"},
+    {"PlayerProsperity", "PlayerProsperity.json", ""},
+    {"QuestConfig", "QuestConfig.json", "id"},
+    {"SlotMachineConfig", "SlotMachineConfig.json", ""},
+    {"StoryChapterConfig", "StoryChapterConfig.json", "storyChapterId"},
+    {"StoryQuestConfig", "StoryQuestConfig.json", "id"},
+    {"StoryTalkConfig", "StoryTalkConfig.json", "ID"},
+    {"TankBuildConfig", "TankBuildConfig.json", "tankId"},
+    {"TankPropertyConfig", "TankPropertyConfig.json", "id"},
+    {"TankUpgradeConfig", "TankUpgradeConfig.json", "tankId"},
+    {"TechConfig", "TechConfig.json", "scienceType"},
+    {"TechUpgradeConfig", "TechUpgradeConfig.json", ""},
+    {"TreasureConfig", "TreasureConfig.json", ""},
+    {"castleConfig", "castleConfig.json", "castleId", Derived::Sum, "castleX", "castleY"},
+    {"castleLocation", "castleLocation.json", "castleLocationCombination"},
+    {"consecutiveRewards", "contSignTemplates.json", ""},
+    {"cumulativeRewards", "contSignTemplates.json", ""},
+    {"equipsDataConfig", "equipsDataConfig.json", "id"},
+    {"equipsExpConfig", "equipsExpConfig.json", ""},
+    {"growthFund", "growthFund.json", ""},
+    {"legionGiftConfig", "legionGiftConfig.json", ""},
+    {"levelConfigs", "humanLevelsConfig.json", ""},
+    {"openLv", "openLv.json", "id"},
+    {"paiwei", "paiwei.json", ""},
+    {"playerReviveConfig", "playerReviveConfig.json", ""},
+    {"ranksConfigs", "humanRanksConfig.json", ""},
+    {"secretaryConfig", "secretaryConfig.json", "id"},
+    {"secretaryUpgrade", "secretaryUpgrade.json", "", Derived::Join, "secretaryType", "level"},
+    {"shopConfig", "shopConfig.json", "itemId"},
+    {"vipGift", "vipGift.json", "", Derived::Join, "needVipLv", "type"},
+}};
+
+// The list fields of a fight effect record.
+constexpr std::array<std::string_view, 10> kFightEffectLists{
+    "headAttackAnimation", "headAttackAnimationDelayTime", "bodyAttackAnimation", "bodyAttackAnimationDelayTime",
+    "leftWingAttackAnimation", "leftWingAttackAnimationDelayTime", "rightWingAttackAnimation",
+    "rightWingAttackAnimationDelayTime", "hitOneTargetAnimationDelayTime", "hitTargetAnimation",
+};
+
+const json kEmptyRows = json::array();
+
+struct State {
+    bool inited = false;
+    std::unordered_map<std::string, std::unique_ptr<ConfigTable>, KeyTextHash, std::equal_to<>> tables;
+    std::unordered_map<std::string, std::shared_ptr<const json>> docs;  // by file, shared by two tables
+    PvpExchangeGoods pvpGoods;
+    GConfig::GuildTechIndex guildTech;
+    std::unordered_map<std::int64_t, json> fightEffects;
+    std::unordered_map<std::int64_t, const json*> fightAnimations;
+    ConfigRows speedupItems;
+    std::optional<std::unordered_map<std::int64_t, const json*>> tankProperty;
+    std::optional<std::unordered_map<std::int64_t, ConfigRows>> instancesByChapter;
+    std::optional<std::unordered_map<std::int64_t, const json*>> slotRewards;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const TableSpec* specOf(std::string_view name) {
+    for (auto& spec : kTables)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+// A whole-number field value, as used by the numeric indexes.
+std::optional<std::int64_t> wholeNumber(const json& v) {
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9e15) return static_cast<std::int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+const json* field(const json& row, std::string_view name) {
+    if (!row.is_object()) return nullptr;
+    auto it = row.find(name);
+    return it == row.end() ? nullptr : &*it;
+}
+
+std::optional<std::int64_t> wholeField(const json& row, std::string_view name) {
+    const json* v = field(row, name);
+    return v ? wholeNumber(*v) : std::nullopt;
+}
+
+std::optional<std::string> fieldKey(const json& row, std::string_view name) {
+    const json* v = field(row, name);
+    return v ? GConfig::keyText(*v) : std::nullopt;
+}
+
+std::shared_ptr<const json> readDocument(const std::string& file) {
+    auto& s = state();
+    if (auto it = s.docs.find(file); it != s.docs.end()) return it->second;
+    auto text = engine::FileUtils::instance().getStringFromFile(file);
+    if (!text) {
+        engine::log().error("data file \"{}\": not found; its tables stay empty", file);
+        return nullptr;
+    }
+    try {
+        auto doc = std::make_shared<const json>(json::parse(*text));
+        s.docs.emplace(file, doc);
+        return doc;
+    } catch (const json::parse_error& e) {
+        engine::log().error("data file \"{}\": not valid JSON ({}); its tables stay empty", file, e.what());
+        return nullptr;
+    }
+}
+
+const json* memberRows(const json& doc, const std::string& file, std::string_view member) {
+    if (!doc.is_object()) {
+        engine::log().error("data file \"{}\": the top level is not an object; table {} stays empty", file, member);
+        return nullptr;
+    }
+    auto it = doc.find(member);
+    if (it == doc.end() || !it->is_array()) {
+        engine::log().error("data file \"{}\": no array member \"{}\"; the table stays empty", file, member);
+        return nullptr;
+    }
+    return &*it;
+}
+
+// Files every row under the key that `keyOf` gives; rows without one are counted and logged once.
+template <class KeyOf>
+void fileRows(const ConfigTable& table, ConfigKeyIndex& index, std::string_view what, KeyOf keyOf) {
+    std::size_t skipped = 0;
+    for (const json& row : table.rows()) {
+        if (auto key = keyOf(row)) index.insert_or_assign(std::move(*key), &row);
+        else ++skipped;
+    }
+    if (skipped > 0)
+        engine::log().warn("data table {}: {} row(s) without {} are not reachable by key", table.name(), skipped, what);
+}
+
+std::string joinKey(std::int64_t a, std::int64_t b) { return fmt::format("{}&{}", a, b); }
+
+const json* lookup(std::string_view table, std::string_view key) { return GConfig::getConfig(table).byKey(key); }
+
+std::int64_t openLevel(std::string_view id) {
+    const json* row = lookup("openLv", id);
+    auto v = row ? wholeField(*row, "maxLv") : std::nullopt;
+    if (!v) {
+        engine::log().error("data table openLv: row \"{}\" with a whole maxLv is missing", id);
+        return 0;
+    }
+    return *v;
+}
+
+json numberOrNull(std::string_view part) {
+    std::int64_t i = 0;
+    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), i);
+    if (ec == std::errc() && p == part.data() + part.size() && !part.empty()) return i;
+    double d = 0;
+    auto [p2, ec2] = std::from_chars(part.data(), part.data() + part.size(), d);
+    if (ec2 == std::errc() && p2 == part.data() + part.size() && !part.empty()) return d;
+    return nullptr;
+}
+
+void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const TableSpec& spec);
+
+}  // namespace
+
+const json* ConfigTable::byPosition(std::size_t position) const {
+    if (position == 0 || position > rows_->size()) return nullptr;
+    return &(*rows_)[position - 1];
+}
+
+const json* ConfigTable::byKey(std::string_view key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+const json* ConfigTable::byKey(std::int64_t key) const {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, key);
+    return byKey(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+
+std::optional<std::string> GConfig::keyText(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
+    if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
+    if (v.is_number_float()) {
+        if (auto whole = wholeNumber(v)) return std::to_string(*whole);
+        return fmt::format("{:.14g}", v.get<double>());
+    }
+    if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+    return std::nullopt;
+}
+
+std::optional<json> GConfig::loadConfig(const std::string& file, const std::string& member) {
+    auto doc = readDocument(file);
+    if (!doc) return std::nullopt;
+    const json* rows = memberRows(*doc, file, member);
+    if (!rows) return std::nullopt;
+    return *rows;
+}
+
+const ConfigTable& GConfig::getConfig(std::string_view tableName) {
+    auto& s = state();
+    if (auto it = s.tables.find(tableName); it != s.tables.end()) return *it->second;
+    const TableSpec* spec = specOf(tableName);
+    if (!spec) throw std::invalid_argument(fmt::format("GConfig: no data table named \"{}\"", tableName));
+
+    auto table = std::make_unique<ConfigTable>();
+    table->name_ = std::string(tableName);
+    table->rows_ = &kEmptyRows;
+    std::string file(spec->file);
+    if (auto doc = readDocument(file)) {
+        if (const json* rows = memberRows(*doc, file, spec->name)) {
+            table->doc_ = doc;
+            table->rows_ = rows;
+        }
+    }
+    if (!spec->defaultKey.empty())
+        fileRows(*table, table->index_, spec->defaultKey,
+                 [&](const json& row) { return fieldKey(row, spec->defaultKey); });
+    auto& stored = s.tables[table->name_];
+    stored = std::move(table);
+    return *stored;
+}
+
+namespace {
+void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const TableSpec& spec) {
+    std::string what = fmt::format("{} and {}", spec.first, spec.second);
+    if (spec.derived == Derived::Join) {
+        fileRows(table, index, what, [&](const json& row) -> std::optional<std::string> {
+            auto a = fieldKey(row, spec.first);
+            auto b = fieldKey(row, spec.second);
+            if (!a || !b) return std::nullopt;
+            return *a + "&" + *b;
+        });
+    } else if (spec.derived == Derived::Sum) {
+        fileRows(table, index, what, [&](const json& row) -> std::optional<std::string> {
+            auto x = wholeField(row, spec.first);
+            auto y = wholeField(row, spec.second);
+            if (!x || !y) return std::nullopt;
+            return std::to_string(*x * 1000 + *y);
+        });
+    }
+}
+}  // namespace
+
+void GConfig::_init() {
+    auto& s = state();
+    if (s.inited) return;
+    for (auto& spec : kTables) getConfig(spec.name);
+
+    // Arena points exchange: rows reachable by key, in file order.
+    const ConfigTable& shop = getConfig("shopConfig");
+    for (const json& row : shop) {
+        auto key = fieldKey(row, "itemId");
+        if (!key || shop.byKey(*key) != &row) continue;
+        if (wholeField(row, "priceType") != 2) continue;
+        s.pvpGoods.allGoods.push_back(&row);
+        auto p = wholeField(row, "pageType");
+        if (p == 5) s.pvpGoods.goodsInPage1.push_back(&row);
+        else if (p == 6) s.pvpGoods.goodsInPage2.push_back(&row);
+        else if (p == 7) s.pvpGoods.goodsInPage3.push_back(&row);
+    }
+
+    const ConfigTable& science = getConfig("LegionScienceLevelRef");
+    for (const json& row : science) {
+        auto key = fieldKey(row, "id");
+        auto type = fieldKey(row, "type");
+        auto level = fieldKey(row, "level");
+        if (!key || science.byKey(*key) != &row || !type || !level) continue;
+        s.guildTech["type_" + *type]["level_" + *level] = &row;
+    }
+
+    // Fight effects are separate records; the FightEffects table keeps its texts.
+    for (const json& row : getConfig("FightEffects")) {
+        auto n = wholeField(row, "id");
+        if (!n) continue;
+        json record = row;
+        for (auto name : kFightEffectLists) {
+            auto it = record.find(name);
+            if (it == record.end()) continue;
+            json list = json::array();
+            if (it->is_string()) {
+                for (auto& part : UtilTools::stringSplit(it->get<std::string>(), '|'))
+                    list.push_back(numberOrNull(part));
+            } else if (it->is_number()) {
+                list.push_back(*it);
+            }
+            *it = std::move(list);
+        }
+        s.fightEffects.insert_or_assign(*n, std::move(record));
+    }
+
+    for (const json& row : getConfig("FightAnimation")) {
+        if (auto n = wholeField(row, "animationId")) s.fightAnimations.insert_or_assign(*n, &row);
+    }
+
+    auto derive = [&s](std::string_view name) {
+        getConfig(name);
+        ConfigTable& table = *s.tables.find(name)->second;
+        buildDerivedKeys(table, table.index_, *specOf(name));
+    };
+    derive("BuildingResourceConfig");
+    derive("BuildingUpgradeConfig");
+    derive("secretaryUpgrade");
+
+    for (const json& row : getConfig("ItemConfig")) {
+        if (wholeField(row, "Type") == 9) s.speedupItems.push_back(&row);
+    }
+
+    derive("vipGift");
+    derive("castleConfig");
+    derive("MapResourceConfig");
+    s.inited = true;
+}
+
+bool GConfig::isInited() { return state().inited; }
+
+const std::map<std::string, std::string, std::less<>>& GConfig::fileMapping() {
+    static const auto mapping = [] {
+        std::map<std::string, std::string, std::less<>> m;
+        for (auto& spec : kTables) m.emplace(spec.name, spec.file);
+        return m;
+    }();
+    return mapping;
+}
+
+const std::map<std::string, std::string, std::less<>>& GConfig::defaultKeys() {
+    static const auto keys = [] {
+        std::map<std::string, std::string, std::less<>> m;
+        for (auto& spec : kTables)
+            if (!spec.defaultKey.empty()) m.emplace(spec.name, spec.defaultKey);
+        return m;
+    }();
+    return keys;
+}
+
+const json* GConfig::getBuildingUpgradeConfig(std::int64_t buildingId, std::int64_t currentLevel) {
+    return lookup("BuildingUpgradeConfig", joinKey(buildingId, currentLevel));
+}
+
+const json* GConfig::getBuildingResourceConfig(std::int64_t buildingId, std::int64_t level) {
+    return lookup("BuildingResourceConfig", joinKey(buildingId, level));
+}
+
+const json* GConfig::getSecretaryUpgradeConfig(std::int64_t secretaryType, std::int64_t level) {
+    return lookup("secretaryUpgrade", joinKey(secretaryType, level));
+}
+
+const json* GConfig::getTankProperty(std::int64_t tankId) {
+    auto& s = state();
+    if (!s.tankProperty) {
+        s.tankProperty.emplace();
+        for (const json& row : getConfig("TankPropertyConfig")) {
+            if (auto n = wholeField(row, "id")) s.tankProperty->insert_or_assign(*n, &row);
+        }
+    }
+    auto it = s.tankProperty->find(tankId);
+    return it == s.tankProperty->end() ? nullptr : it->second;
+}
+
+const ConfigRows* GConfig::getInstancesByChapterId(std::int64_t chapterId) {
+    auto& s = state();
+    if (!s.instancesByChapter) {
+        s.instancesByChapter.emplace();
+        for (const json& row : getConfig("InstanceConfig")) {
+            if (auto n = wholeField(row, "chapterId")) (*s.instancesByChapter)[*n].push_back(&row);
+        }
+    }
+    auto it = s.instancesByChapter->find(chapterId);
+    return it == s.instancesByChapter->end() ? nullptr : &it->second;
+}
+
+const json* GConfig::getFightEffect(std::int64_t skillId) {
+    auto& m = state().fightEffects;
+    auto it = m.find(skillId);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+const json* GConfig::getFightAnimation(std::int64_t animationId) {
+    auto& m = state().fightAnimations;
+    auto it = m.find(animationId);
+    return it == m.end() ? nullptr : it->second;
+}
+
+const json* GConfig::getDialyBonusReward(std::int64_t symbolId) {
+    auto& s = state();
+    if (!s.slotRewards) {
+        s.slotRewards.emplace();
+        for (const json& row : getConfig("SlotMachineConfig")) {
+            if (auto n = wholeField(row, "id")) s.slotRewards->insert_or_assign(*n, &row);
+        }
+    }
+    auto it = s.slotRewards->find(symbolId);
+    return it == s.slotRewards->end() ? nullptr : field(*it->second, "rewardItem");
+}
+
+const PvpExchangeGoods& GConfig::getPVPExchangeGoodsFinder() { return state().pvpGoods; }
+
+const GConfig::GuildTechIndex& GConfig::getGuildTechnologyLevelConfigTypeIndex() { return state().guildTech; }
+
+const json* GConfig::getGuildTechnologyLevelConfig(std::int64_t type, std::int64_t level) {
+    auto& index = state().guildTech;
+    auto t = index.find("type_" + std::to_string(type));
+    if (t == index.end()) return nullptr;
+    auto l = t->second.find("level_" + std::to_string(level));
+    return l == t->second.end() ? nullptr : l->second;
+}
+
+std::vector<json> GConfig::getSpeedupItemsConfig() {
+    std::vector<json> copy;
+    copy.reserve(state().speedupItems.size());
+    for (const json* row : state().speedupItems) copy.push_back(*row);
+    return copy;
+}
+
+std::optional<json> GConfig::getStoryTalkCfg(std::int64_t dialogueId) {
+    const json* row = getConfig("StoryTalkConfig").byKey(dialogueId);
+    if (!row) return std::nullopt;
+    return *row;
+}
+
+std::int64_t GConfig::getPlayerLvLmt() { return openLevel("1"); }
+std::int64_t GConfig::getPrestigeLvLmt() { return openLevel("2"); }
+std::int64_t GConfig::getEquipmentLvLmt() { return openLevel("3"); }
+std::int64_t GConfig::getSparePartLvLmt() { return openLevel("4"); }
+std::int64_t GConfig::getChapterLmt() { return openLevel("5") + 100; }
+
+void GConfig::reset() { state() = State{}; }
+
+}  // namespace korvane

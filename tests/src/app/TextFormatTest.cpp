@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "src/app/TextFormat.h"
+
+using korvane::formatText;
+using korvane::TextArgs;
+
+struct FormatCase {
+    const char* text;
+    TextArgs values;
+    const char* expected;
+};
+
+TEST(TextFormat, FillsPlaceholdersTypeSafely) {
+    const FormatCase cases[] = {
+        {"50% %d", {5}, "50% 5"},
+        {"%d%", {25}, "25%"},
+        {"%%d", {7}, "%7"},
+        {"%02d:%02d", {3, 7}, "03:07"},
+        {"%3d|%-3d|", {5, 5}, "  5|5  |"},
+        {"%.1f km", {2.345}, "2.3 km"},
+        {"%0.1f", {3}, "3.0"},
+        {"%f", {1.5}, "1.500000"},
+        {"%d", {2.7}, "2"},
+        {"%d", {-2.7}, "-2"},
+        {"%d", {"12"}, "12"},
+        {"%d", {"abc"}, "abc"},
+        {"%s and %s", {"tanks", 3}, "tanks and 3"},
+        {"%s", {0.5}, "0.5"},
+        {"%x", {255}, "ff"},
+        {"no placeholder", {1}, "no placeholder"},
+        {"line%\nbreak %d", {1}, "line%\nbreak 1"},
+        {"end %", {1}, "end %"},
+        {"%d", {1, 2, 3}, "1"},
+        {"%n %k %d", {4}, "%n %k 4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatText(c.text, c.values), c.expected) << c.text;
+}
+
+TEST(TextFormat, MissingValuesLeaveTheirPlaceEmptyWithOneLogLine) {
+    engine::LogCapture log;
+    EXPECT_EQ(formatText("%d of %d at %s", {3}), "3 of  at ");
+    EXPECT_EQ(log.count("2 placeholder(s) without a value"), 1u);
+}
+
+TEST(TextFormat, HasPlaceholder) {
+    EXPECT_TRUE(korvane::hasPlaceholder("a %s"));
+    EXPECT_TRUE(korvane::hasPlaceholder("%0.1f"));
+    EXPECT_FALSE(korvane::hasPlaceholder("100% sure"));
+    EXPECT_FALSE(korvane::hasPlaceholder("%"));
+}

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/AppCoreFixture.h"
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "src/server/GConfig.h"
+
+using namespace korvane;
+using nlohmann::json;
+
+class GConfigTest : public apptest::AppCoreTest {
+protected:
+    // A data folder of our own: only the files written here exist.
+    void useFixture() { engine::FileUtils::instance().setSearchPaths({writable.str() + "/data/"}); }
+    void write(const std::string& file, const json& doc) { writable.write("data/" + file, doc.dump()); }
+};
+
+TEST_F(GConfigTest, PositionAndKeyAreDifferentLookups) {
+    useFixture();
+    write("BuildingConfig.json", {{"BuildingConfig", json::array({{{"id", 7}}, {{"id", 1}}, {{"id", 3}}, {{"id", 5}},
+                                                                  {{"id", 3}, {"name", "later"}}})}});
+    const ConfigTable& b = GConfig::getConfig("BuildingConfig");
+    EXPECT_EQ(&b, &GConfig::getConfig("BuildingConfig"));
+    ASSERT_EQ(b.size(), 5u);
+    EXPECT_EQ((*b.byPosition(3))["id"], 3);
+    EXPECT_EQ(b.byPosition(1), &b.rows()[0]);
+    EXPECT_EQ((*b.byKey("7"))["id"], 7);
+    EXPECT_EQ(b.byKey("3")->value("name", ""), "later");  // duplicate key: the later row wins
+    EXPECT_EQ(b.byKey(3), b.byKey("3"));
+    EXPECT_EQ(b.byPosition(5), b.byKey("3"));  // both rows stay reachable by position
+    EXPECT_EQ(b.byKey("999"), nullptr);
+    EXPECT_EQ(b.byPosition(0), nullptr);
+    EXPECT_EQ(b.byPosition(6), nullptr);
+}
+
+TEST_F(GConfigTest, KeyTextOfFieldValues) {
+    EXPECT_EQ(GConfig::keyText(json(3)), "3");
+    EXPECT_EQ(GConfig::keyText(json(3.0)), "3");
+    EXPECT_EQ(GConfig::keyText(json(2.5)), "2.5");
+    EXPECT_EQ(GConfig::keyText(json("1,2")), "1,2");
+    EXPECT_FALSE(GConfig::keyText(json()).has_value());
+}
+
+TEST_F(GConfigTest, DerivedKeysOnTheSampleData) {
+    useShippedRes("en");
+    GConfig::_init();
+    const json* up = GConfig::getBuildingUpgradeConfig(1, 0);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ((*up)["id"], 1);
+    EXPECT_EQ((*up)["currentLevel"], 0);
+    EXPECT_EQ(GConfig::getConfig("BuildingUpgradeConfig").byKey("6&12"), GConfig::getBuildingUpgradeConfig(6, 12));
+    EXPECT_EQ(GConfig::getBuildingUpgradeConfig(1, 99), nullptr);
+    EXPECT_EQ(GConfig::getConfig("BuildingUpgradeConfig").byKey("1"), nullptr);  // no default key
+
+    const ConfigTable& castles = GConfig::getConfig("castleConfig");
+    const json* first = castles.byPosition(1);
+    std::string coords = std::to_string((*first)["castleX"].get<int>() * 1000 + (*first)["castleY"].get<int>());
+    EXPECT_EQ(castles.byKey(coords), first);
+    EXPECT_EQ(castles.byKey((*first)["castleId"].get<std::int64_t>()), first);
+    EXPECT_EQ(castles.byKey("300300"), castles.byKey("17"));  // the super castle in the centre
+
+    EXPECT_NE(GConfig::getBuildingResourceConfig(5, 30), nullptr);
+    EXPECT_NE(GConfig::getSecretaryUpgradeConfig(2, 10), nullptr);
+    EXPECT_NE(GConfig::getConfig("vipGift").byKey("12&1"), nullptr);
+    EXPECT_NE(GConfig::getConfig("vipGift").byKey("0&0"), nullptr);
+    EXPECT_NE(GConfig::getConfig("MapResourceConfig").byKey("3010"), nullptr);
+}
+
+TEST_F(GConfigTest, DerivedKeyReplacesAnEqualDefaultKey) {
+    useFixture();
+    write("castleConfig.json", {{"castleConfig", json::array({{{"castleId", 1002}, {"castleX", 9}, {"castleY", 9}},
+                                                              {{"castleId", 5}, {"castleX", 1}, {"castleY", 2}}})}});
+    GConfig::_init();
+    const ConfigTable& c = GConfig::getConfig("castleConfig");
+    EXPECT_EQ(c.byKey("1002"), c.byPosition(2));
+    EXPECT_EQ(c.byKey("9009"), c.byPosition(1));
+    EXPECT_EQ(c.byKey("5"), c.byPosition(2));
+}
+
+TEST_F(GConfigTest, SharedFileAndTablesWithoutDefaultKey) {
+    useShippedRes("cn");
+    GConfig::_init();
+    const ConfigTable& cons = GConfig::getConfig("consecutiveRewards");
+    const ConfigTable& cumu = GConfig::getConfig("cumulativeRewards");
+    EXPECT_NE(&cons.rows(), &cumu.rows());
+    EXPECT_EQ(cons.size(), 7u);
+    EXPECT_EQ(cumu.size(), 30u);
+    const ConfigTable& levels = GConfig::getConfig("levelConfigs");
+    EXPECT_EQ(levels.byKey("1"), nullptr);
+    EXPECT_EQ(levels.byPosition(2), &levels.rows()[1]);
+    EXPECT_THROW(GConfig::getConfig("NoSuchTable"), std::invalid_argument);
+}
+
+TEST_F(GConfigTest, BrokenFilesLeaveOnlyTheirTableEmpty) {
+    useFixture();
+    writable.write("data/ItemConfig.json", "{\"ItemConfig\": [ {\"Id\": 1}, ");
+    write("ChapterConfig.json", {{"Chapters", json::array()}});
+    write("openLv.json", {{"openLv", json::array({{{"id", 5}, {"maxLv", 12}}})}});
+    engine::LogCapture log;
+    GConfig::_init();
+    EXPECT_TRUE(GConfig::getConfig("ItemConfig").empty());
+    EXPECT_TRUE(GConfig::getConfig("ChapterConfig").empty());
+    EXPECT_TRUE(GConfig::getConfig("BuildingConfig").empty());
+    EXPECT_EQ(log.count("data file \"ItemConfig.json\": not valid JSON"), 1u);
+    EXPECT_EQ(log.count("data file \"ChapterConfig.json\": no array member \"ChapterConfig\""), 1u);
+    EXPECT_EQ(log.count("data file \"BuildingConfig.json\": not found"), 1u);
+    EXPECT_EQ(GConfig::getChapterLmt(), 112);
+    EXPECT_EQ(GConfig::getPlayerLvLmt(), 0);
+    EXPECT_TRUE(log.contains("openLv: row \"1\""));
+    EXPECT_TRUE(GConfig::getSpeedupItemsConfig().empty());
+}
+
+TEST_F(GConfigTest, RowsWithoutDerivedKeyFieldsAreSkippedWithALogLine) {
+    useFixture();
+    write("BuildingUpgradeConfig.json",
+          {{"BuildingUpgradeConfig", json::array({{{"id", 1}, {"currentLevel", 0}}, {{"id", 1}}})}});
+    engine::LogCapture log;
+    GConfig::_init();
+    EXPECT_NE(GConfig::getBuildingUpgradeConfig(1, 0), nullptr);
+    EXPECT_TRUE(log.contains("BuildingUpgradeConfig: 1 row(s) without id and currentLevel"));
+}
+
+TEST_F(GConfigTest, GettersAndPreparedIndexes) {
+    useShippedRes("en");
+    GConfig::_init();
+    ASSERT_NE(GConfig::getTankProperty(101), nullptr);
+    EXPECT_EQ((*GConfig::getTankProperty(101))["id"], 101);
+    EXPECT_EQ(GConfig::getTankProperty(999), nullptr);
+
+    auto a = GConfig::getSpeedupItemsConfig();
+    auto b = GConfig::getSpeedupItemsConfig();
+    ASSERT_EQ(a.size(), 24u);
+    a.erase(a.begin(), a.begin() + 10);
+    a[0]["name"] = "changed";
+    EXPECT_EQ(b.size(), 24u);
+    EXPECT_NE(GConfig::getSpeedupItemsConfig()[10]["name"], "changed");
+    for (auto& item : b) EXPECT_EQ(item["Type"], 9);
+
+    const ConfigRows* missions = GConfig::getInstancesByChapterId(101);
+    ASSERT_NE(missions, nullptr);
+    EXPECT_EQ(missions->front()->at("instanceId"), 10101);
+    EXPECT_EQ(missions->back()->at("instanceId"), 10108);
+    EXPECT_EQ(GConfig::getInstancesByChapterId(99), nullptr);
+
+    EXPECT_EQ(GConfig::getChapterLmt(), 112);
+    EXPECT_EQ(GConfig::getPlayerLvLmt(), 80);
+    EXPECT_EQ(GConfig::getPrestigeLvLmt(), 60);
+    EXPECT_EQ(GConfig::getEquipmentLvLmt(), 80);
+    EXPECT_EQ(GConfig::getSparePartLvLmt(), 50);
+
+    auto talk = GConfig::getStoryTalkCfg(3);
+    ASSERT_TRUE(talk.has_value());
+    (*talk)["storyTalk"] = "x";
+    EXPECT_NE(GConfig::getConfig("StoryTalkConfig").byKey("3")->at("storyTalk"), "x");
+    EXPECT_FALSE(GConfig::getStoryTalkCfg(9999).has_value());
+
+    ASSERT_NE(GConfig::getDialyBonusReward(1), nullptr);
+    EXPECT_TRUE(GConfig::getDialyBonusReward(1)->is_string());
+    EXPECT_EQ(GConfig::getDialyBonusReward(99), nullptr);
+    EXPECT_NE(GConfig::getFightAnimation(1), nullptr);
+
+    const json* level0 = GConfig::getGuildTechnologyLevelConfig(3, 0);
+    ASSERT_NE(level0, nullptr);
+    EXPECT_EQ((*level0)["level"], 0);
+    EXPECT_EQ(GConfig::getGuildTechnologyLevelConfigTypeIndex().at("type_3").at("level_0"), level0);
+}
+
+TEST_F(GConfigTest, FightEffectListsAreSplitInACopy) {
+    useFixture();
+    write("FightEffects.json", {{"FightEffects", json::array({{{"id", 4}, {"headAttackAnimation", "3|5|7"},
+                                                              {"bodyAttackAnimation", "2||0.5"},
+                                                              {"hitTargetAnimation", 9}, {"figureAttack", -1}}})}});
+    GConfig::_init();
+    const json* fx = GConfig::getFightEffect(4);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ((*fx)["headAttackAnimation"], json::array({3, 5, 7}));
+    EXPECT_EQ((*fx)["bodyAttackAnimation"], json::parse("[2, null, 0.5]"));
+    EXPECT_EQ((*fx)["hitTargetAnimation"], json::array({9}));
+    EXPECT_EQ((*fx)["figureAttack"], -1);
+    EXPECT_EQ(GConfig::getConfig("FightEffects").byPosition(1)->at("headAttackAnimation"), "3|5|7");
+    EXPECT_EQ(GConfig::getFightEffect(5), nullptr);
+}
+
+TEST_F(GConfigTest, PvpExchangeGoodsByPage) {
+    useFixture();
+    write("shopConfig.json",
+          {{"shopConfig", json::array({{{"itemId", 1}, {"priceType", 2}, {"pageType", 6}},
+                                       {{"itemId", 2}, {"priceType", 1}, {"pageType", 5}},
+                                       {{"itemId", 3}, {"priceType", 2}, {"pageType", 5}},
+                                       {{"itemId", 3}, {"priceType", 2}, {"pageType", 7}}})}});
+    GConfig::_init();
+    auto& goods = GConfig::getPVPExchangeGoodsFinder();
+    const ConfigTable& shop = GConfig::getConfig("shopConfig");
+    EXPECT_EQ(goods.allGoods, (ConfigRows{shop.byPosition(1), shop.byPosition(4)}));
+    EXPECT_EQ(goods.goodsInPage1, ConfigRows{});
+    EXPECT_EQ(goods.goodsInPage2, ConfigRows{shop.byPosition(1)});
+    EXPECT_EQ(goods.goodsInPage3, ConfigRows{shop.byPosition(4)});
+}
+
+// The fields the game reads from each table; every sample row of every language carries them.
+TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
+    const std::map<std::string, std::vector<std::string>> fields = {
+        {"ActivitySparePartSlot", {"id", "rewardItem"}},
+        {"ActivityTankSlot", {"id", "rewardItem"}},
+        {"BuildingConfig", {"id", "name", "icon", "maxLevel", "maxCount", "prosperityRate"}},
+        {"BuildingResourceConfig", {"id", "level", "yield", "cap", "rateInc"}},
+        {"BuildingUpgradeConfig", {"id", "currentLevel", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi",
+                                   "reqDiamond", "reqGold", "reqCommandCenterLevel"}},
+        {"ChapterConfig", {"chapterId", "type", "name", "desc", "icon", "militaryRankLimit"}},
+        {"DayQuestGift", {"id", "needQuestStar", "giftName", "giftReward"}},
+        {"DropConfig", {}},
+        {"FightAnimation", {"animationId", "launchAnimationName", "launchAnimationSound", "explodeName",
+                            "explodeSound", "missileJetName", "missilePicture", "missileOrbital"}},
+        {"FightEffects", {"id", "headAttackAnimation", "headAttackAnimationDelayTime", "bodyAttackAnimation",
+                          "bodyAttackAnimationDelayTime", "leftWingAttackAnimation",
+                          "leftWingAttackAnimationDelayTime", "rightWingAttackAnimation",
+                          "rightWingAttackAnimationDelayTime", "hitOneTargetAnimationDelayTime",
+                          "hitTargetAnimation", "hitAllTargetAnimationDelayTime", "figureAttack", "figureAttackHit"}},
+        {"GeneralConfig", {"id", "name", "icon", "smallIcon", "bigIcon", "quality", "level", "FirstAttack", "photoId",
+                           "property", "propertyDec", "resourceType", "resourceAddition", "resourceAdditionDesc",
+                           "resourceAdditionLowDesc", "skillName", "resolve", "upgradeNeed", "upgradeTarget"}},
+        {"GeneralExtractDiamond", {"id", "Diamond"}},
+        {"GeneralExtractGold", {"id", "gold"}},
+        {"GeneralProperty", {"id", "propertyType", "propertyValue"}},
+        {"IndexesConfig", {"id", "type", "shopId1", "shopId2", "shopId3", "shopId4", "shopId5"}},
+        {"InstanceConfig", {"instanceId", "chapterId", "name", "instanceIcon", "nextInstance"}},
+        {"ItemConfig", {"Id", "name", "desc", "icon", "iconbg", "Type", "filterType", "isEffect", "display", "prop1",
+                        "prop2", "bagArrange"}},
+        {"ItemMade", {"id", "productItemId", "reqItems", "reqDiamond", "reqTime"}},
+        {"LeadershipConfig", {"leadershipLvl", "reqPlayerLvl", "succeedChance"}},
+        {"LegionBattleConfig", {"fortId", "name", "fortName", "fortType", "moveFortID", "Score"}},
+        {"LegionHallLvRef", {"level", "needScore", "personNum"}},
+        {"LegionScienceAndHallResourceRef", {"resourcesType", "count", "needResources", "getContribute", "getScore"}},
+        {"LegionScienceLevelRef", {"id", "type", "level", "needExp"}},
+        {"LegionScienceTypeRef", {"name", "icon", "desc", "MuseumNeedLevel"}},
+        {"LegionTechCenterLvRef", {"level", "needScore"}},
+        {"MapResourceConfig", {"typeId", "level", "yield", "yieLimit", "reqEnergy"}},
+        {"MilitaryRankConfig", {"militaryRankLvl", "rankName", "rankIcon", "dailyRankExp", "reqLvl", "reqDiamond"}},
+        {"MineTroopsInfo", {"troopid", "tank1", "tank2", "tank3", "tank4", "tank5", "tank6"}},
+        {"NpcCity", {"id", "name", "level", "npcCityIcon", "NpcTroop"}},
+        {"PartsConfig", {"id", "name", "icon", "quality", "part", "tankType", "needItems", "atkBase", "atkReinforce",
+                         "hpBase", "hpReinforce", "hpTransform", "armorBase", "armorReinforce", "armorTransform",
+                         "spearBase", "spearReinforce", "spearTransform"}},
+        {"PartsEvolutionConfig", {"id", "part", "quality", "remouldLv"}},
+        {"PartsReinforceConfig", {"id", "part", "quality", "reinforceLv", "resolveDiamond"}},
+        {"PartsSlotConfig", {"id", "openPlayerLv"}},
+        {"PartsTransformConfig", {"id", "part", "quality", "remouldLv", "remouldItem1", "remouldItem2",
+                                  "remouldItem3", "remouldItem4"}},
+        {"PlayerProsperity", {}},
+        {"QuestConfig", {"id", "type", "name", "description", "icon", "questStar", "questGuide", "reward",
+                         "completeCond"}},
+        {"SlotMachineConfig", {"id", "rewardItem"}},
+        {"StoryChapterConfig", {"storyChapterId", "StoryChapterUnlockNeedLv", "storyQuestName",
+                                "storyQuestDescription", "storyChapterReward", "storyTalkOrderStart",
+                                "storyTalkOrderEnd"}},
+        {"StoryQuestConfig", {"id", "storyQuestName", "storyQuestDescription", "storyQuestReward"}},
+        {"StoryTalkConfig", {"ID", "TalkId", "storyTalk"}},
+        {"TankBuildConfig", {"tankId", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqFactLevel"}},
+        {"TankPropertyConfig", {"id", "name", "desc", "icon", "color", "type", "atk", "maxHp", "armor", "spear",
+                                "hitRate", "dodgeRate", "critRate", "deCritRate", "load", "repairDiamond",
+                                "battleLeft", "battleRight", "isEffect"}},
+        {"TankUpgradeConfig", {"tankId", "reqTankId", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi",
+                               "reqFactLevel"}},
+        {"TechConfig", {"scienceType", "id", "name", "desc", "icon", "reqScienceCenterLevel"}},
+        {"TechUpgradeConfig", {"TypeId", "level", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond",
+                               "reqPrestige", "reqScienceCenterLevel"}},
+        {"TreasureConfig", {"id", "type", "level"}},
+        {"castleConfig", {"castleId", "castleName", "castleX", "castleY", "areaID", "areaIDName", "castleLocationID",
+                          "PayTaxesType", "tribute", "handedInCD", "handedInHoldTime", "NpcAttackStage1",
+                          "NpcAttackStage10"}},
+        {"castleLocation", {"castleLocationCombination", "quality", "areaInterval1", "areaInterval8",
+                            "productionSpeed", "acquisitionSpeed", "shelterQuantity", "guardAttack", "boomReduce",
+                            "buffName"}},
+        {"consecutiveRewards", {"gold", "experience", "items"}},
+        {"cumulativeRewards", {"gold", "experience", "energy", "items"}},
+        {"equipsDataConfig", {"id", "name", "desc", "icon", "ColorLvl", "isEffect", "equipBuffType", "baseattack",
+                              "attackfactor", "baselife", "lifefactor", "hit", "HITGrow", "cri", "CRIGrow", "deCri",
+                              "DeCriGrow", "dod", "DODGrow"}},
+        {"equipsExpConfig", {"equiplevel", "WhiteEquipExp", "DiamondEquipExp", "WhiteEquipEatedExp",
+                             "DiamondEquipEatedExp"}},
+        {"growthFund", {"buildLevel", "gold"}},
+        {"legionGiftConfig", {"level", "needDedicate", "needScore", "gift"}},
+        {"levelConfigs", {"experience"}},
+        {"openLv", {"id", "maxLv"}},
+        {"paiwei", {"ID", "type", "priority"}},
+        {"playerReviveConfig", {"scatterAreaID"}},
+        {"ranksConfigs", {"experience"}},
+        {"secretaryConfig", {"id", "name", "secretaryType", "reqCommandLevel"}},
+        {"secretaryUpgrade", {"secretaryType", "level", "property", "propertyDec", "upgradeNeed"}},
+        {"shopConfig", {"itemId", "price", "priceType", "pageType", "refId", "rewards"}},
+        {"vipGift", {"needVipLv", "type", "refId", "rewards", "buyPrice", "showPrice", "icon", "color", "isEffect"}},
+    };
+    ASSERT_EQ(fields.size(), 63u);
+    ASSERT_EQ(GConfig::fileMapping().size(), 63u);
+    for (const char* lang : {"cn", "tw", "en"}) {
+        apptest::resetAppCore();
+        engine::FileUtils::instance().setWritablePath(writable.str());
+        useShippedRes(lang);
+        engine::LogCapture log;
+        GConfig::_init();
+        EXPECT_TRUE(log.lines().empty()) << lang << ": " << (log.lines().empty() ? "" : log.lines()[0].text);
+        for (auto& [table, names] : fields) {
+            const ConfigTable& t = GConfig::getConfig(table);
+            EXPECT_FALSE(t.empty()) << lang << " " << table;
+            for (const json& row : t)
+                for (auto& f : names) ASSERT_TRUE(row.contains(f)) << lang << " " << table << " " << f;
+        }
+        const ConfigTable& buildings = GConfig::getConfig("BuildingConfig");
+        for (std::size_t type = 1; type <= buildings.size(); ++type) {
+            EXPECT_EQ(buildings.byPosition(type)->at("id"), type);
+            for (std::int64_t lv = 0; lv < buildings.byPosition(type)->at("maxLevel").get<std::int64_t>(); ++lv)
+                EXPECT_NE(GConfig::getBuildingUpgradeConfig(type, lv), nullptr) << type << " " << lv;
+        }
+        for (int vip = 0; vip <= 12; ++vip)
+            EXPECT_NE(GConfig::getConfig("vipGift").byKey(std::to_string(vip) + "&0"), nullptr);
+    }
+}

@@ -1,0 +1,422 @@
+#!/usr/bin/env python3
+"""Writes the sample data tables of the three language folders (res/config, res/configTW, res/configEN).
+
+The rows are small but consistent: every table, every field the game reads, ids that refer to each other.
+Run from the repository root:  python3 tools/gen_data.py [--res res]
+"""
+import argparse
+import json
+import os
+
+LANGS = {"cn": "config", "tw": "configTW", "en": "configEN"}
+
+# Simplified to traditional for the characters our names use.
+S2T = dict(zip(
+    "铁铜矿场钻硅挥厂装仓库级战车轻导弹将军团长队关节务奖励签连续计机书买卖宝产资护经验点数礼线剧话龙风云电东华国荣誉"
+    "区钢侦击让备开门应试运输侧轮兴发设复权补给层锋飞阵练师汇总录义条强启览图组题时间尔亚号猎维罗萨彻兰达缘盘营罗预"
+    "统领导协调与专两个们这钱币头闻纪员贡献储库观击毁选择间单价体积难济胜负败属详细况态势灵乐结说读写听"
+    "据绿蓝红齿迁勋载闪御帅玛赛丝凯奥鲁冲筑钟减炼为争则创动块夺带戏报拥损换敌断无满现确称竞纳络绪缴网规语请购费转边还进键随频响后余兑该",
+    "鐵銅礦場鑽矽揮廠裝倉庫級戰車輕導彈將軍團長隊關節務獎勵簽連續計機書買賣寶產資護經驗點數禮線劇話龍風雲電東華國榮譽"
+    "區鋼偵擊讓備開門應試運輸側輪興發設復權補給層鋒飛陣練師匯總錄義條強啟覽圖組題時間爾亞號獵維羅薩徹蘭達緣盤營羅預"
+    "統領導協調與專兩個們這錢幣頭聞紀員貢獻儲庫觀擊毀選擇間單價體積難濟勝負敗屬詳細況態勢靈樂結說讀寫聽"
+    "據綠藍紅齒遷勳載閃禦帥瑪賽絲凱奧魯衝築鐘減煉為爭則創動塊奪帶戲報擁損換敵斷無滿現確稱競納絡緒繳網規語請購費轉邊還進鍵隨頻響後餘兌該"))
+
+
+def tw(text):
+    return "".join(S2T.get(c, c) for c in text)
+
+
+def L(lang, en, cn):
+    return en if lang == "en" else cn if lang == "cn" else tw(cn)
+
+
+BUILDINGS = [  # id, en, cn, maxLevel, maxCount, prosperityRate
+    (1, "Iron Mine", "铁矿场", 30, 10, 2), (2, "Copper Mine", "铜矿场", 30, 10, 2),
+    (3, "Oil Well", "油井", 30, 10, 2), (4, "Silicon Mine", "硅矿场", 30, 10, 2),
+    (5, "Diamond Mine", "钻石矿场", 30, 4, 3), (6, "Command Center", "指挥中心", 40, 1, 10),
+    (7, "Science Center", "科研中心", 30, 1, 5), (8, "Tank Factory", "坦克工厂", 30, 1, 5),
+    (9, "Refit Factory", "改装工厂", 30, 1, 5), (10, "Item Factory", "道具工厂", 30, 1, 4),
+    (11, "Warehouse", "仓库", 30, 2, 3), (12, "Equipment Factory", "装备工厂", 30, 1, 4),
+]
+TANK_TYPES = [(1, "Tank", "坦克"), (2, "Artillery", "火炮"), (3, "Rocket", "火箭车"), (4, "Heavy Tank", "重型坦克")]
+TIERS = [(1, "Mk I", "一型"), (2, "Mk II", "二型"), (3, "Mk III", "三型"), (4, "Mk IV", "四型")]
+RES = [(1, "Iron", "铁"), (2, "Copper", "铜"), (3, "Oil", "石油"), (4, "Silicon", "硅"), (5, "Diamond", "钻石")]
+TECHS = ["Iron Refining", "Artillery Armour", "Artillery Guns", "Oil Refining", "Tank Armour", "Tank Guns",
+         "Copper Refining", "Rocket Armour", "Rocket Launchers", "Silicon Refining", "Heavy Armour", "Heavy Guns",
+         "Construction", "Diamond Refining", "Storage Protection", "War Experience", "Engines"]
+TECHS_CN = ["铁精炼", "火炮装甲", "火炮火力", "石油精炼", "坦克装甲", "坦克火力", "铜精炼", "火箭车装甲", "火箭车火力",
+            "硅精炼", "重坦装甲", "重坦火力", "建筑学", "钻石精炼", "仓库保护", "战争经验", "引擎"]
+QUALITY = [(1, "White", "白色"), (2, "Green", "绿色"), (3, "Blue", "蓝色"), (4, "Purple", "紫色"),
+           (5, "Orange", "橙色"), (6, "Red", "红色")]
+PARTS = ["Barrel", "Turret", "Hull", "Tracks", "Engine", "Radar", "Armour Plate", "Fuel Tank"]
+PARTS_CN = ["炮管", "炮塔", "车体", "履带", "引擎", "雷达", "装甲板", "油箱"]
+EQUIP_POS = ["Helmet", "Armour", "Gloves", "Boots", "Badge", "Medal"]
+EQUIP_POS_CN = ["头盔", "护甲", "手套", "战靴", "徽章", "勋章"]
+
+
+def tank_id(tier, ttype):
+    return 100 * tier + ttype
+
+
+def tables(lang):
+    t = {}
+    t["BuildingConfig"] = [
+        {"id": i, "name": L(lang, en, cn), "icon": f"building_{i}.png", "maxLevel": mx, "maxCount": mc,
+         "prosperityRate": pr} for i, en, cn, mx, mc, pr in BUILDINGS]
+    up = []
+    for i, _, _, mx, _, _ in BUILDINGS:
+        for lv in range(0, mx):
+            cost = (lv + 1) ** 2 * 100
+            up.append({"id": i, "currentLevel": lv, "reqTime": 30 * (lv + 1) ** 2, "reqIron": cost, "reqOil": cost,
+                       "reqCopper": cost // 2, "reqSi": cost // 4, "reqDiamond": 0 if lv < 10 else lv * 5,
+                       "reqGold": 5 + lv * 3, "reqCommandCenterLevel": 0 if i == 6 else max(0, lv)})
+    t["BuildingUpgradeConfig"] = up
+    res = []
+    for i, _, _, mx, _, _ in BUILDINGS:
+        if i > 6 and i != 11:
+            continue
+        for lv in range(1, mx + 1):
+            res.append({"id": i, "level": lv, "yield": 0 if i >= 6 else 200 * lv, "cap": 5000 * lv,
+                        "rateInc": round(0.01 * lv, 2)})
+    t["BuildingResourceConfig"] = res
+
+    tanks, build, upgrade = [], [], []
+    for tier, ten, tcn in TIERS:
+        for ttype, en, cn in TANK_TYPES:
+            tid = tank_id(tier, ttype)
+            tanks.append({
+                "id": tid, "name": L(lang, f"{en} {ten}", f"{tcn}{cn}"),
+                "desc": L(lang, f"A {en.lower()} of tier {tier}.", f"{tier}级{cn}。"),
+                "icon": f"tank_{tid}.png", "color": tier + 1, "type": ttype, "atk": 60 * tier * ttype,
+                "maxHp": 300 * tier, "armor": 10 * tier, "spear": 8 * tier, "hitRate": 0.8, "dodgeRate": 0.05 * tier,
+                "critRate": 0.05, "deCritRate": 0.03 * tier, "load": 20 * tier, "repairDiamond": tier,
+                "battleLeft": f"battle_tank{ttype}_left", "battleRight": f"battle_tank{ttype}_right",
+                "isEffect": 1 if tier == 4 else 0})
+            req = {"reqTime": 20 * tier, "reqIron": 50 * tier, "reqOil": 40 * tier, "reqCopper": 30 * tier,
+                   "reqSi": 10 * tier, "reqFactLevel": 1 + 5 * (tier - 1)}
+            if tier == 1:
+                build.append({"tankId": tid, **req})
+            else:
+                upgrade.append({"tankId": tid, "reqTankId": tank_id(tier - 1, ttype), **req})
+                if tier == 2:
+                    build.append({"tankId": tid, **{k: v * 2 for k, v in req.items()}})
+    t["TankPropertyConfig"], t["TankBuildConfig"], t["TankUpgradeConfig"] = tanks, build, upgrade
+
+    items = []
+
+    def item(i, en, cn, typ, filt, icon, bg=1, prop1="0", prop2="0", arrange=0, display=1, effect=0,
+             den="", dcn=""):
+        items.append({"Id": i, "name": L(lang, en, cn), "desc": L(lang, den or en + ".", dcn or cn + "。"),
+                      "icon": icon, "iconbg": bg, "Type": typ, "filterType": filt, "isEffect": effect,
+                      "display": display, "prop1": prop1, "prop2": prop2, "bagArrange": arrange})
+
+    mins = [(1, "1 min"), (5, "5 min"), (15, "15 min"), (60, "1 hour"), (180, "3 hours"), (480, "8 hours")]
+    n = 0
+    for target, ten, tcn in [(1, "Building", "建筑"), (2, "Production", "生产"), (3, "Research", "研究"),
+                             (4, "March", "行军")]:
+        for k, (m, men) in enumerate(mins):
+            n += 1
+            item(9000 + n, f"{ten} Speed-up {men}", f"{tcn}加速{m}分钟", 9, 2, "speedup.png", bg=min(6, k + 1),
+                 prop1=str(target), prop2=str(m * 60), arrange=k + 1,
+                 den=f"Shortens one {ten.lower()} by {men}.", dcn=f"{tcn}时间减少{m}分钟。")
+    for rid, en, cn in RES:
+        for k, amount in enumerate([1000, 10000, 100000]):
+            item(9100 + rid * 10 + k, f"{en} x{amount}", f"{cn}{amount}", 1, 1, f"res_{rid}.png", bg=k + 2,
+                 prop1=str(rid), prop2=str(amount))
+    item(9103, "Base Relocation", "迁城令", 3, 3, "move_base.png", bg=4)
+    item(9201, "Shield 8h", "护盾8小时", 4, 2, "shield.png", bg=3, prop1="11", prop2="28800")
+    item(9202, "Iron Boost 24h", "铁产量提升", 4, 2, "boost.png", bg=3, prop1="1", prop2="86400")
+    item(9203, "March Boost 8h", "行军加速", 4, 2, "boost.png", bg=3, prop1="10", prop2="28800")
+    for q, en, cn in QUALITY:
+        item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0)
+        item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0)
+    for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
+        item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)
+    item(9601, "Rename Card", "改名卡", 101, 3, "rename.png", bg=3)
+    item(9602, "Leadership Book", "统率书", 101, 3, "leadership.png", bg=3)
+    item(9603, "Skill Book", "技能书", 101, 3, "skill.png", bg=4)
+    item(99031, "Castle Token", "城堡令牌", 100, 3, "castle_token.png", bg=4, effect=1)
+    item(99032, "Dominion Seal", "领地印章", 100, 3, "castle_seal.png", bg=5, effect=1)
+    item(20001, "Supply Box", "补给箱", 3, 3, "box.png", bg=2)
+    t["ItemConfig"] = items
+    t["ItemMade"] = [{"id": k + 1, "productItemId": pid, "reqItems": f"950{k + 1}:{k + 1}", "reqDiamond": 5 * (k + 1),
+                      "reqTime": 600 * (k + 1)} for k, pid in enumerate([9201, 9202, 9203])]
+
+    t["ChapterConfig"] = [
+        {"chapterId": 100 + c, "type": 1, "name": L(lang, f"Chapter {c}", f"第{c}章"),
+         "desc": L(lang, f"The campaign of chapter {c}.", f"第{c}章战役。"), "icon": f"chapter_{c}.png",
+         "militaryRankLimit": max(0, c - 3)} for c in range(1, 13)]
+    inst = []
+    for c in range(1, 13):
+        for k in range(1, 9):
+            iid = (100 + c) * 100 + k
+            nxt = iid + 1 if k < 8 else ((101 + c) * 100 + 1 if c < 12 else 0)
+            inst.append({"instanceId": iid, "chapterId": 100 + c, "name": L(lang, f"Mission {c}-{k}", f"关卡{c}-{k}"),
+                         "instanceIcon": f"mission_{k}.png;mission_{k}_boss.png", "nextInstance": nxt})
+    t["InstanceConfig"] = inst
+    t["DayQuestGift"] = [{"id": k, "needQuestStar": 20 * k, "giftName": L(lang, f"Daily Chest {k}", f"每日宝箱{k}"),
+                          "giftReward": f"item:900{k}:1,Gold:{10 * k}"} for k in range(1, 5)]
+    t["DropConfig"] = [{"id": k, "items": f"item:20001:{k}"} for k in range(1, 4)]
+    t["FightAnimation"] = [
+        {"animationId": k, "launchAnimationName": f"launch_{k}", "launchAnimationSound": f"launch_{k}.mp3",
+         "explodeName": f"explode_{k}", "explodeSound": f"explode_{k}.mp3", "missileJetName": f"jet_{k}",
+         "missilePicture": f"missile_{k}.png", "missileOrbital": k % 3} for k in range(1, 11)]
+    effects = []
+    for k in range(1, 11):
+        a, b = k % 10 + 1, (k + 1) % 10 + 1
+        effects.append({"id": k, "headAttackAnimation": f"{a}|{b}", "headAttackAnimationDelayTime": "0|0.2",
+                        "bodyAttackAnimation": f"{a}", "bodyAttackAnimationDelayTime": "0",
+                        "leftWingAttackAnimation": f"{b}|{a}", "leftWingAttackAnimationDelayTime": "0.1|0.3",
+                        "rightWingAttackAnimation": f"{a}|{b}|{a}", "rightWingAttackAnimationDelayTime": "0|0.1|0.2",
+                        "hitOneTargetAnimationDelayTime": "0.5", "hitTargetAnimation": f"{a}",
+                        "hitAllTargetAnimationDelayTime": 0.8, "figureAttack": -1 if k % 2 else k,
+                        "figureAttackHit": -1 if k % 2 else k})
+    t["FightEffects"] = effects
+
+    gens = []
+    gnames = [("Viktor", "维克托"), ("Mara", "玛拉"), ("Dorian", "多里安"), ("Selka", "赛尔卡"), ("Brann", "布兰"),
+              ("Iris", "艾瑞丝"), ("Kade", "凯德"), ("Lysa", "莉莎"), ("Orin", "奥林"), ("Tessa", "泰莎"),
+              ("Rurik", "鲁里克"), ("Vela", "维拉")]
+    for k, (en, cn) in enumerate(gnames):
+        gid = 500001 + k
+        q = 2 + k % 5
+        rtype = k % 5 + 1
+        gens.append({
+            "id": gid, "name": L(lang, en, cn), "icon": f"general_{gid}.png", "smallIcon": f"general_{gid}_s.png",
+            "bigIcon": f"general_{gid}_b.png", "quality": q, "level": 1, "FirstAttack": 10 * q, "photoId": k + 1,
+            "property": f"{k % 20 + 1}", "propertyDec": L(lang, f"Attack +{q * 2}%", f"攻击+{q * 2}%"),
+            "resourceType": rtype, "resourceAddition": round(0.02 * q, 2),
+            "resourceAdditionDesc": L(lang, f"{RES[rtype - 1][1]} yield +{2 * q}%", f"{RES[rtype - 1][2]}产量+{2 * q}%"),
+            "resourceAdditionLowDesc": L(lang, f"{RES[rtype - 1][1]} yield +{q}%", f"{RES[rtype - 1][2]}产量+{q}%"),
+            "skillName": L(lang, f"{en}'s Charge", f"{cn}冲锋"), "resolve": 10 * q, "upgradeNeed": 20 * q,
+            "upgradeTarget": gid + 100 if q < 6 else 0})
+    t["GeneralConfig"] = gens
+    t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 50 * (k - 1)} for k in range(1, 6)]
+    t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 25 * (k - 1)} for k in range(1, 6)]
+    ptypes = ["Atk", "Hp", "Hit", "Dodge", "Crit"]
+    t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 5], "propertyValue": round(0.01 * k, 2)}
+                            for k in range(1, 21)]
+    t["IndexesConfig"] = [{"id": k, "type": k, **{f"shopId{j}": 1000 + 10 * k + j for j in range(1, 6)}}
+                          for k in range(1, 5)]
+    t["LeadershipConfig"] = [{"leadershipLvl": k, "reqPlayerLvl": k + 4, "succeedChance": round(max(0.1, 1 - 0.02 * k), 2)}
+                             for k in range(1, 51)]
+    forts = []
+    for k in range(1, 17):
+        neighbours = [x for x in (k - 1, k + 1, k - 4, k + 4) if 1 <= x <= 16]
+        forts.append({"fortId": k, "name": L(lang, f"Fort {k}", f"要塞{k}"), "fortName": L(lang, f"Fort {k}", f"要塞{k}"),
+                      "fortType": 1 if k in (1, 16) else 2, "moveFortID": "|".join(map(str, neighbours)),
+                      "Score": 10 * k})
+    t["LegionBattleConfig"] = forts
+    t["LegionHallLvRef"] = [{"level": k, "needScore": 1000 * k * k, "personNum": 20 + 5 * k} for k in range(1, 11)]
+    t["LegionScienceAndHallResourceRef"] = [
+        {"resourcesType": rid, "count": 10000, "needResources": 10000, "getContribute": 10, "getScore": 5}
+        for rid, _, _ in RES]
+    lsl, sid = [], 0
+    for typ in range(1, 13):
+        for lv in range(0, 21):
+            sid += 1
+            lsl.append({"id": sid, "type": typ, "level": lv, "needExp": 500 * (lv + 1)})
+    t["LegionScienceLevelRef"] = lsl
+    gtech = [("Load", "载重"), ("Hit", "命中"), ("Dodge", "闪避"), ("Crit", "暴击"), ("Resilience", "抗暴"),
+             ("Storage", "仓储"), ("Base Attack", "基地攻击"), ("Base Defence", "基地防御"), ("Battle Experience", "战斗经验"),
+             ("Campaign Attack", "战役攻击"), ("Campaign Defence", "战役防御"), ("Aid Speed", "援助速度")]
+    t["LegionScienceTypeRef"] = [{"name": L(lang, en, cn), "icon": f"legion_tech_{k + 1}.png",
+                                  "desc": L(lang, f"Raises {en.lower()} of every member.", f"提升全体成员的{cn}。"),
+                                  "MuseumNeedLevel": 1 + k // 3} for k, (en, cn) in enumerate(gtech)]
+    t["LegionTechCenterLvRef"] = [{"level": k, "needScore": 800 * k * k} for k in range(1, 11)]
+    t["MapResourceConfig"] = [{"typeId": rid, "level": lv, "yield": 50 * lv, "yieLimit": 10000 * lv, "reqEnergy": 1}
+                              for rid, _, _ in RES for lv in range(1, 11)]
+    ranks = ["Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel", "General", "Marshal"]
+    ranks_cn = ["列兵", "下士", "中士", "中尉", "上尉", "少校", "上校", "将军", "元帅"]
+    t["MilitaryRankConfig"] = [{"militaryRankLvl": k, "rankName": L(lang, ranks[k], ranks_cn[k]),
+                                "rankIcon": f"rank_{k}.png", "dailyRankExp": 50 * k, "reqLvl": 5 * k,
+                                "reqDiamond": 100 * k} for k in range(len(ranks))]
+    mines = []
+    for rid, _, _ in RES:
+        for lv in range(1, 11):
+            slots = {}
+            for s in range(1, 7):
+                tier = min(4, 1 + lv // 3)
+                slots[f"tank{s}"] = "" if (s == 3 and lv % 2) else f"{tank_id(tier, (s - 1) % 4 + 1)}*{10 * lv}"
+            mines.append({"troopid": rid * 1000 + lv, **slots})
+    t["MineTroopsInfo"] = mines
+    t["NpcCity"] = [{"id": k, "name": L(lang, f"Outpost {k}", f"据点{k}"), "level": k, "npcCityIcon": "npc_city.png",
+                     "NpcTroop": str(1000 + k)} for k in range(1, 11)]
+
+    parts, pid = [], 0
+    for ttype, ten, tcn in TANK_TYPES:
+        for slot in range(1, 9):
+            for q in range(2, 6):
+                pid += 1
+                row = {"id": pid, "name": L(lang, f"{QUALITY[q - 1][1]} {ten} {PARTS[slot - 1]}",
+                                             f"{QUALITY[q - 1][2]}{tcn}{PARTS_CN[slot - 1]}"),
+                       "icon": f"part_{slot}.png", "quality": q, "part": slot, "tankType": ttype,
+                       "needItems": f"{9400 + q}:{10 * q}"}
+                for stat in ("atk", "hp", "armor", "spear"):
+                    base = 10 * q if stat in ("atk", "hp") else q
+                    row[f"{stat}Base"] = str(base)  # read as numbers from text, as the data has them
+                    row[f"{stat}Reinforce"] = str(base // 2)
+                    if not (stat == "atk" and q == 2):
+                        row[f"{stat}Transform"] = str(base)
+                parts.append(row)
+    t["PartsConfig"] = parts
+    t["PartsEvolutionConfig"] = [{"id": k, "part": p, "quality": q, "remouldLv": lv} for k, (p, q, lv) in enumerate(
+        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 5)], start=1)]
+    t["PartsReinforceConfig"] = [{"id": k, "part": p, "quality": q, "reinforceLv": lv, "resolveDiamond": q * lv}
+                                 for k, (p, q, lv) in enumerate(
+        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 11)], start=1)]
+    t["PartsSlotConfig"] = [{"id": k, "openPlayerLv": 5 * k} for k in range(1, 9)]
+    t["PartsTransformConfig"] = [{"id": k, "part": p, "quality": q, "remouldLv": lv,
+                                  **{f"remouldItem{j}": (lv * j if j <= q - 1 else 0) for j in range(1, 5)}}
+                                 for k, (p, q, lv) in enumerate(
+        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 5)], start=1)]
+    t["PlayerProsperity"] = [{"level": k, "prosperity": 100 * k} for k in range(1, 11)]
+
+    quests = []
+    qtypes = [(1, "Commander", "指挥官"), (2, "Development", "发展"), (3, "Production", "生产"), (4, "Daily", "每日")]
+    for k in range(1, 41):
+        typ, ten, tcn = qtypes[(k - 1) % 4]
+        b = (k - 1) % 12 + 1
+        quests.append({"id": k, "type": typ, "name": L(lang, f"{ten} task {k}", f"{tcn}任务{k}"),
+                       "description": L(lang, f"Upgrade {BUILDINGS[b - 1][1]} to level {1 + k // 4}.",
+                                        f"将{BUILDINGS[b - 1][2]}升到{1 + k // 4}级。"),
+                       "icon": "quest.png", "questStar": 1 + k % 3, "questGuide": b,
+                       "reward": f"item:900{1 + k % 6}:1,Exp:{50 * k}", "completeCond": f"1:{b}:{1 + k // 4}"})
+    t["QuestConfig"] = quests
+    t["SlotMachineConfig"] = [{"id": k, "rewardItem": f"item:{9100 + (k % 5 + 1) * 10}:{k}"} for k in range(1, 9)]
+    t["ActivitySparePartSlot"] = [{"id": k, "rewardItem": f"item:{9400 + k % 6 + 1}:{k}"} for k in range(1, 10)]
+    t["ActivityTankSlot"] = [{"id": k, "rewardItem": f"tank:{tank_id(1 + k % 4, 1 + k % 4)}:{k}"} for k in range(1, 10)]
+
+    talks, chapters_story = [], []
+    for c in range(1, 6):
+        start = [(c - 1) * 8 + j for j in range(1, 5)]
+        end = [(c - 1) * 8 + j for j in range(5, 9)]
+        for j, tid_ in enumerate(start + end):
+            talks.append({"ID": tid_, "TalkId": 1 + j % 3,
+                          "storyTalk": L(lang, f"Chapter {c}, line {j + 1}: hold the line, commander!",
+                                         f"第{c}章第{j + 1}句：指挥官，守住阵线！")})
+        chapters_story.append({"storyChapterId": c, "StoryChapterUnlockNeedLv": 5 * c,
+                               "storyQuestName": L(lang, f"Story {c}", f"剧情{c}"),
+                               "storyQuestDescription": L(lang, f"The story of chapter {c}.", f"第{c}章的故事。"),
+                               "storyChapterReward": f"item:9001:{c},Gold:{20 * c}",
+                               "storyTalkOrderStart": "|".join(map(str, start)),
+                               "storyTalkOrderEnd": "|".join(map(str, end))})
+    t["StoryTalkConfig"], t["StoryChapterConfig"] = talks, chapters_story
+    t["StoryQuestConfig"] = [{"id": k, "storyQuestName": L(lang, f"Story task {k}", f"剧情任务{k}"),
+                              "storyQuestDescription": L(lang, f"Finish story task {k}.", f"完成剧情任务{k}。"),
+                              "storyQuestReward": f"item:9002:1,Exp:{30 * k}"} for k in range(1, 21)]
+
+    t["TechConfig"] = [{"scienceType": k + 1, "id": k + 1, "name": L(lang, TECHS[k], TECHS_CN[k]),
+                        "desc": L(lang, f"Improves {TECHS[k].lower()}.", f"提升{TECHS_CN[k]}。"),
+                        "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": 1 + k // 2} for k in range(17)]
+    t["TechUpgradeConfig"] = [{"TypeId": ty, "level": lv, "reqTime": 60 * lv * lv, "reqIron": 300 * lv,
+                               "reqOil": 300 * lv, "reqCopper": 150 * lv, "reqSi": 80 * lv, "reqDiamond": 2 * lv,
+                               "reqPrestige": 10 * lv, "reqScienceCenterLevel": lv}
+                              for ty in range(1, 18) for lv in range(1, 21)]
+    t["TreasureConfig"] = [{"id": k, "type": 1 + k % 2, "level": f"{k}:{k + 5}"} for k in range(1, 7)]
+
+    castles, cid = [], 0
+    for area in range(1, 10):
+        for j in range(2 if area < 9 else 1):
+            cid += 1
+            x, y = 100 + 200 * ((area - 1) % 3) + 20 * j, 100 + 200 * ((area - 1) // 3) + 20 * j
+            if area == 9:
+                x, y = 300, 300
+            castles.append({"castleId": cid, "castleName": L(lang, f"Castle {cid}", f"城堡{cid}"), "castleX": x,
+                            "castleY": y, "areaID": area, "areaIDName": L(lang, f"District {area}", f"区域{area}"),
+                            "castleLocationID": cid, "castleType": 4 if area == 9 else 1 + j,
+                            "PayTaxesType": str(1 + cid % 5), "tribute": 1000 * cid, "handedInCD": 3600,
+                            "handedInHoldTime": 7200, **{f"NpcAttackStage{s}": 600 * s for s in range(1, 11)}})
+    t["castleConfig"] = castles
+    t["castleLocation"] = [
+        {"castleLocationCombination": combo, "quality": q, **{f"areaInterval{s}": s * 10 for s in range(1, 9)},
+         "productionSpeed": 0.05 * q, "acquisitionSpeed": 0.05 * q, "shelterQuantity": 0.02 * q,
+         "guardAttack": 0.03 * q, "boomReduce": 0.01 * q, "buffName": L(lang, f"Dominion bonus {q}", f"领地加成{q}")}
+        for q, combo in enumerate(["1", "1,2", "3,4", "5,6", "7,8", "17"], start=1)]
+    t["consecutiveRewards"] = [{"gold": 10 * d, "experience": 100 * d,
+                                "items": [{"itemType": 1, "itemId": 9001 + d % 6, "num": d}]} for d in range(1, 8)]
+    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 5 * d,
+                               "items": [{"itemType": 1, "itemId": 20001, "num": 1 + d // 7}]} for d in range(1, 31)]
+
+    equips, eid = [], 0
+    for pos in range(6):
+        for q, qen, qcn in QUALITY:
+            eid += 1
+            equips.append({"id": 1000 * (pos + 1) + q, "name": L(lang, f"{qen} {EQUIP_POS[pos]}", f"{qcn}{EQUIP_POS_CN[pos]}"),
+                           "desc": L(lang, f"A {qen.lower()} {EQUIP_POS[pos].lower()}.", f"{qcn}{EQUIP_POS_CN[pos]}。"),
+                           "icon": f"equip_{pos + 1}.png", "ColorLvl": q, "isEffect": 1 if q >= 5 else 0,
+                           "equipBuffType": pos % 6 + 1, "baseattack": 20 * q, "attackfactor": 2 * q,
+                           "baselife": 100 * q, "lifefactor": 10 * q, "hit": 0.01 * q, "HITGrow": 0.001 * q,
+                           "cri": 0.01 * q, "CRIGrow": 0.001 * q, "deCri": 0.01 * q, "DeCriGrow": 0.001 * q,
+                           "dod": 0.01 * q, "DODGrow": 0.001 * q})
+    for q, qen, qcn in QUALITY[:4]:
+        equips.append({"id": 9000 + q, "name": L(lang, f"{qen} Experience Card", f"{qcn}经验卡"),
+                       "desc": L(lang, "Gives experience to equipment.", "为装备提供经验。"), "icon": "exp_card.png",
+                       "ColorLvl": q, "isEffect": 0, "equipBuffType": 99, "baseattack": 0, "attackfactor": 0,
+                       "baselife": 0, "lifefactor": 0, "hit": 0, "HITGrow": 0, "cri": 0, "CRIGrow": 0, "deCri": 0,
+                       "DeCriGrow": 0, "dod": 0, "DODGrow": 0})
+    t["equipsDataConfig"] = equips
+    colours = ["White", "Green", "Blue", "Purple", "Orange", "Red", "Black", "Diamond"]
+    t["equipsExpConfig"] = [{"equiplevel": lv, **{f"{c}EquipExp": 10 * lv * (k + 1) for k, c in enumerate(colours)},
+                             **{f"{c}EquipEatedExp": 5 * lv * (k + 1) for k, c in enumerate(colours)}}
+                            for lv in range(1, 81)]
+    t["growthFund"] = [{"buildLevel": lv, "gold": 200 + 100 * k} for k, lv in enumerate(range(5, 45, 5))]
+    t["legionGiftConfig"] = [{"level": k, "needDedicate": 100 * k, "needScore": 1000 * k,
+                              "gift": f"item:20001:{k},Gold:{10 * k}"} for k in range(1, 11)]
+    t["levelConfigs"] = [{"experience": 100 * lv * lv} for lv in range(1, 81)]
+    t["ranksConfigs"] = [{"experience": 200 * lv * lv} for lv in range(1, 61)]
+    t["openLv"] = [{"id": 1, "maxLv": 80}, {"id": 2, "maxLv": 60}, {"id": 3, "maxLv": 80}, {"id": 4, "maxLv": 50},
+                   {"id": 5, "maxLv": 12}]
+    t["paiwei"] = [{"ID": k, "type": 1 + k % 3, "priority": k} for k in range(1, 11)]
+    t["playerReviveConfig"] = [{"scatterAreaID": ",".join(str(1 + (lv + j) % 8) for j in range(3))}
+                               for lv in range(1, 81)]
+    secs = [(1, "Production Secretary", "生产秘书", 1), (2, "Research Secretary", "科研秘书", 2),
+            (3, "Military Secretary", "军事秘书", 3)]
+    t["secretaryConfig"] = [{"id": k, "name": L(lang, en, cn), "secretaryType": st, "reqCommandLevel": 5 * k}
+                            for k, en, cn, st in secs]
+    t["secretaryUpgrade"] = [{"secretaryType": st, "level": lv, "property": round(0.01 * lv, 2),
+                              "propertyDec": L(lang, f"Bonus +{lv}%", f"加成+{lv}%"), "upgradeNeed": 100 * lv}
+                             for _, _, _, st in secs for lv in range(1, 11)]
+    shop = []
+    for k, it in enumerate(items[:24]):
+        shop.append({"itemId": it["Id"], "price": 10 + 5 * k, "priceType": 1, "pageType": 1 + k % 4,
+                     "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
+    for k, it in enumerate(items[24:36]):
+        shop.append({"itemId": 100000 + it["Id"], "price": 100 + 20 * k, "priceType": 2, "pageType": 5 + k % 3,
+                     "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
+    for k in range(4):
+        shop.append({"itemId": 200000 + k, "price": 500, "priceType": 3, "pageType": 3,
+                     "refId": 9601 + k % 3, "rewards": f"item:{9601 + k % 3}:1"})
+    t["shopConfig"] = shop
+    t["vipGift"] = [{"needVipLv": v, "type": typ, "refId": 700 + 2 * v + typ,
+                     "rewards": f"item:9001:{v + 1},Gold:{50 * (v + 1) * (typ + 1)}", "buyPrice": 0 if typ == 0 else 100 * (v + 1),
+                     "showPrice": 0 if typ == 0 else 300 * (v + 1), "icon": f"vip_gift_{typ}.png",
+                     "color": min(6, 1 + v // 2), "isEffect": 1 if v >= 8 else 0}
+                    for v in range(0, 13) for typ in (0, 1)]
+    return t
+
+
+FILES = {  # table name -> file, for the tables whose file is named otherwise
+    "consecutiveRewards": "contSignTemplates.json", "cumulativeRewards": "contSignTemplates.json",
+    "levelConfigs": "humanLevelsConfig.json", "ranksConfigs": "humanRanksConfig.json",
+}
+
+
+def write(res):
+    for lang, folder in LANGS.items():
+        out = os.path.join(res, folder)
+        os.makedirs(out, exist_ok=True)
+        docs = {}
+        for name, rows in tables(lang).items():
+            docs.setdefault(FILES.get(name, name + ".json"), {})[name] = rows
+        for file, doc in sorted(docs.items()):
+            with open(os.path.join(out, file), "w", encoding="utf-8") as f:
+                json.dump(doc, f, ensure_ascii=False, separators=(",", ":"))
+                f.write("\n")
+        print(f"{out}: {len(docs)} files")
+
+
+if __name__ == "__main__":
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--res", default="res")
+    write(ap.parse_args().res)

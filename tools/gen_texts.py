@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes the three text tables res/texts/WordConfig{CN,TW,EN}.json from one list.
+
+Each entry gives English and simplified Chinese; traditional Chinese is converted from the simplified text
+(tools/gen_data.py holds the character table) unless an entry gives it. The file format is in docs/TEXTS.md.
+Run from the repository root:  python3 tools/gen_texts.py
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from gen_data import tw  # noqa: E402
+
+GREEN, RED, GOLDEN = 2680104, 16646144, 16774504
+
+# id: (en, cn) for plain texts; list forms are built by functions of the language below.
+PLAIN = {
+    115: ("Character creation failed. Please try another name.", "创建角色失败，请换一个名字。"),
+    401: ("This building is at its highest level.", "该建筑已达到最高等级。"),
+    402: ("Raise your VIP level to buy more building queues.", "提升VIP等级可以购买更多建筑队列。"),
+    1108: ("Auto", "自动"),
+    1305: ("Buy one more arena challenge for %d gold?", "是否花费%d金币购买一次竞技场挑战？"),
+    1702: ("Diamond Mine", "钻石矿"),
+    1703: ("Iron Mine", "铁矿"),
+    1704: ("Copper Mine", "铜矿"),
+    1705: ("Oil Field", "油田"),
+    1706: ("Silicon Mine", "硅矿"),
+    2701: ("%d gold per spin", "每次%d金币"),
+    8021: ("Every building queue has been bought.", "建筑队列已全部购买。"),
+    8070: ("The base cannot be moved to this tile.", "无法迁城到该位置。"),
+    9021: ("Cancel", "取消"),
+    9489: ("OK", "确定"),
+    9622: ("From the next start the language follows your device.", "下次启动游戏后将跟随系统语言。"),
+    9758: ("The connection was lost. Reconnect now?", "网络连接已断开，是否重新连接？"),
+    9759: ("Press back again to quit the game.", "再按一次返回键退出游戏。"),
+    9826: ("Your equipment storage is almost full.", "装备仓库快满了。"),
+    9827: ("Your equipment storage is full.", "装备仓库已满。"),
+    9860: ("Reach commander level 15 to speak in the world channel.", "指挥官达到15级才能在世界频道发言。"),
+    9862: ("Please wait a moment before following again.", "操作太频繁，请稍后再关注。"),
+    9870: ("The growth fund needs VIP level 2.", "购买成长基金需要VIP2。"),
+    9871: ("Buy the growth fund for %d gold?", "是否花费%d金币购买成长基金？"),
+    9874: ("Your base's prosperity fell to zero, and it was moved to a new place.", "基地繁荣度降为零，已被迁往新的位置。"),
+    10020: ("This tile is reserved; the base cannot be moved here.", "该地块为保留地块，无法迁城。"),
+    10079: ("Yield speed", "生产速度"),
+    10080: ("Gathering speed", "采集速度"),
+    10081: ("Shelter", "资源保护"),
+    10083: ("Prosperity loss reduced", "繁荣度损失减少"),
+    20187: ("failed", "失败"),
+    20188: ("won", "胜利"),
+    20189: ("ended in a draw", "平局"),
+    20190: ("was called off", "已取消"),
+    20191: ("Your troop reached (%d, %d): the tile is empty.", "部队到达(%d, %d)：该地块为空地。"),
+    20192: ("Battle at the level %d %s: %s.", "攻打%d级%s：%s。"),
+    20193: ("Battle at the base of %s: %s.", "攻打%s的基地：%s。"),
+    20194: ("Battle at %s: %s.", "攻打%s：%s。"),
+    22000: ("Your name has been changed.", "改名成功。"),
+    22001: ("That name is already taken.", "该名字已被使用。"),
+    22002: ("Renaming failed.", "改名失败。"),
+    22003: ("The legion has been renamed.", "军团改名成功。"),
+    22004: ("That legion name is already taken.", "该军团名已被使用。"),
+    22012: ("Your legion's leader has renamed the legion.", "军团长修改了军团名称。"),
+}
+
+
+def seg(text, **kw):
+    out = {"text": text}
+    out.update(kw)
+    return out
+
+
+def lists(lang):
+    def L(en, cn):
+        return en if lang == "en" else cn if lang == "cn" else tw(cn)
+
+    e = {}
+    e[277] = {"rich": [L("Leadership books held: ", "拥有统率书："), seg("%d")]}
+    e[9846] = {"rich": [L("You have ", "您已拥有"), seg("%d"), L(" building queues and may buy ", "个建筑队列，还可购买"),
+                        seg("%d"), L(" more. Spend ", "个。是否花费"), seg("%d"), L(" gold to buy ", "金币购买"), seg("%d"),
+                        L(" more?", "个？")]}
+    e[9872] = {"rich": [L("Upgrade now for %d gold?", "是否花费%d金币立即升级？")]}
+    e[9873] = {"rich": [L("Upgrade now for", "是否花费"), seg(" %d ", strike=True, outline=False),
+                        seg("%d", outline=False), seg(L(" (VIP %d discount)", "（VIP%d折扣）")),
+                        L(" gold?", "金币立即升级？")]}
+    e[10070] = {"rich": [L("Finish now for", "是否花费"), seg(" %d "), seg(" %d "), seg(L("(VIP %d discount)", "（VIP%d折扣）")),
+                         L(" gold?", "金币立即完成？")]}
+    e[11000] = {"runs": [L("Speeds up by ", "加速"), "%d%", GREEN, L(" of the time left.", "剩余时间。")]}
+
+    def rules(n, district_en, district_cn, link=True):
+        items = [seg(L(f"{district_en} rules", f"{district_cn}规则") + "\n")]
+        for k in range(1, n):
+            if link and k == 4:
+                items.append(seg(L("Legion store", "军团商店"), underline=True, call=True))
+            else:
+                items.append(seg(L(f"Rule {k}. ", f"规则{k}。")))
+            if k % 3 == 0:
+                items.append("\n")
+        return {"rich": items}
+
+    e[10127] = rules(9, "Corner district", "边角区域")
+    e[10128] = rules(10, "Border district", "边境区域")
+    e[10129] = {"rich": [seg(L("Every castle pays its levy to the holding legion.", "每座城堡向占领军团缴纳贡品。"))]}
+    e[1774] = rules(12, "Central district", "中心区域")
+    e[20051] = {"rich": [
+        seg(L("Cross-server war\n", "跨服战\n"), color="RED"),
+        L("Legions of several servers fight for the forts of one map. ", "多个服务器的军团争夺同一地图的要塞。"),
+        seg(L("Rewards\n", "奖励\n"), color="RED"),
+        L("War contribution buys goods in the ", "战争贡献可在"),
+        seg(L("legion store", "军团商店"), color="RED", underline=True, call="openLegionStoreExchange",
+            callText=L("Join a legion first.", "请先加入军团。")),
+        L(".", "中兑换物品。"),
+    ]}
+    e[20186] = {"pages": [
+        [L("The alarm sounds over the border.", "边境响起了警报。")],
+        [L("Enemy armour is rolling towards our base.", "敌军装甲部队正向我们的基地推进。")],
+        [L("Commander, the base needs you!", "指挥官，基地需要您！")],
+        [L("Our first tanks are ready.", "我们的第一批坦克已经就绪。"), L("The factories are running.", "工厂正在运转。"),
+         L("Give the order.", "请下达命令。")],
+        [L("The first wave is beaten back.", "第一波进攻被击退了。")],
+        [L("But this was only the beginning.", "但这只是开始。"), L("Build up the base.", "发展基地。"),
+         L("Lead our army to victory.", "带领我们的军队走向胜利。")],
+        [L("Your war begins now.", "您的战争现在开始。")],
+    ]}
+    return e
+
+
+def main():
+    out = os.path.join("res", "texts")
+    os.makedirs(out, exist_ok=True)
+    for lang, code in (("cn", "CN"), ("tw", "TW"), ("en", "EN")):
+        texts = {}
+        for i, (en, cn) in PLAIN.items():
+            texts[str(i)] = en if lang == "en" else cn if lang == "cn" else tw(cn)
+        for i, entry in lists(lang).items():
+            texts[str(i)] = entry
+        doc = {"language": lang, "texts": dict(sorted(texts.items(), key=lambda kv: int(kv[0])))}
+        with open(os.path.join(out, f"WordConfig{code}.json"), "w", encoding="utf-8") as f:
+            json.dump(doc, f, ensure_ascii=False, indent=1)
+            f.write("\n")
+    print(f"{out}: {len(PLAIN) + len(lists('en'))} texts per language")
+
+
+if __name__ == "__main__":
+    main()

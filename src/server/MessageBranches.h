@@ -1,0 +1,80 @@
+#pragma once
+// The branch table of the message dispatcher: one branch per server message id, each with the body's
+// message type (or none when the body is not read), whether it needs the player record, and its
+// handler. A family of branches registers itself in one function, each branch in one line:
+//
+//     void registerCharacterBranches(MessageBranches& b) {
+//         b.on<proto::IntValueProto>(svr::S2C_GOLD1_CHANGE, onGold1Change, NeedsPlayer::Yes);
+//         b.onEmpty(svr::S2C_REALTIME, onRealTime);
+//     }
+//
+// and is listed once in registerAllBranches (MessageBranches.cpp). The frame has already logged the
+// message, lifted the "ack" mask and parsed the body when a handler runs; a handler only updates the
+// model, raises its event on globalDispatcher() and runs its after-steps.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include <google/protobuf/message.h>
+
+namespace korvane {
+
+enum class NeedsPlayer { No, Yes };
+
+class MessageBranches {
+public:
+    using MessagePtr = std::shared_ptr<google::protobuf::Message>;
+
+    struct Branch {
+        int id = 0;
+        std::string_view name;  // the S2C_ name of the id table
+        std::function<MessagePtr()> make;  // empty: the body is not read
+        std::function<void(const MessagePtr&)> handler;
+        bool needsPlayer = false;
+    };
+
+    // A branch that parses its body as M. The handler takes const std::shared_ptr<M>&.
+    template <class M, class F>
+    void on(int id, F handler, NeedsPlayer needs = NeedsPlayer::No) {
+        Branch b;
+        b.id = id;
+        b.make = [] { return std::make_shared<M>(); };
+        b.handler = [h = std::move(handler)](const MessagePtr& m) { h(std::static_pointer_cast<M>(m)); };
+        b.needsPlayer = needs == NeedsPlayer::Yes;
+        add(std::move(b), M::descriptor()->name());
+    }
+
+    // A branch that does not read the body. The handler takes no arguments.
+    template <class F>
+    void onEmpty(int id, F handler, NeedsPlayer needs = NeedsPlayer::No) {
+        Branch b;
+        b.id = id;
+        b.handler = [h = std::move(handler)](const MessagePtr&) { h(); };
+        b.needsPlayer = needs == NeedsPlayer::Yes;
+        add(std::move(b), {});
+    }
+
+    const Branch* find(int id) const {
+        auto it = branches_.find(id);
+        return it == branches_.end() ? nullptr : &it->second;
+    }
+    std::size_t size() const { return branches_.size(); }
+    const std::unordered_map<int, Branch>& all() const { return branches_; }
+    void clear() { branches_.clear(); }
+
+private:
+    // Throws std::logic_error for an id that is not a server message, an id registered twice, or a body
+    // type that differs from the one the id table names.
+    void add(Branch branch, std::string_view bodyType);
+
+    std::unordered_map<int, Branch> branches_;
+};
+
+// Every family's registrations, in one place.
+void registerAllBranches(MessageBranches& branches);
+
+// The families (src/server/branches/).
+void registerSessionBranches(MessageBranches& branches);
+
+}  // namespace korvane

@@ -10,15 +10,39 @@
 //
 // and is listed once in registerAllBranches (MessageBranches.cpp). The frame has already logged the
 // message, lifted the "ack" mask and parsed the body when a handler runs; a handler only updates the
-// model, raises its event on globalDispatcher() and runs its after-steps.
+// model, raises its event with raiseEvent() and runs its after-steps.
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <google/protobuf/message.h>
 
+#include "src/event/EventDispatcher.h"
+
 namespace korvane {
+
+namespace detail {
+// Argument lists reused from one message to the next (one per nesting depth of raiseEvent), so that a
+// frequent message costs no list allocation.
+class EventArgsSlot {
+public:
+    EventArgsSlot();
+    ~EventArgsSlot();
+    EventArgsSlot(const EventArgsSlot&) = delete;
+    EventArgsSlot& operator=(const EventArgsSlot&) = delete;
+    EventDispatcher::Args& args;
+};
+}  // namespace detail
+
+// Raises a server message's event on globalDispatcher() with the branch's arguments.
+template <class... A>
+void raiseEvent(int id, A&&... values) {
+    detail::EventArgsSlot slot;
+    (slot.args.emplace_back(std::forward<A>(values)), ...);
+    globalDispatcher().dispatchEvent(id, slot.args);
+}
 
 enum class NeedsPlayer { No, Yes };
 

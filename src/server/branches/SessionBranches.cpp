@@ -8,7 +8,6 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
-#include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/SDK/SDK.h"
@@ -46,7 +45,7 @@ void onEnterGameRet(const std::shared_ptr<EnterGameRetProto>& m) {
     LayerManager::removeAllLayers();
     // The player record is the received record itself, kept alive by its message.
     Player::instance().onEnterGameRet(std::shared_ptr<CharInfoProto>(m, m->mutable_entergamechar()));
-    globalDispatcher().dispatch(svr::S2C_ENTERGAMERET);
+    raiseEvent(svr::S2C_ENTERGAMERET);
     ProtoBuilder::sendC2SGetSelfGuildFullInfo();
     if (Global.newCharCreatedInSession) {
         Global.newCharCreatedInSession = false;
@@ -58,13 +57,13 @@ void onEnterGameRet(const std::shared_ptr<EnterGameRetProto>& m) {
 
 void onLevelUp(const std::shared_ptr<IntValueProto>& m) {
     Player::instance().charInfo->set_lv(m->value());
-    globalDispatcher().dispatch(svr::S2C_LEVELUP, m->value());
+    raiseEvent(svr::S2C_LEVELUP, m->value());
     SDK::submitExtraDataForSDK("SR_LEVEL_UP");
 }
 
 void onPveBattleResult(const std::shared_ptr<BattleResultProto>& m) {
     engine::MessagePtr report = m;
-    globalDispatcher().dispatch(svr::S2C_PVEBATTLERESULT, report);
+    raiseEvent(svr::S2C_PVEBATTLERESULT, report);
     LayerManager::createLayer("BattleLayer", nullptr, engine::Value::record({{"battle", report}}));
 }
 
@@ -114,7 +113,7 @@ void onWorldMapBattleResult(const std::shared_ptr<WorldMapBattleResultProto>& m)
 void onRealTime() { Global.lastHeartBeatTime = Player::instance().getServerTime(); }
 
 void onEnterForeground(const std::shared_ptr<VariableValuesProto>& m) {
-    globalDispatcher().dispatch(svr::S2C_ENTER_FOREGROUND, engine::MessagePtr(m));
+    raiseEvent(svr::S2C_ENTER_FOREGROUND, engine::MessagePtr(m));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <google/protobuf/message.h>
 
@@ -35,6 +36,47 @@ public:
     EventDispatcher::Args& args;
 };
 }  // namespace detail
+
+// Allocator for parsed records: blocks of one size go back to a short free list and are handed out
+// again, so a frequent message does not pay the general allocator twice. Single-threaded, like the
+// dispatcher. Sanitizer builds use the plain allocator, so use-after-free stays visible.
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>&) {}
+
+    T* allocate(std::size_t n) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n == 1 && !freeList().empty()) {
+            void* block = freeList().back();
+            freeList().pop_back();
+            return static_cast<T*>(block);
+        }
+#endif
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n == 1 && freeList().size() < kKept) {
+            freeList().push_back(p);
+            return;
+        }
+#endif
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const RecordAllocator<U>&) const { return true; }
+
+private:
+    static constexpr std::size_t kKept = 64;
+    // Never destroyed: records held by process-wide objects may be freed during exit.
+    static std::vector<void*>& freeList() {
+        static auto* list = new std::vector<void*>();
+        return *list;
+    }
+};
 
 // Raises a server message's event on globalDispatcher() with the branch's arguments.
 template <class... A>
@@ -63,7 +105,7 @@ public:
     void on(int id, F handler, NeedsPlayer needs = NeedsPlayer::No) {
         Branch b;
         b.id = id;
-        b.make = [] { return std::make_shared<M>(); };
+        b.make = [] { return std::allocate_shared<M>(RecordAllocator<M>()); };
         b.handler = [h = std::move(handler)](const MessagePtr& m) { h(std::static_pointer_cast<M>(m)); };
         b.needsPlayer = needs == NeedsPlayer::Yes;
         add(std::move(b), M::descriptor()->name());

@@ -139,8 +139,8 @@ const std::vector<std::string>& LayerManager::stack() { return registry().stack;
 
 engine::NodePtr LayerManager::createModal(const std::string& name, const engine::Value& args) {
     engine::NodePtr popup = name == "Popup11" ? engine::NodePtr(Popup11::create(args)) : engine::Node::create();
-    if (engine::Node* parent = sceneViewOrRunning()) parent->addChild(popup, kModalZOrder, name);
     popup->setName(name);
+    if (engine::Node* parent = sceneViewOrRunning()) parent->addChild(popup, kModalZOrder, name);
     return popup;
 }
 
@@ -153,6 +153,9 @@ engine::NodePtr LayerManager::createNotice(const Notice& notice) {
     auto node = engine::Node::create();
     engine::Node* parent = notice.parent ? notice.parent.get() : sceneViewOrRunning();
     if (parent) parent->addChild(node, kNoticeZOrder, "Notice");
+    // Shown for 1 s, then it moves up for 0.5 s and goes.
+    engine::Node* self = node.get();
+    node->scheduleOnce([self](float) { self->removeFromParent(); }, "notice", kNoticeSeconds);
     registry().notices.push_back(notice.msg.text());
     return node;
 }

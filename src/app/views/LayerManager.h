@@ -46,6 +46,7 @@ class LayerManager {
 public:
     static constexpr int kModalZOrder = 5;
     static constexpr int kNoticeZOrder = 9999;
+    static constexpr float kNoticeSeconds = 1.5f;
 
     // The running scene's child "LoginScene" or "HomeScene"; null when it has neither.
     static engine::NodePtr getCurrentScene();

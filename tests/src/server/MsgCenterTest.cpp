@@ -398,6 +398,8 @@ TEST_F(MsgCenterTest, SessionMessagesWithoutEvents) {
     EXPECT_FALSE(servertest::hasPlainMask());
     EXPECT_EQ(LayerManager::notices(), std::vector<std::string>{korvane::TT(115).text()});
     EXPECT_NE(LayerManager::live("InputNameLayer")->getChildByName("Notice"), nullptr);
+    step(LayerManager::kNoticeSeconds + 0.1f);
+    EXPECT_EQ(LayerManager::live("InputNameLayer")->getChildByName("Notice"), nullptr);
     EXPECT_TRUE(events.empty());
 }
 

@@ -49,5 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvane::GlobalOnReceiveProtoMessage(id, body);
     if (korvane::guardedErrorCount() != 0) std::abort();
     servertest::sent().clear();
+    // Popups and screens that no one taps pile up: start over now and then, from a fresh enter-game.
+    static unsigned runs = 0;
+    if (++runs % 4096 == 0) {
+        servertest::resetMessageLayer();
+        servertest::enterGame();
+    }
     return 0;
 }

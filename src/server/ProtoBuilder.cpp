@@ -79,7 +79,7 @@ void sendEquipFoods(int msgid, int target, const std::vector<int>& foods) {
     sendBody(msgid, m);
 }
 
-// Lua-like truth of a flag argument: absent and false are off, anything else (0 included) is on.
+// A flag argument: absent and false are off, anything else (a gold price, 0 included) is on.
 bool isSet(const engine::Value& v) { return !v.isNull() && !(v.isBool() && !v.asBool()); }
 
 // A player id given as a whole number (a whole real counts); anything else is refused.

@@ -22,6 +22,7 @@ namespace {
 // Applies the command line to the platform services and logs what they found.
 void startPlatformServices(const korvane::AppOptions& opts) {
     auto& files = engine::FileUtils::instance();
+    files.addSearchPath(opts.resDir);
     if (!opts.writableDir.empty()) files.setWritablePath(opts.writableDir);
     auto& device = engine::Device::instance();
     if (!opts.platform.empty()) device.setPlatform(opts.platform);
@@ -50,7 +51,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), korvane::appUsage().c_str());
         return 2;
     }
-    engine::FileUtils::instance().addSearchPath(opts->resDir);
     if (!opts->layout.empty()) engine::log().warn("--layout {}: no layout reader yet; showing the start screen", opts->layout);
 
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -90,7 +90,6 @@ int main(int argc, char** argv) {
             frameStart = SDL_GetTicks64();
         }
     }
-    stopPlatformServices();
     int rc = 0;
     if (!opts->screenshot.empty()) {
         if (!opts->frames || *opts->frames == 0) {
@@ -104,6 +103,7 @@ int main(int argc, char** argv) {
             rc = 1;
         }
     }
+    stopPlatformServices();
     director.reset();
     renderer.reset();
     SDL_Quit();

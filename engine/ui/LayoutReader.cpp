@@ -426,6 +426,7 @@ NodePtr makeKind(Reader& r, const json& o, const std::string& kind) {
             else s->setDirection(d);
         });
         with(o, "bounce", [&](auto& v) { s->setBounceEnabled(r.boolean(v, "bounce")); });
+        with(o, "innerSize", [&](auto& v) { s->setInnerContainerSize(r.size(v, "innerSize")); });
         with(o, "inertia", [&](auto& v) { s->setInertiaScrollEnabled(r.boolean(v, "inertia")); });
         with(o, "itemsMargin", [&](auto& v) { static_cast<ListView&>(*s).setItemsMargin(r.number(v, "itemsMargin")); });
         with(o, "gravity", [&](auto& v) {

@@ -59,8 +59,11 @@ void ScrollView::onEnter() {
 
 void ScrollView::onSizeChanged() {
     Layout::onSizeChanged();
+    // A resized view shows the top-left of its content again.
     Size s = inner_->getContentSize();
-    setInnerContainerSize({std::max(s.width, size_.width), std::max(s.height, size_.height)});
+    inner_->setContentSize({std::max(s.width, size_.width), std::max(s.height, size_.height)});
+    inner_->setPosition(0, size_.height - inner_->getContentSize().height);
+    checkEdges();
 }
 
 void ScrollView::setInnerContainerSize(Size s) {

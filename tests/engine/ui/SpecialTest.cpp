@@ -45,8 +45,14 @@ std::shared_ptr<ClippingNode> focusOverlay(Scene& scene, NodePtr stencil, bool i
 
 }  // namespace
 
+// Real pixels through the SDL back end. CTest runs these alone (test_engine_ui_pixels) with leak checks
+// off: the offscreen GL driver leaks inside modules it unloads at exit, where no suppression can name it.
 class StencilShot : public UiTest {
 protected:
+    void SetUp() override {
+        if (!std::getenv("KORVANE_PIXEL_TESTS")) GTEST_SKIP() << "run by test_engine_ui_pixels";
+        UiTest::SetUp();
+    }
     SDL_Surface* shoot() {
         SdlRenderer::Options o;
         o.headless = true;
@@ -60,11 +66,10 @@ protected:
         return IMG_Load(file.c_str());
     }
     void TearDown() override {
+        if (!std::getenv("KORVANE_PIXEL_TESTS")) return;
         director().reset();
         renderer.reset();
         UiTest::TearDown();
-        // Lets the video driver free what it holds before its modules are unloaded at exit.
-        SDL_Quit();
     }
     std::shared_ptr<SdlRenderer> renderer;
     testsupport::TempDir dir;

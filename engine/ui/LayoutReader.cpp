@@ -27,14 +27,42 @@ LayoutReader::NodeHook& nodeHook() {
     return hook;
 }
 
+// The keys of one node object as a flat list: lookups compare views, no key strings are built.
+struct Props {
+    std::vector<std::pair<std::string_view, const json*>> kv;
+    explicit Props(const json& o) {
+        kv.reserve(o.size());
+        for (auto it = o.begin(); it != o.end(); ++it) kv.emplace_back(it.key(), &it.value());
+    }
+    const json* find(std::string_view k) const {
+        for (auto& [key, v] : kv)
+            if (key == k) return v;
+        return nullptr;
+    }
+    bool contains(std::string_view k) const { return find(k) != nullptr; }
+    const json& operator[](std::string_view k) const { return *find(k); }
+};
+
+inline const json* lookup(const json& o, std::string_view k) {
+    auto it = o.find(k);
+    return it == o.end() ? nullptr : &*it;
+}
+inline const json* lookup(const Props& p, std::string_view k) { return p.find(k); }
+
 // Reading one node: the file and the node's path name every fault.
 struct Reader {
     const std::string& file;
-    std::string path;
+    // Names from the root down to the node being read; joined only when a fault needs them.
+    std::vector<std::string> parts;
+    std::string joined(std::size_t from) const {
+        std::string out;
+        for (std::size_t i = from; i < parts.size(); ++i) out += (i > from ? "/" : "") + parts[i];
+        return out;
+    }
     std::shared_ptr<Timeline> timeline;
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw LayoutError(file + ": " + (path.empty() ? "root" : path) + ": " + what);
+        throw LayoutError(file + ": " + (parts.empty() ? "root" : joined(0)) + ": " + what);
     }
     const json& get(const json& o, const char* key) const { return o.find(key).value(); }
     float number(const json& v, const char* key) const {
@@ -106,17 +134,22 @@ struct Reader {
         }
         fail("\"" + std::string(key) + "\" is \"" + s + "\"; one of " + all + " was expected");
     }
-    ImageSource source(const json& o, const char* key) const {
-        auto it = o.find(key);
-        if (it == o.end()) return ImageSource::File;
-        return choice<ImageSource>(*it, key, {{"file", ImageSource::File}, {"frame", ImageSource::Frame}});
+    template <class O>
+    ImageSource source(const O& o, const char* key) const {
+        const json* v = lookup(o, key);
+        if (!v) return ImageSource::File;
+        return choice<ImageSource>(*v, key, {{"file", ImageSource::File}, {"frame", ImageSource::Frame}});
     }
     void checkKeys(const json& o, const std::unordered_set<std::string_view>& common,
                    std::initializer_list<std::string_view> own) const {
-        for (auto& [k, v] : o.items()) {
+        checkKeys(Props(o), common, own);
+    }
+    void checkKeys(const Props& p, const std::unordered_set<std::string_view>& common,
+                   std::initializer_list<std::string_view> own) const {
+        for (auto& [k, v] : p.kv) {
             if (common.count(k)) continue;
             if (std::find(own.begin(), own.end(), k) != own.end()) continue;
-            fail("unknown property \"" + k + "\"");
+            fail("unknown property \"" + std::string(k) + "\"");
         }
     }
 };
@@ -218,41 +251,38 @@ void readFrames(Reader& r, const json& o, const std::string& nodePath) {
     }
 }
 
-void readPanel(const Reader& r, const json& o, Layout& l) {
+void readPanel(const Reader& r, const Props& o, Layout& l) {
     using T = Layout::Type;
-    if (auto it = o.find("layoutType"); it != o.end())
-        l.setLayoutType(r.choice<T>(*it, "layoutType", {{"absolute", T::Absolute}, {"vertical", T::Vertical},
-                                                        {"horizontal", T::Horizontal}, {"relative", T::Relative}}));
-    if (auto it = o.find("backgroundColor"); it != o.end()) l.setBackgroundColor(r.color(*it, "backgroundColor"));
-    if (auto it = o.find("backgroundScale9"); it != o.end())
-        l.setBackgroundImageScale9Enabled(r.boolean(*it, "backgroundScale9"));
-    if (auto it = o.find("backgroundCapInsets"); it != o.end())
-        l.setBackgroundImageCapInsets(r.rect(*it, "backgroundCapInsets"));
-    if (auto it = o.find("backgroundImage"); it != o.end())
-        l.setBackgroundImage(r.text(*it, "backgroundImage"), r.source(o, "backgroundImageSource") == ImageSource::Frame);
-    if (auto it = o.find("clipping"); it != o.end()) l.setClippingEnabled(r.boolean(*it, "clipping"));
+    if (const json* v = o.find("layoutType"))
+        l.setLayoutType(r.choice<T>(*v, "layoutType", {{"absolute", T::Absolute}, {"vertical", T::Vertical},
+                                                       {"horizontal", T::Horizontal}, {"relative", T::Relative}}));
+    if (const json* v = o.find("backgroundColor")) l.setBackgroundColor(r.color(*v, "backgroundColor"));
+    if (const json* v = o.find("backgroundScale9")) l.setBackgroundImageScale9Enabled(r.boolean(*v, "backgroundScale9"));
+    if (const json* v = o.find("backgroundCapInsets")) l.setBackgroundImageCapInsets(r.rect(*v, "backgroundCapInsets"));
+    if (const json* v = o.find("backgroundImage"))
+        l.setBackgroundImage(r.text(*v, "backgroundImage"), r.source(o, "backgroundImageSource") == ImageSource::Frame);
+    if (const json* v = o.find("clipping")) l.setClippingEnabled(r.boolean(*v, "clipping"));
 }
 
-std::string str(const Reader& r, const json& o, const char* key, const std::string& fallback = "") {
-    auto it = o.find(key);
-    return it == o.end() ? fallback : r.text(*it, key);
+template <class O>
+std::string str(const Reader& r, const O& o, const char* key, const std::string& fallback = "") {
+    const json* v = lookup(o, key);
+    return v ? r.text(*v, key) : fallback;
 }
 
-template <class F>
-void with(const json& o, const char* key, F f) {
-    if (auto it = o.find(key); it != o.end()) f(*it);
+template <class O, class F>
+void with(const O& o, const char* key, F f) {
+    if (const json* v = lookup(o, key)) f(*v);
 }
 
-void checkKeysList(const Reader& r, const json& o, const std::vector<std::string_view>& own) {
-    for (auto& [k, v] : o.items())
+void checkKeysList(const Reader& r, const Props& o, const std::vector<std::string_view>& own) {
+    for (auto& [k, v] : o.kv)
         if (!commonKeys().count(k) && std::find(own.begin(), own.end(), k) == own.end())
-            r.fail("unknown property \"" + k + "\"");
+            r.fail("unknown property \"" + std::string(k) + "\"");
 }
 
-NodePtr makeNode(Reader& r, const json& o);
-
-// The node for a kind with its own properties read; the common ones follow in readNode.
-NodePtr makeKind(Reader& r, const json& o, const std::string& kind) {
+// The node for a kind with its own properties read; the common ones follow in makeNode.
+NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
     auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
     if (kind == "Node") {
         check({});
@@ -272,9 +302,10 @@ NodePtr makeKind(Reader& r, const json& o, const std::string& kind) {
         with(o, "capInsets", [&](auto& v) { b->setCapInsets(r.rect(v, "capInsets")); });
         if (o.contains("size")) b->setSize(r.size(o["size"], "size"));
         b->loadTextures(str(r, o, "normal"), str(r, o, "pressed"), str(r, o, "disabled"), r.source(o, "imageSource"));
+        // Font and size before the text: the title is measured once.
         with(o, "titleFont", [&](auto& v) { b->setTitleFontName(r.text(v, "titleFont")); });
-        with(o, "title", [&](auto& v) { b->setTitleText(r.text(v, "title")); });
         with(o, "titleSize", [&](auto& v) { b->setTitleFontSize(r.number(v, "titleSize")); });
+        with(o, "title", [&](auto& v) { b->setTitleText(r.text(v, "title")); });
         with(o, "titleColor", [&](auto& v) { b->setTitleColor(r.color3(v, "titleColor")); });
         with(o, "titleFitWidth", [&](auto& v) { b->setTitleFitWidth(r.number(v, "titleFitWidth")); });
         with(o, "pressedZoom", [&](auto& v) { b->setPressedZoom(r.number(v, "pressedZoom")); });
@@ -553,16 +584,18 @@ NodePtr makeKind(Reader& r, const json& o, const std::string& kind) {
         with(o, "file", [&](auto& x) { v->setFileName(r.text(x, "file")); });
         return v;
     }
-    r.fail("unknown kind \"" + kind + "\"");
+    r.fail("unknown kind \"" + std::string(kind) + "\"");
 }
 
-NodePtr makeNode(Reader& r, const json& o) {
-    if (!o.is_object()) r.fail("a node must be an object");
-    std::string kind = "Node";
-    if (auto it = o.find("kind"); it != o.end()) kind = r.text(*it, "kind");
+NodePtr makeNode(Reader& r, const json& obj) {
+    if (!obj.is_object()) r.fail("a node must be an object");
+    Props o(obj);
+    std::string_view kind = "Node";
+    if (const json* v = o.find("kind")) kind = r.text(*v, "kind");
     NodePtr n = makeKind(r, o, kind);
     auto* w = dynamic_cast<Widget*>(n.get());
-    for (auto& [k, v] : o.items()) {
+    for (auto& [k, vp] : o.kv) {
+        const json& v = *vp;
         if (k == "name") n->setName(r.text(v, "name"));
         else if (k == "tag") n->setTag(r.integer(v, "tag"));
         else if (k == "anchor") n->setAnchorPoint(r.vec2(v, "anchor"));
@@ -602,25 +635,22 @@ NodePtr makeNode(Reader& r, const json& o) {
     return n;
 }
 
-NodePtr readTree(Reader& r, const json& o, const std::string& nodePath) {
+NodePtr readTree(Reader& r, const json& o) {
     NodePtr n = makeNode(r, o);
-    if (auto it = o.find("frames"); it != o.end()) readFrames(r, *it, nodePath);
+    if (auto it = o.find("frames"); it != o.end()) readFrames(r, *it, r.joined(1));
     if (auto it = o.find("children"); it != o.end()) {
         if (!it->is_array()) r.fail("\"children\" must be a list");
-        std::string base = r.path;
+        auto* pages = dynamic_cast<PageView*>(n.get());
+        auto* list = pages ? nullptr : dynamic_cast<ListView*>(n.get());
         std::size_t index = 0;
         for (auto& c : *it) {
-            std::string name = c.is_object() && c.contains("name") && c["name"].is_string()
-                                   ? c["name"].get<std::string>()
-                                   : "#" + std::to_string(index);
-            r.path = base + "/" + name;
-            NodePtr child = readTree(r, c, nodePath.empty() ? name : nodePath + "/" + name);
-            r.path = base;
-            auto* pv = dynamic_cast<PageView*>(n.get());
-            auto* cw = std::dynamic_pointer_cast<Widget>(child).get();
-            if (pv && cw) pv->addPage(std::static_pointer_cast<Widget>(child));
-            else if (auto* lv = dynamic_cast<ListView*>(n.get()); lv && cw)
-                lv->pushBackCustomItem(std::static_pointer_cast<Widget>(child));
+            const json* name = c.is_object() ? lookup(c, "name") : nullptr;
+            r.parts.push_back(name && name->is_string() ? name->get<std::string>() : "#" + std::to_string(index));
+            NodePtr child = readTree(r, c);
+            r.parts.pop_back();
+            auto widget = (pages || list) ? std::dynamic_pointer_cast<Widget>(child) : nullptr;
+            if (pages && widget) pages->addPage(widget);
+            else if (list && widget) list->pushBackCustomItem(widget);
             else n->addChild(child, child->getLocalZOrder());
             ++index;
         }
@@ -652,7 +682,7 @@ std::string LayoutReader::fileFor(const std::string& name) {
 }
 
 LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
-    Reader r{file, "", Timeline::create()};
+    Reader r{file, {}, Timeline::create()};
     if (!doc.is_object()) r.fail("the file must hold an object with \"root\"");
     for (auto& [k, v] : doc.items())
         if (k != "root" && k != "timelines" && k != "version" && k != "comment")
@@ -665,9 +695,9 @@ LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
     std::string rootName = root->is_object() && root->contains("name") && (*root)["name"].is_string()
                                ? (*root)["name"].get<std::string>()
                                : "root";
-    r.path = rootName;
-    out.root = readTree(r, *root, "");
-    r.path.clear();
+    r.parts.push_back(rootName);
+    out.root = readTree(r, *root);
+    r.parts.clear();
     if (auto it = doc.find("timelines"); it != doc.end()) {
         if (!it->is_object()) throw LayoutError(file + ": \"timelines\" must map names to [start, end] frames");
         for (auto& [name, range] : it->items()) {

@@ -55,25 +55,37 @@ void BM_JsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonParse);
 
+// Parse and load alternate in one loop, so that a busy machine slows both alike.
 void BM_LayoutLoad(benchmark::State& state) {
     engine::setConsoleLevel(spdlog::level::off);
     const std::string& text = layoutText();
-    // Baseline in this run: the bare parse of the same bytes.
-    using clock = std::chrono::steady_clock;
-    auto b0 = clock::now();
-    constexpr int kBaseline = 30;
-    for (int i = 0; i < kBaseline; ++i) benchmark::DoNotOptimize(nlohmann::json::parse(text));
-    double parse = std::chrono::duration<double>(clock::now() - b0).count() / kBaseline;
     engine::ui::LayoutReader::parse(text, "bench.json");  // fonts and placeholder boxes warm
-    auto t0 = clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(engine::ui::LayoutReader::parse(text, "bench.json"));
-    double load = std::chrono::duration<double>(clock::now() - t0).count() / static_cast<double>(state.iterations());
-    state.counters["vs_parse"] = load / parse;
+    using clock = std::chrono::steady_clock;
+    clock::duration parse{}, load{};
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        auto t1 = clock::now();
+        benchmark::DoNotOptimize(engine::ui::LayoutReader::parse(text, "bench.json"));
+        auto t2 = clock::now();
+        parse += t1 - t0;
+        load += t2 - t1;
+    }
+    state.counters["vs_parse"] = std::chrono::duration<double>(load) / std::chrono::duration<double>(parse);
+    state.counters["load_ms"] = std::chrono::duration<double, std::milli>(load).count() / static_cast<double>(state.iterations());
     std::size_t nodes = 0;
     auto root = engine::ui::LayoutReader::parse(text, "bench.json").root;
     root->enumerateChildren([&](engine::Node&) { return ++nodes, true; });
     state.counters["nodes"] = static_cast<double>(nodes + 1);
 }
 BENCHMARK(BM_LayoutLoad);
+
+// The node building alone, from a parsed document.
+void BM_LayoutBuildOnly(benchmark::State& state) {
+    engine::setConsoleLevel(spdlog::level::off);
+    auto doc = nlohmann::json::parse(layoutText());
+    for (auto _ : state) benchmark::DoNotOptimize(engine::ui::LayoutReader::build(doc, "bench.json"));
+}
+BENCHMARK(BM_LayoutBuildOnly);
 
 }  // namespace

@@ -47,8 +47,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         log().warn("renderer: no video driver ({}), drawing to a software surface", SDL_GetError());
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        Uint32 flags = o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Headless frames draw into a plain surface with the software renderer: no window and no GPU
+    // driver, while the (offscreen) video driver still feeds events.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !o.headless) {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         r->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                       o.height, flags);
         if (r->window_) {
@@ -92,15 +94,19 @@ void SdlRenderer::setWindowSize(int width, int height) {
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
 }
 
-void SdlRenderer::beginFrame(Color4B clear) {
-    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
-    targets_.clear();
-    targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
-    SDL_SetRenderTarget(renderer_, nullptr);
+void SdlRenderer::startTarget(SDL_Texture* target, Color4B clear) {
+    SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    targets_.clear();
+    targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
+    startTarget(nullptr, clear);
 }
 
 void SdlRenderer::endFrame() {
@@ -243,11 +249,7 @@ void SdlRenderer::beginTarget(Texture& target, Color4B clear) {
     SDL_Texture* st = nativeTexture(target);
     if (targets_.empty()) targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
     targets_.push_back({st, target.size(), target.width(), target.height(), {}});
-    SDL_SetRenderTarget(renderer_, st);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    startTarget(st, clear);
 }
 
 void SdlRenderer::endTarget() {

@@ -1,5 +1,5 @@
 #pragma once
-// The SDL2 back end: a window, or (headless) SDL's offscreen driver, or failing that a software surface.
+// The SDL2 back end: a window, or (headless) a software surface beside SDL's offscreen video driver.
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +62,7 @@ private:
     std::vector<Target> targets_;
     int outW_ = 0, outH_ = 0;
     void applyClip();
+    void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear
     Vec2 toPixels(Vec2 p) const;
 };
 

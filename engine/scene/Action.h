@@ -365,47 +365,53 @@ private:
 };
 
 // --- composition ----------------------------------------------------------------------------------
-class Sequence : public ActionInterval {
+// Sequences and spawns: a list of parts, made and cloned alike.
+template <class Derived>
+class ActionGroup : public ActionInterval {
+public:
+    template <class... A>
+    static std::shared_ptr<Derived> create(A... actions) {
+        return std::make_shared<Derived>(std::vector<FiniteActionPtr>{actions...});
+    }
+    static std::shared_ptr<Derived> create(std::vector<FiniteActionPtr> actions) {
+        return std::make_shared<Derived>(std::move(actions));
+    }
+    ActionPtr clone() const override {
+        std::vector<FiniteActionPtr> copies;
+        for (auto& a : actions_) copies.push_back(std::static_pointer_cast<FiniteTimeAction>(a->clone()));
+        return create(std::move(copies));
+    }
+
+protected:
+    explicit ActionGroup(std::vector<FiniteActionPtr> actions) : ActionInterval(0), actions_(std::move(actions)) {
+        std::erase(actions_, nullptr);
+    }
+    std::vector<FiniteActionPtr> actions_;
+};
+
+class Sequence : public ActionGroup<Sequence> {
 public:
     explicit Sequence(std::vector<FiniteActionPtr> actions);
-    template <class... A>
-    static std::shared_ptr<Sequence> create(A... actions) {
-        return std::make_shared<Sequence>(std::vector<FiniteActionPtr>{actions...});
-    }
-    static std::shared_ptr<Sequence> create(std::vector<FiniteActionPtr> actions) {
-        return std::make_shared<Sequence>(std::move(actions));
-    }
-    ActionPtr clone() const override;
     ActionPtr reverse() const override;
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
 
 private:
-    std::vector<FiniteActionPtr> actions_;
     std::vector<double> starts_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup<Spawn> {
 public:
     explicit Spawn(std::vector<FiniteActionPtr> actions);
-    template <class... A>
-    static std::shared_ptr<Spawn> create(A... actions) {
-        return std::make_shared<Spawn>(std::vector<FiniteActionPtr>{actions...});
-    }
-    static std::shared_ptr<Spawn> create(std::vector<FiniteActionPtr> actions) {
-        return std::make_shared<Spawn>(std::move(actions));
-    }
-    ActionPtr clone() const override;
     ActionPtr reverse() const override;
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
 
 private:
-    std::vector<FiniteActionPtr> actions_;
     std::vector<bool> finished_;
 };
 

@@ -283,15 +283,9 @@ float longestDuration(const std::vector<FiniteActionPtr>& v) {
     for (auto& a : v) d = std::max(d, a ? a->getDuration() : 0.f);
     return d;
 }
-std::vector<FiniteActionPtr> cloneAll(const std::vector<FiniteActionPtr>& v) {
-    std::vector<FiniteActionPtr> out;
-    for (auto& a : v) out.push_back(std::static_pointer_cast<FiniteTimeAction>(a->clone()));
-    return out;
-}
 }  // namespace
 
-Sequence::Sequence(std::vector<FiniteActionPtr> actions) : ActionInterval(0), actions_(std::move(actions)) {
-    std::erase(actions_, nullptr);
+Sequence::Sequence(std::vector<FiniteActionPtr> actions) : ActionGroup(std::move(actions)) {
     duration_ = totalDuration(actions_);
     double at = 0;
     for (auto& a : actions_) {
@@ -299,8 +293,6 @@ Sequence::Sequence(std::vector<FiniteActionPtr> actions) : ActionInterval(0), ac
         at += a->getDuration();
     }
 }
-
-ActionPtr Sequence::clone() const { return create(cloneAll(actions_)); }
 
 ActionPtr Sequence::reverse() const {
     std::vector<FiniteActionPtr> r;
@@ -347,12 +339,9 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-Spawn::Spawn(std::vector<FiniteActionPtr> actions) : ActionInterval(0), actions_(std::move(actions)) {
-    std::erase(actions_, nullptr);
+Spawn::Spawn(std::vector<FiniteActionPtr> actions) : ActionGroup(std::move(actions)) {
     duration_ = longestDuration(actions_);
 }
-
-ActionPtr Spawn::clone() const { return create(cloneAll(actions_)); }
 
 ActionPtr Spawn::reverse() const {
     std::vector<FiniteActionPtr> r;

@@ -134,8 +134,10 @@ void Director::pause() { paused_ = true; }
 
 void Director::resume() {
     paused_ = false;
-    lastTime_ = -1;  // the time spent paused is not a frame
+    restartFrameClock();  // the time spent paused is not a frame
 }
+
+void Director::restartFrameClock() { lastTime_ = Clock::current().monotonicSeconds(); }
 
 void Director::mainLoop() {
     double now = Clock::current().monotonicSeconds();

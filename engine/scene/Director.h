@@ -73,6 +73,8 @@ public:
 
     // One frame with the time since the previous one, read from engine::Clock.
     void mainLoop();
+    // The next mainLoop measures its time from now (the first frame and the one after resume()).
+    void restartFrameClock();
     // One frame of exactly dt seconds (tests).
     void step(float dt);
     // Draws the running scene without advancing anything (a screenshot of the current state).

@@ -345,20 +345,34 @@ bool Node::hitTest(Vec2 screenPoint) const {
     return Rect(0, 0, size_.width, size_.height).containsPoint(local);
 }
 
-bool Node::projectQuad(const VisitState& st, const Mat4& m, const Rect& r, Vec2 out[4]) const {
-    Vec2 local[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
-    if (m.is3D()) {
-        for (int i = 0; i < 4; ++i) out[i] = project(m.transform(local[i]), st.eyeDistance, st.eyeCenter);
-    } else {
-        for (int i = 0; i < 4; ++i) out[i] = m.transform2(local[i]);
-    }
+namespace {
+bool onScreen(const VisitState& st, float x0, float x1, float x2, float x3, float y0, float y1, float y2, float y3) {
     if (!st.culling) return true;
-    float x0 = std::min(std::min(out[0].x, out[1].x), std::min(out[2].x, out[3].x));
-    float x1 = std::max(std::max(out[0].x, out[1].x), std::max(out[2].x, out[3].x));
-    float y0 = std::min(std::min(out[0].y, out[1].y), std::min(out[2].y, out[3].y));
-    float y1 = std::max(std::max(out[0].y, out[1].y), std::max(out[2].y, out[3].y));
+    float lo = std::min(std::min(x0, x1), std::min(x2, x3)), hi = std::max(std::max(x0, x1), std::max(x2, x3));
+    float bottom = std::min(std::min(y0, y1), std::min(y2, y3)), top = std::max(std::max(y0, y1), std::max(y2, y3));
     const Rect& c = st.cullRect;
-    return !(x1 < c.minX() || x0 > c.maxX() || y1 < c.minY() || y0 > c.maxY());
+    return !(hi < c.minX() || lo > c.maxX() || top < c.minY() || bottom > c.maxY());
+}
+}  // namespace
+
+bool Node::projectQuad(const VisitState& st, const Mat4& m, const Rect& r, Vec2 out[4]) const {
+    if (m.is3D()) {
+        Vec2 local[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+        for (int i = 0; i < 4; ++i) out[i] = project(m.transform(local[i]), st.eyeDistance, st.eyeCenter);
+        return onScreen(st, out[0].x, out[1].x, out[2].x, out[3].x, out[0].y, out[1].y, out[2].y, out[3].y);
+    }
+    // Plain scalars: arrays here get spilled and read back, which stalls on the stores.
+    const float* a = m.m;
+    float lx = r.minX(), rx = r.maxX(), by = r.minY(), ty = r.maxY();
+    float xl = a[0] * lx + a[12], xr = a[0] * rx + a[12], yl = a[1] * lx + a[13], yr = a[1] * rx + a[13];
+    float xb = a[4] * by, xt = a[4] * ty, yb = a[5] * by, yt = a[5] * ty;
+    float x0 = xl + xb, x1 = xr + xb, x2 = xr + xt, x3 = xl + xt;
+    float y0 = yl + yb, y1 = yr + yb, y2 = yr + yt, y3 = yl + yt;
+    out[0] = {x0, y0};
+    out[1] = {x1, y1};
+    out[2] = {x2, y2};
+    out[3] = {x3, y3};
+    return onScreen(st, x0, x1, x2, x3, y0, y1, y2, y3);
 }
 
 // --- life -----------------------------------------------------------------------------------------
@@ -404,10 +418,12 @@ void Node::cleanup() {
 void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
     if (!visible_) return;
     Mat4 world = multiply(parent, getNodeToParentTransform());
-    auto op = static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
-    Color3B col{static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
-                static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
-                static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
+    auto op = parentOpacity == 255 ? opacity_ : static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
+    Color3B col = color_;
+    if (parentColor != Color3B::white())
+        col = {static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
+               static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
+               static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
     std::uint8_t childOp = cascadeOpacity_ ? op : 255;
     Color3B childCol = cascadeColor_ ? col : Color3B::white();
     sortChildren();

@@ -193,7 +193,20 @@ public:
     // Free slot for the game's own data on a node.
     std::shared_ptr<void> userObject;
 
+private:
+    // What every visit reads, kept together at the front of the node.
+    mutable Mat4 local_;
+    mutable std::vector<NodePtr> children_;
+    int localZOrder_ = 0;
+    mutable bool transformDirty_ = true;
+    mutable bool reorderDirty_ = false;
+
 protected:
+    bool visible_ = true;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+    bool cascadeOpacity_ = true, cascadeColor_ = true;
+
     void markTransformDirty() { transformDirty_ = true; }
     // Corners of a local rectangle taken to screen; false when the quad is wholly off the cull rectangle.
     bool projectQuad(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
@@ -207,11 +220,7 @@ protected:
     Vec3 rotation_;
     float skewX_ = 0, skewY_ = 0;
     bool flipX_ = false, flipY_ = false;
-    bool visible_ = true;
     bool ignoreAnchor_ = false;
-    std::uint8_t opacity_ = 255;
-    Color3B color_;
-    bool cascadeOpacity_ = true, cascadeColor_ = true;
 
 private:
     friend class EventDispatcher;
@@ -219,16 +228,10 @@ private:
     void detachChild(std::size_t index, bool cleanup);
 
     Node* parent_ = nullptr;
-    mutable std::vector<NodePtr> children_;
-    mutable bool reorderDirty_ = false;
-    int localZOrder_ = 0;
     std::uint64_t arrival_ = 0;
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
-    bool enteredScheduler_ = false;
-    mutable Mat4 local_;
-    mutable bool transformDirty_ = true;
     std::uint32_t listenerCount_ = 0;  // touch and key listeners bound to this node
 };
 

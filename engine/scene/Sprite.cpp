@@ -75,6 +75,7 @@ std::shared_ptr<Sprite> Sprite::createWithFramePart(SpriteFramePtr frame, Rect p
     Rect clipped = part.intersection(trim);
     s->part_ = Rect(clipped.origin - trim.origin, clipped.size);
     s->usePart_ = true;
+    s->quadDirty_ = true;
     s->setContentSize(part.size);
     return s;
 }
@@ -89,15 +90,19 @@ void Sprite::setTexture(const std::string& file) {
 
 void Sprite::setTexture(TexturePtr texture) {
     placeholderName_.clear();
+    placeholder_ = false;
     usePart_ = false;
     frame_ = texture ? SpriteFrame::create(std::move(texture)) : nullptr;
+    quadDirty_ = true;
     setContentSize(frame_ ? frame_->getOriginalSize() : Size());
 }
 
 void Sprite::setSpriteFrame(SpriteFramePtr frame) {
     placeholderName_.clear();
+    placeholder_ = false;
     usePart_ = false;
     frame_ = std::move(frame);
+    quadDirty_ = true;
     setContentSize(frame_ ? frame_->getOriginalSize() : Size());
 }
 
@@ -112,6 +117,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
 
 void Sprite::showPlaceholder(const std::string& name, Size intended) {
     placeholderName_ = name;
+    placeholder_ = true;
     usePart_ = false;
     frame_.reset();
     setContentSize(intended.width > 0 && intended.height > 0 ? intended : kDefaultPlaceholder);
@@ -123,29 +129,39 @@ void Sprite::copyProperties(const Node& from) {
         frame_ = s->frame_;
         blend_ = s->blend_;
         placeholderName_ = s->placeholderName_;
+        placeholder_ = s->placeholder_;
         part_ = s->part_;
         usePart_ = s->usePart_;
+        quadDirty_ = true;
     }
 }
 
-void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
-    if (isPlaceholder()) {
-        int w = static_cast<int>(std::lround(size_.width)), h = static_cast<int>(std::lround(size_.height));
-        if (!frame_ || frame_->getTexture()->width() != std::clamp(w, 8, 4096) ||
-            frame_->getTexture()->height() != std::clamp(h, 8, 4096))
-            frame_ = SpriteFrame::create(TextureCache::instance().placeholder(placeholderName_, w, h));
-        if (!frame_->getTexture()) return;
-    }
-    if (!frame_ || !frame_->getTexture() || size_.width <= 0 || size_.height <= 0) return;
+void Sprite::setContentSize(Size s) {
+    Node::setContentSize(s);
+    quadDirty_ = true;
+}
+
+void Sprite::setFlippedX(bool f) {
+    Node::setFlippedX(f);
+    quadDirty_ = true;
+}
+
+void Sprite::setFlippedY(bool f) {
+    Node::setFlippedY(f);
+    quadDirty_ = true;
+}
+
+void Sprite::updateQuad() {
+    quadDirty_ = false;
+    quadTexture_ = frame_->getTexture().get();
     // The trimmed image inside the untrimmed box, stretched when the content size differs.
     Rect src;
-    Rect local;
     if (usePart_) {
         src = part_;
-        local = Rect(0, 0, size_.width, size_.height);
+        quadLocal_ = Rect(0, 0, size_.width, size_.height);
     } else if (isPlaceholder()) {
         src = Rect(0, 0, frame_->getRect().size.width, frame_->getRect().size.height);
-        local = Rect(0, 0, size_.width, size_.height);
+        quadLocal_ = Rect(0, 0, size_.width, size_.height);
     } else {
         Size orig = frame_->getOriginalSize();
         Rect trim = frame_->getTrimmedRect();
@@ -155,21 +171,40 @@ void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
         float y = trim.origin.y;
         if (flipX_) x = orig.width - x - trim.size.width;
         if (flipY_) y = orig.height - y - trim.size.height;
-        local = Rect(x * sx, y * sy, trim.size.width * sx, trim.size.height * sy);
+        quadLocal_ = Rect(x * sx, y * sy, trim.size.width * sx, trim.size.height * sy);
     }
-    Vec2 pos[4];
-    if (!projectQuad(st, m, local, pos)) return;
-    Vec2 uv[4];
-    frame_->texCoords(src, uv);
+    frame_->texCoords(src, quadUV_);
     if (flipX_) {
-        std::swap(uv[0], uv[1]);
-        std::swap(uv[2], uv[3]);
+        std::swap(quadUV_[0], quadUV_[1]);
+        std::swap(quadUV_[2], quadUV_[3]);
     }
     if (flipY_) {
-        std::swap(uv[0], uv[3]);
-        std::swap(uv[1], uv[2]);
+        std::swap(quadUV_[0], quadUV_[3]);
+        std::swap(quadUV_[1], quadUV_[2]);
     }
-    st.renderer->drawQuad(frame_->getTexture().get(), makeQuad(pos, uv, color, blend_, this));
+}
+
+void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
+    if (isPlaceholder()) {
+        int w = static_cast<int>(std::lround(size_.width)), h = static_cast<int>(std::lround(size_.height));
+        const Texture* box = frame_ ? frame_->getTexture().get() : nullptr;
+        if (!box || box->width() != std::clamp(w, 8, 4096) || box->height() != std::clamp(h, 8, 4096)) {
+            frame_ = SpriteFrame::create(TextureCache::instance().placeholder(placeholderName_, w, h));
+            quadDirty_ = true;
+        }
+        if (!frame_->getTexture()) return;
+    }
+    if (!frame_) return;
+    if (quadDirty_) updateQuad();
+    const Texture* tex = quadTexture_;
+    if (!tex || quadLocal_.size.width <= 0 || quadLocal_.size.height <= 0) return;
+    Quad q;
+    if (!projectQuad(st, m, quadLocal_, q.pos)) return;
+    for (int i = 0; i < 4; ++i) q.uv[i] = quadUV_[i];
+    q.color = color;
+    q.blend = blend_;
+    q.source = this;
+    st.renderer->drawQuad(tex, q);
 }
 
 // --- nine-slice -----------------------------------------------------------------------------------

@@ -34,17 +34,29 @@ public:
     void setBlendMode(BlendMode b) { blend_ = b; }
     BlendMode getBlendMode() const { return blend_; }
 
-    bool isPlaceholder() const { return !placeholderName_.empty(); }
+    bool isPlaceholder() const { return placeholder_; }
     const std::string& getPlaceholderName() const { return placeholderName_; }
 
     void draw(VisitState& state, const Mat4& transform, Color4B color) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
+    void setContentSize(Size s) override;
+    void setFlippedX(bool f) override;
+    void setFlippedY(bool f) override;
 
 protected:
-    void showPlaceholder(const std::string& name, Size intended);
+    // Where the image lands in the node and which texels it shows, kept until the frame, size or
+    // flip changes. The fields a frame reads come first.
+    void updateQuad();
     SpriteFramePtr frame_;
+    const Texture* quadTexture_ = nullptr;  // the frame's texture, read without touching the frame
+    Rect quadLocal_;
+    Vec2 quadUV_[4];
+    bool quadDirty_ = true;
+    bool placeholder_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+
+    void showPlaceholder(const std::string& name, Size intended);
     std::string placeholderName_;
     Rect part_;            // the drawn part of the frame (frame pixels, y up)
     bool usePart_ = false;

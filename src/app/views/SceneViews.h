@@ -1,0 +1,33 @@
+#pragma once
+// The game-world views of the main scene, as the screen registry switches them. The game-world
+// container ("GameWorldLayer") implements this; the registry reaches it by its live instance.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Node.h"
+
+namespace korvane {
+
+enum class SceneType { kBase, kOutSide, kWorld, kLegoin, kCrossWar };
+
+// "baseScene", "outSideScene", "worldScene", "legoinScene", "crossWarScene".
+std::string_view sceneTypeName(SceneType type);
+std::optional<SceneType> sceneTypeFromName(std::string_view name);
+
+class GameWorldViews {
+public:
+    virtual ~GameWorldViews() = default;
+    // The heads-up display's view switch ("btnWorld", "btnBase", "btnOutSide", "legoin", "crossWar").
+    virtual void changeUI(const std::string& button) = 0;
+    // Makes the view of that type visible (making it on first use) and returns it.
+    virtual engine::NodePtr showView(SceneType type) = 0;
+    // Hides it again: the legion view is destroyed, the cross-war view leaves its room, the world view
+    // stops tracking touches and scrolling.
+    virtual void hideView(SceneType type) = 0;
+    virtual engine::NodePtr view(SceneType type) const = 0;
+    // A game reset stops the world view's march-line painter.
+    virtual void stopMarchLinePainter() {}
+};
+
+}  // namespace korvane

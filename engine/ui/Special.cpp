@@ -102,25 +102,54 @@ void ClippingNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Co
     full.pos[3] = {0, screen.height};
     full.source = this;
 
-    // The mask holds the stencil's shape as alpha.
+    r->beginTarget(*content_, {0, 0, 0, 0});
+    Widget::visit(inner, parent, op, col);
+    if (auto* shape = dynamic_cast<DrawNode*>(stencil_.get()); shape && shape->isVisible()) {
+        // Shapes cut by geometry, which every back end draws alike: inverted, the shape's triangles
+        // are copied in as transparent pixels; otherwise only the triangles show the children.
+        Mat4 m = world * shape->getNodeToParentTransform();
+        auto screenUv = [&](Vec2 p) { return Vec2(p.x / screen.width, 1 - p.y / screen.height); };
+        if (inverted_) {
+            for (auto& t : shape->triangles()) {
+                Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
+                Quad q;
+                q.pos[0] = p[0], q.pos[1] = p[1], q.pos[2] = p[2], q.pos[3] = p[2];
+                q.color = {0, 0, 0, 0};
+                q.blend = BlendMode::None;
+                q.source = this;
+                r->drawQuad(nullptr, q);
+            }
+            r->endTarget();
+            r->drawQuad(content_.get(), full);
+        } else {
+            r->endTarget();
+            for (auto& t : shape->triangles()) {
+                Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
+                Vec2 uv[3] = {screenUv(p[0]), screenUv(p[1]), screenUv(p[2])};
+                drawTriangle(*r, content_.get(), p, uv, {255, 255, 255, 255}, this);
+            }
+        }
+        return;
+    }
+    r->endTarget();
+
+    // Image stencils: the mask holds the stencil's pixels as alpha and is erased out of the children.
     r->beginTarget(*mask_, {0, 0, 0, 0});
     stencil_->visit(inner, world, 255, Color3B::white());
     r->endTarget();
-
     Quad erase = full;
     erase.blend = BlendMode::Erase;
     if (!inverted_) {
         // Keep the inside: erase with the mask's complement, made by erasing the mask from opaque.
         TexturePtr inverse = r->createRenderTarget(w, h);
-        if (inverse) {
-            r->beginTarget(*inverse, {255, 255, 255, 255});
-            r->drawQuad(mask_.get(), erase);
-            r->endTarget();
-            r->beginTarget(*content_, {0, 0, 0, 0});
-            Widget::visit(inner, parent, op, col);
-            r->drawQuad(inverse.get(), erase);
-            r->endTarget();
-        }
+        if (!inverse) return;
+        r->beginTarget(*inverse, {255, 255, 255, 255});
+        r->drawQuad(mask_.get(), erase);
+        r->endTarget();
+        r->beginTarget(*content_, {0, 0, 0, 0});
+        Widget::visit(inner, parent, op, col);
+        r->drawQuad(inverse.get(), erase);
+        r->endTarget();
     } else {
         r->beginTarget(*content_, {0, 0, 0, 0});
         Widget::visit(inner, parent, op, col);

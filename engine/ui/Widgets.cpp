@@ -566,12 +566,7 @@ void Slider::draw(VisitState& st, const Mat4& transform, Color4B color) {
     Widget::draw(st, transform, color);
     if (!clipProgress) return;
     progress_->setVisible(true);
-    Vec2 c[4];
-    bool culling = st.culling;
-    st.culling = false;
-    projectQuad(st, transform, Rect(0, 0, size_.width * static_cast<float>(percent_) / 100.f, size_.height), c);
-    st.culling = culling;
-    Rect clip(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::abs(c[2].x - c[0].x), std::abs(c[2].y - c[0].y));
+    Rect clip = screenBounds(st, transform, Rect(0, 0, size_.width * static_cast<float>(percent_) / 100.f, size_.height));
     st.renderer->pushClip(clip);
     Color4B col = drawsGreyed() ? greyedColor(color) : color;
     progress_->visit(st, transform, col.a, {col.r, col.g, col.b});
@@ -678,12 +673,7 @@ void LoadingBar::onSizeChanged() {
 
 void LoadingBar::draw(VisitState& st, const Mat4& transform, Color4B color) {
     if (!bar_ || percent_ <= 0 || !st.renderer) return;
-    Vec2 c[4];
-    bool culling = st.culling;
-    st.culling = false;
-    projectQuad(st, transform, shownRect(), c);
-    st.culling = culling;
-    Rect clip(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::abs(c[2].x - c[0].x), std::abs(c[2].y - c[0].y));
+    Rect clip = screenBounds(st, transform, shownRect());
     st.renderer->pushClip(clip);
     bar_->setVisible(true);
     Widget::draw(st, transform, color);

@@ -465,31 +465,35 @@ void CheckBox::copyProperties(const Node& from) {
     refresh();
 }
 
+CheckBoxGroup::CheckBoxGroup() : state_(std::make_shared<State>()) {}
+
 void CheckBoxGroup::add(std::shared_ptr<CheckBox> box) {
     if (!box) return;
-    int index = static_cast<int>(boxes_.size());
-    boxes_.push_back(box);
+    int index = static_cast<int>(state_->boxes.size());
+    state_->boxes.push_back(box);
     auto previous = box->callback_;
-    box->addEventListener([this, index, previous](CheckBox* b, CheckBox::EventType t) {
+    box->addEventListener([state = state_, index, previous](CheckBox* b, CheckBox::EventType t) {
         if (previous) previous(b, t);
         // In a group a tap cannot clear the selected box: one stays chosen.
         if (t == CheckBox::EventType::Unselected) {
             b->setSelected(true);
             return;
         }
-        select(index);
-        if (callback_) callback_(b, index);
+        state->select(index);
+        if (state->callback) state->callback(b, index);
     });
 }
 
-void CheckBoxGroup::select(int index) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        if (auto b = boxes_[i].lock()) b->setSelected(static_cast<int>(i) == index);
+void CheckBoxGroup::State::select(int index) {
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (auto b = boxes[i].lock()) b->setSelected(static_cast<int>(i) == index);
 }
 
+void CheckBoxGroup::select(int index) { state_->select(index); }
+
 int CheckBoxGroup::selectedIndex() const {
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        if (auto b = boxes_[i].lock(); b && b->isSelected()) return static_cast<int>(i);
+    for (std::size_t i = 0; i < state_->boxes.size(); ++i)
+        if (auto b = state_->boxes[i].lock(); b && b->isSelected()) return static_cast<int>(i);
     return -1;
 }
 

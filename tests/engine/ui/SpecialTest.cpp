@@ -107,6 +107,17 @@ TEST_F(StencilShot, PlainRectangleStencilShowsOnlyInside) {
     SDL_FreeSurface(s);
 }
 
+TEST_F(StencilShot, ImageStencilCutsAtLeastItsBox) {
+    auto mask = Sprite::create("mask.png", {200, 200});  // not shipped: a box of that size
+    mask->setPosition(320, 480);
+    focusOverlay(*scene, mask, true);
+    SDL_Surface* s = shoot();
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(pixel(s, 320, 480).b, 200);
+    EXPECT_LT(pixel(s, 20, 20).b, 80);
+    SDL_FreeSurface(s);
+}
+
 TEST_F(UiTest, TiltedLayerProjectsAndTheInverseLandsOnTheSamePoint) {
     auto layer = TiltedLayer::create(40);
     scene->addChild(layer);

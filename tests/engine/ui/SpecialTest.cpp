@@ -45,14 +45,9 @@ std::shared_ptr<ClippingNode> focusOverlay(Scene& scene, NodePtr stencil, bool i
 
 }  // namespace
 
-// Real pixels through the SDL back end. CTest runs these alone (test_engine_ui_pixels) with leak checks
-// off: the offscreen GL driver leaks inside modules it unloads at exit, where no suppression can name it.
+// Real pixels through the SDL back end (headless: its software surface).
 class StencilShot : public UiTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("KORVANE_PIXEL_TESTS")) GTEST_SKIP() << "run by test_engine_ui_pixels";
-        UiTest::SetUp();
-    }
     SDL_Surface* shoot() {
         SdlRenderer::Options o;
         o.headless = true;
@@ -66,7 +61,6 @@ protected:
         return IMG_Load(file.c_str());
     }
     void TearDown() override {
-        if (!std::getenv("KORVANE_PIXEL_TESTS")) return;
         director().reset();
         renderer.reset();
         UiTest::TearDown();

@@ -1,0 +1,39 @@
+#pragma once
+// The dispatcher branches of the player's own figures, base jobs and possessions, as one table: message id
+// -> (body type, parse, update the model, raise the event). Each handler reads the old values its event
+// needs, updates the model and then raises the message id on globalDispatcher() with its arguments, so
+// listeners always see the model already updated.
+//
+// The message dispatcher takes each entry into its branch table (the fields match its branch record:
+// body type, make, handler, needsPlayer); runPlayerBranch runs one message without it.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include <google/protobuf/message.h>
+
+namespace korvane {
+
+struct PlayerBranch {
+    using MessagePtr = std::shared_ptr<google::protobuf::Message>;
+
+    int id = 0;
+    std::string_view bodyType;  // the schema's message type of the body
+    std::function<MessagePtr()> make;
+    std::function<void(const MessagePtr&)> handler;
+    // Dropped, with a log line, before the first enter-game reply.
+    bool needsPlayer = true;
+    // Checked before the body is even parsed: the branch does nothing at all when it fails.
+    std::function<bool()> guard;
+};
+
+std::span<const PlayerBranch> playerBranches();
+const PlayerBranch* findPlayerBranch(int id);
+
+// Parses the body and runs the branch of the id. False (with a log line for a bad body) when the id has no
+// branch here, its guard or player check stops it, or the body does not parse: then nothing changes and no
+// event goes out.
+bool runPlayerBranch(int id, std::string_view body);
+
+}  // namespace korvane

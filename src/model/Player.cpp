@@ -84,6 +84,21 @@ std::int64_t intField(const nlohmann::json& row, const char* name) {
     return 0;
 }
 
+// Buildings and technologies share the upgrade fields; both times 0 means idle.
+template <class R>
+void setUpgradeTimes(R* r, std::int64_t startTime, std::int64_t endTime) {
+    if (!r) return;
+    r->set_upgradestarttime(startTime);
+    r->set_upgradeendtime(endTime);
+}
+
+template <class R>
+void finishUpgrade(R* r, int newLevel) {
+    if (!r) return;
+    r->set_level(newLevel);
+    setUpgradeTimes(r, 0, 0);
+}
+
 bool isEquipmentShardItem(int itemId) {
     const nlohmann::json* row = GConfig::getConfig("ItemConfig").byKey(std::int64_t{itemId});
     return row && intField(*row, "Type") == mdl::ItemUsageType::equipmentShards;
@@ -241,7 +256,8 @@ std::vector<proto::BuildingProto*> Player::findBuildingsWithTypeId(int staticId)
 
 proto::TechProto* Player::findTechWithId(int techId) const {
     if (!charInfo || !charInfo->has_technologies()) return nullptr;
-    return findFirst(charInfo->mutable_technologies()->mutable_techs(), [&](const auto& t) { return t.id() == techId; });
+    return findFirst(charInfo->mutable_technologies()->mutable_techs(),
+                     [&](const auto& t) { return t.id() == techId; });
 }
 
 proto::PlayerSkillProto* Player::findPlayerSkillWithId(int skillId) const {
@@ -251,26 +267,14 @@ proto::PlayerSkillProto* Player::findPlayerSkillWithId(int skillId) const {
 }
 
 void Player::onBuildingUpgradeStarted(int instId, std::int64_t startTime, std::int64_t endTime) {
-    if (auto* b = findBuildingWithInstId(instId)) {
-        b->set_upgradestarttime(startTime);
-        b->set_upgradeendtime(endTime);
-    }
+    setUpgradeTimes(findBuildingWithInstId(instId), startTime, endTime);
 }
 
 void Player::onBuildingUpgradeFinished(int instId, int newLevel) {
-    if (auto* b = findBuildingWithInstId(instId)) {
-        b->set_level(newLevel);
-        b->set_upgradestarttime(0);
-        b->set_upgradeendtime(0);
-    }
+    finishUpgrade(findBuildingWithInstId(instId), newLevel);
 }
 
-void Player::onBuildingUpgradeCanceled(int instId) {
-    if (auto* b = findBuildingWithInstId(instId)) {
-        b->set_upgradestarttime(0);
-        b->set_upgradeendtime(0);
-    }
-}
+void Player::onBuildingUpgradeCanceled(int instId) { setUpgradeTimes(findBuildingWithInstId(instId), 0, 0); }
 
 void Player::onBuildingAdded(int staticId, int instId, int level, int positionId) {
     if (!charInfo) return;
@@ -293,25 +297,16 @@ void Player::onBuildingRemoved(int instId) {
 }
 
 void Player::onTechUpgradeStarted(int techId, std::int64_t startTime, std::int64_t endTime) {
-    if (auto* t = findTechWithId(techId)) {
-        t->set_upgradestarttime(startTime);
-        t->set_upgradeendtime(endTime);
-    }
+    setUpgradeTimes(findTechWithId(techId), startTime, endTime);
 }
 
-void Player::onTechUpgradeFinished(int techId, int newLevel) {
-    if (auto* t = findTechWithId(techId)) {
-        t->set_level(newLevel);
-        t->set_upgradestarttime(0);
-        t->set_upgradeendtime(0);
-    }
-}
+void Player::onTechUpgradeFinished(int techId, int newLevel) { finishUpgrade(findTechWithId(techId), newLevel); }
 
-void Player::onTechUpgradeCanceled(int techId) { onTechUpgradeStarted(techId, 0, 0); }
+void Player::onTechUpgradeCanceled(int techId) { setUpgradeTimes(findTechWithId(techId), 0, 0); }
 
 void Player::onTechUpgradeTimeChanged(int techId, std::int64_t, std::int64_t, std::int64_t newStartTime,
                                       std::int64_t newEndTime) {
-    onTechUpgradeStarted(techId, newStartTime, newEndTime);
+    setUpgradeTimes(findTechWithId(techId), newStartTime, newEndTime);
 }
 
 void Player::onPlayerSkillUpgradeFinished(int skillId, int newLevel) {
@@ -678,7 +673,8 @@ void Player::secretaryUpsert(const proto::SecretaryProto& secretary, bool* wasNe
         found->CopyFrom(secretary);
     else
         list->Add()->CopyFrom(secretary);
-    std::sort(list->pointer_begin(), list->pointer_end(), [](const auto* a, const auto* b) { return a->id() < b->id(); });
+    std::sort(list->pointer_begin(), list->pointer_end(),
+              [](const auto* a, const auto* b) { return a->id() < b->id(); });
     if (wasNew) *wasNew = !found;
 }
 
@@ -748,7 +744,8 @@ void Player::onSparePartRemoved(const proto::SparePartProto& part) {
 }
 
 void Player::onSparePartDressed(const proto::SparePartProto& part) {
-    if (auto found = findSparePartWithInstId(part.instid())) found->first->set_equippedpositionid(part.equippedpositionid());
+    if (auto found = findSparePartWithInstId(part.instid()))
+        found->first->set_equippedpositionid(part.equippedpositionid());
 }
 
 void Player::onSparePartUnDressed(const proto::SparePartProto& part) {
@@ -801,6 +798,8 @@ void Player::reset() {
     hasUnreadMilitaryInfo = false;
     hasUnreadCivilianInfo = false;
     serverCoolDownTime = CoolDowns{};
+    guildNameCache.clear();
+    mapEmpireNodeOccupiedInfo.clear();
     saleActivities.reset();
     hooks = PlayerHooks{};
     pendingStartupSteps.clear();

@@ -73,6 +73,10 @@ public:
     struct CoolDowns {
         std::int64_t addConcernCoolDown = 0;  // server seconds before which no follow request is sent
     } serverCoolDownTime;
+    // Legion id -> legion name, filled by the legion messages; never emptied.
+    std::unordered_map<int, std::string> guildNameCache;
+    // Position n - 1 holds the id of the legion holding castle n, 0 for none.
+    std::vector<int> mapEmpireNodeOccupiedInfo;
     // A copy of the last sale-activity list: id the activity, value its end (ms).
     std::optional<std::vector<proto::VariableValueProto>> saleActivities;
 

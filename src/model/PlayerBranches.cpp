@@ -1,6 +1,8 @@
 #include "src/model/PlayerBranches.h"
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -79,6 +81,64 @@ public:
     std::vector<PlayerBranch> branches;
 };
 
+// The common layouts. Each hands its values, in wire order, to the update (a member of Player or a callable
+// taking the player first) and raises them with the event.
+
+// IntValuesProto, values = (a, b, ...): the first N.
+template <std::size_t N, class Update>
+void positional(TableBuilder& b, int id, Update update) {
+    b.on<IntValuesProto>(id, [id, update](const auto& m) {
+        if (!hasPositions(*m, N, id)) return;
+        [&]<std::size_t... K>(std::index_sequence<K...>) {
+            std::invoke(update, player(), m->values(K)...);
+            raise(id, m->values(K)...);
+        }(std::make_index_sequence<N>{});
+    });
+}
+
+// IntValueProto, value.
+template <class Update>
+void single(TableBuilder& b, int id, Update update) {
+    b.on<IntValueProto>(id, [id, update](const auto& m) {
+        if (!hasValue(*m, id)) return;
+        std::invoke(update, player(), m->value());
+        raise(id, m->value());
+    });
+}
+
+// VariableValueProto, id = a key, value = its new level.
+template <class Update>
+void keyLevel(TableBuilder& b, int id, Update update) {
+    b.on<VariableValueProto>(id, [id, update](const auto& m) {
+        if (!hasId(*m, id)) return;
+        const int level = static_cast<int>(m->value());
+        std::invoke(update, player(), m->id(), level);
+        raise(id, m->id(), level);
+    });
+}
+
+// VariableValueProto, id = a key.
+template <class Update>
+void keyOnly(TableBuilder& b, int id, Update update) {
+    b.on<VariableValueProto>(id, [id, update](const auto& m) {
+        if (!hasId(*m, id)) return;
+        std::invoke(update, player(), m->id());
+        raise(id, m->id());
+    });
+}
+
+// VariableValuesProto, values = ((key, start), (-, end)).
+template <class Update>
+void keyTimes(TableBuilder& b, int id, Update update) {
+    b.on<VariableValuesProto>(id, [id, update](const auto& m) {
+        if (!hasPositions(*m, 2, id)) return;
+        const int key = m->values(0).id();
+        const std::int64_t start = m->values(0).value(), end = m->values(1).value();
+        std::invoke(update, player(), key, start, end);
+        raise(id, key, start, end);
+    });
+}
+
 using IntGetter = std::int32_t (CharInfoProto::*)() const;
 using CurrencyUpdate = void (Player::*)(int, int);
 
@@ -116,11 +176,9 @@ void characterBranches(TableBuilder& b) {
               m->values(3) - old[3], m->values(4) - old[4], show);
     });
 
-    b.on<IntValuesProto>(svr::S2C_PLAYER_PROSPERITY_CHANGED, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_PLAYER_PROSPERITY_CHANGED)) return;
-        record().set_curprosperity(m->values(0));
-        record().set_totalprosperity(m->values(1));
-        raise(svr::S2C_PLAYER_PROSPERITY_CHANGED, m->values(0), m->values(1));
+    positional<2>(b, svr::S2C_PLAYER_PROSPERITY_CHANGED, [](Player& p, int current, int maximum) {
+        p.charInfo->set_curprosperity(current);
+        p.charInfo->set_totalprosperity(maximum);
     });
 
     b.on<IntValueProto>(svr::S2C_MAX_POWER_CHANGED, [](const auto& m) {
@@ -132,19 +190,15 @@ void characterBranches(TableBuilder& b) {
 
     // One-value branches that write a field of the record and raise the value.
     using IntSetter = void (CharInfoProto::*)(std::int32_t);
-    const std::array<std::pair<int, IntSetter>, 4> fields{{
+    const std::array<std::pair<int, IntSetter>, 6> fields{{
         {svr::S2C_RANK_LEVELUP, &CharInfoProto::set_ranklv},
         {svr::S2C_RANK_EXPERIENCE_DAY_CHANGED, &CharInfoProto::set_lastincreaserankday},
         {svr::S2C_PLAYER_HONOR_CHANGED, &CharInfoProto::set_honor},
         {svr::S2C_PVP_TOKEN_BOUGHT_TIME_CHANGED, &CharInfoProto::set_todayboughtpvptokentimes},
+        {svr::S2C_BUY_BUILDING_WORKER_COUNT, &CharInfoProto::set_buildingworkercount},
+        {svr::S2C_EQUIP_MAX_COUNT_CHANGED, &CharInfoProto::set_maxequipcount},
     }};
-    for (const auto& [id, set] : fields) {
-        b.on<IntValueProto>(id, [id, set](const auto& m) {
-            if (!hasValue(*m, id)) return;
-            (record().*set)(m->value());
-            raise(id, m->value());
-        });
-    }
+    for (const auto& [id, set] : fields) single(b, id, [set](Player& p, int value) { (*p.charInfo.*set)(value); });
 
     // The one guarded branch: before the first enter-game it does nothing, not even the parse.
     b.on<IntValuesProto>(svr::S2C_RANK_EXPERIENCE_CHANGE, [](const auto& m) {
@@ -154,23 +208,11 @@ void characterBranches(TableBuilder& b) {
     });
     b.branches.back().guard = [] { return player().charInfo != nullptr; };
 
-    b.on<IntValueProto>(svr::S2C_MILITARY_RANK_UP, [](const auto& m) {
-        if (!hasValue(*m, svr::S2C_MILITARY_RANK_UP)) return;
-        player().onMilitaryRankUp(m->value());
-        raise(svr::S2C_MILITARY_RANK_UP, m->value());
-    });
-
-    b.on<IntValuesProto>(svr::S2C_LEADERSHIP_LEVEL_CHANGED, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_LEADERSHIP_LEVEL_CHANGED)) return;
-        player().onLeadershipUpgradeResult(m->values(0), m->values(1));
-        raise(svr::S2C_LEADERSHIP_LEVEL_CHANGED, m->values(0), m->values(1));
-    });
-
-    b.on<IntValuesProto>(svr::S2C_PHOTO_CHANGED, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_PHOTO_CHANGED)) return;
-        record().set_photo(m->values(0));
-        record().set_subphoto(m->values(1));
-        raise(svr::S2C_PHOTO_CHANGED, m->values(0), m->values(1));
+    single(b, svr::S2C_MILITARY_RANK_UP, &Player::onMilitaryRankUp);
+    positional<2>(b, svr::S2C_LEADERSHIP_LEVEL_CHANGED, &Player::onLeadershipUpgradeResult);
+    positional<2>(b, svr::S2C_PHOTO_CHANGED, [](Player& p, int photo, int frame) {
+        p.charInfo->set_photo(photo);
+        p.charInfo->set_subphoto(frame);
     });
 
     b.on<NameChangedProto>(svr::S2C_NAME_CHANGED, [](const auto& m) {
@@ -185,24 +227,9 @@ void characterBranches(TableBuilder& b) {
 }
 
 void buildingBranches(TableBuilder& b) {
-    b.on<IntValuesProto>(svr::S2C_BUILDING_ADDED, [](const auto& m) {
-        if (!hasPositions(*m, 4, svr::S2C_BUILDING_ADDED)) return;
-        const auto& v = m->values();
-        player().onBuildingAdded(v[0], v[1], v[2], v[3]);
-        raise(svr::S2C_BUILDING_ADDED, v[0], v[1], v[2], v[3]);
-    });
-    b.on<IntValueProto>(svr::S2C_BUILDING_REMOVED, [](const auto& m) {
-        if (!hasValue(*m, svr::S2C_BUILDING_REMOVED)) return;
-        player().onBuildingRemoved(m->value());
-        raise(svr::S2C_BUILDING_REMOVED, m->value());
-    });
-    b.on<VariableValuesProto>(svr::S2C_BUILDING_UPGRADE_STARTED, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_BUILDING_UPGRADE_STARTED)) return;
-        const int inst = m->values(0).id();
-        const std::int64_t start = m->values(0).value(), end = m->values(1).value();
-        player().onBuildingUpgradeStarted(inst, start, end);
-        raise(svr::S2C_BUILDING_UPGRADE_STARTED, inst, start, end);
-    });
+    positional<4>(b, svr::S2C_BUILDING_ADDED, &Player::onBuildingAdded);
+    single(b, svr::S2C_BUILDING_REMOVED, &Player::onBuildingRemoved);
+    keyTimes(b, svr::S2C_BUILDING_UPGRADE_STARTED, &Player::onBuildingUpgradeStarted);
     b.on<VariableValueProto>(svr::S2C_BUILDING_UPGRADE_FINISHED, [](const auto& m) {
         if (!hasId(*m, svr::S2C_BUILDING_UPGRADE_FINISHED)) return;
         const auto* building = player().findBuildingWithInstId(m->id());
@@ -211,35 +238,10 @@ void buildingBranches(TableBuilder& b) {
         player().onBuildingUpgradeFinished(m->id(), newLevel);
         raise(svr::S2C_BUILDING_UPGRADE_FINISHED, m->id(), newLevel, oldLevel);
     });
-    b.on<VariableValueProto>(svr::S2C_BUILDING_UPGRADE_CANCELED, [](const auto& m) {
-        if (!hasId(*m, svr::S2C_BUILDING_UPGRADE_CANCELED)) return;
-        player().onBuildingUpgradeCanceled(m->id());
-        raise(svr::S2C_BUILDING_UPGRADE_CANCELED, m->id());
-    });
-    b.on<IntValueProto>(svr::S2C_BUY_BUILDING_WORKER_COUNT, [](const auto& m) {
-        if (!hasValue(*m, svr::S2C_BUY_BUILDING_WORKER_COUNT)) return;
-        record().set_buildingworkercount(m->value());
-        raise(svr::S2C_BUY_BUILDING_WORKER_COUNT, m->value());
-    });
-
-    b.on<VariableValuesProto>(svr::S2C_TECH_UPGRADE_STARTED, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_TECH_UPGRADE_STARTED)) return;
-        const int tech = m->values(0).id();
-        const std::int64_t start = m->values(0).value(), end = m->values(1).value();
-        player().onTechUpgradeStarted(tech, start, end);
-        raise(svr::S2C_TECH_UPGRADE_STARTED, tech, start, end);
-    });
-    b.on<VariableValueProto>(svr::S2C_TECH_UPGRADE_FINISHED, [](const auto& m) {
-        if (!hasId(*m, svr::S2C_TECH_UPGRADE_FINISHED)) return;
-        const int level = static_cast<int>(m->value());
-        player().onTechUpgradeFinished(m->id(), level);
-        raise(svr::S2C_TECH_UPGRADE_FINISHED, m->id(), level);
-    });
-    b.on<VariableValueProto>(svr::S2C_TECH_UPGRADE_CANCELED, [](const auto& m) {
-        if (!hasId(*m, svr::S2C_TECH_UPGRADE_CANCELED)) return;
-        player().onTechUpgradeCanceled(m->id());
-        raise(svr::S2C_TECH_UPGRADE_CANCELED, m->id());
-    });
+    keyOnly(b, svr::S2C_BUILDING_UPGRADE_CANCELED, &Player::onBuildingUpgradeCanceled);
+    keyTimes(b, svr::S2C_TECH_UPGRADE_STARTED, &Player::onTechUpgradeStarted);
+    keyLevel(b, svr::S2C_TECH_UPGRADE_FINISHED, &Player::onTechUpgradeFinished);
+    keyOnly(b, svr::S2C_TECH_UPGRADE_CANCELED, &Player::onTechUpgradeCanceled);
     b.on<VariableValuesProto>(svr::S2C_TECH_UPGRADE_TIME_CHANGED, [](const auto& m) {
         if (!hasPositions(*m, 4, svr::S2C_TECH_UPGRADE_TIME_CHANGED)) return;
         const int tech = m->values(0).id();
@@ -248,12 +250,7 @@ void buildingBranches(TableBuilder& b) {
         player().onTechUpgradeTimeChanged(tech, s, e, ns, ne);
         raise(svr::S2C_TECH_UPGRADE_TIME_CHANGED, tech, s, e, ns, ne);
     });
-    b.on<VariableValueProto>(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, [](const auto& m) {
-        if (!hasId(*m, svr::S2C_PLAYERSKILL_UPGRADE_FINISHED)) return;
-        const int level = static_cast<int>(m->value());
-        player().onPlayerSkillUpgradeFinished(m->id(), level);
-        raise(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, m->id(), level);
-    });
+    keyLevel(b, svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &Player::onPlayerSkillUpgradeFinished);
     b.on<SpeedupSucceededProto>(svr::S2C_SPEEDUP_SUCCEEDED, [](const auto& m) {
         const std::int64_t change = player().onSpeedupSucceeded(m->speeduptype(), m->target(), m->endtime());
         raise(svr::S2C_SPEEDUP_SUCCEEDED, m->speeduptype(), m->target(), m->endtime(), change);
@@ -309,13 +306,9 @@ void productionBranches(TableBuilder& b) {
         player().onRepairTankCountChanged(m->id(), count);
         raise(svr::S2C_REPAIR_TANK_COUNT_CHANGED, m->id(), count);
     });
-    b.on<IntValuesProto>(
-        svr::S2C_SHOW_TANK_COUNT_REMINDER,
-        [](const auto& m) {
-            if (!hasPositions(*m, 3, svr::S2C_SHOW_TANK_COUNT_REMINDER)) return;
-            raise(svr::S2C_SHOW_TANK_COUNT_REMINDER, m->values(0), m->values(1), m->values(2));
-        },
-        false);
+    // Only for the gain pop-ups: no model change.
+    positional<3>(b, svr::S2C_SHOW_TANK_COUNT_REMINDER, [](Player&, int, int, int) {});
+    b.branches.back().needsPlayer = false;
 
     // ((made item id, count), (-, start), (-, end)) for the three job messages.
     using ItemJob = void (Player::*)(int, int, std::int64_t, std::int64_t);
@@ -363,34 +356,11 @@ void possessionBranches(TableBuilder& b) {
         player().onEquipAdded(m->id(), m->instid(), m->level(), m->star());
         raise(svr::S2C_EQUIP_ADD, m->id(), m->instid(), m->level(), m->star());
     });
-    b.on<IntValueProto>(svr::S2C_EQUIP_REMOVE, [](const auto& m) {
-        if (!hasValue(*m, svr::S2C_EQUIP_REMOVE)) return;
-        player().onEquipRemoved(m->value());
-        raise(svr::S2C_EQUIP_REMOVE, m->value());
-    });
-    b.on<IntValueProto>(svr::S2C_EQUIP_ALMOST_FULL, [](const auto& m) {
-        player().onEquipsAlmostFull(m->value());
-        raise(svr::S2C_EQUIP_ALMOST_FULL, m->value());
-    });
-    b.on<IntValueProto>(svr::S2C_EQUIP_FULL, [](const auto& m) {
-        player().onEquipsFull(m->value());
-        raise(svr::S2C_EQUIP_FULL, m->value());
-    });
-    b.on<IntValueProto>(svr::S2C_EQUIP_MAX_COUNT_CHANGED, [](const auto& m) {
-        if (!hasValue(*m, svr::S2C_EQUIP_MAX_COUNT_CHANGED)) return;
-        record().set_maxequipcount(m->value());
-        raise(svr::S2C_EQUIP_MAX_COUNT_CHANGED, m->value());
-    });
-    b.on<IntValuesProto>(svr::S2C_POSITION_DRESSED_EQUIP, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_POSITION_DRESSED_EQUIP)) return;
-        player().onEquipDressed(m->values(0), m->values(1));
-        raise(svr::S2C_POSITION_DRESSED_EQUIP, m->values(0), m->values(1));
-    });
-    b.on<IntValuesProto>(svr::S2C_POSITION_UNDRESSED_EQUIP, [](const auto& m) {
-        if (!hasPositions(*m, 2, svr::S2C_POSITION_UNDRESSED_EQUIP)) return;
-        player().onEquipUnDressed(m->values(0), m->values(1));
-        raise(svr::S2C_POSITION_UNDRESSED_EQUIP, m->values(0), m->values(1));
-    });
+    single(b, svr::S2C_EQUIP_REMOVE, &Player::onEquipRemoved);
+    single(b, svr::S2C_EQUIP_ALMOST_FULL, &Player::onEquipsAlmostFull);
+    single(b, svr::S2C_EQUIP_FULL, &Player::onEquipsFull);
+    positional<2>(b, svr::S2C_POSITION_DRESSED_EQUIP, &Player::onEquipDressed);
+    positional<2>(b, svr::S2C_POSITION_UNDRESSED_EQUIP, &Player::onEquipUnDressed);
     b.on<EquipLevelExperienceProto>(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, [](const auto& m) {
         player().onEquipLevelExpChanged(m->equipinstid(), m->level(), m->experience());
         raise(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, m->equipinstid(), m->level(), m->experience());
@@ -418,16 +388,8 @@ void possessionBranches(TableBuilder& b) {
             raise(id, engine::MessagePtr(m));
         });
     }
-    b.on<IntValuesProto>(svr::S2C_SPAREPART_STRENGTHENED, [](const auto& m) {
-        if (!hasPositions(*m, 3, svr::S2C_SPAREPART_STRENGTHENED)) return;
-        player().onSparePartStrengthened(m->values(0), m->values(1), m->values(2));
-        raise(svr::S2C_SPAREPART_STRENGTHENED, m->values(0), m->values(1), m->values(2));
-    });
-    b.on<IntValuesProto>(svr::S2C_SPAREPART_INC_STAR_RESULT, [](const auto& m) {
-        if (!hasPositions(*m, 3, svr::S2C_SPAREPART_INC_STAR_RESULT)) return;
-        player().onSparePartIncreaseStarResult(m->values(0), m->values(1), m->values(2));
-        raise(svr::S2C_SPAREPART_INC_STAR_RESULT, m->values(0), m->values(1), m->values(2));
-    });
+    positional<3>(b, svr::S2C_SPAREPART_STRENGTHENED, &Player::onSparePartStrengthened);
+    positional<3>(b, svr::S2C_SPAREPART_INC_STAR_RESULT, &Player::onSparePartIncreaseStarResult);
 }
 
 void generalBranches(TableBuilder& b) {

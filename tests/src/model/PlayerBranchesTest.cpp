@@ -73,6 +73,10 @@ TEST_F(PlayerBranchesTest, TheTableIsComplete) {
         const auto* entry = findMessageId(b.id, Direction::ServerMessage);
         ASSERT_NE(entry, nullptr);
         EXPECT_NE(findMessageType(b.bodyType), nullptr) << b.bodyType;
+        // Where the id table knows the body, both sides agree on it.
+        if (entry->bodyKnown()) {
+            EXPECT_EQ(entry->bodyType, b.bodyType) << entry->name;
+        }
     }
     EXPECT_EQ(ids.size(), 75u);
 }
@@ -149,6 +153,73 @@ TEST_F(PlayerBranchesTest, StandingBranches) {
     EXPECT_EQ(r->photo(), 4);
     EXPECT_EQ(r->subphoto(), 2);
     EXPECT_EQ(r->lastbuyenergyday(), 19000);
+}
+
+TEST_F(PlayerBranchesTest, LayoutsCarryTheirValuesInWireOrder) {
+    auto r = enter([](CharInfoProto& c) {
+        c.mutable_technologies()->add_techs()->set_id(13);
+        auto* e = c.mutable_equips()->add_equips();
+        e->set_instid(21);
+        auto* p = c.mutable_parts()->add_parts();
+        p->set_instid(31);
+        p->set_staticid(1);
+    });
+    EquipProto equip;
+    equip.set_id(1001);
+    equip.set_instid(22);
+    equip.set_level(2);
+    equip.set_star(1);
+    EquipLevelExperienceProto exp;
+    exp.set_equipinstid(21);
+    exp.set_level(6);
+    exp.set_experience(70);
+    GeneralCardProto card;
+    card.set_staticid(500003);
+    card.set_level(4);
+    card.set_instid(9);
+    card.set_movingtroopuniqid(1LL << 40);
+    struct Case {
+        int id;
+        std::string body;
+        ValueList args;
+        std::function<bool()> modelShows;
+    };
+    const std::vector<Case> cases = {
+        {svr::S2C_BUILDING_ADDED, values<IntValuesProto>({8, 18, 1, 40}).SerializeAsString(), ints({8, 18, 1, 40}),
+         [&] { return player.findBuildingWithInstId(18)->positionid() == 40 && player.buildingInstIdToType[18] == 8; }},
+        {svr::S2C_BUILDING_UPGRADE_STARTED, pairs({{18, 100}, {0, 900}}).SerializeAsString(), ints({18, 100, 900}),
+         [&] { return player.findBuildingWithInstId(18)->upgradeendtime() == 900; }},
+        {svr::S2C_BUILDING_UPGRADE_CANCELED, idValue(18, 0).SerializeAsString(), ints({18}),
+         [&] { return player.findBuildingWithInstId(18)->upgradestarttime() == 0; }},
+        {svr::S2C_TECH_UPGRADE_FINISHED, idValue(13, 3).SerializeAsString(), ints({13, 3}),
+         [&] { return player.findTechWithId(13)->level() == 3; }},
+        {svr::S2C_BUFFITEM_CREATE_STARTED, pairs({{9201, 2}, {0, 50}, {0, 80}}).SerializeAsString(),
+         ints({9201, 2, 50, 80}),
+         [&] { return r->itemsinbuild().itemsinbuild(0).endtime() == 80; }},
+        {svr::S2C_BUFF_STATUS_CHANGED, idValue(6, 1'700'000'500'000).SerializeAsString(), ints({6, 1'700'000'500'000}),
+         [&] { return player.isBuffInEffect(6); }},
+        {svr::S2C_EQUIP_ADD, equip.SerializeAsString(), ints({1001, 22, 2, 1}),
+         [&] { return player.findEquipWithInstId(22)->star() == 1; }},
+        {svr::S2C_POSITION_DRESSED_EQUIP, values<IntValuesProto>({4, 22}).SerializeAsString(), ints({4, 22}),
+         [&] { return player.findEquipWithInstId(22)->ownerpositionid() == 4; }},
+        {svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, exp.SerializeAsString(), ints({21, 6, 70}),
+         [&] { return player.findEquipWithInstId(21)->experience() == 70; }},
+        {svr::S2C_EQUIP_MAX_COUNT_CHANGED, intValue(250).SerializeAsString(), ints({250}),
+         [&] { return r->maxequipcount() == 250; }},
+        {svr::S2C_SPAREPART_STRENGTHENED, values<IntValuesProto>({1, 31, 5}).SerializeAsString(), ints({1, 31, 5}),
+         [&] { return player.findSparePartWithInstId(31)->first->level() == 5; }},
+        {svr::S2C_GENERAL_CARD_COMPOSED, card.SerializeAsString(), ints({500003, 4, 9, 1LL << 40}),
+         [&] { return !r->has_generalcards(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(messageName(c.id, Direction::ServerMessage));
+        events.clear();
+        listen(c.id);
+        ASSERT_TRUE(runPlayerBranch(c.id, c.body));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].args, c.args);
+        EXPECT_TRUE(c.modelShows());
+    }
 }
 
 TEST_F(PlayerBranchesTest, BuildingUpgradeFinishedCarriesTheOldLevel) {

@@ -302,6 +302,8 @@ void productionBranches(TableBuilder& b) {
         raise(svr::S2C_BASE_TANK_COUNT_CHANGED, m->id(), count, change);
     });
     b.on<VariableValueProto>(svr::S2C_REPAIR_TANK_COUNT_CHANGED, [](const auto& m) {
+        // An absent id is a damaged body, not the 0 that empties the list.
+        if (!hasId(*m, svr::S2C_REPAIR_TANK_COUNT_CHANGED)) return;
         const int count = static_cast<int>(m->value());
         player().onRepairTankCountChanged(m->id(), count);
         raise(svr::S2C_REPAIR_TANK_COUNT_CHANGED, m->id(), count);

@@ -96,6 +96,9 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     EXPECT_EQ(p.buildingInstIdToType.at(101), 1);
     EXPECT_EQ(r.playerskills().skills(0).id(), 1);  // sorted at enter-game
     EXPECT_EQ(r.parts().parts(0).instid(), 3);      // tank-part order
+    // Job times are relative to the reply: the tank factory's upgrade ends nine minutes after it.
+    const auto* factory = p.findBuildingWithInstId(8);
+    EXPECT_NEAR(static_cast<double>(factory->upgradeendtime() - r.currenttime()), 540000.0, 1000.0);
     ASSERT_EQ(p.getAllEquipmentShardsData().size(), 2u);
     ASSERT_TRUE(p.serverTimeDelta);
     EXPECT_LE(std::abs(*p.serverTimeDelta), 2);

@@ -200,13 +200,12 @@ void characterBranches(TableBuilder& b) {
     }};
     for (const auto& [id, set] : fields) single(b, id, [set](Player& p, int value) { (*p.charInfo.*set)(value); });
 
-    // The one guarded branch: before the first enter-game it does nothing, not even the parse.
+    // Before the first enter-game this does nothing, not even the parse (as every branch that needs the record).
     b.on<IntValuesProto>(svr::S2C_RANK_EXPERIENCE_CHANGE, [](const auto& m) {
         if (!hasPositions(*m, 1, svr::S2C_RANK_EXPERIENCE_CHANGE)) return;
         record().set_rankexp(m->values(0));
         raise(svr::S2C_RANK_EXPERIENCE_CHANGE, m->values(0), m->values_size() > 1 ? m->values(1) : 0);
     });
-    b.branches.back().guard = [] { return player().charInfo != nullptr; };
 
     single(b, svr::S2C_MILITARY_RANK_UP, &Player::onMilitaryRankUp);
     positional<2>(b, svr::S2C_LEADERSHIP_LEVEL_CHANGED, &Player::onLeadershipUpgradeResult);
@@ -456,7 +455,6 @@ const PlayerBranch* findPlayerBranch(int id) {
 bool runPlayerBranch(int id, std::string_view body) {
     const PlayerBranch* branch = findPlayerBranch(id);
     if (!branch) return false;
-    if (branch->guard && !branch->guard()) return false;
     if (branch->needsPlayer && !Player::instance().charInfo) {
         engine::log().warn("{} before the player record; message dropped", nameOf(id));
         return false;

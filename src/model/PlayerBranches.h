@@ -22,18 +22,16 @@ struct PlayerBranch {
     std::string_view bodyType;  // the schema's message type of the body
     std::function<MessagePtr()> make;
     std::function<void(const MessagePtr&)> handler;
-    // Dropped, with a log line, before the first enter-game reply.
+    // Dropped, with a log line and before the body is parsed, while there is no player record.
     bool needsPlayer = true;
-    // Checked before the body is even parsed: the branch does nothing at all when it fails.
-    std::function<bool()> guard;
 };
 
 std::span<const PlayerBranch> playerBranches();
 const PlayerBranch* findPlayerBranch(int id);
 
-// Parses the body and runs the branch of the id. False (with a log line for a bad body) when the id has no
-// branch here, its guard or player check stops it, or the body does not parse: then nothing changes and no
-// event goes out.
+// Parses the body and runs the branch of the id. False (with a log line, except for an id without a branch
+// here) when the id has no branch here, the record it needs is missing, or the body does not parse: then
+// nothing changes and no event goes out.
 bool runPlayerBranch(int id, std::string_view body);
 
 }  // namespace korvane

@@ -118,7 +118,8 @@ TEST_F(PlayerBranchesTest, RankExperienceIsGuardedAndDefaultsItsChange) {
     engine::LogCapture log;
     // Before the first enter-game not even the body is read.
     EXPECT_FALSE(runPlayerBranch(svr::S2C_RANK_EXPERIENCE_CHANGE, "\xff\xff"));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(log.contains("does not parse"));
+    EXPECT_TRUE(log.contains("before the player record"));
     EXPECT_TRUE(events.empty());
 
     auto r = enter();

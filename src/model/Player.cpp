@@ -54,11 +54,11 @@ bool removeFirst(RepeatedPtrField<E>* list, Pred pred) {
 
 // Count upsert by id: the change of the count; an entry leaves at 0 or less; a new one is appended.
 template <class E, class Get, class Set>
-int upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
+std::int64_t upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
     for (int i = 0; i < list->size(); ++i) {
         E& e = *list->Mutable(i);
         if (e.id() != id) continue;
-        const int change = count - get(e);
+        const std::int64_t change = changeOf(count, get(e));
         set(e, count);
         if (count <= 0) list->DeleteSubrange(i, 1);
         return change;
@@ -219,22 +219,22 @@ const std::vector<std::shared_ptr<EquipmentShard>>& Player::getAllEquipmentShard
 
 // ---- Currencies ----
 
-void Player::onEnergyChange(int curEnergy, int) {
+void Player::onEnergyChange(int curEnergy, std::int64_t) {
     if (charInfo) charInfo->set_energy(curEnergy);
 }
-void Player::onTokenChange(int curToken, int) {
+void Player::onTokenChange(int curToken, std::int64_t) {
     if (charInfo) charInfo->set_token(curToken);
 }
-void Player::onExpChange(int curExp, int) {
+void Player::onExpChange(int curExp, std::int64_t) {
     if (charInfo) charInfo->set_exp(curExp);
 }
-void Player::onSilverChange(int curSilver, int) {
+void Player::onSilverChange(int curSilver, std::int64_t) {
     if (charInfo) charInfo->set_silver(curSilver);
 }
-void Player::onGold1Change(int curGold1, int) {
+void Player::onGold1Change(int curGold1, std::int64_t) {
     if (charInfo) charInfo->set_gold1(curGold1);
 }
-void Player::onGold2Change(int curGold2, int) {
+void Player::onGold2Change(int curGold2, std::int64_t) {
     if (charInfo) charInfo->set_gold2(curGold2);
 }
 
@@ -319,19 +319,19 @@ std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, st
     switch (speedupType) {
     case mdl::SpeedupType::Building:
         if (auto* b = id ? findBuildingWithInstId(*id) : nullptr) {
-            change = endTime - b->upgradeendtime();
+            change = changeOf(endTime, b->upgradeendtime());
             b->set_upgradeendtime(endTime);
         }
         break;
     case mdl::SpeedupType::Plane:
         if (auto* job = findBuildingTanksWithStartTime(target)) {
-            change = endTime - job->endtime();
+            change = changeOf(endTime, job->endtime());
             job->set_endtime(endTime);
         }
         break;
     case mdl::SpeedupType::Tech:
         if (auto* t = id ? findTechWithId(*id) : nullptr) {
-            change = endTime - t->upgradeendtime();
+            change = changeOf(endTime, t->upgradeendtime());
             t->set_upgradeendtime(endTime);
         }
         break;
@@ -343,7 +343,7 @@ std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, st
 
 // ---- Tanks and production queues ----
 
-int Player::onBaseTankCountChanged(int tankId, int tankCount) {
+std::int64_t Player::onBaseTankCountChanged(int tankId, int tankCount) {
     if (!charInfo) return 0;
     return upsertCount(
         charInfo->mutable_tanksatbase()->mutable_tanks(), tankId, tankCount, [](const auto& t) { return t.count(); },
@@ -460,9 +460,9 @@ void Player::onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t star
 
 // ---- Items, buffs, VIP, ranks, counters ----
 
-int Player::onItemNumChanged(int itemId, int itemCount) {
+std::int64_t Player::onItemNumChanged(int itemId, int itemCount) {
     if (!charInfo) return 0;
-    const int change = upsertCount(
+    const std::int64_t change = upsertCount(
         charInfo->mutable_items()->mutable_items(), itemId, itemCount, [](const auto& i) { return i.num(); },
         [](auto& i, int n) { i.set_num(n); });
     if (isEquipmentShardItem(itemId)) equipmentShards.set(itemId, itemCount);
@@ -492,14 +492,14 @@ proto::BuffProto* Player::findBuffWithId(int buffId) const {
 
 bool Player::isBuffInEffect(int buffId) const {
     const auto* b = findBuffWithId(buffId);
-    // server second < end / 1000 with the fraction kept.
-    return b && getServerTime() * 1000 < b->buffendtime();
+    // server second < end / 1000 with the fraction kept, that is below the end rounded up to a second.
+    return b && getServerTime() < -floorDiv(-b->buffendtime(), 1000);
 }
 
 std::optional<int> Player::isBuffInSkill(int buffType) const {
     if (!charInfo || !charInfo->has_playerskills()) return std::nullopt;
     for (const auto& s : charInfo->playerskills().skills())
-        if (s.id() - 12 == buffType) return s.level();
+        if (std::int64_t{s.id()} - 12 == buffType) return s.level();
     return std::nullopt;
 }
 

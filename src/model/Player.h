@@ -23,6 +23,11 @@ namespace korvane {
 
 using CharInfoProto = proto::CharInfoProto;
 
+// New minus old for the events, in 64 bits and wrapping, so that no pair of values from the wire overflows.
+constexpr std::int64_t changeOf(std::int64_t newValue, std::int64_t oldValue) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(newValue) - static_cast<std::uint64_t>(oldValue));
+}
+
 // One equipment-shard kind of the bag.
 struct EquipmentShard {
     int id = 0;
@@ -93,12 +98,12 @@ public:
     const std::vector<std::shared_ptr<EquipmentShard>>& getAllEquipmentShardsData() const;
 
     // ---- Currencies (the change is what the event carries; the model stores the new total) ----
-    void onEnergyChange(int curEnergy, int delta);
-    void onTokenChange(int curToken, int delta);
-    void onExpChange(int curExp, int delta);
-    void onSilverChange(int curSilver, int delta);
-    void onGold1Change(int curGold1, int delta);
-    void onGold2Change(int curGold2, int delta);
+    void onEnergyChange(int curEnergy, std::int64_t delta);
+    void onTokenChange(int curToken, std::int64_t delta);
+    void onExpChange(int curExp, std::int64_t delta);
+    void onSilverChange(int curSilver, std::int64_t delta);
+    void onGold1Change(int curGold1, std::int64_t delta);
+    void onGold2Change(int curGold2, std::int64_t delta);
 
     // ---- Buildings, research, skills, speed-ups ----
     void onBuildingUpgradeStarted(int instId, std::int64_t startTime, std::int64_t endTime);
@@ -123,7 +128,7 @@ public:
 
     // ---- Tanks and production queues ----
     // Change of the count at the base.
-    int onBaseTankCountChanged(int tankId, int tankCount);
+    std::int64_t onBaseTankCountChanged(int tankId, int tankCount);
     // Tank type 0 empties the repair list.
     void onRepairTankCountChanged(int tankId, int tankCount);
     void onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
@@ -143,7 +148,7 @@ public:
 
     // ---- Items, buffs, VIP, ranks, counters ----
     // Change of the count; keeps the equipment-shard index in step.
-    int onItemNumChanged(int itemId, int itemCount);
+    std::int64_t onItemNumChanged(int itemId, int itemCount);
     void onBuffStatusChanged(int buffId, std::int64_t buffEndTime);
     proto::BuffProto* findBuffWithId(int buffId) const;
     bool isBuffInEffect(int buffId) const;

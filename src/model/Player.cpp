@@ -149,6 +149,22 @@ Player& Player::instance() {
     return player;
 }
 
+Player::Player() {
+    auto cid = [this]() -> std::optional<int> {
+        return charInfo ? std::optional<int>(charInfo->cid()) : std::nullopt;
+    };
+    talkMgr.playerView().cid = cid;
+    talkMgr.playerView().isInBlackList = [this](int playerId) { return isInBlackList(playerId); };
+    auto& guild = guildInfo.playerView();
+    guild.cid = cid;
+    guild.guildId = [this]() -> std::optional<int> {
+        return charInfo ? std::optional<int>(charInfo->guildid()) : std::nullopt;
+    };
+    guild.serverTime = [this] { return static_cast<double>(getServerTime()); };
+    guild.castleHolders = [this] { return mapEmpireNodeOccupiedInfo; };
+    guild.cacheGuildName = [this](int guildId, const std::string& name) { guildNameCache[guildId] = name; };
+}
+
 void Player::onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar) {
     charInfo = std::move(enterGameChar);
     if (!charInfo) {
@@ -176,8 +192,14 @@ void Player::init() {
     hasUnreadMilitaryInfo = false;
     hasUnreadCivilianInfo = false;
     serverCoolDownTime = CoolDowns{};
+    const int serverId = hooks.selectedServerId ? hooks.selectedServerId() : 0;
+    // The stores that hold one account's data drop it when another account or server enters.
+    const std::string account = std::to_string(charInfo->cid()) + "&" + std::to_string(serverId);
+    mailMgr.onEnterGame(account);
+    guildInfo.onEnterGame(account);
+    activityList.onEnterGame(account);
     // Made after the record is in place: its storage key holds the player's cid.
-    guideManager() = GuideManager::create(hooks.selectedServerId ? hooks.selectedServerId() : 0);
+    guideManager() = GuideManager::create(serverId);
 }
 
 void Player::initEquipmentShardItems() {
@@ -790,6 +812,13 @@ void Player::onHumanNameChanged(int status, const std::string& newName) {
     }
 }
 
+bool Player::isInBlackList(int playerId) const {
+    if (!charInfo || !charInfo->has_blacklist()) return false;
+    for (const auto& blocked : charInfo->blacklist().blockedplayers())
+        if (blocked.playerid() == playerId) return true;
+    return false;
+}
+
 void Player::reset() {
     charInfo.reset();
     serverTimeDelta.reset();
@@ -799,10 +828,13 @@ void Player::reset() {
     hasUnreadCivilianInfo = false;
     serverCoolDownTime = CoolDowns{};
     guildNameCache.clear();
-    mapEmpireNodeOccupiedInfo.clear();
+    mapEmpireNodeOccupiedInfo.reset();
     saleActivities.reset();
-    hooks = PlayerHooks{};
     pendingStartupSteps.clear();
+    mailMgr.reset();
+    talkMgr.clean();
+    guildInfo.reset();
+    activityList.reset();
     guideManager().reset();
 }
 

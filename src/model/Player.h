@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/model/ActivityList.h"
+#include "src/model/GuildInfo.h"
+#include "src/model/MailStore.h"
+#include "src/model/TalkManager.h"
 
 namespace korvane {
 
@@ -65,6 +69,12 @@ class Player {
 public:
     static Player& instance();
 
+    // ---- Stores, made with the model and never replaced ----
+    MailManager mailMgr;
+    TalkManager talkMgr;
+    PlayerGuild guildInfo;
+    ActivityList activityList;
+
     // ---- State ----
     // The enter-game record itself; absent before the first enter-game.
     std::shared_ptr<CharInfoProto> charInfo;
@@ -80,8 +90,8 @@ public:
     } serverCoolDownTime;
     // Legion id -> legion name, filled by the legion messages; never emptied.
     std::unordered_map<int, std::string> guildNameCache;
-    // Position n - 1 holds the id of the legion holding castle n, 0 for none.
-    std::vector<int> mapEmpireNodeOccupiedInfo;
+    // Position n - 1 holds the id of the legion holding castle n, 0 for none; absent before the first report.
+    std::optional<std::vector<int>> mapEmpireNodeOccupiedInfo;
     // A copy of the last sale-activity list: id the activity, value its end (ms).
     std::optional<std::vector<proto::VariableValueProto>> saleActivities;
 
@@ -204,13 +214,16 @@ public:
     // Puts the part at its sorted place, after every part equal to it.
     void insertPart(std::unique_ptr<proto::SparePartProto> part);
 
-    // ---- Names ----
+    // ---- Names and relations ----
     void onHumanNameChanged(int status, const std::string& newName);
+    bool isInBlackList(int playerId) const;
 
-    // Tests: back to the state of a fresh process.
+    // Tests: back to the state of a fresh process. The hooks and the stores' wiring stay.
     void reset();
 
 private:
+    Player();
+
     void onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
                                    std::int64_t endTime, int isUpgrade);
     void onNewTanksEndedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime);

@@ -51,6 +51,17 @@ void installPlayerServices() {
     };
     hooks.requestNormalActivityList = [] { ProtoBuilder::sendC2SNormalActivityGetList(); };
     hooks.selectedServerId = [] { return Global.selectedServerId; };
+
+    auto& mail = Player::instance().mailMgr.senders();
+    mail.sendC2SGetMailList = [](std::optional<int> boxId) { ProtoBuilder::sendC2SGetMailList(boxId); };
+    mail.sendC2SGetMailDetailInfo = [](std::int64_t id) { ProtoBuilder::sendC2SGetMailDetailInfo(id); };
+    mail.sendC2SGetGlobalPVPMailDetailInfo = [](std::int64_t id) {
+        ProtoBuilder::sendC2SGetGlobalPVPMailDetailInfo(id);
+    };
+    mail.sendC2SGetGlobalPVPHistoryList = [] { ProtoBuilder::sendC2SGetGlobalPVPHistoryList(); };
+    auto& guild = Player::instance().guildInfo.playerView();
+    guild.sendC2SGetSelfGuildFullInfo = [] { ProtoBuilder::sendC2SGetSelfGuildFullInfo(); };
+    guild.sendC2SGetGuildBriefInfo = [](int guildId) { ProtoBuilder::sendC2SGetGuildBriefInfo(guildId); };
     // The start-up popup queue has no home yet: its steps wait in Player::pendingStartupSteps.
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The player's own figures, base jobs and possessions in the dispatcher's branch table, and the services of
-// the screen layer that the player model calls.
+// the screen layer and the request senders that the player model and its stores call.
 namespace korvane {
 
 class MessageBranches;

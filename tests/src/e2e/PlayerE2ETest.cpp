@@ -2,18 +2,15 @@
 // server pushes updates; the model and the events follow them.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
 #include <functional>
-#include <thread>
 
-#include "engine/scene/Director.h"
 #include "native/Msg.h"
 #include "proto/MessageIds.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
 #include "testserver/TestServer.h"
+#include "tests/native/Pump.h"
 #include "tests/src/server/MessageLayerSupport.h"
 
 namespace {
@@ -38,16 +35,8 @@ protected:
         servertest::tearDownMessageLayer();
     }
 
-    // Frames of no time: the network module is polled, timers stand still.
-    static bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::Director::instance().step(0);
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    // The network module delivers into the message layer; timers stand still.
+    static bool pumpUntil(const std::function<bool()>& done) { return nettest::pumpUntil(native::msg(), done); }
 
     void listen(int id, std::function<engine::Value()> look) {
         korvane::globalDispatcher().addEventListener(id, korvane::EventDispatcher::ListenerId::token("e2e"),

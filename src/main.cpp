@@ -24,6 +24,7 @@ namespace {
 // Applies the command line to the platform services and logs what they found.
 void startPlatformServices(const korvane::AppOptions& opts) {
     auto& files = engine::FileUtils::instance();
+    files.addSearchPath(opts.resDir);
     if (!opts.writableDir.empty()) files.setWritablePath(opts.writableDir);
     auto& device = engine::Device::instance();
     if (!opts.platform.empty()) device.setPlatform(opts.platform);
@@ -72,7 +73,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), korvane::appUsage().c_str());
         return 2;
     }
-    engine::FileUtils::instance().addSearchPath(opts->resDir);
 
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());

@@ -66,15 +66,22 @@ void Layout::arrangeChildren() {
     Size box = size_;
     const auto& kids = getChildren();
     using A = LayoutSettings::Align;
+    // A child's settings (placed by them first) and the box it takes up.
+    struct Placed {
+        LayoutSettings s;
+        Vec2 a;
+        float bw, bh;
+    };
+    auto place = [&](Node& c) {
+        auto* w = dynamic_cast<Widget*>(&c);
+        if (w) applyLayoutSettings(*w, box);
+        Rect bb = c.getBoundingBox();
+        return Placed{w ? w->layoutSettings() : LayoutSettings{}, c.getAnchorPoint(), bb.size.width, bb.size.height};
+    };
     if (type_ == Type::Vertical) {
         float y = box.height;
         for (auto& c : kids) {
-            auto* w = dynamic_cast<Widget*>(c.get());
-            LayoutSettings s = w ? w->layoutSettings() : LayoutSettings{};
-            if (w) applyLayoutSettings(*w, box);
-            Rect bb = c->getBoundingBox();
-            Vec2 a = c->getAnchorPoint();
-            float bw = bb.size.width, bh = bb.size.height;
+            auto [s, a, bw, bh] = place(*c);
             y -= s.marginTop;
             float x = s.marginLeft + a.x * bw;
             if (s.align == A::Right) x = box.width - s.marginRight - (1 - a.x) * bw;
@@ -86,12 +93,7 @@ void Layout::arrangeChildren() {
     } else if (type_ == Type::Horizontal) {
         float x = 0;
         for (auto& c : kids) {
-            auto* w = dynamic_cast<Widget*>(c.get());
-            LayoutSettings s = w ? w->layoutSettings() : LayoutSettings{};
-            if (w) applyLayoutSettings(*w, box);
-            Rect bb = c->getBoundingBox();
-            Vec2 a = c->getAnchorPoint();
-            float bw = bb.size.width, bh = bb.size.height;
+            auto [s, a, bw, bh] = place(*c);
             x += s.marginLeft;
             float y = box.height - s.marginTop - (1 - a.y) * bh;
             if (s.align == A::Bottom) y = s.marginBottom + a.y * bh;
@@ -133,15 +135,7 @@ void Layout::arrangeChildren() {
 }
 
 void Layout::visitClipped(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {
-    Mat4 world = parent * getNodeToParentTransform();
-    Vec2 c[4];
-    bool culling = st.culling;
-    st.culling = false;
-    projectQuad(st, world, Rect(0, 0, size_.width, size_.height), c);
-    st.culling = culling;
-    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-    float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    Rect clip(x0, y0, x1 - x0, y1 - y0);
+    Rect clip = screenBounds(st, parent * getNodeToParentTransform(), Rect(0, 0, size_.width, size_.height));
     st.renderer->pushClip(clip);
     Rect savedCull = st.cullRect;
     st.cullRect = st.cullRect.intersection(clip);

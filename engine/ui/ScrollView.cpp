@@ -42,6 +42,7 @@ void ScrollView::addChild(NodePtr child, int z) {
         auto kids = child->getChildren();
         child->removeAllChildren(false);
         for (auto& k : kids) inner_->addChild(k, k->getLocalZOrder());
+        onInnerAdopted();
         return;
     }
     inner_->addChild(std::move(child), z);
@@ -411,6 +412,13 @@ void ListView::refreshView() {
     }
 }
 
+void ListView::onInnerAdopted() {
+    items_.clear();
+    for (auto& c : inner_->getChildren())
+        if (auto w = std::dynamic_pointer_cast<Widget>(c)) items_.push_back(w);
+    refreshView();
+}
+
 void ListView::handlePress(Vec2 at, Widget* sender) {
     ScrollView::handlePress(at, sender);
     pressedItem_ = -1;
@@ -533,6 +541,13 @@ void PageView::onAutoScrollEnded() {
     if (!changed) return;
     auto self = shared_from_this();
     if (pageCallback_) pageCallback_(this, EventType::TurningPage);
+}
+
+void PageView::onInnerAdopted() {
+    pages_.clear();
+    for (auto& c : inner_->getChildren())
+        if (auto w = std::dynamic_pointer_cast<Widget>(c)) pages_.push_back(w);
+    placePages();
 }
 
 void PageView::copyProperties(const Node& from) {

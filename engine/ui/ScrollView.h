@@ -80,6 +80,8 @@ protected:
     // Called when a drag ends inside the bounds (page views snap here).
     virtual void onDragReleased(Vec2 velocity);
     virtual void onAutoScrollEnded() {}
+    // A clone took over the copied inner container's children (lists and pages adopt them).
+    virtual void onInnerAdopted() {}
     void send(EventType t);
     // Lowest and highest inner-container positions.
     Vec2 minPosition() const;
@@ -153,6 +155,7 @@ protected:
     void handlePress(Vec2 at, Widget* sender) override;
     void handleRelease(Vec2 at) override;
     void onSizeChanged() override;
+    void onInnerAdopted() override;
 
 private:
     WidgetPtr model_;
@@ -196,6 +199,7 @@ protected:
     void onDragReleased(Vec2 velocity) override;
     void onAutoScrollEnded() override;
     void onSizeChanged() override;
+    void onInnerAdopted() override;
 
 private:
     void placePages();

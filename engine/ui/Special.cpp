@@ -4,7 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include <SDL.h>
+
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 
@@ -18,6 +21,24 @@ void drawTriangle(Renderer& r, const Texture* tex, const Vec2 p[3], const Vec2 u
     q.color = c;
     q.source = src;
     r.drawQuad(tex, q);
+}
+
+// Whether the back end can erase alpha with a custom blend (SDL's software renderer cannot). The
+// Renderer interface has no capability query, so the SDL back end is probed once per renderer.
+bool canErase(Renderer& r) {
+    auto* sdl = dynamic_cast<SdlRenderer*>(&r);
+    if (!sdl || !sdl->sdl()) return false;
+    static SDL_Renderer* probed = nullptr;
+    static bool result = false;
+    if (probed == sdl->sdl()) return result;
+    probed = sdl->sdl();
+    SDL_Texture* t = SDL_CreateTexture(probed, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    SDL_BlendMode erase = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                                     SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    result = t && SDL_SetTextureBlendMode(t, erase) == 0;
+    if (t) SDL_DestroyTexture(t);
+    return result;
 }
 
 Color4B modulate(Color4B a, Color4B b) {
@@ -102,25 +123,62 @@ void ClippingNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Co
     full.pos[3] = {0, screen.height};
     full.source = this;
 
-    // The mask holds the stencil's shape as alpha.
+    r->beginTarget(*content_, {0, 0, 0, 0});
+    Widget::visit(inner, parent, op, col);
+    auto* shape = dynamic_cast<DrawNode*>(stencil_.get());
+    if (shape || !canErase(*r)) {
+        // Shapes cut by geometry, which every back end draws alike: inverted, the shape's triangles
+        // are copied in as transparent pixels; otherwise only the triangles show the children. Image
+        // stencils on a back end without erasing cut by their box.
+        std::vector<DrawNode::Triangle> box;
+        if (!shape) {
+            Size s = stencil_->getContentSize();
+            box = {{{0, 0}, {s.width, 0}, {s.width, s.height}, {}}, {{0, 0}, {s.width, s.height}, {0, s.height}, {}}};
+        }
+        const auto& tris = shape ? shape->triangles() : box;
+        Mat4 m = world * stencil_->getNodeToParentTransform();
+        auto screenUv = [&](Vec2 p) { return Vec2(p.x / screen.width, 1 - p.y / screen.height); };
+        if (inverted_) {
+            for (auto& t : tris) {
+                Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
+                Quad q;
+                q.pos[0] = p[0], q.pos[1] = p[1], q.pos[2] = p[2], q.pos[3] = p[2];
+                q.color = {0, 0, 0, 0};
+                q.blend = BlendMode::None;
+                q.source = this;
+                r->drawQuad(nullptr, q);
+            }
+            r->endTarget();
+            r->drawQuad(content_.get(), full);
+        } else {
+            r->endTarget();
+            for (auto& t : tris) {
+                Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
+                Vec2 uv[3] = {screenUv(p[0]), screenUv(p[1]), screenUv(p[2])};
+                drawTriangle(*r, content_.get(), p, uv, {255, 255, 255, 255}, this);
+            }
+        }
+        return;
+    }
+    r->endTarget();
+
+    // Image stencils: the mask holds the stencil's pixels as alpha and is erased out of the children.
     r->beginTarget(*mask_, {0, 0, 0, 0});
     stencil_->visit(inner, world, 255, Color3B::white());
     r->endTarget();
-
     Quad erase = full;
     erase.blend = BlendMode::Erase;
     if (!inverted_) {
         // Keep the inside: erase with the mask's complement, made by erasing the mask from opaque.
         TexturePtr inverse = r->createRenderTarget(w, h);
-        if (inverse) {
-            r->beginTarget(*inverse, {255, 255, 255, 255});
-            r->drawQuad(mask_.get(), erase);
-            r->endTarget();
-            r->beginTarget(*content_, {0, 0, 0, 0});
-            Widget::visit(inner, parent, op, col);
-            r->drawQuad(inverse.get(), erase);
-            r->endTarget();
-        }
+        if (!inverse) return;
+        r->beginTarget(*inverse, {255, 255, 255, 255});
+        r->drawQuad(mask_.get(), erase);
+        r->endTarget();
+        r->beginTarget(*content_, {0, 0, 0, 0});
+        Widget::visit(inner, parent, op, col);
+        r->drawQuad(inverse.get(), erase);
+        r->endTarget();
     } else {
         r->beginTarget(*content_, {0, 0, 0, 0});
         Widget::visit(inner, parent, op, col);

@@ -43,9 +43,9 @@ private:
     std::vector<Triangle> tris_;
 };
 
-// Shows its children only inside (or, inverted, only outside) the stencil: a node whose drawn
-// pixels make the shape (a draw node's rectangle or circle, or an image). With an alpha threshold
-// below 1, an image stencil counts only pixels more opaque than the threshold.
+// Shows its children only inside (or, inverted, only outside) the stencil. A draw node stencil (the
+// tutorial's rectangle or circle) cuts by its triangles on every back end; an image stencil cuts by its
+// pixels where the back end can erase alpha, else by its box. The alpha threshold is kept for layouts.
 class ClippingNode : public Widget {
 public:
     ClippingNode();

@@ -10,6 +10,9 @@ namespace engine::ui {
 
 // --- SkeletonFigure -------------------------------------------------------------------------------
 SkeletonFigure::SkeletonFigure() {
+    // The still frame: a box with the figure's name and its current animation.
+    box_ = LayerColor::create({110, 80, 40, 170}, {120, 120});
+    addRenderer(box_, -1);
     label_ = Label::createWithSystemFont("", 18);
     label_->setAnchorPoint({0.5f, 0.5f});
     addRenderer(label_);
@@ -33,6 +36,7 @@ void SkeletonFigure::relabel() {
     auto it = tracks_.find(0);
     label_->setString(name_ + (it == tracks_.end() ? "" : "\n" + it->second.animation));
     label_->setPosition(size_.width / 2, size_.height / 2);
+    box_->setContentSize(size_);
 }
 
 void SkeletonFigure::onEnter() {

@@ -43,6 +43,9 @@ public:
     NodePtr createCloneInstance() const override { return std::make_shared<SkeletonFigure>(); }
     void copyProperties(const Node& from) override;
 
+protected:
+    void onSizeChanged() override { relabel(); }
+
 private:
     void relabel();
     std::string name_;
@@ -51,6 +54,7 @@ private:
     float timeScale_ = 1;
     Callback callback_;
     std::shared_ptr<Label> label_;
+    std::shared_ptr<LayerColor> box_;
 };
 
 // A named particle system with a duration (-1: forever), an emission rate and a life per particle.

@@ -191,6 +191,16 @@ void Widget::imageSizeChanged(Size image) {
     else onSizeChanged();
 }
 
+Rect Widget::screenBounds(const VisitState& st, const Mat4& transform, const Rect& local) const {
+    VisitState noCull = st;
+    noCull.culling = false;
+    Vec2 c[4];
+    projectQuad(noCull, transform, local, c);
+    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Widget::addRenderer(NodePtr n, int z) {
     removeRenderer(n.get());
     renderers_.emplace_back(z, std::move(n));

@@ -111,6 +111,8 @@ protected:
     virtual void onSizeChanged() {}
     // Called when the image size changes; fits the content size when it follows the image.
     void imageSizeChanged(Size image);
+    // Screen rectangle (design units) that covers a local rectangle under `transform`: for clips.
+    Rect screenBounds(const VisitState& state, const Mat4& transform, const Rect& local) const;
     // Nodes drawn with the widget, behind its children, in the widget's space.
     void addRenderer(NodePtr n, int z = -1);
     void removeRenderer(const Node* n);

@@ -465,31 +465,35 @@ void CheckBox::copyProperties(const Node& from) {
     refresh();
 }
 
+CheckBoxGroup::CheckBoxGroup() : state_(std::make_shared<State>()) {}
+
 void CheckBoxGroup::add(std::shared_ptr<CheckBox> box) {
     if (!box) return;
-    int index = static_cast<int>(boxes_.size());
-    boxes_.push_back(box);
+    int index = static_cast<int>(state_->boxes.size());
+    state_->boxes.push_back(box);
     auto previous = box->callback_;
-    box->addEventListener([this, index, previous](CheckBox* b, CheckBox::EventType t) {
+    box->addEventListener([state = state_, index, previous](CheckBox* b, CheckBox::EventType t) {
         if (previous) previous(b, t);
         // In a group a tap cannot clear the selected box: one stays chosen.
         if (t == CheckBox::EventType::Unselected) {
             b->setSelected(true);
             return;
         }
-        select(index);
-        if (callback_) callback_(b, index);
+        state->select(index);
+        if (state->callback) state->callback(b, index);
     });
 }
 
-void CheckBoxGroup::select(int index) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        if (auto b = boxes_[i].lock()) b->setSelected(static_cast<int>(i) == index);
+void CheckBoxGroup::State::select(int index) {
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (auto b = boxes[i].lock()) b->setSelected(static_cast<int>(i) == index);
 }
 
+void CheckBoxGroup::select(int index) { state_->select(index); }
+
 int CheckBoxGroup::selectedIndex() const {
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        if (auto b = boxes_[i].lock(); b && b->isSelected()) return static_cast<int>(i);
+    for (std::size_t i = 0; i < state_->boxes.size(); ++i)
+        if (auto b = state_->boxes[i].lock(); b && b->isSelected()) return static_cast<int>(i);
     return -1;
 }
 
@@ -566,12 +570,7 @@ void Slider::draw(VisitState& st, const Mat4& transform, Color4B color) {
     Widget::draw(st, transform, color);
     if (!clipProgress) return;
     progress_->setVisible(true);
-    Vec2 c[4];
-    bool culling = st.culling;
-    st.culling = false;
-    projectQuad(st, transform, Rect(0, 0, size_.width * static_cast<float>(percent_) / 100.f, size_.height), c);
-    st.culling = culling;
-    Rect clip(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::abs(c[2].x - c[0].x), std::abs(c[2].y - c[0].y));
+    Rect clip = screenBounds(st, transform, Rect(0, 0, size_.width * static_cast<float>(percent_) / 100.f, size_.height));
     st.renderer->pushClip(clip);
     Color4B col = drawsGreyed() ? greyedColor(color) : color;
     progress_->visit(st, transform, col.a, {col.r, col.g, col.b});
@@ -678,12 +677,7 @@ void LoadingBar::onSizeChanged() {
 
 void LoadingBar::draw(VisitState& st, const Mat4& transform, Color4B color) {
     if (!bar_ || percent_ <= 0 || !st.renderer) return;
-    Vec2 c[4];
-    bool culling = st.culling;
-    st.culling = false;
-    projectQuad(st, transform, shownRect(), c);
-    st.culling = culling;
-    Rect clip(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::abs(c[2].x - c[0].x), std::abs(c[2].y - c[0].y));
+    Rect clip = screenBounds(st, transform, shownRect());
     st.renderer->pushClip(clip);
     bar_->setVisible(true);
     Widget::draw(st, transform, color);

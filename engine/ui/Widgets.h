@@ -192,19 +192,25 @@ private:
     Callback callback_;
 };
 
-// Check boxes of which at most one is selected: tapping one selects it and clears the others.
+// Check boxes of which at most one is selected: tapping one selects it and clears the others. The boxes
+// keep the group's state alive, so a tap after the group object is gone still works.
 class CheckBoxGroup {
 public:
     using Callback = std::function<void(CheckBox* selected, int index)>;
+    CheckBoxGroup();
     void add(std::shared_ptr<CheckBox> box);
     void select(int index);  // from code: no event
     int selectedIndex() const;
-    void onChanged(Callback cb) { callback_ = std::move(cb); }
-    const std::vector<std::weak_ptr<CheckBox>>& boxes() const { return boxes_; }
+    void onChanged(Callback cb) { state_->callback = std::move(cb); }
+    std::size_t size() const { return state_->boxes.size(); }
 
 private:
-    std::vector<std::weak_ptr<CheckBox>> boxes_;
-    Callback callback_;
+    struct State {
+        std::vector<std::weak_ptr<CheckBox>> boxes;
+        Callback callback;
+        void select(int index);
+    };
+    std::shared_ptr<State> state_;
 };
 
 class Slider : public Widget {

@@ -185,6 +185,16 @@ TEST_F(ListTest, ItemsStackFromTheTopWithGapsAndFollowInsertAndRemove) {
     EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), 0u);
 }
 
+TEST_F(ListTest, ACloneKeepsItsItems) {
+    for (int i = 0; i < 3; ++i) list->pushBackDefaultItem();
+    auto copy = std::dynamic_pointer_cast<ListView>(list->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getItems().size(), 3u);
+    copy->removeItem(0);
+    EXPECT_EQ(copy->getItems().size(), 2u);
+    EXPECT_EQ(list->getItems().size(), 3u);
+}
+
 TEST_F(ListTest, BounceEventsAtTopAndBottomAndTimedScrolls) {
     for (int i = 0; i < 10; ++i) list->pushBackDefaultItem();  // 590 tall
     std::vector<ScrollView::EventType> events;

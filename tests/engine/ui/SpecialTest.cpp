@@ -33,9 +33,9 @@ SDL_Color pixel(SDL_Surface* s, int x, int yUp) {
     return c;
 }
 
-// A white screen with a dark overlay cut by the stencil.
+// A blue screen with a dark overlay cut by the stencil.
 std::shared_ptr<ClippingNode> focusOverlay(Scene& scene, NodePtr stencil, bool inverted) {
-    scene.addChild(LayerColor::create({255, 255, 255, 255}));
+    scene.addChild(LayerColor::create({0, 128, 255, 255}));
     auto clip = ClippingNode::create(std::move(stencil));
     clip->setInverted(inverted);
     clip->addChild(LayerColor::create({0, 0, 0, 200}));
@@ -45,14 +45,9 @@ std::shared_ptr<ClippingNode> focusOverlay(Scene& scene, NodePtr stencil, bool i
 
 }  // namespace
 
-// Real pixels through the SDL back end. CTest runs these alone (test_engine_ui_pixels) with leak checks
-// off: the offscreen GL driver leaks inside modules it unloads at exit, where no suppression can name it.
+// Real pixels through the SDL back end (headless: its software surface).
 class StencilShot : public UiTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("KORVANE_PIXEL_TESTS")) GTEST_SKIP() << "run by test_engine_ui_pixels";
-        UiTest::SetUp();
-    }
     SDL_Surface* shoot() {
         SdlRenderer::Options o;
         o.headless = true;
@@ -66,7 +61,6 @@ protected:
         return IMG_Load(file.c_str());
     }
     void TearDown() override {
-        if (!std::getenv("KORVANE_PIXEL_TESTS")) return;
         director().reset();
         renderer.reset();
         UiTest::TearDown();
@@ -84,12 +78,13 @@ TEST_F(StencilShot, InvertedCircleLeavesAHoleAndDimsTheRest) {
     ASSERT_NE(s, nullptr);
     for (auto [x, y] : {std::pair{320, 480}, {380, 480}, {320, 420}}) {
         SDL_Color c = pixel(s, x, y);
-        EXPECT_GT(c.r, 240) << x << "," << y << " inside the hole";
+        EXPECT_GT(c.b, 245) << x << "," << y << " inside the hole: the screen beneath as it is";
+        EXPECT_LT(c.r, 10);
     }
     for (auto [x, y] : {std::pair{10, 10}, {320, 600}, {450, 480}, {630, 950}}) {
         SDL_Color c = pixel(s, x, y);
-        EXPECT_LT(c.r, 80) << x << "," << y << " outside the hole";
-        EXPECT_GT(c.r, 30) << "dimmed, not black";
+        EXPECT_LT(c.b, 80) << x << "," << y << " outside the hole";
+        EXPECT_GT(c.b, 30) << "dimmed, not black";
     }
     SDL_FreeSurface(s);
 }
@@ -100,9 +95,20 @@ TEST_F(StencilShot, PlainRectangleStencilShowsOnlyInside) {
     focusOverlay(*scene, rect, false);
     SDL_Surface* s = shoot();
     ASSERT_NE(s, nullptr);
-    EXPECT_LT(pixel(s, 200, 150).r, 80);   // overlay kept inside
-    EXPECT_GT(pixel(s, 50, 50).r, 240);    // nothing of it outside
-    EXPECT_GT(pixel(s, 320, 480).r, 240);
+    EXPECT_LT(pixel(s, 200, 150).b, 80);   // overlay kept inside
+    EXPECT_GT(pixel(s, 50, 50).b, 245);    // nothing of it outside
+    EXPECT_GT(pixel(s, 320, 480).b, 245);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(StencilShot, ImageStencilCutsAtLeastItsBox) {
+    auto mask = Sprite::create("mask.png", {200, 200});  // not shipped: a box of that size
+    mask->setPosition(320, 480);
+    focusOverlay(*scene, mask, true);
+    SDL_Surface* s = shoot();
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(pixel(s, 320, 480).b, 200);
+    EXPECT_LT(pixel(s, 20, 20).b, 80);
     SDL_FreeSurface(s);
 }
 
@@ -296,7 +302,7 @@ TEST(GalleryFile, ClientScreenshotShowsTheFocusHole) {
     SDL_Surface* s = IMG_Load(file);
     ASSERT_NE(s, nullptr);
     // pnlFocus spans x 270..430, y 100..210; the hole is centred at (350, 155), radius 38.
-    EXPECT_GT(pixel(s, 350, 175).r, 200);
+    EXPECT_NEAR(pixel(s, 350, 178).r, 230, 6);  // the panel's own grey, undimmed
     EXPECT_LT(pixel(s, 280, 110).r, 120);
     SDL_FreeSurface(s);
 }

@@ -1,46 +1,28 @@
 #pragma once
-// A clean director with a running scene, a manual clock and the null renderer; touches by screen point.
+// The scene fixture with the keyboard stand-in reset, and touches by screen point.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/platform/Clock.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/render/Texture.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SceneTestSupport.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 
 namespace uitest {
 
-class UiTest : public ::testing::Test {
+class UiTest : public scenetest::SceneTest {
 protected:
     void SetUp() override {
-        engine::Director::instance().reset();
-        engine::FileUtils::instance().reset();
-        engine::TextureCache::instance().reset();
-        engine::SpriteFrameCache::instance().reset();
+        SceneTest::SetUp();
         engine::ui::SoftKeyboard::instance().reset();
-        clock = std::make_shared<engine::ManualClock>();
-        engine::Clock::install(clock);
-        null = std::make_shared<engine::NullRenderer>();
-        director().setRenderer(null);
-        scene = engine::Scene::create();
-        director().runWithScene(scene);
         director().step(0);
     }
     void TearDown() override {
         engine::ui::SoftKeyboard::instance().reset();
-        engine::Director::instance().reset();
-        engine::TextureCache::instance().reset();
-        engine::SpriteFrameCache::instance().reset();
-        engine::FileUtils::instance().reset();
-        engine::Clock::install(nullptr);
+        SceneTest::TearDown();
     }
-    engine::Director& director() { return engine::Director::instance(); }
     engine::EventDispatcher& events() { return director().getEventDispatcher(); }
     void frames(int n, float dt = 1.f / 60) {
         for (int i = 0; i < n; ++i) director().step(dt);
@@ -62,10 +44,6 @@ protected:
         }
         release(to);
     }
-
-    std::shared_ptr<engine::ManualClock> clock;
-    std::shared_ptr<engine::NullRenderer> null;
-    std::shared_ptr<engine::Scene> scene;
 };
 
 // Records touch events of a widget as text.

@@ -170,7 +170,8 @@ TEST_F(UiTest, BrightAndEnabledGreyTheDrawing) {
 
 TEST_F(UiTest, CheckBoxesToggleOnTapAndAGroupKeepsOneSelected) {
     std::vector<std::shared_ptr<CheckBox>> boxes;
-    CheckBoxGroup group;
+    auto groupOwner = std::make_unique<CheckBoxGroup>();
+    CheckBoxGroup& group = *groupOwner;
     int changedTo = -1;
     group.onChanged([&](CheckBox*, int i) { changedTo = i; });
     for (int i = 0; i < 3; ++i) {
@@ -199,6 +200,11 @@ TEST_F(UiTest, CheckBoxesToggleOnTapAndAGroupKeepsOneSelected) {
     // The box's own listener still hears its taps inside the group.
     tap({100, 100});
     EXPECT_EQ(events.back(), CheckBox::EventType::Selected);
+    // The screen dropped its group object: taps still keep one box chosen.
+    groupOwner.reset();
+    tap({200, 100});
+    EXPECT_TRUE(boxes[1]->isSelected());
+    EXPECT_FALSE(boxes[0]->isSelected());
 }
 
 TEST_F(UiTest, SliderReportsWholePercentsFromTouchesAndClamps) {

@@ -66,31 +66,30 @@ std::shared_ptr<ActionNotice> ActionNotice::pos(engine::Vec2 cell) {
 std::shared_ptr<ActionNotice> ActionNotice::res(const std::vector<std::pair<std::string, engine::Vec2>>& icons) {
     auto notice = std::make_shared<ActionNotice>();
     notice->kind_ = "res";
+    ActionNotice* self = notice.get();
+    auto showGroup = [self](std::size_t i, const std::string& texture, engine::Vec2 at) {
+        auto group = engine::Node::create();
+        group->setName("res" + std::to_string(i + 1));
+        group->setPosition(at);
+        group->addChild(engine::ui::ParticleSystem::create("Particles/huodedaojuguangxian.plist", 0.8f));
+        group->addChild(engine::ui::ParticleSystem::create("Particles/huodedaojuxingxing.plist", 0.8f));
+        group->addChild(engine::ui::makeImageNode(texture, true, false, {}, {60, 60}));
+        self->addChild(group);
+        group->runAction(engine::Sequence::create(engine::MoveBy::create(0.3f, {0, 30}),
+                                                  engine::MoveBy::create(0.5f, {0, 30}), engine::RemoveSelf::create()));
+    };
+    if (icons.empty()) return notice;
+    // One group every 0.2 s, the first at once; the notice goes with the last, 0.8 s after it came.
+    showGroup(0, icons[0].first, icons[0].second);
     std::vector<std::shared_ptr<engine::FiniteTimeAction>> steps;
-    for (std::size_t i = 0; i < icons.size(); ++i) {
-        const auto [texture, at] = icons[i];
-        ActionNotice* self = notice.get();
-        auto show = engine::CallFunc::create([self, texture, at, i] {
-            auto group = engine::Node::create();
-            group->setName("res" + std::to_string(i + 1));
-            group->setPosition(at);
-            group->addChild(engine::ui::ParticleSystem::create("Particles/huodedaojuguangxian.plist", 0.8f));
-            group->addChild(engine::ui::ParticleSystem::create("Particles/huodedaojuxingxing.plist", 0.8f));
-            group->addChild(engine::ui::makeImageNode(texture, true, false, {}, {60, 60}));
-            self->addChild(group);
-            group->runAction(engine::Sequence::create(engine::MoveBy::create(0.3f, {0, 30}),
-                                                      engine::MoveBy::create(0.5f, {0, 30}),
-                                                      engine::RemoveSelf::create()));
-        });
-        if (i > 0) steps.push_back(engine::DelayTime::create(0.2f));
-        steps.push_back(show);
+    for (std::size_t i = 1; i < icons.size(); ++i) {
+        steps.push_back(engine::DelayTime::create(0.2f));
+        steps.push_back(
+            engine::CallFunc::create([showGroup, i, icon = icons[i]] { showGroup(i, icon.first, icon.second); }));
     }
-    if (!icons.empty()) {
-        // The last group goes 0.8 s after it came, and the notice with it.
-        steps.push_back(engine::DelayTime::create(0.8f));
-        steps.push_back(engine::RemoveSelf::create());
-        notice->runAction(engine::Sequence::create(steps));
-    }
+    steps.push_back(engine::DelayTime::create(0.8f));
+    steps.push_back(engine::RemoveSelf::create());
+    notice->runAction(engine::Sequence::create(steps));
     return notice;
 }
 

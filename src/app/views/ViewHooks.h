@@ -27,7 +27,9 @@ struct ViewHooks {
 
     // The calls, each a no-op while its hook is not set.
     bool guideIdle() const { return !guideIsIdle || guideIsIdle(); }
-    bool guideNeeded(const std::string& guide) const { return isNecessaryToStartGuide && isNecessaryToStartGuide(guide); }
+    bool guideNeeded(const std::string& guide) const {
+        return isNecessaryToStartGuide && isNecessaryToStartGuide(guide);
+    }
     void runGuide(const std::string& guide) const {
         if (startGuide) startGuide(guide);
     }

@@ -1,0 +1,158 @@
+// Game-world view switching, the battle root, the guide node and the start-up popup queue.
+#include <gtest/gtest.h>
+
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
+#include "tests/src/app/views/ViewsFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+using korvane::PopChain;
+using korvane::SceneType;
+using Names = std::vector<std::string>;
+
+class SceneViewsTest : public viewstest::ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::createLayer("GameWorldLayer", view));
+        auto& hooks = korvane::ViewHooks::instance();
+        hooks.startMusicTimer = [this] { music.push_back("start"); };
+        hooks.stopMusic = [this] { music.push_back("stop"); };
+        advance(0.05f);
+    }
+    std::shared_ptr<korvane::GameWorldLayer> world;
+    Names music;
+};
+
+TEST_F(SceneViewsTest, ChangeSceneShowsTheNewViewAndHidesTheOneBefore) {
+    auto base = LayerManager::changeScene(SceneType::kBase);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->getName(), "baseLayer");
+    EXPECT_TRUE(base->isVisible());
+    EXPECT_EQ(world->uiSwitches, Names{"btnWorld"});
+    EXPECT_EQ(LayerManager::popChain().status(), PopChain::ALIVE);
+
+    LayerManager::popChain().pause();
+    EXPECT_EQ(LayerManager::changeScene(SceneType::kBase), base);  // same type: shown again, nothing hidden
+    EXPECT_TRUE(base->isVisible());
+    EXPECT_EQ(LayerManager::popChain().status(), PopChain::ALIVE);
+
+    auto map = LayerManager::changeScene(SceneType::kWorld);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_FALSE(base->isVisible());
+    EXPECT_EQ(music, Names{"stop"});
+    LayerManager::changeScene(SceneType::kOutSide);
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_EQ(music, (Names{"stop", "start"}));  // leaving the world brings the music back
+
+    auto legion = LayerManager::changeScene(SceneType::kLegoin);
+    EXPECT_EQ(legion->getName(), "legoinLayer");
+    LayerManager::changeScene(SceneType::kCrossWar);
+    EXPECT_EQ(legion->getParent(), nullptr);  // the legion view goes when hidden
+    EXPECT_EQ(world->uiSwitches, (Names{"btnWorld", "btnWorld", "btnOutSide", "btnBase", "legoin", "crossWar"}));
+    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kCrossWar);
+}
+
+TEST_F(SceneViewsTest, ANewGameWorldStartsWithoutARecordedView) {
+    LayerManager::changeScene(SceneType::kWorld);
+    LayerManager::reSet();
+    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kWorld);  // a reset keeps it
+    world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::createLayer("GameWorldLayer", view));
+    EXPECT_EQ(LayerManager::showSceneType(), std::nullopt);
+    music.clear();
+    LayerManager::changeScene(SceneType::kBase);
+    EXPECT_TRUE(music.empty());  // the first switch hides nothing
+    EXPECT_FALSE(world->view(SceneType::kWorld)->isVisible());
+}
+
+TEST_F(SceneViewsTest, BattleRootAndOverlaysKeepTheirDrawOrders) {
+    auto root = LayerManager::getBattleRoot();
+    EXPECT_EQ(root, LayerManager::getBattleRoot());
+    EXPECT_EQ(root->getName(), "BattleRoot");
+    EXPECT_EQ(root->getLocalZOrder(), 1);
+    EXPECT_EQ(LayerManager::isGuideNode(), nullptr);
+    auto guide = LayerManager::getGuideNode();
+    EXPECT_EQ(guide->getLocalZOrder(), 20);
+    EXPECT_EQ(LayerManager::isGuideNode(), guide);
+    EXPECT_EQ(LayerManager::getGuideNode(), guide);
+}
+
+TEST_F(SceneViewsTest, BattleHidesTheSceneViewAndRunsTheOneShotCallbackOnce) {
+    int first = 0, second = 0;
+    LayerManager::registOnShowBattle([&] { ++first; });
+    LayerManager::registOnShowBattle([&] { ++second; });
+    auto report = engine::Value::record({{"battleResult", engine::Value::record({{"result", 1}})}, {"id", 7}});
+    auto battle = LayerManager::showBattle(report, "Rex", "Ann");
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->getParent(), LayerManager::getBattleRoot().get());
+    EXPECT_EQ(battle->getLocalZOrder(), 5);
+    EXPECT_EQ(LayerManager::live("BattleLayer"), battle);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(first + second, 1);
+    EXPECT_EQ(second, 1);
+    auto args = std::dynamic_pointer_cast<korvane::StandInScreen>(battle)->args();
+    EXPECT_EQ(args["battle"]["result"].asInt(), 1);
+    EXPECT_EQ(args["instanceBattleReport"]["id"].asInt(), 7);
+    EXPECT_EQ(args["info"]["defender"]["name"].asText(), "Ann");
+
+    std::weak_ptr<korvane::ViewBase> old = battle;
+    battle.reset();
+    auto replaced = LayerManager::showBattle(report, "Rex", "Ann");  // a second battle replaces the first
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(second, 1);
+
+    music.clear();
+    LayerManager::exitBattle();
+    EXPECT_EQ(LayerManager::live("BattleLayer"), nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(music, Names{"start"});
+}
+
+TEST_F(SceneViewsTest, PopupQueueRunsByPriorityOnePerResume) {
+    Names ran;
+    LayerManager::popChainPush(10, [&] { ran.push_back("a"); });
+    LayerManager::popChainPush(1, [&] { ran.push_back("b"); });
+    LayerManager::popChainPush(10, [&] { ran.push_back("c"); });
+    // The main scene ticks only while the queue is alive.
+    auto tick = [] {
+        if (LayerManager::popChain().status() == PopChain::ALIVE) LayerManager::onPopChainEvent();
+    };
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_TRUE(ran.empty());  // a new queue is paused
+
+    LayerManager::changeScene(SceneType::kBase);  // resumes
+    tick();
+    tick();
+    EXPECT_EQ(ran, Names{"b"});
+    LayerManager::popChainResume();
+    tick();
+    EXPECT_EQ(ran, (Names{"b", "a"}));
+
+    // A stacked screen or the guide node holds the queue back; an open popup does not.
+    LayerManager::popChainResume();
+    LayerManager::createLayer("MailLayer");
+    tick();
+    EXPECT_EQ(ran.size(), 2u);
+    LayerManager::removeLayer("MailLayer");  // the game world's onShowAgain resumes while the base shows
+    LayerManager::getGuideNode();
+    tick();
+    EXPECT_EQ(ran.size(), 2u);
+    LayerManager::isGuideNode()->removeFromParent();
+    LayerManager::createModal("Popup05");
+    tick();
+    EXPECT_EQ(ran, (Names{"b", "a", "c"}));
+
+    // Empty: the queue dies, and nothing pushed later runs until the next reset.
+    LayerManager::popChainResume();
+    tick();
+    EXPECT_EQ(LayerManager::popChain().status(), PopChain::DEAD);
+    LayerManager::popChainPush(5, [&] { ran.push_back("late"); });
+    LayerManager::popChainResume();
+    tick();
+    EXPECT_EQ(ran.size(), 3u);
+}
+
+}  // namespace

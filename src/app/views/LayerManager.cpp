@@ -539,6 +539,7 @@ void LayerManager::onPopChainEvent() {
 void LayerManager::init() {
     ensureLoaded();
     state().popChain = PopChain{};
+    installPlayerHooks();
 }
 
 void LayerManager::reSet() {

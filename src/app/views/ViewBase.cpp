@@ -89,6 +89,14 @@ std::shared_ptr<ViewBase> ViewBase::showWithScene() {
     return self;
 }
 
+void ViewBase::onExit() {
+    engine::Node::onExit();
+    auto calls = std::move(exitCalls_);
+    exitCalls_.clear();
+    for (auto& call : calls)
+        if (call) call();
+}
+
 void ViewBase::bindButtons() {
     if (!resourceNode_) return;
     resourceNode_->enumerateChildren([this](engine::Node& node) {

@@ -2,8 +2,10 @@
 // The base of every screen, popup and scene view: loads the view's layout file, gives layout nodes whose
 // names begin with a custom widget kind that kind's operations, fits the layout to the screen and then
 // lets the view build itself. It also carries the optional hooks the screen registry calls.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
@@ -44,6 +46,10 @@ public:
     virtual void onEnterForeground(double secondsAway) {}
     virtual void onLanguageChanged() {}
 
+    // Run when the view leaves the scene (popups that let the start-up queue go on).
+    void pushExitCall(std::function<void()> call) { exitCalls_.push_back(std::move(call)); }
+    void onExit() override;
+
 protected:
     // Binds `handler` to every button-like widget in the layout: one dispatch on the tapped node's name at
     // touch end, with the "click" sound.
@@ -55,6 +61,7 @@ protected:
 private:
     std::string resourceFile_, name_;
     engine::NodePtr resourceNode_;
+    std::vector<std::function<void()>> exitCalls_;
 };
 
 // A screen class whose layout file is its name followed by ".csb" (createViewClass).

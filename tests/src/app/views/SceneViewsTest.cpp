@@ -4,6 +4,9 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
+#include "engine/platform/UserDefault.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/model/Player.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -153,6 +156,57 @@ TEST_F(SceneViewsTest, PopupQueueRunsByPriorityOnePerResume) {
     LayerManager::popChainResume();
     tick();
     EXPECT_EQ(ran.size(), 3u);
+}
+
+TEST_F(SceneViewsTest, MainSceneEntriesComeOneAtATimeAndTheWarNoticeOncePerDay) {
+    auto& player = korvane::Player::instance();
+    player.charInfo = std::make_shared<korvane::proto::CharInfoProto>();
+    const auto day = static_cast<int>(player.getServerDay());
+    auto& info = *player.charInfo;
+    info.set_ishungup(true);
+    info.mutable_monthlycard()->set_buyday(day - 3);
+    info.mutable_monthlycard()->set_expireday(day + 3);
+    info.mutable_monthlycard()->set_lastclaimedday(day - 1);
+    info.mutable_weeklycard()->set_buyday(day - 3);
+    info.mutable_weeklycard()->set_expireday(day + 3);
+    info.mutable_weeklycard()->set_lastclaimedday(day);  // claimed today
+    info.set_lastspindailyslotday(day);                  // spun today
+    info.set_guildid(9);
+    info.set_lv(61);
+    info.mutable_empiremainbldginfo()->set_status(3);
+    LayerManager::init();
+    player.hooks.popChainPush(1, [] { LayerManager::createModal("StoryRewardLayer"); });  // from the model
+    LayerManager::initPopChains();
+    LayerManager::changeScene(SceneType::kBase);
+
+    auto tick = [] {
+        if (LayerManager::popChain().status() == PopChain::ALIVE) LayerManager::onPopChainEvent();
+    };
+    Names opened;
+    for (const char* expected : {"StoryRewardLayer", "Popup11", "PopGetMonthlyCardReward", "PopupGuildWarNotice"}) {
+        SCOPED_TRACE(expected);
+        tick();
+        tick();
+        auto popup = LayerManager::getModal(expected);
+        ASSERT_NE(popup, nullptr);
+        popup->removeFromParent();  // the popups that resume do so when they leave
+        if (std::string(expected) == "StoryRewardLayer") LayerManager::popChainResume();
+    }
+    EXPECT_EQ(engine::UserDefault::instance().getIntegerForKey("GuildWarTipDate&Battle"), day);
+    LayerManager::popChainResume();
+    tick();
+    EXPECT_EQ(LayerManager::popChain().status(), PopChain::DEAD);
+
+    // The same day again: the war notice stays away.
+    LayerManager::reSet();
+    world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::createLayer("GameWorldLayer", view));
+    info.set_ishungup(false);
+    info.clear_monthlycard();
+    LayerManager::initPopChains();
+    LayerManager::changeScene(SceneType::kBase);
+    tick();
+    EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
+    EXPECT_EQ(LayerManager::popChain().size(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/model/Player.h"
 #include "support/TempDir.h"
 
 namespace viewstest {
@@ -35,11 +36,13 @@ void ViewsTest::SetUp() {
     korvane::Global.reset();
     korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
     korvane::resetErrorHandler();
+    korvane::Player::instance().reset();
     step(0);
 }
 
 void ViewsTest::TearDown() {
     korvane::LayerManager::reset();
+    korvane::Player::instance().reset();
     view.reset();
     engine::Director::instance().reset();
     engine::Clock::install(nullptr);

@@ -1,0 +1,76 @@
+// The main scene's start-up popups and the player model's way into the queue.
+#include "engine/platform/UserDefault.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/views/LayerManager.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+
+namespace korvane {
+namespace {
+
+// Opens the popup and lets the queue go on when it leaves the scene.
+void openThenResume(const std::string& name, const engine::Value& args = {}) {
+    if (auto popup = LayerManager::createModal(name, args)) popup->pushExitCall([] { LayerManager::popChainResume(); });
+}
+
+// A card whose reward of today is not claimed yet.
+bool cardRewardDue(const proto::MonthlyCardProto& card, std::int64_t day) {
+    return day >= card.buyday() && day <= card.expireday() && day >= card.lastclaimedday() + 1;
+}
+
+// The legion war notice at most once per server day on this device.
+void legionWarNotice() {
+    const auto& info = Player::instance().charInfo;
+    if (!info) return;
+    const auto& castle = info->empiremainbldginfo();
+    const char* key = nullptr;
+    if (castle.status() == mdl::EmpireBldgStatus::Preparing && info->guildid() == castle.lastwinnerguildid())
+        key = "GuildWarTipDate&Preparing";
+    const int status = castle.status();
+    if (status == mdl::EmpireBldgStatus::OpenNoBattle || status == mdl::EmpireBldgStatus::OpenInBattle)
+        key = "GuildWarTipDate&Battle";
+    if (!key) return;
+    auto& store = engine::UserDefault::instance();
+    const std::int64_t day = Player::instance().getServerDay();
+    if (store.getIntegerForKey(key, 0) >= day) return;
+    store.setIntegerForKey(key, day);
+    store.flush();
+    LayerManager::createModal("PopupGuildWarNotice");
+}
+
+}  // namespace
+
+void LayerManager::initPopChains() {
+    if (auto open = getModal("PopupGuildWarNotice")) open->removeFromParent();
+    const auto& info = Player::instance().charInfo;
+    if (!info) return;
+    const std::int64_t day = Player::instance().getServerDay();
+    if (info->ishungup())
+        popChainPush(10, [] { openThenResume("Popup11", engine::Value::record({{"str", 9874}})); });
+    if (info->has_monthlycard() && cardRewardDue(info->monthlycard(), day))
+        popChainPush(12, [] { openThenResume("PopGetMonthlyCardReward"); });
+    if (info->has_weeklycard() && cardRewardDue(info->weeklycard(), day))
+        popChainPush(14, [] { openThenResume("PopGetWeeklyCardReward"); });
+    if (day >= info->lastspindailyslotday() + 1)
+        popChainPush(16, [] { openThenResume("DailyBonusLayer", engine::Value::record()); });
+    if (info->guildid() != 0 && info->lv() > 60) popChainPush(22, legionWarNotice);
+}
+
+void LayerManager::installPlayerHooks() {
+    auto& player = Player::instance();
+    player.hooks.popChainPush = [](int priority, std::function<void()> step) {
+        popChainPush(priority, std::move(step));
+    };
+    player.hooks.showNotice = [](int textId) { createNotice({TT(textId)}); };
+    player.hooks.hasModal = [](std::string_view name) { return getModal(std::string(name)) != nullptr; };
+    player.hooks.openMessageBox = [](int textId, int zOrder) {
+        if (auto box = createModal("Popup11", engine::Value::record({{"str", textId}, {"btnVisible", false}})))
+            box->setLocalZOrder(zOrder);
+    };
+    // Steps the model queued before the screen layer was there.
+    auto pending = std::move(player.pendingStartupSteps);
+    player.pendingStartupSteps.clear();
+    for (auto& [priority, step] : pending) popChainPush(priority, std::move(step));
+}
+
+}  // namespace korvane

@@ -196,9 +196,15 @@ public:
 private:
     // What every visit reads, kept together at the front of the node.
     mutable Mat4 local_;
+    // Node-to-world of the last visit. It stays valid while the local transform is unchanged and the
+    // parent handed down the same world (same version); any other parent matrix is taken afresh.
+    Mat4 world_;
     mutable std::vector<NodePtr> children_;
+    std::uint64_t worldVersion_ = 0;
+    std::uint64_t parentWorldSeen_ = 0;
     int localZOrder_ = 0;
     mutable bool transformDirty_ = true;
+    bool worldDirty_ = true;
     mutable bool reorderDirty_ = false;
 
 protected:
@@ -207,9 +213,20 @@ protected:
     Color3B color_;
     bool cascadeOpacity_ = true, cascadeColor_ = true;
 
-    void markTransformDirty() { transformDirty_ = true; }
+    void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
     // Corners of a local rectangle taken to screen; false when the quad is wholly off the cull rectangle.
     bool projectQuad(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
+    // The same in two steps, for nodes that keep the corners between frames.
+    void projectCorners(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
+    static Rect cornerBounds(const Vec2 corners[4]);
+    static bool inCullRect(const VisitState& state, const Rect& bounds) {
+        if (!state.culling) return true;
+        const Rect& c = state.cullRect;
+        return !(bounds.maxX() < c.minX() || bounds.minX() > c.maxX() || bounds.maxY() < c.minY() ||
+                 bounds.minY() > c.maxY());
+    }
+    // Non-zero while `transform` is this node's cached world matrix: changes whenever that matrix does.
+    std::uint64_t worldVersionOf(const Mat4& transform) const { return &transform == &world_ ? worldVersion_ : 0; }
     void sortChildren() const;
 
     Vec2 position_;
@@ -225,6 +242,7 @@ protected:
 private:
     friend class EventDispatcher;
     void setParent(Node* p) { parent_ = p; }
+    const Mat4& updateWorld(const Mat4& parent);
     void detachChild(std::size_t index, bool cleanup);
 
     Node* parent_ = nullptr;

@@ -195,16 +195,25 @@ void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
         if (!frame_->getTexture()) return;
     }
     if (!frame_) return;
-    if (quadDirty_) updateQuad();
+    if (quadDirty_) {
+        updateQuad();
+        drawnVersion_ = 0;
+    }
     const Texture* tex = quadTexture_;
     if (!tex || quadLocal_.size.width <= 0 || quadLocal_.size.height <= 0) return;
-    Quad q;
-    if (!projectQuad(st, m, quadLocal_, q.pos)) return;
-    for (int i = 0; i < 4; ++i) q.uv[i] = quadUV_[i];
-    q.color = color;
-    q.blend = blend_;
-    q.source = this;
-    st.renderer->drawQuad(tex, q);
+    std::uint64_t version = worldVersionOf(m);
+    if (version == 0 || version != drawnVersion_) {
+        projectCorners(st, m, quadLocal_, drawn_.pos);
+        for (int i = 0; i < 4; ++i) drawn_.uv[i] = quadUV_[i];
+        drawn_.source = this;
+        drawnBounds_ = cornerBounds(drawn_.pos);
+        // Perspective corners also depend on the camera: those are taken every frame.
+        drawnVersion_ = m.is3D() ? 0 : version;
+    }
+    if (!inCullRect(st, drawnBounds_)) return;
+    drawn_.color = color;
+    drawn_.blend = blend_;
+    st.renderer->drawQuad(tex, drawn_);
 }
 
 // --- nine-slice -----------------------------------------------------------------------------------

@@ -55,6 +55,10 @@ protected:
     bool quadDirty_ = true;
     bool placeholder_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+    // The last submitted quad and its screen bounds, reused while the world matrix and the image stay.
+    std::uint64_t drawnVersion_ = 0;  // world version it was taken under; 0: take it afresh
+    Rect drawnBounds_;
+    Quad drawn_;
 
     void showPlaceholder(const std::string& name, Size intended);
     std::string placeholderName_;

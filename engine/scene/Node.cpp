@@ -452,14 +452,21 @@ void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity,
     if (parentColor != Color3B::white())
         drawn = {mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g), mul8(color_.b, parentColor.b), drawn.a};
     if (children_.empty()) return draw(st, world, drawn);
-    std::uint8_t childOp = cascadeOpacity_ ? drawn.a : 255;
-    Color3B childCol = cascadeColor_ ? Color3B{drawn.r, drawn.g, drawn.b} : Color3B::white();
+    // Opacity and colour for the children in one word: kept in a register across the loop.
+    std::uint32_t down = (cascadeOpacity_ ? drawn.a : 255u) | (cascadeColor_ ? std::uint32_t(drawn.r) << 8 |
+                                                                                   std::uint32_t(drawn.g) << 16 |
+                                                                                   std::uint32_t(drawn.b) << 24
+                                                                             : 0xFFFFFF00u);
+    auto visitChild = [&st, &world, down](Node& c) {
+        c.visit(st, world, static_cast<std::uint8_t>(down),
+                {static_cast<std::uint8_t>(down >> 8), static_cast<std::uint8_t>(down >> 16),
+                 static_cast<std::uint8_t>(down >> 24)});
+    };
     sortChildren();
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
-        children_[i]->visit(st, world, childOp, childCol);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i]);
     draw(st, world, drawn);
-    for (; i < children_.size(); ++i) children_[i]->visit(st, world, childOp, childCol);
+    for (; i < children_.size(); ++i) visitChild(*children_[i]);
 }
 
 void Node::draw(VisitState&, const Mat4&, Color4B) {}

@@ -190,16 +190,10 @@ public:
     bool isActionRunning(int tag) const;  // an action with this tag runs (paused ones count)
     std::size_t getNumberOfRunningActions() const;
 
-    // Free slot for the game's own data on a node.
-    std::shared_ptr<void> userObject;
-
 private:
     // What every visit reads, kept together at the front of the node.
-    mutable Mat4 local_;
-    // Node-to-world of the last visit. It stays valid while the local transform is unchanged and the
-    // parent handed down the same world (same version); any other parent matrix is taken afresh.
-    Mat4 world_;
     mutable std::vector<NodePtr> children_;
+    Node* parent_ = nullptr;
     std::uint64_t worldVersion_ = 0;
     std::uint64_t parentWorldSeen_ = 0;
     int localZOrder_ = 0;
@@ -213,6 +207,14 @@ protected:
     Color3B color_;
     bool cascadeOpacity_ = true, cascadeColor_ = true;
 
+private:
+    // Read by a visit only after a change. The world matrix stays valid while the local one is
+    // unchanged and the parent hands down the same world (same version); any other parent matrix is
+    // taken afresh.
+    mutable Mat4 local_;
+    Mat4 world_;
+
+protected:
     void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
     // Corners of a local rectangle taken to screen; false when the quad is wholly off the cull rectangle.
     bool projectQuad(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
@@ -245,12 +247,15 @@ private:
     const Mat4& updateWorld(const Mat4& parent);
     void detachChild(std::size_t index, bool cleanup);
 
-    Node* parent_ = nullptr;
     std::uint64_t arrival_ = 0;
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
     std::uint32_t listenerCount_ = 0;  // touch and key listeners bound to this node
+
+public:
+    // Free slot for the game's own data on a node.
+    std::shared_ptr<void> userObject;
 };
 
 constexpr unsigned kRepeatForever = 0xFFFFFFFFu;

@@ -51,7 +51,6 @@ protected:
     SpriteFramePtr frame_;
     const Texture* quadTexture_ = nullptr;  // the frame's texture, read without touching the frame
     Rect quadLocal_;
-    Vec2 quadUV_[4];
     bool quadDirty_ = true;
     bool placeholder_ = false;
     BlendMode blend_ = BlendMode::Alpha;
@@ -59,6 +58,7 @@ protected:
     std::uint64_t drawnVersion_ = 0;  // world version it was taken under; 0: take it afresh
     Rect drawnBounds_;
     Quad drawn_;
+    Vec2 quadUV_[4];
 
     void showPlaceholder(const std::string& name, Size intended);
     std::string placeholderName_;

@@ -441,17 +441,34 @@ const Mat4& Node::updateWorld(const Mat4& parent) {
 
 namespace {
 std::uint8_t mul8(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * b / 255); }
+
+[[gnu::noinline]] Color4B tinted(Color3B c, std::uint8_t a, Color3B by, std::uint8_t byAlpha) {
+    return {mul8(c.r, by.r), mul8(c.g, by.g), mul8(c.b, by.b), mul8(a, byAlpha)};
+}
 }  // namespace
 
+// The common case, a node whose world is current, only tail-calls: no registers to save on the way.
 void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
     if (!visible_) return;
     bool cached = !worldDirty_ && parent_ && &parent == &parent_->world_ && parentWorldSeen_ == parent_->worldVersion_;
-    const Mat4& world = cached ? world_ : updateWorld(parent);
-    Color4B drawn(color_, opacity_);
-    if (parentOpacity != 255) drawn.a = mul8(opacity_, parentOpacity);
-    if (parentColor != Color3B::white())
-        drawn = {mul8(color_.r, parentColor.r), mul8(color_.g, parentColor.g), mul8(color_.b, parentColor.b), drawn.a};
+    if (!cached) return visitAfresh(st, parent, parentOpacity, parentColor);
+    visitUnder(st, world_, parentOpacity, parentColor);
+}
+
+[[gnu::noinline]] void Node::visitAfresh(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
+    visitUnder(st, updateWorld(parent), parentOpacity, parentColor);
+}
+
+inline void Node::visitUnder(VisitState& st, const Mat4& world, std::uint8_t parentOpacity, Color3B parentColor) {
+    Color4B drawn = parentOpacity == 255 && parentColor == Color3B::white()
+                        ? Color4B(color_, opacity_)
+                        : tinted(color_, opacity_, parentColor, parentOpacity);
+    // Leaves (most sprites) go straight to drawing, with no loop state to set up.
     if (children_.empty()) return draw(st, world, drawn);
+    visitWithChildren(st, world, drawn);
+}
+
+void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
     // Opacity and colour for the children in one word: kept in a register across the loop.
     std::uint32_t down = (cascadeOpacity_ ? drawn.a : 255u) | (cascadeColor_ ? std::uint32_t(drawn.r) << 8 |
                                                                                    std::uint32_t(drawn.g) << 16 |

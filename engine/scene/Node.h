@@ -245,6 +245,9 @@ private:
     friend class EventDispatcher;
     void setParent(Node* p) { parent_ = p; }
     const Mat4& updateWorld(const Mat4& parent);
+    void visitAfresh(VisitState& state, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor);
+    void visitUnder(VisitState& state, const Mat4& world, std::uint8_t parentOpacity, Color3B parentColor);
+    void visitWithChildren(VisitState& state, const Mat4& world, Color4B drawn);
     void detachChild(std::size_t index, bool cleanup);
 
     std::uint64_t arrival_ = 0;

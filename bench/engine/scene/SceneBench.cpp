@@ -159,14 +159,19 @@ void BM_HiddenSubtree(benchmark::State& state) {
     auto& d = Director::instance();
     d.reset();
     auto tex = smallTexture();
+    // Both sides timed alike: a run of frames under one clock reading.
+    auto perFrame = [&] {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10000; ++i) d.step(0.016f);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10000;
+    };
     d.runWithScene(Scene::create());
     d.step(0);
-    double empty = timed(state, [&] { d.step(0.016f); });
+    double empty = perFrame();
     auto layer = buildScene(tex);
     layer->setVisible(false);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1000; ++i) d.step(0.016f);
-    double hidden = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 1000;
+    double hidden = perFrame();
+    for (auto _ : state) d.step(0.016f);
     state.counters["hidden_over_empty"] = hidden / empty;
     d.reset();
 }

@@ -480,10 +480,25 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
                  static_cast<std::uint8_t>(down >> 24)});
     };
     sortChildren();
+    // Each child is a separate heap block: ask for the ones a few steps ahead while this one is drawn.
+    auto ahead = [this](std::size_t i) {
+        constexpr std::size_t kAhead = 4;
+        if (i + kAhead < children_.size()) {
+            const char* n = reinterpret_cast<const char*>(children_[i + kAhead].get());
+            __builtin_prefetch(n);
+            __builtin_prefetch(n + 64);
+        }
+    };
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i]);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        ahead(i);
+        visitChild(*children_[i]);
+    }
     draw(st, world, drawn);
-    for (; i < children_.size(); ++i) visitChild(*children_[i]);
+    for (; i < children_.size(); ++i) {
+        ahead(i);
+        visitChild(*children_[i]);
+    }
 }
 
 void Node::draw(VisitState&, const Mat4&, Color4B) {}

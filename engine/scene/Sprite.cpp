@@ -1,6 +1,7 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -191,7 +192,7 @@ void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
     }
     if (!inCullRect(st, drawnBounds_)) return;
     // Written only on a change, so a steady frame reads no more of the quad than the renderer does.
-    if (drawnColor_ != color || drawnBlend_ != blend_) {
+    if (std::bit_cast<std::uint32_t>(drawnColor_) != std::bit_cast<std::uint32_t>(color) || drawnBlend_ != blend_) {
         drawn_.color = drawnColor_ = color;
         drawn_.blend = drawnBlend_ = blend_;
     }

@@ -455,7 +455,8 @@ void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity,
     visitUnder(st, world_, parentOpacity, parentColor);
 }
 
-[[gnu::noinline]] void Node::visitAfresh(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
+[[gnu::noinline]] void Node::visitAfresh(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity,
+                                         Color3B parentColor) {
     visitUnder(st, updateWorld(parent), parentOpacity, parentColor);
 }
 

@@ -112,7 +112,8 @@ void BM_FrameNullRenderer(benchmark::State& state) {
     double baseline = plainTransforms(50);
     double frame = timed(state, [&] { d.step(0.016f); });
     state.counters["ratio"] = frame / baseline;
-    state.counters["quads"] = static_cast<double>(d.getRenderer().stats().quads) / static_cast<double>(d.getRenderer().stats().frames);
+    const RenderStats& stats = d.getRenderer().stats();
+    state.counters["quads"] = static_cast<double>(stats.quads) / static_cast<double>(stats.frames);
     d.reset();
 }
 BENCHMARK(BM_FrameNullRenderer)->Unit(benchmark::kMillisecond);

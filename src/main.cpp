@@ -1,5 +1,6 @@
-// The client's entry point: platform services from the command line, then the start-up sequence (search
-// paths, configuration and texts, core modules, error handler, main step), then the frame loop.
+// The client's entry point: opens the window (or the offscreen target), sets up the director, runs the
+// start-up sequence (search paths, configuration and texts, core modules, error handler, main step, which
+// runs "LoginScene"), and stops on window close, on quitting, or after --frames.
 #include <SDL.h>
 
 #include <cstdio>
@@ -7,20 +8,24 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/SdlInput.h"
+#include "engine/scene/StartScreen.h"
 #include "native/Msg.h"
 #include "src/AppOptions.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
+#include "src/app/GlobalHelpers.h"
 #include "src/app/Startup.h"
 #include "src/app/views/Chat/ChatHelper.h"
 
 namespace {
-
-bool running = true;
 
 // Applies the command line to the platform services and logs what they found.
 void startPlatformServices(const korvane::AppOptions& opts) {
@@ -44,28 +49,31 @@ void stopPlatformServices() {
     engine::UserDefault::instance().flush();
 }
 
-// What the application core asks of the services above it.
+// What the application core asks of the services above it, as far as they exist.
 void wireServices() {
-    korvane::AppHooks.endApplication = [] { running = false; };
+    korvane::AppHooks.endApplication = [] { engine::Director::instance().end(); };
     korvane::ChatHelper::hooks().logInfomation2Server = [](const std::string& m) { korvane::logInfomation2Server(m); };
 }
 
 korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     korvane::StartupOptions o;
     std::filesystem::path res = std::filesystem::path(opts.resDir).lexically_normal();
-    if (res.has_filename() == false) res = res.parent_path();
+    if (!res.has_filename()) res = res.parent_path();
     o.resRoot = res.string();
     // The folder that holds res/ and the code folder.
     o.appRoot = res.has_parent_path() ? res.parent_path().string() + "/" : "";
+    o.configureEngine = [] {
+        auto size = engine::Director::instance().getVisibleSize();
+        korvane::visibleScreen() = {size.width, size.height};
+    };
     return o;
 }
 
+// The platform's move to the background and back: the phone's own events, and minimising on a desktop.
 void handleLifecycle(const SDL_Event& e) {
-    if (e.type == SDL_APP_DIDENTERBACKGROUND ||
-        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+    if (e.type == SDL_APP_DIDENTERBACKGROUND || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED))
         korvane::applicationDidEnterBackground();
-    if (e.type == SDL_APP_WILLENTERFOREGROUND ||
-        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED))
+    if (e.type == SDL_APP_WILLENTERFOREGROUND || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED))
         korvane::applicationWillEnterForeground();
 }
 
@@ -78,44 +86,71 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), korvane::appUsage().c_str());
         return 2;
     }
+    if (!opts->layout.empty()) engine::log().warn("--layout {}: no layout reader yet; running the game", opts->layout);
+
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        engine::log().error("cannot start video: {}", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("Korvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          opts->windowWidth, opts->windowHeight, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
+    engine::SdlRenderer::Options ro;
+    ro.width = opts->windowWidth;
+    ro.height = opts->windowHeight;
+    ro.headless = opts->headless;
+    ro.vsync = !opts->headless;
+    std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::create(ro);
     if (!renderer) {
-        engine::log().error("cannot open a window: {}", SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    engine::log().info("video driver: {}", SDL_GetCurrentVideoDriver());
+    if (const char* driver = SDL_GetCurrentVideoDriver()) engine::log().info("video driver: {}", driver);
     startPlatformServices(*opts);
+
+    auto& director = engine::Director::instance();
+    director.setWindowSize(opts->windowWidth, opts->windowHeight);
+    director.setRenderer(renderer);
+    engine::SdlInput input;
+    director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            input.handle(e);
+            handleLifecycle(e);
+        }
+    });
+    director.addFramePoller(engine::Director::Stage::Network, "msg", [] { native::msg().poll(); });
+    director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
+    // The start screen stands until start-up runs its first scene.
+    director.runWithScene(engine::makeStartScene());
     wireServices();
     korvane::runStartup(startupOptions(*opts));
 
     long frame = 0;
-    while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) running = false;
-            handleLifecycle(e);
-        }
-        native::msg().poll();
-        engine::HttpClient::instance().poll();
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
+    Uint64 frameStart = SDL_GetTicks64();
+    while (!director.isQuitting()) {
+        bool last = opts->frames && frame + 1 >= *opts->frames;
+        if (last && !opts->screenshot.empty()) renderer->requestScreenshot(opts->screenshot);
+        director.mainLoop();
         ++frame;
-        if (opts->frames && frame >= *opts->frames) running = false;
-        // Headless runs keep real time too, so replies and timers arrive within the frames asked for.
-        SDL_Delay(16);
+        if (last) break;
+        // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
+        // runs keep real time too, so server replies and timers arrive within the frames asked for.
+        Uint64 now = SDL_GetTicks64();
+        if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
+        frameStart = SDL_GetTicks64();
     }
     stopPlatformServices();
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    int rc = 0;
+    if (!opts->screenshot.empty()) {
+        if (!opts->frames || *opts->frames == 0) {
+            // Closed by the window (or asked for no frames): picture the state as it stands.
+            renderer->requestScreenshot(opts->screenshot);
+            director.drawScene();
+        }
+        if (renderer->lastScreenshotOk()) {
+            engine::log().info("screenshot written to {}", opts->screenshot);
+        } else {
+            rc = 1;
+        }
+    }
+    director.reset();
+    renderer.reset();
     SDL_Quit();
-    return 0;
+    return rc;
 }

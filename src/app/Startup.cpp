@@ -13,6 +13,9 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/ValueMap.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrame.h"
 #include "native/Msg.h"
 #include "src/app/AppHooks.h"
 #include "src/app/AudioHelper.h"
@@ -87,7 +90,9 @@ void startupPhase1(const StartupOptions& options) {
     auto& files = engine::FileUtils::instance();
     files.setMissingFileNotice(false);
     files.purgeCachedEntries();
-    if (options.dropSharedSheets) options.dropSharedSheets();
+    auto& frames = engine::SpriteFrameCache::instance();
+    frames.removeSpriteFramesFromFile("res/GlobalImage/GlobalImage.plist");
+    frames.removeSpriteFramesFromFile("res/EquipmentUI/EquipmentUI.plist");
     for (auto& path : codeSearchPaths(HOT_UPDATE_ROOT(), codeFolderOfApp(), options.resRoot, options.appRoot))
         files.addSearchPath(path);
 }
@@ -197,18 +202,49 @@ bool runStartup(const StartupOptions& options) {
     return runMainStep();
 }
 
+namespace {
+
+// The login scene's view until the login flow brings its own: starts the login data and shows the
+// selected server once the list is in.
+class LoginSceneStandIn : public engine::Node {
+public:
+    void onEnter() override {
+        Node::onEnter();
+        runGuarded("LoginScene enter", [this] {
+            Global.isInLoginScreen = true;
+            std::weak_ptr<engine::Node> self = shared_from_this();
+            Global.init([self] {
+                std::string names;
+                for (auto& server : Global.servicesTable)
+                    names += (names.empty() ? "" : ", ") + server.value("name", "?") + " (" +
+                             std::to_string(server.value("id", -1)) + ")";
+                engine::log().info("server list: {} server(s): {}; selected {}", Global.servicesTable.size(), names,
+                                   Global.selectedServerId());
+                if (auto view = self.lock()) {
+                    if (auto label = std::dynamic_pointer_cast<engine::Label>(view->getChildByName("serverName")))
+                        label->setString(Global.latelyService.value("name", ""));
+                }
+            });
+        });
+    }
+};
+
+}  // namespace
+
 void registerLoginSceneStandIn() {
     if (MyApp::hasScene("LoginScene")) return;
     MyApp::registerScene("LoginScene", [](MyApp&) {
-        Global.isInLoginScreen = true;
-        Global.init([] {
-            std::string names;
-            for (auto& server : Global.servicesTable)
-                names += (names.empty() ? "" : ", ") + server.value("name", "?") + " (" +
-                         std::to_string(server.value("id", -1)) + ")";
-            engine::log().info("server list: {} server(s): {}; selected {}", Global.servicesTable.size(), names,
-                               Global.selectedServerId());
-        });
+        auto scene = engine::Scene::create();
+        auto view = std::make_shared<LoginSceneStandIn>();
+        view->setName("LoginScene");
+        auto size = engine::Director::instance().getVisibleSize();
+        auto label = engine::Label::createWithSystemFont("", 28);
+        label->setName("serverName");
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setPosition(size.width / 2, size.height / 3);
+        view->addChild(label);
+        scene->addChild(view);
+        engine::Director::instance().replaceScene(scene);
     });
 }
 

@@ -36,8 +36,6 @@ struct StartupOptions {
     std::function<void()> loadServices;
     // Design resolution and engine settings (phase 2).
     std::function<void()> configureEngine;
-    // Forgets the sprite frames of the two shared sheets (phase 1).
-    std::function<void()> dropSharedSheets;
 };
 
 void startupPhase1(const StartupOptions& options);

@@ -2,6 +2,8 @@
 
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/SpriteFrame.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
@@ -19,6 +21,8 @@ void resetAppState() {
     korvane::visibleScreen() = {};
     engine::CredentialStore::instance().reset();
     engine::HttpClient::instance().reset();
+    engine::Director::instance().reset();
+    engine::SpriteFrameCache::instance().reset();
     korvane::Global.reset();
 }
 

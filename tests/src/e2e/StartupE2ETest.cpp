@@ -7,6 +7,8 @@
 #include "app/AppStateFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
@@ -37,9 +39,13 @@ protected:
         server->stop();
         AppStateTest::TearDown();
     }
-    // Drives the frame loop's HTTP stage until the list is in (each poll waits for network activity).
-    bool pollUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) engine::HttpClient::instance().poll(50);
+    // Frames of the director with the HTTP stage until the list is in (each poll waits for network
+    // activity, not for a clock).
+    bool runFramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            engine::Director::instance().step(1.0f / 60);
+            engine::HttpClient::instance().poll(50);
+        }
         return done();
     }
     testsupport::TempDir appRoot;
@@ -57,7 +63,12 @@ TEST_F(StartupE2ETest, StartUpReachesTheLoginSceneAndReceivesTheServerList) {
     EXPECT_TRUE(Global.isInLoginScreen);
     EXPECT_TRUE(errorHandlerInstalled());
 
-    ASSERT_TRUE(pollUntil([] { return !Global.servicesTable.empty(); }));
+    ASSERT_TRUE(runFramesUntil([] { return !Global.servicesTable.empty(); }));
+    auto view = engine::Director::instance().findSceneView("LoginScene");
+    ASSERT_TRUE(view);
+    auto label = std::dynamic_pointer_cast<engine::Label>(view->getChildByName("serverName"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getString(), "Eight");
     EXPECT_TRUE(log.contains("server list: 2 server(s): Eight (8), Three (3); selected 8"));
     EXPECT_EQ(Global.loginBaseUrl, server->http().baseUrl() + "/account/");
     auto requests = server->http().requests("/services");

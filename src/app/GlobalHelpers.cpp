@@ -1,8 +1,11 @@
 #include "src/app/GlobalHelpers.h"
 
 #include <cmath>
+#include <map>
 
-#include "src/app/AppHooks.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace korvane {
 
@@ -53,6 +56,24 @@ std::optional<Point> pGetSegmentIntersect(Point p1, Point p2, Point p3, Point p4
     const double t = (d1x * (p1.y - p3.y) - d1y * (p1.x - p3.x)) / denom;
     if (s < 0 || s > 1 || t < 0 || t > 1) return std::nullopt;
     return Point{p1.x + s * d1x, p1.y + s * d1y};
+}
+
+std::string _RP(const std::string& frameName) {
+    auto it = Global.textureResList.find(frameName);
+    if (it == Global.textureResList.end()) {
+        engine::log().info("--Global : no {}", frameName);
+        return frameName;
+    }
+    auto& cache = engine::SpriteFrameCache::instance();
+    if (!cache.isSheetLoaded(it->second.plist)) cache.addSpriteFramesWithFile(it->second.plist);
+    return frameName;
+}
+
+float getSystemFontLineHeight(float size) {
+    static std::map<float, float> measured;
+    auto it = measured.find(size);
+    if (it == measured.end()) it = measured.emplace(size, engine::Label::measure("T", size).height).first;
+    return it->second;
 }
 
 void OnGameRest() {

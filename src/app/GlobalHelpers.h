@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "src/app/AppHooks.h"
 #include "src/app/Global.h"
 #include "src/app/HttpHelpers.h"
 
@@ -65,6 +66,14 @@ Point pScreenToGroundForPerps(double x, double y);
 // Where segment p1-p2 meets segment p3-p4, ends included; absent for parallel lines, a segment of no
 // length, or a crossing outside either segment.
 std::optional<Point> pGetSegmentIntersect(Point p1, Point p2, Point p3, Point p4);
+
+// Returns the frame name unchanged after making sure its sheet is loaded (once) when the sprite-sheet
+// index knows it; logs "--Global : no <name>" when it does not.
+std::string _RP(const std::string& frameName);
+// Height of a one-line label of the system font at that size, measured on "T" once per size.
+float getSystemFontLineHeight(float size);
+// Closes the soft keyboard.
+inline void shutIME() { AppHooks.shutIME(); }
 
 // Resets the client for a new game entry: the screen registry, the chat store and the own legion's
 // record. Global, the player record, mail, activities and the event bus stay.

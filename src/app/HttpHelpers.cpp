@@ -9,6 +9,8 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/platform/Clock.h"
+#include "engine/scene/Director.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
@@ -240,6 +242,19 @@ BackKeyHandler::Outcome BackKeyHandler::onBackReleased(double now) {
     }
     quitApplication();
     return Outcome::Quit;
+}
+
+void initKeyPadForAndroid() {
+    auto& director = engine::Director::instance();
+    auto* scene = director.getRunningScene();
+    if (!scene) return;
+    auto listener = engine::EventListenerKeyboard::create();
+    auto handler = std::make_shared<BackKeyHandler>();
+    listener->onKeyReleased = [handler](engine::KeyCode key, engine::Event&) {
+        if (key != engine::KeyCode::Back) return;  // the menu key is received and ignored
+        runGuarded("back key", [&] { handler->onBackReleased(engine::Clock::current().monotonicSeconds()); });
+    };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene);
 }
 
 void resetHttpHelpers() {

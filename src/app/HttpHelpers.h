@@ -102,6 +102,9 @@ private:
     std::optional<double> firstPress_;
 };
 
+// Installs one more back-key listener on the running scene; it lives as long as that scene.
+void initKeyPadForAndroid();
+
 void resetHttpHelpers();  // tests
 
 }  // namespace korvane::UtilTools

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
 #include "src/app/ColorConfig.h"
 
 namespace korvane::UtilTools {
@@ -53,5 +55,44 @@ std::uint64_t playSoundByName(std::string_view role);
 // HSL (each 0 to 1) to a colour id red * 65536 + green * 256 + blue.
 double hue2rgb(double p, double q, double h);
 std::uint32_t hsl2rgbid(double hue, double saturation, double lightness);
+
+// ---- nodes on screens; each finds its parts again by these child names ----
+inline constexpr const char* kGlowName = "firstSpr";
+inline constexpr const char* kRedBadgeName = "redBg";
+inline constexpr const char* kRedBadgeLabel = "labCount";
+inline constexpr const char* kLevelNodeName = "LevelNode";
+inline constexpr const char* kLevelImage = "LevelImg";
+inline constexpr const char* kLevelLabel = "LevelLab";
+
+// Puts the looping glow of a kind (1 to 6) on the parent once; with no kind removes it. Returns the parent.
+engine::NodePtr addEffectByType(std::optional<int> kind, const engine::NodePtr& parent);
+// Shows, updates (in place) or, for a count of 0 or less, removes the parent's red count badge.
+void AddRedTips(const engine::NodePtr& parent, std::int64_t count, engine::Vec2 position);
+// The same placed by fractions of the parent's size ((1, 1) is the top-right corner).
+void AddRedTipsWithNormalizedPos(const engine::NodePtr& parent, std::optional<std::int64_t> count,
+                                 engine::Vec2 normalized);
+// Creates or updates the parent's level or count badge at its bottom right (bottom centre when centred).
+engine::NodePtr createSpecsNode(const std::string& text, Rgb colour, const engine::NodePtr& parent,
+                                bool centred = false);
+// Sets the text of an existing level badge and refits its background; nothing without a badge.
+void changeLevelNode(const std::string& text, const engine::NodePtr& parent);
+
+struct GiftRecord {
+    std::int64_t color = 1;  // quality
+    std::string icon;        // sprite-frame name
+    std::string name;
+    std::string count;
+};
+engine::NodePtr createGiftNode(const GiftRecord& gift);
+
+// B just right of A (2 apart), from A's right edge or, for an A anchored at its centre, from its middle.
+void resetLabelPos(const engine::NodePtr& a, const engine::NodePtr& b);
+void resetLabelHalfPos(const engine::NodePtr& a, const engine::NodePtr& b);
+// The clock image 20 right of the name, the time label 2 right of the clock.
+void resetLabnamePos(const engine::NodePtr& name, const engine::NodePtr& clock, const engine::NodePtr& time);
+// Scales the node down to the width when wider; otherwise (and with no width) scale 1. Returns the scale.
+float scaleInWidth(const engine::NodePtr& label, std::optional<float> width);
+// A solid bar of that size anchored at its centre.
+engine::NodePtr getUnderLine(Rgb colour, float width, float height);
 
 }  // namespace korvane::UtilTools

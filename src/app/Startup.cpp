@@ -16,6 +16,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/scene/StartScreen.h"
 #include "native/Msg.h"
 #include "src/app/AppHooks.h"
 #include "src/app/AudioHelper.h"
@@ -234,7 +235,8 @@ public:
 void registerLoginSceneStandIn() {
     if (MyApp::hasScene("LoginScene")) return;
     MyApp::registerScene("LoginScene", [](MyApp&) {
-        auto scene = engine::Scene::create();
+        // The start screen's look, with the login view over it.
+        auto scene = engine::makeStartScene();
         auto view = std::make_shared<LoginSceneStandIn>();
         view->setName("LoginScene");
         auto size = engine::Director::instance().getVisibleSize();

@@ -71,9 +71,10 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
 
 // The platform's move to the background and back: the phone's own events, and minimising on a desktop.
 void handleLifecycle(const SDL_Event& e) {
-    if (e.type == SDL_APP_DIDENTERBACKGROUND || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+    const bool window = e.type == SDL_WINDOWEVENT;
+    if (e.type == SDL_APP_DIDENTERBACKGROUND || (window && e.window.event == SDL_WINDOWEVENT_MINIMIZED))
         korvane::applicationDidEnterBackground();
-    if (e.type == SDL_APP_WILLENTERFOREGROUND || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED))
+    if (e.type == SDL_APP_WILLENTERFOREGROUND || (window && e.window.event == SDL_WINDOWEVENT_RESTORED))
         korvane::applicationWillEnterForeground();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace korvane {
 
@@ -22,12 +23,13 @@ struct AppHooksTable {
 
     std::function<void()> sendClientEnterBackground = [] {};
     std::function<void()> sendClientEnterForeground = [] {};
-    std::function<void()> reConnect = [] {};                 // the login flow's fresh session
-    std::function<bool()> reconnectPromptUp = [] { return false; };         // the running scene has a "ReconnectPop" child
-    std::function<void()> screensEnterBackground = [] {};     // every open screen, bottom first
+    std::function<void()> reConnect = [] {};  // the login flow's fresh session
+    // The running scene has a "ReconnectPop" child.
+    std::function<bool()> reconnectPromptUp = [] { return false; };
+    std::function<void()> screensEnterBackground = [] {};  // every open screen, bottom first
     std::function<void(std::int64_t)> screensEnterForeground = [](std::int64_t) {};
-    std::function<void()> worldMapEnterForeground = [] {};    // the world map view, when it exists
-    std::function<void()> showAnnouncement = [] {};           // the login screen's announcement, when it is there
+    std::function<void()> worldMapEnterForeground = [] {};  // the world map view, when it exists
+    std::function<void()> showAnnouncement = [] {};  // the login screen's announcement, when it is there
 
     // The game reset's three steps; each skips itself when its object does not exist.
     std::function<void()> layerManagerReSet = [] {};
@@ -41,7 +43,15 @@ struct AppHooksTable {
     // The in-app browser and the back key: 0 no browser open, 1 it went back a page, 2 it was closed.
     std::function<int()> htmlViewBack = [] { return 0; };
     std::function<void(int)> showNotice = [](int) {};  // a "word" notice of a text id on the running scene
-    std::function<void()> endApplication = [] {};             // stops the frame loop
+    std::function<void()> endApplication = [] {};
+
+    // The world map view's tile geometry, while that view exists (absent otherwise).
+    std::function<std::optional<std::pair<double, double>>(double, double)> tileToScreen = [](double, double) {
+        return std::optional<std::pair<double, double>>{};
+    };
+    std::function<std::optional<std::pair<double, double>>(double, double)> screenToTile = [](double, double) {
+        return std::optional<std::pair<double, double>>{};
+    };  // stops the frame loop
 
     static std::int64_t deviceSeconds();
     void reset() { *this = AppHooksTable{}; }

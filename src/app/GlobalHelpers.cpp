@@ -58,6 +58,22 @@ std::optional<Point> pGetSegmentIntersect(Point p1, Point p2, Point p3, Point p4
     return Point{p1.x + s * d1x, p1.y + s * d1y};
 }
 
+std::optional<Point> tileToScreen(double tileX, double tileY) {
+    if (auto p = AppHooks.tileToScreen(tileX, tileY)) return Point{p->first, p->second};
+    return std::nullopt;
+}
+
+std::optional<Point> screenToTile(double screenX, double screenY) {
+    if (auto p = AppHooks.screenToTile(screenX, screenY)) return Point{p->first, p->second};
+    return std::nullopt;
+}
+
+void debug_print(std::string_view text, std::source_location where) {
+    std::string_view file = where.file_name();
+    if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    engine::log().debug("{}:{}: {}", file, where.line(), text);
+}
+
 std::string _RP(const std::string& frameName) {
     auto it = Global.textureResList.find(frameName);
     if (it == Global.textureResList.end()) {

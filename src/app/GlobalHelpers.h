@@ -2,6 +2,7 @@
 // Process-wide helpers that belong to no single feature: per-account storage keys, screen anchors, the
 // projection of the world map's tilted ground, draw orders, army target kinds and the game reset.
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,10 @@ inline Point Dtr(double x, double y) { return Drt(x, y); }
 inline Point Dbl(double x, double y) { return Dlb(x, y); }
 inline Point Dbr(double x, double y) { return Drb(x, y); }
 
+// The world map's plane and its tiles, through the world map view; absent while there is none.
+std::optional<Point> tileToScreen(double tileX, double tileY);
+std::optional<Point> screenToTile(double screenX, double screenY);
+
 // The tilted ground of the world map and the screen, both ways. The two are close to, not exact,
 // inverses (the forward depth term uses sin where the inverse uses tan).
 Point pGroundToScreenForPerps(double x, double y);
@@ -74,6 +79,9 @@ std::string _RP(const std::string& frameName);
 float getSystemFontLineHeight(float size);
 // Closes the soft keyboard.
 inline void shutIME() { AppHooks.shutIME(); }
+
+// Writes the caller's file (trimmed to its name) and line, then the text (a diagnostic aid).
+void debug_print(std::string_view text, std::source_location where = std::source_location::current());
 
 // Resets the client for a new game entry: the screen registry, the chat store and the own legion's
 // record. Global, the player record, mail, activities and the event bus stay.

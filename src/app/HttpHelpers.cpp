@@ -37,7 +37,9 @@ std::set<std::string>& sentReports() {
     return bodies;
 }
 
-bool isAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::optional<std::int64_t> readInteger(std::string_view text) {
     std::int64_t v = 0;

@@ -117,10 +117,10 @@ int main(int argc, char** argv) {
     });
     director.addFramePoller(engine::Director::Stage::Network, "msg", [] { native::msg().poll(); });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
-    // The start screen stands until start-up runs its first scene.
-    director.runWithScene(engine::makeStartScene());
     wireServices();
     korvane::runStartup(startupOptions(*opts));
+    // When start-up ran no scene, the engine's start screen shows instead of nothing.
+    if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
 
     long frame = 0;
     Uint64 frameStart = SDL_GetTicks64();

@@ -25,7 +25,7 @@ struct AppHooksTable {
     std::function<void()> sendClientEnterForeground = [] {};
     std::function<void()> reConnect = [] {};  // the login flow's fresh session
     // The running scene has a "ReconnectPop" child.
-    std::function<bool()> reconnectPromptUp = [] { return false; };
+    std::function<bool()> reconnectPromptUp = runningSceneHasReconnectPrompt;
     std::function<void()> screensEnterBackground = [] {};  // every open screen, bottom first
     std::function<void(std::int64_t)> screensEnterForeground = [](std::int64_t) {};
     std::function<void()> worldMapEnterForeground = [] {};  // the world map view, when it exists
@@ -54,6 +54,7 @@ struct AppHooksTable {
     };  // stops the frame loop
 
     static std::int64_t deviceSeconds();
+    static bool runningSceneHasReconnectPrompt();
     void reset() { *this = AppHooksTable{}; }
 };
 

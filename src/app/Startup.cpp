@@ -243,7 +243,7 @@ void registerLoginSceneStandIn() {
         auto label = engine::Label::createWithSystemFont("", 28);
         label->setName("serverName");
         label->setAnchorPoint({0.5f, 0.5f});
-        label->setPosition(size.width / 2, size.height / 3);
+        label->setPosition(size.width / 2, size.height * 0.3f);
         view->addChild(label);
         scene->addChild(view);
         engine::Director::instance().replaceScene(scene);

@@ -7,6 +7,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
 #include "src/app/AppHooks.h"
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
@@ -146,6 +147,20 @@ TEST_F(LifecycleTest, NothingIsSentOnTheLoginScreenOrUnderTheReconnectPrompt) {
     promptUp = true;
     engine::Device::instance().setPlatform("linux");
     awayFor(30);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(LifecycleTest, TheReconnectPromptIsFoundOnTheRunningScene) {
+    AppHooks.reconnectPromptUp = AppHooksTable::runningSceneHasReconnectPrompt;
+    auto scene = engine::Scene::create();
+    engine::Director::instance().runWithScene(scene);
+    engine::Device::instance().setPlatform("linux");
+    awayFor(5);
+    EXPECT_EQ(sent, (std::vector<std::string>{"background", "foreground"}));
+    auto prompt = engine::Node::create();
+    scene->addChild(prompt, 100, "ReconnectPop");
+    sent.clear();
+    awayFor(5);
     EXPECT_TRUE(sent.empty());
 }
 

@@ -43,7 +43,7 @@ struct AppHooksTable {
     // The in-app browser and the back key: 0 no browser open, 1 it went back a page, 2 it was closed.
     std::function<int()> htmlViewBack = [] { return 0; };
     std::function<void(int)> showNotice = [](int) {};  // a "word" notice of a text id on the running scene
-    std::function<void()> endApplication = [] {};
+    std::function<void()> endApplication = [] {};  // stops the frame loop
 
     // The world map view's tile geometry, while that view exists (absent otherwise).
     std::function<std::optional<std::pair<double, double>>(double, double)> tileToScreen = [](double, double) {
@@ -51,7 +51,7 @@ struct AppHooksTable {
     };
     std::function<std::optional<std::pair<double, double>>(double, double)> screenToTile = [](double, double) {
         return std::optional<std::pair<double, double>>{};
-    };  // stops the frame loop
+    };
 
     static std::int64_t deviceSeconds();
     static bool runningSceneHasReconnectPrompt();

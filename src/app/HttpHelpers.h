@@ -85,6 +85,8 @@ std::optional<std::string> getTargetPlatform();
 // A user id as part of a file name: letters, digits, "_" and "-" stay, every other byte becomes %XX,
 // so no id can reach outside the writable folder or clash with another.
 std::string fileNamePart(std::string_view userid);
+// The recent mail contacts of the signed-in account, a value-map file of the writable folder.
+inline std::string mailContactsFileName() { return fileNamePart(userid) + "MailContacts.xml"; }
 
 // Ends the application: flushes the key-value store first.
 void quitApplication();

@@ -89,6 +89,8 @@ TEST_F(HttpHelpersTest, ProductIdsSessionDescramblerAndFileNames) {
 
     EXPECT_EQ(UtilTools::fileNamePart("ch_12-ab"), "ch_12-ab");
     EXPECT_EQ(UtilTools::fileNamePart("../x/y"), "%2E%2E%2Fx%2Fy");
+    UtilTools::userid = "vs_12/..";
+    EXPECT_EQ(UtilTools::mailContactsFileName(), "vs_12%2F%2E%2EMailContacts.xml");
 }
 
 TEST_F(HttpHelpersTest, BackKeyNoticeThenQuitWithinTheWindowAndChannelExit) {

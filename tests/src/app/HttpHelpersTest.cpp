@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
@@ -117,6 +118,20 @@ TEST_F(HttpHelpersTest, BackKeyNoticeThenQuitWithinTheWindowAndChannelExit) {
     EXPECT_EQ(calls, std::vector<std::string>{"exit|"});
     AppHooks.htmlViewBack = [] { return 1; };
     EXPECT_EQ(key.onBackReleased(21.0), O::BrowserBack);
+}
+
+TEST_F(HttpHelpersTest, BackKeyListenerOnTheRunningScene) {
+    auto& director = engine::Director::instance();
+    director.runWithScene(engine::Scene::create());
+    std::vector<int> notices;
+    AppHooks.showNotice = [&](int id) { notices.push_back(id); };
+    UtilTools::initKeyPadForAndroid();
+    auto& keys = director.getEventDispatcher();
+    keys.dispatchKey(engine::KeyCode::Menu, false);  // ignored
+    keys.dispatchKey(engine::KeyCode::Back, true);
+    EXPECT_TRUE(notices.empty());  // acts on release
+    keys.dispatchKey(engine::KeyCode::Back, false);
+    EXPECT_EQ(notices, std::vector<int>{9759});
 }
 
 // The real report path against the test server's report page.

@@ -17,13 +17,17 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/SdlInput.h"
 #include "engine/scene/StartScreen.h"
-#include "native/Msg.h"
 #include "src/AppOptions.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/Startup.h"
 #include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/login/LoginHelper.h"
+#include "src/model/Player.h"
+#include "src/server/MsgCenter.h"
+#include "src/server/ProtoBuilder.h"
 
 namespace {
 
@@ -51,7 +55,27 @@ void stopPlatformServices() {
 
 // What the application core asks of the services above it, as far as they exist.
 void wireServices() {
-    korvane::AppHooks.endApplication = [] { engine::Director::instance().end(); };
+    auto& hooks = korvane::AppHooks;
+    hooks.endApplication = [] { engine::Director::instance().end(); };
+    hooks.serverTime = [] { return korvane::Player::instance().getServerTime(); };
+    hooks.player = [] {
+        std::optional<korvane::PlayerBrief> brief;
+        if (const auto& info = korvane::Player::instance().charInfo)
+            brief = korvane::PlayerBrief{info->cid(), info->name()};
+        return brief;
+    };
+    hooks.sendClientEnterBackground = [] { korvane::ProtoBuilder::sendClientEnterBackground(); };
+    hooks.sendClientEnterForeground = [] { korvane::ProtoBuilder::sendClientEnterForeground(); };
+    hooks.reConnect = [] { korvane::LoginHelper::reConnect(); };
+    hooks.showAnnouncement = [] {
+        if (auto view = korvane::LayerManager::getCurrentScene())
+            if (auto announcement = view->getChildByName("AnnouncementLayer")) announcement->setVisible(true);
+    };
+    hooks.showNotice = [](int id) {
+        korvane::LayerManager::Notice notice;
+        notice.msg = korvane::TT(id);
+        korvane::LayerManager::createNotice(notice);
+    };
     korvane::ChatHelper::hooks().logInfomation2Server = [](const std::string& m) { korvane::logInfomation2Server(m); };
 }
 
@@ -62,6 +86,8 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     o.resRoot = res.string();
     // The folder that holds res/ and the code folder.
     o.appRoot = res.has_parent_path() ? res.parent_path().string() + "/" : "";
+    // The message layer: schema, event bus, ids, request builders, player model, network entry points.
+    o.loadServices = [] { korvane::MsgCenter::load(); };
     o.configureEngine = [] {
         auto size = engine::Director::instance().getVisibleSize();
         korvane::visibleScreen() = {size.width, size.height};
@@ -115,7 +141,6 @@ int main(int argc, char** argv) {
             handleLifecycle(e);
         }
     });
-    director.addFramePoller(engine::Director::Stage::Network, "msg", [] { native::msg().poll(); });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
     wireServices();
     korvane::runStartup(startupOptions(*opts));
@@ -136,7 +161,6 @@ int main(int argc, char** argv) {
         if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
         frameStart = SDL_GetTicks64();
     }
-    stopPlatformServices();
     int rc = 0;
     if (!opts->screenshot.empty()) {
         if (!opts->frames || *opts->frames == 0) {
@@ -150,6 +174,7 @@ int main(int argc, char** argv) {
             rc = 1;
         }
     }
+    stopPlatformServices();
     director.reset();
     renderer.reset();
     SDL_Quit();

@@ -139,15 +139,19 @@ class ReportServerTest : public HttpHelpersTest {
 protected:
     void SetUp() override {
         HttpHelpersTest::SetUp();
-        server.start();
-        UtilTools::reportSettings() = {server.http().baseUrl() + "/crashreport/report.php", "abcdef123456"};
+        testserver::TestServerOptions options;
+        server = std::make_unique<testserver::TestServer>(options);
+        server->start();
+        UtilTools::reportSettings() = {server->http().baseUrl() + "/crashreport/report.php", "abcdef123456"};
     }
     void TearDown() override {
-        server.stop();
+        server->stop();
         HttpHelpersTest::TearDown();
     }
-    std::vector<testserver::HttpRequestRecord> reports() { return server.http().requests("/crashreport/report.php"); }
-    testserver::TestServer server;
+    std::vector<testserver::HttpRequestRecord> reports() {
+        return server->http().requests("/crashreport/report.php");
+    }
+    std::unique_ptr<testserver::TestServer> server;
 };
 
 TEST_F(ReportServerTest, ErrorInAGuardedCallIsFlushedLoggedAndReportedOnce) {

@@ -58,6 +58,7 @@ void wireServices() {
     auto& hooks = korvane::AppHooks;
     hooks.endApplication = [] { engine::Director::instance().end(); };
     hooks.serverTime = [] { return korvane::Player::instance().getServerTime(); };
+    hooks.sessionId = [] { return korvane::MsgCenter::instance().sessionid; };
     hooks.player = [] {
         std::optional<korvane::PlayerBrief> brief;
         if (const auto& info = korvane::Player::instance().charInfo)

@@ -18,6 +18,8 @@ struct PlayerBrief {
 struct AppHooksTable {
     // Server time in whole seconds; the device clock until the player model supplies its offset.
     std::function<std::int64_t()> serverTime = deviceSeconds;
+    // The game session id of the current login (a secret that reports leave out).
+    std::function<std::string()> sessionId = [] { return std::string(); };
     // The character that entered the game, when one did.
     std::function<std::optional<PlayerBrief>()> player = [] { return std::optional<PlayerBrief>{}; };
 

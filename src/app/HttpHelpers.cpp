@@ -139,6 +139,7 @@ void addReportSecret(const std::string& secret) {
 std::string redactSecrets(std::string text) {
     std::vector<std::string> all = secrets();
     all.push_back(SDKSessionToken);
+    all.push_back(AppHooks.sessionId());
     all.push_back(Global.deviceid);
     for (auto& item : Global.loginHistoryTable) all.push_back(item.password);
     for (auto& s : all)

@@ -55,12 +55,13 @@ TEST_F(HttpHelpersTest, ReportFormHasItsNineFieldsInOrderBeforeAndAfterLogin) {
 TEST_F(HttpHelpersTest, ReportsNeverCarrySecrets) {
     Global.deviceid = "0123456789abcdef0123456789abcdef";
     UtilTools::SDKSessionToken = "token-XYZ-123";
-    UtilTools::addReportSecret("session-4242");
+    AppHooks.sessionId = [] { return std::string("session-4242"); };
+    UtilTools::addReportSecret("other-secret-7");
     Global.loginHistoryTable.push_back({"alice", "hunter2!"});
-    auto r = UtilTools::reportAbout("Korvane", "bad session-4242 for token-XYZ-123", "pw hunter2! dev " +
+    auto r = UtilTools::reportAbout("Korvane", "bad session-4242 for token-XYZ-123", "pw hunter2! other-secret-7 dev " +
                                     Global.deviceid, "v");
     std::string body = UtilTools::errorReportBody("k", r);
-    for (const char* secret : {"session", "XYZ", "hunter2", "0123456789abcdef"})
+    for (const char* secret : {"session", "XYZ", "hunter2", "other-secret", "0123456789abcdef"})
         EXPECT_EQ(body.find(secret), std::string::npos) << secret << " in " << body;
     EXPECT_NE(body.find("%2A%2A%2A"), std::string::npos);  // "***"
 }

@@ -17,6 +17,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/SdlInput.h"
 #include "engine/scene/StartScreen.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widget.h"
 #include "src/AppOptions.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
@@ -48,6 +50,26 @@ void startPlatformServices(const korvane::AppOptions& opts) {
     engine::log().info("audio device: {}", audio.init() ? audio.deviceName() : "none (silent)");
 }
 
+// --layout NAME.csb: the layout alone, fitted to the screen, its first timeline playing looped.
+std::shared_ptr<engine::Scene> makeLayoutScene(const std::string& name, engine::Size screen) {
+    try {
+        auto loaded = engine::ui::LayoutReader::loadWithTimeline(name);
+        loaded.root->setContentSize(screen);
+        engine::ui::doLayout(*loaded.root);
+        auto scene = engine::Scene::create();
+        scene->addChild(loaded.root);
+        if (!loaded.timeline->ranges().empty()) {
+            loaded.root->runAction(loaded.timeline);
+            loaded.timeline->play(loaded.timeline->ranges().begin()->first, true);
+        }
+        engine::log().info("showing layout {}", name);
+        return scene;
+    } catch (const engine::ui::LayoutError& e) {
+        engine::log().error("layout: {}", e.what());
+        return nullptr;
+    }
+}
+
 void stopPlatformServices() {
     engine::Audio::instance().reset();
     engine::UserDefault::instance().flush();
@@ -72,6 +94,8 @@ void wireServices() {
         if (auto view = korvane::LayerManager::getCurrentScene())
             if (auto announcement = view->getChildByName("AnnouncementLayer")) announcement->setVisible(true);
     };
+    hooks.talkMgrClean = [] { korvane::Player::instance().talkMgr.clean(); };
+    hooks.guildInfoReSet = [] { korvane::Player::instance().guildInfo.reSet(); };
     hooks.showNotice = [](int id) {
         korvane::LayerManager::Notice notice;
         notice.msg = korvane::TT(id);
@@ -114,7 +138,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), korvane::appUsage().c_str());
         return 2;
     }
-    if (!opts->layout.empty()) engine::log().warn("--layout {}: no layout reader yet; running the game", opts->layout);
 
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
@@ -143,10 +166,24 @@ int main(int argc, char** argv) {
         }
     });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
-    wireServices();
-    korvane::runStartup(startupOptions(*opts));
-    // When start-up ran no scene, the engine's start screen shows instead of nothing.
-    if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
+    if (opts->layout.empty()) {
+        wireServices();
+        korvane::runStartup(startupOptions(*opts));
+        // When start-up ran no scene, the engine's start screen shows instead of nothing.
+        if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
+    } else {
+        // The layout is found through the same search paths as in the game.
+        korvane::startupPhase1(startupOptions(*opts));
+        if (auto scene = makeLayoutScene(opts->layout, director.getVisibleSize())) {
+            director.runWithScene(scene);
+        } else {
+            director.reset();
+            renderer.reset();
+            stopPlatformServices();
+            SDL_Quit();
+            return 1;
+        }
+    }
 
     long frame = 0;
     Uint64 frameStart = SDL_GetTicks64();

@@ -1,5 +1,6 @@
 #include "testserver/Scenario.h"
 
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -51,9 +52,23 @@ void substitute(json& j, const std::optional<Account>& account) {
     if (s == "${cid}") j = hasChar ? account->character->cid : 0;
     else if (s == "${name}") j = hasChar ? account->character->name : std::string();
     else if (s == "${passport}") j = account ? account->passport : std::string();
-    else if (s == "${now}")
-        j = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch()).count();
+    else if (s.starts_with("${now") && s.ends_with("}")) {
+        // "${now}", or "${now+N}" / "${now-N}" with N in milliseconds: job times relative to the reply.
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch()).count();
+        const std::string offset = s.substr(5, s.size() - 6);
+        if (offset.empty()) {
+            j = now;
+            return;
+        }
+        std::int64_t n = 0;
+        const char* first = offset.data() + 1;
+        const char* last = offset.data() + offset.size();
+        auto [end, ec] = std::from_chars(first, last, n);
+        if ((offset[0] != '+' && offset[0] != '-') || ec != std::errc() || end != last)
+            throw std::runtime_error("scenario: bad time '" + s + "'");
+        j = offset[0] == '+' ? now + n : now - n;
+    }
 }
 
 }  // namespace

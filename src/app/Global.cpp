@@ -69,7 +69,7 @@ nlohmann::json historyNames(const std::vector<LoginHistoryItem>& history) {
 
 GlobalTable::GlobalTable() { measureScreen(DesignHeight); }
 
-int GlobalTable::selectedServerId() const { return static_cast<int>(serverIdOf(latelyService)); }
+GlobalTable::SelectedServerId::operator int() const { return static_cast<int>(serverIdOf(Global.latelyService)); }
 
 void GlobalTable::measureScreen(double visibleHeight) {
     ZEYE = visibleHeight * std::sqrt(3.0) / 2.0;

@@ -89,8 +89,13 @@ public:
     double ZEYE = 0;
     double EYE2GROUNDCENTER = 0;
 
-    // The id of the selected server; -1 while none is selected.
-    int selectedServerId() const;
+    // The id of the selected server, -1 while none is selected; read as a value or called. It reads the
+    // selected record of the one process-wide table each time, so it never goes stale.
+    struct SelectedServerId {
+        operator int() const;
+        int operator()() const { return *this; }
+    };
+    [[no_unique_address]] SelectedServerId selectedServerId;
 
     // Keeps the callback, reads the device id and the configuration, then asks for the server list.
     // Throws on an empty stored device id or a missing or broken configuration file.

@@ -1,35 +1,238 @@
 #pragma once
-// The player record as the server last sent it. Until the player model lands this holds only the
-// enter-game record and the server clock.
+// The signed-in player as the server last reported it. `charInfo` is the enter-game record itself,
+// shared with whoever parsed it, and patched field by field by the update operations below; the message
+// dispatcher is their only regular caller. Every operation does nothing before the first enter-game.
+//
+// Lists keep their wire shapes. Entries are found by their key field (the first match counts); a count or
+// end time of 0 or less removes an entry. Production jobs have no id and are found by their content and
+// start time. Job times are ms since the epoch; the server clock is whole seconds.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/model/ActivityList.h"
+#include "src/model/GuildInfo.h"
+#include "src/model/MailStore.h"
+#include "src/model/TalkManager.h"
 
 namespace korvane {
 
 using CharInfoProto = proto::CharInfoProto;
 
+// New minus old for the events, in 64 bits and wrapping, so that no pair of values from the wire overflows.
+constexpr std::int64_t changeOf(std::int64_t newValue, std::int64_t oldValue) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(newValue) - static_cast<std::uint64_t>(oldValue));
+}
+
+// One equipment-shard kind of the bag.
+struct EquipmentShard {
+    int id = 0;
+    int num = 0;
+};
+
+// The equipment-shard index: bag items of usage type "equipment shards", in the order first seen, with a
+// lookup by item id to the same entries. Both always hold the same entries.
+struct EquipmentShardIndex {
+    std::vector<std::shared_ptr<EquipmentShard>> list;
+    std::unordered_map<int, std::shared_ptr<EquipmentShard>> byId;
+
+    void set(int id, int num);  // num <= 0 removes the entry
+    void clear();
+};
+
+// Services of other subsystems the model calls. Unset hooks keep what they were given (startup steps) or
+// only log, so the model runs without a screen layer.
+struct PlayerHooks {
+    // The start-up popup queue: lower priorities first, equal priorities in the order added.
+    std::function<void(int priority, std::function<void()> step)> popChainPush;
+    // A short floating notice with the text of this id.
+    std::function<void(int textId)> showNotice;
+    // Whether a modal of that name is open on the current scene; opens the message box with a text id at a z
+    // order.
+    std::function<bool(std::string_view name)> hasModal;
+    std::function<void(int textId, int zOrder)> openMessageBox;
+    // Asks the server for the normal activity list.
+    std::function<void()> requestNormalActivityList;
+    // The selected server's id (part of per-player storage keys).
+    std::function<int()> selectedServerId;
+};
+
 class Player {
 public:
     static Player& instance();
 
-    // The enter-game record itself, shared with whoever received it; absent before the first enter-game.
+    // ---- Stores, made with the model and never replaced ----
+    MailManager mailMgr;
+    TalkManager talkMgr;
+    PlayerGuild guildInfo;
+    ActivityList activityList;
+
+    // ---- State ----
+    // The enter-game record itself; absent before the first enter-game.
     std::shared_ptr<CharInfoProto> charInfo;
-
+    // Whole seconds to add to the device clock; absent (counts as 0) before the first enter-game.
+    std::optional<std::int64_t> serverTimeDelta;
+    // Building instance id -> static type; follows added and removed buildings, never emptied.
+    std::unordered_map<int, int> buildingInstIdToType;
+    EquipmentShardIndex equipmentShards;
+    bool hasUnreadMilitaryInfo = false;
+    bool hasUnreadCivilianInfo = false;
     struct CoolDowns {
-        std::int64_t addConcernCoolDown = 0;  // server seconds before which no follow request is offered
+        std::int64_t addConcernCoolDown = 0;  // server seconds before which no follow request is sent
     } serverCoolDownTime;
+    // Legion id -> legion name, filled by the legion messages; never emptied.
+    std::unordered_map<int, std::string> guildNameCache;
+    // Position n - 1 holds the id of the legion holding castle n, 0 for none; absent before the first report.
+    std::optional<std::vector<int>> mapEmpireNodeOccupiedInfo;
+    // A copy of the last sale-activity list: id the activity, value its end (ms).
+    std::optional<std::vector<proto::VariableValueProto>> saleActivities;
 
-    // Takes the record as the player record and sets the server clock from its currentTime (ms).
-    void onEnterGameRet(std::shared_ptr<CharInfoProto> record);
-    // The server's time in whole seconds.
+    PlayerHooks hooks;
+    // Start-up steps given while no popChainPush hook is set, in the order given.
+    std::vector<std::pair<int, std::function<void()>>> pendingStartupSteps;
+
+    // ---- Enter-game and clock ----
+    void onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar);
+    void init();
+    void initEquipmentShardItems();
     std::int64_t getServerTime() const;
+    std::int64_t getServerDay() const;
+    const std::vector<std::shared_ptr<EquipmentShard>>& getAllEquipmentShardsData() const;
 
+    // ---- Currencies (the change is what the event carries; the model stores the new total) ----
+    void onEnergyChange(int curEnergy, std::int64_t delta);
+    void onTokenChange(int curToken, std::int64_t delta);
+    void onExpChange(int curExp, std::int64_t delta);
+    void onSilverChange(int curSilver, std::int64_t delta);
+    void onGold1Change(int curGold1, std::int64_t delta);
+    void onGold2Change(int curGold2, std::int64_t delta);
+
+    // ---- Buildings, research, skills, speed-ups ----
+    void onBuildingUpgradeStarted(int instId, std::int64_t startTime, std::int64_t endTime);
+    void onBuildingUpgradeFinished(int instId, int newLevel);
+    void onBuildingUpgradeCanceled(int instId);
+    void onBuildingAdded(int staticId, int instId, int level, int positionId);
+    void onBuildingRemoved(int instId);
+    void onTechUpgradeStarted(int techId, std::int64_t startTime, std::int64_t endTime);
+    void onTechUpgradeFinished(int techId, int newLevel);
+    void onTechUpgradeCanceled(int techId);
+    // The old times are not compared: the new ones are stored whatever they were.
+    void onTechUpgradeTimeChanged(int techId, std::int64_t startTime, std::int64_t endTime, std::int64_t newStartTime,
+                                  std::int64_t newEndTime);
+    void onPlayerSkillUpgradeFinished(int skillId, int newLevel);
+    // New end minus old end in ms (normally negative); 0 when nothing changed. The start stays.
+    std::int64_t onSpeedupSucceeded(int speedupType, std::int64_t target, std::int64_t endTime);
+
+    proto::BuildingProto* findBuildingWithInstId(int instId) const;
+    std::vector<proto::BuildingProto*> findBuildingsWithTypeId(int staticId) const;
+    proto::TechProto* findTechWithId(int techId) const;
+    proto::PlayerSkillProto* findPlayerSkillWithId(int skillId) const;
+
+    // ---- Tanks and production queues ----
+    // Change of the count at the base.
+    std::int64_t onBaseTankCountChanged(int tankId, int tankCount);
+    // Tank type 0 empties the repair list.
+    void onRepairTankCountChanged(int tankId, int tankCount);
+    void onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    void onUpgradeTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    void onCreateTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    void onCreateTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    void onUpgradeTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    void onUpgradeTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    void onTanksCreateUpgradeTimeChanged(int tankId, int count, int factoryInstId, std::int64_t startTime,
+                                         std::int64_t endTime, std::int64_t newStartTime, std::int64_t newEndTime);
+    void onItemBuildStarted(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
+    void onItemBuildFinished(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
+    void onItemBuildCanceled(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
+    void onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime,
+                                std::int64_t newStartTime, std::int64_t newEndTime);
+    proto::TankInBuildProto* findBuildingTanksWithStartTime(std::int64_t startTime) const;
+
+    // ---- Items, buffs, VIP, ranks, counters ----
+    // Change of the count; keeps the equipment-shard index in step.
+    std::int64_t onItemNumChanged(int itemId, int itemCount);
+    void onBuffStatusChanged(int buffId, std::int64_t buffEndTime);
+    proto::BuffProto* findBuffWithId(int buffId) const;
+    bool isBuffInEffect(int buffId) const;
+    // The level of the commander skill that raises the yield of this buff type (skill id - 12).
+    std::optional<int> isBuffInSkill(int buffType) const;
+    // Four fields; the gift indexes stay.
+    void onVipChanged(const proto::VipProto& vip);
+    // The whole record, gift indexes included.
+    void onBuyVipBoxSucceeded(const proto::VipProto* vip);
+    void onBuyEnergyCountChanged(int count, int lastDay);
+    void onSpinDailySlotResult(int lastSpinDailySlotDay, int icon1Id, int icon2Id, int icon3Id);
+    void onGrowthFundRewardGottenInfo(const proto::GrowthFundProto& growthFund);
+    void onSaleActivities(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values);
+    bool hasSaleActivities() const;
+    void onMilitaryRankUp(int newMilitaryRank);
+    // The level is stored only when the first value is above 0.
+    void onLeadershipUpgradeResult(int deltaOrSucceed, int newLeadershipLevel);
+
+    // ---- Equipment, generals, secretaries, tank parts ----
+    void onEquipAdded(int staticId, int equipInstId, int level, int star);
+    void onEquipRemoved(int equipInstId);
+    void onEquipDressed(int positionId, int equipInstId);
+    void onEquipUnDressed(int positionId, int equipInstId);
+    void onEquipLevelExpChanged(int equipInstId, int level, int experience);
+    void onEquipDrawed(int boxQuality, std::int64_t newLastDrawTime, int canGetPurpleEquipCount);
+    void onEquipsAlmostFull(int equipsSize);
+    void onEquipsFull(int equipsSize);
+    // The card as stored. An absent usage leaves the field absent.
+    proto::GeneralCardProto* onGeneralCardAdded(int staticId, int level, int instId, std::int64_t movingTroopUniqId,
+                                                const proto::GeneralUsageProto* generalUsage);
+    void onGeneralCardRemoved(int staticId, int level, int instId, std::int64_t movingTroopUniqId);
+    void onGeneralCardBatchRemoved(std::span<const int> instIds);
+    // The changed card, or nullptr. staticId stays; an absent brief or usage clears the field.
+    proto::GeneralCardProto* onGeneralCardChanged(int staticId, int level, int instId, std::int64_t movingTroopUniqId,
+                                                  std::optional<int> secretaryBrief,
+                                                  const proto::GeneralUsageProto* generalUsage);
+    void onGeneralCardDrawed(const proto::GeneralCardsProto& cards);
+    // True when the secretary was new.
+    bool onSecretaryUpgraded(const proto::SecretaryProto& secretary);
+    void onSecretaryGeneralChanged(const proto::SecretaryProto& secretary);
+    void onSparePartAdded(const proto::SparePartProto& part);
+    void onSparePartRemoved(const proto::SparePartProto& part);
+    void onSparePartDressed(const proto::SparePartProto& part);
+    void onSparePartUnDressed(const proto::SparePartProto& part);
+    void onSparePartStrengthened(int succeeded, int instId, int newLevel);
+    void onSparePartIncreaseStarResult(int instId, int newLevel, int newStar);
+
+    proto::EquipProto* findEquipWithInstId(int equipInstId) const;
+    // The part and its place in the list.
+    std::optional<std::pair<proto::SparePartProto*, int>> findSparePartWithInstId(int instId) const;
+    // Tank-part order: tank type, slot kind, then quality, star and level, higher first.
+    void sortParts();
+    // Puts the part at its sorted place, after every part equal to it.
+    void insertPart(std::unique_ptr<proto::SparePartProto> part);
+
+    // ---- Names and relations ----
+    void onHumanNameChanged(int status, const std::string& newName);
+    bool isInBlackList(int playerId) const;
+
+    // Tests: back to the state of a fresh process. The hooks and the stores' wiring stay.
     void reset();
 
 private:
-    double clockOffset_ = 0;  // server seconds minus device seconds
+    Player();
+
+    void onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
+                                   std::int64_t endTime, int isUpgrade);
+    void onNewTanksEndedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime);
+    void queueChapterStory();
+    void secretaryUpsert(const proto::SecretaryProto& secretary, bool* wasNew);
+    std::unique_ptr<proto::SparePartProto> takePart(int index);
+    void pushStartupStep(int priority, std::function<void()> step);
+    void notice(int textId);
+    void showStoreFullBox(int textId);
 };
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "proto/MessageIds.h"
+#include "src/server/InboundPlayer.h"
 
 namespace korvane {
 
@@ -40,6 +41,7 @@ void MessageBranches::add(Branch branch, std::string_view bodyType) {
 
 void registerAllBranches(MessageBranches& branches) {
     registerSessionBranches(branches);
+    registerPlayerBranches(branches);
     // The families of character, buildings, items, troops, tasks, mail, legion, activities and
     // cross-server war messages register here.
 }

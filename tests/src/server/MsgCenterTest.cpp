@@ -19,6 +19,7 @@
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/model/PlayerBranches.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/server/MessageLayerSupport.h"
@@ -423,7 +424,8 @@ TEST_F(MsgCenterTest, BranchTableRefusesMistakes) {
     EXPECT_THROW(b.onEmpty(svr::S2C_ACK, [] {}), std::logic_error);
     EXPECT_THROW(b.on<korvane::proto::LongValueProto>(svr::S2C_LEVELUP, [](const auto&) {}), std::logic_error);
     EXPECT_THROW(b.onEmpty(svr::C2S_LOGIN, [] {}), std::logic_error);  // 1 is no server message
-    EXPECT_EQ(korvane::MsgCenter::instance().branches().size(), 12u);
+    // The session branches and the player's.
+    EXPECT_EQ(korvane::MsgCenter::instance().branches().size(), 12u + korvane::playerBranches().size());
 }
 
 }  // namespace

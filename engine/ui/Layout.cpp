@@ -1,0 +1,166 @@
+#include "engine/ui/Layout.h"
+
+#include <algorithm>
+
+#include "engine/ui/Widgets.h"
+
+namespace engine::ui {
+
+Layout::Layout() { setAnchorPoint({0, 0}); }
+
+void Layout::setBackgroundColor(Color4B c) {
+    bgColorValue_ = c;
+    if (!bgColor_) {
+        bgColor_ = LayerColor::create(c, size_);
+        bgColor_->setAnchorPoint({0, 0});
+        addRenderer(bgColor_, -2);
+    }
+    bgColor_->setColor({c.r, c.g, c.b});
+    bgColor_->setOpacity(c.a);
+    bgColor_->setContentSize(size_);
+}
+
+void Layout::removeBackgroundColor() {
+    if (bgColor_) removeRenderer(bgColor_.get());
+    bgColor_.reset();
+}
+
+void Layout::setBackgroundImage(const std::string& name, bool frame) {
+    if (bgImage_) removeRenderer(bgImage_.get());
+    bgImage_.reset();
+    bgImageName_ = name;
+    bgFrame_ = frame;
+    if (name.empty()) return;
+    bgImage_ = makeImageNode(name, frame, bgScale9_, bgInsets_, size_);
+    bgImage_->setAnchorPoint({0.5f, 0.5f});
+    addRenderer(bgImage_, -1);
+    onSizeChanged();
+}
+
+void Layout::setBackgroundImageScale9Enabled(bool on) {
+    if (bgScale9_ == on) return;
+    bgScale9_ = on;
+    if (!bgImageName_.empty()) setBackgroundImage(bgImageName_, bgFrame_);
+}
+
+void Layout::setBackgroundImageCapInsets(Rect insets) {
+    bgInsets_ = insets;
+    if (auto* s9 = dynamic_cast<Scale9Sprite*>(bgImage_.get())) s9->setCapInsets(insets);
+}
+
+void Layout::onSizeChanged() {
+    if (bgColor_) bgColor_->setContentSize(size_);
+    if (bgImage_) {
+        bgImage_->setPosition(size_.width / 2, size_.height / 2);
+        if (bgScale9_) {
+            bgImage_->setContentSize(size_);
+        } else {
+            Size img = bgImage_->getContentSize();
+            // A plain image is scaled to cover the panel.
+            if (img.width > 0 && img.height > 0) bgImage_->setScale(size_.width / img.width, size_.height / img.height);
+        }
+    }
+}
+
+void Layout::arrangeChildren() {
+    Size box = size_;
+    const auto& kids = getChildren();
+    using A = LayoutSettings::Align;
+    // A child's settings (placed by them first) and the box it takes up.
+    struct Placed {
+        LayoutSettings s;
+        Vec2 a;
+        float bw, bh;
+    };
+    auto place = [&](Node& c) {
+        auto* w = dynamic_cast<Widget*>(&c);
+        if (w) applyLayoutSettings(*w, box);
+        Rect bb = c.getBoundingBox();
+        return Placed{w ? w->layoutSettings() : LayoutSettings{}, c.getAnchorPoint(), bb.size.width, bb.size.height};
+    };
+    if (type_ == Type::Vertical) {
+        float y = box.height;
+        for (auto& c : kids) {
+            auto [s, a, bw, bh] = place(*c);
+            y -= s.marginTop;
+            float x = s.marginLeft + a.x * bw;
+            if (s.align == A::Right) x = box.width - s.marginRight - (1 - a.x) * bw;
+            if (s.align == A::Center || s.align == A::CenterTop || s.align == A::CenterBottom)
+                x = (box.width - bw) / 2 + a.x * bw;
+            c->setPosition(x, y - (1 - a.y) * bh);
+            y -= bh + s.marginBottom;
+        }
+    } else if (type_ == Type::Horizontal) {
+        float x = 0;
+        for (auto& c : kids) {
+            auto [s, a, bw, bh] = place(*c);
+            x += s.marginLeft;
+            float y = box.height - s.marginTop - (1 - a.y) * bh;
+            if (s.align == A::Bottom) y = s.marginBottom + a.y * bh;
+            if (s.align == A::Center || s.align == A::CenterLeft || s.align == A::CenterRight)
+                y = (box.height - bh) / 2 + a.y * bh;
+            c->setPosition(x + a.x * bw, y);
+            x += bw + s.marginRight;
+        }
+    } else {
+        for (auto& c : kids) {
+            auto* w = dynamic_cast<Widget*>(c.get());
+            if (!w) continue;
+            applyLayoutSettings(*w, box);
+            if (type_ != Type::Relative) continue;
+            const LayoutSettings& s = w->layoutSettings();
+            if (s.align == A::None) continue;
+            Rect bb = c->getBoundingBox();
+            Vec2 a = c->getAnchorPoint();
+            float bw = bb.size.width, bh = bb.size.height;
+            float left = s.marginLeft + a.x * bw, right = box.width - s.marginRight - (1 - a.x) * bw;
+            float midX = (box.width - bw) / 2 + a.x * bw;
+            float bottom = s.marginBottom + a.y * bh, top = box.height - s.marginTop - (1 - a.y) * bh;
+            float midY = (box.height - bh) / 2 + a.y * bh;
+            float x = midX, y = midY;
+            switch (s.align) {
+            case A::TopLeft: x = left, y = top; break;
+            case A::Top: case A::CenterTop: y = top; break;
+            case A::TopRight: x = right, y = top; break;
+            case A::Left: case A::CenterLeft: x = left; break;
+            case A::Right: case A::CenterRight: x = right; break;
+            case A::BottomLeft: x = left, y = bottom; break;
+            case A::Bottom: case A::CenterBottom: y = bottom; break;
+            case A::BottomRight: x = right, y = bottom; break;
+            default: break;
+            }
+            c->setPosition(x, y);
+        }
+    }
+}
+
+void Layout::visitClipped(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {
+    Rect clip = screenBounds(st, parent * getNodeToParentTransform(), Rect(0, 0, size_.width, size_.height));
+    st.renderer->pushClip(clip);
+    Rect savedCull = st.cullRect;
+    st.cullRect = st.cullRect.intersection(clip);
+    Widget::visit(st, parent, op, col);
+    st.cullRect = savedCull;
+    st.renderer->popClip();
+}
+
+void Layout::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {
+    if (!visible_) return;
+    if (clipping_) return visitClipped(st, parent, op, col);
+    Widget::visit(st, parent, op, col);
+}
+
+void Layout::copyProperties(const Node& from) {
+    Widget::copyProperties(from);
+    auto* l = dynamic_cast<const Layout*>(&from);
+    if (!l) return;
+    type_ = l->type_;
+    clipping_ = l->clipping_;
+    bgScale9_ = l->bgScale9_;
+    bgInsets_ = l->bgInsets_;
+    if (l->bgColor_) setBackgroundColor(l->bgColorValue_);
+    if (!l->bgImageName_.empty()) setBackgroundImage(l->bgImageName_, l->bgFrame_);
+    onSizeChanged();
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,233 @@
+// Layout files: reading through the search paths, errors that name the file and the fault, the
+// layout pass with pins and percentages, timelines, and cloning a loaded subtree.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <typeinfo>
+
+#include "engine/core/Log.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "support/TempDir.h"
+#include "UiTestSupport.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+class LayoutFileTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        FileUtils::instance().addSearchPath(dir.str());
+    }
+    void write(const std::string& name, const std::string& json) {
+        dir.write("layouts/" + name + ".json", json);
+        FileUtils::instance().purgeCachedEntries();
+    }
+    std::string errorOf(const std::string& name) {
+        try {
+            LayoutReader::load(name);
+        } catch (const LayoutError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    testsupport::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(LayoutFileTest, LoadsATreeWithCommonAndWidgetProperties) {
+    write("Shop", R"({"version": 1, "root": {"kind": "Panel", "name": "Shop", "size": [640, 960],
+      "backgroundColor": "#102030", "children": [
+        {"kind": "Button", "name": "btnBuy", "position": [100, 200], "anchor": [0, 0], "scale": [2, 1],
+         "rotation": 15, "opacity": 128, "color": [255, 0, 0], "z": 3, "tag": 9, "visible": false,
+         "touch": {"enabled": true, "swallow": false}, "normal": "buy.png", "title": "Buy", "titleSize": 30},
+        {"kind": "Text", "name": "labName", "text": "Tank", "fontSize": 18, "textColor": [1, 2, 3, 4]},
+        {"kind": "ListView", "name": "lst", "size": [200, 300], "itemsMargin": 4,
+         "children": [{"kind": "Panel", "name": "r1", "size": [200, 40]}]}
+      ]}})");
+    auto root = LayoutReader::load("Shop.csb");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "Shop");
+    auto* b = dynamic_cast<Button*>(root->getChildByName("btnBuy").get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getPosition(), Vec2(100, 200));
+    EXPECT_EQ(b->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(b->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(b->getRotation(), 15);
+    EXPECT_EQ(b->getOpacity(), 128);
+    EXPECT_EQ(b->getColor(), Color3B(255, 0, 0));
+    EXPECT_EQ(b->getLocalZOrder(), 3);
+    EXPECT_EQ(b->getTag(), 9);
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_FALSE(b->isSwallowTouches());
+    EXPECT_EQ(b->getTitleText(), "Buy");
+    EXPECT_EQ(b->getNormalImage(), "buy.png");
+    auto* t = dynamic_cast<Text*>(root->getChildByName("labName").get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getTextColor(), Color4B(1, 2, 3, 4));
+    auto* lst = dynamic_cast<ListView*>(root->getChildByName("lst").get());
+    ASSERT_NE(lst, nullptr);
+    EXPECT_EQ(lst->getItems().size(), 1u);
+    // "X", "X.json" and "X.csb" all name layouts/X.json.
+    EXPECT_EQ(LayoutReader::fileFor("Shop"), "layouts/Shop.json");
+    EXPECT_EQ(LayoutReader::fileFor("Shop.json"), "layouts/Shop.json");
+}
+
+TEST_F(LayoutFileTest, FaultsNameTheFileAndWhere) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{\n  \"root\": {\n    \"name\": \"a\",,\n  }\n}", "layouts/Bad.json: line 3, column 17"},
+        {R"({"root": {"name": "Bad", "children": [{"name": "btnOk", "kind": "Button", "titel": "x"}]}})",
+         "layouts/Bad.json: Bad/btnOk: unknown property \"titel\""},
+        {R"({"root": {"name": "Bad", "children": [{"kind": "Text", "fontSize": "big"}]}})",
+         "layouts/Bad.json: Bad/#0: \"fontSize\" must be a number"},
+        {R"({"root": {"kind": "Gizmo"}})", "layouts/Bad.json: root: unknown kind \"Gizmo\""},
+        {R"({"root": {"layout": {"lefty": 3}}})", "unknown layout setting \"lefty\""},
+        {R"({"root": {"color": [300, 0, 0]}})", "\"color\" parts must be 0 to 255"},
+        {R"({"root": {"kind": "LoadingBar", "direction": "up"}})", "one of left, right was expected"},
+        {R"({"rooot": {}})", "unknown top-level property \"rooot\""},
+        {R"({"root": {}, "timelines": {"intro": [30, 10]}})", "timeline \"intro\" must have 0 <= start <= end"},
+        {R"({"root": {"frames": {"position": [{"frame": 0}]}}})", "needs \"frame\" and \"value\""},
+    };
+    for (const auto& c : cases) {
+        write("Bad", c.json);
+        EXPECT_NE(errorOf("Bad.csb").find(c.expected), std::string::npos) << errorOf("Bad.csb");
+    }
+    EXPECT_NE(errorOf("Nowhere.csb").find("layouts/Nowhere.json: no such layout file"), std::string::npos);
+    LogCapture logs;
+    std::string error;
+    EXPECT_EQ(LayoutReader::tryLoad("Nowhere.csb", &error), nullptr);
+    EXPECT_TRUE(logs.contains("layouts/Nowhere.json"));
+}
+
+TEST_F(LayoutFileTest, LayoutPassPinsEdgesStretchesAndPlacesByFractions) {
+    write("Pins", R"({"root": {"kind": "Panel", "size": [100, 100], "children": [
+        {"kind": "Panel", "name": "topBar", "size": [50, 40], "anchor": [0, 0],
+         "layout": {"left": 10, "right": 10, "top": 0, "stretchWidth": true}},
+        {"kind": "Panel", "name": "corner", "size": [20, 20], "anchor": [0.5, 0.5],
+         "layout": {"right": 5, "bottom": 5}},
+        {"kind": "Panel", "name": "half", "anchor": [0.5, 0.5], "size": [10, 10],
+         "layout": {"percentPosition": [0.5, 0.25], "percentSize": [0.5, 0]},
+         "children": [{"kind": "Node", "name": "inner", "size": [4, 4], "layout": {"percentPosition": [1, 1]}}]},
+        {"kind": "Node", "name": "mid", "size": [30, 10], "layout": {"centerX": true, "top": 10}}
+    ]}})");
+    auto root = LayoutReader::load("Pins.csb");
+    // The screen is taller than the design: everything is placed again against the new size.
+    root->setContentSize({640, 1136});
+    doLayout(*root);
+    auto bb = [&](const char* n) { return root->findChildByName(n)->getBoundingBox(); };
+    EXPECT_EQ(bb("topBar"), Rect(10, 1096, 620, 40));
+    EXPECT_EQ(bb("corner"), Rect(615, 5, 20, 20));
+    EXPECT_EQ(bb("half"), Rect(160, 279, 320, 10));
+    EXPECT_EQ(root->findChildByName("inner")->getPosition(), Vec2(320, 10));
+    EXPECT_EQ(bb("mid"), Rect(305, 1116, 30, 10));
+    // Nothing is scaled.
+    EXPECT_FLOAT_EQ(root->findChildByName("topBar")->getScaleX(), 1);
+}
+
+TEST_F(LayoutFileTest, VerticalAndHorizontalPanelsArrangeTheirChildren) {
+    write("Rows", R"({"root": {"kind": "Panel", "layoutType": "vertical", "size": [200, 300], "children": [
+        {"kind": "Node", "name": "a", "size": [50, 40], "layout": {"margin": [5, 10, 0, 0]}},
+        {"kind": "Node", "name": "b", "size": [60, 30], "layout": {"align": "right", "margin": [0, 5, 8, 0]}},
+        {"kind": "Panel", "name": "row", "layoutType": "horizontal", "size": [200, 50], "children": [
+            {"kind": "Node", "name": "c", "size": [20, 20], "layout": {"margin": [4, 0, 6, 0]}},
+            {"kind": "Node", "name": "d", "size": [20, 20], "layout": {"align": "bottom"}}]}
+    ]}})");
+    auto root = LayoutReader::load("Rows");
+    doLayout(*root);
+    auto bb = [&](const char* n) { return root->findChildByName(n)->getBoundingBox(); };
+    EXPECT_EQ(bb("a"), Rect(5, 250, 50, 40));
+    EXPECT_EQ(bb("b"), Rect(132, 215, 60, 30));
+    EXPECT_EQ(bb("row"), Rect(0, 165, 200, 50));
+    EXPECT_EQ(bb("c"), Rect(4, 30, 20, 20));
+    EXPECT_EQ(bb("d"), Rect(30, 0, 20, 20));
+}
+
+TEST_F(LayoutFileTest, TimelinesPlayAtSixtyFramesASecondAndReportTheirEnd) {
+    write("Anim", R"({"root": {"name": "Anim", "children": [
+        {"kind": "Image", "name": "img", "image": "a.png", "frames": {
+           "position": [{"frame": 0, "value": [0, 0]}, {"frame": 60, "value": [120, 60]}],
+           "opacity": [{"frame": 0, "value": 0}, {"frame": 30, "value": 255}],
+           "visible": [{"frame": 0, "value": true}, {"frame": 75, "value": false}],
+           "image": [{"frame": 0, "value": "a.png"}, {"frame": 45, "value": "b.png"}]}}]},
+      "timelines": {"intro": [0, 60], "outro": [60, 90]}})");
+    auto loaded = LayoutReader::loadWithTimeline("Anim.csb");
+    scene->addChild(loaded.root);
+    auto tl = loaded.timeline;
+    auto* img = dynamic_cast<ImageView*>(loaded.root->getChildByName("img").get());
+    ASSERT_NE(img, nullptr);
+    std::vector<std::string> ended;
+    tl->setEndCallback([&](const std::string& r) { ended.push_back(r); });
+    loaded.root->runAction(tl);
+    ASSERT_TRUE(tl->play("intro", false));
+    frames(30);  // half a second: frame 30
+    EXPECT_NEAR(img->getPosition().x, 60, 0.5);
+    EXPECT_EQ(img->getOpacity(), 255);
+    EXPECT_EQ(img->getImage(), "a.png");
+    frames(15);
+    EXPECT_EQ(img->getImage(), "b.png");
+    EXPECT_TRUE(ended.empty());
+    frames(16);
+    EXPECT_EQ(ended, (std::vector<std::string>{"intro"}));
+    EXPECT_EQ(img->getPosition(), Vec2(120, 60));
+    EXPECT_FALSE(tl->isPlaying());
+
+    tl->play("outro", true);
+    frames(20);
+    EXPECT_FALSE(img->isVisible());
+    frames(11);
+    EXPECT_EQ(ended.size(), 2u);  // each loop's end
+    EXPECT_TRUE(img->isVisible());  // back at the range's start
+    frames(30);
+    EXPECT_EQ(ended.size(), 3u);
+    EXPECT_FALSE(tl->play("missing", false));
+
+    // A fresh timeline from the file runs on a second copy of the layout.
+    auto second = LayoutReader::load("Anim.csb");
+    auto tl2 = LayoutReader::createTimeline("Anim.csb");
+    scene->addChild(second);
+    second->runAction(tl2);
+    tl2->gotoFrameAndPause(60);
+    EXPECT_EQ(second->getChildByName("img")->getPosition(), Vec2(120, 60));
+}
+
+TEST_F(LayoutFileTest, ALoadedRowClonesIntoAList) {
+    write("Rows", R"({"root": {"kind": "Panel", "size": [300, 200], "children": [
+        {"kind": "ListView", "name": "lst", "size": [300, 200]},
+        {"kind": "Panel", "name": "rowTemplate", "size": [300, 50], "visible": false, "children": [
+            {"kind": "Text", "name": "labName", "text": "-", "position": [50, 25]},
+            {"kind": "Button", "name": "btnGo", "normal": "go.png", "position": [250, 25], "title": "Go"}]}]}})");
+    auto root = LayoutReader::load("Rows");
+    auto* lst = dynamic_cast<ListView*>(root->getChildByName("lst").get());
+    auto tmpl = std::dynamic_pointer_cast<Widget>(root->getChildByName("rowTemplate"));
+    ASSERT_TRUE(lst && tmpl);
+    for (const char* name : {"Ann", "Ben", "Cid"}) {
+        auto row = tmpl->cloneWidget();
+        row->setVisible(true);
+        dynamic_cast<Text&>(*row->getChildByName("labName")).setString(name);
+        lst->pushBackCustomItem(row);
+    }
+    ASSERT_EQ(lst->getItems().size(), 3u);
+    EXPECT_EQ(dynamic_cast<Text&>(*lst->getItem(2)->getChildByName("labName")).getString(), "Cid");
+    EXPECT_EQ(dynamic_cast<Text&>(*tmpl->getChildByName("labName")).getString(), "-");
+    EXPECT_EQ(dynamic_cast<Button&>(*lst->getItem(0)->getChildByName("btnGo")).getTitleText(), "Go");
+}
+
+TEST_F(LayoutFileTest, ShippedGalleryHoldsEveryKind) {
+    FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res").string());
+    auto root = LayoutReader::load("WidgetGallery.csb");
+    std::set<std::string> kinds;
+    root->enumerateChildren([&](Node& n) {
+        kinds.insert(typeid(n).name());
+        return true;
+    });
+    EXPECT_GE(kinds.size(), 20u);
+}

@@ -264,6 +264,15 @@ float scaleInWidth(const engine::NodePtr& label, std::optional<float> width) {
     return 1;
 }
 
+std::shared_ptr<engine::ui::Button> btnTitleInWidth(const std::shared_ptr<engine::ui::Button>& button,
+                                                    std::optional<float> width) {
+    auto* title = button ? button->getTitleRenderer() : nullptr;
+    if (!title) return button;
+    const float w = title->getContentSize().width;
+    title->setScale(width && w > *width ? *width / w : 1.0f);
+    return button;
+}
+
 engine::NodePtr getUnderLine(Rgb colour, float width, float height) {
     auto bar = engine::LayerColor::create(color4(colour), {width, height});
     bar->setIgnoreAnchorPointForPosition(false);

@@ -10,6 +10,7 @@
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
 
 namespace korvane::UtilTools {
@@ -92,6 +93,9 @@ void resetLabelHalfPos(const engine::NodePtr& a, const engine::NodePtr& b);
 void resetLabnamePos(const engine::NodePtr& name, const engine::NodePtr& clock, const engine::NodePtr& time);
 // Scales the node down to the width when wider; otherwise (and with no width) scale 1. Returns the scale.
 float scaleInWidth(const engine::NodePtr& label, std::optional<float> width);
+// Scales the button's title down to the width when wider; otherwise (and with no width) scale 1.
+std::shared_ptr<engine::ui::Button> btnTitleInWidth(const std::shared_ptr<engine::ui::Button>& button,
+                                                    std::optional<float> width);
 // A solid bar of that size anchored at its centre.
 engine::NodePtr getUnderLine(Rgb colour, float width, float height);
 

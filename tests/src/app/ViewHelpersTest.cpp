@@ -131,6 +131,16 @@ TEST_F(ViewNodesTest, LabelLayoutAndFitToWidth) {
     a->setContentSize({80, 20});
     EXPECT_EQ(scaleInWidth(a, 100.0f), 1.0f);
     EXPECT_EQ(a->getScale(), 1.0f);
+
+    auto button = engine::ui::Button::create();
+    button->setTitleText("a rather long button title");
+    auto* title = button->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    const float w = title->getContentSize().width;
+    btnTitleInWidth(button, w / 2);
+    EXPECT_FLOAT_EQ(title->getScale(), 0.5f);
+    btnTitleInWidth(button, std::nullopt);
+    EXPECT_EQ(title->getScale(), 1.0f);
 }
 
 TEST_F(ViewNodesTest, FrameResolverLoadsAKnownSheetOnceAndLogsUnknownFrames) {

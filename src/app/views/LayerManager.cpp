@@ -262,7 +262,10 @@ std::shared_ptr<ViewBase> LayerManager::createModal(const std::string& name, con
         engine::log().warn("createModal: no popup is registered as \"{}\"", name);
         return nullptr;
     }
-    auto popup = entry->factory(args);
+    return showModal(name, entry->factory(args));
+}
+
+std::shared_ptr<ViewBase> LayerManager::showModal(const std::string& name, std::shared_ptr<ViewBase> popup) {
     if (!popup) return nullptr;
     popup->setName(name);
     if (engine::Node* parent = sceneViewOrRunning()) parent->addChild(popup, kModalZOrder, name);

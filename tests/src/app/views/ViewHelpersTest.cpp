@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/ColorConfig.h"
 #include "src/app/views/ActionNotice.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -225,6 +226,30 @@ TEST_F(ViewHelpersTest, MessageBoxComesFromItsLayoutAndClosesBeforeItsAction) {
     EXPECT_FALSE(note->getChildByName("btnSure")->isVisible());
     tapAt({20, 20});
     EXPECT_EQ(LayerManager::getModal("Popup11"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class VipDiscountTest : public viewstest::ViewsTest {};
+
+TEST_F(VipDiscountTest, DiscountShowsBothPricesInTheirColoursAndAnEqualPriceOnlyOne) {
+    using korvane::Popup11;
+    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(100, 80));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(LayerManager::getModal("Popup11"), box);
+    EXPECT_TRUE(box->btnVisible());
+    std::vector<korvane::Rgb> colours;
+    for (const auto& item : box->entry().rich())
+        if (auto* s = std::get_if<korvane::Segment>(&item)) colours.push_back(s->color.value_or(korvane::CLR::WHITE));
+    EXPECT_EQ(colours, (std::vector<korvane::Rgb>{korvane::CLR::GRAY, korvane::CLR::GREEN, korvane::CLR::RED}));
+    EXPECT_NE(box->text().find("100"), std::string::npos);
+    EXPECT_NE(box->text().find("80"), std::string::npos);
+    box->removeFromParent();
+
+    auto plain = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(80, 80));
+    EXPECT_EQ(plain->text(), korvane::TF(9872, {80}).text());
 }
 
 }  // namespace

@@ -108,10 +108,10 @@ void positional(TableBuilder& b, int id, Update update) {
     });
 }
 
-// IntValueProto, value.
-template <class Update>
+// IntValueProto (or LongValueProto for 64-bit ids), value.
+template <class M = IntValueProto, class Update>
 void single(TableBuilder& b, int id, Update update) {
-    b.on<IntValueProto>(id, [id, update](const auto& m) {
+    b.on<M>(id, [id, update](const auto& m) {
         if (!hasValue(*m, id)) return;
         std::invoke(update, player(), m->value());
         raise(id, m->value());

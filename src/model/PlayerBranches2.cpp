@@ -36,16 +36,6 @@ void recordUpdate(TableBuilder& b, int id, Update update) {
     });
 }
 
-// IntValueProto carrying a 64-bit id (LongValueProto) handed to the update.
-template <class Update>
-void longValue(TableBuilder& b, int id, Update update) {
-    b.on<LongValueProto>(id, [id, update](const auto& m) {
-        if (!hasValue(*m, id)) return;
-        std::invoke(update, player(), m->value());
-        raise(id, m->value());
-    });
-}
-
 }  // namespace
 
 void troopBranches(TableBuilder& b) {
@@ -159,8 +149,8 @@ void socialBranches(TableBuilder& b) {
             raise(id, engine::MessagePtr(m));
         });
     }
-    longValue(b, svr::S2C_MAIL_GOTTEN, &Player::onMailRewardGotten);
-    longValue(b, svr::S2C_MAIL_REMOVE, &Player::onMailRemoved);
+    single<LongValueProto>(b, svr::S2C_MAIL_GOTTEN, &Player::onMailRewardGotten);
+    single<LongValueProto>(b, svr::S2C_MAIL_REMOVE, &Player::onMailRemoved);
     passValue<LongValueProto>(b, svr::S2C_MAIL_REPORT_SHARED);
     b.on<MailProto>(svr::S2C_SHARED_MAIL_REPORT_INFO, [](const auto& m) {
         player().mailMgr.updateMailContent(m);

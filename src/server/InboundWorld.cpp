@@ -1,19 +1,14 @@
 #include "src/server/InboundWorld.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerBranches.h"
+#include "src/server/BranchTableRegistration.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
 
 namespace {
-
-template <class... M>
-struct BodyTypes {};
 
 // Every body type of the table: its entries are type-erased, the dispatcher registers by type.
 using WorldBodyTypes = BodyTypes<
@@ -35,24 +30,6 @@ using WorldBodyTypes = BodyTypes<
     proto::CrossRoomMovingTroopsProto, proto::CrossRoomMapNodeBriefsProto, proto::CrossRoomMilitaryInfosProto,
     proto::CrossRoomBriefProto, proto::CrossWarStatusInfo>;
 
-template <class... M>
-void registerOne(MessageBranches& branches, const PlayerBranch& branch, BodyTypes<M...>) {
-    const NeedsPlayer needs = branch.needsPlayer ? NeedsPlayer::Yes : NeedsPlayer::No;
-    if (!branch.make) {
-        branches.onEmpty(branch.id, [h = branch.handler] { h(nullptr); }, needs);
-        return;
-    }
-    const bool registered = ((M::descriptor()->name() == branch.bodyType
-                                  ? (branches.on<M>(
-                                         branch.id, [h = branch.handler](const std::shared_ptr<M>& m) { h(m); }, needs),
-                                     true)
-                                  : false) ||
-                             ...);
-    if (!registered)
-        throw std::logic_error("world branch " + std::to_string(branch.id) + ": body type " +
-                               std::string(branch.bodyType) + " is not in the list of world body types");
-}
-
 void installWorldServices() {
     PlayerHooks& hooks = Player::instance().hooks;
     hooks.seekGuildNames = [](const std::vector<int>& guildIds) { ProtoBuilder::sendC2SSeekGuildName(guildIds); };
@@ -62,7 +39,7 @@ void installWorldServices() {
 }  // namespace
 
 void registerWorldBranches(MessageBranches& branches) {
-    for (const PlayerBranch& branch : morePlayerBranches()) registerOne(branches, branch, WorldBodyTypes{});
+    for (const PlayerBranch& branch : morePlayerBranches()) registerTableBranch(branches, branch, WorldBodyTypes{}, "world");
     installWorldServices();
 }
 

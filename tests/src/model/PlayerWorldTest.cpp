@@ -76,6 +76,18 @@ std::vector<int> idsOf(const List& list) {
 
 // ---- Troops and the map ----
 
+TEST_F(PlayerWorldTest, MessagesThatNeedTheRecordAreDroppedBeforeTheFirstEnterGame) {
+    record({svr::S2C_TROOP_SENT_OUT, svr::S2C_GUILD_FULL_INFO, svr::S2C_TALK});
+    engine::LogCapture log;
+    EXPECT_FALSE(run(svr::S2C_TROOP_SENT_OUT, troop(7, 1)));
+    EXPECT_FALSE(run(svr::S2C_GUILD_FULL_INFO, GuildFullInfoProto()));
+    EXPECT_FALSE(run(svr::S2C_TALK, S2CTalkProto()));
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(player.guildInfo.fullInfo(), nullptr);
+    EXPECT_EQ(player.talkMgr.getLatestChatMsg(), nullptr);
+}
+
 TEST_F(PlayerWorldTest, TroopStatusChangeSetsUnitsAndReadsTheTailAfterThem) {
     enter();
     player.onTroopSentOut(troop(7, 1, {{1, 101, 5}, {2, 105, 3}, {2, 105, 4}}));

@@ -224,8 +224,9 @@ void legionBranches(TableBuilder& b) {
         player().guildInfo.onGuildRankOperationRet(m->values(0), m->values(1), m->values(2), newRank);
         raise(svr::S2C_GUILD_RANK_OPERATION_RET, m->values(0), m->values(1), m->values(2), newRank);
     });
-    positional<2>(b, svr::S2C_GUILD_LEADER_TRANSATION,
-                  [](Player& p, int newLeader, int oldLeader) { p.guildInfo.onGuildLeaderChanged(newLeader, oldLeader); });
+    positional<2>(b, svr::S2C_GUILD_LEADER_TRANSATION, [](Player& p, int newLeader, int oldLeader) {
+        p.guildInfo.onGuildLeaderChanged(newLeader, oldLeader);
+    });
     positional<2>(b, svr::S2C_GUILD_EXP_LEVEL_CHANGED,
                   [](Player& p, int level, int exp) { p.guildInfo.onGuildExpLevelChanged(level, exp); });
     recordUpdate<GuildTechProto>(b, svr::S2C_GUILD_TECH_EXP_LEVEL_CHANGED,
@@ -248,7 +249,8 @@ void legionBranches(TableBuilder& b) {
         raise(svr::S2C_GUILD_MILICIVI_READ_INFO, m->id(), m->value());
     });
     passOn<ItemsProto>(b, svr::S2C_GUILD_GET_GUILD_ITEMS);
-    single(b, svr::S2C_GUILD_WELFARE_CLAIMED, [](Player& p, int day) { p.charInfo->set_lastclaimguildwelfareday(day); });
+    single(b, svr::S2C_GUILD_WELFARE_CLAIMED,
+           [](Player& p, int day) { p.charInfo->set_lastclaimguildwelfareday(day); });
 
     single(b, svr::S2C_GUILD_CONTRIBUTION_CHANGED, [](Player& p, int v) { p.charInfo->set_guildcontribution(v); });
     b.on<IntValueProto>(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, [](const auto& m) {
@@ -257,9 +259,10 @@ void legionBranches(TableBuilder& b) {
         record().set_guildwarcontribution(m->value());
         raise(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, m->value(), old);
     });
-    recordUpdate<GuildMemberContribRecordsProto>(
-        b, svr::S2C_GUILD_ALL_CONTRIB_INFOS,
-        [](Player& p, const GuildMemberContribRecordsProto& r) { p.charInfo->mutable_guildcontribrecords()->CopyFrom(r); });
+    recordUpdate<GuildMemberContribRecordsProto>(b, svr::S2C_GUILD_ALL_CONTRIB_INFOS,
+                                                 [](Player& p, const GuildMemberContribRecordsProto& r) {
+                                                     p.charInfo->mutable_guildcontribrecords()->CopyFrom(r);
+                                                 });
     recordUpdate<GuildMemberContribRecordProto>(b, svr::S2C_GUILD_CONTRIB_INFO, &Player::onGuildContribInfoChanged);
 
     passOn<MovingTroopsProto>(b, svr::S2C_GUILD_COMING_ATTACK_TROOPS);
@@ -295,10 +298,12 @@ void purchaseBranches(TableBuilder& b) {
     recordUpdate<VipProto>(b, svr::S2C_BUY_VIP_BOX_SUCCEEDED,
                            [](Player& p, const VipProto& vip) { p.onBuyVipBoxSucceeded(&vip); });
     recordUpdate<RMBPurchasesProto>(b, svr::S2C_RMB_PURCHASES_CHANGED, &Player::onRMBPurchasesChanged);
-    recordUpdate<MonthlyCardProto>(b, svr::S2C_MONTHLY_CARD_CHANGED,
-                                   [](Player& p, const MonthlyCardProto& c) { p.charInfo->mutable_monthlycard()->CopyFrom(c); });
-    recordUpdate<MonthlyCardProto>(b, svr::S2C_WEEKLY_CARD_CHANGED,
-                                   [](Player& p, const MonthlyCardProto& c) { p.charInfo->mutable_weeklycard()->CopyFrom(c); });
+    recordUpdate<MonthlyCardProto>(b, svr::S2C_MONTHLY_CARD_CHANGED, [](Player& p, const MonthlyCardProto& c) {
+        p.charInfo->mutable_monthlycard()->CopyFrom(c);
+    });
+    recordUpdate<MonthlyCardProto>(b, svr::S2C_WEEKLY_CARD_CHANGED, [](Player& p, const MonthlyCardProto& c) {
+        p.charInfo->mutable_weeklycard()->CopyFrom(c);
+    });
     recordUpdate<GrowthFundProto>(b, svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &Player::onGrowthFundRewardGottenInfo);
     passValue<IntValueProto>(b, svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED);
 
@@ -381,8 +386,9 @@ void crossWarBranches(TableBuilder& b) {
     passOn<CrossRoomMapNodeBriefsProto>(b, svr::S2C_CROSS_ROOM_MAP_NODE_CHANGED);
     passOn<CrossRoomMilitaryInfosProto>(b, svr::S2C_CROSS_ROOM_MILITARY_INFO);
     passOn<CrossRoomBriefProto>(b, svr::S2C_CROSS_ROOM_STATUS_CHANGED);
-    recordUpdate<CrossWarStatusInfo>(b, svr::S2C_CROSS_WAR_STATUS,
-                                     [](Player& p, const CrossWarStatusInfo& s) { p.charInfo->set_crosswaractive(s.status()); });
+    recordUpdate<CrossWarStatusInfo>(b, svr::S2C_CROSS_WAR_STATUS, [](Player& p, const CrossWarStatusInfo& s) {
+        p.charInfo->set_crosswaractive(s.status());
+    });
 }
 
 }  // namespace korvane::branchkit

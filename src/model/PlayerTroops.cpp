@@ -157,7 +157,8 @@ void Player::onQuestProgressChanged(const proto::QuestProto& quest) {
 }
 
 void Player::onQuestRewardClaimed(int questId) {
-    if (charInfo && charInfo->has_quests()) removeFirst(charInfo->mutable_quests()->mutable_quests(), byQuestId(questId));
+    if (charInfo && charInfo->has_quests())
+        removeFirst(charInfo->mutable_quests()->mutable_quests(), byQuestId(questId));
 }
 
 void Player::onAddedNewQuestsList(const google::protobuf::RepeatedPtrField<proto::QuestProto>& quests) {

@@ -39,7 +39,8 @@ void installWorldServices() {
 }  // namespace
 
 void registerWorldBranches(MessageBranches& branches) {
-    for (const PlayerBranch& branch : morePlayerBranches()) registerTableBranch(branches, branch, WorldBodyTypes{}, "world");
+    for (const PlayerBranch& branch : morePlayerBranches())
+        registerTableBranch(branches, branch, WorldBodyTypes{}, "world");
     installWorldServices();
 }
 

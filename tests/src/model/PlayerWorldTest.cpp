@@ -448,7 +448,9 @@ TEST_F(PlayerWorldTest, FoundingRaisesItsEventBeforeAskingForTheRecord) {
     player.guildInfo.playerView().sendC2SGetSelfGuildFullInfo = [&] { order.push_back("request"); };
     korvane::globalDispatcher().addEventListener(
         svr::S2C_CREATE_GUILD_SUCCEEDED, korvane::EventDispatcher::ListenerId::token("order"),
-        [&](korvane::EventDispatcher&, const ValueList&) { order.push_back("event:" + std::to_string(player.charInfo->guildid())); });
+        [&](korvane::EventDispatcher&, const ValueList&) {
+            order.push_back("event:" + std::to_string(player.charInfo->guildid()));
+        });
     run(svr::S2C_CREATE_GUILD_SUCCEEDED, intValue(31));
     EXPECT_EQ(order, (std::vector<std::string>{"event:31", "request"}));
 }

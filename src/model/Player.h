@@ -1,7 +1,8 @@
 #pragma once
 // The signed-in player as the server last reported it. `charInfo` is the enter-game record itself,
 // shared with whoever parsed it, and patched field by field by the update operations below; the message
-// dispatcher is their only regular caller. Every operation does nothing before the first enter-game.
+// dispatcher is their only regular caller. Every operation on the record does nothing before the first
+// enter-game; those that keep the lists beside it (castle holders, legion names, counts) work without it.
 //
 // Lists keep their wire shapes. Entries are found by their key field (the first match counts); a count or
 // end time of 0 or less removes an entry. Production jobs have no id and are found by their content and

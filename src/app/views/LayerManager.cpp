@@ -482,6 +482,24 @@ void LayerManager::exitBattle() {
 
 void LayerManager::registOnShowBattle(std::function<void()> callback) { state().onShowBattle = std::move(callback); }
 
+std::shared_ptr<ViewBase> LayerManager::showChooseGeneralLayer(engine::NodePtr target,
+                                                               std::function<void(const engine::Value&)> callback) {
+    auto school = createLayer("MilitarySchoolLayer", std::move(target), engine::Value::record());
+    if (auto* chooser = dynamic_cast<GeneralChooser*>(school.get())) {
+        chooser->setStateInChoosingGeneral();
+        chooser->addSetBattleGeneralCallback(std::move(callback));
+    }
+    return school;
+}
+
+std::optional<LayerManager::Boundary> LayerManager::getScreenBoundary() {
+    GameWorldViews* gw = gameWorld();
+    if (!gw) return std::nullopt;
+    const auto at = gw->worldMapPosition();
+    const auto screen = engine::Director::instance().getVisibleSize();
+    return Boundary{-at.x, screen.width - at.x, 1.3f * screen.height - at.y, -at.y};
+}
+
 engine::NodePtr LayerManager::getGuideNode() {
     if (auto node = isGuideNode()) return node;
     engine::Node* scene = runningScene();

@@ -11,6 +11,7 @@
 #include "src/app/views/ActionNotice.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/ViewClasses.h"
 #include "src/app/views/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
 #include "support/TempDir.h"
@@ -250,6 +251,29 @@ TEST_F(VipDiscountTest, DiscountShowsBothPricesInTheirColoursAndAnEqualPriceOnly
 
     auto plain = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(80, 80));
     EXPECT_EQ(plain->text(), korvane::TF(9872, {80}).text());
+}
+
+}  // namespace
+
+namespace {
+
+class ViewClassesTest : public viewstest::ViewsTest {};
+
+TEST_F(ViewClassesTest, ListRowsAreCopiesOfTheirTemplateAndTestSceneCarriesItsName) {
+    korvane::ListItemCreator creator;
+    auto mails = creator.createItem(korvane::ListItemCreator::kMail, 3);
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_EQ(mails[0]->getName(), "MailListItem");
+    EXPECT_NE(mails[0], mails[1]);
+    EXPECT_NE(mails[2]->getChildByName("labTitle"), nullptr);
+    EXPECT_EQ(creator.createItem(korvane::ListItemCreator::kPackage).size(), 1u);
+    EXPECT_TRUE(creator.createItem(korvane::ListItemCreator::kContact, 2).empty());
+
+    auto test = std::make_shared<korvane::TestScene>();
+    EXPECT_EQ(test->viewName(), "TestScene");
+    test->showWithScene();
+    step(0);
+    EXPECT_EQ(engine::Director::instance().findSceneView("TestScene"), test);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "src/app/views/Popup11.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
+#include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "engine/ui/ScrollView.h"
+#include "tests/src/app/views/Popup/DataTables.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -197,6 +200,36 @@ TEST_F(Popup02Dialog, UnknownKindOpensEmpty) {
     auto d = open(9, 1);
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->items().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Popup02Rows : public Popup02Dialog {};
+
+TEST_F(Popup02Rows, ItemRowsFollowTheOwnedCount) {
+    viewstest::loadDataTables();
+
+    auto* item = korvane::Player::instance().charInfo->mutable_items()->add_items();
+    auto d = open(1, 7);
+    ASSERT_FALSE(d->items().empty());
+    auto list = d->child<engine::ui::ListView>("list");
+    ASSERT_EQ(list->getItems().size(), d->items().size());
+    const int id = static_cast<int>(d->items().front()["Id"].get<std::int64_t>());
+    item->set_id(id);
+    item->set_num(1);
+    korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, std::int64_t{id}, std::int64_t{1});
+    auto row = list->getItems().front();
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnBuy"))->getTitleText(),
+              korvane::TT(9432).text());
+    d->useItem(0);
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_USE_ITEM});
+    item->set_num(0);
+    korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, std::int64_t{id}, std::int64_t{0});
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labNum"))->getString(), "0");
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnBuy"))->getTitleText(),
+              korvane::TT(703).text());
 }
 
 }  // namespace

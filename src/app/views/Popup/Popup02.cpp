@@ -189,8 +189,8 @@ std::pair<int, std::int64_t> argsOf(const Value& args) {
 Popup02::Popup02(const Value& args) : Popup02(argsOf(args).first, argsOf(args).second) {}
 
 Popup02::Popup02(int kind, std::int64_t target) : ViewBase("Popup02.csb"), kind_(kind), target_(target) {
+    bindButtons();  // before the layout's nodes move to the view
     adoptResourceChildren();
-    bindButtons();
     if (auto list = child<engine::ui::ListView>("list"); list && !list->getItems().empty()) {
         rowTemplate_ = list->getItems().front();
         list->removeAllItems();

@@ -200,6 +200,8 @@ TEST_F(Popup02Dialog, UnknownKindOpensEmpty) {
     auto d = open(9, 1);
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->items().empty());
+    tap(*d->child("btnClose"));
+    EXPECT_EQ(d->getParent(), nullptr);
 }
 
 }  // namespace

@@ -84,8 +84,7 @@ constexpr std::array<EquipBonusFields, 6> kEquipBonus{{
     {mdl::EquipBuffType::IncreaseDodge, 9048, "dod", "DODGrow"},
 }};
 
-const EquipBonusFields* equipBonusOf(const json& row) {
-    const int type = static_cast<int>(rowNumber(row, "equipBuffType"));
+const EquipBonusFields* equipBonusOf(int type) {
     for (const auto& f : kEquipBonus)
         if (f.type == type) return &f;
     return nullptr;
@@ -232,18 +231,18 @@ std::optional<std::string> getNameById(const json& rows, int id) {
     return std::nullopt;
 }
 
-std::optional<double> equipBonusFigure(const json& row, double growLevels) {
-    const auto* f = equipBonusOf(row);
+std::optional<EquipBonus> equipBonusFigure(const json& row, double growLevels) {
+    const auto* f = equipBonusOf(static_cast<int>(rowNumber(row, "equipBuffType")));
     if (!f) return std::nullopt;
-    return rowNumber(row, f->base) + rowNumber(row, f->grow) * growLevels;
+    return EquipBonus{f->type, rowNumber(row, f->base) + rowNumber(row, f->grow) * growLevels};
 }
 
 std::optional<EquipBonusText> getEquipType(const json& row, int level, double suit) {
-    if (static_cast<int>(rowNumber(row, "equipBuffType")) == mdl::EquipBuffType::ExpCard)
-        return EquipBonusText{"0", " ", std::nullopt};
-    const auto* f = equipBonusOf(row);
+    const int type = static_cast<int>(rowNumber(row, "equipBuffType"));
+    if (type == mdl::EquipBuffType::ExpCard) return EquipBonusText{"0", " ", std::nullopt};
+    const auto* f = equipBonusOf(type);
     if (!f) return std::nullopt;
-    const double value = suit + *equipBonusFigure(row, level - 1);
+    const double value = suit + rowNumber(row, f->base) + rowNumber(row, f->grow) * (level - 1);
     return EquipBonusText{TT(f->textId).text(), fmt::format("+{:.14g}%", value), value};
 }
 

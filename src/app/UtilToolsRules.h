@@ -126,9 +126,13 @@ struct EquipBonusText {
 };
 // The bonus of an equipment row at a level, plus a suit bonus; none for a type without a bonus.
 std::optional<EquipBonusText> getEquipType(const nlohmann::json& row, int level, double suit = 0);
-// The equipment row's bonus figure: its base field plus its grow field times `growLevels`; none for a type
-// without a bonus.
-std::optional<double> equipBonusFigure(const nlohmann::json& row, double growLevels);
+// The equipment row's bonus (mdl::EquipBuffType) and figure: its base field plus its grow field times
+// `growLevels`; none for a type without a bonus.
+struct EquipBonus {
+    int type;
+    double figure;
+};
+std::optional<EquipBonus> equipBonusFigure(const nlohmann::json& row, double growLevels);
 
 int getRealPhotoId(int photo);
 std::optional<std::string> getSubPhoto(int subPhoto);

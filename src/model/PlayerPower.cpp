@@ -1,5 +1,6 @@
 #include "src/model/PlayerPower.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -78,7 +79,35 @@ void addStat(AttrTable& t, Stat stat, double amount) {
 
 const json* tankRow(int tankId) { return GConfig::getTankProperty(tankId); }
 
+int tankTypeOf(int tankId) {
+    const auto* tank = tankRow(tankId);
+    return tank ? static_cast<int>(rowNumber(*tank, "type")) : 0;
+}
+
 }  // namespace
+
+// The fields of a tank row that the formulas read, read once.
+struct PowerHelper::TankStats {
+    explicit TankStats(const json& tank)
+        : type(static_cast<int>(rowNumber(tank, "type"))), factor(typeFactor(type)), atk(rowNumber(tank, "atk")),
+          maxHp(rowNumber(tank, "maxHp")), load(rowNumber(tank, "load")) {
+        // Its own stats as a bonus table: 100 % of its attack and life, its rates, spear and armor.
+        own.atkIncPercent = 1;
+        own.hpIncPercent = 1;
+        own.hitRateInc = rowNumber(tank, "hitRate");
+        own.dodgeRateInc = rowNumber(tank, "dodgeRate");
+        own.critRateInc = rowNumber(tank, "critRate");
+        own.deCritRateInc = rowNumber(tank, "deCritRate");
+        own.spearInc = rowNumber(tank, "spear");
+        own.armorInc = rowNumber(tank, "armor");
+    }
+    int type;
+    double factor;
+    double atk;
+    double maxHp;
+    double load;
+    AttrTable own;
+};
 
 double PowerHelper::typeFactor(int tankType) {
     using namespace mdl::PowerBaseParams;
@@ -91,10 +120,9 @@ double PowerHelper::typeFactor(int tankType) {
     }
 }
 
-double PowerHelper::powerOf(const json& tank, int count, const AttrTable& b) const {
+double PowerHelper::powerOf(const TankStats& tank, int count, const AttrTable& b) {
     using namespace mdl::PowerBaseParams;
-    const double f = typeFactor(static_cast<int>(rowNumber(tank, "type")));
-    return (rowNumber(tank, "atk") * b.atkIncPercent * AtkCoef * f + rowNumber(tank, "maxHp") * b.hpIncPercent * HpCoef +
+    return (tank.atk * b.atkIncPercent * AtkCoef * tank.factor + tank.maxHp * b.hpIncPercent * HpCoef +
             b.hitRateInc * HitRateCoef + b.dodgeRateInc * DodgeRateCoef + b.critRateInc * CritRateCoef +
             b.deCritRateInc * DeCritRateCoef + b.spearInc * SpearCoef + b.armorInc * ArmorCoef) *
            count;
@@ -103,22 +131,13 @@ double PowerHelper::powerOf(const json& tank, int count, const AttrTable& b) con
 double PowerHelper::getBasePower(int tankId, int count) const {
     const auto* tank = tankRow(tankId);
     if (!tank) return 0;
-    // The tank's own stats are a bonus table of 100 % attack and life over its rates, spear and armor.
-    AttrTable own;
-    own.atkIncPercent = 1;
-    own.hpIncPercent = 1;
-    own.hitRateInc = rowNumber(*tank, "hitRate");
-    own.dodgeRateInc = rowNumber(*tank, "dodgeRate");
-    own.critRateInc = rowNumber(*tank, "critRate");
-    own.deCritRateInc = rowNumber(*tank, "deCritRate");
-    own.spearInc = rowNumber(*tank, "spear");
-    own.armorInc = rowNumber(*tank, "armor");
-    return powerOf(*tank, count, own);
+    const TankStats stats(*tank);
+    return powerOf(stats, count, stats.own);
 }
 
 double PowerHelper::getPowerUsingAttrTable(int tankId, int count, const AttrTable& bonus) const {
     const auto* tank = tankRow(tankId);
-    return tank ? powerOf(*tank, count, bonus) : 0;
+    return tank ? powerOf(TankStats(*tank), count, bonus) : 0;
 }
 
 AttrTable PowerHelper::getTechSkillAttrTable(int tankType) const {
@@ -151,10 +170,10 @@ AttrTable PowerHelper::getEquipAttrTable(int position) const {
         if (e.ownerpositionid() != position) continue;
         const auto* row = table.byKey(e.id());
         if (!row) continue;
-        const auto figure = UtilTools::equipBonusFigure(*row, e.level());
-        if (!figure) continue;
-        const double amount = *figure / 100;
-        switch (static_cast<int>(rowNumber(*row, "equipBuffType"))) {
+        const auto bonus = UtilTools::equipBonusFigure(*row, e.level());
+        if (!bonus) continue;
+        const double amount = bonus->figure / 100;
+        switch (bonus->type) {
         case mdl::EquipBuffType::IncreaseCrit: t.critRateInc += amount; break;
         case mdl::EquipBuffType::IncreaseLife: t.hpIncPercent += amount; break;
         case mdl::EquipBuffType::IncreaseAttack: t.atkIncPercent += amount; break;
@@ -208,13 +227,6 @@ AttrTable PowerHelper::getGeneralAttrTable(const GeneralRef& general) const {
     return t;
 }
 
-namespace {
-int tankTypeOf(int tankId) {
-    const auto* tank = GConfig::getTankProperty(tankId);
-    return tank ? static_cast<int>(rowNumber(*tank, "type")) : 0;
-}
-}  // namespace
-
 double PowerHelper::getTechSkillPower(int tankId, int count) const {
     return getPowerUsingAttrTable(tankId, count, getTechSkillAttrTable(tankTypeOf(tankId)));
 }
@@ -250,27 +262,40 @@ double PowerHelper::getLoadIncPercent(int) const {
 TroopPower PowerHelper::getTroopsPower(std::span<const proto::TroopUnitProto> units,
                                        std::optional<int> generalStaticId) const {
     TroopPower total;
-    std::optional<GeneralRef> general;
-    if (generalStaticId && *generalStaticId > 0) general = GeneralRef{*generalStaticId, 0};
+    const bool withGeneral = generalStaticId && *generalStaticId > 0;
+    const AttrTable general = withGeneral ? getGeneralAttrTable({*generalStaticId, 0}) : AttrTable{};
+    // The bonus tables depend only on the tank type or the position: each is worked out once per call.
+    std::array<std::optional<AttrTable>, 5> techSkill, parts;
+    std::array<std::optional<AttrTable>, 8> equip;
+    auto once = [](auto& slot, auto make) -> const AttrTable& {
+        if (!slot) slot = make();
+        return *slot;
+    };
     for (const auto& unit : units) {
         if (!unit.has_tankinfo()) continue;
         const int position = unit.slotid();
-        const int tank = unit.tankinfo().id();
         const int n = unit.tankinfo().count();
-        // The parts of the full power, each worked out once.
-        const double base = getBasePower(tank, n);
-        const double equip = getEquipPower(tank, n, position);
-        const double techSkill = getTechSkillPower(tank, n);
-        const double part = getSparePartPower(tank, n);
-        const double generalPower = general ? getGeneralPower(tank, n, *general) : 0;
-        total.basePower += base;
-        total.equipPower += equip;
         total.unitNum += n;
-        total.techSkillPower += techSkill;
-        total.partPower += part;
-        total.load += getLoad(tank, n);
+        const auto* tank = tankRow(unit.tankinfo().id());
+        if (!tank) continue;
+        const TankStats stats(*tank);
+        const int type = stats.type;
+        const auto typeSlot = static_cast<std::size_t>(std::clamp(type, 0, 4));
+        const auto positionSlot = static_cast<std::size_t>(std::clamp(position, 0, 7));
+        const double base = powerOf(stats, n, stats.own);
+        const double equipPower =
+            powerOf(stats, n, once(equip[positionSlot], [&] { return getEquipAttrTable(position); }));
+        const double techSkillPower =
+            powerOf(stats, n, once(techSkill[typeSlot], [&] { return getTechSkillAttrTable(type); }));
+        const double partPower = powerOf(stats, n, once(parts[typeSlot], [&] { return getSparePartAttrTable(type); }));
+        const double generalPower = withGeneral ? powerOf(stats, n, general) : 0;
+        total.basePower += base;
+        total.equipPower += equipPower;
+        total.techSkillPower += techSkillPower;
+        total.partPower += partPower;
+        total.load += stats.load * n;
         total.generalPower += generalPower;
-        total.fullPower += base + techSkill + equip + part + generalPower;
+        total.fullPower += base + techSkillPower + equipPower + partPower + generalPower;
     }
     return total;
 }

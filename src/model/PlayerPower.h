@@ -65,7 +65,8 @@ public:
     static double typeFactor(int tankType);
 
 private:
-    double powerOf(const nlohmann::json& tank, int count, const AttrTable& bonus) const;
+    struct TankStats;
+    static double powerOf(const TankStats& tank, int count, const AttrTable& bonus);
     const Player* player_;
 };
 

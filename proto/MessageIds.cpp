@@ -1,6 +1,6 @@
 #include "proto/MessageIds.h"
 
-#include <array>
+#include <iterator>
 #include <string>
 
 #include <google/protobuf/descriptor.h>
@@ -11,7 +11,8 @@
 namespace korvane::proto {
 namespace {
 
-constexpr std::array kTable{
+// A plain array: deducing std::array's size from ~400 entries exceeds clang's fold-expression limit.
+constexpr MessageId kTable[] = {
 #define KORVANE_REQUEST(name, number, body) MessageId{#name, number, Direction::Request, #body},
 #define KORVANE_SERVER_MESSAGE(name, number, body) MessageId{#name, number, Direction::ServerMessage, #body},
 #include "proto/MessageIds.def"
@@ -20,8 +21,8 @@ constexpr std::array kTable{
 };
 
 constexpr bool idsUniquePerDirection() {
-    for (std::size_t i = 0; i < kTable.size(); ++i)
-        for (std::size_t j = i + 1; j < kTable.size(); ++j)
+    for (std::size_t i = 0; i < std::size(kTable); ++i)
+        for (std::size_t j = i + 1; j < std::size(kTable); ++j)
             if (kTable[i].direction == kTable[j].direction && kTable[i].id == kTable[j].id) return false;
     return true;
 }

@@ -54,11 +54,11 @@ bool removeFirst(RepeatedPtrField<E>* list, Pred pred) {
 
 // Count upsert by id: the change of the count; an entry leaves at 0 or less; a new one is appended.
 template <class E, class Get, class Set>
-int upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
+std::int64_t upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
     for (int i = 0; i < list->size(); ++i) {
         E& e = *list->Mutable(i);
         if (e.id() != id) continue;
-        const int change = count - get(e);
+        const std::int64_t change = changeOf(count, get(e));
         set(e, count);
         if (count <= 0) list->DeleteSubrange(i, 1);
         return change;
@@ -149,6 +149,22 @@ Player& Player::instance() {
     return player;
 }
 
+Player::Player() {
+    auto cid = [this]() -> std::optional<int> {
+        return charInfo ? std::optional<int>(charInfo->cid()) : std::nullopt;
+    };
+    talkMgr.playerView().cid = cid;
+    talkMgr.playerView().isInBlackList = [this](int playerId) { return isInBlackList(playerId); };
+    auto& guild = guildInfo.playerView();
+    guild.cid = cid;
+    guild.guildId = [this]() -> std::optional<int> {
+        return charInfo ? std::optional<int>(charInfo->guildid()) : std::nullopt;
+    };
+    guild.serverTime = [this] { return static_cast<double>(getServerTime()); };
+    guild.castleHolders = [this] { return mapEmpireNodeOccupiedInfo; };
+    guild.cacheGuildName = [this](int guildId, const std::string& name) { guildNameCache[guildId] = name; };
+}
+
 void Player::onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar) {
     charInfo = std::move(enterGameChar);
     if (!charInfo) {
@@ -176,8 +192,14 @@ void Player::init() {
     hasUnreadMilitaryInfo = false;
     hasUnreadCivilianInfo = false;
     serverCoolDownTime = CoolDowns{};
+    const int serverId = hooks.selectedServerId ? hooks.selectedServerId() : 0;
+    // The stores that hold one account's data drop it when another account or server enters.
+    const std::string account = std::to_string(charInfo->cid()) + "&" + std::to_string(serverId);
+    mailMgr.onEnterGame(account);
+    guildInfo.onEnterGame(account);
+    activityList.onEnterGame(account);
     // Made after the record is in place: its storage key holds the player's cid.
-    guideManager() = GuideManager::create(hooks.selectedServerId ? hooks.selectedServerId() : 0);
+    guideManager() = GuideManager::create(serverId);
 }
 
 void Player::initEquipmentShardItems() {
@@ -219,22 +241,22 @@ const std::vector<std::shared_ptr<EquipmentShard>>& Player::getAllEquipmentShard
 
 // ---- Currencies ----
 
-void Player::onEnergyChange(int curEnergy, int) {
+void Player::onEnergyChange(int curEnergy, std::int64_t) {
     if (charInfo) charInfo->set_energy(curEnergy);
 }
-void Player::onTokenChange(int curToken, int) {
+void Player::onTokenChange(int curToken, std::int64_t) {
     if (charInfo) charInfo->set_token(curToken);
 }
-void Player::onExpChange(int curExp, int) {
+void Player::onExpChange(int curExp, std::int64_t) {
     if (charInfo) charInfo->set_exp(curExp);
 }
-void Player::onSilverChange(int curSilver, int) {
+void Player::onSilverChange(int curSilver, std::int64_t) {
     if (charInfo) charInfo->set_silver(curSilver);
 }
-void Player::onGold1Change(int curGold1, int) {
+void Player::onGold1Change(int curGold1, std::int64_t) {
     if (charInfo) charInfo->set_gold1(curGold1);
 }
-void Player::onGold2Change(int curGold2, int) {
+void Player::onGold2Change(int curGold2, std::int64_t) {
     if (charInfo) charInfo->set_gold2(curGold2);
 }
 
@@ -319,19 +341,19 @@ std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, st
     switch (speedupType) {
     case mdl::SpeedupType::Building:
         if (auto* b = id ? findBuildingWithInstId(*id) : nullptr) {
-            change = endTime - b->upgradeendtime();
+            change = changeOf(endTime, b->upgradeendtime());
             b->set_upgradeendtime(endTime);
         }
         break;
     case mdl::SpeedupType::Plane:
         if (auto* job = findBuildingTanksWithStartTime(target)) {
-            change = endTime - job->endtime();
+            change = changeOf(endTime, job->endtime());
             job->set_endtime(endTime);
         }
         break;
     case mdl::SpeedupType::Tech:
         if (auto* t = id ? findTechWithId(*id) : nullptr) {
-            change = endTime - t->upgradeendtime();
+            change = changeOf(endTime, t->upgradeendtime());
             t->set_upgradeendtime(endTime);
         }
         break;
@@ -343,7 +365,7 @@ std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, st
 
 // ---- Tanks and production queues ----
 
-int Player::onBaseTankCountChanged(int tankId, int tankCount) {
+std::int64_t Player::onBaseTankCountChanged(int tankId, int tankCount) {
     if (!charInfo) return 0;
     return upsertCount(
         charInfo->mutable_tanksatbase()->mutable_tanks(), tankId, tankCount, [](const auto& t) { return t.count(); },
@@ -460,9 +482,9 @@ void Player::onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t star
 
 // ---- Items, buffs, VIP, ranks, counters ----
 
-int Player::onItemNumChanged(int itemId, int itemCount) {
+std::int64_t Player::onItemNumChanged(int itemId, int itemCount) {
     if (!charInfo) return 0;
-    const int change = upsertCount(
+    const std::int64_t change = upsertCount(
         charInfo->mutable_items()->mutable_items(), itemId, itemCount, [](const auto& i) { return i.num(); },
         [](auto& i, int n) { i.set_num(n); });
     if (isEquipmentShardItem(itemId)) equipmentShards.set(itemId, itemCount);
@@ -492,14 +514,14 @@ proto::BuffProto* Player::findBuffWithId(int buffId) const {
 
 bool Player::isBuffInEffect(int buffId) const {
     const auto* b = findBuffWithId(buffId);
-    // server second < end / 1000 with the fraction kept.
-    return b && getServerTime() * 1000 < b->buffendtime();
+    // server second < end / 1000 with the fraction kept, that is below the end rounded up to a second.
+    return b && getServerTime() < -floorDiv(-b->buffendtime(), 1000);
 }
 
 std::optional<int> Player::isBuffInSkill(int buffType) const {
     if (!charInfo || !charInfo->has_playerskills()) return std::nullopt;
     for (const auto& s : charInfo->playerskills().skills())
-        if (s.id() - 12 == buffType) return s.level();
+        if (std::int64_t{s.id()} - 12 == buffType) return s.level();
     return std::nullopt;
 }
 
@@ -790,6 +812,13 @@ void Player::onHumanNameChanged(int status, const std::string& newName) {
     }
 }
 
+bool Player::isInBlackList(int playerId) const {
+    if (!charInfo || !charInfo->has_blacklist()) return false;
+    for (const auto& blocked : charInfo->blacklist().blockedplayers())
+        if (blocked.playerid() == playerId) return true;
+    return false;
+}
+
 void Player::reset() {
     charInfo.reset();
     serverTimeDelta.reset();
@@ -799,10 +828,13 @@ void Player::reset() {
     hasUnreadCivilianInfo = false;
     serverCoolDownTime = CoolDowns{};
     guildNameCache.clear();
-    mapEmpireNodeOccupiedInfo.clear();
+    mapEmpireNodeOccupiedInfo.reset();
     saleActivities.reset();
-    hooks = PlayerHooks{};
     pendingStartupSteps.clear();
+    mailMgr.reset();
+    talkMgr.clean();
+    guildInfo.reset();
+    activityList.reset();
     guideManager().reset();
 }
 

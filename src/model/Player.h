@@ -18,10 +18,19 @@
 #include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/model/ActivityList.h"
+#include "src/model/GuildInfo.h"
+#include "src/model/MailStore.h"
+#include "src/model/TalkManager.h"
 
 namespace korvane {
 
 using CharInfoProto = proto::CharInfoProto;
+
+// New minus old for the events, in 64 bits and wrapping, so that no pair of values from the wire overflows.
+constexpr std::int64_t changeOf(std::int64_t newValue, std::int64_t oldValue) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(newValue) - static_cast<std::uint64_t>(oldValue));
+}
 
 // One equipment-shard kind of the bag.
 struct EquipmentShard {
@@ -60,6 +69,12 @@ class Player {
 public:
     static Player& instance();
 
+    // ---- Stores, made with the model and never replaced ----
+    MailManager mailMgr;
+    TalkManager talkMgr;
+    PlayerGuild guildInfo;
+    ActivityList activityList;
+
     // ---- State ----
     // The enter-game record itself; absent before the first enter-game.
     std::shared_ptr<CharInfoProto> charInfo;
@@ -75,8 +90,8 @@ public:
     } serverCoolDownTime;
     // Legion id -> legion name, filled by the legion messages; never emptied.
     std::unordered_map<int, std::string> guildNameCache;
-    // Position n - 1 holds the id of the legion holding castle n, 0 for none.
-    std::vector<int> mapEmpireNodeOccupiedInfo;
+    // Position n - 1 holds the id of the legion holding castle n, 0 for none; absent before the first report.
+    std::optional<std::vector<int>> mapEmpireNodeOccupiedInfo;
     // A copy of the last sale-activity list: id the activity, value its end (ms).
     std::optional<std::vector<proto::VariableValueProto>> saleActivities;
 
@@ -93,12 +108,12 @@ public:
     const std::vector<std::shared_ptr<EquipmentShard>>& getAllEquipmentShardsData() const;
 
     // ---- Currencies (the change is what the event carries; the model stores the new total) ----
-    void onEnergyChange(int curEnergy, int delta);
-    void onTokenChange(int curToken, int delta);
-    void onExpChange(int curExp, int delta);
-    void onSilverChange(int curSilver, int delta);
-    void onGold1Change(int curGold1, int delta);
-    void onGold2Change(int curGold2, int delta);
+    void onEnergyChange(int curEnergy, std::int64_t delta);
+    void onTokenChange(int curToken, std::int64_t delta);
+    void onExpChange(int curExp, std::int64_t delta);
+    void onSilverChange(int curSilver, std::int64_t delta);
+    void onGold1Change(int curGold1, std::int64_t delta);
+    void onGold2Change(int curGold2, std::int64_t delta);
 
     // ---- Buildings, research, skills, speed-ups ----
     void onBuildingUpgradeStarted(int instId, std::int64_t startTime, std::int64_t endTime);
@@ -123,7 +138,7 @@ public:
 
     // ---- Tanks and production queues ----
     // Change of the count at the base.
-    int onBaseTankCountChanged(int tankId, int tankCount);
+    std::int64_t onBaseTankCountChanged(int tankId, int tankCount);
     // Tank type 0 empties the repair list.
     void onRepairTankCountChanged(int tankId, int tankCount);
     void onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
@@ -143,7 +158,7 @@ public:
 
     // ---- Items, buffs, VIP, ranks, counters ----
     // Change of the count; keeps the equipment-shard index in step.
-    int onItemNumChanged(int itemId, int itemCount);
+    std::int64_t onItemNumChanged(int itemId, int itemCount);
     void onBuffStatusChanged(int buffId, std::int64_t buffEndTime);
     proto::BuffProto* findBuffWithId(int buffId) const;
     bool isBuffInEffect(int buffId) const;
@@ -199,13 +214,16 @@ public:
     // Puts the part at its sorted place, after every part equal to it.
     void insertPart(std::unique_ptr<proto::SparePartProto> part);
 
-    // ---- Names ----
+    // ---- Names and relations ----
     void onHumanNameChanged(int status, const std::string& newName);
+    bool isInBlackList(int playerId) const;
 
-    // Tests: back to the state of a fresh process.
+    // Tests: back to the state of a fresh process. The hooks and the stores' wiring stay.
     void reset();
 
 private:
+    Player();
+
     void onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
                                    std::int64_t endTime, int isUpgrade);
     void onNewTanksEndedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime);

@@ -140,7 +140,7 @@ void keyTimes(TableBuilder& b, int id, Update update) {
 }
 
 using IntGetter = std::int32_t (CharInfoProto::*)() const;
-using CurrencyUpdate = void (Player::*)(int, int);
+using CurrencyUpdate = void (Player::*)(int, std::int64_t);
 
 void characterBranches(TableBuilder& b) {
     // (new value, change) for every currency; the change is read before the update.
@@ -156,7 +156,7 @@ void characterBranches(TableBuilder& b) {
         b.on<IntValueProto>(id, [id, get, update](const auto& m) {
             if (!hasValue(*m, id)) return;
             const int value = m->value();
-            const int change = value - (record().*get)();
+            const std::int64_t change = changeOf(value, (record().*get)());
             (player().*update)(value, change);
             raise(id, value, change);
         });
@@ -172,8 +172,8 @@ void characterBranches(TableBuilder& b) {
         r.set_sires(m->values(3));
         r.set_diamondres(m->values(4));
         const Value show = m->values_size() > 5 ? Value(m->values(5)) : Value();
-        raise(svr::S2C_RESOURCE_CHANGED, m->values(0) - old[0], m->values(1) - old[1], m->values(2) - old[2],
-              m->values(3) - old[3], m->values(4) - old[4], show);
+        raise(svr::S2C_RESOURCE_CHANGED, changeOf(m->values(0), old[0]), changeOf(m->values(1), old[1]),
+              changeOf(m->values(2), old[2]), changeOf(m->values(3), old[3]), changeOf(m->values(4), old[4]), show);
     });
 
     positional<2>(b, svr::S2C_PLAYER_PROSPERITY_CHANGED, [](Player& p, int current, int maximum) {
@@ -183,7 +183,7 @@ void characterBranches(TableBuilder& b) {
 
     b.on<IntValueProto>(svr::S2C_MAX_POWER_CHANGED, [](const auto& m) {
         if (!hasValue(*m, svr::S2C_MAX_POWER_CHANGED)) return;
-        const int change = m->value() - record().maxpower();
+        const std::int64_t change = changeOf(m->value(), record().maxpower());
         record().set_maxpower(m->value());
         raise(svr::S2C_MAX_POWER_CHANGED, m->value(), change);
     });
@@ -297,7 +297,7 @@ void productionBranches(TableBuilder& b) {
     b.on<VariableValueProto>(svr::S2C_BASE_TANK_COUNT_CHANGED, [](const auto& m) {
         if (!hasId(*m, svr::S2C_BASE_TANK_COUNT_CHANGED)) return;
         const int count = static_cast<int>(m->value());
-        const int change = player().onBaseTankCountChanged(m->id(), count);
+        const std::int64_t change = player().onBaseTankCountChanged(m->id(), count);
         raise(svr::S2C_BASE_TANK_COUNT_CHANGED, m->id(), count, change);
     });
     b.on<VariableValueProto>(svr::S2C_REPAIR_TANK_COUNT_CHANGED, [](const auto& m) {
@@ -341,7 +341,7 @@ void possessionBranches(TableBuilder& b) {
     b.on<VariableValueProto>(svr::S2C_ITEM_NUM_CHANGE, [](const auto& m) {
         if (!hasId(*m, svr::S2C_ITEM_NUM_CHANGE)) return;
         const int count = static_cast<int>(m->value());
-        const int change = player().onItemNumChanged(m->id(), count);
+        const std::int64_t change = player().onItemNumChanged(m->id(), count);
         const Value flag = m->has_showflyingreminder() ? Value(m->showflyingreminder()) : Value();
         raise(svr::S2C_ITEM_NUM_CHANGE, m->id(), count, change, flag);
     });

@@ -4,8 +4,8 @@
 // needs, updates the model and then raises the message id on globalDispatcher() with its arguments, so
 // listeners always see the model already updated.
 //
-// The message dispatcher takes each entry into its branch table (the fields match its branch record:
-// body type, make, handler, needsPlayer); runPlayerBranch runs one message without it.
+// The message dispatcher registers every entry in its branch table (src/server/InboundPlayer.cpp);
+// runPlayerBranch runs one message without the dispatcher.
 #include <functional>
 #include <memory>
 #include <span>

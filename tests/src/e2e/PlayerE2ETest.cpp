@@ -1,69 +1,42 @@
-// The default scenario's player enters the game over the real socket, then the server pushes updates; the
-// model and the events follow them.
+// The default scenario's player enters the game over the real socket through the message layer, then the
+// server pushes updates; the model and the events follow them.
 #include <gtest/gtest.h>
 
-#include "engine/platform/FileUtils.h"
+#include <functional>
+
 #include "native/Msg.h"
-#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
-#include "src/model/PlayerBranches.h"
-#include "src/server/GConfig.h"
-#include "support/TempDir.h"
+#include "src/server/MsgCenter.h"
 #include "testserver/TestServer.h"
 #include "tests/native/Pump.h"
+#include "tests/src/server/MessageLayerSupport.h"
 
 namespace {
 
 using korvane::Player;
 using engine::ValueList;
 
-void resetClient() {
-    Player::instance().reset();
-    korvane::globalDispatcher().removeAllListeners();
-    korvane::GConfig::reset();
-    engine::FileUtils::instance().reset();
-}
-
 class PlayerE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetClient();
-        const auto res = (testsupport::sourceDir() / "res").string();
-        engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
         server.start();
+        servertest::resetMessageLayer(false);  // requests go to the real module
         const auto passport = server.accounts().deviceLogin("device-e2e").passport;
-        server.accounts().createCharacter(passport, "Steel", 1);
-        session = server.accounts().openSession(passport);
-
-        msg.setPortalHandler([this](const std::string& command, const std::string&) {
-            if (command != "ServerConnected") return;
-            korvane::proto::LoginProto login;
-            login.set_loginsession(session);
-            msg.SendMessage(svr::C2S_LOGIN, login.SerializeAsString());
-        });
-        // What the dispatcher does for these ids: the enter-game reply's record becomes the player record
-        // itself; every other message goes through its branch.
-        msg.setReceiveHandler([this](int id, const std::string& body) {
-            if (id == svr::S2C_ENTERGAMERET) {
-                auto reply = std::make_shared<korvane::proto::EnterGameRetProto>();
-                ASSERT_TRUE(reply->ParseFromString(body));
-                Player::instance().onEnterGameRet(
-                    std::shared_ptr<korvane::CharInfoProto>(reply, reply->mutable_entergamechar()));
-                entered = true;
-                return;
-            }
-            korvane::runPlayerBranch(id, body);
-        });
-        msg.SetSessionId(session, "unused");
-        msg.ConnectGameServer("127.0.0.1", server.game().port());
+        ASSERT_TRUE(server.accounts().createCharacter(passport, "Steel", 1));
+        const std::string session = server.accounts().openSession(passport);
+        korvane::MsgCenter::instance().sessionid = session;
+        native::msg().SetSessionId(session, "descrambled");
+        native::msg().ConnectGameServer("127.0.0.1", server.game().port());
     }
     void TearDown() override {
-        msg.Disconnect();
-        server.stop();
-        resetClient();
+        native::msg().Disconnect();
+        servertest::tearDownMessageLayer();
     }
+
+    // The network module delivers into the message layer; timers stand still.
+    static bool pumpUntil(const std::function<bool()>& done) { return nettest::pumpUntil(native::msg(), done); }
 
     void listen(int id, std::function<engine::Value()> look) {
         korvane::globalDispatcher().addEventListener(id, korvane::EventDispatcher::ListenerId::token("e2e"),
@@ -78,16 +51,13 @@ protected:
         engine::Value seen;  // what the listener read from the model
     };
     testserver::TestServer server;
-    native::Msg msg;
-    std::string session;
-    bool entered = false;
     std::vector<Event> events;
 };
 
 ValueList ints(std::initializer_list<std::int64_t> vs) { return ValueList(vs.begin(), vs.end()); }
 
 TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
-    ASSERT_TRUE(nettest::pumpUntil(msg, [&] { return entered; }));
+    ASSERT_TRUE(pumpUntil([] { return Player::instance().charInfo != nullptr; }));
     Player& p = Player::instance();
     const auto& r = *p.charInfo;
     EXPECT_EQ(r.name(), "Steel");
@@ -96,20 +66,21 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     EXPECT_EQ(p.buildingInstIdToType.at(101), 1);
     EXPECT_EQ(r.playerskills().skills(0).id(), 1);  // sorted at enter-game
     EXPECT_EQ(r.parts().parts(0).instid(), 3);      // tank-part order
+    EXPECT_NEAR(static_cast<double>(p.getServerTime()), static_cast<double>(r.currenttime() / 1000), 2.0);
     // Job times are relative to the reply: the tank factory's upgrade ends nine minutes after it.
     const auto* factory = p.findBuildingWithInstId(8);
     EXPECT_NEAR(static_cast<double>(factory->upgradeendtime() - r.currenttime()), 540000.0, 1000.0);
     ASSERT_EQ(p.getAllEquipmentShardsData().size(), 2u);
-    ASSERT_TRUE(p.serverTimeDelta);
-    EXPECT_LE(std::abs(*p.serverTimeDelta), 2);
     ASSERT_EQ(p.pendingStartupSteps.size(), 1u);  // the opening story of chapter 1
     EXPECT_EQ(p.pendingStartupSteps[0].first, 1);
 
     const std::int64_t techEnd = p.findTechWithId(13)->upgradeendtime();
+    const auto job = r.buildingtanks().buildingtanks(0);
     listen(svr::S2C_GOLD1_CHANGE, [&] { return p.charInfo->gold1(); });
     listen(svr::S2C_BUILDING_UPGRADE_FINISHED, [&] { return p.findBuildingWithInstId(8)->level(); });
     listen(svr::S2C_SPEEDUP_SUCCEEDED, [&] { return p.findTechWithId(13)->upgradeendtime(); });
     listen(svr::S2C_BASE_TANK_COUNT_CHANGED, [&] { return p.charInfo->tanksatbase().tanks(1).count(); });
+    listen(svr::S2C_TANK_CREATE_FINISHED, [&] { return p.charInfo->buildingtanks().buildingtanks_size(); });
     listen(svr::S2C_ITEM_NUM_CHANGE, [&] { return static_cast<std::int64_t>(p.getAllEquipmentShardsData().size()); });
 
     auto& game = server.game();
@@ -117,9 +88,14 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     game.push("S2C_BUILDING_UPGRADE_FINISHED", {{"id", 8}, {"value", 5}});
     game.push("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 3}, {"target", 13}, {"endTime", techEnd - 600000}});
     game.push("S2C_BASE_TANK_COUNT_CHANGED", {{"id", 102}, {"value", 5}});
+    game.push("S2C_TANK_CREATE_FINISHED",
+              {{"values",
+                {{{"id", job.tankinfo().id()}, {"value", job.tankinfo().count()}},
+                 {{"id", job.factoryinstid()}, {"value", job.starttime()}},
+                 {{"id", 0}, {"value", job.endtime()}}}}});
     game.push("S2C_ITEM_NUM_CHANGE", {{"id", 9301}, {"value", 0}});
     game.push("S2C_ITEM_NUM_CHANGE", {{"id", 9301}, {"value", 4}, {"showFlyingReminder", true}});
-    ASSERT_TRUE(nettest::pumpUntil(msg, [&] { return events.size() == 6; }));
+    ASSERT_TRUE(pumpUntil([&] { return events.size() == 7; }));
 
     EXPECT_EQ(events[0].args, ints({650, 150}));
     EXPECT_EQ(events[0].seen.asInt(), 650);
@@ -129,9 +105,11 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     EXPECT_EQ(events[2].seen.asInt(), techEnd - 600000);
     EXPECT_EQ(events[3].args, ints({102, 5, -3}));
     EXPECT_EQ(events[3].seen.asInt(), 5);
-    EXPECT_EQ(events[4].args, (ValueList{9301, 0, -4, engine::Value()}));
-    EXPECT_EQ(events[4].seen.asInt(), 1);
-    EXPECT_EQ(events[5].args, (ValueList{9301, 4, 4, true}));
+    EXPECT_EQ(events[4].args, ints({101, 5, 8, job.starttime(), job.endtime()}));
+    EXPECT_EQ(events[4].seen.asInt(), 1);  // the refit job is left
+    EXPECT_EQ(events[5].args, (ValueList{9301, 0, -4, engine::Value()}));
+    EXPECT_EQ(events[5].seen.asInt(), 1);
+    EXPECT_EQ(events[6].args, (ValueList{9301, 4, 4, true}));
     const auto& shards = p.getAllEquipmentShardsData();
     ASSERT_EQ(shards.size(), 2u);
     EXPECT_EQ(shards.back()->id, 9301);  // back at the end of the list

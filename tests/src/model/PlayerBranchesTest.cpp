@@ -1,6 +1,7 @@
 // The dispatcher branches: parse, old values, update, event; listeners see the updated model.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -96,6 +97,11 @@ TEST_F(PlayerBranchesTest, CurrenciesCarryTheNewValueAndTheChange) {
     EXPECT_EQ(events[0].seen.asInt(), 120);
     EXPECT_EQ(events[1].args, ints({90, -30}));
     EXPECT_EQ(events[2].args, ints({45, -5}));
+
+    // Changes are 64 bits wide: the extremes of the wire do not overflow.
+    player.charInfo->set_gold1(std::numeric_limits<std::int32_t>::max());
+    ASSERT_TRUE(run(svr::S2C_GOLD1_CHANGE, intValue(std::numeric_limits<std::int32_t>::min())));
+    EXPECT_EQ(events[3].args, ints({std::numeric_limits<std::int32_t>::min(), -4'294'967'295LL}));
 }
 
 TEST_F(PlayerBranchesTest, ResourcesAllChangesReadBeforeAnyWrite) {

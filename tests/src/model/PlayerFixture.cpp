@@ -9,6 +9,7 @@ namespace playertest {
 
 void resetAll() {
     korvane::Player::instance().reset();
+    korvane::Player::instance().hooks = {};
     korvane::globalDispatcher().removeAllListeners();
     korvane::GConfig::reset();
     engine::FileUtils::instance().reset();

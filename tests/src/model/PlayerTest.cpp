@@ -148,6 +148,25 @@ TEST_F(PlayerTest, ShardIndexSkipsEmptyAndForeignItemsAndKeepsTheLaterCount) {
     EXPECT_EQ(player.equipmentShards.byId.at(9302), shards[0]);
 }
 
+TEST_F(PlayerTest, StoresReadTheModelThroughTheirViews) {
+    auto& chat = player.talkMgr.playerView();
+    auto& guild = player.guildInfo.playerView();
+    EXPECT_EQ(chat.cid(), std::nullopt);
+    enter([](CharInfoProto& r) {
+        r.set_guildid(12);
+        r.mutable_blacklist()->add_blockedplayers()->set_playerid(9);
+    });
+    EXPECT_EQ(chat.cid(), 42);
+    EXPECT_TRUE(chat.isInBlackList(9));
+    EXPECT_FALSE(chat.isInBlackList(10));
+    EXPECT_EQ(guild.guildId(), 12);
+    EXPECT_EQ(guild.castleHolders(), std::nullopt);
+    player.mapEmpireNodeOccupiedInfo = std::vector<int>{0, 12};
+    EXPECT_EQ(guild.castleHolders(), (std::vector<int>{0, 12}));
+    guild.cacheGuildName(12, "Iron");
+    EXPECT_EQ(player.guildNameCache.at(12), "Iron");
+}
+
 TEST_F(PlayerTest, GuideManagerRunsOneGuideAndRecordsASubGuideOnce) {
     auto record = enter([](CharInfoProto& r) { r.mutable_subguidestats()->add_values(4); });
     auto& manager = *korvane::guideManager();

@@ -1,0 +1,43 @@
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+TexturePtr Renderer::createRenderTarget(int width, int height) {
+    auto t = std::make_shared<Texture>(width, height, "render-target");
+    t->renderTarget = true;
+    return t;
+}
+
+void NullRenderer::beginFrame(Color4B) {
+    submitted_.clear();
+    clips_.clear();
+}
+
+void NullRenderer::endFrame() {
+    ++stats_.frames;
+    if (!screenshot_.empty()) {
+        screenshotOk_ = false;
+        screenshot_.clear();
+    }
+}
+
+void NullRenderer::drawQuad(const Texture* texture, const Quad& quad) {
+    ++stats_.quads;
+    if (recording_) submitted_.push_back({texture, quad, clips_.empty() ? Rect() : clips_.back(), targets_ > 0});
+}
+
+void NullRenderer::pushClip(const Rect& rect) {
+    clips_.push_back(clips_.empty() ? rect : clips_.back().intersection(rect));
+}
+
+void NullRenderer::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+void NullRenderer::beginTarget(Texture&, Color4B) { ++targets_; }
+
+void NullRenderer::endTarget() {
+    if (targets_ > 0) --targets_;
+}
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+struct Native {
+    SDL_Texture* texture = nullptr;
+    const void* owner = nullptr;
+};
+
+std::shared_ptr<void> wrapNative(SDL_Texture* t, const void* owner, const std::shared_ptr<int>& alive) {
+    std::weak_ptr<int> token = alive;
+    auto* n = new Native{t, owner};
+    return std::shared_ptr<void>(n, [token](void* p) {
+        auto* n = static_cast<Native*>(p);
+        // The renderer frees its own textures when it goes first.
+        if (!token.expired() && n->texture) SDL_DestroyTexture(n->texture);
+        delete n;
+    });
+}
+
+SDL_BlendMode sdlBlend(BlendMode m) {
+    switch (m) {
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::None: return SDL_BLENDMODE_NONE;
+    case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+    case BlendMode::Erase:
+        return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                          SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    case BlendMode::Alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+bool near(float a, float b) { return std::abs(a - b) < 0.01f; }
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        log().warn("renderer: no video driver ({}), drawing to a software surface", SDL_GetError());
+    // Headless frames draw into a plain surface with the software renderer: no window and no GPU
+    // driver, while the (offscreen) video driver still feeds events.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !o.headless) {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        r->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                      o.height, flags);
+        if (r->window_) {
+            Uint32 rflags = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+            r->renderer_ = SDL_CreateRenderer(r->window_, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
+            if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, 0);
+        }
+        if (!r->renderer_ && r->window_) {
+            SDL_DestroyWindow(r->window_);
+            r->window_ = nullptr;
+        }
+    }
+    if (!r->renderer_) {
+        if (!o.headless) {
+            log().error("renderer: cannot open a window: {}", SDL_GetError());
+            return nullptr;
+        }
+        r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, o.width, o.height, 32, SDL_PIXELFORMAT_RGBA32);
+        r->renderer_ = r->surface_ ? SDL_CreateSoftwareRenderer(r->surface_) : nullptr;
+        if (!r->renderer_) {
+            log().error("renderer: cannot draw offscreen: {}", SDL_GetError());
+            return nullptr;
+        }
+    }
+    SDL_GetRendererOutputSize(r->renderer_, &r->outW_, &r->outH_);
+    r->designSize_ = Size(640, 640.f * static_cast<float>(r->outH_) / static_cast<float>(std::max(1, r->outW_)));
+    return r;
+}
+
+SdlRenderer::~SdlRenderer() {
+    alive_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Size SdlRenderer::outputSize() const { return Size(static_cast<float>(outW_), static_cast<float>(outH_)); }
+
+void SdlRenderer::setWindowSize(int width, int height) {
+    if (window_) SDL_SetWindowSize(window_, width, height);
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+}
+
+void SdlRenderer::startTarget(SDL_Texture* target, Color4B clear) {
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    targets_.clear();
+    targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
+    startTarget(nullptr, clear);
+}
+
+void SdlRenderer::endFrame() {
+    ++stats_.frames;
+    if (!screenshot_.empty()) {
+        screenshotOk_ = savePng(screenshot_);
+        screenshot_.clear();
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+Vec2 SdlRenderer::toPixels(Vec2 p) const {
+    const Target& t = targets_.back();
+    float sx = static_cast<float>(t.width) / t.design.width, sy = static_cast<float>(t.height) / t.design.height;
+    return {p.x * sx, static_cast<float>(t.height) - p.y * sy};
+}
+
+SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
+    auto& tex = const_cast<Texture&>(texture);
+    if (tex.native) {
+        auto* n = static_cast<Native*>(tex.native.get());
+        if (n->owner == this) return n->texture;
+    }
+    if (tex.renderTarget) return nullptr;  // made by another renderer
+    if (!tex.surface()) {
+        // Pixels were dropped after upload to another renderer: read the file again.
+        if (SDL_Surface* s = loadSurfaceFromFile(tex.name())) {
+            auto fresh = std::make_shared<Texture>(s, tex.name());
+            SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, fresh->surface());
+            if (!t) return nullptr;
+            tex.native = wrapNative(t, this, alive_);
+            return t;
+        }
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, tex.surface());
+    if (!t) {
+        log().warn("renderer: cannot upload '{}': {}", tex.name(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, tex.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    tex.native = wrapNative(t, this, alive_);
+    if (!tex.keepSurface()) tex.releaseSurface();
+    return t;
+}
+
+void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
+    ++stats_.quads;
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = toPixels(q.pos[i]);
+    SDL_BlendMode blend = sdlBlend(q.blend);
+    if (!texture) {
+        if (near(p[0].y, p[1].y) && near(p[0].x, p[3].x) && near(p[2].y, p[3].y) && near(p[1].x, p[2].x)) {
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
+            SDL_SetRenderDrawColor(renderer_, q.color.r, q.color.g, q.color.b, q.color.a);
+            SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::abs(p[1].x - p[0].x),
+                        std::abs(p[3].y - p[0].y)};
+            SDL_RenderFillRectF(renderer_, &r);
+            return;
+        }
+    }
+    SDL_Texture* tex = texture ? nativeTexture(*texture) : nullptr;
+    if (texture && !tex) return;
+    if (tex) {
+        SDL_SetTextureColorMod(tex, q.color.r, q.color.g, q.color.b);
+        SDL_SetTextureAlphaMod(tex, q.color.a);
+        SDL_SetTextureBlendMode(tex, blend);
+        // Rectangles whose texture runs along their edges go through RenderCopyEx, the fast path.
+        Vec2 e1 = p[1] - p[0], e3 = p[3] - p[0];
+        const Vec2* uv = q.uv;
+        bool rectangle = std::abs(e1.x * e3.x + e1.y * e3.y) < 0.01f * (e1.length() * e3.length() + 1) &&
+                         near(p[2].x, p[0].x + e1.x + e3.x) && near(p[2].y, p[0].y + e1.y + e3.y);
+        bool uvAligned = uv[0].y == uv[1].y && uv[0].x == uv[3].x && uv[2].y == uv[3].y && uv[1].x == uv[2].x;
+        if (rectangle && uvAligned) {
+            float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+            float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+            float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+            SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                         static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+            int flip = SDL_FLIP_NONE;
+            if (uv[0].x > uv[1].x) flip ^= SDL_FLIP_HORIZONTAL;
+            if (uv[0].y < uv[3].y) flip ^= SDL_FLIP_VERTICAL;
+            if (e1.x * e3.y - e1.y * e3.x > 0) flip ^= SDL_FLIP_VERTICAL;  // mirrored by a negative scale
+            float w = e1.length(), h = e3.length();
+            Vec2 c = (p[0] + p[2]) * 0.5f;
+            SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+            double angle = std::atan2(e1.y, e1.x) * 180.0 / M_PI;
+            SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
+    }
+    SDL_Vertex v[4];
+    SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{p[i].x, p[i].y}, c, {q.uv[i].x, q.uv[i].y}};
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+}
+
+void SdlRenderer::applyClip() {
+    auto& clips = targets_.back().clips;
+    if (clips.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Rect& r = clips.back();
+    Vec2 a = toPixels({r.minX(), r.maxY()}), b = toPixels({r.maxX(), r.minY()});
+    SDL_Rect px{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+                std::max(0, static_cast<int>(std::ceil(b.x - a.x))), std::max(0, static_cast<int>(std::ceil(b.y - a.y)))};
+    if (px.w == 0 || px.h == 0) px = {-1, -1, 1, 1};  // an empty clip still hides everything
+    SDL_RenderSetClipRect(renderer_, &px);
+}
+
+void SdlRenderer::pushClip(const Rect& rect) {
+    auto& clips = targets_.back().clips;
+    clips.push_back(clips.empty() ? rect : clips.back().intersection(rect));
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    auto& clips = targets_.back().clips;
+    if (!clips.empty()) clips.pop_back();
+    applyClip();
+}
+
+TexturePtr SdlRenderer::createRenderTarget(int width, int height) {
+    auto t = Renderer::createRenderTarget(width, height);
+    SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!st) {
+        log().warn("renderer: cannot make a {}x{} render target: {}", width, height, SDL_GetError());
+        return t;
+    }
+    SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
+    t->native = wrapNative(st, this, alive_);
+    return t;
+}
+
+void SdlRenderer::beginTarget(Texture& target, Color4B clear) {
+    SDL_Texture* st = nativeTexture(target);
+    if (targets_.empty()) targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
+    targets_.push_back({st, target.size(), target.width(), target.height(), {}});
+    startTarget(st, clear);
+}
+
+void SdlRenderer::endTarget() {
+    if (targets_.size() <= 1) return;
+    targets_.pop_back();
+    SDL_SetRenderTarget(renderer_, targets_.back().texture);
+    applyClip();
+}
+
+bool SdlRenderer::savePng(const std::string& file) {
+    int w = targets_.empty() ? outW_ : targets_.back().width, h = targets_.empty() ? outH_ : targets_.back().height;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(s, file.c_str()) == 0;
+    if (!ok) log().error("renderer: cannot write screenshot '{}': {}", file, SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+Color4B SdlRenderer::readPixel(int x, int y) {
+    SDL_Rect r{x, y, 1, 1};
+    Uint8 px[4] = {0, 0, 0, 0};
+    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, px, 4);
+    return {px[0], px[1], px[2], px[3]};
+}
+
+}  // namespace engine

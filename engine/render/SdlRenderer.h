@@ -1,0 +1,69 @@
+#pragma once
+// The SDL2 back end: a window, or (headless) a software surface beside SDL's offscreen video driver.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    struct Options {
+        std::string title = "Korvane";
+        int width = 640;
+        int height = 960;
+        bool headless = false;  // no visible window; draws to an offscreen target
+        bool vsync = false;
+    };
+    // nullptr with a log line when SDL cannot give a renderer.
+    static std::unique_ptr<SdlRenderer> create(const Options& options);
+    ~SdlRenderer() override;
+
+    Size outputSize() const override;
+    void beginFrame(Color4B clear) override;
+    void endFrame() override;
+    void drawQuad(const Texture* texture, const Quad& quad) override;
+    void pushClip(const Rect& rect) override;
+    void popClip() override;
+    TexturePtr createRenderTarget(int width, int height) override;
+    void beginTarget(Texture& target, Color4B clear) override;
+    void endTarget() override;
+
+    // Writes the current target's pixels now (before present).
+    bool savePng(const std::string& file);
+    // Pixel of the current output (tests), y down from the top-left as in the PNG.
+    Color4B readPixel(int x, int y);
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    // The SDL texture for ours, uploaded on first use (nullptr when it has no pixels).
+    SDL_Texture* nativeTexture(const Texture& texture);
+    void setWindowSize(int width, int height);
+
+private:
+    SdlRenderer() = default;
+    struct Target {
+        SDL_Texture* texture;
+        Size design;
+        int width, height;
+        std::vector<Rect> clips;
+    };
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // software fallback
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::vector<Target> targets_;
+    int outW_ = 0, outH_ = 0;
+    void applyClip();
+    void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear
+    Vec2 toPixels(Vec2 p) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Font.h"
+
+namespace engine {
+
+namespace {
+SDL_Surface* toRgba(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return c;
+}
+}  // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string name) : surface_(toRgba(surface)), name_(std::move(name)) {
+    if (surface_) {
+        width_ = surface_->w;
+        height_ = surface_->h;
+    }
+}
+
+Texture::Texture(int width, int height, std::string name) : width_(width), height_(height), name_(std::move(name)) {}
+
+Texture::~Texture() {
+    native.reset();
+    releaseSurface();
+}
+
+void Texture::releaseSurface() {
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+SDL_Surface* loadSurfaceFromFile(const std::string& name, std::string* error) {
+    std::string full = FileUtils::instance().fullPathForFilename(name);
+    if (full.empty()) {
+        if (error) *error = "not found";
+        return nullptr;
+    }
+    SDL_Surface* s = IMG_Load(full.c_str());
+    if (!s) {
+        if (error) *error = IMG_GetError();
+        return nullptr;
+    }
+    return s;
+}
+
+TextureCache& TextureCache::instance() {
+    static TextureCache c;
+    return c;
+}
+
+void TextureCache::reset() {
+    textures_.clear();
+    placeholders_.clear();
+    missingLogged_.clear();
+    pending_.clear();
+}
+
+TexturePtr TextureCache::addImage(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    std::string error;
+    SDL_Surface* s = loadSurfaceFromFile(name, &error);
+    if (!s) {
+        if (missingLogged_.insert(name).second) log().warn("image '{}' cannot be loaded: {}", name, error);
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(s, name);
+    textures_[name] = t;
+    return t;
+}
+
+TexturePtr TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::addTexture(const std::string& key, TexturePtr texture) { textures_[key] = std::move(texture); }
+
+void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_, [](auto& kv) { return kv.second.use_count() == 1; });
+}
+
+void TextureCache::addImageAsync(const std::string& name, AsyncCallback callback) {
+    pending_.push_back({name, std::move(callback)});
+}
+
+void TextureCache::processAsync() {
+    // Only the loads asked for before this frame: a callback that asks for more waits a frame.
+    auto batch = std::move(pending_);
+    pending_.clear();
+    for (auto& p : batch) {
+        auto t = addImage(p.name);
+        if (p.callback) p.callback(t);
+    }
+}
+
+TexturePtr TextureCache::placeholder(const std::string& name, int width, int height) {
+    width = std::clamp(width, 8, 4096);
+    height = std::clamp(height, 8, 4096);
+    std::string key = name + "#" + std::to_string(width) + "x" + std::to_string(height);
+    if (auto it = placeholders_.find(key); it != placeholders_.end()) return it->second;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 40, 160, 255));
+    SDL_Rect inner{3, 3, width - 6, height - 6};
+    SDL_FillRect(s, &inner, SDL_MapRGBA(s->format, 60, 50, 70, 255));
+    TextStyle style;
+    style.fontSize = std::clamp(static_cast<float>(std::min(height / 3, width / 8)), 9.f, 22.f);
+    style.color = {255, 220, 250, 255};
+    style.hAlign = TextHAlign::Center;
+    style.wrapWidth = static_cast<float>(width - 8);
+    if (SDL_Surface* label = Fonts::instance().render(name, style)) {
+        SDL_SetSurfaceBlendMode(label, SDL_BLENDMODE_BLEND);
+        SDL_Rect dst{(width - label->w) / 2, (height - label->h) / 2, label->w, label->h};
+        SDL_BlitSurface(label, nullptr, s, &dst);
+        SDL_FreeSurface(label);
+    }
+    auto t = std::make_shared<Texture>(s, "placeholder:" + name);
+    placeholders_[key] = t;
+    return t;
+}
+
+}  // namespace engine

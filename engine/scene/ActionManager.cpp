@@ -1,0 +1,128 @@
+#include "engine/scene/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
+    if (!action || !target) return;
+    auto [it, fresh] = targets_.try_emplace(target);
+    if (fresh) {
+        order_.push_back(target);
+        it->second.paused = paused;
+    }
+    it->second.actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::drop(Node* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end() && it->second.actions.empty()) {
+        targets_.erase(it);
+        std::erase(order_, target);
+    }
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (auto& [node, e] : targets_) {
+        auto it = std::find_if(e.actions.begin(), e.actions.end(), [&](auto& a) { return a.get() == action; });
+        if (it == e.actions.end()) continue;
+        ActionPtr keep = *it;
+        e.actions.erase(it);
+        Node* n = const_cast<Node*>(node);
+        keep->stop();
+        drop(n);
+        return;
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    auto actions = std::move(it->second.actions);
+    targets_.erase(it);
+    std::erase(order_, target);
+    for (auto& a : actions) a->stop();
+}
+
+void ActionManager::dropTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    targets_.erase(it);
+    std::erase(order_, target);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (Action* a = getActionByTag(tag, target)) removeAction(a);
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    while (Action* a = getActionByTag(tag, target)) removeAction(a);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return nullptr;
+    for (auto& a : it->second.actions)
+        if (a->getTag() == tag) return a.get();
+    return nullptr;
+}
+
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    auto it = targets_.find(target);
+    return it == targets_.end() ? 0 : it->second.actions.size();
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (auto it = targets_.find(target); it != targets_.end()) it->second.paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (auto it = targets_.find(target); it != targets_.end()) it->second.paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    auto it = targets_.find(target);
+    return it != targets_.end() && it->second.paused;
+}
+
+void ActionManager::pauseActionsByTag(int tag, Node* target) {
+    if (auto it = targets_.find(target); it != targets_.end())
+        for (auto& a : it->second.actions)
+            if (a->getTag() == tag) a->setPaused(true);
+}
+
+void ActionManager::resumeActionsByTag(int tag, Node* target) {
+    if (auto it = targets_.find(target); it != targets_.end())
+        for (auto& a : it->second.actions)
+            if (a->getTag() == tag) a->setPaused(false);
+}
+
+void ActionManager::update(float dt) {
+    // Actions may stop others, start more, or remove (and so destroy) their own target.
+    std::vector<Node*> targets = order_;
+    for (Node* n : targets) {
+        auto it = targets_.find(n);
+        if (it == targets_.end() || it->second.paused) continue;
+        auto keep = n->weak_from_this().lock();
+        auto actions = it->second.actions;
+        for (auto& a : actions) {
+            auto e = targets_.find(n);
+            if (e == targets_.end() || e->second.paused) break;
+            auto& list = e->second.actions;
+            if (a->isPaused() || std::find(list.begin(), list.end(), a) == list.end()) continue;
+            a->step(dt);
+            if (a->isDone()) removeAction(a.get());
+        }
+    }
+}
+
+void ActionManager::reset() {
+    targets_.clear();
+    order_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#pragma once
+// The director: the running scene, the frame loop, the design resolution and the services every
+// node reaches (scheduler, actions, input). One per process; tests call reset().
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Touch.h"
+
+namespace engine {
+
+// A scene fills the screen; its origin is the screen's bottom-left corner.
+class Scene : public Node {
+public:
+    Scene();
+    static std::shared_ptr<Scene> create() { return std::make_shared<Scene>(); }
+    NodePtr createCloneInstance() const override { return create(); }
+};
+
+class Director {
+public:
+    static constexpr float kDesignWidth = 640;
+    static constexpr float kDesignHeight = 960;
+
+    static Director& instance();
+    static bool alive();  // false once the process is tearing the director down
+    ~Director();
+    // Tests: drops the scenes, listeners, pollers, timers and actions; null renderer, 640x960 window.
+    void reset();
+
+    // --- scenes -----------------------------------------------------------------------------------
+    void runWithScene(std::shared_ptr<Scene> scene);
+    // The switch happens at the start of the next frame's drawing, as a scene may replace itself.
+    void replaceScene(std::shared_ptr<Scene> scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    std::shared_ptr<Scene> getRunningSceneShared() const { return running_; }
+    // The child of the running scene that carries this view name ("LoginScene", "HomeScene").
+    NodePtr findSceneView(const std::string& name) const;
+
+    // --- screen -----------------------------------------------------------------------------------
+    // The window in pixels; the design is 640 wide and the height follows the window's aspect.
+    void setWindowSize(int width, int height);
+    Size getWindowSize() const { return window_; }
+    Size getVisibleSize() const { return visible_; }
+    Size getWinSize() const { return visible_; }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    float getContentScale() const { return window_.width / visible_.width; }  // pixels per design unit
+    // Eye distance of the default perspective camera (60 degree vertical field of view), design units.
+    float getZEye() const;
+    // Window pixels (y down) to screen points (design units, y up) and back.
+    Vec2 convertToGL(Vec2 windowPixel) const;
+    Vec2 convertToUI(Vec2 glPoint) const;
+
+    // --- services ---------------------------------------------------------------------------------
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actions_; }
+    EventDispatcher& getEventDispatcher() { return events_; }
+    void setRenderer(std::shared_ptr<Renderer> renderer);
+    Renderer& getRenderer() { return *renderer_; }
+    void setClearColor(Color4B c) { clear_ = c; }
+
+    // --- frame loop -------------------------------------------------------------------------------
+    // Work polled once per frame before the scheduler, in stage order: input events, the network
+    // module's pending events, finished HTTP transfers. Subsystems register their pollers by name.
+    enum class Stage { Input = 0, Network = 1, Http = 2 };
+    void addFramePoller(Stage stage, const std::string& name, std::function<void()> poll);
+    void removeFramePoller(const std::string& name);
+
+    // One frame with the time since the previous one, read from engine::Clock.
+    void mainLoop();
+    // The next mainLoop measures its time from now (the first frame and the one after resume()).
+    void restartFrameClock();
+    // One frame of exactly dt seconds (tests).
+    void step(float dt);
+    // Draws the running scene without advancing anything (a screenshot of the current state).
+    void drawScene();
+    long getTotalFrames() const { return frames_; }
+    float getDeltaTime() const { return lastDt_; }
+
+    // Paused: frames still poll and draw, but timers and actions stand still.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    // Asks the loop to stop after this frame (window closed, quit button).
+    void end() { quitting_ = true; }
+    bool isQuitting() const { return quitting_; }
+
+    void setCulling(bool on) { culling_ = on; }
+
+private:
+    Director();
+    void applyNextScene();
+
+    std::shared_ptr<Scene> running_, next_;
+    std::shared_ptr<Renderer> renderer_;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher events_;
+    struct Poller {
+        Stage stage;
+        std::string name;
+        std::function<void()> poll;
+        std::uint64_t order;
+    };
+    std::vector<Poller> pollers_;
+    std::uint64_t pollerOrder_ = 0;
+    Size window_{640, 960}, visible_{640, 960};
+    Color4B clear_{0, 0, 0, 255};
+    double lastTime_ = -1;
+    float lastDt_ = 0;
+    long frames_ = 0;
+    bool paused_ = false, quitting_ = false, culling_ = true;
+};
+
+}  // namespace engine

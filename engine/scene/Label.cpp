@@ -1,0 +1,339 @@
+#include "engine/scene/Label.h"
+
+#include <SDL.h>
+#include <utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+void logFallbackOnce(const std::string& file, const char* what) {
+    static std::set<std::string> logged;
+    if (logged.insert(file).second) log().warn("{} '{}' cannot be read; using the system font", what, file);
+}
+
+std::u32string toUtf32(const std::string& s) {
+    std::string valid = utf8::replace_invalid(s);
+    std::u32string out;
+    utf8::utf8to32(valid.begin(), valid.end(), std::back_inserter(out));
+    return out;
+}
+
+// `key=value` pairs of one line of a ".fnt" file (values may be quoted).
+std::map<std::string, std::string> fntFields(const std::string& line) {
+    std::map<std::string, std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        std::size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = line.substr(i, eq - i);
+        std::size_t v = eq + 1, end;
+        std::string value;
+        if (v < line.size() && line[v] == '"') {
+            end = line.find('"', v + 1);
+            if (end == std::string::npos) end = line.size();
+            value = line.substr(v + 1, end - v - 1);
+            ++end;
+        } else {
+            end = line.find(' ', v);
+            if (end == std::string::npos) end = line.size();
+            value = line.substr(v, end - v);
+        }
+        auto sp = key.find_last_of(' ');
+        if (sp != std::string::npos) key = key.substr(sp + 1);
+        out[key] = value;
+        i = end;
+    }
+    return out;
+}
+
+int asInt(const std::map<std::string, std::string>& m, const char* key) {
+    auto it = m.find(key);
+    return it == m.end() ? 0 : std::atoi(it->second.c_str());
+}
+}  // namespace
+
+Label::Label() { anchor_ = {0.5f, 0.5f}; }
+
+std::shared_ptr<Label> Label::createWithSystemFont(const std::string& text, float size, Size box, TextHAlign h,
+                                                   TextVAlign v) {
+    auto l = std::make_shared<Label>();
+    l->style_.fontSize = size;
+    l->style_.box = box;
+    l->style_.hAlign = h;
+    l->style_.vAlign = v;
+    l->text_ = text;
+    l->relayout();
+    return l;
+}
+
+std::shared_ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, Size box,
+                                            TextHAlign h, TextVAlign v) {
+    auto l = createWithSystemFont(text, size, box, h, v);
+    l->kind_ = Kind::TTF;
+    l->setFontFile(fontFile);
+    return l;
+}
+
+std::shared_ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlign h,
+                                               float maxLineWidth) {
+    auto l = std::make_shared<Label>();
+    l->style_.hAlign = h;
+    l->style_.wrapWidth = maxLineWidth;
+    l->text_ = text;
+    if (l->loadBMFont(fntFile)) {
+        l->kind_ = Kind::BMFont;
+    } else {
+        logFallbackOnce(fntFile, "bitmap font");
+    }
+    l->relayout();
+    return l;
+}
+
+std::shared_ptr<Label> Label::createWithCharMap(const std::string& imageFile, int itemWidth, int itemHeight,
+                                                int startChar) {
+    auto l = std::make_shared<Label>();
+    if (l->loadCharMap(imageFile, itemWidth, itemHeight, startChar)) {
+        l->kind_ = Kind::CharMap;
+    } else {
+        logFallbackOnce(imageFile, "char map");
+        l->style_.fontSize = static_cast<float>(std::max(8, itemHeight));
+    }
+    l->relayout();
+    return l;
+}
+
+Size Label::measure(const std::string& text, float fontSize, float wrapWidth, const std::string& fontFile) {
+    TextStyle s;
+    s.fontSize = fontSize;
+    s.wrapWidth = wrapWidth;
+    s.fontFile = fontFile;
+    return Fonts::instance().renderSize(text, s);
+}
+
+bool Label::loadBMFont(const std::string& file) {
+    auto content = FileUtils::instance().getStringFromFile(file);
+    if (!content) return false;
+    auto font = std::make_shared<BitmapFont>();
+    std::istringstream in(*content);
+    std::string line, page;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto f = fntFields(line);
+        if (line.rfind("common ", 0) == 0) {
+            font->lineHeight = static_cast<float>(asInt(f, "lineHeight"));
+        } else if (line.rfind("page ", 0) == 0 && asInt(f, "id") == 0) {
+            page = f["file"];
+        } else if (line.rfind("char ", 0) == 0) {
+            Glyph g;
+            g.src = Rect(static_cast<float>(asInt(f, "x")), static_cast<float>(asInt(f, "y")),
+                         static_cast<float>(asInt(f, "width")), static_cast<float>(asInt(f, "height")));
+            g.xOffset = asInt(f, "xoffset");
+            g.yOffset = asInt(f, "yoffset");
+            g.advance = asInt(f, "xadvance");
+            font->glyphs[static_cast<char32_t>(asInt(f, "id"))] = g;
+        }
+    }
+    if (page.empty() || font->glyphs.empty() || font->lineHeight <= 0) return false;
+    auto slash = file.find_last_of('/');
+    std::string pagePath = slash == std::string::npos ? page : file.substr(0, slash + 1) + page;
+    font->page = TextureCache::instance().addImage(pagePath);
+    if (!font->page) return false;
+    bitmap_ = font;
+    return true;
+}
+
+bool Label::loadCharMap(const std::string& file, int w, int h, int start) {
+    if (w <= 0 || h <= 0) return false;
+    auto tex = TextureCache::instance().addImage(file);
+    if (!tex) return false;
+    auto font = std::make_shared<BitmapFont>();
+    font->page = tex;
+    font->lineHeight = static_cast<float>(h);
+    int cols = tex->width() / w, rows = tex->height() / h;
+    for (int i = 0; i < cols * rows; ++i) {
+        Glyph g;
+        g.src = Rect(static_cast<float>((i % cols) * w), static_cast<float>((i / cols) * h), static_cast<float>(w),
+                     static_cast<float>(h));
+        g.advance = w;
+        font->glyphs[static_cast<char32_t>(start + i)] = g;
+    }
+    bitmap_ = font;
+    return true;
+}
+
+void Label::layoutGlyphs() {
+    placed_.clear();
+    // Lines at "\n", and at spaces once a line passes the wrap width.
+    std::vector<std::u32string> lines(1);
+    std::vector<float> widths(1, 0.f);
+    auto advance = [&](char32_t c) {
+        auto it = bitmap_->glyphs.find(c);
+        return it == bitmap_->glyphs.end() ? 0.f : static_cast<float>(it->second.advance);
+    };
+    for (char32_t c : toUtf32(text_)) {
+        if (c == U'\n') {
+            lines.emplace_back();
+            widths.push_back(0);
+            continue;
+        }
+        if (style_.wrapWidth > 0 && widths.back() + advance(c) > style_.wrapWidth && c == U' ') {
+            lines.emplace_back();
+            widths.push_back(0);
+            continue;
+        }
+        lines.back() += c;
+        widths.back() += advance(c);
+    }
+    float maxW = *std::max_element(widths.begin(), widths.end());
+    float lh = bitmap_->lineHeight;
+    float height = lh * static_cast<float>(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        float x = 0;
+        if (style_.hAlign == TextHAlign::Center) x = (maxW - widths[i]) / 2;
+        if (style_.hAlign == TextHAlign::Right) x = maxW - widths[i];
+        float top = height - lh * static_cast<float>(i);
+        for (char32_t c : lines[i]) {
+            auto it = bitmap_->glyphs.find(c);
+            if (it == bitmap_->glyphs.end()) continue;
+            const Glyph& g = it->second;
+            if (g.src.size.width > 0 && g.src.size.height > 0)
+                placed_.push_back({g.src, Rect(x + static_cast<float>(g.xOffset),
+                                               top - static_cast<float>(g.yOffset) - g.src.size.height, g.src.size.width,
+                                               g.src.size.height)});
+            x += static_cast<float>(g.advance);
+        }
+    }
+    Node::setContentSize(Size(maxW, height));
+}
+
+void Label::relayout() {
+    textureDirty_ = true;
+    if ((kind_ == Kind::BMFont || kind_ == Kind::CharMap) && bitmap_) return layoutGlyphs();
+    Node::setContentSize(text_.empty() && style_.box.width <= 0 ? Size(0, 0) : Fonts::instance().renderSize(text_, style_));
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    relayout();
+}
+
+void Label::setFontSize(float size) {
+    style_.fontSize = size;
+    relayout();
+}
+
+void Label::setFontFile(const std::string& file) {
+    style_.fontFile = file;
+    if (!file.empty() && !Fonts::instance().font(file, static_cast<int>(std::lround(style_.fontSize))))
+        style_.fontFile.clear();  // the system font stands in (the font cache logged it)
+    relayout();
+}
+
+void Label::setTextColor(Color4B c) {
+    style_.color = c;
+    textureDirty_ = true;
+}
+
+void Label::enableOutline(Color4B color, int size) {
+    style_.outlineColor = color;
+    style_.outlineSize = std::max(0, size);
+    relayout();
+}
+
+void Label::enableShadow(Color4B color, Vec2 offset) {
+    style_.shadow = true;
+    style_.shadowColor = color;
+    style_.shadowOffset = offset;
+    relayout();
+}
+
+void Label::disableEffects() {
+    style_.shadow = false;
+    style_.outlineSize = 0;
+    relayout();
+}
+
+void Label::setHorizontalAlignment(TextHAlign a) {
+    style_.hAlign = a;
+    relayout();
+}
+
+void Label::setVerticalAlignment(TextVAlign a) {
+    style_.vAlign = a;
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    style_.box = Size(width, height);
+    relayout();
+}
+
+void Label::setMaxLineWidth(float width) {
+    style_.wrapWidth = width;
+    relayout();
+}
+
+std::vector<TextLine> Label::getLines() { return Fonts::instance().layoutLines(text_, style_); }
+
+void Label::copyProperties(const Node& from) {
+    Node::copyProperties(from);
+    if (auto* l = dynamic_cast<const Label*>(&from)) {
+        kind_ = l->kind_;
+        text_ = l->text_;
+        style_ = l->style_;
+        bitmap_ = l->bitmap_;
+        relayout();
+    }
+}
+
+void Label::draw(VisitState& st, const Mat4& m, Color4B color) {
+    if (size_.width <= 0 || size_.height <= 0) return;
+    if ((kind_ == Kind::BMFont || kind_ == Kind::CharMap) && bitmap_) {
+        float tw = static_cast<float>(bitmap_->page->width()), th = static_cast<float>(bitmap_->page->height());
+        for (auto& p : placed_) {
+            Quad q;
+            if (!projectQuad(st, m, p.dst, q.pos)) continue;
+            float u0 = p.src.minX() / tw, u1 = p.src.maxX() / tw, v0 = p.src.minY() / th, v1 = p.src.maxY() / th;
+            q.uv[0] = {u0, v1};
+            q.uv[1] = {u1, v1};
+            q.uv[2] = {u1, v0};
+            q.uv[3] = {u0, v0};
+            q.color = color;
+            q.source = this;
+            st.renderer->drawQuad(bitmap_->page.get(), q);
+        }
+        return;
+    }
+    Quad q;
+    if (!projectQuad(st, m, Rect(0, 0, size_.width, size_.height), q.pos)) return;
+    if (textureDirty_ && st.renderer->drawsPixels()) {
+        SDL_Surface* s = Fonts::instance().render(text_, style_);
+        texture_ = s ? std::make_shared<Texture>(s, "label") : nullptr;
+        if (texture_) texture_->setKeepSurface(true);
+        textureDirty_ = false;
+    }
+    if (flipX_) {
+        std::swap(q.uv[0], q.uv[1]);
+        std::swap(q.uv[2], q.uv[3]);
+    }
+    if (flipY_) {
+        std::swap(q.uv[0], q.uv[3]);
+        std::swap(q.uv[1], q.uv[2]);
+    }
+    q.color = color;
+    q.source = this;
+    if (texture_ || !st.renderer->drawsPixels()) st.renderer->drawQuad(texture_.get(), q);
+}
+
+}  // namespace engine

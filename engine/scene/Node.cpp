@@ -1,0 +1,527 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+namespace {
+std::uint64_t g_arrival = 0;
+constexpr float kDegToRad = 3.14159265358979f / 180.f;
+
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    if (a.is3D() || b.is3D()) return a * b;
+    // Both stay in the z = 0 plane: the 2D affine product is enough.
+    Mat4 r;
+    const float* x = a.m;
+    const float* y = b.m;
+    r.m[0] = x[0] * y[0] + x[4] * y[1];
+    r.m[1] = x[1] * y[0] + x[5] * y[1];
+    r.m[4] = x[0] * y[4] + x[4] * y[5];
+    r.m[5] = x[1] * y[4] + x[5] * y[5];
+    r.m[12] = x[0] * y[12] + x[4] * y[13] + x[12];
+    r.m[13] = x[1] * y[12] + x[5] * y[13] + x[13];
+    return r;
+}
+}  // namespace
+
+Node::Node() { arrival_ = ++g_arrival; }
+
+Node::~Node() {
+    if (Director::alive()) {
+        auto& d = Director::instance();
+        d.getScheduler().unscheduleAllForTarget(this);
+        d.getActionManager().dropTarget(this);
+        d.getEventDispatcher().removeEventListenersForTarget(this);
+    }
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+// --- tree -----------------------------------------------------------------------------------------
+void Node::addChild(NodePtr child) {
+    int z = child ? child->localZOrder_ : 0;
+    addChild(std::move(child), z);
+}
+
+void Node::addChild(NodePtr child, int localZOrder) {
+    if (!child) return;
+    if (child.get() == this || child->isAncestorOf(this)) {
+        log().error("node '{}': cannot add '{}', it would contain itself", name_, child->name_);
+        return;
+    }
+    if (child->parent_) {
+        log().error("node '{}': child '{}' already has a parent", name_, child->name_);
+        return;
+    }
+    child->parent_ = this;
+    child->localZOrder_ = localZOrder;
+    child->arrival_ = ++g_arrival;
+    children_.push_back(child);
+    reorderDirty_ = true;
+    if (running_) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(NodePtr child, int localZOrder, int tag) {
+    if (child) child->tag_ = tag;
+    addChild(std::move(child), localZOrder);
+}
+
+void Node::addChild(NodePtr child, int localZOrder, const std::string& name) {
+    if (child) child->name_ = name;
+    addChild(std::move(child), localZOrder);
+}
+
+void Node::detachChild(std::size_t index, bool cleanup) {
+    NodePtr keep = children_[index];
+    if (running_ && keep->running_) {
+        keep->onExitTransitionDidStart();
+        keep->onExit();
+    }
+    if (cleanup) keep->cleanup();
+    // The exit hooks may have changed the children: find it again.
+    auto it = std::find(children_.begin(), children_.end(), keep);
+    if (it != children_.end()) children_.erase(it);
+    keep->parent_ = nullptr;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return detachChild(i, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (auto c = getChildByTag(tag)) removeChild(c.get(), cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (auto c = getChildByName(name)) removeChild(c.get(), cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    while (!children_.empty()) detachChild(children_.size() - 1, cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+NodePtr Node::getSharedParent() const { return parent_ ? parent_->shared_from_this() : nullptr; }
+
+void Node::sortChildren() const {
+    if (!reorderDirty_) return;
+    std::sort(children_.begin(), children_.end(), [](const NodePtr& a, const NodePtr& b) {
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_ : a->arrival_ < b->arrival_;
+    });
+    reorderDirty_ = false;
+}
+
+const std::vector<NodePtr>& Node::getChildren() const {
+    sortChildren();
+    return children_;
+}
+
+NodePtr Node::getChildByTag(int tag) const {
+    for (auto& c : getChildren())
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+NodePtr Node::getChildByName(const std::string& name) const {
+    for (auto& c : getChildren())
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+NodePtr Node::findChildByName(const std::string& name) const {
+    for (auto& c : getChildren()) {
+        if (c->name_ == name) return c;
+        if (auto found = c->findChildByName(name)) return found;
+    }
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::function<bool(Node&)>& visitor) const {
+    std::function<bool(const Node&)> walk = [&](const Node& n) {
+        for (auto& c : n.getChildren()) {
+            if (!visitor(*c)) return false;
+            if (!walk(*c)) return false;
+        }
+        return true;
+    };
+    walk(*this);
+}
+
+bool Node::isAncestorOf(const Node* node) const {
+    for (const Node* p = node ? node->parent_ : nullptr; p; p = p->parent_)
+        if (p == this) return true;
+    return false;
+}
+
+Node* Node::getScene() {
+    Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n;
+}
+
+void Node::setLocalZOrder(int z) {
+    localZOrder_ = z;
+    arrival_ = ++g_arrival;
+    if (parent_) parent_->reorderDirty_ = true;
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (child && child->parent_ == this) child->setLocalZOrder(localZOrder);
+}
+
+// --- geometry -------------------------------------------------------------------------------------
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+    transformDirty_ = true;
+}
+void Node::setPositionZ(float z) {
+    positionZ_ = z;
+    transformDirty_ = true;
+}
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    transformDirty_ = true;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchor_ = ignore;
+    transformDirty_ = true;
+}
+void Node::setContentSize(Size s) {
+    size_ = s;
+    transformDirty_ = true;
+}
+void Node::setScale(float s) { setScale(s, s); }
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    transformDirty_ = true;
+}
+void Node::setScaleX(float s) { setScale(s, scaleY_); }
+void Node::setScaleY(float s) { setScale(scaleX_, s); }
+void Node::setRotation(float degrees) {
+    rotation_.z = degrees;
+    transformDirty_ = true;
+}
+void Node::setRotation3D(Vec3 degrees) {
+    rotation_ = degrees;
+    transformDirty_ = true;
+}
+void Node::setSkewX(float d) {
+    skewX_ = d;
+    transformDirty_ = true;
+}
+void Node::setSkewY(float d) {
+    skewY_ = d;
+    transformDirty_ = true;
+}
+
+std::uint8_t Node::getDisplayedOpacity() const {
+    if (!parent_ || !parent_->cascadeOpacity_) return opacity_;
+    return static_cast<std::uint8_t>(opacity_ * parent_->getDisplayedOpacity() / 255);
+}
+
+Color3B Node::getDisplayedColor() const {
+    if (!parent_ || !parent_->cascadeColor_) return color_;
+    Color3B p = parent_->getDisplayedColor();
+    return {static_cast<std::uint8_t>(color_.r * p.r / 255), static_cast<std::uint8_t>(color_.g * p.g / 255),
+            static_cast<std::uint8_t>(color_.b * p.b / 255)};
+}
+
+// --- transforms -----------------------------------------------------------------------------------
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return local_;
+    Vec2 ap = getAnchorPointInPoints();
+    float rad = rotation_.z * kDegToRad;
+    float c = std::cos(rad), s = std::sin(rad);
+    float kx = skewX_ != 0 ? std::tan(skewX_ * kDegToRad) : 0.f;
+    float ky = skewY_ != 0 ? std::tan(skewY_ * kDegToRad) : 0.f;
+    // A = R * K * S: clockwise rotation, then skew, then scale.
+    float a00 = (c + s * ky) * scaleX_, a01 = (c * kx + s) * scaleY_;
+    float a10 = (-s + c * ky) * scaleX_, a11 = (-s * kx + c) * scaleY_;
+    Vec2 pos = ignoreAnchor_ ? position_ + ap : position_;
+    Mat4 m;
+    m.m[0] = a00;
+    m.m[1] = a10;
+    m.m[4] = a01;
+    m.m[5] = a11;
+    if (rotation_.x == 0 && rotation_.y == 0) {
+        m.m[12] = pos.x - (a00 * ap.x + a01 * ap.y);
+        m.m[13] = pos.y - (a10 * ap.x + a11 * ap.y);
+        m.m[14] = positionZ_;
+    } else {
+        float rx = rotation_.x * kDegToRad, ry = rotation_.y * kDegToRad;
+        Mat4 X, Y;
+        X.m[5] = std::cos(rx);
+        X.m[6] = std::sin(rx);
+        X.m[9] = -std::sin(rx);
+        X.m[10] = std::cos(rx);
+        Y.m[0] = std::cos(ry);
+        Y.m[2] = -std::sin(ry);
+        Y.m[8] = std::sin(ry);
+        Y.m[10] = std::cos(ry);
+        m = Mat4::translation(pos.x, pos.y, positionZ_) * X * Y * m * Mat4::translation(-ap.x, -ap.y);
+    }
+    local_ = m;
+    transformDirty_ = false;
+    return local_;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 m = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) m = multiply(p->getNodeToParentTransform(), m);
+    return m;
+}
+
+Rect Node::getBoundingBox() const {
+    const Mat4& m = getNodeToParentTransform();
+    Vec2 c[4] = {m.transform2({0, 0}), m.transform2({size_.width, 0}), m.transform2({size_.width, size_.height}),
+                 m.transform2({0, size_.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+// Node point seen at `p` through the camera (eye distance z, centre c); z = 0 means no perspective.
+Vec2 unproject(const Mat4& m, Vec2 p, float eye, Vec2 center) {
+    float fx = eye > 0 ? (p.x - center.x) / eye : 0, fy = eye > 0 ? (p.y - center.y) / eye : 0;
+    float a = m.m[0] + m.m[2] * fx, b = m.m[4] + m.m[6] * fx, e = p.x - m.m[12] - m.m[14] * fx;
+    float c = m.m[1] + m.m[2] * fy, d = m.m[5] + m.m[6] * fy, f = p.y - m.m[13] - m.m[14] * fy;
+    float det = a * d - b * c;
+    if (std::abs(det) < 1e-12f) return {0, 0};
+    return {(e * d - b * f) / det, (a * f - e * c) / det};
+}
+
+Vec2 project(Vec3 w, float eye, Vec2 center) {
+    if (w.z == 0 || eye <= 0) return {w.x, w.y};
+    float s = eye / (eye - w.z);
+    return {center.x + (w.x - center.x) * s, center.y + (w.y - center.y) * s};
+}
+
+Vec2 eyeCenter() {
+    Size v = Director::instance().getVisibleSize();
+    return {v.width / 2, v.height / 2};
+}
+}  // namespace
+
+Vec2 Node::convertToWorldSpace(Vec2 p) const { return getNodeToWorldTransform().transform2(p); }
+Vec2 Node::convertToNodeSpace(Vec2 p) const { return unproject(getNodeToWorldTransform(), p, 0, {}); }
+Vec2 Node::convertToWorldSpaceAR(Vec2 p) const { return convertToWorldSpace(p + getAnchorPointInPoints()); }
+Vec2 Node::convertToNodeSpaceAR(Vec2 p) const { return convertToNodeSpace(p) - getAnchorPointInPoints(); }
+
+Vec2 Node::convertToScreenSpace(Vec2 p) const {
+    return project(getNodeToWorldTransform().transform(p), Director::instance().getZEye(), eyeCenter());
+}
+
+Vec2 Node::convertScreenToNodeSpace(Vec2 p) const {
+    return unproject(getNodeToWorldTransform(), p, Director::instance().getZEye(), eyeCenter());
+}
+
+bool Node::hitTest(Vec2 screenPoint) const {
+    Vec2 local = convertScreenToNodeSpace(screenPoint);
+    return Rect(0, 0, size_.width, size_.height).containsPoint(local);
+}
+
+namespace {
+bool onScreen(const VisitState& st, float x0, float x1, float x2, float x3, float y0, float y1, float y2, float y3) {
+    if (!st.culling) return true;
+    float lo = std::min(std::min(x0, x1), std::min(x2, x3)), hi = std::max(std::max(x0, x1), std::max(x2, x3));
+    float bottom = std::min(std::min(y0, y1), std::min(y2, y3)), top = std::max(std::max(y0, y1), std::max(y2, y3));
+    const Rect& c = st.cullRect;
+    return !(hi < c.minX() || lo > c.maxX() || top < c.minY() || bottom > c.maxY());
+}
+}  // namespace
+
+bool Node::projectQuad(const VisitState& st, const Mat4& m, const Rect& r, Vec2 out[4]) const {
+    if (m.is3D()) {
+        Vec2 local[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+        for (int i = 0; i < 4; ++i) out[i] = project(m.transform(local[i]), st.eyeDistance, st.eyeCenter);
+        return onScreen(st, out[0].x, out[1].x, out[2].x, out[3].x, out[0].y, out[1].y, out[2].y, out[3].y);
+    }
+    // Plain scalars: arrays here get spilled and read back, which stalls on the stores.
+    const float* a = m.m;
+    float lx = r.minX(), rx = r.maxX(), by = r.minY(), ty = r.maxY();
+    float xl = a[0] * lx + a[12], xr = a[0] * rx + a[12], yl = a[1] * lx + a[13], yr = a[1] * rx + a[13];
+    float xb = a[4] * by, xt = a[4] * ty, yb = a[5] * by, yt = a[5] * ty;
+    float x0 = xl + xb, x1 = xr + xb, x2 = xr + xt, x3 = xl + xt;
+    float y0 = yl + yb, y1 = yr + yb, y2 = yr + yt, y3 = yl + yt;
+    out[0] = {x0, y0};
+    out[1] = {x1, y1};
+    out[2] = {x2, y2};
+    out[3] = {x3, y3};
+    return onScreen(st, x0, x1, x2, x3, y0, y1, y2, y3);
+}
+
+// --- life -----------------------------------------------------------------------------------------
+void Node::onEnter() {
+    if (running_) return;
+    running_ = true;
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onEnter();
+    resume();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+    if (!running_) return;
+    pause();
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onExit();
+    running_ = false;
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    Director::instance().getEventDispatcher().removeEventListenersForTarget(this);
+    auto kids = children_;
+    for (auto& c : kids) c->cleanup();
+}
+
+// --- drawing --------------------------------------------------------------------------------------
+void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
+    if (!visible_) return;
+    Mat4 world = multiply(parent, getNodeToParentTransform());
+    auto op = parentOpacity == 255 ? opacity_ : static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
+    Color3B col = color_;
+    if (parentColor != Color3B::white())
+        col = {static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
+               static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
+               static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
+    std::uint8_t childOp = cascadeOpacity_ ? op : 255;
+    Color3B childCol = cascadeColor_ ? col : Color3B::white();
+    sortChildren();
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->visit(st, world, childOp, childCol);
+    draw(st, world, Color4B(col, op));
+    for (; i < children_.size(); ++i) children_[i]->visit(st, world, childOp, childCol);
+}
+
+void Node::draw(VisitState&, const Mat4&, Color4B) {}
+
+// --- cloning --------------------------------------------------------------------------------------
+NodePtr Node::createCloneInstance() const { return Node::create(); }
+
+void Node::copyProperties(const Node& f) {
+    position_ = f.position_;
+    positionZ_ = f.positionZ_;
+    anchor_ = f.anchor_;
+    size_ = f.size_;
+    scaleX_ = f.scaleX_;
+    scaleY_ = f.scaleY_;
+    rotation_ = f.rotation_;
+    skewX_ = f.skewX_;
+    skewY_ = f.skewY_;
+    flipX_ = f.flipX_;
+    flipY_ = f.flipY_;
+    visible_ = f.visible_;
+    ignoreAnchor_ = f.ignoreAnchor_;
+    opacity_ = f.opacity_;
+    color_ = f.color_;
+    cascadeOpacity_ = f.cascadeOpacity_;
+    cascadeColor_ = f.cascadeColor_;
+    name_ = f.name_;
+    tag_ = f.tag_;
+    localZOrder_ = f.localZOrder_;
+    transformDirty_ = true;
+}
+
+NodePtr Node::clone() const {
+    NodePtr n = createCloneInstance();
+    n->copyProperties(*this);
+    for (auto& c : getChildren()) n->addChild(c->clone(), c->localZOrder_);
+    return n;
+}
+
+// --- scheduling -----------------------------------------------------------------------------------
+void Node::schedule(TimerCallback cb, const std::string& key, float interval, unsigned repeat, float delay) {
+    Director::instance().getScheduler().schedule(this, key, std::move(cb), interval, repeat, delay, !running_);
+}
+
+void Node::scheduleOnce(TimerCallback cb, const std::string& key, float delay) {
+    schedule(std::move(cb), key, 0, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) { Director::instance().getScheduler().unschedule(this, key); }
+
+bool Node::isScheduled(const std::string& key) const {
+    return Director::instance().getScheduler().isScheduled(this, key);
+}
+
+void Node::unscheduleAllCallbacks() { Director::instance().getScheduler().unscheduleAllForTarget(this); }
+
+void Node::scheduleUpdate(int priority) {
+    Director::instance().getScheduler().scheduleUpdate(this, priority, !running_);
+}
+
+void Node::unscheduleUpdate() { Director::instance().getScheduler().unscheduleUpdate(this); }
+
+void Node::update(float) {}
+
+void Node::pause() {
+    Director::instance().getScheduler().pauseTarget(this);
+    Director::instance().getActionManager().pauseTarget(this);
+}
+
+void Node::resume() {
+    Director::instance().getScheduler().resumeTarget(this);
+    Director::instance().getActionManager().resumeTarget(this);
+}
+
+// --- actions --------------------------------------------------------------------------------------
+Action* Node::runAction(std::shared_ptr<Action> action) {
+    Action* raw = action.get();
+    Director::instance().getActionManager().addAction(std::move(action), this, !running_);
+    return raw;
+}
+
+void Node::stopAllActions() { Director::instance().getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* a) { Director::instance().getActionManager().removeAction(a); }
+void Node::stopActionByTag(int tag) { Director::instance().getActionManager().removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) { Director::instance().getActionManager().removeAllActionsByTag(tag, this); }
+void Node::pauseActionsByTag(int tag) { Director::instance().getActionManager().pauseActionsByTag(tag, this); }
+void Node::resumeActionsByTag(int tag) { Director::instance().getActionManager().resumeActionsByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return Director::instance().getActionManager().getActionByTag(tag, this); }
+bool Node::isActionRunning(int tag) const { return getActionByTag(tag) != nullptr; }
+std::size_t Node::getNumberOfRunningActions() const {
+    return Director::instance().getActionManager().getNumberOfRunningActionsInTarget(this);
+}
+
+}  // namespace engine

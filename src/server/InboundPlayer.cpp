@@ -1,0 +1,75 @@
+#include "src/server/InboundPlayer.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/Global.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/LayerManager.h"
+#include "src/model/Player.h"
+#include "src/model/PlayerBranches.h"
+#include "src/server/MessageBranches.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+
+template <class... M>
+struct BodyTypes {};
+
+// Every body type of the player's branches: the table's entries are type-erased, the dispatcher registers
+// by type.
+using PlayerBodyTypes =
+    BodyTypes<proto::IntValueProto, proto::IntValuesProto, proto::LongValuesProto, proto::VariableValueProto,
+              proto::VariableValuesProto, proto::CountChangeProto, proto::NameChangedProto,
+              proto::SpeedupSucceededProto, proto::SecretaryProto, proto::EquipProto, proto::EquipLevelExperienceProto,
+              proto::EquipDrawedProto, proto::SparePartProto, proto::GeneralCardProto, proto::GeneralCardsProto>;
+
+template <class... M>
+void registerOne(MessageBranches& branches, const PlayerBranch& branch, BodyTypes<M...>) {
+    const NeedsPlayer needs = branch.needsPlayer ? NeedsPlayer::Yes : NeedsPlayer::No;
+    const bool registered = ((M::descriptor()->name() == branch.bodyType
+                                  ? (branches.on<M>(
+                                         branch.id, [h = branch.handler](const std::shared_ptr<M>& m) { h(m); }, needs),
+                                     true)
+                                  : false) ||
+                             ...);
+    if (!registered)
+        throw std::logic_error("player branch " + std::to_string(branch.id) + ": body type " +
+                               std::string(branch.bodyType) + " is not in the list of player body types");
+}
+
+void installPlayerServices() {
+    PlayerHooks& hooks = Player::instance().hooks;
+    hooks.showNotice = [](int textId) { LayerManager::createNotice({TT(textId), "word", nullptr}); };
+    hooks.hasModal = [](std::string_view name) { return LayerManager::getModal(std::string(name)) != nullptr; };
+    hooks.openMessageBox = [](int textId, int zOrder) {
+        if (auto box = LayerManager::createModal("Popup11", engine::Value::record({{"str", textId}})))
+            box->setLocalZOrder(zOrder);
+    };
+    hooks.requestNormalActivityList = [] { ProtoBuilder::sendC2SNormalActivityGetList(); };
+    hooks.selectedServerId = [] { return Global.selectedServerId; };
+
+    auto& mail = Player::instance().mailMgr.senders();
+    mail.sendC2SGetMailList = [](std::optional<int> boxId) { ProtoBuilder::sendC2SGetMailList(boxId); };
+    mail.sendC2SGetMailDetailInfo = [](std::int64_t id) { ProtoBuilder::sendC2SGetMailDetailInfo(id); };
+    mail.sendC2SGetGlobalPVPMailDetailInfo = [](std::int64_t id) {
+        ProtoBuilder::sendC2SGetGlobalPVPMailDetailInfo(id);
+    };
+    mail.sendC2SGetGlobalPVPHistoryList = [] { ProtoBuilder::sendC2SGetGlobalPVPHistoryList(); };
+    auto& guild = Player::instance().guildInfo.playerView();
+    guild.sendC2SGetSelfGuildFullInfo = [] { ProtoBuilder::sendC2SGetSelfGuildFullInfo(); };
+    guild.sendC2SGetGuildBriefInfo = [](int guildId) { ProtoBuilder::sendC2SGetGuildBriefInfo(guildId); };
+    // The start-up popup queue has no home yet: its steps wait in Player::pendingStartupSteps.
+}
+
+}  // namespace
+
+void registerPlayerBranches(MessageBranches& branches) {
+    for (const PlayerBranch& branch : playerBranches()) registerOne(branches, branch, PlayerBodyTypes{});
+    installPlayerServices();
+}
+
+}  // namespace korvane

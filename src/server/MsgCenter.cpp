@@ -1,0 +1,122 @@
+#include "src/server/MsgCenter.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "native/Msg.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/app/views/login/LoginHelper.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane {
+
+MsgCenter& MsgCenter::instance() {
+    static MsgCenter center;
+    return center;
+}
+
+MsgCenter::MsgCenter() {
+    for (const auto& m : proto::messageIds())
+        if (m.direction == proto::Direction::ServerMessage) names_.emplace(m.id, m.name);
+    registerAllBranches(branches_);
+}
+
+void MsgCenter::load() {
+    (void)proto::LoginProto::descriptor();  // the compiled schema
+    (void)globalDispatcher();
+    ProtoBuilder::load();
+    (void)Player::instance();
+    (void)instance();
+    native::Msg& module = native::msg();
+    module.setPortalHandler(GlobalSimplePortal);
+    module.setReceiveHandler(GlobalOnReceiveProtoMessage);
+    engine::Director::instance().addFramePoller(engine::Director::Stage::Network, "msg",
+                                                [] { native::msg().poll(); });
+}
+
+void MsgCenter::reset() {
+    sessionid.clear();
+    branches_.clear();
+    registerAllBranches(branches_);
+}
+
+void MsgCenter::processServerMessage(int msgType, const std::string& protoMessage) {
+    auto& log = engine::log();
+    const MessageBranches::Branch* branch = branches_.find(msgType);
+    if (log.should_log(spdlog::level::debug)) {
+        auto name = names_.find(msgType);
+        log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second,
+                  msgType, protoMessage.size());
+    }
+    // Any message from the server lifts the request mask, not only the answer to the last request.
+    LayerManager::removeLoadingEx("ack");
+    if (!branch) return;
+    if (branch->needsPlayer && !Player::instance().charInfo) {
+        log.warn("{} arrived before the player record; dropped", branch->name);
+        return;
+    }
+    MessageBranches::MessagePtr body;
+    if (branch->make) {
+        body = branch->make();
+        if (!body->ParseFromString(protoMessage)) {
+            log.error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
+                      protoMessage.size(), body->GetTypeName());
+            return;
+        }
+    }
+    branch->handler(body);
+}
+
+void MsgCenter::askForReconnect() {
+    engine::Node* scene = engine::Director::instance().getRunningScene();
+    if (!scene) {
+        engine::log().warn("no running scene for the reconnect prompt");
+        return;
+    }
+    if (scene->getChildByName("ReconnectPop")) return;  // never more than one prompt
+    auto box = Popup11::create(Popup11::Params{9758, true, 1, [] { LoginHelper::reConnect(); }});
+    box->setCancellCall(quitApplication);
+    scene->addChild(box, 100, "ReconnectPop");
+}
+
+void GlobalSimplePortal(const std::string& command, const std::string&) {
+    runGuarded("GlobalSimplePortal", [&] {
+        if (command == "ServerConnected") {
+            MsgCenterOnConnected();
+        } else if (command == "ServerDisconnected") {
+            MsgCenterOnDisconnected();
+        }
+    });
+}
+
+void GlobalOnReceiveProtoMessage(int msgType, const std::string& body) {
+    runGuarded("GlobalOnReceiveProtoMessage", [&] { MsgCenter::instance().processServerMessage(msgType, body); });
+}
+
+void MsgCenterOnConnected() {
+    engine::log().info("--- game server connected");
+    proto::LoginProto login;
+    login.set_loginsession(MsgCenter::instance().sessionid);
+    // Straight to the module: the login shows no wait mask.
+    ProtoBuilder::sendWithoutWrapper(svr::C2S_LOGIN, login.SerializeAsString());
+}
+
+void MsgCenterOnDisconnected() {
+    if (!Global.isInLoginScreen) MsgCenter::askForReconnect();
+    engine::log().info("--- game server disconnected");
+}
+
+void quitApplication() {
+    engine::log().info("quitting");
+    engine::UserDefault::instance().flush();
+    engine::Director::instance().end();
+}
+
+}  // namespace korvane

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SceneTestSupport.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/RenderNodes.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+using scenetest::SceneTest;
+
+namespace {
+
+std::shared_ptr<LayerColor> box(const std::string& name, Size size = {10, 10}) {
+    auto b = LayerColor::create({255, 255, 255, 255}, size);
+    b->setName(name);
+    return b;
+}
+
+std::vector<std::string> drawnNames(const NullRenderer& r) {
+    std::vector<std::string> out;
+    for (auto& s : r.submitted()) out.push_back(static_cast<const Node*>(s.quad.source)->getName());
+    return out;
+}
+
+class Recorder : public Node {
+public:
+    std::vector<std::string>* log = nullptr;
+    void onEnter() override {
+        Node::onEnter();
+        log->push_back(getName() + ":enter");
+    }
+    void onEnterTransitionDidFinish() override {
+        Node::onEnterTransitionDidFinish();
+        log->push_back(getName() + ":entered");
+    }
+    void onExitTransitionDidStart() override {
+        log->push_back(getName() + ":exiting");
+        Node::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        log->push_back(getName() + ":exit");
+        Node::onExit();
+    }
+};
+
+bool near(Vec2 a, Vec2 b, float eps = 0.01f) { return std::abs(a.x - b.x) < eps && std::abs(a.y - b.y) < eps; }
+
+}  // namespace
+
+TEST_F(SceneTest, ChildrenDrawByZOrderThenArrivalAndReaddingBringsToFront) {
+    auto a = box("a"), b = box("b"), c = box("c"), d = box("d");
+    scene->addChild(a, 1);
+    scene->addChild(b, 0);
+    scene->addChild(c, 1);
+    scene->addChild(d, -1);
+    director().step(0);
+    EXPECT_EQ(drawnNames(*null), (std::vector<std::string>{"d", "b", "a", "c"}));
+
+    // Same order again: a comes to the front of its equals.
+    a->setLocalZOrder(1);
+    director().step(0);
+    EXPECT_EQ(drawnNames(*null), (std::vector<std::string>{"d", "b", "c", "a"}));
+
+    // Removed and added again: newest arrival.
+    b->removeFromParent();
+    scene->addChild(b, 1);
+    director().step(0);
+    EXPECT_EQ(drawnNames(*null), (std::vector<std::string>{"d", "c", "a", "b"}));
+    EXPECT_EQ(scene->getChildren().front().get(), d.get());
+}
+
+TEST_F(SceneTest, ChildrenBelowZeroDrawUnderTheirParent) {
+    auto parent = box("parent");
+    parent->addChild(box("under"), -1);
+    parent->addChild(box("over"), 0);
+    scene->addChild(parent);
+    director().step(0);
+    EXPECT_EQ(drawnNames(*null), (std::vector<std::string>{"under", "parent", "over"}));
+}
+
+TEST_F(SceneTest, LookupByNameAndTag) {
+    auto root = Node::create();
+    auto mid = Node::create();
+    auto leaf = Node::create();
+    mid->setName("panel");
+    leaf->setName("btnOk");
+    root->addChild(mid, 0, 7);
+    mid->addChild(leaf);
+    scene->addChild(root);
+    EXPECT_EQ(root->getChildByTag(7), mid);
+    EXPECT_EQ(root->getChildByName("panel"), mid);
+    EXPECT_EQ(root->getChildByName("btnOk"), nullptr);  // direct children only
+    EXPECT_EQ(root->findChildByName("btnOk"), leaf);    // whole subtree
+    EXPECT_EQ(root->findChildByName("none"), nullptr);
+    EXPECT_EQ(leaf->getScene(), scene.get());
+
+    // A node cannot be added under itself, nor twice.
+    mid->addChild(root);
+    EXPECT_EQ(root->getParent(), scene.get());
+    scene->addChild(leaf);
+    EXPECT_EQ(leaf->getParent(), mid.get());
+}
+
+TEST_F(SceneTest, OpacityAndColourCascadeUnlessSwitchedOff) {
+    auto parent = box("parent");
+    auto child = box("child");
+    parent->addChild(child);
+    scene->addChild(parent);
+    parent->setOpacity(128);
+    parent->setColor({255, 0, 128});
+    child->setOpacity(128);
+    child->setColor({128, 255, 255});
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{128, 0, 128}));
+    director().step(0);
+    ASSERT_EQ(null->submitted().size(), 2u);
+    EXPECT_EQ(null->submitted()[1].quad.color, (Color4B{128, 0, 128, 64}));
+
+    parent->setCascadeOpacityEnabled(false);
+    parent->setCascadeColorEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+    director().step(0);
+    EXPECT_EQ(null->submitted()[1].quad.color, (Color4B{128, 255, 255, 128}));
+}
+
+TEST_F(SceneTest, SpaceConversionsFollowPositionAnchorScaleAndRotation) {
+    auto parent = Node::create();
+    parent->setPosition(100, 200);
+    parent->setScale(2);
+    scene->addChild(parent);
+    auto child = Node::create();
+    child->setContentSize({40, 20});
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setPosition(10, 10);
+    child->setRotation(90);  // clockwise
+    parent->addChild(child);
+
+    // The child's centre sits at its position.
+    EXPECT_TRUE(near(child->convertToWorldSpace({20, 10}), {120, 220}));
+    // Clockwise: the child's right edge points down on screen.
+    EXPECT_TRUE(near(child->convertToWorldSpace({40, 10}), {120, 180}));
+    EXPECT_TRUE(near(child->convertToNodeSpace({120, 180}), {40, 10}));
+    EXPECT_TRUE(near(child->convertToNodeSpaceAR({120, 220}), {0, 0}));
+    // Bounding box in the parent's space: 20 wide, 40 high once turned.
+    Rect bb = child->getBoundingBox();
+    EXPECT_NEAR(bb.size.width, 20, 0.01);
+    EXPECT_NEAR(bb.size.height, 40, 0.01);
+    EXPECT_NEAR(bb.midX(), 10, 0.01);
+
+    EXPECT_TRUE(child->hitTest({120, 220}));
+    EXPECT_TRUE(child->hitTest({120 + 19, 220 + 39}));  // inside the turned, scaled box
+    EXPECT_FALSE(child->hitTest({120 + 41, 220}));
+    parent->setScale(1);
+
+    // Skew leans x by tan(skew) * y.
+    auto skewed = Node::create();
+    skewed->setSkewX(45);
+    scene->addChild(skewed);
+    EXPECT_TRUE(near(skewed->convertToWorldSpace({0, 10}), {10, 10}));
+
+    // Ignoring the anchor places the origin at the position.
+    auto layer = Node::create();
+    layer->setContentSize({100, 100});
+    layer->setAnchorPoint({0.5f, 0.5f});
+    layer->setIgnoreAnchorPointForPosition(true);
+    layer->setPosition(5, 5);
+    scene->addChild(layer);
+    EXPECT_TRUE(near(layer->convertToWorldSpace({0, 0}), {5, 5}));
+}
+
+TEST_F(SceneTest, TiltedLayerShrinksItsFarSideAndScreenPointsMapBack) {
+    Size v = director().getVisibleSize();
+    auto ground = Node::create();
+    ground->setContentSize({v.width, v.height});
+    ground->setAnchorPoint({0.5f, 0});
+    ground->setPosition(v.width / 2, 0);
+    ground->setRotation3D({-30, 0, 0});  // the top leans away
+    scene->addChild(ground);
+
+    Vec2 nearLeft = ground->convertToScreenSpace({0, 0});
+    Vec2 farLeft = ground->convertToScreenSpace({0, v.height});
+    EXPECT_NEAR(nearLeft.x, 0, 0.01);   // the bottom edge stays in the screen plane
+    EXPECT_GT(farLeft.x, 1);            // the far edge is narrower
+    EXPECT_LT(farLeft.y, v.height);
+
+    for (Vec2 p : {Vec2(100, 100), Vec2(500, 800), Vec2(320, 480)}) {
+        Vec2 screen = ground->convertToScreenSpace(p);
+        EXPECT_TRUE(near(ground->convertScreenToNodeSpace(screen), p, 0.05f)) << p.x << "," << p.y;
+    }
+    // On the centre row a point on the ground is scaled by D / Z about the centre.
+    EXPECT_GT(director().getZEye(), 0);
+}
+
+TEST_F(SceneTest, EnterAndExitNotificationsReachTheSubtree) {
+    std::vector<std::string> log;
+    auto parent = std::make_shared<Recorder>();
+    auto child = std::make_shared<Recorder>();
+    parent->log = child->log = &log;
+    parent->setName("p");
+    child->setName("c");
+    parent->addChild(child);
+    EXPECT_TRUE(log.empty());  // not on a running scene yet
+    scene->addChild(parent);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:enter", "p:enter", "c:entered", "p:entered"}));
+    EXPECT_TRUE(child->isRunning());
+    log.clear();
+    parent->removeFromParent();
+    EXPECT_EQ(log, (std::vector<std::string>{"p:exiting", "c:exiting", "p:exit", "c:exit"}));
+    EXPECT_FALSE(child->isRunning());
+}
+
+TEST_F(SceneTest, DetachedKeptAliveNodePausesAndResumesWhileRemovalCleansUp) {
+    auto kept = Node::create();  // the caller keeps it: a cached screen
+    scene->addChild(kept);
+    int ticks = 0;
+    kept->schedule([&](float) { ++ticks; }, "tick", 0.1f);
+    kept->runAction(MoveBy::create(1, {100, 0}));
+    frame(0.1f);
+    EXPECT_EQ(ticks, 1);
+
+    kept->removeFromParent(false);
+    frame(0.5f);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_NEAR(kept->getPosition().x, 10, 0.01);
+    EXPECT_TRUE(kept->isScheduled("tick"));
+
+    scene->addChild(kept);
+    frame(0.1f);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_NEAR(kept->getPosition().x, 20, 0.01);
+
+    kept->removeFromParent(true);
+    EXPECT_FALSE(kept->isScheduled("tick"));
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 0u);
+    scene->addChild(kept);
+    frame(0.5f);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(SceneTest, DestroyedNodeLeavesNoTimersOrActionsBehind) {
+    int ticks = 0;
+    {
+        auto n = Node::create();
+        scene->addChild(n);
+        n->schedule([&](float) { ++ticks; }, "t", 0);
+        n->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+        n->removeFromParent(false);  // not cleaned up, but nobody holds it any more
+    }
+    frame(0.1f);
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(SceneTest, CloneCopiesPropertiesAndChildren) {
+    auto n = box("panel", {30, 40});
+    n->setPosition(5, 6);
+    n->setOpacity(100);
+    n->setTag(3);
+    n->addChild(box("inner"), 2);
+    auto copy = n->clone();
+    EXPECT_NE(copy.get(), n.get());
+    EXPECT_NE(dynamic_cast<LayerColor*>(copy.get()), nullptr);
+    EXPECT_EQ(copy->getName(), "panel");
+    EXPECT_EQ(copy->getTag(), 3);
+    EXPECT_EQ(copy->getPosition(), Vec2(5, 6));
+    EXPECT_EQ(copy->getOpacity(), 100);
+    ASSERT_EQ(copy->getChildrenCount(), 1u);
+    EXPECT_EQ(copy->getChildren()[0]->getName(), "inner");
+    EXPECT_EQ(copy->getChildren()[0]->getLocalZOrder(), 2);
+}
+
+TEST_F(SceneTest, OffscreenAndHiddenNodesAreNotSubmitted) {
+    auto on = box("on");
+    auto off = box("off");
+    off->setPosition(700, 100);
+    auto hidden = box("hidden");
+    hidden->setVisible(false);
+    hidden->addChild(box("underHidden"));
+    scene->addChild(on);
+    scene->addChild(off);
+    scene->addChild(hidden);
+    director().step(0);
+    EXPECT_EQ(drawnNames(*null), (std::vector<std::string>{"on"}));
+    // Children of an off-screen node can still be on screen.
+    auto back = box("back");
+    back->setPosition(-700, 0);
+    off->addChild(back);
+    director().step(0);
+    EXPECT_EQ(drawnNames(*null), (std::vector<std::string>{"on", "back"}));
+}
+
+TEST_F(SceneTest, ClippingRectangleCutsItsChildren) {
+    auto clip = ClippingRectangleNode::create(Rect(0, 0, 50, 50));
+    clip->setPosition(100, 100);
+    clip->addChild(box("inside"));
+    auto outside = box("outside");
+    outside->setPosition(200, 0);
+    clip->addChild(outside);
+    scene->addChild(clip);
+    director().step(0);
+    ASSERT_EQ(drawnNames(*null), (std::vector<std::string>{"inside"}));
+    EXPECT_EQ(null->submitted()[0].clip, Rect(100, 100, 50, 50));
+    EXPECT_TRUE(null->clipStack().empty());
+}

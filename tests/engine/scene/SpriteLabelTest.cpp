@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "SceneTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+using scenetest::SceneTest;
+using scenetest::writePng;
+
+namespace {
+
+// A 64 x 32 sheet: "plain.png" upright at (0,0) 16x16, "turned.png" 20 wide 10 high stored turned at
+// (32,0) occupying 10x20, and "trim.png" 8x8 cut from a 16x16 box, offset right by 2.
+const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>plain.png</key><dict>
+      <key>frame</key><string>{{0,0},{16,16}}</string><key>offset</key><string>{0,0}</string>
+      <key>rotated</key><false/><key>sourceSize</key><string>{16,16}</string></dict>
+    <key>turned.png</key><dict>
+      <key>frame</key><string>{{32,0},{20,10}}</string><key>offset</key><string>{0,0}</string>
+      <key>rotated</key><true/><key>sourceSize</key><string>{20,10}</string></dict>
+    <key>trim.png</key><dict>
+      <key>frame</key><string>{{16,16},{8,8}}</string><key>offset</key><string>{2,0}</string>
+      <key>rotated</key><false/><key>sourceSize</key><string>{16,16}</string></dict>
+  </dict>
+  <key>metadata</key><dict><key>format</key><integer>2</integer>
+    <key>textureFileName</key><string>ui.png</string></dict>
+</dict></plist>)";
+
+class AssetTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        FileUtils::instance().addSearchPath(dir.str());
+        writePng(dir, "sheets/ui.png", 64, 32, {255, 0, 0, 255}, {0, 0, 255, 255});
+        dir.write("sheets/ui.plist", kSheet);
+        writePng(dir, "icon.png", 40, 30, {0, 255, 0, 255}, {0, 255, 0, 255});
+    }
+    testsupport::TempDir dir;
+};
+
+const NullRenderer::Submitted* drawnBy(const NullRenderer& r, const Node* n) {
+    for (auto& s : r.submitted())
+        if (s.quad.source == n) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(AssetTest, SheetLoadsOnFirstUseOfOneOfItsFrames) {
+    auto& cache = SpriteFrameCache::instance();
+    cache.addSheetOnDemand("sheets/ui.plist");
+    EXPECT_FALSE(cache.isSheetLoaded("sheets/ui.plist"));
+    auto s = Sprite::createWithSpriteFrameName("plain.png");
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/ui.plist"));
+    EXPECT_FALSE(s->isPlaceholder());
+    EXPECT_EQ(s->getContentSize(), Size(16, 16));
+    EXPECT_EQ(s->getTexture()->name(), "sheets/ui.png");
+    EXPECT_NE(cache.getSpriteFrameByName("turned.png"), nullptr);
+    cache.removeSpriteFramesFromFile("sheets/ui.plist");
+    EXPECT_EQ(cache.getSpriteFrameByName("plain.png"), nullptr);
+}
+
+TEST_F(AssetTest, RotatedFramesMapTheirCornersIntoTheTurnedRegion) {
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/ui.plist"));
+    auto s = Sprite::createWithSpriteFrameName("turned.png");
+    EXPECT_EQ(s->getContentSize(), Size(20, 10));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    director().step(0);
+    auto* q = drawnBy(*null, s.get());
+    ASSERT_NE(q, nullptr);
+    // Region (32,0) 10 x 20: the image's bottom-left is the region's top-left, its bottom-right the
+    // region's bottom-left, its top-left the region's top-right.
+    EXPECT_EQ(q->quad.uv[0], Vec2(32.f / 64, 0));
+    EXPECT_EQ(q->quad.uv[1], Vec2(32.f / 64, 20.f / 32));
+    EXPECT_EQ(q->quad.uv[3], Vec2(42.f / 64, 0));
+    EXPECT_EQ(q->quad.pos[0], Vec2(90, 95));
+    EXPECT_EQ(q->quad.pos[2], Vec2(110, 105));
+}
+
+TEST_F(AssetTest, TrimmedFramesKeepTheirUntrimmedBox) {
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/ui.plist"));
+    auto s = Sprite::createWithSpriteFrameName("trim.png");
+    EXPECT_EQ(s->getContentSize(), Size(16, 16));
+    s->setAnchorPoint({0, 0});
+    scene->addChild(s);
+    director().step(0);
+    auto* q = drawnBy(*null, s.get());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->quad.pos[0], Vec2(6, 4));  // (16 - 8) / 2 + 2 offset
+    EXPECT_EQ(q->quad.pos[2], Vec2(14, 12));
+
+    // A part of a frame: the upper half of "plain.png".
+    auto frame = SpriteFrameCache::instance().getSpriteFrameByName("plain.png");
+    auto part = Sprite::createWithFramePart(frame, Rect(0, 8, 16, 8));
+    EXPECT_EQ(part->getContentSize(), Size(16, 8));
+    part->setPosition(100, 100);
+    scene->addChild(part);
+    director().step(0);
+    auto* p = drawnBy(*null, part.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->quad.uv[0], Vec2(0, 8.f / 32));  // bottom of the upper half
+    EXPECT_EQ(p->quad.uv[2], Vec2(16.f / 64, 0));
+}
+
+TEST_F(AssetTest, BrokenOrMissingSheetsAreLoggedAndLoseNothingElse) {
+    LogCapture logs;
+    dir.write("sheets/bad.plist", "<plist><dict><key>frames</key>");
+    EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/bad.plist"));
+    EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/none.plist"));
+    EXPECT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/ui.plist"));
+    EXPECT_TRUE(logs.contains("sheets/bad.plist"));
+    EXPECT_TRUE(logs.contains("sheets/none.plist"));
+}
+
+TEST_F(AssetTest, MissingImageIsALabelledBoxWithOneLogLine) {
+    LogCapture logs;
+    auto a = Sprite::create("gone.png", {120, 40});
+    auto b = Sprite::create("gone.png");
+    EXPECT_TRUE(a->isPlaceholder());
+    EXPECT_EQ(a->getContentSize(), Size(120, 40));
+    EXPECT_EQ(b->getContentSize(), Size(64, 64));
+    EXPECT_EQ(logs.count("gone.png"), 1u);
+    scene->addChild(a);
+    director().step(0);
+    auto* q = drawnBy(*null, a.get());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->texture->name(), "placeholder:gone.png");
+    EXPECT_EQ(q->texture->width(), 120);
+
+    auto icon = Sprite::create("icon.png");
+    EXPECT_FALSE(icon->isPlaceholder());
+    EXPECT_EQ(icon->getContentSize(), Size(40, 30));
+}
+
+TEST_F(AssetTest, AsyncLoadCompletesOnALaterFrame) {
+    TexturePtr got;
+    int calls = 0;
+    TextureCache::instance().addImageAsync("icon.png", [&](TexturePtr t) {
+        got = t;
+        ++calls;
+    });
+    TextureCache::instance().addImageAsync("gone.png", [&](TexturePtr t) { calls += t ? 10 : 1; });
+    EXPECT_EQ(calls, 0);
+    frame(0.016f);
+    EXPECT_EQ(calls, 2);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->width(), 40);
+}
+
+TEST_F(AssetTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
+    auto s = Scale9Sprite::create("icon.png", Rect(10, 10, 20, 10));  // caps 10 each side
+    s->setAnchorPoint({0, 0});
+    s->setContentSize({200, 100});
+    scene->addChild(s);
+    director().step(0);
+    std::vector<const NullRenderer::Submitted*> quads;
+    for (auto& q : null->submitted())
+        if (q.quad.source == s.get()) quads.push_back(&q);
+    ASSERT_EQ(quads.size(), 9u);
+    EXPECT_EQ(quads[0]->quad.pos[2], Vec2(10, 10));     // bottom-left corner keeps 10 x 10
+    EXPECT_EQ(quads[4]->quad.pos[0], Vec2(10, 10));     // the middle spans the rest
+    EXPECT_EQ(quads[4]->quad.pos[2], Vec2(190, 90));
+}
+
+TEST_F(AssetTest, FrameAnimationStepsThroughItsFramesAndIsCachedByName) {
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/ui.plist"));
+    auto anim = Animate::animationFromFrameNames({"plain.png", "turned.png", "nothere.png", "trim.png"}, 0.1f, 2);
+    ASSERT_EQ(anim->frames.size(), 3u);
+    EXPECT_NEAR(anim->duration(), 0.6, 1e-6);
+    AnimationCache::instance().addAnimation(anim, "walk");
+    auto s = Sprite::createWithSpriteFrameName("trim.png");
+    scene->addChild(s);
+    auto a = Animate::create("walk");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Animate::create("nope"), nullptr);
+    s->runAction(a);
+    auto frameName = [&] {
+        for (auto& n : {"plain.png", "turned.png", "trim.png"})
+            if (s->getSpriteFrame() == SpriteFrameCache::instance().getSpriteFrameByName(n)) return std::string(n);
+        return std::string("?");
+    };
+    frame(0.05f);
+    EXPECT_EQ(frameName(), "plain.png");
+    frame(0.1f);
+    EXPECT_EQ(frameName(), "turned.png");
+    frame(0.1f);
+    EXPECT_EQ(frameName(), "trim.png");
+    frame(0.1f);
+    EXPECT_EQ(frameName(), "plain.png");  // second loop
+    frame(1);
+    EXPECT_EQ(frameName(), "trim.png");
+    EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(SceneTest, LabelsMeasureTextWithoutAWindow) {
+    Size one = Label::measure("Tank", 24);
+    Size two = Label::measure("Tank Tank", 24);
+    EXPECT_GT(one.width, 20);
+    EXPECT_GT(two.width, one.width * 1.8);
+    EXPECT_NEAR(one.height, two.height, 0.5);
+    EXPECT_GT(Label::measure("Tank", 48).width, one.width * 1.8);
+    // CJK comes from the fallback font and still has a width.
+    EXPECT_GT(Label::measure("坦克", 24).width, 30);
+
+    auto wrapped = Label::createWithSystemFont("one two three four five six", 24);
+    float single = wrapped->getContentSize().width;
+    wrapped->setMaxLineWidth(single / 2);
+    EXPECT_GT(wrapped->getLines().size(), 1u);
+    EXPECT_LE(wrapped->getContentSize().width, single / 2 + 1);
+    EXPECT_GT(wrapped->getContentSize().height, one.height * 1.5);
+
+    auto boxed = Label::createWithSystemFont("x", 20, {300, 50}, TextHAlign::Center);
+    EXPECT_EQ(boxed->getContentSize(), Size(300, 50));
+    auto outlined = Label::createWithSystemFont("Tank", 24);
+    outlined->enableOutline({0, 0, 0, 255}, 2);
+    EXPECT_NEAR(outlined->getContentSize().width, one.width + 4, 1);
+}
+
+TEST_F(AssetTest, BitmapFontsReadTheirFilesOrFallBackToTheSystemFont) {
+    writePng(dir, "fonts/digits.png", 64, 16, {255, 255, 255, 255}, {255, 255, 255, 255});
+    dir.write("fonts/digits.fnt",
+              "info face=\"d\" size=16\ncommon lineHeight=16 base=13 scaleW=64 scaleH=16 pages=1\n"
+              "page id=0 file=\"digits.png\"\nchars count=2\n"
+              "char id=49 x=0 y=0 width=8 height=12 xoffset=1 yoffset=2 xadvance=10 page=0\n"
+              "char id=50 x=8 y=0 width=8 height=12 xoffset=1 yoffset=2 xadvance=10 page=0\n");
+    auto l = Label::createWithBMFont("fonts/digits.fnt", "1212");
+    EXPECT_EQ(l->getKind(), Label::Kind::BMFont);
+    EXPECT_EQ(l->getContentSize(), Size(40, 16));
+    l->setPosition(100, 100);
+    scene->addChild(l);
+    director().step(0);
+    int glyphs = 0;
+    for (auto& q : null->submitted()) glyphs += q.quad.source == l.get();
+    EXPECT_EQ(glyphs, 4);
+
+    LogCapture logs;
+    auto missing = Label::createWithBMFont("fonts/none.fnt", "123");
+    EXPECT_EQ(missing->getKind(), Label::Kind::System);
+    EXPECT_GT(missing->getContentSize().width, 0);
+    EXPECT_TRUE(logs.contains("fonts/none.fnt"));
+
+    auto map = Label::createWithCharMap("fonts/digits.png", 8, 16, '0');
+    map->setString("0123");
+    EXPECT_EQ(map->getKind(), Label::Kind::CharMap);
+    EXPECT_EQ(map->getContentSize(), Size(32, 16));
+    auto noMap = Label::createWithCharMap("fonts/none.png", 8, 16, '0');
+    noMap->setString("0123");
+    EXPECT_EQ(noMap->getKind(), Label::Kind::System);
+    EXPECT_GT(noMap->getContentSize().width, 0);
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SceneTestSupport.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SdlInput.h"
+#include "engine/scene/Touch.h"
+
+using namespace engine;
+using scenetest::SceneTest;
+
+namespace {
+
+// A square that claims touches inside it and records what it saw.
+struct Pad {
+    std::shared_ptr<LayerColor> node;
+    std::shared_ptr<EventListenerTouchOneByOne> listener;
+    std::vector<std::string> seen;
+};
+
+std::unique_ptr<Pad> pad(Node& parent, const std::string& name, Rect area, bool swallow, std::vector<std::string>* order) {
+    auto p = std::make_unique<Pad>();
+    p->node = LayerColor::create({255, 255, 255, 255}, area.size);
+    p->node->setPosition(area.origin);
+    p->node->setName(name);
+    parent.addChild(p->node);
+    p->listener = EventListenerTouchOneByOne::create();
+    p->listener->setSwallowTouches(swallow);
+    Pad* raw = p.get();
+    p->listener->onTouchBegan = [raw, order, name](Touch& t, Event&) {
+        if (order) order->push_back(name);
+        bool hit = raw->node->hitTest(t.getLocation());
+        if (hit) raw->seen.push_back("began");
+        return hit;
+    };
+    p->listener->onTouchMoved = [raw](Touch& t, Event&) {
+        raw->seen.push_back("moved " + std::to_string(static_cast<int>(t.getDelta().x)));
+    };
+    p->listener->onTouchEnded = [raw](Touch& t, Event&) {
+        raw->seen.push_back("ended from " + std::to_string(static_cast<int>(t.getStartLocation().x)));
+    };
+    p->listener->onTouchCancelled = [raw](Touch&, Event&) { raw->seen.push_back("cancelled"); };
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(p->listener, p->node.get());
+    return p;
+}
+
+EventDispatcher& events() { return Director::instance().getEventDispatcher(); }
+void tap(Vec2 at, int id = 0) {
+    events().dispatchTouches(TouchPhase::Began, {{id, at}});
+    events().dispatchTouches(TouchPhase::Ended, {{id, at}});
+}
+
+}  // namespace
+
+TEST_F(SceneTest, TouchesGoTopFirstAndSwallowingStopsThem) {
+    std::vector<std::string> order;
+    auto below = pad(*scene, "below", Rect(0, 0, 200, 200), true, &order);
+    auto above = pad(*scene, "above", Rect(0, 0, 100, 100), true, &order);
+    tap({50, 50});
+    EXPECT_EQ(order, (std::vector<std::string>{"above"}));
+    EXPECT_EQ(above->seen, (std::vector<std::string>{"began", "ended from 50"}));
+    EXPECT_TRUE(below->seen.empty());
+
+    // Outside the top pad: it declines, the touch goes on down.
+    order.clear();
+    tap({150, 150});
+    EXPECT_EQ(order, (std::vector<std::string>{"above", "below"}));
+    EXPECT_EQ(below->seen.size(), 2u);
+
+    // Draw order decides, not the order of registration.
+    order.clear();
+    above->node->setLocalZOrder(-1);
+    tap({50, 50});
+    EXPECT_EQ(order, (std::vector<std::string>{"below"}));
+}
+
+TEST_F(SceneTest, OnlyTheClaimerSeesMovesAndTheEnd) {
+    auto a = pad(*scene, "a", Rect(0, 0, 100, 100), false, nullptr);
+    auto b = pad(*scene, "b", Rect(200, 0, 100, 100), false, nullptr);
+    events().dispatchTouches(TouchPhase::Began, {{0, {50, 50}}});
+    events().dispatchTouches(TouchPhase::Moved, {{0, {70, 50}}});
+    events().dispatchTouches(TouchPhase::Moved, {{0, {250, 50}}});  // now over b: still a's touch
+    events().dispatchTouches(TouchPhase::Cancelled, {{0, {250, 50}}});
+    EXPECT_EQ(a->seen, (std::vector<std::string>{"began", "moved 20", "moved 180", "cancelled"}));
+    EXPECT_TRUE(b->seen.empty());
+    EXPECT_TRUE(events().activeTouches().empty());
+}
+
+TEST_F(SceneTest, TouchesPassThroughWhenNotSwallowed) {
+    auto below = pad(*scene, "below", Rect(0, 0, 200, 200), true, nullptr);
+    auto above = pad(*scene, "above", Rect(0, 0, 200, 200), false, nullptr);  // passes it on
+    tap({10, 10});
+    EXPECT_EQ(above->seen.size(), 2u);
+    EXPECT_EQ(below->seen.size(), 2u);
+}
+
+TEST_F(SceneTest, HiddenAndDetachedNodesTakeNoTouches) {
+    auto p = pad(*scene, "p", Rect(0, 0, 100, 100), true, nullptr);
+    p->node->setVisible(false);
+    tap({10, 10});
+    EXPECT_TRUE(p->seen.empty());
+    p->node->setVisible(true);
+    p->node->removeFromParent(false);  // kept alive: its listener waits
+    tap({10, 10});
+    EXPECT_TRUE(p->seen.empty());
+    scene->addChild(p->node);
+    tap({10, 10});
+    EXPECT_EQ(p->seen.size(), 2u);
+}
+
+TEST_F(SceneTest, ListenersChangedDuringDispatchTakeEffectAfterIt) {
+    std::vector<std::string> order;
+    auto lower = pad(*scene, "lower", Rect(0, 0, 100, 100), true, &order);
+    auto upper = pad(*scene, "upper", Rect(0, 0, 100, 100), false, &order);
+    std::unique_ptr<Pad> added;
+    upper->listener->onTouchBegan = [&](Touch&, Event&) {
+        order.push_back("upper");
+        // Remove the one below and add a new pad on top during the dispatch.
+        events().removeEventListener(lower->listener.get());
+        if (!added) added = pad(*scene, "added", Rect(0, 0, 100, 100), true, &order);
+        return false;
+    };
+    tap({10, 10});
+    EXPECT_EQ(order, (std::vector<std::string>{"upper"}));
+    EXPECT_TRUE(lower->seen.empty());
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->seen.empty());  // it did not get the touch that was going on
+    order.clear();
+    tap({10, 10});
+    EXPECT_EQ(order, (std::vector<std::string>{"added"}));
+}
+
+TEST_F(SceneTest, OverlayHandsATapToWhatLiesBeneath) {
+    auto button = pad(*scene, "button", Rect(0, 0, 100, 100), true, nullptr);
+    // A full-screen overlay that takes every touch and, for one inside the hole, steps aside and
+    // replays it while the finger is still down.
+    auto overlay = LayerColor::create({0, 0, 0, 200});
+    scene->addChild(overlay, 20);
+    auto l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    int overlayBegan = 0;
+    l->onTouchBegan = [&](Touch& t, Event&) {
+        ++overlayBegan;
+        if (Rect(0, 0, 100, 100).containsPoint(t.getLocation())) {
+            events().removeEventListener(l.get());
+            events().replayTap(t);
+        }
+        return true;
+    };
+    events().addEventListenerWithSceneGraphPriority(l, overlay.get());
+    tap({150, 150});  // outside the hole: swallowed
+    EXPECT_TRUE(button->seen.empty());
+    events().dispatchTouches(TouchPhase::Began, {{0, {40, 40}}});
+    EXPECT_EQ(button->seen, (std::vector<std::string>{"began", "ended from 40"}));  // before the finger lifts
+    events().dispatchTouches(TouchPhase::Ended, {{0, {40, 40}}});
+    EXPECT_EQ(overlayBegan, 2);
+    EXPECT_EQ(button->seen.size(), 2u);
+}
+
+TEST_F(SceneTest, AllAtOnceListenerSeesTwoTouchesForAPinch) {
+    auto l = EventListenerTouchAllAtOnce::create();
+    float startDistance = 0, scale = 1;
+    std::map<int, Vec2> at;
+    auto track = [&](const std::vector<Touch*>& ts) {
+        for (auto* t : ts) at[t->getId()] = t->getLocation();
+    };
+    l->onTouchesBegan = [&](const std::vector<Touch*>& ts, Event&) {
+        track(ts);
+        if (at.size() == 2) startDistance = at[0].distance(at[1]);
+    };
+    l->onTouchesMoved = [&](const std::vector<Touch*>& ts, Event&) {
+        track(ts);
+        if (at.size() == 2 && startDistance > 0) scale = at[0].distance(at[1]) / startDistance;
+    };
+    l->onTouchesEnded = [&](const std::vector<Touch*>& ts, Event&) {
+        for (auto* t : ts) at.erase(t->getId());
+    };
+    events().addEventListenerWithSceneGraphPriority(l, scene.get());
+    events().dispatchTouches(TouchPhase::Began, {{0, {300, 480}}, {1, {340, 480}}});
+    events().dispatchTouches(TouchPhase::Moved, {{0, {280, 480}}, {1, {360, 480}}});
+    EXPECT_FLOAT_EQ(scale, 2);
+    events().dispatchTouches(TouchPhase::Ended, {{0, {280, 480}}, {1, {360, 480}}});
+    EXPECT_TRUE(at.empty());
+
+    // A swallowed touch does not reach it.
+    auto p = pad(*scene, "p", Rect(0, 0, 100, 100), true, nullptr);
+    events().dispatchTouches(TouchPhase::Began, {{0, {10, 10}}, {1, {500, 500}}});
+    EXPECT_EQ(at.size(), 1u);
+    EXPECT_TRUE(at.count(1));
+}
+
+TEST_F(SceneTest, KeysReachListenersTopFirstUntilStopped) {
+    std::vector<std::string> got;
+    auto low = Node::create(), high = Node::create();
+    scene->addChild(low);
+    scene->addChild(high);
+    auto kl = EventListenerKeyboard::create(), kh = EventListenerKeyboard::create();
+    kl->onKeyPressed = [&](KeyCode k, Event&) { got.push_back(k == KeyCode::Back ? "low:back" : "low:other"); };
+    kh->onKeyPressed = [&](KeyCode k, Event& e) {
+        got.push_back(k == KeyCode::Back ? "high:back" : "high:enter");
+        if (k == KeyCode::Back) e.stopPropagation();
+    };
+    events().addEventListenerWithSceneGraphPriority(kl, low.get());
+    events().addEventListenerWithSceneGraphPriority(kh, high.get());
+    events().dispatchKey(KeyCode::Back, true);
+    events().dispatchKey(KeyCode::Enter, true);
+    EXPECT_EQ(got, (std::vector<std::string>{"high:back", "high:enter", "low:other"}));
+}
+
+// --- director -------------------------------------------------------------------------------------
+
+TEST_F(SceneTest, VisibleSizeKeepsTheWidthAndFollowsTheAspect) {
+    struct Case {
+        int w, h;
+        Size visible;
+    };
+    for (auto c : {Case{640, 960, {640, 960}}, Case{1280, 1920, {640, 960}}, Case{750, 1334, {640, 1138.3468f}},
+                   Case{960, 640, {640, 426.66666f}}}) {
+        director().setWindowSize(c.w, c.h);
+        EXPECT_FLOAT_EQ(director().getVisibleSize().width, c.visible.width);
+        EXPECT_NEAR(director().getVisibleSize().height, c.visible.height, 0.01);
+    }
+    director().setWindowSize(1280, 1920);
+    EXPECT_EQ(director().convertToGL({0, 0}), Vec2(0, 960));
+    EXPECT_EQ(director().convertToGL({1280, 1920}), Vec2(640, 0));
+    EXPECT_EQ(director().convertToUI({320, 480}), Vec2(640, 960));
+    // 60 degree field of view: half the height over tan 30.
+    EXPECT_NEAR(director().getZEye(), 480 / std::tan(3.14159265 / 6), 0.01);
+}
+
+TEST_F(SceneTest, FrameRunsPollersInStageOrderBeforeTimersAndDrawing) {
+    std::vector<std::string> log;
+    auto n = Node::create();
+    scene->addChild(n);
+    n->schedule([&](float) { log.push_back("timer"); }, "t");
+    director().addFramePoller(Director::Stage::Http, "http", [&] { log.push_back("http"); });
+    director().addFramePoller(Director::Stage::Network, "net", [&] { log.push_back("net"); });
+    director().addFramePoller(Director::Stage::Input, "input", [&] { log.push_back("input"); });
+    frame(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "net", "http", "timer"}));
+    EXPECT_EQ(null->stats().frames, 1);
+    director().removeFramePoller("net");
+    log.clear();
+    frame(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "http", "timer"}));
+}
+
+TEST_F(SceneTest, PauseFreezesTimeButKeepsDrawing) {
+    auto n = Node::create();
+    scene->addChild(n);
+    n->runAction(MoveBy::create(1, {100, 0}));
+    frame(0.1f);
+    director().pause();
+    frame(0.5f);
+    EXPECT_NEAR(n->getPosition().x, 10, 1e-3);
+    EXPECT_EQ(null->stats().frames, 2);
+    clock->advance(3);  // still paused
+    director().resume();
+    frame(0.1f);  // only the time since resuming counts
+    EXPECT_NEAR(n->getPosition().x, 20, 1e-3);
+}
+
+TEST_F(SceneTest, ReplacingASceneSwitchesAtTheNextFrame) {
+    auto view = Node::create();
+    view->setName("LoginScene");
+    scene->addChild(view);
+    EXPECT_EQ(director().findSceneView("LoginScene"), view);
+    int oldTicks = 0;
+    view->schedule([&](float) { ++oldTicks; }, "t");
+    auto next = Scene::create();
+    auto home = Node::create();
+    home->setName("HomeScene");
+    next->addChild(home);
+    director().replaceScene(next);
+    EXPECT_EQ(director().getRunningScene(), scene.get());
+    director().step(0.1f);
+    EXPECT_EQ(director().getRunningScene(), next.get());
+    EXPECT_FALSE(view->isRunning());
+    EXPECT_TRUE(home->isRunning());
+    EXPECT_EQ(director().findSceneView("LoginScene"), nullptr);
+    EXPECT_EQ(director().findSceneView("HomeScene"), home);
+    director().step(0.1f);
+    EXPECT_EQ(oldTicks, 1);  // the old scene was cleaned up
+    director().end();
+    EXPECT_TRUE(director().isQuitting());
+}
+
+TEST_F(SceneTest, DesktopMouseIsTouchZeroAndCtrlDragPinches) {
+    SdlInput input;
+    std::vector<std::string> seen;
+    auto l = EventListenerTouchAllAtOnce::create();
+    l->onTouchesBegan = [&](const std::vector<Touch*>& ts, Event&) {
+        for (auto* t : ts)
+            seen.push_back("began " + std::to_string(t->getId()) + " " + std::to_string(static_cast<int>(t->getLocation().x)) +
+                           "," + std::to_string(static_cast<int>(t->getLocation().y)));
+    };
+    l->onTouchesEnded = [&](const std::vector<Touch*>& ts, Event&) { seen.push_back("ended " + std::to_string(ts.size())); };
+    events().addEventListenerWithSceneGraphPriority(l, scene.get());
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](KeyCode k, Event&) { seen.push_back(k == KeyCode::Back ? "back" : "key"); };
+    events().addEventListenerWithSceneGraphPriority(keys, scene.get());
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 860;  // window pixels, y down
+    input.handle(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    input.handle(e);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,100", "ended 1"}));
+
+    seen.clear();
+    SDL_SetModState(KMOD_LCTRL);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    input.handle(e);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,100", "began 1 540,860"}));
+    e.type = SDL_MOUSEBUTTONUP;
+    input.handle(e);
+    EXPECT_EQ(seen.back(), "ended 2");
+
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    input.handle(k);
+    EXPECT_EQ(seen.back(), "back");
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    input.handle(q);
+    EXPECT_TRUE(director().isQuitting());
+}

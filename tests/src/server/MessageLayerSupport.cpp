@@ -1,0 +1,132 @@
+#include "tests/src/server/MessageLayerSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/SDK/SDK.h"
+#include "src/app/AppCore.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/login/LoginHelper.h"
+#include "src/config/GameSettings.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
+#include "src/server/GConfig.h"
+#include "src/server/MsgCenter.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace servertest {
+namespace {
+
+std::shared_ptr<engine::ManualClock> manualClock;
+std::vector<Sent> recorded;
+std::filesystem::path writable;
+
+// A private writable folder for the key-value store, made once per process.
+const std::filesystem::path& writableFolder() {
+    if (writable.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-msg-XXXXXX").string();
+        if (mkdtemp(pattern.data())) writable = pattern;
+    }
+    return writable;
+}
+
+}  // namespace
+
+std::vector<Sent>& sent() { return recorded; }
+engine::ManualClock& clock() { return *manualClock; }
+
+void resetMessageLayer(bool record) {
+    korvane::resetAppCore();
+    engine::UserDefault::instance().reset();
+    engine::FileUtils::instance().setWritablePath(writableFolder().string());
+    const std::string res = std::string(KORVANE_TEST_SOURCE_DIR) + "/res";
+    engine::FileUtils::instance().setSearchPaths({res + korvane::dataTableFolder("en") + "/", res + "/"});
+    korvane::TextTables::load("en");
+
+    manualClock = std::make_shared<engine::ManualClock>();
+    engine::Clock::install(manualClock);
+    auto& director = engine::Director::instance();
+    director.reset();
+    auto scene = engine::Scene::create();
+    auto view = engine::Node::create();
+    view->setName("HomeScene");
+    scene->addChild(view);
+    director.runWithScene(scene);
+
+    korvane::LayerManager::reset();
+    korvane::Global.reset();
+    korvane::Player::instance().reset();
+    korvane::SDK::reset();
+    korvane::LoginHelper::reset();
+    korvane::resetErrorHandler();
+    korvane::globalDispatcher().removeAllListeners();
+    korvane::ProtoBuilder::reset();
+    korvane::MsgCenter::instance().reset();
+    korvane::MsgCenter::load();
+    korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
+    recorded.clear();
+    if (record)
+        korvane::ProtoBuilder::setTransport([](int id, std::optional<std::string_view> body) {
+            recorded.push_back({id, body ? std::optional<std::string>(std::string(*body)) : std::nullopt});
+        });
+}
+
+void tearDownMessageLayer() {
+    korvane::ProtoBuilder::reset();
+    korvane::LayerManager::reset();
+    korvane::Player::instance().reset();
+    korvane::globalDispatcher().removeAllListeners();
+    engine::Director::instance().reset();
+    engine::Clock::install(nullptr);
+    manualClock.reset();
+    korvane::resetAppCore();
+    engine::FileUtils::instance().reset();
+    engine::UserDefault::instance().reset();
+    std::error_code ec;
+    if (!writable.empty()) std::filesystem::remove_all(writable, ec);
+    writable.clear();
+}
+
+bool hasAckMask() {
+    auto* scene = engine::Director::instance().getRunningScene();
+    return scene && scene->getChildByName("LoadingLayerack");
+}
+
+bool hasPlainMask() {
+    auto* scene = engine::Director::instance().getRunningScene();
+    return scene && scene->getChildByName("LoadingLayer");
+}
+
+int reconnectPrompts() {
+    int n = 0;
+    if (auto* scene = engine::Director::instance().getRunningScene())
+        for (const auto& child : scene->getChildren()) n += child->getName() == "ReconnectPop";
+    return n;
+}
+
+std::string enterGameBody(int cid, std::int64_t nowMs) {
+    korvane::proto::EnterGameRetProto m;
+    auto* c = m.mutable_entergamechar();
+    c->set_cid(cid);
+    c->set_name("Tester");
+    c->set_lv(3);
+    c->set_currenttime(nowMs);
+    c->set_gold1(100);
+    return m.SerializeAsString();
+}
+
+void enterGame(int cid) {
+    korvane::GlobalOnReceiveProtoMessage(svr::S2C_ENTERGAMERET, enterGameBody(cid));
+    recorded.clear();
+    korvane::SDK::reset();
+}
+
+}  // namespace servertest

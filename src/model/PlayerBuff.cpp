@@ -87,16 +87,9 @@ private:
 
 }  // namespace
 
-std::function<std::optional<double>(int)>& ownLegionTechBuff() {
-    static std::function<std::optional<double>(int)> hook;
-    return hook;
-}
-
 double getGuildTechBuffAsDoublePercent(const Player& p, int guildTechType) {
     if (!p.charInfo || p.charInfo->guildid() <= 0) return 0;
-    const auto& hook = ownLegionTechBuff();
-    if (!hook) return 0;
-    return hook(guildTechType).value_or(0);
+    return p.guildInfo.getGuildTechBuffAsDoublePercent(guildTechType);  // 0 without the legion record
 }
 
 std::optional<double> isBuffInSecretary(const Player& p, int buffType) {
@@ -176,7 +169,5 @@ double sumRates(const BuffList& buffs) {
     return std::accumulate(buffs->begin(), buffs->end(), 0.0,
                            [](double sum, const BuffEntry& e) { return sum + e.rateInc; });
 }
-
-void resetRules() { ownLegionTechBuff() = nullptr; }
 
 }  // namespace korvane::PlayerRules

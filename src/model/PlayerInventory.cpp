@@ -183,4 +183,29 @@ int unclaimedSignInDays(const Player& p) {
     return days;
 }
 
+int getUnreadMailNum(const Player& p) {
+    const auto& mail = p.mailMgr;
+    return mail.getUnreadNorMailNum() + mail.getUnreadReportMailNum() + mail.getUnreadSysMailNum();
+}
+
+bool isLeader(const Player& p) {
+    const auto& legion = p.guildInfo.fullInfo();
+    return p.charInfo && legion && legion->has_ownerhumanid() && legion->ownerhumanid() == p.charInfo->cid();
+}
+
+int getActRewardNum(const Player& p, const std::vector<proto::VariableValueProto>& counts) {
+    if (!p.charInfo) return 0;
+    auto countOf = [&](int activityId) -> std::int64_t {
+        for (const auto& c : counts)
+            if (c.id() == activityId) return c.value();
+        return 0;
+    };
+    const std::int64_t all = counts.empty() ? 0 : counts.front().value();
+    std::int64_t limited = 0;
+    for (const auto& brief : p.activityList.getLimitedActives()) limited += countOf(brief.id());
+    const auto badge = all - limited + unclaimedSignInDays(p) + p.charInfo->contsign().cumulativerewardnum() +
+                       getCountOfEquips(p) + p.charInfo->freetreasuredrawtimes();
+    return static_cast<int>(badge);
+}
+
 }  // namespace korvane::PlayerRules

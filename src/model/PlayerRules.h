@@ -3,7 +3,6 @@
 // storage caps, inventory and social queries. Each is recomputed from the current record and the data
 // tables on every call; nothing derived is kept. All read nothing before the first enter-game.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,10 +29,6 @@ double sumRates(const BuffList& buffs);
 std::optional<double> isBuffInSecretary(const Player& p, int buffType);
 // The own legion's technology bonus as a fraction; 0 outside a legion or without the legion record.
 double getGuildTechBuffAsDoublePercent(const Player& p, int guildTechType);
-
-// The own-legion record's technology bonus by legion technology type; unset while there is no legion
-// record (the legion store sets it).
-std::function<std::optional<double>(int guildTechType)>& ownLegionTechBuff();
 
 // ---- Troops ----
 struct AutoTroopUnit {
@@ -124,7 +119,11 @@ int getQuestFinishedNum(const Player& p);
 int getGender(const Player& p);
 // Consecutive sign-in days whose reward is not claimed yet.
 int unclaimedSignInDays(const Player& p);
-
-void resetRules();  // tests: unset the legion hook
+// Normal + report + system unread mail.
+int getUnreadMailNum(const Player& p);
+// Whether the own legion's leader is the player; false without a legion record.
+bool isLeader(const Player& p);
+// The activity button's badge from the claimable counts (the first entry is the overall count).
+int getActRewardNum(const Player& p, const std::vector<proto::VariableValueProto>& activityRewardCounts);
 
 }  // namespace korvane::PlayerRules

@@ -91,7 +91,13 @@ void setUpPlayer() {
     r->mutable_empiremainbldginfo()->set_status(mdl::EmpireBldgStatus::Protected);
     r->mutable_empiremainbldginfo()->set_lastwinnerguildid(9);
     Player::instance().onEnterGameRet(r);
-    PlayerRules::ownLegionTechBuff() = [](int type) -> std::optional<double> { return type * 0.01; };
+    auto legion = std::make_shared<proto::GuildFullInfoProto>();
+    for (int id = 1; id <= 12; ++id) {
+        auto* tech = legion->mutable_detail()->add_techs();
+        tech->set_techid(id);
+        tech->set_level(10);
+    }
+    Player::instance().guildInfo.fullInfo() = legion;
     auto view = std::make_shared<WorldLayer>();
     CastleBuffRows castles;
     for (const auto& row : GCfg("castleLocation")) castles.push_back(&row);

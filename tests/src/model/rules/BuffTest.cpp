@@ -173,9 +173,8 @@ TEST_F(BuffTest, EmpireMainBuildingAndLegionTechnology) {
         r.mutable_empiremainbldginfo()->set_status(mdl::EmpireBldgStatus::Protected);
         r.mutable_empiremainbldginfo()->set_lastwinnerguildid(7);
     });
-    PlayerRules::ownLegionTechBuff() = [](int type) -> std::optional<double> {
-        return type == mdl::GuildTechType::IncreaseTroopAidSpeed ? 0.3 : 0.0;
-    };
+    legionTech(mdl::GuildTechType::IncreaseTroopAidSpeed, 3);
+    legionTech(mdl::GuildTechType::IncreaseStorage, 0);
     using Pairs = std::vector<std::pair<int, double>>;
     EXPECT_EQ(shape(getBuff(player, BT::IncreaseMapSpeed)), (Pairs{{From::GuildTech, 0.3}, {From::EmpireMainBldg, 0.5}}));
     EXPECT_EQ(shape(getBuff(player, BT::DiamondYieldUp)), (Pairs{{From::EmpireMainBldg, 1}}));

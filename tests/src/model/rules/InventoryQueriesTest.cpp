@@ -159,5 +159,54 @@ TEST_F(InventoryQueriesTest, ProgressQueries) {
     EXPECT_EQ(PlayerRules::getGender(player), mdl::Gender::UNKNOWN);
 }
 
+TEST_F(InventoryQueriesTest, UnreadMailLeaderAndActivityBadge) {
+    start([&](CharInfoProto& r) {
+        r.mutable_contsign()->set_consecutivenum(3);
+        r.mutable_contsign()->set_consecutivereceiveflag(5);  // days 1 and 3 claimed
+        r.mutable_contsign()->set_cumulativerewardnum(2);
+        r.set_freetreasuredrawtimes(1);
+        r.set_lastequipbox1drawtime(nowMs() - 8 * 3600 * 1000);  // 2 green draws
+        r.set_lastequipbox2drawtime(nowMs());
+        r.set_lastequipbox3drawtime(nowMs());
+    });
+    auto unread = [&](int box, int n) {
+        proto::MailNumProto num;
+        num.set_mailboxid(box);
+        num.set_unreadnum(n);
+        player.mailMgr.mailNumChange(num);
+    };
+    unread(mdl::MailBoxId::Normal, 1);
+    unread(mdl::MailBoxId::Report, 2);
+    unread(mdl::MailBoxId::System, 4);
+    unread(mdl::MailBoxId::Guild, 8);
+    unread(mdl::MailBoxId::PvpReport, 16);
+    EXPECT_EQ(PlayerRules::getUnreadMailNum(player), 7);
+
+    EXPECT_FALSE(PlayerRules::isLeader(player));
+    player.guildInfo.fullInfo() = std::make_shared<proto::GuildFullInfoProto>();
+    EXPECT_FALSE(PlayerRules::isLeader(player));
+    player.guildInfo.fullInfo()->set_ownerhumanid(42);
+    EXPECT_TRUE(PlayerRules::isLeader(player));
+
+    auto list = std::make_shared<proto::NormalActivitiesProto>();
+    auto brief = [&](int id, int type) {
+        auto* b = list->add_activities();
+        b->set_id(id);
+        b->set_type(type);
+    };
+    brief(11, mdl::NormalActivityType::sale);
+    brief(12, mdl::NormalActivityType::limitTimeConsume);
+    brief(13, mdl::NormalActivityType::charge);
+    player.activityList.onGetActivityList(list);
+    std::vector<proto::VariableValueProto> counts(4);
+    const std::vector<std::pair<int, int>> values{{0, 10}, {11, 2}, {13, 3}, {12, 1}};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i].set_id(values[i].first);
+        counts[i].set_value(values[i].second);
+    }
+    // 10 - (2 + 1) + 1 sign-in day + 2 cumulative + 2 draws + 1 treasure draw.
+    EXPECT_EQ(PlayerRules::getActRewardNum(player, counts), 13);
+}
+
 }  // namespace
 }  // namespace rulestest

@@ -82,12 +82,11 @@ TEST_F(PowerTest, TechnologyAndSkillPowerWithALegionTechnology) {
         skill(mdl::PlayerSkillType::TankType2Attack, 5);
         skill(mdl::PlayerSkillType::IncreaseHit, 3);
     });
-    PlayerRules::ownLegionTechBuff() = [](int type) -> std::optional<double> {
-        return type == mdl::GuildTechType::IncreaseCrit ? 0.02 : 0.0;
-    };
+    legionTech(mdl::GuildTechType::IncreaseHit, 0);
+    legionTech(mdl::GuildTechType::IncreaseCrit, 2);
     EXPECT_NEAR(power.getTechSkillPower(kTank, 1), 113, 1e-9);  // 88 + 20 + 3 + 2
     EXPECT_NEAR(power.getTechSkillPower(kTank, 10), 1130, 1e-9);
-    PlayerRules::ownLegionTechBuff() = nullptr;  // no legion record
+    player.guildInfo.fullInfo().reset();  // no legion record
     EXPECT_NEAR(power.getTechSkillPower(kTank, 1), 111, 1e-9);
 }
 
@@ -176,9 +175,7 @@ TEST_F(PowerTest, TroopTotals) {
 TEST_F(PowerTest, LoadBonusOfTheLegion) {
     start([](CharInfoProto& r) { r.set_guildid(3); });
     EXPECT_DOUBLE_EQ(power.getLoadIncPercent(1), 0);
-    PlayerRules::ownLegionTechBuff() = [](int type) -> std::optional<double> {
-        return type == mdl::GuildTechType::LoadRefine ? 0.07 : 0.0;
-    };
+    legionTech(mdl::GuildTechType::LoadRefine, 7);
     EXPECT_DOUBLE_EQ(power.getLoadIncPercent(1), 0.07);
     player.charInfo->set_guildid(0);
     EXPECT_DOUBLE_EQ(power.getLoadIncPercent(1), 0);

@@ -5,13 +5,11 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
-#include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 
 namespace rulestest {
 
 void resetRules() {
-    korvane::PlayerRules::resetRules();
     korvane::UtilTools::resetRules();
     korvane::MapBackGroundData::instance().reset();
     korvane::currentWorldLayer().reset();
@@ -44,6 +42,14 @@ std::shared_ptr<korvane::CharInfoProto> RulesTest::start(const std::function<voi
         c.mutable_vip()->set_level(0);
         if (fill) fill(c);
     });
+}
+
+void RulesTest::legionTech(int techId, int level) {
+    auto& legion = player.guildInfo.fullInfo();
+    if (!legion) legion = std::make_shared<korvane::proto::GuildFullInfoProto>();
+    auto* tech = legion->mutable_detail()->add_techs();
+    tech->set_techid(techId);
+    tech->set_level(level);
 }
 
 }  // namespace rulestest

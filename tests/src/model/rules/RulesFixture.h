@@ -21,6 +21,9 @@ protected:
     // completes.
     std::shared_ptr<korvane::CharInfoProto> start(const std::function<void(korvane::CharInfoProto&)>& fill = {});
 
+    // A technology of the own legion's record, making the record when there is none.
+    void legionTech(int techId, int level);
+
     testsupport::TempDir data;
 };
 

@@ -51,19 +51,6 @@ constexpr std::array<VipRow, 13> kVipRows{{
 
 const CharInfoProto* record() { return Player::instance().charInfo.get(); }
 
-// Level of the first technology of that id; 0 when the player has none.
-int techLevel(const CharInfoProto& c, int techId) {
-    for (const auto& t : c.technologies().techs())
-        if (t.id() == techId) return t.level();
-    return 0;
-}
-
-int buildingLevel(const CharInfoProto& c, int type) {
-    for (const auto& b : c.buildings().buildings())
-        if (b.id() == type) return b.level();
-    return 0;
-}
-
 RememberedPos& rememberedPos() {
     static RememberedPos pos;
     return pos;
@@ -96,7 +83,9 @@ bool inAny(int id, std::initializer_list<std::pair<int, int>> ranges) {
 
 }  // namespace
 
-const VipRow& VIP::row(int vipLevel) { return kVipRows[static_cast<std::size_t>(std::clamp(vipLevel, 0, maxVipLevel))]; }
+const VipRow& VIP::row(int vipLevel) {
+    return kVipRows[static_cast<std::size_t>(std::clamp(vipLevel, 0, maxVipLevel))];
+}
 
 int VIP::workerPrice(int workerNumber) {
     if (workerNumber == 3) return BuildingSeat3CountPrice;
@@ -111,7 +100,7 @@ int currentVipLevel() {
 
 double getRealNeedTime(double seconds) {
     const auto* c = record();
-    const double tech = c ? 0.05 * techLevel(*c, mdl::TechType::BuildingRefine) : 0;
+    const double tech = c ? 0.05 * levelOf(c->technologies().techs(), mdl::TechType::BuildingRefine) : 0;
     const int vip = currentVipLevel();
     const double vipFactor = vip >= 9 ? 0.6 : vip >= 3 ? 0.4 : vip >= 1 ? 0.2 : 0;
     return seconds / (1 + tech + vipFactor);
@@ -119,7 +108,7 @@ double getRealNeedTime(double seconds) {
 
 double getRealTechNeedTime(double seconds) {
     const auto* c = record();
-    const double building = c ? 0.05 * buildingLevel(*c, mdl::BuildingType::ScienceCenter) : 0;
+    const double building = c ? 0.05 * levelOf(c->buildings().buildings(), mdl::BuildingType::ScienceCenter) : 0;
     const int vip = currentVipLevel();
     const double vipFactor = vip >= 11 ? 0.5 : vip >= 7 ? 0.4 : vip >= 5 ? 0.2 : 0;
     return seconds / (1 + building + vipFactor);

@@ -20,6 +20,14 @@ namespace korvane::UtilTools {
 // A row's field as a number: a number, or a text holding one; 0 when missing or not a number.
 double rowNumber(const nlohmann::json& row, std::string_view field);
 
+// `level` of the first record of that id in a record list (technologies, skills, buildings); 0 for none.
+template <class List>
+int levelOf(const List& records, int id) {
+    for (const auto& r : records)
+        if (r.id() == id) return r.level();
+    return 0;
+}
+
 // ---- VIP table ----
 struct VipRow {
     int waitingQueueCount;     // places of one production queue

@@ -91,9 +91,13 @@ int getCountOfEquips(const Player& p) {
 
 // ---- Social, purchase and progress ----
 
-bool isConcerned(const Player& p, int playerId) { return p.charInfo && holdsId(p.charInfo->relation().concerns(), playerId); }
+bool isConcerned(const Player& p, int playerId) {
+    return p.charInfo && holdsId(p.charInfo->relation().concerns(), playerId);
+}
 
-bool isFriend(const Player& p, int playerId) { return p.charInfo && holdsId(p.charInfo->relation().friends(), playerId); }
+bool isFriend(const Player& p, int playerId) {
+    return p.charInfo && holdsId(p.charInfo->relation().friends(), playerId);
+}
 
 std::optional<std::vector<proto::BriefPlayerProto>> getConcernerNotFriend(const Player& p) {
     if (!p.charInfo) return std::nullopt;
@@ -124,7 +128,8 @@ std::optional<std::string> getBlessStatus(const Player& p, int friendId) {
 int getReceivedBlessingNum(const Player& p) {
     if (!p.charInfo) return 0;
     const auto& received = p.charInfo->blessings().received();
-    return static_cast<int>(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.status() == 0; }));
+    return static_cast<int>(
+        std::count_if(received.begin(), received.end(), [](const auto& r) { return r.status() == 0; }));
 }
 
 bool isInBlackList(const Player& p, int playerId) {

@@ -32,17 +32,21 @@ constexpr std::array<TypeBonusIds, 4> kTypeBonus{{
      mdl::PlayerSkillType::TankType4Life},
 }};
 
-int techLevel(const CharInfoProto& c, int id) {
-    for (const auto& t : c.technologies().techs())
-        if (t.id() == id) return t.level();
-    return 0;
-}
+int techLevel(const CharInfoProto& c, int id) { return UtilTools::levelOf(c.technologies().techs(), id); }
+int skillLevel(const CharInfoProto& c, int id) { return UtilTools::levelOf(c.playerskills().skills(), id); }
 
-int skillLevel(const CharInfoProto& c, int id) {
-    for (const auto& s : c.playerskills().skills())
-        if (s.id() == id) return s.level();
-    return 0;
-}
+// The four rates raised by a commander skill and a legion technology each.
+struct RateBonus {
+    int skill;
+    int guildTech;
+    double AttrTable::*rate;
+};
+constexpr std::array<RateBonus, 4> kRateBonus{{
+    {mdl::PlayerSkillType::IncreaseHit, mdl::GuildTechType::IncreaseHit, &AttrTable::hitRateInc},
+    {mdl::PlayerSkillType::IncreaseDodge, mdl::GuildTechType::IncreaseDodge, &AttrTable::dodgeRateInc},
+    {mdl::PlayerSkillType::IncreaseCrit, mdl::GuildTechType::IncreaseCrit, &AttrTable::critRateInc},
+    {mdl::PlayerSkillType::IncreaseDeCrit, mdl::GuildTechType::IncreaseDeCrit, &AttrTable::deCritRateInc},
+}};
 
 enum class Stat { Hp, Atk, Armor, Spear };
 // Stats raised by each tank-part slot kind 1 to 8.
@@ -149,15 +153,9 @@ AttrTable PowerHelper::getTechSkillAttrTable(int tankType) const {
         t.atkIncPercent = techLevel(*c, ids.atkTech) * 0.05 + skillLevel(*c, ids.atkSkill) * 0.01;
         t.hpIncPercent = techLevel(*c, ids.lifeTech) * 0.05 + skillLevel(*c, ids.lifeSkill) * 0.01;
     }
-    using S = mdl::PlayerSkillType::Value;
-    using G = mdl::GuildTechType::Value;
-    t.hitRateInc = skillLevel(*c, S::IncreaseHit) * 0.01 + PlayerRules::getGuildTechBuffAsDoublePercent(*player_, G::IncreaseHit);
-    t.dodgeRateInc =
-        skillLevel(*c, S::IncreaseDodge) * 0.01 + PlayerRules::getGuildTechBuffAsDoublePercent(*player_, G::IncreaseDodge);
-    t.critRateInc =
-        skillLevel(*c, S::IncreaseCrit) * 0.01 + PlayerRules::getGuildTechBuffAsDoublePercent(*player_, G::IncreaseCrit);
-    t.deCritRateInc = skillLevel(*c, S::IncreaseDeCrit) * 0.01 +
-                      PlayerRules::getGuildTechBuffAsDoublePercent(*player_, G::IncreaseDeCrit);
+    for (const auto& b : kRateBonus)
+        t.*b.rate =
+            skillLevel(*c, b.skill) * 0.01 + PlayerRules::getGuildTechBuffAsDoublePercent(*player_, b.guildTech);
     return t;
 }
 

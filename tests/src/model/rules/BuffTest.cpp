@@ -127,7 +127,8 @@ TEST_F(BuffTest, TechnologyEntryNeedsALevel) {
     start([](CharInfoProto& r) { tech(r, mdl::TechType::EngineRefine, 0); });
     EXPECT_FALSE(getBuff(player, BT::IncreaseMapSpeed));
     start([](CharInfoProto& r) { tech(r, mdl::TechType::StorageRefine, 3); });
-    EXPECT_EQ(shape(getBuff(player, BT::ResourceProtection)), (std::vector<std::pair<int, double>>{{From::Tech, 0.15}}));
+    EXPECT_EQ(shape(getBuff(player, BT::ResourceProtection)),
+              (std::vector<std::pair<int, double>>{{From::Tech, 0.15}}));
 }
 
 TEST_F(BuffTest, SecretariesByResource) {
@@ -176,7 +177,8 @@ TEST_F(BuffTest, EmpireMainBuildingAndLegionTechnology) {
     legionTech(mdl::GuildTechType::IncreaseTroopAidSpeed, 3);
     legionTech(mdl::GuildTechType::IncreaseStorage, 0);
     using Pairs = std::vector<std::pair<int, double>>;
-    EXPECT_EQ(shape(getBuff(player, BT::IncreaseMapSpeed)), (Pairs{{From::GuildTech, 0.3}, {From::EmpireMainBldg, 0.5}}));
+    EXPECT_EQ(shape(getBuff(player, BT::IncreaseMapSpeed)),
+              (Pairs{{From::GuildTech, 0.3}, {From::EmpireMainBldg, 0.5}}));
     EXPECT_EQ(shape(getBuff(player, BT::DiamondYieldUp)), (Pairs{{From::EmpireMainBldg, 1}}));
     EXPECT_EQ(shape(getBuff(player, BT::CollectRateUp)), (Pairs{{From::EmpireMainBldg, 0.5}}));
     player.charInfo->mutable_empiremainbldginfo()->set_status(mdl::EmpireBldgStatus::Preparing);

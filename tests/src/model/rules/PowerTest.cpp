@@ -35,8 +35,9 @@ protected:
                                  {{"id", 61}, {"tankType", 1}, {"part", 3}, {"armorBase", 4}},
                              }));
         table("GeneralConfig", nlohmann::json::array({{{"id", 500001}, {"quality", 2}, {"property", "1|2|9"}}}));
-        table("GeneralProperty", nlohmann::json::array({{{"id", 1}, {"propertyType", "Atk"}, {"propertyValue", 0.1}},
-                                                        {{"id", 2}, {"propertyType", "DefRate"}, {"propertyValue", 0.02}}}));
+        table("GeneralProperty",
+              nlohmann::json::array({{{"id", 1}, {"propertyType", "Atk"}, {"propertyValue", 0.1}},
+                                     {{"id", 2}, {"propertyType", "DefRate"}, {"propertyValue", 0.02}}}));
     }
     static void equip(CharInfoProto& r, int id, int level, int position) {
         auto* e = r.mutable_equips()->add_equips();

@@ -4,6 +4,7 @@
 // record at each call; a missing record counts as VIP 0 with nothing built.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+
+namespace engine {
+class Node;
+}
 
 namespace korvane::UtilTools {
 
@@ -92,6 +97,9 @@ struct BuildWorkerOffer {
     int price = 0;
 };
 BuildWorkerOffer buildWorkerOffer();
+// Shows that offer on the parent: a confirmation box that buys the worker (or opens the not-enough-gold
+// popup), or the notice that a higher VIP level or nothing more is available.
+void buildCountTips(const std::shared_ptr<engine::Node>& parent);
 
 // ---- World map ----
 inline constexpr int kWorldSize = 600;

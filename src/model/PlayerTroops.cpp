@@ -28,12 +28,7 @@ int generalRankTank() {
     if (GConfig::getTankProperty(kGeneralRankTank)) return kGeneralRankTank;
     const auto* first = GCfg("TankPropertyConfig").byPosition(1);
     if (!first) return kGeneralRankTank;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        engine::log().warn("TankPropertyConfig has no tank {}; generals are ranked on its first row",
-                           kGeneralRankTank);
-    }
+    engine::log().warn("TankPropertyConfig has no tank {}; generals are ranked on its first row", kGeneralRankTank);
     return static_cast<int>(UtilTools::rowNumber(*first, "id"));
 }
 

@@ -4,6 +4,7 @@
 // record at each call; a missing record counts as VIP 0 with nothing built.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,6 +155,8 @@ int getRealPhotoId(int photo);
 std::optional<std::string> getSubPhoto(int subPhoto);
 std::string getWorldPlayerPicNameByLv(int level, std::optional<double> prosperity = std::nullopt,
                                       std::optional<double> fullProsperity = std::nullopt);
+// Runs `call` once on the node after that many seconds (a delay, then the call, as an action of the node).
+void delayTimeGuideEvent(const std::shared_ptr<engine::Node>& node, std::function<void()> call, float seconds = 1);
 // Logs "Invalid guideName :" and the name for a guide without a sub-guide number.
 std::optional<int> guideName2GuideType(std::string_view guideName);
 

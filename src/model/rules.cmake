@@ -6,7 +6,7 @@ korvane_library(korvane_rules
     ${CMAKE_CURRENT_LIST_DIR}/PlayerBuff.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayerTroops.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerCapacity.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayerPower.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlayerInventory.cpp
-    ${PROJECT_SOURCE_DIR}/src/app/UtilToolsRules.cpp ${PROJECT_SOURCE_DIR}/src/app/UtilToolsBuildTips.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/UtilToolsRules.cpp ${PROJECT_SOURCE_DIR}/src/app/UtilToolsViews.cpp
     ${PROJECT_SOURCE_DIR}/src/app/views/worldmap/WorldLayer.cpp
     ${PROJECT_SOURCE_DIR}/src/app/views/worldmap/MapBackGroundData.cpp
   DEPS korvane_player korvane_appcore korvane_proto korvane_views korvane_server korvane_engine_scene)

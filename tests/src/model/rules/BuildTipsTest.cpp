@@ -1,8 +1,10 @@
-// The offer of one more build worker on a running scene, with requests recorded.
+// The utility rules that act on a running scene: the build-worker offer, with requests recorded, and the
+// delayed guide call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
@@ -75,6 +77,21 @@ TEST_F(BuildTipsTest, NoticesWhenNoWorkerCanBeBought) {
     ASSERT_GE(notices.size(), 2u);
     EXPECT_EQ(notices[notices.size() - 2], TT(402).text());
     EXPECT_EQ(notices.back(), TT(8021).text());
+}
+
+TEST_F(BuildTipsTest, DelayedGuideCallRunsOnceAfterItsTime) {
+    const auto node = LayerManager::getCurrentScene();
+    int calls = 0;
+    UtilTools::delayTimeGuideEvent(node, [&] { ++calls; }, 0.5f);
+    UtilTools::delayTimeGuideEvent(node, [&] { calls += 10; });
+    engine::Director::instance().step(0.4f);
+    EXPECT_EQ(calls, 0);
+    engine::Director::instance().step(0.2f);
+    EXPECT_EQ(calls, 1);
+    engine::Director::instance().step(0.5f);
+    EXPECT_EQ(calls, 11);
+    engine::Director::instance().step(5);
+    EXPECT_EQ(calls, 11);
 }
 
 }  // namespace

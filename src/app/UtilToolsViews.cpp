@@ -1,4 +1,6 @@
+// The shared utility table's rules that show something on a node: the build-worker offer and the delayed guide call.
 #include "engine/core/Value.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
@@ -38,6 +40,12 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
         LayerManager::createNotice({TT(8021), "word", parent});
         break;
     }
+}
+
+void delayTimeGuideEvent(const std::shared_ptr<engine::Node>& node, std::function<void()> call, float seconds) {
+    if (!node) return;
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))));
 }
 
 }  // namespace korvane::UtilTools

@@ -188,6 +188,14 @@ int unclaimedSignInDays(const Player& p) {
     return days;
 }
 
+void onRMBPurchasesChanged(Player& p, const proto::RMBPurchasesProto& purchases) {
+    if (p.charInfo) *p.charInfo->mutable_rmbpurchases() = purchases;
+}
+
+void onGuildMiliCiviReadInfo(Player& p, int id, int value) {
+    (id == 1 ? p.hasUnreadMilitaryInfo : p.hasUnreadCivilianInfo) = value == 1;
+}
+
 int getUnreadMailNum(const Player& p) {
     const auto& mail = p.mailMgr;
     return mail.getUnreadNorMailNum() + mail.getUnreadReportMailNum() + mail.getUnreadSysMailNum();

@@ -119,6 +119,10 @@ int getQuestFinishedNum(const Player& p);
 int getGender(const Player& p);
 // Consecutive sign-in days whose reward is not claimed yet.
 int unclaimedSignInDays(const Player& p);
+// rmbPurchases becomes the purchase record of the server message.
+void onRMBPurchasesChanged(Player& p, const proto::RMBPurchasesProto& purchases);
+// The legion's unread report marks: id 1 the military reports, any other id the civilian ones.
+void onGuildMiliCiviReadInfo(Player& p, int id, int value);
 // Normal + report + system unread mail.
 int getUnreadMailNum(const Player& p);
 // Whether the own legion's leader is the player; false without a legion record.

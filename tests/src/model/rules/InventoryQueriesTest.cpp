@@ -159,6 +159,22 @@ TEST_F(InventoryQueriesTest, ProgressQueries) {
     EXPECT_EQ(PlayerRules::getGender(player), mdl::Gender::UNKNOWN);
 }
 
+TEST_F(InventoryQueriesTest, PurchaseRecordAndLegionReportMarks) {
+    start([](CharInfoProto& r) { r.mutable_rmbpurchases()->set_paidrmb(0); });
+    proto::RMBPurchasesProto purchases;
+    purchases.set_paidrmb(30);
+    PlayerRules::onRMBPurchasesChanged(player, purchases);
+    EXPECT_TRUE(PlayerRules::isPaidPlayer(player));
+
+    PlayerRules::onGuildMiliCiviReadInfo(player, 1, 1);
+    PlayerRules::onGuildMiliCiviReadInfo(player, 2, 1);
+    EXPECT_TRUE(player.hasUnreadMilitaryInfo);
+    EXPECT_TRUE(player.hasUnreadCivilianInfo);
+    PlayerRules::onGuildMiliCiviReadInfo(player, 2, 0);
+    EXPECT_TRUE(player.hasUnreadMilitaryInfo);
+    EXPECT_FALSE(player.hasUnreadCivilianInfo);
+}
+
 TEST_F(InventoryQueriesTest, UnreadMailLeaderAndActivityBadge) {
     start([&](CharInfoProto& r) {
         r.mutable_contsign()->set_consecutivenum(3);

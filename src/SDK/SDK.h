@@ -1,15 +1,99 @@
 #pragma once
-// The device bridge facade. For now it only records the role-data submissions that the message layer
-// makes ("SR_CREATE_ROLE", "SR_LOGIN_GAME", "SR_LEVEL_UP"); the native side is not called.
+// The one facade over the phone's native side: platform login and its results, role data, the return to
+// the login scene, purchases by product key and store prices. Its incoming operations are the only ones
+// the Android side may name.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Value.h"
+#include "src/SDK/StoreChannel.h"
 
 namespace korvane {
 
+// The signed-in account the bridge fills: passport, display name, SDK session token (a secret).
+struct SdkAccount {
+    std::string userid;
+    std::string username;
+    std::string SDKSessionToken;
+};
+
+struct SelectedServer {
+    std::int64_t id = 0;
+    std::optional<std::string> name;
+};
+
+// Services of subsystems that are not built yet. Each has a working default (see SDK.cpp); the start-up
+// wiring replaces them with the real services.
+struct SdkServices {
+    std::function<SdkAccount&()> account;
+    std::function<std::string(std::string_view)> urlencode;      // form URL-encoding
+    std::function<std::optional<SelectedServer>()> selectedServer;
+    std::function<std::string()> regionId;
+    std::function<std::string()> billingBaseUrl;
+    std::function<void()> enableUserCenter;          // the channel offers its account centre
+    std::function<void()> allowFirstChargeAgain;     // the next main scene may offer first charge again
+    std::function<void()> gameReset;                 // logout, account switch
+    std::function<void()> runLoginScene;
+    std::function<void()> onLoginStatusChanged;      // the login scene shows the signed-in account
+    std::function<void()> quit;
+};
+
 class SDK {
 public:
+    static constexpr float kDelayedSeconds = 0.3f;
+    static constexpr std::size_t kMaxAccountIdLength = 64;
+
+    static SdkServices& services();
+
+    // Once at start-up: on iOS the billing type becomes the iOS channel's; then the channel is chosen.
+    static void load();
+
+    // ---- login side ----
+    static void login();
+    static bool supportAppleSignIn();
+    // Android: {"user_sdk", "uid", "channel", "sessiontoken"}. False (nothing changed) for a result without
+    // a usable channel or user id.
+    static bool onLoginResult(const nlohmann::json& params);
+    // iOS: {"userId", "channelId", "displayname", "token", "appId"}.
+    static bool onAppleLoginResult(const engine::Value& data);
+    static std::optional<nlohmann::json> getiOSLoginResult();
+    static void cleariOSLoginResult();
+
+    // Builds the role data from the selected server and the player record; sends it on Android only.
     static void submitExtraDataForSDK(const std::string& type);
+    // The role data for a submit type; absent without a player record.
+    static std::optional<nlohmann::json> roleData(const std::string& type);
+
+    // ---- named by the Android side ----
+    static void onStoreSkuDetailReceived(const nlohmann::json& prices);
+    static void enableShowPlatformUserCenter();
+    // Back to the login scene: the old session's connection is closed before the reset.
+    static void back2LoginUi();
+    static void back2LoginUiDelayed();
+    static void sendExtraDataForExitGame();
+    // Runs the incoming operation of that name; false (and a log line) for any name not on the list.
+    static bool callIncoming(std::string_view name, const nlohmann::json& params);
+
+    // ---- store ----
+    static constexpr std::string_view kNoProductText = "商品不存在";
+    // True when the purchase was handed to the native side.
+    static bool payForId(const std::optional<ProductKey>& key, std::optional<std::int64_t> activityId = std::nullopt);
+    // The price text to show; absent off the phones and without a channel (the caller shows its own).
+    static std::optional<std::string> getStorePriceStrForProductId(const ProductKey& key);
+    static StoreChannel* channel();
+    static const std::map<std::string, std::string>& storePriceDict();
+
+    // Tests: the submit types since the last reset, in order.
     static const std::vector<std::string>& submitted();
+    // Tests: no channel, no prices, no kept result, default services, no iOS handlers.
     static void reset();
 };
 

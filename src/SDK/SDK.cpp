@@ -153,6 +153,7 @@ SdkServices& SDK::services() { return state().services; }
 
 void SDK::load() {
     auto& s = state();
+    native::deviceBridge().setAndroidReceiver(receivePlatformCall);
     const std::string platform = engine::Device::instance().platform();
     if (platform == "ios") ControlConstants.BillingType = std::string(InAppBillingType::IOS);
     s.channel = makeStoreChannel(ControlConstants.BillingType);
@@ -172,6 +173,8 @@ void SDK::login() {
     }
     callPlatform("login");
 }
+
+void SDK::sendScriptsReady() { callPlatform(native::kAndroidScriptsReady); }
 
 bool SDK::supportAppleSignIn() {
     auto answer = IosBridge::callStatic(native::kIosLoginDelegate, "supportAppleSignIn");

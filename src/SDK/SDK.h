@@ -53,8 +53,11 @@ public:
 
     static SdkServices& services();
 
-    // Once at start-up: on iOS the billing type becomes the iOS channel's; then the channel is chosen.
+    // Once at start-up: takes the Android side's calls; on iOS the billing type becomes the iOS channel's;
+    // then the channel is chosen.
     static void load();
+    // Android: the client is ready for the native side's calls (start-up, before the login scene runs).
+    static void sendScriptsReady();
 
     // ---- login side ----
     static void login();

@@ -143,15 +143,18 @@ TEST_F(SdkTest, ANewCharacterSubmitsCreateRoleThenLoginGame) {
 TEST_F(SdkTest, DesktopSendsNothingAndAnEmptyMethodIsAnErrorOnAndroid) {
     play(NativePlatform::None);
     SDK::login();
-    korvane::callPlatform("");  // no native side: nothing to check
+    SDK::sendScriptsReady();
+    korvane::callPlatform("");  // off Android nothing is checked either
     EXPECT_TRUE(device().androidReceived().empty());
 
     play(NativePlatform::Android);
     EXPECT_THROW(korvane::callPlatform(""), std::invalid_argument);
+    SDK::sendScriptsReady();
     SDK::login();
-    ASSERT_EQ(device().androidReceived().size(), 1u);
-    EXPECT_EQ(device().androidReceived()[0].method, "login");
-    EXPECT_EQ(device().androidReceived()[0].params, "");
+    ASSERT_EQ(device().androidReceived().size(), 2u);
+    EXPECT_EQ(device().androidReceived()[0].method, native::kAndroidScriptsReady);
+    EXPECT_EQ(device().androidReceived()[1].method, "login");
+    EXPECT_EQ(device().androidReceived()[1].params, "");
 }
 
 TEST_F(SdkTest, IosLoadTakesTheIosChannelAndRegistersThePeerFirst) {

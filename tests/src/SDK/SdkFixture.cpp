@@ -3,7 +3,6 @@
 #include "engine/platform/Device.h"
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
-#include "src/SDK/PlatformCall.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
@@ -14,7 +13,6 @@ void SdkTest::SetUp() {
     korvane::ControlConstants.reset();
     engine::Device::instance().reset();
     device().reset();
-    device().setAndroidReceiver(korvane::receivePlatformCall);
     auto& s = korvane::SDK::services();
     s.enableUserCenter = [this] { calls.push_back("enableUserCenter"); };
     s.allowFirstChargeAgain = [this] { calls.push_back("allowFirstChargeAgain"); };

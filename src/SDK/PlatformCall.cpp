@@ -23,8 +23,9 @@ void callPlatform(std::string_view method, const nlohmann::json& params) {
     }
 }
 
-void receivePlatformCall(const std::string& json) {
-    runGuarded("receivePlatformCall", [&] {
+namespace {
+
+void runPlatformCall(const std::string& json) {
     const nlohmann::json message = nlohmann::json::parse(json, nullptr, false);
     if (!message.is_object()) {
         engine::log().error("receivePlatformCall: not a JSON object ({} bytes); nothing run", json.size());
@@ -36,7 +37,12 @@ void receivePlatformCall(const std::string& json) {
         return;
     }
     SDK::callIncoming(name->get<std::string>(), message.value("calling_method_params", nlohmann::json("")));
-    });
+}
+
+}  // namespace
+
+void receivePlatformCall(const std::string& json) {
+    runGuarded("receivePlatformCall", [&] { runPlatformCall(json); });
 }
 
 }  // namespace korvane

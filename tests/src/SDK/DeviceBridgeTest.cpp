@@ -179,7 +179,8 @@ TEST_F(SdkTest, IosLoadTakesTheIosChannelAndRegistersThePeerFirst) {
 TEST_F(SdkTest, IosHandlersRunInOrderAndAreRemovedByKeyOrById) {
     using korvane::IosBridge;
     std::vector<int> ran;
-    auto first = IosBridge::registerHandler("e", [&](const engine::Value& p) { ran.push_back(1 + int(p["n"].asInt())); });
+    auto first = IosBridge::registerHandler(
+        "e", [&](const engine::Value& p) { ran.push_back(1 + static_cast<int>(p["n"].asInt())); });
     IosBridge::registerHandler("e", [&](const engine::Value&) { ran.push_back(2); });
     IosBridge::onNativeEvent(engine::Value::record({{"key", "e"}, {"n", 10}}));
     EXPECT_EQ(ran, (std::vector<int>{11, 2}));

@@ -21,7 +21,6 @@ enum class NativePlatform { None, Android, IOS };
 // Names the client and the native side agree on.
 inline constexpr std::string_view kAndroidBridgeClass = "PlatformBridge";
 inline constexpr std::string_view kAndroidBridgeMethod = "callFromClient";
-inline constexpr std::string_view kAndroidScriptsReady = "onScriptsReady";
 inline constexpr std::string_view kIosLoginDelegate = "LoginDelegate";
 inline constexpr std::string_view kIosRegisterPeer = "registerScriptPeer";
 inline constexpr std::string_view kIosPurchaseClass = "InAppPurchase";

@@ -14,76 +14,18 @@
 #include "src/SDK/IosBridge.h"
 #include "src/SDK/PlatformCall.h"
 #include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/MyApp.h"
 #include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"
-#include "src/server/MsgCenter.h"
 
 namespace korvane {
 namespace {
 
-std::string formUrlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n') {
-            out += "%0D%0A";
-        } else if (c == ' ') {
-            out += '+';
-        } else if (std::isalnum(c) && c < 0x80) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0f];
-        }
-    }
-    return out;
-}
-
-// Stand-in homes of the values whose own services are not built yet.
-struct Stand {
-    SdkAccount account;
-};
-Stand& stand() {
-    static Stand s;
-    return s;
-}
-
-void runLoginSceneStandIn() {
-    auto scene = engine::Scene::create();
-    auto view = engine::Node::create();
-    view->setName("LoginScene");
-    scene->addChild(view);
-    engine::Director::instance().replaceScene(scene);
-}
-
-SdkServices defaultServices() {
-    SdkServices s;
-    s.account = []() -> SdkAccount& { return stand().account; };
-    s.urlencode = formUrlEncode;
-    s.selectedServer = []() -> std::optional<SelectedServer> {
-        if (Global.selectedServerId <= 0) return std::nullopt;
-        return SelectedServer{Global.selectedServerId, std::nullopt};
-    };
-    s.regionId = [] { return std::string(); };
-    s.billingBaseUrl = [] { return std::string(); };
-    s.enableUserCenter = [] { engine::log().info("SDK: the channel offers its account centre"); };
-    s.allowFirstChargeAgain = [] {};
-    s.gameReset = [] {
-        LayerManager::reset();
-        Player::instance().talkMgr.clean();
-        Player::instance().guildInfo.reSet();
-    };
-    s.runLoginScene = runLoginSceneStandIn;
-    s.onLoginStatusChanged = [] {};
-    s.quit = quitApplication;
-    return s;
-}
-
 struct State {
-    SdkServices services = defaultServices();
+    SdkServices services;
     std::unique_ptr<StoreChannel> channel;
     std::map<std::string, std::string> prices;
     std::optional<nlohmann::json> loginResult;
@@ -174,8 +116,6 @@ void SDK::login() {
     callPlatform("login");
 }
 
-void SDK::sendScriptsReady() { callPlatform(native::kAndroidScriptsReady); }
-
 bool SDK::supportAppleSignIn() {
     auto answer = IosBridge::callStatic(native::kIosLoginDelegate, "supportAppleSignIn");
     return answer.ok && answer.result.isNumber() && answer.result.asInt() == 1;
@@ -193,11 +133,10 @@ bool SDK::onLoginResult(const nlohmann::json& params) {
         return false;
     }
     const auto token = params.value("sessiontoken", nlohmann::json());
-    auto& account = services().account();
-    account.userid = *channel + "_" + *uid;
-    account.SDKSessionToken = token.is_string() ? token.get<std::string>() : std::string();
+    UtilTools::userid = *channel + "_" + *uid;
+    UtilTools::SDKSessionToken = token.is_string() ? token.get<std::string>() : std::string();
     state().loginResult = params;
-    engine::log().info("SDK: signed in through the channel as {}", account.userid);
+    engine::log().info("SDK: signed in through the channel as {}", UtilTools::userid);
     return true;
 }
 
@@ -208,14 +147,16 @@ bool SDK::onAppleLoginResult(const engine::Value& data) {
         engine::log().error("SDK: Apple login result without a usable channel or user id; ignored");
         return false;
     }
-    auto& account = services().account();
-    account.SDKSessionToken = services().urlencode(data["token"].asText());
-    account.userid = *channel + "_" + *uid;
-    account.username = data["displayname"].asText();
+    UtilTools::SDKSessionToken = UtilTools::urlencode(data["token"].asText());
+    UtilTools::userid = *channel + "_" + *uid;
+    UtilTools::username = data["displayname"].asText();
     state().loginResult = data.toJson();
-    engine::log().info("SDK: signed in with Apple as {}", account.userid);
+    engine::log().info("SDK: signed in with Apple as {}", UtilTools::userid);
     auto view = LayerManager::getCurrentScene();
-    if (view && view->getName() == "LoginScene") afterDelay([] { services().onLoginStatusChanged(); }, "login status");
+    if (view && view->getName() == "LoginScene")
+        afterDelay([] {
+            if (services().onLoginStatusChanged) services().onLoginStatusChanged();
+        }, "login status");
     return true;
 }
 
@@ -228,8 +169,7 @@ std::optional<nlohmann::json> SDK::roleData(const std::string& type) {
     if (!player.charInfo) return std::nullopt;
     const auto& c = *player.charInfo;
     nlohmann::json data;
-    const auto server = services().selectedServer();
-    data["Server_Id"] = server ? server->id : 0;
+    data["Server_Id"] = static_cast<int>(Global.selectedServerId);
     data["Role_Id"] = c.cid();
     data["Role_Name"] = c.name();
     data["Role_Grade"] = c.lv();
@@ -239,7 +179,9 @@ std::optional<nlohmann::json> SDK::roleData(const std::string& type) {
         if (auto it = player.guildNameCache.find(c.guildid()); it != player.guildNameCache.end())
             data["Role_GuildName"] = it->second;
     }
-    if (server && server->name) data["Server_Name"] = *server->name;
+    if (auto name = Global.latelyService.find("name"); name != Global.latelyService.end() && name->is_string() &&
+                                                         !name->get<std::string>().empty())
+        data["Server_Name"] = *name;
     data["Submit_Type"] = type;
     return data;
 }
@@ -268,15 +210,15 @@ void SDK::onStoreSkuDetailReceived(const nlohmann::json& prices) {
     }
 }
 
-void SDK::enableShowPlatformUserCenter() { services().enableUserCenter(); }
+void SDK::enableShowPlatformUserCenter() { Global.channelSupportsUserCenter = true; }
 
 void SDK::back2LoginUi() {
-    services().allowFirstChargeAgain();
+    Global.canShowFirstChargeAndSecondDay = true;
     // No message of the old session may reach the new one.
     native::msg().Disconnect();
-    services().gameReset();
-    services().runLoginScene();
-    services().account().userid.clear();
+    OnGameRest();
+    MyApp::create()->run("LoginScene");
+    UtilTools::userid.clear();
 }
 
 void SDK::back2LoginUiDelayed() { afterDelay(back2LoginUi, "return to the login scene"); }
@@ -323,7 +265,6 @@ const std::vector<std::string>& SDK::submitted() { return state().submitted; }
 
 void SDK::reset() {
     state() = State{};
-    stand() = Stand{};
     IosBridge::reset();
 }
 

@@ -18,32 +18,10 @@
 
 namespace korvane {
 
-// The signed-in account the bridge fills: passport, display name, SDK session token (a secret).
-struct SdkAccount {
-    std::string userid;
-    std::string username;
-    std::string SDKSessionToken;
-};
-
-struct SelectedServer {
-    std::int64_t id = 0;
-    std::optional<std::string> name;
-};
-
-// Services of subsystems that are not built yet. Each has a working default (see SDK.cpp); the start-up
-// wiring replaces them with the real services.
+// Services of subsystems that are not built yet; the start-up wiring sets them.
 struct SdkServices {
-    std::function<SdkAccount&()> account;
-    std::function<std::string(std::string_view)> urlencode;      // form URL-encoding
-    std::function<std::optional<SelectedServer>()> selectedServer;
-    std::function<std::string()> regionId;
-    std::function<std::string()> billingBaseUrl;
-    std::function<void()> enableUserCenter;          // the channel offers its account centre
-    std::function<void()> allowFirstChargeAgain;     // the next main scene may offer first charge again
-    std::function<void()> gameReset;                 // logout, account switch
-    std::function<void()> runLoginScene;
-    std::function<void()> onLoginStatusChanged;      // the login scene shows the signed-in account
-    std::function<void()> quit;
+    // The login scene shows the signed-in account (its Apple button becomes Start). Unset: nothing.
+    std::function<void()> onLoginStatusChanged;
 };
 
 class SDK {
@@ -56,8 +34,6 @@ public:
     // Once at start-up: takes the Android side's calls; on iOS the billing type becomes the iOS channel's;
     // then the channel is chosen.
     static void load();
-    // Android: the client is ready for the native side's calls (start-up, before the login scene runs).
-    static void sendScriptsReady();
 
     // ---- login side ----
     static void login();
@@ -96,7 +72,7 @@ public:
 
     // Tests: the submit types since the last reset, in order.
     static const std::vector<std::string>& submitted();
-    // Tests: no channel, no prices, no kept result, default services, no iOS handlers.
+    // Tests: no channel, no prices, no kept result, no services, no iOS handlers.
     static void reset();
 };
 

@@ -12,21 +12,14 @@
 #include "src/SDK/PlatformCall.h"
 #include "src/SDK/SDK.h"
 #include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
-namespace {
-
-std::int64_t selectedServerId() {
-    auto server = SDK::services().selectedServer();
-    return server ? server->id : 0;
-}
-
-}  // namespace
-
 void showStoreNotice(TextEntry text) {
     LayerManager::Notice notice;
     notice.msg = std::move(text);
@@ -87,9 +80,9 @@ bool GoogleChannel::pay(const ProductKey& key, std::optional<std::int64_t> activ
         return false;
     }
     callPlatform("pay", {{"productid", row->storeId},
-                         {"userid", SDK::services().account().userid},
-                         {"serverid", selectedServerId()},
-                         {"regionid", SDK::services().regionId()},
+                         {"userid", UtilTools::userid},
+                         {"serverid", static_cast<int>(Global.selectedServerId)},
+                         {"regionid", Global.regionid},
                          {"activityid", activityId ? nlohmann::json(*activityId) : nlohmann::json("")}});
     return true;
 }
@@ -127,10 +120,10 @@ bool IosChannel::pay(const ProductKey& key, std::optional<std::int64_t> activity
     auto answer = IosBridge::callStatic(native::kIosPurchaseClass, "buy",
                                         engine::Value::record({{"orderId", row->storeId},
                                                                {"activityId", activity},
-                                                               {"billingBaseUrl", SDK::services().billingBaseUrl()},
-                                                               {"regionid", SDK::services().regionId()},
-                                                               {"serverid", selectedServerId()},
-                                                               {"passport", SDK::services().account().userid},
+                                                               {"billingBaseUrl", Global.billingBaseUrl},
+                                                               {"regionid", Global.regionid},
+                                                               {"serverid", static_cast<int>(Global.selectedServerId)},
+                                                               {"passport", UtilTools::userid},
                                                                {"callback", callback}}));
     (void)answer;  // a failed call is logged by the bridge; the purchase counts as handed over
     return true;
@@ -149,7 +142,7 @@ void IosChannel::initNativePeer() {
         SDK::cleariOSLoginResult();
         SDK::back2LoginUi();
     });
-    IosBridge::registerHandler("onSDKExit", [](const engine::Value&) { SDK::services().quit(); });
+    IosBridge::registerHandler("onSDKExit", [](const engine::Value&) { UtilTools::quitApplication(); });
 }
 
 void IosChannel::login() { IosBridge::callStatic(native::kIosLoginDelegate, "login"); }

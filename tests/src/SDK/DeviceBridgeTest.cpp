@@ -11,7 +11,9 @@
 #include "native/Msg.h"
 #include "src/SDK/IosBridge.h"
 #include "src/SDK/PlatformCall.h"
+#include "src/app/AppHooks.h"
 #include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"
@@ -27,14 +29,14 @@ TEST_F(SdkTest, AndroidLoginResultFormsThePassportAndKeepsTheTokenAsItCame) {
     play(NativePlatform::Android);
     const json result{{"user_sdk", "x"}, {"uid", 7}, {"channel", "c"}, {"sessiontoken", "a+b/c="}};
     device().androidCall("onLoginResult", result);
-    EXPECT_EQ(account().userid, "c_7");
-    EXPECT_EQ(account().SDKSessionToken, "a+b/c=");
+    EXPECT_EQ(korvane::UtilTools::userid, "c_7");
+    EXPECT_EQ(korvane::UtilTools::SDKSessionToken, "a+b/c=");
     EXPECT_EQ(SDK::getiOSLoginResult(), result);
 }
 
 TEST_F(SdkTest, LoginResultsWithoutAUsableChannelOrUserIdChangeNothing) {
     play(NativePlatform::Android);
-    account().userid = "before";
+    korvane::UtilTools::userid = "before";
     const std::vector<json> refused{
         json{{"uid", "7"}, {"sessiontoken", "t"}},
         json{{"channel", ""}, {"uid", "7"}},
@@ -47,7 +49,7 @@ TEST_F(SdkTest, LoginResultsWithoutAUsableChannelOrUserIdChangeNothing) {
     for (const auto& r : refused) {
         engine::LogCapture log;
         device().androidCall("onLoginResult", r);
-        EXPECT_EQ(account().userid, "before") << r.dump();
+        EXPECT_EQ(korvane::UtilTools::userid, "before") << r.dump();
         EXPECT_TRUE(log.contains("without a usable channel or user id") || log.contains("not a record")) << r.dump();
     }
     EXPECT_FALSE(SDK::getiOSLoginResult());
@@ -59,9 +61,9 @@ TEST_F(SdkTest, AppleLoginEncodesTheTokenOnceAndTellsOnlyTheLoginSceneAfterADela
     // The running scene's view is "HomeScene": the account changes, no screen is told.
     ASSERT_TRUE(device().iosEvent("loginSuccess", {{"userId", "7"}, {"channelId", "c"}, {"displayname", "Ann"},
                                                    {"token", "a+b/c="}, {"appId", "k"}}));
-    EXPECT_EQ(account().userid, "c_7");
-    EXPECT_EQ(account().username, "Ann");
-    EXPECT_EQ(account().SDKSessionToken, "a%2Bb%2Fc%3D");
+    EXPECT_EQ(korvane::UtilTools::userid, "c_7");
+    EXPECT_EQ(korvane::UtilTools::username, "Ann");
+    EXPECT_EQ(korvane::UtilTools::SDKSessionToken, "a%2Bb%2Fc%3D");
     auto kept = SDK::getiOSLoginResult();
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->contains("key"));
@@ -98,7 +100,7 @@ TEST_F(SdkTest, TheAndroidSideReachesOnlyTheIncomingOperations) {
     device().androidCall("enableShowPlatformUserCenter");
     device().androidCall("onPayResult", json{{"anything", 1}});
     device().androidCall("onStoreSkuDetailReceived", json{{"com.x.gold1", "$1.09"}, {"com.x.gold2", 5}});
-    EXPECT_EQ(calls, std::vector<std::string>{"enableUserCenter"});
+    EXPECT_TRUE(korvane::Global.channelSupportsUserCenter);
     EXPECT_EQ(SDK::storePriceDict(), (std::map<std::string, std::string>{{"com.x.gold1", "$1.09"}}));
 }
 
@@ -114,7 +116,7 @@ TEST_F(SdkTest, RoleDataCarriesTheLegionNameOnlyWhenCachedAndGoesOnlyToAndroid) 
                              {"Role_Balance", 120}, {"Role_VipLevel", 4}, {"Role_GuildName", "Wolves"},
                              {"Server_Name", "Iron Coast"}, {"Submit_Type", "SR_LEVEL_UP"}}));
 
-    SDK::services().selectedServer = [] { return korvane::SelectedServer{8, std::nullopt}; };
+    korvane::Global.latelyService.erase("name");
     device().androidCall("sendExtraDataForExitGame");
     EXPECT_FALSE(device().roleDataReceived().back().contains("Server_Name"));
     EXPECT_EQ(device().roleDataReceived().back()["Submit_Type"], "SR_EXIT_GAME");
@@ -143,18 +145,15 @@ TEST_F(SdkTest, ANewCharacterSubmitsCreateRoleThenLoginGame) {
 TEST_F(SdkTest, DesktopSendsNothingAndAnEmptyMethodIsAnErrorOnAndroid) {
     play(NativePlatform::None);
     SDK::login();
-    SDK::sendScriptsReady();
     korvane::callPlatform("");  // off Android nothing is checked either
     EXPECT_TRUE(device().androidReceived().empty());
 
     play(NativePlatform::Android);
     EXPECT_THROW(korvane::callPlatform(""), std::invalid_argument);
-    SDK::sendScriptsReady();
     SDK::login();
-    ASSERT_EQ(device().androidReceived().size(), 2u);
-    EXPECT_EQ(device().androidReceived()[0].method, native::kAndroidScriptsReady);
-    EXPECT_EQ(device().androidReceived()[1].method, "login");
-    EXPECT_EQ(device().androidReceived()[1].params, "");
+    ASSERT_EQ(device().androidReceived().size(), 1u);
+    EXPECT_EQ(device().androidReceived()[0].method, "login");
+    EXPECT_EQ(device().androidReceived()[0].params, "");
 }
 
 TEST_F(SdkTest, IosLoadTakesTheIosChannelAndRegistersThePeerFirst) {
@@ -171,6 +170,12 @@ TEST_F(SdkTest, IosLoadTakesTheIosChannelAndRegistersThePeerFirst) {
     EXPECT_TRUE(SDK::supportAppleSignIn());
     device().setAppleSignInAvailable(false);
     EXPECT_FALSE(SDK::supportAppleSignIn());
+
+    device().iosEvent("loginSuccess", {{"userId", "7"}, {"channelId", "c"}, {"token", "t"}});
+    device().iosEvent("onLogoutResult");
+    EXPECT_FALSE(SDK::getiOSLoginResult());
+    EXPECT_EQ(korvane::UtilTools::userid, "");
+    EXPECT_TRUE(engine::Director::instance().findSceneView("LoginScene"));
 
     device().iosEvent("onSDKExit");
     EXPECT_EQ(calls, std::vector<std::string>{"quit"});
@@ -211,7 +216,8 @@ TEST_F(SdkTest, BackToLoginDisconnectsFirstThenResetsAndRunsTheLoginScene) {
     }
     ASSERT_TRUE(native::msg().isConnected());
 
-    SDK::services().gameReset = [this] {
+    korvane::Global.canShowFirstChargeAndSecondDay = false;
+    korvane::AppHooks.layerManagerReSet = [this] {
         calls.push_back(native::msg().isConnected() ? "reset while connected" : "reset");
     };
     device().androidCall("onLoginResult", json{{"uid", "7"}, {"channel", "c"}, {"sessiontoken", "t"}});
@@ -219,10 +225,11 @@ TEST_F(SdkTest, BackToLoginDisconnectsFirstThenResetsAndRunsTheLoginScene) {
     step(0.2f);
     EXPECT_TRUE(calls.empty());
     step(0.2f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"allowFirstChargeAgain", "reset"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"reset"});
+    EXPECT_TRUE(korvane::Global.canShowFirstChargeAndSecondDay);
     EXPECT_TRUE(engine::Director::instance().findSceneView("LoginScene"));
-    EXPECT_EQ(account().userid, "");
-    EXPECT_EQ(account().SDKSessionToken, "t");
+    EXPECT_EQ(korvane::UtilTools::userid, "");
+    EXPECT_EQ(korvane::UtilTools::SDKSessionToken, "t");
     EXPECT_TRUE(SDK::getiOSLoginResult());
 }
 

@@ -3,6 +3,10 @@
 #include "engine/platform/Device.h"
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
+#include "src/app/AppHooks.h"
+#include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/MyApp.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
@@ -11,16 +15,21 @@
 void SdkTest::SetUp() {
     servertest::resetMessageLayer();
     korvane::ControlConstants.reset();
+    korvane::UtilTools::resetHttpHelpers();
     engine::Device::instance().reset();
     device().reset();
-    auto& s = korvane::SDK::services();
-    s.enableUserCenter = [this] { calls.push_back("enableUserCenter"); };
-    s.allowFirstChargeAgain = [this] { calls.push_back("allowFirstChargeAgain"); };
-    s.onLoginStatusChanged = [this] { calls.push_back("onLoginStatusChanged"); };
-    s.quit = [this] { calls.push_back("quit"); };
-    s.selectedServer = [] { return korvane::SelectedServer{8, "Iron Coast"}; };
-    s.regionId = [] { return std::string("3"); };
-    s.billingBaseUrl = [] { return std::string("http://127.0.0.1/bill/"); };
+    korvane::SDK::services().onLoginStatusChanged = [this] { calls.push_back("onLoginStatusChanged"); };
+    korvane::AppHooks.endApplication = [this] { calls.push_back("quit"); };
+    korvane::MyApp::registerScene("LoginScene", [](korvane::MyApp&) {
+        auto scene = engine::Scene::create();
+        auto view = engine::Node::create();
+        view->setName("LoginScene");
+        scene->addChild(view);
+        engine::Director::instance().replaceScene(scene);
+    });
+    korvane::Global.latelyService = {{"id", 8}, {"name", "Iron Coast"}};
+    korvane::Global.regionid = "3";
+    korvane::Global.billingBaseUrl = "http://127.0.0.1/bill/";
 }
 
 void SdkTest::TearDown() {
@@ -29,6 +38,10 @@ void SdkTest::TearDown() {
     device().setAndroidReceiver(nullptr);
     engine::Device::instance().reset();
     korvane::ControlConstants.reset();
+    korvane::AppHooks.reset();
+    korvane::MyApp::reset();
+    korvane::UtilTools::resetHttpHelpers();
+    korvane::Global.reset();
     servertest::tearDownMessageLayer();
 }
 

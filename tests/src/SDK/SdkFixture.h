@@ -1,6 +1,6 @@
 #pragma once
-// A clean message layer with the native-side stand-in playing one platform, the facade loaded for it and
-// its services recorded where a test needs to see them.
+// A clean message layer with the native-side stand-in playing one platform, the facade loaded for it, a
+// selected server, and a login scene that the application can run.
 #include <string>
 #include <vector>
 
@@ -17,9 +17,8 @@ protected:
     // Plays the platform on both sides and loads the facade (billing type as configured).
     void play(native::NativePlatform platform);
     static native::DeviceBridge& device() { return native::deviceBridge(); }
-    static korvane::SdkAccount& account() { return korvane::SDK::services().account(); }
     static void step(float dt);
-    // Enter-game for character 500001 with optional legion and no submits recorded.
+    // Enter-game for character 500001, in the legion given (0: none).
     static void enterGame(int guildId = 0);
 
     std::vector<std::string> calls;  // services the facade called, by name

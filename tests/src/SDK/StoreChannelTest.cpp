@@ -7,6 +7,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/SDK/StoreChannel.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
@@ -37,7 +38,7 @@ bool noticeShown(const std::string& text) {
 
 TEST_F(SdkTest, CompletedIosPurchasesAskForTheBillOnce) {
     play(NativePlatform::IOS);
-    account().userid = "c_7";
+    korvane::UtilTools::userid = "c_7";
     ASSERT_TRUE(SDK::payForId(1));
     ASSERT_TRUE(SDK::payForId("giftpack60", 12));
     const auto& buy = device().iosReceived().back();
@@ -93,7 +94,7 @@ TEST_F(SdkTest, KeysOutsideTheChannelsTableBuyNothing) {
 
 TEST_F(SdkTest, GooglePurchaseHandsThePayParametersOverWithoutLoggingThem) {
     play(NativePlatform::Android);
-    account().userid = "c_7";
+    korvane::UtilTools::userid = "c_7";
     engine::LogCapture log;
     ASSERT_TRUE(SDK::payForId(69));
     ASSERT_TRUE(SDK::payForId("giftpack18", 5));

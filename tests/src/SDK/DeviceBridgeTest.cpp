@@ -175,6 +175,7 @@ TEST_F(SdkTest, IosLoadTakesTheIosChannelAndRegistersThePeerFirst) {
     device().iosEvent("onLogoutResult");
     EXPECT_FALSE(SDK::getiOSLoginResult());
     EXPECT_EQ(korvane::UtilTools::userid, "");
+    step(0.0f);  // the scene change takes effect with the next frame
     EXPECT_TRUE(engine::Director::instance().findSceneView("LoginScene"));
 
     device().iosEvent("onSDKExit");

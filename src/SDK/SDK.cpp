@@ -13,6 +13,7 @@
 #include "native/Msg.h"
 #include "src/SDK/IosBridge.h"
 #include "src/SDK/PlatformCall.h"
+#include "src/app/AppHooks.h"
 #include "src/app/Global.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
@@ -96,6 +97,8 @@ SdkServices& SDK::services() { return state().services; }
 void SDK::load() {
     auto& s = state();
     native::deviceBridge().setAndroidReceiver(receivePlatformCall);
+    // The application core's own Android calls (scripts ready, the back key's "exit") go the same way.
+    AppHooks.callPlatform = [](const std::string& method, const std::string& params) { callPlatform(method, params); };
     const std::string platform = engine::Device::instance().platform();
     if (platform == "ios") ControlConstants.BillingType = std::string(InAppBillingType::IOS);
     s.channel = makeStoreChannel(ControlConstants.BillingType);

@@ -31,8 +31,8 @@ public:
 
     static SdkServices& services();
 
-    // Once at start-up: takes the Android side's calls; on iOS the billing type becomes the iOS channel's;
-    // then the channel is chosen.
+    // Once at start-up: takes the Android side's calls and carries the application core's; on iOS the
+    // billing type becomes the iOS channel's; then the channel is chosen.
     static void load();
 
     // ---- login side ----

@@ -151,9 +151,11 @@ TEST_F(SdkTest, DesktopSendsNothingAndAnEmptyMethodIsAnErrorOnAndroid) {
     play(NativePlatform::Android);
     EXPECT_THROW(korvane::callPlatform(""), std::invalid_argument);
     SDK::login();
-    ASSERT_EQ(device().androidReceived().size(), 1u);
+    korvane::AppHooks.callPlatform("exit", "");
+    ASSERT_EQ(device().androidReceived().size(), 2u);
     EXPECT_EQ(device().androidReceived()[0].method, "login");
     EXPECT_EQ(device().androidReceived()[0].params, "");
+    EXPECT_EQ(device().androidReceived()[1].method, "exit");
 }
 
 TEST_F(SdkTest, IosLoadTakesTheIosChannelAndRegistersThePeerFirst) {

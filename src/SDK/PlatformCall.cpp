@@ -10,8 +10,8 @@
 
 namespace korvane {
 
-void callPlatform(std::string_view method, const nlohmann::json& params) {
-    if (!engine::Device::instance().isAndroid()) return;
+bool callPlatform(std::string_view method, const nlohmann::json& params) {
+    if (!engine::Device::instance().isAndroid()) return false;
     if (method.empty()) throw std::invalid_argument("callPlatform: empty method name");
     const nlohmann::json message{{"calling_method_name", method},
                                  {"calling_method_params", params.is_null() ? nlohmann::json("") : params}};
@@ -21,6 +21,7 @@ void callPlatform(std::string_view method, const nlohmann::json& params) {
     } else {
         engine::log().warn("callPlatform {}: the Android side did not take it", method);
     }
+    return ok;
 }
 
 namespace {

@@ -10,8 +10,8 @@ namespace korvane {
 
 // Sends the method and its parameters (the empty string when there are none) to the Android side. Does
 // nothing on other platforms. The outcome is logged with the method name only: parameters can carry
-// purchase and account data.
-void callPlatform(std::string_view method, const nlohmann::json& params = "");
+// purchase and account data. Returns whether the Android side took the call.
+bool callPlatform(std::string_view method, const nlohmann::json& params = "");
 
 // The entry the Android side calls. A string that is not a JSON object with a method name, or a name that
 // is not one of the facade's incoming operations, is refused with a log line and runs nothing.

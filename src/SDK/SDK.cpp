@@ -220,8 +220,9 @@ void SDK::back2LoginUi() {
     // No message of the old session may reach the new one.
     native::msg().Disconnect();
     OnGameRest();
-    MyApp::create()->run("LoginScene");
+    // The passport goes before the scene runs, so a scene that fails to start leaves no stale account.
     UtilTools::userid.clear();
+    MyApp::create()->run("LoginScene");
 }
 
 void SDK::back2LoginUiDelayed() { afterDelay(back2LoginUi, "return to the login scene"); }

@@ -79,12 +79,12 @@ bool GoogleChannel::pay(const ProductKey& key, std::optional<std::int64_t> activ
         showStoreNotice(TextEntry("error:" + key.text));
         return false;
     }
-    callPlatform("pay", {{"productid", row->storeId},
+    // Only a purchase that reached the native side counts as started, so the caller can offer it again.
+    return callPlatform("pay", {{"productid", row->storeId},
                          {"userid", UtilTools::userid},
                          {"serverid", static_cast<int>(Global.selectedServerId)},
                          {"regionid", Global.regionid},
                          {"activityid", activityId ? nlohmann::json(*activityId) : nlohmann::json("")}});
-    return true;
 }
 
 bool IosChannel::pay(const ProductKey& key, std::optional<std::int64_t> activityId) {
@@ -125,8 +125,8 @@ bool IosChannel::pay(const ProductKey& key, std::optional<std::int64_t> activity
                                                                {"serverid", static_cast<int>(Global.selectedServerId)},
                                                                {"passport", UtilTools::userid},
                                                                {"callback", callback}}));
-    (void)answer;  // a failed call is logged by the bridge; the purchase counts as handed over
-    return true;
+    // A call that reached no native side (logged by the bridge) started no purchase.
+    return answer.ok;
 }
 
 void IosChannel::initNativePeer() {

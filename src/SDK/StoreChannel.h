@@ -49,7 +49,8 @@ public:
     virtual ~StoreChannel() = default;
 
     virtual std::string_view name() const = 0;
-    // True when the purchase was handed to the native side; false when the key is not in the table.
+    // True when the purchase was handed to the native side; false when the key is not in the table or no
+    // native side took the call.
     virtual bool pay(const ProductKey& key, std::optional<std::int64_t> activityId) = 0;
 
     // The key's store id, or "" when the table lacks it.

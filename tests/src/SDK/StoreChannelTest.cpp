@@ -108,6 +108,11 @@ TEST_F(SdkTest, GooglePurchaseHandsThePayParametersOverWithoutLoggingThem) {
     EXPECT_FALSE(log.contains("c_7"));
     EXPECT_FALSE(log.contains("marchofcinder"));
     EXPECT_TRUE(billsSent().empty());  // the server credits Android purchases on its own
+
+    // Off the phones a purchase reaches no store and says so.
+    SDK::reset();
+    play(NativePlatform::None);
+    EXPECT_FALSE(SDK::payForId(1));
 }
 
 TEST_F(SdkTest, WithoutAChannelPricesAreAbsentAndPurchasesAreRefused) {

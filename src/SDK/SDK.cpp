@@ -14,6 +14,7 @@
 #include "src/SDK/IosBridge.h"
 #include "src/SDK/PlatformCall.h"
 #include "src/app/AppHooks.h"
+#include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
@@ -57,15 +58,16 @@ std::optional<std::string> accountId(const nlohmann::json& v) {
     return text;
 }
 
-void afterDelay(std::function<void()> action, const char* what) {
+void afterDelay(std::function<void()> action, std::string_view what) {
     auto* scene = engine::Director::instance().getRunningScene();
     if (!scene) {
         engine::log().warn("SDK: no running scene for the delayed {}; done at once", what);
         action();
         return;
     }
+    auto guarded = [action = std::move(action), what] { runGuarded(what, action); };
     scene->runAction(engine::Sequence::create(engine::DelayTime::create(SDK::kDelayedSeconds),
-                                              engine::CallFunc::create(std::move(action))));
+                                              engine::CallFunc::create(std::move(guarded))));
 }
 
 using Incoming = void (*)(const nlohmann::json&);

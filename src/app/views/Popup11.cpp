@@ -1,7 +1,10 @@
 #include "src/app/views/Popup11.h"
 
+#include "engine/scene/Label.h"
+#include "engine/ui/Widgets.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/ViewHooks.h"
 
 namespace korvane {
 namespace {
@@ -17,23 +20,24 @@ std::string textOf(const engine::Value& str) {
     return str.isNull() ? std::string() : str.toText();
 }
 
-}  // namespace
+using engine::ui::TouchEventType;
+using engine::ui::Widget;
 
-Popup11::Popup11(Params params)
-    : text_(textOf(params.str)), btnVisible_(params.btnVisible), align_(params.align),
-      sureCall_(std::move(params.sureCall)) {
-    if (btnVisible_) {
-        for (const char* name : {"btnSure", "btnQuit"}) {
-            auto button = engine::Node::create();
-            button->setName(name);
-            addChild(button);
-        }
-    }
+// A tap that ends on the widget runs `action` (which guards itself).
+void onTap(const engine::NodePtr& node, std::function<void()> action) {
+    auto widget = std::dynamic_pointer_cast<Widget>(node);
+    if (!widget) return;
+    widget->setTouchEnabled(true);
+    widget->addTouchEventListener([action = std::move(action)](Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended) return;
+        playSoundByName("click");
+        action();
+    });
 }
 
-std::shared_ptr<Popup11> Popup11::create(Params params) { return std::make_shared<Popup11>(std::move(params)); }
+}  // namespace
 
-std::shared_ptr<Popup11> Popup11::create(const engine::Value& args) {
+Popup11::Params Popup11::paramsOf(const engine::Value& args) {
     Params p;
     p.str = args["str"];
     p.btnVisible = args["btnVisible"].asBool();
@@ -42,8 +46,42 @@ std::shared_ptr<Popup11> Popup11::create(const engine::Value& args) {
         engine::Value call = args["sureCall"];
         p.sureCall = [call] { call.call(); };
     }
-    return create(std::move(p));
+    return p;
 }
+
+Popup11::Popup11(const engine::Value& args) : Popup11(paramsOf(args)) {}
+
+Popup11::Popup11(Params params)
+    : ViewBase("Popup11.csb"), entry_(params.str.isNull() ? params.entry : TextEntry(textOf(params.str))),
+      text_(entry_.text()), btnVisible_(params.btnVisible), align_(params.align),
+      sureCall_(std::move(params.sureCall)) {
+    adoptResourceChildren();
+    if (auto label = child<engine::ui::Text>("labContent")) {
+        label->setWrapWidth(kRowWidth);
+        label->setString(text_);
+        // A text of one row is always centred.
+        const bool oneRow = engine::Label::measure(text_, kFontSize).width <= kRowWidth;
+        const auto a = oneRow || align_ == 1 ? engine::TextHAlign::Center
+                                             : (align_ == 2 ? engine::TextHAlign::Right : engine::TextHAlign::Left);
+        label->setTextHorizontalAlignment(a);
+    }
+    for (const char* name : {"btnSure", "btnQuit"})
+        if (auto button = child(name)) button->setVisible(btnVisible_);
+    if (auto sure = child<engine::ui::Button>("btnSure")) sure->setTitleText(TT(9489).text());
+    if (auto quit = child<engine::ui::Button>("btnQuit")) quit->setTitleText(TT(9021).text());
+    if (btnVisible_) {
+        // The buttons are then the only way out; the mask only swallows.
+        onTap(child("btnSure"), [this] { confirm(); });
+        onTap(child("btnQuit"), [this] { cancel(); });
+    } else {
+        onTap(child("Panel_1"), [this] { close(); });
+        onTap(child("imgBg"), [this] { close(); });
+    }
+}
+
+std::shared_ptr<Popup11> Popup11::create(Params params) { return std::make_shared<Popup11>(std::move(params)); }
+
+std::shared_ptr<Popup11> Popup11::create(const engine::Value& args) { return std::make_shared<Popup11>(args); }
 
 Popup11& Popup11::setSureCall(std::function<void()> call) {
     sureCall_ = std::move(call);

@@ -1,0 +1,22 @@
+#pragma once
+// Buildings, research, and tank and item production: screens whose classes are not built yet. Each alias
+// is replaced by the real class.
+#include "src/app/views/StandInScreen.h"
+
+namespace korvane {
+
+using WarehouseLayer = StandIn<"WarehouseLayer">;
+using CommandLayer = StandIn<"CommandLayer">;
+using TechnologyLayer = StandIn<"TechnologyLayer">;
+using BuildFieldLayer = StandIn<"BuildFieldLayer">;
+using FactoryLayer = StandIn<"FactoryLayer">;
+using FactoryInfoLayer = StandIn<"FactoryInfoLayer">;
+using UpSceretaryLayer = StandIn<"UpSceretaryLayer">;
+using TechInfoLayer = StandIn<"TechInfoLayer">;
+using TankFactoryLayer = StandIn<"TankFactoryLayer", true>;
+using RefitLayer = StandIn<"RefitLayer">;
+using ManuFactoryLayer = StandIn<"ManuFactoryLayer">;
+using ResProduceLayer = StandIn<"ResProduceLayer">;
+using ChariotProduceLayer = StandIn<"ChariotProduceLayer">;
+
+}  // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+// Legion, legion wars and castles: screens whose classes are not built yet. Each alias is replaced by the real class.
+#include "src/app/views/StandInScreen.h"
+
+namespace korvane {
+
+using ArmyGroupLayer = StandIn<"ArmyGroupLayer">;
+using LegoinHallLayer = StandIn<"LegoinHallLayer">;
+using LegoinScienceLayer = StandIn<"LegoinScienceLayer">;
+using LegoinWelfareLayer = StandIn<"LegoinWelfareLayer">;
+using LegoinNewsLayer = StandIn<"LegoinNewsLayer">;
+using LegoinStoreLayer = StandIn<"LegoinStoreLayer">;
+using LegoinInfoLayer = StandIn<"LegoinInfoLayer", false, "moveBottom">;
+using Popup04 = StandIn<"Popup04">;
+using Popup09 = StandIn<"Popup09">;
+using Popup10 = StandIn<"Popup10">;
+using PopGuildReName = StandIn<"PopGuildReName">;
+using PopupApprovals = StandIn<"PopupApprovals">;
+using PopupGuildEdit = StandIn<"PopupGuildEdit">;
+using PopupDistributionMember = StandIn<"PopupDistributionMember">;
+using PopupInputDistributeDetail = StandIn<"PopupInputDistributeDetail">;
+using OtherGuildScan = StandIn<"OtherGuildScan">;
+using PopupGuildPrivilege = StandIn<"PopupGuildPrivilege">;
+using PopExchange = StandIn<"PopExchange">;
+using LegoinLayer = StandIn<"LegoinLayer">;
+using FieldTrials = StandIn<"FieldTrials">;
+using LegoinInstanceLayer = StandIn<"LegoinInstanceLayer">;
+using SuperCastleLayer = StandIn<"SuperCastleLayer">;
+using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
+using EmpireBldgReport = StandIn<"EmpireBldgReport">;
+using GuildWarLayer = StandIn<"GuildWarLayer">;
+using DominionWar = StandIn<"DominionWar">;
+using AttackFortressLayer = StandIn<"AttackFortressLayer">;
+
+}  // namespace korvane

@@ -1,0 +1,46 @@
+#pragma once
+// The game-world views of the main scene, as the screen registry switches them. The game-world
+// container ("GameWorldLayer") implements this; the registry reaches it by its live instance.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Value.h"
+#include "engine/scene/Node.h"
+
+namespace korvane {
+
+enum class SceneType { kBase, kOutSide, kWorld, kLegoin, kCrossWar };
+
+// "baseScene", "outSideScene", "worldScene", "legoinScene", "crossWarScene".
+std::string_view sceneTypeName(SceneType type);
+std::optional<SceneType> sceneTypeFromName(std::string_view name);
+
+class GameWorldViews {
+public:
+    virtual ~GameWorldViews() = default;
+    // The heads-up display's view switch ("btnWorld", "btnBase", "btnOutSide", "legoin", "crossWar").
+    virtual void changeUI(const std::string& button) = 0;
+    // Makes the view of that type visible (making it on first use) and returns it.
+    virtual engine::NodePtr showView(SceneType type) = 0;
+    // Hides it again: the legion view is destroyed, the cross-war view leaves its room, the world view
+    // stops tracking touches and scrolling.
+    virtual void hideView(SceneType type) = 0;
+    virtual engine::NodePtr view(SceneType type) const = 0;
+    // A game reset stops the world view's march-line painter.
+    virtual void stopMarchLinePainter() {}
+    // Where the world view's map background lies (for the screen boundary).
+    virtual engine::Vec2 worldMapPosition() const { return {}; }
+};
+
+// The military school in its general-choosing state, as the troop screens open it.
+class GeneralChooser {
+public:
+    virtual ~GeneralChooser() = default;
+    virtual void setStateInChoosingGeneral() = 0;
+    // Called with the chosen general's record.
+    virtual void addSetBattleGeneralCallback(std::function<void(const engine::Value& general)> callback) = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,88 @@
+#pragma once
+// The base of every screen, popup and scene view: loads the view's layout file, gives layout nodes whose
+// names begin with a custom widget kind that kind's operations, fits the layout to the screen and then
+// lets the view build itself. It also carries the optional hooks the screen registry calls.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/scene/Node.h"
+
+namespace korvane {
+
+class ViewBase : public engine::Node {
+public:
+    // Scene views are made with their view name ("LoginScene", "HomeScene"); screens and popups with none.
+    // A non-empty `resourceFile` ("X.csb") is loaded and laid out; a missing file throws LayoutError.
+    explicit ViewBase(const std::string& resourceFile = "", const std::string& viewName = "");
+    ~ViewBase() override;
+
+    const std::string& viewName() const { return name_; }
+    const std::string& resourceFile() const { return resourceFile_; }
+    engine::NodePtr getResourceNode() const { return resourceNode_; }
+    // The layout node of that name anywhere under the view, or null.
+    engine::NodePtr child(const std::string& name) const;
+    template <class T>
+    std::shared_ptr<T> child(const std::string& name) const {
+        return std::dynamic_pointer_cast<T>(child(name));
+    }
+
+    // Replaces the layout root with the one from `file` and lays it out to the screen.
+    void createResoueceNode(const std::string& file);
+
+    // Makes a scene named after the view, puts the view in it and runs it (replacing the running one).
+    std::shared_ptr<ViewBase> showWithScene();
+
+    // --- hooks of the screen registry (empty unless the screen defines them) ---------------------------
+    // Slide-in kind: "moveLeft", "moveRight", "moveBottom"; empty for none.
+    virtual std::string state() const { return {}; }
+    // Kept-alive screens: called on every opening with the open arguments.
+    virtual void reInitLayer(const engine::Value& args) {}
+    virtual void onShowFinished() {}
+    virtual void onShowAgain() {}
+    virtual void onEnterBackground() {}
+    virtual void onEnterForeground(double secondsAway) {}
+    virtual void onLanguageChanged() {}
+
+    // Run when the view leaves the scene (popups that let the start-up queue go on).
+    void pushExitCall(std::function<void()> call) { exitCalls_.push_back(std::move(call)); }
+    void onExit() override;
+
+protected:
+    // Binds `handler` to every button-like widget in the layout: one dispatch on the tapped node's name at
+    // touch end, with the "click" sound.
+    void bindButtons();
+    virtual void onButton(const std::string& name) {}
+    // The layout's nodes become the view's own children (for views that are their layout's root).
+    void adoptResourceChildren();
+
+private:
+    std::string resourceFile_, name_;
+    engine::NodePtr resourceNode_;
+    std::vector<std::function<void()>> exitCalls_;
+};
+
+// A screen class whose layout file is its name followed by ".csb" (createViewClass).
+template <class Base = ViewBase>
+class ViewClass : public Base {
+public:
+    explicit ViewClass(const std::string& className) : Base(className + ".csb"), className_(className) {}
+    const std::string& className() const { return className_; }
+
+private:
+    std::string className_;
+};
+
+// Full-screen pages with a help button that starts the page's guide.
+class FullScreenPageBase : public ViewBase {
+public:
+    using ViewBase::ViewBase;
+    void showHelpButton();
+    void hideHelpButton(bool cleanup);
+    // The page's class name: the guide the help button starts.
+    virtual std::string pageName() const { return resourceFile().substr(0, resourceFile().rfind('.')); }
+};
+
+}  // namespace korvane

@@ -1,0 +1,48 @@
+#pragma once
+// What the UI framework calls in subsystems that are built above it (the tutorial, the little helper,
+// the main scene's music). Those subsystems install their operations here when they load; until then
+// each call does nothing (no guide runs, none is needed), so the framework never includes them.
+#include <functional>
+#include <string>
+
+#include "engine/scene/Node.h"
+
+namespace korvane {
+
+struct ViewHooks {
+    // Tutorial: whether no guide runs, whether a screen's first-visit guide is still due, and starting one.
+    std::function<bool()> guideIsIdle;
+    std::function<bool(const std::string& guide)> isNecessaryToStartGuide;
+    std::function<void(const std::string& guide)> startGuide;
+    // The tutorial overlay made by getGuideNode; a plain node while the tutorial is not built.
+    std::function<engine::NodePtr()> makeGuideView;
+    // The little helper's step-by-step pointer: advanced after every opening.
+    std::function<void()> littleHelperNextStep;
+    // The main scene's background music: restart within 10 s, or stop and release it.
+    std::function<void()> startMusicTimer;
+    std::function<void()> stopMusic;
+
+    static ViewHooks& instance();
+    void reset() { *this = ViewHooks{}; }
+
+    // The calls, each a no-op while its hook is not set.
+    bool guideIdle() const { return !guideIsIdle || guideIsIdle(); }
+    bool guideNeeded(const std::string& guide) const {
+        return isNecessaryToStartGuide && isNecessaryToStartGuide(guide);
+    }
+    void runGuide(const std::string& guide) const {
+        if (startGuide) startGuide(guide);
+    }
+    // Starts the guide when no other guide runs and this one is due.
+    void startGuideIfDue(const std::string& guide) const {
+        if (guideIdle() && guideNeeded(guide)) runGuide(guide);
+    }
+    void nextHelperStep() const {
+        if (littleHelperNextStep) littleHelperNextStep();
+    }
+};
+
+// Plays a sound by its role name ("click", "getItem", ...) through the sound table.
+void playSoundByName(const std::string& role);
+
+}  // namespace korvane

@@ -1,0 +1,274 @@
+// The screen registry and stack: opening, closing, kept-alive screens, popups, hooks and fan-outs.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/views/Actions/EmergeController.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
+#include "tests/src/app/views/ViewsFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+using korvane::StandInScreen;
+using Names = std::vector<std::string>;
+
+class LayerManagerTest : public viewstest::ViewsTest {};
+
+TEST_F(LayerManagerTest, RegistryHoldsEveryScreenOfTheClient) {
+    auto names = LayerManager::registeredNames();
+    EXPECT_EQ(names.size(), 152u);
+    for (const char* name : {"GameWorldLayer", "Popup11", "NoticeLayer", "ShopLayer", "TankFactoryLayer", "ArmyLayer",
+                             "LegoinInfoLayer", "BattleLayer", "CrossWarLayer", "SecondDayLogin", "UseResLayer",
+                             "SelectMissionMenu", "FieldTrials", "WebView"})
+        EXPECT_TRUE(LayerManager::isRegistered(name)) << name;
+    EXPECT_NE(LayerManager::registeredObject<korvane::EmergeController>("EmergeController"), nullptr);
+    // The queue object is no class: nothing opens it.
+    EXPECT_EQ(LayerManager::createModal("EmergeController"), nullptr);
+    EXPECT_EQ(LayerManager::liveKey("PVPExchangeLayer"), "pVPExchangeLayer");
+}
+
+TEST_F(LayerManagerTest, UnregisteredNameReturnsNothingAndChangesNothing) {
+    LayerManager::createLayer("SettingLayer");
+    const auto children = view->getChildrenCount();
+    engine::LogCapture log;
+    EXPECT_EQ(LayerManager::createLayer("NoSuchLayer"), nullptr);
+    EXPECT_EQ(LayerManager::createModal("NoSuchPopup"), nullptr);
+    EXPECT_EQ(LayerManager::stack(), Names{"SettingLayer"});
+    EXPECT_EQ(LayerManager::live("NoSuchLayer"), nullptr);
+    EXPECT_EQ(view->getChildrenCount(), children);
+    EXPECT_TRUE(log.contains("NoSuchLayer"));
+    EXPECT_TRUE(log.contains("NoSuchPopup"));
+}
+
+TEST_F(LayerManagerTest, ReopeningAScreenClosesTheOldInstanceAndKeepsTheNameOnce) {
+    LayerManager::createLayer("MailLayer");
+    auto first = LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"tab", 1}}));
+    std::weak_ptr<korvane::ViewBase> old = first;
+    first.reset();
+    advance(0.05f);
+    auto again = LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"tab", 2}}));
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(LayerManager::stack(), (Names{"MailLayer", "SettingLayer"}));
+    EXPECT_EQ(standIn("SettingLayer")->args()["tab"].asInt(), 2);
+    EXPECT_EQ(standIn("MailLayer")->count("onShowAgain"), 1u);
+    EXPECT_EQ(again->getParent(), view.get());
+    EXPECT_EQ(again->getLocalZOrder(), LayerManager::kModalZOrder);
+}
+
+TEST_F(LayerManagerTest, ScreensBeneathHideOnlyWhenTheEntryAnimationEnds) {
+    struct Case {
+        const char* top;
+        float ends;  // seconds
+    };
+    for (const Case& c : {Case{"MailLayer", 0.01f}, Case{"LegoinInfoLayer", 0.3f}}) {
+        SCOPED_TRACE(c.top);
+        LayerManager::removeAllLayers();
+        auto below = LayerManager::createLayer("TaskLayer");
+        advance(0.02f);
+        auto top = LayerManager::createLayer(c.top);
+        EXPECT_TRUE(below->isVisible());
+        advance(c.ends - 0.005f);
+        EXPECT_TRUE(below->isVisible());
+        EXPECT_EQ(standIn(c.top)->count("onShowFinished"), 0u);
+        advance(0.02f);
+        EXPECT_FALSE(below->isVisible());
+        EXPECT_TRUE(top->isVisible());
+        EXPECT_EQ(standIn(c.top)->count("onShowFinished"), 1u);
+        EXPECT_EQ(top->getPosition(), engine::Vec2(0, 0));
+
+        LayerManager::removeLayer(c.top);  // the one beneath shows at once
+        EXPECT_TRUE(below->isVisible());
+        EXPECT_EQ(standIn("TaskLayer")->count("onShowAgain"), 1u);
+        LayerManager::removeLayer("TaskLayer");
+    }
+}
+
+TEST_F(LayerManagerTest, SlideInStartsBelowTheScreen) {
+    auto screen = LayerManager::createLayer("LegoinInfoLayer");
+    EXPECT_EQ(screen->getPosition(), engine::Vec2(0, -screen->getContentSize().height));
+    advance(0.15f);
+    EXPECT_NEAR(screen->getPosition().y, -screen->getContentSize().height / 2, 5);
+}
+
+TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
+    LayerManager::createLayer("GameWorldLayer", view);
+    LayerManager::preloadLayers();
+    auto shop = LayerManager::live("ShopLayer");
+    auto factory = LayerManager::live("TankFactoryLayer");
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_FALSE(LayerManager::isShowing("ShopLayer"));
+    EXPECT_EQ(LayerManager::live("ArmyLayer"), nullptr);
+
+    for (int opening : {1, 2}) {
+        SCOPED_TRACE(opening);
+        auto a = engine::Value::record({{"opening", opening}});
+        EXPECT_EQ(LayerManager::createLayer("ShopLayer", nullptr, a), shop);
+        LayerManager::removeLayer("ShopLayer");
+        EXPECT_EQ(LayerManager::createLayer("TankFactoryLayer", nullptr, a), factory);
+        LayerManager::removeLayer("TankFactoryLayer");
+        auto army = LayerManager::createLayer("ArmyLayer", nullptr, a);
+        LayerManager::removeLayer("ArmyLayer");
+        EXPECT_EQ(LayerManager::live("ArmyLayer"), army);  // held while closed
+        EXPECT_EQ(army->getParent(), nullptr);
+        EXPECT_EQ(standIn("ArmyLayer")->args()["opening"].asInt(), opening);
+        EXPECT_EQ(standIn("ArmyLayer")->count("reInitLayer"), static_cast<std::size_t>(opening));
+    }
+    EXPECT_TRUE(standIn("ShopLayer")->args().isNull());  // preloaded without arguments, never re-initialised
+    EXPECT_EQ(standIn("TankFactoryLayer")->args()["opening"].asInt(), 2);
+    EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});
+
+    // Closing a kept-alive screen that is not open still counts as a close.
+    const auto before = standIn("GameWorldLayer")->count("onShowAgain");
+    LayerManager::removeLayer("ShopLayer");
+    EXPECT_EQ(standIn("GameWorldLayer")->count("onShowAgain"), before + 1);
+    LayerManager::removeLayer("NotOpenLayer");
+    EXPECT_EQ(standIn("GameWorldLayer")->count("onShowAgain"), before + 1);
+}
+
+TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {
+    LayerManager::createLayer("GameWorldLayer", view);
+    auto popup = LayerManager::createModal("Popup05", engine::Value::record({{"id", 3}}));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getName(), "Popup05");
+    EXPECT_EQ(popup->getLocalZOrder(), LayerManager::kModalZOrder);
+    EXPECT_EQ(LayerManager::getModal("Popup05"), popup);
+    EXPECT_FALSE(LayerManager::isShowing("Popup05"));
+    EXPECT_EQ(LayerManager::live("Popup05"), nullptr);
+    LayerManager::removeLayer("Popup05");
+    EXPECT_EQ(popup->getParent(), view.get());
+
+    auto screen = LayerManager::createLayer("MailLayer");
+    advance(0.05f);
+    EXPECT_TRUE(popup->isVisible());  // covered by the later screen, never hidden
+    const auto& order = view->getChildren();
+    EXPECT_LT(std::find(order.begin(), order.end(), popup), std::find(order.begin(), order.end(), screen));
+
+    // A stand-in popup closes itself on its close button.
+    tap(*standIn("MailLayer")->child("btnClose"));
+    EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});
+    tap(*std::dynamic_pointer_cast<StandInScreen>(popup)->child("btnClose"));
+    EXPECT_EQ(LayerManager::getModal("Popup05"), nullptr);
+}
+
+TEST_F(LayerManagerTest, RemoveAllLayersKeepsTheGameWorldAndEndsWithItsOnShowAgain) {
+    auto world = LayerManager::createLayer("GameWorldLayer", view);
+    EXPECT_EQ(world->getLocalZOrder(), LayerManager::kSceneZOrder);
+    LayerManager::createLayer("ArmyLayer");
+    LayerManager::createLayer("TankDetailLayer");
+    LayerManager::createLayer("MailLayer");
+    LayerManager::removeAllLayers();
+    EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});
+    EXPECT_EQ(standIn("GameWorldLayer")->hooks().back(), "onShowAgain");
+    EXPECT_TRUE(world->isVisible());
+    // Without the game world at the bottom everything goes.
+    LayerManager::reSet();
+    LayerManager::createLayer("LoginLayer");
+    LayerManager::createLayer("RegisterLayer");
+    LayerManager::removeAllLayers();
+    EXPECT_TRUE(LayerManager::stack().empty());
+}
+
+TEST_F(LayerManagerTest, TargetMattersOnlyForTheGameWorld) {
+    auto other = engine::Node::create();
+    scene().addChild(other);
+    EXPECT_EQ(LayerManager::createLayer("GameWorldLayer", other)->getParent(), other.get());
+    EXPECT_EQ(LayerManager::createLayer("MailLayer", other)->getParent(), view.get());
+}
+
+TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogged) {
+    struct Failing : StandInScreen {
+        explicit Failing(const engine::Value& a) : StandInScreen("FailingLayer", a) {}
+        void onLanguageChanged() override { throw std::runtime_error("no texts"); }
+    };
+    LayerManager::add<Failing>("FailingLayer");
+    LayerManager::createLayer("CommandLayer");
+    LayerManager::createLayer("FailingLayer");
+    LayerManager::createLayer("SuperCastleLayer");
+    LayerManager::createModal("Popup05");
+    LayerManager::onEnterBackground();
+    LayerManager::onEnterForeground(200);
+    engine::LogCapture log;
+    LayerManager::onLanguageChanged();
+    EXPECT_TRUE(log.contains("failingLayer change Language faild"));
+    for (const char* name : {"CommandLayer", "SuperCastleLayer"}) {
+        EXPECT_EQ(standIn(name)->count("onEnterBackground"), 1u);
+        EXPECT_EQ(standIn(name)->count("onEnterForeground"), 1u);
+        EXPECT_EQ(standIn(name)->count("onLanguageChanged"), 1u);
+    }
+    auto popup = std::dynamic_pointer_cast<StandInScreen>(LayerManager::getModal("Popup05"));
+    EXPECT_TRUE(popup->hooks().empty());
+}
+
+TEST_F(LayerManagerTest, GuideStartsOnlyInTheMainSceneWhileNoGuideRuns) {
+    auto& hooks = korvane::ViewHooks::instance();
+    Names started;
+    bool idle = true;
+    hooks.guideIsIdle = [&] { return idle; };
+    hooks.isNecessaryToStartGuide = [](const std::string& g) { return g == "CommandLayer"; };
+    hooks.startGuide = [&](const std::string& g) { started.push_back(g); };
+    int helperSteps = 0;
+    hooks.littleHelperNextStep = [&] { ++helperSteps; };
+
+    LayerManager::createLayer("CommandLayer");
+    LayerManager::createLayer("MailLayer");
+    idle = false;
+    LayerManager::createLayer("CommandLayer");
+    EXPECT_EQ(started, Names{"CommandLayer"});
+    view->setName("LoginScene");
+    idle = true;
+    LayerManager::createLayer("CommandLayer");
+    EXPECT_EQ(started, Names{"CommandLayer"});
+
+    advance(0.05f);
+    EXPECT_EQ(helperSteps, 2);  // the entry of an instance closed before it ended never ends
+    LayerManager::createModal("Popup05");
+    EXPECT_EQ(helperSteps, 3);
+}
+
+TEST_F(LayerManagerTest, OpenListenersHearTheTopScreenAfterEachEntry) {
+    Names heard;
+    LayerManager::addLayerOpenForGuide([&](const std::string& top) { heard.push_back(top); }, "guide");
+    LayerManager::addLayerOpenForGuide(nullptr, "ignored");
+    LayerManager::createLayer("MailLayer");
+    advance(0.05f);
+    LayerManager::removeLayerOpenListenerForGuide("guide");
+    LayerManager::createLayer("TaskLayer");
+    advance(0.05f);
+    EXPECT_EQ(heard, Names{"MailLayer"});
+}
+
+TEST_F(LayerManagerTest, GameResetForgetsScreensButRemovesNoNode) {
+    auto world = LayerManager::createLayer("GameWorldLayer", view);
+    LayerManager::createLayer("ArmyLayer");
+    int ticks = 0;
+    view->schedule([&](float) { ++ticks; }, "tick");
+    LayerManager::popChainPush(1, [] {});
+    auto gains = LayerManager::registeredObject<korvane::EmergeController>("EmergeController");
+    gains->push([] {});
+    view->scheduleUpdate();
+    LayerManager::reSet();
+    EXPECT_TRUE(LayerManager::stack().empty());
+    EXPECT_EQ(LayerManager::live("GameWorldLayer"), nullptr);
+    EXPECT_EQ(LayerManager::live("ArmyLayer"), nullptr);
+    EXPECT_EQ(world->getParent(), view.get());
+    EXPECT_EQ(LayerManager::popChain().size(), 0u);
+    EXPECT_EQ(LayerManager::popChain().status(), korvane::PopChain::PAUSED);
+    EXPECT_EQ(gains->size(), 0u);
+    EXPECT_TRUE(LayerManager::isRegistered("ArmyLayer"));  // the registry survives
+}
+
+TEST_F(LayerManagerTest, StoryTaskPopupClosesByName) {
+    LayerManager::createLayer("MailLayer");
+    LayerManager::createModal("StoryTaskLayer");
+    LayerManager::removeLayer("StoryTaskLayer");
+    EXPECT_EQ(LayerManager::getModal("StoryTaskLayer"), nullptr);
+    EXPECT_EQ(standIn("MailLayer")->count("onShowAgain"), 0u);
+}
+
+}  // namespace

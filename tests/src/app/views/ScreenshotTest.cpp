@@ -1,0 +1,40 @@
+// A screen with a word notice over it and a spinning mask, drawn headless to a PNG to look at.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/render/SdlRenderer.h"
+#include "src/app/views/LayerManager.h"
+#include "tests/src/app/views/ViewsFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+class ViewsScreenshot : public viewstest::ViewsTest {};
+
+TEST_F(ViewsScreenshot, ScreenNoticeAndMask) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    LayerManager::createLayer("TankFactoryLayer", nullptr, engine::Value::record({{"id", 3}, {"level", 7}}));
+    LayerManager::createNotice({korvane::TextEntry("Not enough gold to speed this up")});
+    LayerManager::showLoading();
+    advance(0.6f);
+    const char* dir = std::getenv("KORVANE_SHOT_DIR");
+    const std::string file = (std::filesystem::path(dir ? dir : ".") / "views_screen_notice_mask.png").string();
+    r->requestScreenshot(file);
+    step(0.016f);
+    ASSERT_TRUE(r->lastScreenshotOk());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 640);
+    SDL_FreeSurface(s);
+    engine::Director::instance().reset();
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "tests/src/app/views/ViewsFixture.h"
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Touch.h"
+#include "src/app/AppCore.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/ViewHooks.h"
+#include "src/app/views/ViewLang.h"
+#include "src/app/views/ViewsHelper.h"
+#include "src/model/Player.h"
+#include "support/TempDir.h"
+
+namespace viewstest {
+
+void ViewsTest::SetUp() {
+    korvane::resetAppCore();
+    engine::UserDefault::instance().reset();
+    writable = std::make_unique<testsupport::TempDir>();
+    engine::FileUtils::instance().setWritablePath(writable->str());
+    engine::FileUtils::instance().setSearchPaths({(testsupport::sourceDir() / "res").string() + "/"});
+    korvane::TextTables::load("en");
+    clock = std::make_shared<engine::ManualClock>();
+    engine::Clock::install(clock);
+    auto& director = engine::Director::instance();
+    director.reset();
+    auto s = engine::Scene::create();
+    view = engine::Node::create();
+    view->setName("HomeScene");
+    view->setContentSize(director.getVisibleSize());
+    s->addChild(view);
+    director.runWithScene(s);
+    korvane::LayerManager::reset();
+    korvane::ViewsHelper::reset();
+    korvane::ViewLang::reset();
+    korvane::Global.reset();
+    korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
+    korvane::resetErrorHandler();
+    korvane::Player::instance().reset();
+    step(0);
+}
+
+void ViewsTest::TearDown() {
+    korvane::LayerManager::reset();
+    korvane::Player::instance().reset();
+    view.reset();
+    engine::Director::instance().reset();
+    engine::Clock::install(nullptr);
+    korvane::resetAppCore();
+    engine::FileUtils::instance().reset();
+    engine::UserDefault::instance().reset();
+    writable.reset();
+}
+
+void ViewsTest::advance(float seconds) {
+    const float frame = 1.0f / 60;
+    while (seconds > 1e-6f) {
+        float dt = seconds < frame ? seconds : frame;
+        step(dt);
+        seconds -= dt;
+    }
+}
+
+void ViewsTest::tap(const engine::Node& node) {
+    auto size = node.getContentSize();
+    tapAt(node.convertToScreenSpace({size.width / 2, size.height / 2}));
+}
+
+void ViewsTest::tapAt(engine::Vec2 p) {
+    static int id = 1;
+    auto& touches = engine::Director::instance().getEventDispatcher();
+    ++id;
+    touches.dispatchTouches(engine::TouchPhase::Began, {{id, p}});
+    touches.dispatchTouches(engine::TouchPhase::Ended, {{id, p}});
+}
+
+}  // namespace viewstest

@@ -1,5 +1,6 @@
-// The client's entry point: opens the window (or the offscreen target), runs the director with the
-// engine's start screen, and stops on window close or after --frames.
+// The client's entry point: opens the window (or the offscreen target), sets up the director, runs the
+// start-up sequence (search paths, configuration and texts, core modules, error handler, main step, which
+// runs "LoginScene"), and stops on window close, on quitting, or after --frames.
 #include <SDL.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
@@ -18,13 +20,22 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
 #include "src/AppOptions.h"
+#include "src/app/AppHooks.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/Startup.h"
+#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/login/LoginHelper.h"
+#include "src/model/Player.h"
+#include "src/server/MsgCenter.h"
+#include "src/server/ProtoBuilder.h"
 
 namespace {
 
 // Applies the command line to the platform services and logs what they found.
 void startPlatformServices(const korvane::AppOptions& opts) {
     auto& files = engine::FileUtils::instance();
-    files.addSearchPath(opts.resDir);
     if (!opts.writableDir.empty()) files.setWritablePath(opts.writableDir);
     auto& device = engine::Device::instance();
     if (!opts.platform.empty()) device.setPlatform(opts.platform);
@@ -64,6 +75,60 @@ void stopPlatformServices() {
     engine::UserDefault::instance().flush();
 }
 
+// What the application core asks of the services above it, as far as they exist.
+void wireServices() {
+    auto& hooks = korvane::AppHooks;
+    hooks.endApplication = [] { engine::Director::instance().end(); };
+    hooks.serverTime = [] { return korvane::Player::instance().getServerTime(); };
+    hooks.sessionId = [] { return korvane::MsgCenter::instance().sessionid; };
+    hooks.player = [] {
+        std::optional<korvane::PlayerBrief> brief;
+        if (const auto& info = korvane::Player::instance().charInfo)
+            brief = korvane::PlayerBrief{info->cid(), info->name()};
+        return brief;
+    };
+    hooks.sendClientEnterBackground = [] { korvane::ProtoBuilder::sendClientEnterBackground(); };
+    hooks.sendClientEnterForeground = [] { korvane::ProtoBuilder::sendClientEnterForeground(); };
+    hooks.reConnect = [] { korvane::LoginHelper::reConnect(); };
+    hooks.showAnnouncement = [] {
+        if (auto view = korvane::LayerManager::getCurrentScene())
+            if (auto announcement = view->getChildByName("AnnouncementLayer")) announcement->setVisible(true);
+    };
+    hooks.talkMgrClean = [] { korvane::Player::instance().talkMgr.clean(); };
+    hooks.guildInfoReSet = [] { korvane::Player::instance().guildInfo.reSet(); };
+    hooks.showNotice = [](int id) {
+        korvane::LayerManager::Notice notice;
+        notice.msg = korvane::TT(id);
+        korvane::LayerManager::createNotice(notice);
+    };
+    korvane::ChatHelper::hooks().logInfomation2Server = [](const std::string& m) { korvane::logInfomation2Server(m); };
+}
+
+korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
+    korvane::StartupOptions o;
+    std::filesystem::path res = std::filesystem::path(opts.resDir).lexically_normal();
+    if (!res.has_filename()) res = res.parent_path();
+    o.resRoot = res.string();
+    // The folder that holds res/ and the code folder.
+    o.appRoot = res.has_parent_path() ? res.parent_path().string() + "/" : "";
+    // The message layer: schema, event bus, ids, request builders, player model, network entry points.
+    o.loadServices = [] { korvane::MsgCenter::load(); };
+    o.configureEngine = [] {
+        auto size = engine::Director::instance().getVisibleSize();
+        korvane::visibleScreen() = {size.width, size.height};
+    };
+    return o;
+}
+
+// The platform's move to the background and back: the phone's own events, and minimising on a desktop.
+void handleLifecycle(const SDL_Event& e) {
+    const bool window = e.type == SDL_WINDOWEVENT;
+    if (e.type == SDL_APP_DIDENTERBACKGROUND || (window && e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+        korvane::applicationDidEnterBackground();
+    if (e.type == SDL_APP_WILLENTERFOREGROUND || (window && e.window.event == SDL_WINDOWEVENT_RESTORED))
+        korvane::applicationWillEnterForeground();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,17 +158,31 @@ int main(int argc, char** argv) {
     director.setWindowSize(opts->windowWidth, opts->windowHeight);
     director.setRenderer(renderer);
     engine::SdlInput input;
-    director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] { input.poll(); });
+    director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            input.handle(e);
+            handleLifecycle(e);
+        }
+    });
+    director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
     if (opts->layout.empty()) {
-        director.runWithScene(engine::makeStartScene());
-    } else if (auto scene = makeLayoutScene(opts->layout, director.getVisibleSize())) {
-        director.runWithScene(scene);
+        wireServices();
+        korvane::runStartup(startupOptions(*opts));
+        // When start-up ran no scene, the engine's start screen shows instead of nothing.
+        if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
     } else {
-        director.reset();
-        renderer.reset();
-        stopPlatformServices();
-        SDL_Quit();
-        return 1;
+        // The layout is found through the same search paths as in the game.
+        korvane::startupPhase1(startupOptions(*opts));
+        if (auto scene = makeLayoutScene(opts->layout, director.getVisibleSize())) {
+            director.runWithScene(scene);
+        } else {
+            director.reset();
+            renderer.reset();
+            stopPlatformServices();
+            SDL_Quit();
+            return 1;
+        }
     }
 
     long frame = 0;
@@ -114,12 +193,11 @@ int main(int argc, char** argv) {
         director.mainLoop();
         ++frame;
         if (last) break;
-        if (!opts->headless) {
-            // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise.
-            Uint64 now = SDL_GetTicks64();
-            if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
-            frameStart = SDL_GetTicks64();
-        }
+        // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
+        // runs keep real time too, so server replies and timers arrive within the frames asked for.
+        Uint64 now = SDL_GetTicks64();
+        if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
+        frameStart = SDL_GetTicks64();
     }
     int rc = 0;
     if (!opts->screenshot.empty()) {

@@ -125,7 +125,23 @@ def lists(lang):
     return e
 
 
+def area_texts():
+    """Plain texts kept per feature area in tools/texts/*.json: {"id": ["english", "简体"]}."""
+    extra = {}
+    folder = os.path.join(os.path.dirname(__file__), "texts")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            for i, (en, cn) in json.load(f).items():
+                if int(i) in PLAIN or int(i) in extra:
+                    sys.exit(f"tools/texts/{name}: text {i} is defined twice")
+                extra[int(i)] = (en, cn)
+    return extra
+
+
 def main():
+    PLAIN.update(area_texts())
     out = os.path.join("res", "texts")
     os.makedirs(out, exist_ok=True)
     for lang, code in (("cn", "CN"), ("tw", "TW"), ("en", "EN")):

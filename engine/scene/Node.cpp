@@ -11,6 +11,10 @@ namespace engine {
 
 namespace {
 std::uint64_t g_arrival = 0;
+// World versions are unique across nodes, so a child never mistakes a new parent's world for the old one.
+// 0: none seen; 1: an identity matrix from outside the tree (the director's and render targets' roots).
+constexpr std::uint64_t kForeignWorld = 0, kIdentityWorld = 1;
+std::uint64_t g_worldVersion = kIdentityWorld;
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
 
 Mat4 multiply(const Mat4& a, const Mat4& b) {
@@ -26,6 +30,13 @@ Mat4 multiply(const Mat4& a, const Mat4& b) {
     r.m[12] = x[0] * y[12] + x[4] * y[13] + x[12];
     r.m[13] = x[1] * y[12] + x[5] * y[13] + x[13];
     return r;
+}
+
+bool isIdentity(const Mat4& a) {
+    static const Mat4 id;
+    for (int i = 0; i < 16; ++i)
+        if (a.m[i] != id.m[i]) return false;
+    return true;
 }
 }  // namespace
 
@@ -58,6 +69,7 @@ void Node::addChild(NodePtr child, int localZOrder) {
         return;
     }
     child->parent_ = this;
+    child->worldDirty_ = true;
     child->localZOrder_ = localZOrder;
     child->arrival_ = ++g_arrival;
     children_.push_back(child);
@@ -190,47 +202,47 @@ bool Node::isVisibleInTree() const {
 
 void Node::setPosition(Vec2 p) {
     position_ = p;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setPositionZ(float z) {
     positionZ_ = z;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setContentSize(Size s) {
     size_ = s;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setScale(float s) { setScale(s, s); }
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setScaleX(float s) { setScale(s, scaleY_); }
 void Node::setScaleY(float s) { setScale(scaleX_, s); }
 void Node::setRotation(float degrees) {
     rotation_.z = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setRotation3D(Vec3 degrees) {
     rotation_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setSkewX(float d) {
     skewX_ = d;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setSkewY(float d) {
     skewY_ = d;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 std::uint8_t Node::getDisplayedOpacity() const {
@@ -345,34 +357,33 @@ bool Node::hitTest(Vec2 screenPoint) const {
     return Rect(0, 0, size_.width, size_.height).containsPoint(local);
 }
 
-namespace {
-bool onScreen(const VisitState& st, float x0, float x1, float x2, float x3, float y0, float y1, float y2, float y3) {
-    if (!st.culling) return true;
-    float lo = std::min(std::min(x0, x1), std::min(x2, x3)), hi = std::max(std::max(x0, x1), std::max(x2, x3));
-    float bottom = std::min(std::min(y0, y1), std::min(y2, y3)), top = std::max(std::max(y0, y1), std::max(y2, y3));
-    const Rect& c = st.cullRect;
-    return !(hi < c.minX() || lo > c.maxX() || top < c.minY() || bottom > c.maxY());
-}
-}  // namespace
-
-bool Node::projectQuad(const VisitState& st, const Mat4& m, const Rect& r, Vec2 out[4]) const {
+void Node::projectCorners(const VisitState& st, const Mat4& m, const Rect& r, Vec2 out[4]) const {
     if (m.is3D()) {
         Vec2 local[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
         for (int i = 0; i < 4; ++i) out[i] = project(m.transform(local[i]), st.eyeDistance, st.eyeCenter);
-        return onScreen(st, out[0].x, out[1].x, out[2].x, out[3].x, out[0].y, out[1].y, out[2].y, out[3].y);
+        return;
     }
-    // Plain scalars: arrays here get spilled and read back, which stalls on the stores.
     const float* a = m.m;
     float lx = r.minX(), rx = r.maxX(), by = r.minY(), ty = r.maxY();
     float xl = a[0] * lx + a[12], xr = a[0] * rx + a[12], yl = a[1] * lx + a[13], yr = a[1] * rx + a[13];
     float xb = a[4] * by, xt = a[4] * ty, yb = a[5] * by, yt = a[5] * ty;
-    float x0 = xl + xb, x1 = xr + xb, x2 = xr + xt, x3 = xl + xt;
-    float y0 = yl + yb, y1 = yr + yb, y2 = yr + yt, y3 = yl + yt;
-    out[0] = {x0, y0};
-    out[1] = {x1, y1};
-    out[2] = {x2, y2};
-    out[3] = {x3, y3};
-    return onScreen(st, x0, x1, x2, x3, y0, y1, y2, y3);
+    out[0] = {xl + xb, yl + yb};
+    out[1] = {xr + xb, yr + yb};
+    out[2] = {xr + xt, yr + yt};
+    out[3] = {xl + xt, yl + yt};
+}
+
+Rect Node::cornerBounds(const Vec2 c[4]) {
+    float lo = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
+    float hi = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+    float bottom = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
+    float top = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+    return {lo, bottom, hi - lo, top - bottom};
+}
+
+bool Node::projectQuad(const VisitState& st, const Mat4& m, const Rect& r, Vec2 out[4]) const {
+    projectCorners(st, m, r, out);
+    return inCullRect(st, cornerBounds(out));
 }
 
 // --- life -----------------------------------------------------------------------------------------
@@ -415,23 +426,80 @@ void Node::cleanup() {
 }
 
 // --- drawing --------------------------------------------------------------------------------------
+const Mat4& Node::updateWorld(const Mat4& parent) {
+    std::uint64_t seen = parent_ && &parent == &parent_->world_ ? parent_->worldVersion_
+                         : isIdentity(parent)                  ? kIdentityWorld
+                                                               : kForeignWorld;
+    if (worldDirty_ || seen == kForeignWorld || seen != parentWorldSeen_) {
+        world_ = multiply(parent, getNodeToParentTransform());
+        worldVersion_ = ++g_worldVersion;
+        parentWorldSeen_ = seen;
+        worldDirty_ = false;
+    }
+    return world_;
+}
+
+namespace {
+std::uint8_t mul8(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * b / 255); }
+
+[[gnu::noinline]] Color4B tinted(Color3B c, std::uint8_t a, Color3B by, std::uint8_t byAlpha) {
+    return {mul8(c.r, by.r), mul8(c.g, by.g), mul8(c.b, by.b), mul8(a, byAlpha)};
+}
+}  // namespace
+
+// The common case, a node whose world is current, only tail-calls: no registers to save on the way.
 void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
     if (!visible_) return;
-    Mat4 world = multiply(parent, getNodeToParentTransform());
-    auto op = parentOpacity == 255 ? opacity_ : static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
-    Color3B col = color_;
-    if (parentColor != Color3B::white())
-        col = {static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
-               static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
-               static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
-    std::uint8_t childOp = cascadeOpacity_ ? op : 255;
-    Color3B childCol = cascadeColor_ ? col : Color3B::white();
+    bool cached = !worldDirty_ && parent_ && &parent == &parent_->world_ && parentWorldSeen_ == parent_->worldVersion_;
+    if (!cached) return visitAfresh(st, parent, parentOpacity, parentColor);
+    visitUnder(st, world_, parentOpacity, parentColor);
+}
+
+[[gnu::noinline]] void Node::visitAfresh(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity,
+                                         Color3B parentColor) {
+    visitUnder(st, updateWorld(parent), parentOpacity, parentColor);
+}
+
+inline void Node::visitUnder(VisitState& st, const Mat4& world, std::uint8_t parentOpacity, Color3B parentColor) {
+    Color4B drawn = parentOpacity == 255 && parentColor == Color3B::white()
+                        ? Color4B(color_, opacity_)
+                        : tinted(color_, opacity_, parentColor, parentOpacity);
+    // Leaves (most sprites) go straight to drawing, with no loop state to set up.
+    if (children_.empty()) return draw(st, world, drawn);
+    visitWithChildren(st, world, drawn);
+}
+
+void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
+    // Opacity and colour for the children in one word: kept in a register across the loop.
+    std::uint32_t down = (cascadeOpacity_ ? drawn.a : 255u) | (cascadeColor_ ? std::uint32_t(drawn.r) << 8 |
+                                                                                   std::uint32_t(drawn.g) << 16 |
+                                                                                   std::uint32_t(drawn.b) << 24
+                                                                             : 0xFFFFFF00u);
+    auto visitChild = [&st, &world, down](Node& c) {
+        c.visit(st, world, static_cast<std::uint8_t>(down),
+                {static_cast<std::uint8_t>(down >> 8), static_cast<std::uint8_t>(down >> 16),
+                 static_cast<std::uint8_t>(down >> 24)});
+    };
     sortChildren();
+    // Each child is a separate heap block: ask for the ones a few steps ahead while this one is drawn.
+    auto ahead = [this](std::size_t i) {
+        constexpr std::size_t kAhead = 4;
+        if (i + kAhead < children_.size()) {
+            const char* n = reinterpret_cast<const char*>(children_[i + kAhead].get());
+            __builtin_prefetch(n);
+            __builtin_prefetch(n + 64);
+        }
+    };
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
-        children_[i]->visit(st, world, childOp, childCol);
-    draw(st, world, Color4B(col, op));
-    for (; i < children_.size(); ++i) children_[i]->visit(st, world, childOp, childCol);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        ahead(i);
+        visitChild(*children_[i]);
+    }
+    draw(st, world, drawn);
+    for (; i < children_.size(); ++i) {
+        ahead(i);
+        visitChild(*children_[i]);
+    }
 }
 
 void Node::draw(VisitState&, const Mat4&, Color4B) {}
@@ -460,7 +528,7 @@ void Node::copyProperties(const Node& f) {
     name_ = f.name_;
     tag_ = f.tag_;
     localZOrder_ = f.localZOrder_;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 NodePtr Node::clone() const {

@@ -190,15 +190,15 @@ public:
     bool isActionRunning(int tag) const;  // an action with this tag runs (paused ones count)
     std::size_t getNumberOfRunningActions() const;
 
-    // Free slot for the game's own data on a node.
-    std::shared_ptr<void> userObject;
-
 private:
     // What every visit reads, kept together at the front of the node.
-    mutable Mat4 local_;
     mutable std::vector<NodePtr> children_;
+    Node* parent_ = nullptr;
+    std::uint64_t worldVersion_ = 0;
+    std::uint64_t parentWorldSeen_ = 0;
     int localZOrder_ = 0;
     mutable bool transformDirty_ = true;
+    bool worldDirty_ = true;
     mutable bool reorderDirty_ = false;
 
 protected:
@@ -207,9 +207,28 @@ protected:
     Color3B color_;
     bool cascadeOpacity_ = true, cascadeColor_ = true;
 
-    void markTransformDirty() { transformDirty_ = true; }
+private:
+    // Read by a visit only after a change. The world matrix stays valid while the local one is
+    // unchanged and the parent hands down the same world (same version); any other parent matrix is
+    // taken afresh.
+    mutable Mat4 local_;
+    Mat4 world_;
+
+protected:
+    void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
     // Corners of a local rectangle taken to screen; false when the quad is wholly off the cull rectangle.
     bool projectQuad(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
+    // The same in two steps, for nodes that keep the corners between frames.
+    void projectCorners(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
+    static Rect cornerBounds(const Vec2 corners[4]);
+    static bool inCullRect(const VisitState& state, const Rect& bounds) {
+        if (!state.culling) return true;
+        const Rect& c = state.cullRect;
+        return !(bounds.maxX() < c.minX() || bounds.minX() > c.maxX() || bounds.maxY() < c.minY() ||
+                 bounds.minY() > c.maxY());
+    }
+    // Non-zero while `transform` is this node's cached world matrix: changes whenever that matrix does.
+    std::uint64_t worldVersionOf(const Mat4& transform) const { return &transform == &world_ ? worldVersion_ : 0; }
     void sortChildren() const;
 
     Vec2 position_;
@@ -225,14 +244,21 @@ protected:
 private:
     friend class EventDispatcher;
     void setParent(Node* p) { parent_ = p; }
+    const Mat4& updateWorld(const Mat4& parent);
+    void visitAfresh(VisitState& state, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor);
+    void visitUnder(VisitState& state, const Mat4& world, std::uint8_t parentOpacity, Color3B parentColor);
+    void visitWithChildren(VisitState& state, const Mat4& world, Color4B drawn);
     void detachChild(std::size_t index, bool cleanup);
 
-    Node* parent_ = nullptr;
     std::uint64_t arrival_ = 0;
     int tag_ = kInvalidTag;
     std::string name_;
     bool running_ = false;
     std::uint32_t listenerCount_ = 0;  // touch and key listeners bound to this node
+
+public:
+    // Free slot for the game's own data on a node.
+    std::shared_ptr<void> userObject;
 };
 
 constexpr unsigned kRepeatForever = 0xFFFFFFFFu;

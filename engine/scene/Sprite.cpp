@@ -1,6 +1,7 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -185,6 +186,21 @@ void Sprite::updateQuad() {
 }
 
 void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
+    std::uint64_t version = worldVersionOf(m);
+    if (version == 0 || version != drawnVersion_ || quadDirty_ || placeholder_ || !frame_) {
+        if (!takeQuad(st, m, version)) return;
+    }
+    if (!inCullRect(st, drawnBounds_)) return;
+    // Written only on a change, so a steady frame reads no more of the quad than the renderer does.
+    if (std::bit_cast<std::uint32_t>(drawnColor_) != std::bit_cast<std::uint32_t>(color) || drawnBlend_ != blend_) {
+        drawn_.color = drawnColor_ = color;
+        drawn_.blend = drawnBlend_ = blend_;
+    }
+    st.renderer->drawQuad(quadTexture_, drawn_);
+}
+
+bool Sprite::takeQuad(const VisitState& st, const Mat4& m, std::uint64_t version) {
+    drawnVersion_ = 0;
     if (isPlaceholder()) {
         int w = static_cast<int>(std::lround(size_.width)), h = static_cast<int>(std::lround(size_.height));
         const Texture* box = frame_ ? frame_->getTexture().get() : nullptr;
@@ -192,19 +208,20 @@ void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
             frame_ = SpriteFrame::create(TextureCache::instance().placeholder(placeholderName_, w, h));
             quadDirty_ = true;
         }
-        if (!frame_->getTexture()) return;
+        if (!frame_->getTexture()) return false;
     }
-    if (!frame_) return;
+    if (!frame_) return false;
     if (quadDirty_) updateQuad();
-    const Texture* tex = quadTexture_;
-    if (!tex || quadLocal_.size.width <= 0 || quadLocal_.size.height <= 0) return;
-    Quad q;
-    if (!projectQuad(st, m, quadLocal_, q.pos)) return;
-    for (int i = 0; i < 4; ++i) q.uv[i] = quadUV_[i];
-    q.color = color;
-    q.blend = blend_;
-    q.source = this;
-    st.renderer->drawQuad(tex, q);
+    if (!quadTexture_ || quadLocal_.size.width <= 0 || quadLocal_.size.height <= 0) return false;
+    projectCorners(st, m, quadLocal_, drawn_.pos);
+    for (int i = 0; i < 4; ++i) drawn_.uv[i] = quadUV_[i];
+    drawn_.color = drawnColor_;
+    drawn_.blend = drawnBlend_;
+    drawn_.source = this;
+    drawnBounds_ = cornerBounds(drawn_.pos);
+    // Perspective corners also depend on the camera, and placeholders check their box: both every frame.
+    if (!m.is3D() && !placeholder_) drawnVersion_ = version;
+    return true;
 }
 
 // --- nine-slice -----------------------------------------------------------------------------------

@@ -48,13 +48,22 @@ protected:
     // Where the image lands in the node and which texels it shows, kept until the frame, size or
     // flip changes. The fields a frame reads come first.
     void updateQuad();
+    // Takes the quad afresh under `transform`; false when there is nothing to draw.
+    bool takeQuad(const VisitState& state, const Mat4& transform, std::uint64_t version);
     SpriteFramePtr frame_;
     const Texture* quadTexture_ = nullptr;  // the frame's texture, read without touching the frame
-    Rect quadLocal_;
-    Vec2 quadUV_[4];
+    // The last submitted quad, reused while the world matrix and the image stay: the world version it
+    // was taken under (0: take it afresh), its screen bounds and the colour and blend it went out with.
+    std::uint64_t drawnVersion_ = 0;
+    Rect drawnBounds_;
+    Color4B drawnColor_;
+    BlendMode drawnBlend_ = BlendMode::Alpha;
     bool quadDirty_ = true;
     bool placeholder_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+    Quad drawn_;
+    Rect quadLocal_;
+    Vec2 quadUV_[4];
 
     void showPlaceholder(const std::string& name, Size intended);
     std::string placeholderName_;

@@ -1,17 +1,27 @@
 #include "src/app/ErrorHandler.h"
 
-#include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
+#include "src/config/Config.h"
 
 namespace korvane {
 namespace {
 
 int errors = 0;
+bool installed = false;
 // The guarded entries running now, outermost first: the trace of where an error surfaced.
 std::vector<std::string_view> entries;
+
+void sendReport(UtilTools::ErrorReport report) {
+    const std::string& address = UtilTools::updateReportAddress(Global.announcementUrl);
+    UtilTools::logScriptError2Server(address, report);
+}
 
 }  // namespace
 
@@ -22,21 +32,53 @@ void leave() {
     if (!entries.empty()) entries.pop_back();
 }
 
-void report(std::string_view what) {
+std::string trace() {
+    std::string text;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!text.empty()) text += '\n';
+        text.append("in ").append(*it);
+    }
+    return text;
+}
+
+void report(std::string_view what) { __G__TRACKBACK__(what, trace()); }
+
+}  // namespace guard
+
+void __G__TRACKBACK__(std::string_view message, std::string_view stackTrace) {
     ++errors;
-    std::string trace;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) trace.append("\n    in ").append(*it);
-    engine::log().error("error: {}{}", what, trace);
     try {
         engine::UserDefault::instance().flush();
     } catch (const std::exception& e) {
         engine::log().error("flushing the store after an error failed: {}", e.what());
     }
+    engine::log().error("Error: {}", UtilTools::redactSecrets(std::string(message)));
+    engine::log().error("{}", stackTrace);
+    std::string reportMessage = fmt::format("Cv.{}:{}", CodeVersion, message);
+    engine::log().error("{}", UtilTools::redactSecrets(reportMessage));
+    if (!installed) return;
+    try {
+        sendReport(UtilTools::reportAbout(std::string(kAppName), reportMessage, std::string(stackTrace),
+                                          std::string(kErrorReportVersion)));
+    } catch (const std::exception& e) {
+        engine::log().error("error report failed: {}", e.what());
+    }
 }
 
-}  // namespace guard
+void logInfomation2Server(std::string_view message) {
+    if (!installed) return;
+    sendReport(UtilTools::reportAbout(std::string(kAppName), std::string(message), "nothing",
+                                      std::string(kInfoReportVersion)));
+}
+
+void installErrorHandler() { installed = true; }
+bool errorHandlerInstalled() { return installed; }
 
 int guardedErrorCount() { return errors; }
-void resetErrorHandler() { errors = 0; }
+void resetErrorHandler() {
+    errors = 0;
+    installed = false;
+    entries.clear();
+}
 
 }  // namespace korvane

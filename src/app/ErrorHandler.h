@@ -1,17 +1,24 @@
 #pragma once
-// The one global error handler around every entry from the engine into the client (touch, timer,
-// network callback, ...): an exception ends that callback only; it is logged with its trace, the
-// key-value store is flushed, and play goes on.
+// The one global error handler around every entry from the engine into the client (start-up's main step,
+// touch, timer, action, HTTP completion, network callback, device bridge): an exception ends that callback
+// only; the key-value store is flushed, the error and its trace are logged and reported, and play goes on.
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace korvane {
+
+inline constexpr std::string_view kAppName = "Korvane";
+inline constexpr std::string_view kErrorReportVersion = "1.2.127";
+inline constexpr std::string_view kInfoReportVersion = "1.0.10";
 
 namespace guard {
 // `name` must outlive the guarded call (entry names are literals).
 void enter(std::string_view name);
 void leave();
 void report(std::string_view what);
+// The guarded entries running now, innermost first, one per line.
+std::string trace();
 }  // namespace guard
 
 // Runs `body`; returns false when it threw (the error is handled here and not passed on).
@@ -31,6 +38,15 @@ bool runGuarded(std::string_view name, F&& body) {
     guard::leave();
     return ok;
 }
+
+// The handler itself: flush, log "Error: " and the trace, then the report "Cv.<code version>:<message>".
+void __G__TRACKBACK__(std::string_view message, std::string_view stackTrace);
+// Sends a plain information report (version "1.0.10", trace "nothing", no "Cv." prefix). Nothing is
+// sent before start-up has installed the handler.
+void logInfomation2Server(std::string_view message);
+// Start-up calls this once the report address is known; reports go out from then on.
+void installErrorHandler();
+bool errorHandlerInstalled();
 
 // How many errors the handler took since the last reset (tests).
 int guardedErrorCount();

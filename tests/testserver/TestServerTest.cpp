@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -226,9 +227,13 @@ TEST_F(DefaultScenarioTest, PushesOnATimerAndOnDemand) {
 
     server.game().setScenario({});
     server.game().push("S2C_ENTER_FOREGROUND", {{"values", {{{"id", 1}, {"value", 5}}}}});
-    ASSERT_TRUE(pumpUntil([&] { return !got.empty() && got.back().first == svr::S2C_ENTER_FOREGROUND; }));
+    // A timed push already on its way may still arrive after the one asked for.
+    auto pushed = [&] {
+        return std::find_if(got.begin(), got.end(), [](const auto& m) { return m.first == svr::S2C_ENTER_FOREGROUND; });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return pushed() != got.end(); }));
     korvane::proto::VariableValuesProto values;
-    ASSERT_TRUE(values.ParseFromString(got.back().second));
+    ASSERT_TRUE(values.ParseFromString(pushed()->second));
     ASSERT_EQ(values.values_size(), 1);
     EXPECT_EQ(values.values(0).value(), 5);
 }

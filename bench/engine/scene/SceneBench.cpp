@@ -112,7 +112,8 @@ void BM_FrameNullRenderer(benchmark::State& state) {
     double baseline = plainTransforms(50);
     double frame = timed(state, [&] { d.step(0.016f); });
     state.counters["ratio"] = frame / baseline;
-    state.counters["quads"] = static_cast<double>(d.getRenderer().stats().quads) / static_cast<double>(d.getRenderer().stats().frames);
+    const RenderStats& stats = d.getRenderer().stats();
+    state.counters["quads"] = static_cast<double>(stats.quads) / static_cast<double>(stats.frames);
     d.reset();
 }
 BENCHMARK(BM_FrameNullRenderer)->Unit(benchmark::kMillisecond);
@@ -159,14 +160,19 @@ void BM_HiddenSubtree(benchmark::State& state) {
     auto& d = Director::instance();
     d.reset();
     auto tex = smallTexture();
+    // Both sides timed alike: a run of frames under one clock reading.
+    auto perFrame = [&] {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10000; ++i) d.step(0.016f);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 10000;
+    };
     d.runWithScene(Scene::create());
     d.step(0);
-    double empty = timed(state, [&] { d.step(0.016f); });
+    double empty = perFrame();
     auto layer = buildScene(tex);
     layer->setVisible(false);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1000; ++i) d.step(0.016f);
-    double hidden = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 1000;
+    double hidden = perFrame();
+    for (auto _ : state) d.step(0.016f);
     state.counters["hidden_over_empty"] = hidden / empty;
     d.reset();
 }

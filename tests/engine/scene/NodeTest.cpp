@@ -304,3 +304,129 @@ TEST_F(SceneTest, ClippingRectangleCutsItsChildren) {
     EXPECT_EQ(null->submitted()[0].clip, Rect(100, 100, 50, 50));
     EXPECT_TRUE(null->clipStack().empty());
 }
+
+namespace {
+
+TexturePtr tile() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    return std::make_shared<Texture>(s, "tile");
+}
+
+const NullRenderer::Submitted* submittedBy(const NullRenderer& r, const Node* n, bool toTarget = false) {
+    for (auto& s : r.submitted())
+        if (s.quad.source == n && s.toTarget == toTarget) return &s;
+    return nullptr;
+}
+
+// The submitted corners against the world transform worked out afresh from the ancestors.
+void expectCornersFollowTree(const NullRenderer& r, const Sprite& s) {
+    auto* sub = submittedBy(r, &s);
+    ASSERT_NE(sub, nullptr);
+    Size size = s.getContentSize();
+    Vec2 local[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(near(sub->quad.pos[i], s.convertToWorldSpace(local[i])))
+            << "corner " << i << ": " << sub->quad.pos[i].x << "," << sub->quad.pos[i].y;
+}
+
+struct TreeChange {
+    const char* what;
+    std::function<void(Node& grand, Node& parent, Sprite& sprite, Node& other)> apply;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, SubmittedQuadsFollowEveryChangeAfterTheFirstFrame) {
+    const std::vector<TreeChange> changes = {
+        {"sprite moves", [](Node&, Node&, Sprite& s, Node&) { s.setPosition(120, 40); }},
+        {"sprite turns", [](Node&, Node&, Sprite& s, Node&) { s.setRotation(30); }},
+        {"sprite scales", [](Node&, Node&, Sprite& s, Node&) { s.setScale(2, 0.5f); }},
+        {"sprite skews", [](Node&, Node&, Sprite& s, Node&) { s.setSkewX(20); }},
+        {"sprite anchor", [](Node&, Node&, Sprite& s, Node&) { s.setAnchorPoint({0, 1}); }},
+        {"sprite size", [](Node&, Node&, Sprite& s, Node&) { s.setContentSize({40, 24}); }},
+        {"parent moves", [](Node&, Node& p, Sprite&, Node&) { p.setPosition(10, 300); }},
+        {"parent scales", [](Node&, Node& p, Sprite&, Node&) { p.setScale(3); }},
+        {"grandparent turns", [](Node& g, Node&, Sprite&, Node&) { g.setRotation(-45); }},
+        {"grandparent ignores anchor",
+         [](Node& g, Node&, Sprite&, Node&) {
+             g.setContentSize({100, 100});
+             g.setAnchorPoint({0.5f, 0.5f});
+             g.setIgnoreAnchorPointForPosition(true);
+         }},
+        {"reparented", [](Node&, Node& p, Sprite& s, Node& o) {
+             NodePtr keep = s.shared_from_this();
+             p.removeChild(&s, false);
+             o.addChild(keep);
+         }},
+        {"moved, then its box read before the frame",
+         [](Node&, Node&, Sprite& s, Node&) {
+             s.setPosition(200, 200);
+             (void)s.getBoundingBox();
+         }},
+    };
+    for (auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        auto grand = Node::create(), parent = Node::create(), other = Node::create();
+        grand->setPosition(200, 200);
+        parent->setPosition(50, 20);
+        other->setPosition(300, 500);
+        auto sprite = Sprite::createWithTexture(tile());
+        sprite->setPosition(30, 30);
+        parent->addChild(sprite);
+        grand->addChild(parent);
+        scene->addChild(grand);
+        scene->addChild(other);
+        director().step(0);
+        expectCornersFollowTree(*null, *sprite);
+        c.apply(*grand, *parent, *sprite, *other);
+        director().step(0);
+        expectCornersFollowTree(*null, *sprite);
+        director().step(0);  // and stays right once nothing changes
+        expectCornersFollowTree(*null, *sprite);
+    }
+}
+
+TEST_F(SceneTest, NodeDrawnIntoATargetAndTheSceneIsPlacedRightInBoth) {
+    auto parent = Node::create();
+    parent->setPosition(100, 100);
+    auto sprite = Sprite::createWithTexture(tile());
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(5, 5);
+    parent->addChild(sprite);
+    scene->addChild(parent);
+    auto target = RenderTexture::create(64, 64);
+    for (int round = 0; round < 2; ++round) {
+        director().step(0);
+        ASSERT_NE(submittedBy(*null, sprite.get()), nullptr);
+        EXPECT_TRUE(near(submittedBy(*null, sprite.get())->quad.pos[0], {105, 105}));
+        target->render({sprite.get()});
+        ASSERT_NE(submittedBy(*null, sprite.get(), true), nullptr);
+        EXPECT_TRUE(near(submittedBy(*null, sprite.get(), true)->quad.pos[0], {5, 5}));
+    }
+}
+
+TEST_F(SceneTest, CullingFollowsMovesOfTheNodeAndItsParent) {
+    auto parent = Node::create();
+    auto sprite = Sprite::createWithTexture(tile());
+    sprite->setPosition(100, 100);
+    parent->addChild(sprite);
+    scene->addChild(parent);
+    auto drawn = [&] {
+        director().step(0);
+        return submittedBy(*null, sprite.get()) != nullptr;
+    };
+    EXPECT_TRUE(drawn());
+    sprite->setPosition(-100, 100);
+    EXPECT_FALSE(drawn());
+    sprite->setPosition(100, 100);
+    EXPECT_TRUE(drawn());
+    parent->setPosition(0, 2000);
+    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(drawn());
+    parent->setPosition(0, 0);
+    EXPECT_TRUE(drawn());
+    director().setCulling(false);
+    sprite->setPosition(-100, 100);
+    EXPECT_TRUE(drawn());
+}

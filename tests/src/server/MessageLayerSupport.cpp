@@ -63,6 +63,7 @@ void resetMessageLayer(bool record) {
 
     korvane::LayerManager::reset();
     korvane::Global.reset();
+    korvane::Global.isInLoginScreen = false;  // the scene above is the main scene
     korvane::Player::instance().reset();
     korvane::SDK::reset();
     korvane::LoginHelper::reset();

@@ -302,7 +302,8 @@ TEST_F(MsgCenterTest, FailingListenerIsReportedOnceAndTheNextMessageIsHandled) {
                                         [&](EventDispatcher&, const EventDispatcher::Args&) { ++later; });
     GlobalOnReceiveProtoMessage(svr::S2C_LEVELUP, intValue(9));
     EXPECT_EQ(korvane::guardedErrorCount(), 1);
-    EXPECT_TRUE(log.contains("error: listener broke\n    in GlobalOnReceiveProtoMessage"));
+    EXPECT_TRUE(log.contains("Error: listener broke"));
+    EXPECT_TRUE(log.contains("in GlobalOnReceiveProtoMessage"));
     EXPECT_EQ(later, 0);
     EXPECT_TRUE(korvane::SDK::submitted().empty());  // the after-step is skipped too
 

@@ -1,0 +1,279 @@
+#include "src/app/Startup.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/ValueMap.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/StartScreen.h"
+#include "native/Msg.h"
+#include "src/app/AppHooks.h"
+#include "src/app/AudioHelper.h"
+#include "src/app/BanWords.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/MyApp.h"
+#include "src/app/TextTable.h"
+#include "src/config/Config.h"
+#include "src/config/GameSettings.h"
+#include "src/server/GConfig.h"
+
+namespace korvane {
+
+const std::array<std::string_view, 71> kResourceFolders{
+    "/ActivityUI", "/ArmyEquip", "/ArmyUI", "/audio", "/app/HTML", "/battle", "/battle/ship", "/battle/WarImage",
+    "/battle/sfx", "/chaptertexture", "/config", "/ChariotProduce", "/CityBuildings", "/CityPlane", "/CustomWidget",
+    "/EquipmentUI", "/ExtractEquip", "/Fonts", "/general", "/GlobalImage", "/HomeLayerUI", "/homeScene", "/icon1",
+    "/InputNameLayer", "/legion", "/login", "/maps", "/Particles", "/Section", "/selectMission", "/StoreUI", "/UI",
+    "/Welfarehouse", "/WorldSpaceUI", "/photos", "/ChatLayerUI", "/parts", "/OldTextures", "/server", "/troopsUI",
+    "/TankFactory", "/configTW", "/temp", "/configEN", "/buttons", "/panelAndBar", "/logos",
+    "/popExtensionPicture", "/saleAnimations", "/normalActivity", "/Secretary", "/DailyBonusLayerUI",
+    "/positionCfg", "/battleGeneralAni2Res", "/spine", "/car_res", "/car_res/NewFolder", "/animations", "/cloud",
+    "/guideImages", "/loadingSceneAni", "/CrossWar", "/storyTask", "/en_edition/activity_en",
+    "/en_edition/battle_en", "/en_edition/crosssvr_en", "/en_edition/developFund_en", "/en_edition/task_en",
+    "/en_edition/world_en", "/en_edition/others_en/", "/en_edition/photos_en/",
+};
+
+const std::array<std::string_view, 5> kCodeSubFolders{"/particles", "/protobuf", "/server", "/audio", "/app/HTML"};
+
+namespace {
+
+constexpr const char* kGameConfigFile = "res/GameConfig.json";
+constexpr const char* kSheetIndexFile = "ResPlist.json";
+constexpr std::array<const char*, 2> kMusicTracks{"backgroundmusic1.mp3", "piantou1.mp3"};
+
+// Of the data-table folders only the run's language's is searched.
+bool searched(std::string_view folder, std::string_view dataFolder) {
+    return !folder.starts_with("/config") || folder == dataFolder;
+}
+
+std::string codeFolderOfApp() {
+    return native::msg().CallCStringFunc(native::Msg::kCodeFolderQuery, "dummy");
+}
+
+}  // namespace
+
+std::string HOT_UPDATE_ROOT() { return engine::FileUtils::instance().getWritablePath() + "hotupdate/"; }
+
+std::vector<std::string> codeSearchPaths(const std::string& hotRoot, const std::string& codeFolder,
+                                         const std::string& resRoot, const std::string& appRoot) {
+    return {hotRoot + codeFolder + "/", appRoot + codeFolder + "/", resRoot + "/"};
+}
+
+std::vector<std::string> resourceSearchPaths(const std::string& hotRoot, const std::string& codeFolder,
+                                             const std::string& language, const std::string& resRoot,
+                                             const std::string& appRoot) {
+    const std::string data = dataTableFolder(language);
+    std::vector<std::string> paths;
+    for (auto folder : kResourceFolders)
+        if (searched(folder, data)) paths.push_back(hotRoot + "res" + std::string(folder));
+    for (auto sub : kCodeSubFolders) paths.push_back(hotRoot + codeFolder + std::string(sub));
+    for (auto folder : kResourceFolders)
+        if (searched(folder, data)) paths.push_back(resRoot + std::string(folder));
+    for (auto sub : kCodeSubFolders) paths.push_back(appRoot + codeFolder + std::string(sub));
+    return paths;
+}
+
+void startupPhase1(const StartupOptions& options) {
+    auto& files = engine::FileUtils::instance();
+    files.setMissingFileNotice(false);
+    files.purgeCachedEntries();
+    auto& frames = engine::SpriteFrameCache::instance();
+    frames.removeSpriteFramesFromFile("res/GlobalImage/GlobalImage.plist");
+    frames.removeSpriteFramesFromFile("res/EquipmentUI/EquipmentUI.plist");
+    for (auto& path : codeSearchPaths(HOT_UPDATE_ROOT(), codeFolderOfApp(), options.resRoot, options.appRoot))
+        files.addSearchPath(path);
+}
+
+void startupPhase2(const StartupOptions& options) {
+    if (options.configureEngine) options.configureEngine();
+    GameSettings::init();
+    TextTables::load(GameSettings::LocaleLanguage());
+}
+
+void startupPhase3(const StartupOptions& options) {
+    auto& files = engine::FileUtils::instance();
+    for (auto& path : resourceSearchPaths(HOT_UPDATE_ROOT(), codeFolderOfApp(), GameSettings::LocaleLanguage(),
+                                          options.resRoot, options.appRoot))
+        files.addSearchPath(path);
+    // The application's own folder comes last, so names such as "res/GameConfig.json" resolve.
+    files.addSearchPath(options.appRoot.empty() ? "./" : options.appRoot);
+    files.purgeCachedEntries();
+
+    GConfig::_init();
+    Global.measureScreen(visibleScreen().height);
+    Global._newClient = engine::UserDefault::instance().getBoolForKey(GlobalTable::kNewClientKey, true);
+    if (options.loadServices) options.loadServices();
+    BanWords::load();
+}
+
+void startupPhase4(const StartupOptions&) {
+    auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
+    if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
+    auto config = nlohmann::json::parse(*text, nullptr, false);
+    if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
+    auto& report = UtilTools::reportSettings();
+    report.address = config.value("bugRepostUtl", "");
+    report.key = config.value("reportKey", "");
+    installErrorHandler();
+}
+
+void preloadSounds() {
+    auto& audio = engine::Audio::instance();
+    for (auto& [role, file] : _AN::all) audio.preloadEffect(std::string(file));
+}
+
+void unloadSounds() {
+    auto& audio = engine::Audio::instance();
+    for (auto& [role, file] : _AN::all) audio.unloadEffect(std::string(file));
+}
+
+void buildTextureIndex() {
+    Global.textureResList.clear();
+    Global.textrueFramesMap.clear();
+    auto text = engine::FileUtils::instance().getStringFromFile(kSheetIndexFile);
+    if (!text) {
+        engine::log().warn("{} not found: no sprite-sheet index", kSheetIndexFile);
+        return;
+    }
+    auto index = nlohmann::json::parse(*text, nullptr, false);
+    if (!index.is_object() || !index.contains("plist") || !index["plist"].is_array()) {
+        engine::log().warn("{} holds no \"plist\" list: no sprite-sheet index", kSheetIndexFile);
+        return;
+    }
+    for (auto& sheetName : index["plist"]) {
+        if (!sheetName.is_string()) continue;
+        const std::string sheet = sheetName.get<std::string>();
+        engine::Value map = engine::readValueMapFile(sheet);
+        if (!map.has("frames")) continue;
+        const std::string png = map["metadata"]["textureFileName"].asText();
+        for (auto& [frame, value] : map["frames"].asRecord()) Global.textureResList[frame] = {sheet, png};
+        Global.textrueFramesMap[sheet] = map["frames"];
+    }
+}
+
+bool runMainStep() {
+    std::string failure;
+    bool ok = runGuarded("main", [&] {
+        try {
+            auto& audio = engine::Audio::instance();
+            for (auto* track : kMusicTracks) audio.preloadMusic(track);
+            preloadSounds();
+            buildTextureIndex();
+            engine::Random::seed(static_cast<std::uint64_t>(std::floor(engine::Clock::current().wallSeconds())));
+            if (engine::Device::instance().isAndroid()) AppHooks.callPlatform(std::string(kScriptsReadyMethod), "");
+            registerLoginSceneStandIn();
+            auto application = MyApp::create();
+            if (ControlConstants.ShowTestEntrance)
+                engine::log().warn("the developer test scene is not part of this client; running the login scene");
+            application->run("LoginScene");
+            engine::log().info("---- end of main ----");
+        } catch (const std::exception& e) {
+            failure = e.what();
+            throw;
+        }
+    });
+    if (!ok) engine::log().error("start-up's main step failed: {}", failure.empty() ? "unknown error" : failure);
+    return ok;
+}
+
+bool runStartup(const StartupOptions& options) {
+    try {
+        startupPhase1(options);
+        startupPhase2(options);
+        startupPhase3(options);
+        startupPhase4(options);
+    } catch (const std::exception& e) {
+        engine::log().error("start-up stopped: {}", e.what());
+        return false;
+    }
+    return runMainStep();
+}
+
+namespace {
+
+// The login scene's view until the login flow brings its own: starts the login data and shows the
+// selected server once the list is in.
+class LoginSceneStandIn : public engine::Node {
+public:
+    void onEnter() override {
+        Node::onEnter();
+        runGuarded("LoginScene enter", [this] {
+            Global.isInLoginScreen = true;
+            std::weak_ptr<engine::Node> self = shared_from_this();
+            Global.init([self] {
+                std::string names;
+                for (auto& server : Global.servicesTable)
+                    names += (names.empty() ? "" : ", ") + server.value("name", "?") + " (" +
+                             std::to_string(server.value("id", -1)) + ")";
+                engine::log().info("server list: {} server(s): {}; selected {}", Global.servicesTable.size(), names,
+                                   Global.selectedServerId());
+                if (auto view = self.lock()) {
+                    if (auto label = std::dynamic_pointer_cast<engine::Label>(view->getChildByName("serverName")))
+                        label->setString(Global.latelyService.value("name", ""));
+                }
+            });
+        });
+    }
+};
+
+}  // namespace
+
+void registerLoginSceneStandIn() {
+    if (MyApp::hasScene("LoginScene")) return;
+    MyApp::registerScene("LoginScene", [](MyApp&) {
+        // The start screen's look, with the login view over it.
+        auto scene = engine::makeStartScene();
+        auto view = std::make_shared<LoginSceneStandIn>();
+        view->setName("LoginScene");
+        auto size = engine::Director::instance().getVisibleSize();
+        auto label = engine::Label::createWithSystemFont("", 28);
+        label->setName("serverName");
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setPosition(size.width / 2, size.height * 0.3f);
+        view->addChild(label);
+        scene->addChild(view);
+        engine::Director::instance().replaceScene(scene);
+    });
+}
+
+void applicationDidEnterBackground() {
+    runGuarded("applicationDidEnterBackground", [] {
+        if (!Global.isInLoginScreen && !AppHooks.reconnectPromptUp()) AppHooks.sendClientEnterBackground();
+        Global.enterBackgroundTime = AppHooks.serverTime();
+        unloadSounds();
+        AppHooks.screensEnterBackground();
+    });
+}
+
+void applicationWillEnterForeground() {
+    runGuarded("applicationWillEnterForeground", [] {
+        AppHooks.worldMapEnterForeground();
+        preloadSounds();
+        const std::int64_t now = AppHooks.serverTime();
+        // Without a recorded move to the background the absence counts as none.
+        const std::int64_t away = Global.enterBackgroundTime ? now - *Global.enterBackgroundTime : 0;
+        if (away <= kHeartBeatKeepSeconds && Global.lastHeartBeatTime) Global.lastHeartBeatTime = now;
+        AppHooks.screensEnterForeground(away);
+        if (Global.isInLoginScreen) return;
+        if (away > kReconnectAfterSeconds && engine::Device::instance().isAndroid())
+            AppHooks.reConnect();
+        else if (!AppHooks.reconnectPromptUp())
+            AppHooks.sendClientEnterForeground();
+    });
+}
+
+}  // namespace korvane

@@ -11,11 +11,13 @@
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/model/Enums.h"
 #include "src/model/GuideTables.h"
+#include "src/model/PlayerListOps.h"
 #include "src/server/GConfig.h"
 
 namespace korvane {
 
 using google::protobuf::RepeatedPtrField;
+using namespace listops;
 
 namespace {
 
@@ -34,23 +36,6 @@ std::optional<int> asId(std::int64_t v) {
     return static_cast<int>(v);
 }
 
-template <class E, class Pred>
-E* findFirst(RepeatedPtrField<E>* list, Pred pred) {
-    for (E& e : *list)
-        if (pred(e)) return &e;
-    return nullptr;
-}
-
-template <class E, class Pred>
-bool removeFirst(RepeatedPtrField<E>* list, Pred pred) {
-    for (int i = 0; i < list->size(); ++i) {
-        if (pred(list->Get(i))) {
-            list->DeleteSubrange(i, 1);
-            return true;
-        }
-    }
-    return false;
-}
 
 // Count upsert by id: the change of the count; an entry leaves at 0 or less; a new one is appended.
 template <class E, class Get, class Set>
@@ -198,6 +183,11 @@ void Player::init() {
     mailMgr.onEnterGame(account);
     guildInfo.onEnterGame(account);
     activityList.onEnterGame(account);
+    if (account_.enter(account)) {
+        guildNameCache.clear();
+        saleActivities.reset();
+        activityRewardCounts.reset();
+    }
     // Made after the record is in place: its storage key holds the player's cid.
     guideManager() = GuideManager::create(serverId);
 }
@@ -234,6 +224,12 @@ void Player::pushStartupStep(int priority, std::function<void()> step) {
 std::int64_t Player::getServerTime() const { return deviceSeconds() + serverTimeDelta.value_or(0); }
 
 std::int64_t Player::getServerDay() const { return floorDiv(getServerTime() + 28800, 86400); }
+
+std::int64_t Player::getTodayOnlineSeconds() const {
+    if (!charInfo) return 0;
+    const std::int64_t counted = -floorDiv(-static_cast<std::int64_t>(charInfo->todayonlinetime()), 1000);
+    return counted + getServerTime() + 1 - floorDiv(static_cast<std::int64_t>(charInfo->currenttime()), 1000);
+}
 
 const std::vector<std::shared_ptr<EquipmentShard>>& Player::getAllEquipmentShardsData() const {
     return equipmentShards.list;
@@ -792,33 +788,6 @@ void Player::onSparePartIncreaseStarResult(int instId, int newLevel, int newStar
     insertPart(std::move(part));
 }
 
-// ---- Names ----
-
-void Player::notice(int textId) {
-    if (hooks.showNotice)
-        hooks.showNotice(textId);
-    else
-        engine::log().info("Player: notice {} with no screen layer to show it", textId);
-}
-
-void Player::onHumanNameChanged(int status, const std::string& newName) {
-    if (!charInfo) return;
-    if (status == 0) {
-        // The record changes before the notice, so the event's listeners see the new name.
-        charInfo->set_name(newName);
-        notice(22000);
-    } else {
-        notice(status == 1 ? 22001 : 22002);
-    }
-}
-
-bool Player::isInBlackList(int playerId) const {
-    if (!charInfo || !charInfo->has_blacklist()) return false;
-    for (const auto& blocked : charInfo->blacklist().blockedplayers())
-        if (blocked.playerid() == playerId) return true;
-    return false;
-}
-
 void Player::reset() {
     charInfo.reset();
     serverTimeDelta.reset();
@@ -830,6 +799,8 @@ void Player::reset() {
     guildNameCache.clear();
     mapEmpireNodeOccupiedInfo.reset();
     saleActivities.reset();
+    activityRewardCounts.reset();
+    account_.reset();
     pendingStartupSteps.clear();
     mailMgr.reset();
     talkMgr.clean();

@@ -1,7 +1,8 @@
 #pragma once
 // The signed-in player as the server last reported it. `charInfo` is the enter-game record itself,
 // shared with whoever parsed it, and patched field by field by the update operations below; the message
-// dispatcher is their only regular caller. Every operation does nothing before the first enter-game.
+// dispatcher is their only regular caller. Every operation on the record does nothing before the first
+// enter-game; those that keep the lists beside it (castle holders, legion names, counts) work without it.
 //
 // Lists keep their wire shapes. Entries are found by their key field (the first match counts); a count or
 // end time of 0 or less removes an entry. Production jobs have no id and are found by their content and
@@ -63,6 +64,14 @@ struct PlayerHooks {
     std::function<void()> requestNormalActivityList;
     // The selected server's id (part of per-player storage keys).
     std::function<int()> selectedServerId;
+    // Asks the server for the names of these legions (one request, also for none).
+    std::function<void(const std::vector<int>& guildIds)> seekGuildNames;
+    // The empire castle war's feature switch; unset counts as off.
+    std::function<bool()> isCastleEmpireWarOpen;
+    // The world view rebuilds its castle holders, when it exists.
+    std::function<void()> updateWorldOccupiedInfo;
+    // The open chat screen rebuilds from the chat store; unset while no chat screen is open.
+    std::function<void()> refreshChatScreen;
 };
 
 class Player {
@@ -88,12 +97,15 @@ public:
     struct CoolDowns {
         std::int64_t addConcernCoolDown = 0;  // server seconds before which no follow request is sent
     } serverCoolDownTime;
-    // Legion id -> legion name, filled by the legion messages; never emptied.
+    // Legion id -> legion name, filled by the legion messages; emptied only when another account enters.
     std::unordered_map<int, std::string> guildNameCache;
     // Position n - 1 holds the id of the legion holding castle n, 0 for none; absent before the first report.
     std::optional<std::vector<int>> mapEmpireNodeOccupiedInfo;
     // A copy of the last sale-activity list: id the activity, value its end (ms).
     std::optional<std::vector<proto::VariableValueProto>> saleActivities;
+    // A copy of the last reward-count list: id the activity, value the rewards ready; the first entry is the
+    // overall count. Absent before the first report.
+    std::optional<std::vector<proto::VariableValueProto>> activityRewardCounts;
 
     PlayerHooks hooks;
     // Start-up steps given while no popChainPush hook is set, in the order given.
@@ -105,6 +117,8 @@ public:
     void initEquipmentShardItems();
     std::int64_t getServerTime() const;
     std::int64_t getServerDay() const;
+    // Seconds online today: what the enter-game reply counted, plus the time since it was made. 0 without a record.
+    std::int64_t getTodayOnlineSeconds() const;
     const std::vector<std::shared_ptr<EquipmentShard>>& getAllEquipmentShardsData() const;
 
     // ---- Currencies (the change is what the event carries; the model stores the new total) ----
@@ -214,15 +228,86 @@ public:
     // Puts the part at its sorted place, after every part equal to it.
     void insertPart(std::unique_ptr<proto::SparePartProto> part);
 
-    // ---- Names and relations ----
+    // ---- Troops and the world map ----
+    // Appended as received, whatever troops of that id the list holds.
+    void onTroopSentOut(const proto::MovingTroopProto& troop);
+    // The troop status record (uniqid, status, start, end, five loads, capacity, n, n x (slot, tank, count),
+    // yield limit, last resource update). The troop's status before the change; absent when it is not listed
+    // or the record is too short to read.
+    std::optional<int> onTroopStatusChanged(std::span<const std::int64_t> values);
+    void onStaticTroopSet(const proto::StaticTroopProto& troop);
+    void onBaseMoved(int newx, int newy);
+    // The world map keeps map state; the model keeps nothing of these two.
+    void onMapAreaInfo(const proto::MapAreaInfoProto&) {}
+    void onMapNodeSpyReport(const proto::MailProto&) {}
+    // Stores the holders and asks for the names of the distinct legions among them.
+    void onMapEmpireNodeOccupiedInfo(std::vector<int> info);
+    void onGuildNameList(const proto::GuildNameListProto& list);
+    proto::MovingTroopProto* findMovingTroopWithId(std::int64_t uniqid) const;
+    void removeMovingTroopWithId(std::int64_t uniqid);
+    // 0 and 1 set the base's alarm; other codes go to the legion record.
+    void onAttackIsComing(int value);
+    // Castle 37 only; whether its status changed.
+    bool onEmpireMainBldgInfo(const proto::EmpireMainBldgNodeProto& info);
+
+    // ---- Tasks, story and campaign chapters ----
+    void onQuestProgressChanged(const proto::QuestProto& quest);
+    void onQuestRewardClaimed(int questId);
+    void onAddedNewQuestsList(const google::protobuf::RepeatedPtrField<proto::QuestProto>& quests);
+    void onStoryQuestProgressChanged(const proto::QuestProto& quest);
+    void onStoryQuestRewardClaimed(int questId);
+    void onStoryQuestNewChapter(const proto::QuestsProto& quests);
+    void onStoryQuestChapterStatusChanged(const proto::VariableValueProto& status);
+    void onChapterStatusChanged(const proto::ChapterProto& chapter);
+
+    // ---- Relations and blessings ----
+    void onRelationInfo(const proto::BriefPlayersProto& players);
+    void onConcernsInfo(const proto::BriefPlayersProto& players);
+    void onSocialNewFollower(const proto::BriefPlayerProto& follower);
+    void onSocialRemoveFollower(int followerId);
+    void onSocialBecomeFriend(int playerId);
+    void onSocialBecomeConcern(int playerId);
+    void onSocialRemoveConcern(int concernId);
+    void onSocialBlessSucceed(const proto::BlessResultProto& result);
+    void onSocialBlessFaild(const proto::BlessResultProto&) {}
+    void onSocialGetBlessSucceed(const proto::GetBlessResultProto& result);
+    void onSocialGetBlessFailed(const proto::GetBlessResultProto&) {}
+    void onSocialReceiveBless(int friendId);
+    void onSocialBlessBatch(const proto::BlessingsProto& blessings);
+    void onSocialGetBlessBatch(const proto::BlessingsProto& blessings);
+    void onSocialBlessInfo(const proto::BlessingsProto& blessings);
+    void onBlackList(const proto::BlacklistProto& list);
+
+    // ---- Names, legion, mail and chat ----
     void onHumanNameChanged(int status, const std::string& newName);
+    void onGuildNameChanged(int retcode, const std::string& newName);
+    void onGuildContribInfoChanged(const proto::GuildMemberContribRecordProto& record);
+    void onGuildMember(const proto::GuildMemberProto& member);
+    // Kind 1 military, other civil; a flag other than 0 means unread.
+    void onGuildMiliCiviReadInfo(int kind, std::int64_t flag);
+    // Leaves the legion: quit time one second after now, in ms; the legion record empties.
+    void onLeftGuild();
+    void onRMBPurchasesChanged(const proto::RMBPurchasesProto& purchases);
+    void onMailNumChange(const proto::MailNumProto& num);
+    void onMailList(const std::shared_ptr<proto::MailListProto>& list);
+    void onMailDetailInfo(const std::shared_ptr<proto::MailProto>& mail);
+    void onMailRewardGotten(std::int64_t mailId);
+    void onMailRemoved(std::int64_t mailId);
+    void onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk);
+    void onActivityRewardCount(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values);
     bool isInBlackList(int playerId) const;
+    // Whether the player leads the own legion (its full info names the player as owner).
+    bool isGuildLeader() const;
 
     // Tests: back to the state of a fresh process. The hooks and the stores' wiring stay.
     void reset();
 
 private:
     Player();
+
+    void mergeRelations(const proto::BriefPlayersProto& players);
+    // The account of the last enter-game, for the lists above that hold one account's data.
+    AccountScope account_;
 
     void onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
                                    std::int64_t endTime, int isUpgrade);

@@ -5,7 +5,7 @@
 // listeners always see the model already updated.
 //
 // The message dispatcher registers every entry in its branch table (src/server/InboundPlayer.cpp);
-// runPlayerBranch runs one message without the dispatcher.
+// runPlayerBranch runs one message of either table without the dispatcher.
 #include <functional>
 #include <memory>
 #include <span>
@@ -19,14 +19,19 @@ struct PlayerBranch {
     using MessagePtr = std::shared_ptr<google::protobuf::Message>;
 
     int id = 0;
-    std::string_view bodyType;  // the schema's message type of the body
-    std::function<MessagePtr()> make;
+    std::string_view bodyType;  // the schema's message type of the body; empty when the body is not read
+    std::function<MessagePtr()> make;  // empty when the body is not read
     std::function<void(const MessagePtr&)> handler;
     // Dropped, with a log line and before the body is parsed, while there is no player record.
     bool needsPlayer = true;
 };
 
+// The player's figures, base jobs and possessions (registered by src/server/InboundPlayer.cpp).
 std::span<const PlayerBranch> playerBranches();
+// Troops and the map, tasks, mail, chat and relations, the legion, purchases and activities, and the
+// cross-server war (registered by src/server/InboundWorld.cpp).
+std::span<const PlayerBranch> morePlayerBranches();
+// Either table's branch of the id.
 const PlayerBranch* findPlayerBranch(int id);
 
 // Parses the body and runs the branch of the id. False (with a log line, except for an id without a branch

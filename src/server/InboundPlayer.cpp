@@ -9,15 +9,13 @@
 #include "src/app/views/LayerManager.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerBranches.h"
+#include "src/server/BranchTableRegistration.h"
 #include "src/server/MessageBranches.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
 
 namespace {
-
-template <class... M>
-struct BodyTypes {};
 
 // Every body type of the player's branches: the table's entries are type-erased, the dispatcher registers
 // by type.
@@ -26,20 +24,6 @@ using PlayerBodyTypes =
               proto::VariableValuesProto, proto::CountChangeProto, proto::NameChangedProto,
               proto::SpeedupSucceededProto, proto::SecretaryProto, proto::EquipProto, proto::EquipLevelExperienceProto,
               proto::EquipDrawedProto, proto::SparePartProto, proto::GeneralCardProto, proto::GeneralCardsProto>;
-
-template <class... M>
-void registerOne(MessageBranches& branches, const PlayerBranch& branch, BodyTypes<M...>) {
-    const NeedsPlayer needs = branch.needsPlayer ? NeedsPlayer::Yes : NeedsPlayer::No;
-    const bool registered = ((M::descriptor()->name() == branch.bodyType
-                                  ? (branches.on<M>(
-                                         branch.id, [h = branch.handler](const std::shared_ptr<M>& m) { h(m); }, needs),
-                                     true)
-                                  : false) ||
-                             ...);
-    if (!registered)
-        throw std::logic_error("player branch " + std::to_string(branch.id) + ": body type " +
-                               std::string(branch.bodyType) + " is not in the list of player body types");
-}
 
 void installPlayerServices() {
     PlayerHooks& hooks = Player::instance().hooks;
@@ -68,7 +52,7 @@ void installPlayerServices() {
 }  // namespace
 
 void registerPlayerBranches(MessageBranches& branches) {
-    for (const PlayerBranch& branch : playerBranches()) registerOne(branches, branch, PlayerBodyTypes{});
+    for (const PlayerBranch& branch : playerBranches()) registerTableBranch(branches, branch, PlayerBodyTypes{}, "player");
     installPlayerServices();
 }
 

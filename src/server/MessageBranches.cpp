@@ -6,6 +6,7 @@
 
 #include "proto/MessageIds.h"
 #include "src/server/InboundPlayer.h"
+#include "src/server/InboundWorld.h"
 
 namespace korvane {
 
@@ -42,6 +43,7 @@ void MessageBranches::add(Branch branch, std::string_view bodyType) {
 void registerAllBranches(MessageBranches& branches) {
     registerSessionBranches(branches);
     registerPlayerBranches(branches);
+    registerWorldBranches(branches);
     // The families of character, buildings, items, troops, tasks, mail, legion, activities and
     // cross-server war messages register here.
 }

@@ -262,7 +262,10 @@ std::shared_ptr<ViewBase> LayerManager::createModal(const std::string& name, con
         engine::log().warn("createModal: no popup is registered as \"{}\"", name);
         return nullptr;
     }
-    auto popup = entry->factory(args);
+    return showModal(name, entry->factory(args));
+}
+
+std::shared_ptr<ViewBase> LayerManager::showModal(const std::string& name, std::shared_ptr<ViewBase> popup) {
     if (!popup) return nullptr;
     popup->setName(name);
     if (engine::Node* parent = sceneViewOrRunning()) parent->addChild(popup, kModalZOrder, name);
@@ -478,6 +481,24 @@ void LayerManager::exitBattle() {
 }
 
 void LayerManager::registOnShowBattle(std::function<void()> callback) { state().onShowBattle = std::move(callback); }
+
+std::shared_ptr<ViewBase> LayerManager::showChooseGeneralLayer(engine::NodePtr target,
+                                                               std::function<void(const engine::Value&)> callback) {
+    auto school = createLayer("MilitarySchoolLayer", std::move(target), engine::Value::record());
+    if (auto* chooser = dynamic_cast<GeneralChooser*>(school.get())) {
+        chooser->setStateInChoosingGeneral();
+        chooser->addSetBattleGeneralCallback(std::move(callback));
+    }
+    return school;
+}
+
+std::optional<LayerManager::Boundary> LayerManager::getScreenBoundary() {
+    GameWorldViews* gw = gameWorld();
+    if (!gw) return std::nullopt;
+    const auto at = gw->worldMapPosition();
+    const auto screen = engine::Director::instance().getVisibleSize();
+    return Boundary{-at.x, screen.width - at.x, 1.3f * screen.height - at.y, -at.y};
+}
 
 engine::NodePtr LayerManager::getGuideNode() {
     if (auto node = isGuideNode()) return node;

@@ -115,6 +115,18 @@ public:
                                                      const std::string& defender);
     static void exitBattle();
     static void registOnShowBattle(std::function<void()> callback);
+    // The box for paying gold for an upgrade: text 9873 (full price struck grey, the price green, the VIP
+    // level red) when the VIP price is lower, else text 9872 with the price. The caller sets the confirm.
+    static std::shared_ptr<ViewBase> createBuildingUpgradeVipDiscountModal(int fullPrice, int discountedPrice);
+    // Opens MilitarySchoolLayer to pick a general; the callback gets the chosen one.
+    static std::shared_ptr<ViewBase> showChooseGeneralLayer(engine::NodePtr target,
+                                                           std::function<void(const engine::Value&)> callback);
+    // The visible part of the world map: left -x, right screen width - x, top 1.3 x screen height - y,
+    // bottom -y for the map background at (x, y). Absent without a game-world container.
+    struct Boundary {
+        float left, right, top, bottom;
+    };
+    static std::optional<Boundary> getScreenBoundary();
     static engine::NodePtr getGuideNode();
     static engine::NodePtr isGuideNode();
 
@@ -157,6 +169,8 @@ public:
 
 private:
     static std::shared_ptr<void> objectEntry(const std::string& name);
+    // Names the popup, puts it on the scene view at z order 5 and advances the little helper.
+    static std::shared_ptr<ViewBase> showModal(const std::string& name, std::shared_ptr<ViewBase> popup);
     static void layerActions(const std::shared_ptr<ViewBase>& screen);
     static void onShowActionEnded();
     static void hideTheBackgoundLayer();

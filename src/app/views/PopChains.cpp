@@ -1,7 +1,10 @@
 // The main scene's start-up popups and the player model's way into the queue.
 #include "engine/platform/UserDefault.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/ColorConfig.h"
+#include "src/app/CustomSTR.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 
@@ -54,6 +57,23 @@ void LayerManager::initPopChains() {
     if (day >= info->lastspindailyslotday() + 1)
         popChainPush(16, [] { openThenResume("DailyBonusLayer", engine::Value::record()); });
     if (info->guildid() != 0 && info->lv() > 60) popChainPush(22, legionWarNotice);
+}
+
+std::shared_ptr<ViewBase> LayerManager::createBuildingUpgradeVipDiscountModal(int fullPrice, int discountedPrice) {
+    TextEntry text;
+    if (discountedPrice < fullPrice) {
+        const auto& info = Player::instance().charInfo;
+        const int vip = info ? info->vip().level() : 0;
+        auto rich = _STR(TT(9873)).formate({fullPrice, discountedPrice, vip});
+        rich.formateColor({CLR::GRAY, CLR::GREEN, CLR::RED});
+        text = TextEntry(rich.items());
+    } else {
+        text = TF(9872, {discountedPrice});
+    }
+    Popup11::Params params;
+    params.btnVisible = true;
+    params.entry = std::move(text);
+    return showModal("Popup11", Popup11::create(std::move(params)));
 }
 
 void LayerManager::installPlayerHooks() {

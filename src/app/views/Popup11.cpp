@@ -52,7 +52,8 @@ Popup11::Params Popup11::paramsOf(const engine::Value& args) {
 Popup11::Popup11(const engine::Value& args) : Popup11(paramsOf(args)) {}
 
 Popup11::Popup11(Params params)
-    : ViewBase("Popup11.csb"), text_(textOf(params.str)), btnVisible_(params.btnVisible), align_(params.align),
+    : ViewBase("Popup11.csb"), entry_(params.str.isNull() ? params.entry : TextEntry(textOf(params.str))),
+      text_(entry_.text()), btnVisible_(params.btnVisible), align_(params.align),
       sureCall_(std::move(params.sureCall)) {
     adoptResourceChildren();
     if (auto label = child<engine::ui::Text>("labContent")) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Value.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/ViewBase.h"
 
 namespace korvane {
@@ -22,6 +23,7 @@ public:
         bool btnVisible = false;
         int align = 0;  // 0 left, 1 centred, 2 right
         std::function<void()> sureCall;
+        TextEntry entry = {};  // a rich text in place of `str` (when `str` is null)
     };
 
     explicit Popup11(Params params);
@@ -31,6 +33,8 @@ public:
     static std::shared_ptr<Popup11> create(const engine::Value& args);
 
     const std::string& text() const { return text_; }
+    // The text as given, rich pieces and their colours included.
+    const TextEntry& entry() const { return entry_; }
     bool btnVisible() const { return btnVisible_; }
     int align() const { return align_; }
 
@@ -45,6 +49,7 @@ private:
     static Params paramsOf(const engine::Value& args);
     void closeThen(const std::function<void()>& call, const char* what);
 
+    TextEntry entry_;
     std::string text_;
     bool btnVisible_;
     int align_;

@@ -1,10 +1,12 @@
 #pragma once
 // The game-world views of the main scene, as the screen registry switches them. The game-world
 // container ("GameWorldLayer") implements this; the registry reaches it by its live instance.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Value.h"
 #include "engine/scene/Node.h"
 
 namespace korvane {
@@ -28,6 +30,17 @@ public:
     virtual engine::NodePtr view(SceneType type) const = 0;
     // A game reset stops the world view's march-line painter.
     virtual void stopMarchLinePainter() {}
+    // Where the world view's map background lies (for the screen boundary).
+    virtual engine::Vec2 worldMapPosition() const { return {}; }
+};
+
+// The military school in its general-choosing state, as the troop screens open it.
+class GeneralChooser {
+public:
+    virtual ~GeneralChooser() = default;
+    virtual void setStateInChoosingGeneral() = 0;
+    // Called with the chosen general's record.
+    virtual void addSetBattleGeneralCallback(std::function<void(const engine::Value& general)> callback) = 0;
 };
 
 }  // namespace korvane

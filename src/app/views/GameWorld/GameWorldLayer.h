@@ -37,6 +37,11 @@ public:
         }
     }
     engine::NodePtr view(SceneType type) const override { return getChildByName(keyOf(type)); }
+    // The world view stands for its map background.
+    engine::Vec2 worldMapPosition() const override {
+        auto world = view(SceneType::kWorld);
+        return world ? world->getPosition() : engine::Vec2();
+    }
 
     void onShowAgain() override {
         StandInScreen::onShowAgain();

@@ -3,6 +3,7 @@
 
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/MilitarySchool/StandIns.h"
 #include "src/app/views/ViewHooks.h"
 #include "engine/platform/UserDefault.h"
 #include "proto/ExternalCommonProtocol.pb.h"
@@ -69,6 +70,26 @@ TEST_F(SceneViewsTest, ANewGameWorldStartsWithoutARecordedView) {
     LayerManager::changeScene(SceneType::kBase);
     EXPECT_TRUE(music.empty());  // the first switch hides nothing
     EXPECT_FALSE(world->view(SceneType::kWorld)->isVisible());
+}
+
+TEST_F(SceneViewsTest, GeneralChoiceAndScreenBoundary) {
+    engine::Value chosen;
+    auto school = LayerManager::showChooseGeneralLayer(view, [&](const engine::Value& g) { chosen = g; });
+    auto chooser = std::dynamic_pointer_cast<korvane::MilitarySchoolLayer>(school);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->choosing);
+    chooser->choose(engine::Value::record({{"id", 500005}}));
+    EXPECT_EQ(chosen["id"].asInt(), 500005);
+    EXPECT_EQ(school->getParent(), view.get());
+
+    world->view(SceneType::kWorld)->setPosition(-100, -200);
+    auto b = LayerManager::getScreenBoundary();
+    ASSERT_TRUE(b.has_value());
+    const auto screen = engine::Director::instance().getVisibleSize();
+    EXPECT_FLOAT_EQ(b->left, 100);
+    EXPECT_FLOAT_EQ(b->right, screen.width + 100);
+    EXPECT_FLOAT_EQ(b->top, 1.3f * screen.height + 200);
+    EXPECT_FLOAT_EQ(b->bottom, 200);
 }
 
 TEST_F(SceneViewsTest, BattleRootAndOverlaysKeepTheirDrawOrders) {

@@ -7,9 +7,11 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/ColorConfig.h"
 #include "src/app/views/ActionNotice.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/ViewClasses.h"
 #include "src/app/views/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
 #include "support/TempDir.h"
@@ -225,6 +227,53 @@ TEST_F(ViewHelpersTest, MessageBoxComesFromItsLayoutAndClosesBeforeItsAction) {
     EXPECT_FALSE(note->getChildByName("btnSure")->isVisible());
     tapAt({20, 20});
     EXPECT_EQ(LayerManager::getModal("Popup11"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class VipDiscountTest : public viewstest::ViewsTest {};
+
+TEST_F(VipDiscountTest, DiscountShowsBothPricesInTheirColoursAndAnEqualPriceOnlyOne) {
+    using korvane::Popup11;
+    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(100, 80));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(LayerManager::getModal("Popup11"), box);
+    EXPECT_TRUE(box->btnVisible());
+    std::vector<korvane::Rgb> colours;
+    for (const auto& item : box->entry().rich())
+        if (auto* s = std::get_if<korvane::Segment>(&item)) colours.push_back(s->color.value_or(korvane::CLR::WHITE));
+    EXPECT_EQ(colours, (std::vector<korvane::Rgb>{korvane::CLR::GRAY, korvane::CLR::GREEN, korvane::CLR::RED}));
+    EXPECT_NE(box->text().find("100"), std::string::npos);
+    EXPECT_NE(box->text().find("80"), std::string::npos);
+    box->removeFromParent();
+
+    auto plain = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(80, 80));
+    EXPECT_EQ(plain->text(), korvane::TF(9872, {80}).text());
+}
+
+}  // namespace
+
+namespace {
+
+class ViewClassesTest : public viewstest::ViewsTest {};
+
+TEST_F(ViewClassesTest, ListRowsAreCopiesOfTheirTemplateAndTestSceneCarriesItsName) {
+    korvane::ListItemCreator creator;
+    auto mails = creator.createItem(korvane::ListItemCreator::kMail, 3);
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_EQ(mails[0]->getName(), "MailListItem");
+    EXPECT_NE(mails[0], mails[1]);
+    EXPECT_NE(mails[2]->getChildByName("labTitle"), nullptr);
+    EXPECT_EQ(creator.createItem(korvane::ListItemCreator::kPackage).size(), 1u);
+    EXPECT_TRUE(creator.createItem(korvane::ListItemCreator::kContact, 2).empty());
+
+    auto test = std::make_shared<korvane::TestScene>();
+    EXPECT_EQ(test->viewName(), "TestScene");
+    test->showWithScene();
+    step(0);
+    EXPECT_EQ(engine::Director::instance().findSceneView("TestScene"), test);
 }
 
 }  // namespace

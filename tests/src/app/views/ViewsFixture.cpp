@@ -18,6 +18,8 @@ namespace viewstest {
 void ViewsTest::SetUp() {
     korvane::resetAppCore();
     engine::UserDefault::instance().reset();
+    writable = std::make_unique<testsupport::TempDir>();
+    engine::FileUtils::instance().setWritablePath(writable->str());
     engine::FileUtils::instance().setSearchPaths({(testsupport::sourceDir() / "res").string() + "/"});
     korvane::TextTables::load("en");
     clock = std::make_shared<engine::ManualClock>();
@@ -49,6 +51,7 @@ void ViewsTest::TearDown() {
     korvane::resetAppCore();
     engine::FileUtils::instance().reset();
     engine::UserDefault::instance().reset();
+    writable.reset();
 }
 
 void ViewsTest::advance(float seconds) {

@@ -12,6 +12,7 @@
 #include "engine/ui/Widget.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/StandInScreen.h"
+#include "support/TempDir.h"
 
 namespace viewstest {
 
@@ -33,6 +34,7 @@ protected:
     static void tapAt(engine::Vec2 screenPoint);
 
     std::shared_ptr<engine::ManualClock> clock;
+    std::unique_ptr<testsupport::TempDir> writable;  // the key-value store of this test only
 };
 
 }  // namespace viewstest

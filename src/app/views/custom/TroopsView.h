@@ -59,4 +59,10 @@ private:
     std::function<void(engine::Node&, engine::ui::TouchEventType)> hitCallback_;
 };
 
+// The usual way screens make a formation view.
+inline std::shared_ptr<TroopsView> createTroopsView(const std::vector<TroopsView::Troop>& troops = {},
+                                                    std::optional<std::int64_t> generalStaticId = std::nullopt) {
+    return TroopsView::create(troops, generalStaticId);
+}
+
 }  // namespace korvane

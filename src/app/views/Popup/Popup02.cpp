@@ -18,11 +18,13 @@
 #include "src/app/CustomSTR.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
@@ -31,7 +33,7 @@ namespace korvane {
 
 namespace speedup {
 
-std::int64_t timeOfGold(double seconds) { return seconds > 0 ? static_cast<std::int64_t>(std::ceil(seconds / 60)) : 0; }
+std::int64_t timeOfGold(double seconds) { return UtilTools::timeOfGold(seconds); }
 
 BuildingPrice buildingPrice(double remaining, double freeTime) {
     const double paid = remaining - freeTime;
@@ -42,7 +44,9 @@ BuildingPrice buildingPrice(double remaining, double freeTime) {
 std::string troopIcon(int status, int targetX, int targetY, const std::string& current) {
     using namespace mdl::TroopStatus;
     switch (status) {
-    case OnWay2Target: return targetX == 300 && targetY == 300 ? "l_attack_gold.png" : "l_attack.png";
+    case OnWay2Target:
+        return targetX == UtilTools::SuperCastlePos.x && targetY == UtilTools::SuperCastlePos.y ? "l_attack_gold.png"
+                                                                                          : "l_attack.png";
     case CollectingResource:
     case CollectFull: return "l_hold.png";
     case OnWayBackBase: return "l_back.png";
@@ -154,18 +158,9 @@ std::string targetName(const proto::MovingTroopProto& t) {
 
 Popup02::Model& Popup02::model() {
     static Model m{
-        [] {
-            const auto& info = Player::instance().charInfo;
-            return info ? static_cast<std::int64_t>(info->gold1()) + info->gold2() : std::int64_t{0};
-        },
-        [] { return std::int64_t{0}; },  // the VIP table's free minutes are not in the model yet
-        [](int itemId) -> std::int64_t {
-            const auto& info = Player::instance().charInfo;
-            if (!info) return 0;
-            for (const auto& item : info->items().items())
-                if (item.id() == itemId) return item.num();
-            return 0;
-        },
+        [] { return PlayerRules::getGold(Player::instance()); },
+        [] { return static_cast<std::int64_t>(PlayerRules::getFreeSpeedupTime(Player::instance())); },
+        [](int itemId) { return static_cast<std::int64_t>(PlayerRules::getItemNum(Player::instance(), itemId)); },
         [] { return static_cast<double>(Player::instance().getServerTime()); },
     };
     return m;

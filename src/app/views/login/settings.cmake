@@ -1,0 +1,10 @@
+# The settings screen, the language chooser, the in-game browsers and the login announcement. They sit on
+# the UI framework; the screen list (korvane_screens, made later in src/) names them, so it links them once
+# it exists.
+korvane_library(korvane_settings
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingLayer.cpp ${CMAKE_CURRENT_LIST_DIR}/CallMeLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HtmlView.cpp ${CMAKE_CURRENT_LIST_DIR}/AnnouncementLayer.cpp
+  DEPS korvane_views korvane_player korvane_sdk korvane_server)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}/src CALL target_link_libraries korvane_screens PUBLIC korvane_settings)
+# Views, screens and these name each other; one more pass over the group lets the linker resolve them all.
+set_property(TARGET korvane_settings PROPERTY LINK_INTERFACE_MULTIPLICITY 3)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/HtmlView.h"
+#include "support/TempDir.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -20,6 +22,10 @@ TEST(HelpPages, OnePagePerLanguageAndOneForTheLegion) {
     EXPECT_EQ(s::helpPage("tw"), "tw_help.html");
     EXPECT_EQ(s::helpPage("en"), "en_help.html");
     EXPECT_EQ(s::kLegionHelpPage, "help_legion.html");
+    // Every page is shipped where the resource search path finds it.
+    for (const std::string& page : {s::helpPage("cn"), s::helpPage("tw"), s::helpPage("en"),
+                                   std::string(s::kLegionHelpPage)})
+        EXPECT_TRUE(std::filesystem::exists(testsupport::sourceDir() / "res/app/HTML" / page)) << page;
 }
 
 TEST(BrowserPages, OnlyLocalFilesAndHttpsAddresses) {

@@ -7,7 +7,11 @@
 #include "engine/scene/Ease.h"
 #include "proto/MessageIds.h"
 #include "src/app/ErrorHandler.h"
+#include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
+#include "src/app/UtilFormats.h"
+#include "src/app/views/custom/FightPowerFont.h"
+#include "src/model/Player.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/event/EventDispatcher.h"
 
@@ -208,15 +212,49 @@ void EmergeController::show(const Entry& e, int position) {
     auto scene = engine::Director::instance().getRunningScene();
     if (!scene) return;
     const auto size = engine::Director::instance().getVisibleSize();
+    if (e.kind == Kind::Power) {
+        showPower(*scene, e);
+        return;
+    }
     auto tip = engine::Node::create();
-    const bool centre = e.kind == Kind::LevelUp || e.kind == Kind::Power || e.kind == Kind::Vip;
-    std::string words = e.count > 0 ? "+" + std::to_string(e.count) : std::to_string(e.count);
-    if (e.kind == Kind::Token) words = TT(8017).text() + " " + words;
-    auto label = engine::Label::createWithSystemFont(words, 30);
-    label->setTextColor(e.count > 0 ? engine::Color4B{0, 255, 0, 255} : engine::Color4B{255, 0, 0, 255});
+    const bool centre = e.kind == Kind::LevelUp || e.kind == Kind::Vip;
+    std::string words = e.count > 0 ? "+" + UtilTools::resFormat(static_cast<double>(e.count))
+                                    : UtilTools::resFormat(static_cast<double>(e.count));
+    if (e.kind == Kind::Vip) {
+        const auto& info = Player::instance().charInfo;
+        words = "v" + std::to_string(info && info->has_vip() ? info->vip().level() : 0);
+        tip->setName("vipTipsNode");
+    }
+    auto label = e.kind == Kind::Vip ? engine::Label::createWithBMFont("VipFont.fnt", words)
+                                     : engine::Label::createWithSystemFont(words, 30);
+    if (e.kind != Kind::Vip)
+        label->setTextColor(e.count > 0 ? engine::Color4B{0, 255, 0, 255} : engine::Color4B{255, 0, 0, 255});
+    label->setAnchorPoint({0, 0.5f});
+    float x = 0;
+    if (e.kind == Kind::Token) {
+        auto token = engine::Label::createWithSystemFont(TT(8017).text(), 30);
+        token->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+        token->enableShadow({0, 0, 0, 255}, {2, -2});
+        token->setAnchorPoint({0, 0.5f});
+        tip->addChild(token);
+        x = token->getContentSize().width;
+    } else if (!e.picture.empty() && !centre) {
+        const bool energy = e.kind == Kind::Energy;
+        if (!energy) {
+            auto frame = engine::Sprite::createWithSpriteFrameName(e.frame.empty() ? "gWhite.png" : e.frame);
+            frame->setScale(0.6f);
+            tip->addChild(frame);
+        }
+        auto icon = engine::Sprite::createWithSpriteFrameName(e.picture);
+        icon->setScale(energy ? 1.f : 0.6f);
+        tip->addChild(icon);
+        x = icon->getContentSize().width * icon->getScale() * (energy ? 2.5f : 0.4f);
+    }
+    label->setPositionX(x);
     tip->addChild(label);
     const float side = (position % 2 != 0) ? 100.f : -100.f;  // odd positions right, even left (also below 1)
-    tip->setPosition(centre ? size.width / 2 : 0.375f * size.width + side, size.height / 2 - (centre ? 200 : 100));
+    if (centre) tip->setPosition(size.width / 2, size.height / 2 - (e.kind == Kind::Vip ? 200 : 0));
+    else tip->setPosition(0.375f * size.width + side, size.height / 2 - 100);
     scene->addChild(tip, centre ? 2 : 10);
     if (e.kind == Kind::LevelUp) {
         label->setString(e.picture);
@@ -226,12 +264,49 @@ void EmergeController::show(const Entry& e, int position) {
                                                 engine::RemoveSelf::create()));
         return;
     }
-    if (e.kind == Kind::Power) playSoundByName("powerUp");
-    const float rise = e.kind == Kind::Vip ? 0.8f : 1.0f;
+    if (e.kind == Kind::Vip) {
+        tip->runAction(engine::Sequence::create(engine::MoveBy::create(0.8f, {0, 200}), engine::DelayTime::create(0.5f),
+                                                engine::RemoveSelf::create()));
+        return;
+    }
     tip->setCascadeOpacityEnabled(true);
     tip->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::MoveBy::create(rise, {0, 200}), engine::EaseIn(engine::FadeOut::create(rise), 10)),
+        engine::Spawn::create(engine::MoveBy::create(1.0f, {0, 200}), engine::EaseIn(engine::FadeOut::create(1.0f), 10)),
         engine::RemoveSelf::create()));
+}
+
+void EmergeController::showPower(engine::Node& scene, const Entry& e) {
+    playSoundByName("powerUp");
+    constexpr int kRemoveTag = 0x90E;
+    if (auto node = scene.getChildByName("powerNode")) {
+        if (auto counter = std::dynamic_pointer_cast<FightPowerFont>(node->getChildByName("counter")))
+            counter->changeTo(e.power, e.count);
+        node->stopActionByTag(kRemoveTag);
+        auto removal = engine::Sequence::create(engine::DelayTime::create(3.0f), engine::RemoveSelf::create());
+        removal->setTag(kRemoveTag);
+        node->runAction(removal);
+        return;
+    }
+    const auto size = engine::Director::instance().getVisibleSize();
+    auto node = engine::Node::create();
+    node->setName("powerNode");
+    node->setPosition(size.width / 2, size.height / 2 - 200);
+    auto panel = engine::Scale9Sprite::createWithSpriteFrameName("bar7.png", {119, 10, 1, 65});
+    panel->setContentSize({400, 100});
+    auto title = engine::Label::createWithBMFont("PowerFont3.fnt", TT(9294).text());
+    title->setPositionY(80);
+    auto counter = FightPowerFont::create();
+    counter->setName("counter");
+    counter->setPower(e.power - e.count);
+    counter->changeTo(e.power, e.count);
+    for (const engine::NodePtr& part : {engine::NodePtr(panel), engine::NodePtr(title), engine::NodePtr(counter)}) {
+        node->addChild(part);
+        part->runAction(engine::MoveBy::create(0.5f, {0, 80}));
+    }
+    scene.addChild(node, 2);
+    auto removal = engine::Sequence::create(engine::DelayTime::create(3.5f), engine::RemoveSelf::create());
+    removal->setTag(kRemoveTag);
+    node->runAction(removal);
 }
 
 }  // namespace korvane

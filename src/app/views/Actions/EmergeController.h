@@ -65,6 +65,7 @@ public:
 private:
     void wake();
     void show(const Entry& e, int position);
+    void showPower(engine::Node& scene, const Entry& e);
     void listen(bool on);
 
     std::map<int, Entry> queue_;

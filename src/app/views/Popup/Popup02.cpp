@@ -81,32 +81,10 @@ std::int64_t argAt(const Args& a, std::size_t i) { return i < a.size() ? a[i].as
 const nlohmann::json* shopRow(int itemId) { return GCfg("shopConfig").byKey(static_cast<std::int64_t>(itemId)); }
 
 std::int64_t num(const nlohmann::json& row, const char* field) {
-    const auto it = row.find(field);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
+    return static_cast<std::int64_t>(rowNumber(row, field));
 }
 
-double real(const nlohmann::json& row, const char* field) {
-    const auto it = row.find(field);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        try {
-            return std::stod(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
+double real(const nlohmann::json& row, const char* field) { return rowNumber(row, field); }
 
 std::string str(const nlohmann::json* row, const char* field) {
     if (!row) return {};

@@ -3,6 +3,7 @@
 
 #include "proto/MessageIds.h"
 #include "src/app/views/Actions/EmergeController.h"
+#include "src/app/views/custom/FightPowerFont.h"
 #include "src/event/EventDispatcher.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -114,6 +115,40 @@ TEST_F(GainQueue, ClearQueueEmptiesAndRestartsPositions) {
     queue->forceResume();
     advance(1.0f);
     EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class GainPopups : public viewstest::ViewsTest {};
+
+TEST_F(GainPopups, PowerPopupTakesFurtherChangesWhileUp) {
+    auto queue = EmergeController::create();
+    korvane::globalDispatcher().dispatch(svr::S2C_MAX_POWER_CHANGED, std::int64_t{1050}, std::int64_t{50});
+    advance(0.25f);
+    auto node = scene().getChildByName("powerNode");
+    ASSERT_NE(node, nullptr);
+    korvane::globalDispatcher().dispatch(svr::S2C_MAX_POWER_CHANGED, std::int64_t{1100}, std::int64_t{50});
+    advance(0.25f);
+    auto counter = std::dynamic_pointer_cast<korvane::FightPowerFont>(node->getChildByName("counter"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->newValue(), 1100);
+    advance(3.1f);
+    EXPECT_EQ(scene().getChildByName("powerNode"), nullptr);
+}
+
+TEST_F(GainPopups, TipsAlternateSides) {
+    auto queue = EmergeController::create();
+    for (int i = 0; i < 2; ++i) korvane::globalDispatcher().dispatch(svr::S2C_ENERGY_CHANGE, std::int64_t{0}, std::int64_t{-1 - i});
+    std::vector<float> xs;
+    for (int i = 0; i < 2; ++i) {
+        const auto before = scene().getChildrenCount();
+        advance(0.2f);
+        ASSERT_GT(scene().getChildrenCount(), before);
+        xs.push_back(scene().getChildren().back()->getPosition().x);
+    }
+    EXPECT_FLOAT_EQ(xs[0] - xs[1], 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/app/views/custom/ColorfulText.h"
+#include "src/app/views/custom/UnderLineText.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -65,6 +66,23 @@ TEST_F(ColorfulTextBox, EmptyBoxSizeAndANewTextReplacesTheOld) {
     const auto before = box->getChildrenCount();
     box->setString(engine::Value::list({n(33) + " b"}));
     EXPECT_EQ(box->getChildrenCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+class UnderLines : public viewstest::ViewsTest {};
+
+TEST_F(UnderLines, OneSegmentPerLineRedrawnOnChange) {
+    auto label = korvane::UnderLineText::create("one", "unused.ttf", 20, {255, 0, 0});
+    ASSERT_EQ(label->segments().size(), 1u);
+    EXPECT_FLOAT_EQ(label->segments()[0]->getPosition().y, 3);
+    label->setUnderTextString("one\ntwo\nthree");
+    EXPECT_EQ(label->segments().size(), 3u);
+    label->setUnderTextColor({0, 255, 0});
+    EXPECT_EQ(label->segments().size(), 3u);
+    EXPECT_EQ(label->segments()[0]->getColor().g, 255);
 }
 
 }  // namespace

@@ -46,14 +46,14 @@ TEST_F(LayerManagerTest, UnregisteredNameReturnsNothingAndChangesNothing) {
 
 TEST_F(LayerManagerTest, ReopeningAScreenClosesTheOldInstanceAndKeepsTheNameOnce) {
     LayerManager::createLayer("MailLayer");
-    auto first = LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"tab", 1}}));
+    auto first = LayerManager::createLayer("RankingLayer", nullptr, engine::Value::record({{"tab", 1}}));
     std::weak_ptr<korvane::ViewBase> old = first;
     first.reset();
     advance(0.05f);
-    auto again = LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"tab", 2}}));
+    auto again = LayerManager::createLayer("RankingLayer", nullptr, engine::Value::record({{"tab", 2}}));
     EXPECT_TRUE(old.expired());
-    EXPECT_EQ(LayerManager::stack(), (Names{"MailLayer", "SettingLayer"}));
-    EXPECT_EQ(standIn("SettingLayer")->args()["tab"].asInt(), 2);
+    EXPECT_EQ(LayerManager::stack(), (Names{"MailLayer", "RankingLayer"}));
+    EXPECT_EQ(standIn("RankingLayer")->args()["tab"].asInt(), 2);
     EXPECT_EQ(standIn("MailLayer")->count("onShowAgain"), 1u);
     EXPECT_EQ(again->getParent(), view.get());
     EXPECT_EQ(again->getLocalZOrder(), LayerManager::kModalZOrder);

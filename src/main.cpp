@@ -27,6 +27,7 @@
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/LoginHelper.h"
+#include "src/SDK/SDK.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
@@ -112,7 +113,10 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     // The folder that holds res/ and the code folder.
     o.appRoot = res.has_parent_path() ? res.parent_path().string() + "/" : "";
     // The message layer: schema, event bus, ids, request builders, player model, network entry points.
-    o.loadServices = [] { korvane::MsgCenter::load(); };
+    o.loadServices = [] {
+        korvane::MsgCenter::load();
+        korvane::SDK::load();  // after the message layer: it routes the platform calls through the bridge
+    };
     o.configureEngine = [] {
         auto size = engine::Director::instance().getVisibleSize();
         korvane::visibleScreen() = {size.width, size.height};

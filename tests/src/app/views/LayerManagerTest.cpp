@@ -137,6 +137,7 @@ TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
 }
 
 TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {
+    useStandInGameWorld();  // the real one asks the server for the legion under a mask that takes taps
     LayerManager::createLayer("GameWorldLayer", view);
     auto popup = LayerManager::createModal("Popup05", engine::Value::record({{"id", 3}}));
     ASSERT_NE(popup, nullptr);

@@ -80,9 +80,7 @@ void LayerManager::initPopChains() {
         popChainPush(16, [] { openThenResume("DailyBonusLayer", engine::Value::record()); });
     const auto& sign = info->contsign();
     if (sign.cumulativerewardnum() + 2 > sign.cumulativenum() && Global.canShowFirstChargeAndSecondDay)
-        popChainPush(20, [] {
-            if (auto popup = createModal("SecondDayLogin")) popup->pushExitCall([] { popChainResume(); });
-        });
+        popChainPush(20, [] { openThenResume("SecondDayLogin"); });
     popChainPush(21, crossWarNotice);
     if (info->guildid() != 0 && info->lv() > 60) popChainPush(22, legionWarNotice);
 }

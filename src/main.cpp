@@ -115,6 +115,7 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     // The message layer: schema, event bus, ids, request builders, player model, network entry points.
     o.loadServices = [] {
         korvane::MsgCenter::load();
+        korvane::LayerManager::init();  // installs the model's and the application's screen hooks
         korvane::SDK::load();  // after the message layer: it routes the platform calls through the bridge
     };
     o.configureEngine = [] {

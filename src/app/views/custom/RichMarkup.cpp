@@ -76,4 +76,18 @@ RichMarkup& RichMarkup::markup(std::string_view trusted) {
     return *this;
 }
 
+RichMarkup& RichMarkup::fill(std::string_view trusted, const std::vector<std::string>& outside) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < trusted.size(); ++i) {
+        if (trusted[i] == '%' && i + 1 < trusted.size() && (trusted[i + 1] == 's' || trusted[i + 1] == 'd') &&
+            next < outside.size()) {
+            text_ += escapeMarkup(outside[next++]);
+            ++i;
+        } else {
+            text_ += trusted[i];
+        }
+    }
+    return *this;
+}
+
 }  // namespace korvane

@@ -25,6 +25,9 @@ public:
     RichMarkup& run(std::string_view outside, const Attrs& attrs);
     // Markup the game wrote itself (a word-table text), taken as it is.
     RichMarkup& markup(std::string_view trusted);
+    // A word-table markup whose "%s" and "%d" placeholders take outside values in order, each escaped;
+    // placeholders without a value stay as they are.
+    RichMarkup& fill(std::string_view trusted, const std::vector<std::string>& outside);
     const std::string& str() const { return text_; }
 
 private:

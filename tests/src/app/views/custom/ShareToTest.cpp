@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Widgets.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ShareTo.h"
@@ -42,6 +44,7 @@ protected:
 
 TEST_F(ShareToTest, LevelFourteenInALegionSharesToTheLegionOnly) {
     player(14, 5);
+    EXPECT_EQ(box->child<engine::ui::Button>("btnGroup")->getTitleText(), korvane::TT(9613).text());
     tap(*box->child("btnGroup"));
     EXPECT_EQ(reports, std::vector<std::int64_t>{77});
     EXPECT_EQ(channels.size(), 1u);

@@ -81,6 +81,19 @@ TEST_F(RichTextTest, EscapedOutsideTextMakesNoRunAttributeOrTapTarget) {
     EXPECT_FALSE(runs[1]->flag);
     EXPECT_EQ(std::get<std::string>(runs[1]->attrs.at("fortId")), "4,flag=2");
     EXPECT_TRUE(w->textArea()._flags.empty());
+
+    // A word-table markup filled with a name keeps its own runs and keys, and only those.
+    RichMarkup news;
+    news.fill("%s took `%s@@color=green,flag=1` %d", {"A`@@flag=2", "Fort,flag=3", "5"});
+    auto filled = make(2000);
+    filled->showStringSimpleStyle(news.str());
+    runs = elements(*filled);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->string, "A`@@flag=2 took ");
+    EXPECT_EQ(runs[1]->string, "Fort,flag=3");
+    EXPECT_EQ(runs[1]->flag, "1");
+    EXPECT_EQ(runs[2]->string, " 5");
+    EXPECT_EQ(filled->textArea()._flags.size(), 1u);
 }
 
 TEST_F(RichTextTest, LineBreakingRules) {

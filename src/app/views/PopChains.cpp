@@ -9,6 +9,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 
 namespace korvane {
 namespace {
@@ -78,6 +79,8 @@ void LayerManager::initPopChains() {
         popChainPush(14, [] { openThenResume("PopGetWeeklyCardReward"); });
     if (day >= info->lastspindailyslotday() + 1)
         popChainPush(16, [] { openThenResume("DailyBonusLayer", engine::Value::record()); });
+    if (!PlayerRules::isPaidPlayer(Player::instance()) && Global.canShowFirstChargeAndSecondDay)
+        popChainPush(18, [] { openThenResume("FirstChargePop"); });
     const auto& sign = info->contsign();
     if (sign.cumulativerewardnum() + 2 > sign.cumulativenum() && Global.canShowFirstChargeAndSecondDay)
         popChainPush(20, [] { openThenResume("SecondDayLogin"); });

@@ -210,7 +210,7 @@ TEST_F(SceneViewsTest, MainSceneEntriesComeOneAtATimeAndTheWarNoticeOncePerDay) 
         bool resumesOnClose;
     };
     for (const Step& s : {Step{"StoryRewardLayer", false}, Step{"Popup11", true}, Step{"PopGetMonthlyCardReward", true},
-                          Step{"SecondDayLogin", true}, Step{"CrossWarPopupNotice", false},
+                          Step{"FirstChargePop", true}, Step{"SecondDayLogin", true}, Step{"CrossWarPopupNotice", false},
                           Step{"PopupGuildWarNotice", false}}) {
         SCOPED_TRACE(s.popup);
         tick();

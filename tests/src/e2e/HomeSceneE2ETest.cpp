@@ -16,7 +16,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "testserver/Scenario.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 
 namespace {
 
@@ -38,20 +38,7 @@ std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
     return nullptr;
 }
 
-class HomeSceneE2ETest : public viewstest::ViewsTest {
-protected:
-    void SetUp() override {
-        ViewsTest::SetUp();
-        const std::string res = (testsupport::sourceDir() / "res").string();
-        engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
-        korvane::GConfig::reset();
-        korvane::GConfig::_init();
-    }
-    void TearDown() override {
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
-    }
-};
+class HomeSceneE2ETest : public gameworldtest::GameWorldTest {};
 
 // Share of pixels that differ from the top-left one: a blank picture has none.
 double busyShare(SDL_Surface* s) {

@@ -221,8 +221,7 @@ void BaseLayer::applyLooks() {
 void BaseLayer::fitPlate(Site& s) {
     if (!s.imgBg || !s.labName) return;
     s.imgBg->setContentSize({s.labName->getContentSize().width + kPlateMargin, s.imgBg->getContentSize().height});
-    if (s.imgLvBg)
-        s.imgLvBg->setPositionX(s.imgBg->getPosition().x - s.imgBg->getContentSize().width / 2);
+    if (s.imgLvBg) s.imgLvBg->setPositionX(s.imgBg->getPosition().x - s.imgBg->getContentSize().width / 2);
 }
 
 void BaseLayer::setNames() {
@@ -367,11 +366,13 @@ void BaseLayer::refreshUpgradeFlags() {
         arrow->setName("upgradeFlag");
         arrow->drawSolidPolygon({{-24, 0}, {24, 0}, {0, 40}}, {60, 230, 60, 255});
         arrow->setScale(0.4f * 2.5f);
-        const engine::Vec2 at = s.imgBg ? engine::Vec2(s.imgBg->getPosition().x + s.imgBg->getContentSize().width / 2 + 10,
-                                                        s.imgBg->getPosition().y)
-                                        : engine::Vec2(s.btn->getContentSize().width, s.btn->getContentSize().height);
+        const engine::Vec2 at = s.imgBg
+                                    ? engine::Vec2(s.imgBg->getPosition().x + s.imgBg->getContentSize().width / 2 + 10,
+                                                   s.imgBg->getPosition().y)
+                                    : engine::Vec2(s.btn->getContentSize().width, s.btn->getContentSize().height);
         arrow->setPosition(at);
-        auto pulse = engine::Sequence::create(engine::ScaleTo::create(0.4f, 1.0f), engine::ScaleTo::create(0.4f, 0.75f));
+        auto pulse =
+            engine::Sequence::create(engine::ScaleTo::create(0.4f, 1.0f), engine::ScaleTo::create(0.4f, 0.75f));
         arrow->runAction(engine::RepeatForever::create(pulse));
         s.btn->addChild(arrow, 6);
     }
@@ -416,7 +417,9 @@ void BaseLayer::openSite(int number, Site& s) {
         return;
     }
     switch (number) {
-        case 1: blink(protectedOpen("CommandLayer", args(1))); break;
+        case 1:
+            blink(protectedOpen("CommandLayer", args(1)));
+            break;
         case 2:
         case 3: {
             auto a = args(number);
@@ -427,8 +430,12 @@ void BaseLayer::openSite(int number, Site& s) {
             blink(protectedOpen("TankFactoryLayer", a));
             break;
         }
-        case 4: blink(open("RefitLayer", args(4))); break;
-        case 5: blink(protectedOpen("TechnologyLayer", args(5))); break;
+        case 4:
+            blink(open("RefitLayer", args(4)));
+            break;
+        case 5:
+            blink(protectedOpen("TechnologyLayer", args(5)));
+            break;
         case 6: {
             // The items factory opens with its record's own level and instance.
             int lv = 0, inst = 0;
@@ -444,9 +451,15 @@ void BaseLayer::openSite(int number, Site& s) {
             break;
         }
         case 7:
-        case 8: blink(open("FactoryLayer", args(number))); break;
-        case 9: blink(open("EquipLayer", engine::Value::record({}))); break;
-        case 10: blink([this] { legionRule(); }); break;
+        case 8:
+            blink(open("FactoryLayer", args(number)));
+            break;
+        case 9:
+            blink(open("EquipLayer", engine::Value::record({})));
+            break;
+        case 10:
+            blink([this] { legionRule(); });
+            break;
         case 11:
             playSound("click");
             blink([this] {
@@ -464,12 +477,15 @@ void BaseLayer::openSite(int number, Site& s) {
                 }
             });
             break;
-        case 13: blink(open("ArenaLayer", engine::Value::record({}))); break;
+        case 13:
+            blink(open("ArenaLayer", engine::Value::record({})));
+            break;
         case 14:
             playSound("click");
             LayerManager::createLayer("AdvanceTankLayer");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -509,9 +525,7 @@ void BaseLayer::legionRule() {
 
 // ---- camera and touches -------------------------------------------------------------------------------
 
-void BaseLayer::changeScrollContainerSize(float s) {
-    applyZoom(camera_, *scroll_, zoomLayers_, s);
-}
+void BaseLayer::changeScrollContainerSize(float s) { applyZoom(camera_, *scroll_, zoomLayers_, s); }
 
 void BaseLayer::onMouseWheel(float notches, engine::Vec2 at) {
     if (!isVisible()) return;
@@ -527,19 +541,15 @@ void BaseLayer::setBuildingButtonsTouchEnabled(bool on) {
 }
 
 void BaseLayer::installTouches() {
-    addNameTouchLayer(*this, [this](bool on) { showNames(on); }, [this] {
-        scroll_->setTouchEnabled(false);
-        setBuildingButtonsTouchEnabled(false);
-    });
+    addNameTouchLayer(
+        *this, [this](bool on) { showNames(on); }, *scroll_, [this](bool on) { setBuildingButtonsTouchEnabled(on); });
 }
 
 void BaseLayer::onEnter() {
     ViewBase::onEnter();
-    pinchListener_ = addPinch(*this, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); }, [this] {
-        if (scroll_->isTouchEnabled()) return;
-        setBuildingButtonsTouchEnabled(true);
-        scroll_->setTouchEnabled(true);
-    });
+    pinchListener_ = addPinch(
+        *this, *scroll_, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); },
+        [this](bool on) { setBuildingButtonsTouchEnabled(on); });
 
     auto& bus = globalDispatcher();
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &BaseLayer::onUpgradeStarted, this);
@@ -558,8 +568,7 @@ void BaseLayer::onEnter() {
 void BaseLayer::onEnterTransitionDidFinish() {
     ViewBase::onEnterTransitionDidFinish();
     // The first look: a quarter across from the left, 60 % down from the top.
-    scheduleOnce([this](float) { scroll_->scrollToPercentBothDirection({25, 60}, 0.5f, false); }, "firstScroll",
-                 0.01f);
+    scheduleOnce([this](float) { scroll_->scrollToPercentBothDirection({25, 60}, 0.5f, false); }, "firstScroll", 0.01f);
 }
 
 void BaseLayer::onExit() {

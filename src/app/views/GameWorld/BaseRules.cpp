@@ -56,8 +56,8 @@ BarView barAt(std::int64_t endTime, std::int64_t total, std::int64_t now) {
 
 namespace {
 constexpr std::array<const char*, kSiteCount> kSiteNames{
-    "btnCommand", "btnChariot_1", "btnChariot_2", "btnRefit", "btnMuseum", "btnMake", "btnWarehouse_1",
-    "btnWarehouse_2", "btnEquip", "btnArmy", "btnWarSchool", "btnParts", "btnArena", "btnTanks"};
+    "btnCommand",     "btnChariot_1", "btnChariot_2", "btnRefit",     "btnMuseum", "btnMake",  "btnWarehouse_1",
+    "btnWarehouse_2", "btnEquip",     "btnArmy",      "btnWarSchool", "btnParts",  "btnArena", "btnTanks"};
 }
 
 const char* siteName(int site) {
@@ -72,10 +72,14 @@ int siteOf(const std::string& nodeName) {
 
 int siteUnlockLevel(int site) {
     switch (site) {
-        case 6: return UtilTools::buildingGray::MANUFACTORY;
-        case 7: return UtilTools::buildingGray::WAREHOUSE_1;
-        case 8: return UtilTools::buildingGray::WAREHOUSE_2;
-        default: return 0;
+        case 6:
+            return UtilTools::buildingGray::MANUFACTORY;
+        case 7:
+            return UtilTools::buildingGray::WAREHOUSE_1;
+        case 8:
+            return UtilTools::buildingGray::WAREHOUSE_2;
+        default:
+            return 0;
     }
 }
 

@@ -20,11 +20,11 @@ namespace korvane::GameWorld {
 engine::Vec2 clampOffset(engine::Vec2 offset, engine::Size content, engine::Size view);
 
 struct ZoomCamera {
-    engine::Size origInnerSize;      // content at zoom 1
+    engine::Size origInnerSize;  // content at zoom 1
     float nowScale = 1;
-    engine::Vec2 centerZoomPoint;    // in the content's own (zoom 1) coordinates
+    engine::Vec2 centerZoomPoint;  // in the content's own (zoom 1) coordinates
     float minScrollInnerScale = 1, maxScrollInnerScale = 1;
-    float touchDistance = 0;         // finger distance at the last pinch step; 0 at a pinch's start
+    float touchDistance = 0;  // finger distance at the last pinch step; 0 at a pinch's start
 
     bool inLimits(float s) const { return s >= minScrollInnerScale && s <= maxScrollInnerScale; }
     // One zoom step to `s` from the content offset: the new, clamped offset, and nowScale becomes s. A step
@@ -47,10 +47,10 @@ struct RefreshClock {
 };
 
 struct BarView {
-    std::int64_t remaining = 0;        // seconds
-    std::string time;                  // formatTime(remaining)
-    std::optional<float> fraction;     // the fill's scale; nullopt leaves the fill as it was
-    bool ended = false;                // remaining <= 0: the end time is cleared after this refresh
+    std::int64_t remaining = 0;     // seconds
+    std::string time;               // formatTime(remaining)
+    std::optional<float> fraction;  // the fill's scale; nullopt leaves the fill as it was
+    bool ended = false;             // remaining <= 0: the end time is cleared after this refresh
 };
 // A running upgrade ending at `endTime` of `total` seconds, at server time `now`. A total of 0 or less draws
 // the bar full instead of dividing by it.
@@ -73,9 +73,7 @@ std::optional<int> siteLockText(int site, int commandCenterLevel);
 // Whether the upgrade arrow shows on the site of this building record.
 bool upgradeArrowWanted(const Player& p, const proto::BuildingProto& b);
 // Whether the record's position takes an upgrade arrow (never the items factory).
-inline bool arrowPosition(int positionId) {
-    return positionId >= 1 && positionId <= 8 && positionId != 6;
-}
+inline bool arrowPosition(int positionId) { return positionId >= 1 && positionId <= 8 && positionId != 6; }
 
 // ---- outside plots ------------------------------------------------------------------------------------
 inline constexpr int kFieldPlots = 35, kSiPlots = 6;

@@ -36,6 +36,25 @@ std::shared_ptr<engine::EventListenerTouchAllAtOnce> addPinch(engine::Node& view
     return l;
 }
 
+std::shared_ptr<engine::EventListenerTouchAllAtOnce> addPinch(engine::Node& view, engine::ui::ScrollView& scroll,
+                                                              engine::Node& content, ZoomCamera& camera,
+                                                              std::function<void(float)> zoom,
+                                                              std::function<void(bool)> setButtons) {
+    return addPinch(view, content, camera, std::move(zoom), [&scroll, setButtons] {
+        if (scroll.isTouchEnabled()) return;
+        setButtons(true);
+        scroll.setTouchEnabled(true);
+    });
+}
+
+void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, engine::ui::ScrollView& scroll,
+                       std::function<void(bool)> setButtons) {
+    addNameTouchLayer(view, std::move(showNames), [&scroll, setButtons] {
+        scroll.setTouchEnabled(false);
+        setButtons(false);
+    });
+}
+
 void removePinch(std::shared_ptr<engine::EventListenerTouchAllAtOnce>& listener) {
     if (listener && engine::Director::alive())
         engine::Director::instance().getEventDispatcher().removeEventListener(listener.get());
@@ -54,8 +73,7 @@ void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, 
     names->setSwallowTouches(false);
     names->onTouchBegan = [&view, showNames, startPinch](engine::Touch& t, engine::Event&) {
         if (!view.isVisibleInTree()) return false;
-        if (t.getId() > 0 && engine::Director::instance().getEventDispatcher().activeTouches().size() > 1)
-            startPinch();
+        if (t.getId() > 0 && engine::Director::instance().getEventDispatcher().activeTouches().size() > 1) startPinch();
         showNames(true);
         return true;
     };

@@ -22,11 +22,19 @@ bool applyZoom(ZoomCamera& camera, engine::ui::ScrollView& scroll, const std::ve
 std::shared_ptr<engine::EventListenerTouchAllAtOnce> addPinch(engine::Node& view, engine::Node& content,
                                                               ZoomCamera& camera, std::function<void(float)> zoom,
                                                               std::function<void()> restore);
+// A pinch that gives the scroll view and the view's buttons (`setButtons`) their touches back when it ends.
+std::shared_ptr<engine::EventListenerTouchAllAtOnce> addPinch(engine::Node& view, engine::ui::ScrollView& scroll,
+                                                              engine::Node& content, ZoomCamera& camera,
+                                                              std::function<void(float)> zoom,
+                                                              std::function<void(bool)> setButtons);
 void removePinch(std::shared_ptr<engine::EventListenerTouchAllAtOnce>& listener);
 
 // The name-tag touch layer: every touch shows the tags, its end shows them by the "name" setting; a second
 // finger calls `startPinch`. Touches go on to the view beneath.
 void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, std::function<void()> startPinch);
+// The same where a pinch's start takes the touches from the scroll view and the view's buttons.
+void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, engine::ui::ScrollView& scroll,
+                       std::function<void(bool)> setButtons);
 bool namesSetting();
 
 }  // namespace korvane::GameWorld

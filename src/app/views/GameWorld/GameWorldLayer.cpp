@@ -48,8 +48,12 @@ void GameWorldLayer::changeUI(const std::string& button) { uiSwitches.push_back(
 
 engine::NodePtr GameWorldLayer::showView(SceneType type) {
     switch (type) {
-        case SceneType::kLegoin: showLegionLayer(); break;
-        case SceneType::kCrossWar: showCrossWarLayer(); break;
+        case SceneType::kLegoin:
+            showLegionLayer();
+            break;
+        case SceneType::kCrossWar:
+            showCrossWarLayer();
+            break;
         default:
             if (auto v = view(type)) v->setVisible(true);
             if (type == SceneType::kWorld) distanceTip->setVisible(false);
@@ -60,8 +64,12 @@ engine::NodePtr GameWorldLayer::showView(SceneType type) {
 
 void GameWorldLayer::hideView(SceneType type) {
     switch (type) {
-        case SceneType::kLegoin: hideLegionLayer(); break;
-        case SceneType::kCrossWar: hideCrossWarLayer(); break;
+        case SceneType::kLegoin:
+            hideLegionLayer();
+            break;
+        case SceneType::kCrossWar:
+            hideCrossWarLayer();
+            break;
         default:
             if (auto v = view(type)) v->setVisible(false);
             if (type == SceneType::kWorld) distanceTip->setVisible(false);
@@ -71,11 +79,16 @@ void GameWorldLayer::hideView(SceneType type) {
 
 engine::NodePtr GameWorldLayer::view(SceneType type) const {
     switch (type) {
-        case SceneType::kBase: return baseLayer;
-        case SceneType::kOutSide: return outSideLayer;
-        case SceneType::kWorld: return worldLayer;
-        case SceneType::kLegoin: return legionLayer;
-        case SceneType::kCrossWar: return crossWarLayer;
+        case SceneType::kBase:
+            return baseLayer;
+        case SceneType::kOutSide:
+            return outSideLayer;
+        case SceneType::kWorld:
+            return worldLayer;
+        case SceneType::kLegoin:
+            return legionLayer;
+        case SceneType::kCrossWar:
+            return crossWarLayer;
     }
     return nullptr;
 }

@@ -42,8 +42,8 @@ std::string marchIcon(const proto::MovingTroopProto* m) {
     if (!m) return "l_worldAttack.png";
     const int t = m->type(), s = m->status();
     if (t == TT_::TopEmpire && s == TS::OnHoldInNodeWait4Battle) return "l_worldHold_gold.png";
-    if (t == TT_::LocalEmpire && (s == TS::OnHoldInNodeWait4Battle || s == TS::TroopIsFighting ||
-                                 s == TS::CastleCollecting))
+    if (t == TT_::LocalEmpire &&
+        (s == TS::OnHoldInNodeWait4Battle || s == TS::TroopIsFighting || s == TS::CastleCollecting))
         return "l_worldHold_gold.png";
     if (empireType(t) && s == TS::OnWay2Target) return "goldenAim.png";
     if (t == TT_::Normal && (s == TS::CollectFull || s == TS::CollectingResource)) return "l_worldHold.png";
@@ -85,8 +85,8 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
 }
 
 engine::NodePtr HomeScene::makeTipButton(const std::string& key, const std::string& icon, float iconScale) {
-    auto b = engine::ui::Button::create("btnCycle1.png", "btnCycle1.png", "btnCycle1.png",
-                                        engine::ui::ImageSource::Frame);
+    auto b =
+        engine::ui::Button::create("btnCycle1.png", "btnCycle1.png", "btnCycle1.png", engine::ui::ImageSource::Frame);
     b->setName(key);
     b->setTouchEnabled(true);
     auto i = engine::Sprite::createWithSpriteFrameName(icon);
@@ -166,8 +166,8 @@ void HomeScene::attackIsComing() {
     if (p.charInfo->guildid() > 0 && p.guildInfo.fullInfo()) {
         if (p.guildInfo.getAttackComing()) {
             if (!tipButtons->isButtonExist("btnGuildAttacked"))
-                tipButtons->pushButton(makeTipButton("btnGuildAttacked", "l_worldAlert1.png", 0.5f),
-                                       "btnGuildAttacked", 3);
+                tipButtons->pushButton(makeTipButton("btnGuildAttacked", "l_worldAlert1.png", 0.5f), "btnGuildAttacked",
+                                       3);
         } else {
             tipButtons->removeButton("btnGuildAttacked");
         }
@@ -195,8 +195,8 @@ void HomeScene::checkForQuestGuide() {
     if (!p.charInfo || !p.charInfo->has_guidestep()) return;
     const int step = p.charInfo->guidestep();
     if (step > 1 && step < 4) {
-        LayerManager::createModal("Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true},
-                                                                    {"str", TT(20031).text()}}));
+        LayerManager::createModal(
+            "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(20031).text()}}));
     } else if (step <= 1) {
         ViewHooks::instance().runGuide("Novice");
     } else {
@@ -233,8 +233,9 @@ void HomeScene::onEnter() {
     ViewBase::onEnter();
     auto& bus = globalDispatcher();
     auto on = [&](EventDispatcher::Key e, const char* token, std::function<void(const EventDispatcher::Args&)> f) {
-        bus.addEventListener(e, EventDispatcher::ListenerId::token(token),
-                             [f](EventDispatcher&, const EventDispatcher::Args& a) { f(a); }, this);
+        bus.addEventListener(
+            e, EventDispatcher::ListenerId::token(token),
+            [f](EventDispatcher&, const EventDispatcher::Args& a) { f(a); }, this);
     };
     on(svr::S2C_TROOP_STATUS_CHANGED, "home.troop", [this](const auto&) { statusChanges(); });
     on(svr::S2C_TROOP_SENT_OUT, "home.sent", [this](const auto&) { statusChanges(); });
@@ -245,7 +246,8 @@ void HomeScene::onEnter() {
         auto m = a.empty() ? nullptr : a[0].messageAs<proto::MovingTroopsProto>();
         if (!m || m->movingtroops().empty()) return;
         engine::ValueList list;
-        for (const auto& t : m->movingtroops()) list.push_back(engine::Value(std::make_shared<proto::MovingTroopProto>(t)));
+        for (const auto& t : m->movingtroops())
+            list.push_back(engine::Value(std::make_shared<proto::MovingTroopProto>(t)));
         LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", engine::Value(list)}}));
     });
     on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, "home.castle", [this](const EventDispatcher::Args& a) {
@@ -261,9 +263,8 @@ void HomeScene::onEnter() {
     on(svr::S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO, "home.nodes", [this](const auto&) { refreshTipButtons(); });
     on(svr::S2C_JOINED_GUILD, "home.joined", [this](const auto&) { refreshTipButtons(); });
     on(svr::S2C_LEFT_GUILD, "home.left", [this](const auto&) { refreshTipButtons(); });
-    on(svr::S2C_PLAYER_BASE_MOVED, "home.moved", [this](const auto&) {
-        scheduleOnce([this](float) { refreshTipButtons(); }, "baseMoved", 0.01f);
-    });
+    on(svr::S2C_PLAYER_BASE_MOVED, "home.moved",
+       [this](const auto&) { scheduleOnce([this](float) { refreshTipButtons(); }, "baseMoved", 0.01f); });
     on(svr::S2C_STORY_QUEST_NEW_CHAPTER, "home.chapter", [](const auto&) {
         const auto& p = Player::instance();
         if (p.charInfo && p.charInfo->storyquests().has_storychapterstatus() &&
@@ -292,13 +293,18 @@ void HomeScene::onEnterTransitionDidFinish() {
 
 void HomeScene::onExit() {
     auto& bus = globalDispatcher();
-    for (auto [e, token] : std::array<std::pair<EventDispatcher::Key, const char*>, 11>{{
-             {svr::S2C_TROOP_STATUS_CHANGED, "home.troop"}, {svr::S2C_TROOP_SENT_OUT, "home.sent"},
-             {svr::S2C_ATTACK_IS_COMING, "home.attack"}, {svr::S2C_GUILD_FULL_INFO, "home.guild"},
-             {svr::S2C_COMING_ATTACK_TROOPS, "home.troops"}, {svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, "home.castle"},
-             {svr::S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO, "home.nodes"}, {svr::S2C_JOINED_GUILD, "home.joined"},
-             {svr::S2C_LEFT_GUILD, "home.left"}, {svr::S2C_PLAYER_BASE_MOVED, "home.moved"},
-             {svr::S2C_STORY_QUEST_NEW_CHAPTER, "home.chapter"}}})
+    for (auto [e, token] : std::array<std::pair<EventDispatcher::Key, const char*>, 11>{
+             {{svr::S2C_TROOP_STATUS_CHANGED, "home.troop"},
+              {svr::S2C_TROOP_SENT_OUT, "home.sent"},
+              {svr::S2C_ATTACK_IS_COMING, "home.attack"},
+              {svr::S2C_GUILD_FULL_INFO, "home.guild"},
+              {svr::S2C_COMING_ATTACK_TROOPS, "home.troops"},
+              {svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, "home.castle"},
+              {svr::S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO, "home.nodes"},
+              {svr::S2C_JOINED_GUILD, "home.joined"},
+              {svr::S2C_LEFT_GUILD, "home.left"},
+              {svr::S2C_PLAYER_BASE_MOVED, "home.moved"},
+              {svr::S2C_STORY_QUEST_NEW_CHAPTER, "home.chapter"}}})
         bus.removeEventListener(e, EventDispatcher::ListenerId::token(token), this);
     ViewBase::onExit();
 }

@@ -55,6 +55,7 @@ private:
 };
 
 // The troop the march button shows: from the first non-empty group by type and status, the one that ends first.
-const proto::MovingTroopProto* getMarchButtonShowTroopData(const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>& troops);
+const proto::MovingTroopProto* getMarchButtonShowTroopData(
+    const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>& troops);
 
 }  // namespace korvane::GameWorld

@@ -30,17 +30,15 @@ namespace BT = mdl::BuildingType;
 constexpr std::array<engine::Vec2, 5> kOffsets{{{-28, 16}, {-46, 38}, {-40, 24}, {-8, 5}, {0, 0}}};
 constexpr std::array<engine::Color3B, 5> kBuiltColours{
     {{150, 150, 170}, {220, 150, 90}, {80, 80, 80}, {150, 200, 230}, {170, 240, 255}}};
-const std::array<engine::Rect, 5> kTapRects{{{75, 15, 160, 160}, {110, 15, 160, 160}, {100, 20, 160, 160},
-                                             {50, 20, 160, 160}, {115, 15, 200, 200}}};
+const std::array<engine::Rect, 5> kTapRects{
+    {{75, 15, 160, 160}, {110, 15, 160, 160}, {100, 20, 160, 160}, {50, 20, 160, 160}, {115, 15, 200, 200}}};
 
 google::protobuf::RepeatedPtrField<proto::BuildingProto>* buildingList() {
     auto& c = Player::instance().charInfo;
     return c ? c->mutable_buildings()->mutable_buildings() : nullptr;
 }
 
-const proto::BuildingProto* buildingOf(int instId) {
-    return Player::instance().findBuildingWithInstId(instId);
-}
+const proto::BuildingProto* buildingOf(int instId) { return Player::instance().findBuildingWithInstId(instId); }
 
 std::string typeName(int type) {
     const auto* row = GConfig::getConfig("BuildingConfig").byKey(std::int64_t{type});
@@ -85,10 +83,9 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
 
     fieldInfo();
     if (!namesSetting()) toggleFactoryNames(false);
-    addNameTouchLayer(*this, [this](bool on) { toggleFactoryNames(on); }, [this] {
-        scroll_->setTouchEnabled(false);
-        setBuildingButtonsTouchEnabled(false);
-    });
+    addNameTouchLayer(
+        *this, [this](bool on) { toggleFactoryNames(on); }, *scroll_,
+        [this](bool on) { setBuildingButtonsTouchEnabled(on); });
 
     camera_.origInnerSize = scroll_->getInnerContainerSize();
     camera_.centerZoomPoint = {camera_.origInnerSize.width / 2, camera_.origInnerSize.height / 2};
@@ -146,7 +143,9 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     const float w = lab->getContentSize().width;
     const bool en = UtilTools::language() == "en";
     const engine::Size tagSize = en ? (w > 120 ? engine::Size{220, 40} : engine::Size{160, 40})
-                                    : (w > 80 ? engine::Size{140, 40} : w > 60 ? engine::Size{120, 40} : engine::Size{100, 40});
+                                    : (w > 80   ? engine::Size{140, 40}
+                                       : w > 60 ? engine::Size{120, 40}
+                                                : engine::Size{100, 40});
     tag->setContentSize(tagSize);
     tag->setPosition(size.width / 2, size.height + 20);
     lab->setPosition(tagSize.width / 2 + 10, 20);
@@ -289,17 +288,19 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         return kTapRects[static_cast<std::size_t>(type - 1)].containsPoint(at);
     };
     auto buildCallback = engine::Value(engine::ValueCallable([this](const engine::ValueList& a) {
-        buildField(a.size() > 0 ? static_cast<int>(a[0].asInt()) : 0, a.size() > 1 ? static_cast<int>(a[1].asInt()) : 0);
+        buildField(a.size() > 0 ? static_cast<int>(a[0].asInt()) : 0,
+                   a.size() > 1 ? static_cast<int>(a[1].asInt()) : 0);
         return engine::Value();
     }));
     auto blinkOpen = [&](const std::string& screen, engine::Value args) {
-        ViewsHelper::blackBlinkCall(sender, [this, screen, args] { LayerManager::createLayer(screen, container(), args); });
+        ViewsHelper::blackBlinkCall(sender,
+                                    [this, screen, args] { LayerManager::createLayer(screen, container(), args); });
     };
     if (name == "btnGem") {
         playSound("click");
         gemPos_ = 1;
-        auto args = engine::Value::record({{"posId", 1}, {"level", gem_.level}, {"id", BT::DiamondFactory},
-                                           {"callback", buildCallback}});
+        auto args = engine::Value::record(
+            {{"posId", 1}, {"level", gem_.level}, {"id", BT::DiamondFactory}, {"callback", buildCallback}});
         if (gem_.instId) args.mutableRecord()["instId"] = gem_.instId;
         blinkOpen("FactoryLayer", args);
         return;
@@ -310,8 +311,8 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         if (!inRect(BT::SiFactory)) return;
         playSound("click");
         siPos_ = static_cast<int>(i) + 1;
-        auto args = engine::Value::record({{"level", p.level}, {"posId", siPos_}, {"id", BT::SiFactory},
-                                           {"callback", buildCallback}});
+        auto args = engine::Value::record(
+            {{"level", p.level}, {"posId", siPos_}, {"id", BT::SiFactory}, {"callback", buildCallback}});
         if (p.instId) args.mutableRecord()["instId"] = p.instId;
         blinkOpen("FactoryLayer", args);
         return;
@@ -323,8 +324,8 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         if (p.build) {
             if (!inRect(p.id)) return;
             playSound("click");
-            blinkOpen("FactoryLayer", engine::Value::record({{"level", p.level}, {"instId", p.instId}, {"posId", pos},
-                                                             {"id", p.id}}));
+            blinkOpen("FactoryLayer",
+                      engine::Value::record({{"level", p.level}, {"instId", p.instId}, {"posId", pos}, {"id", p.id}}));
         } else {
             curPosid_ = pos;
             blinkOpen("BuildFieldLayer", engine::Value::record({{"posid", pos}, {"callback", buildCallback}}));
@@ -339,11 +340,9 @@ void OutSideLayer::showEnterTips() { LayerManager::createNotice({TT(403), "word"
 
 void OutSideLayer::onEnter() {
     ViewBase::onEnter();
-    pinchListener_ = addPinch(*this, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); }, [this] {
-        if (scroll_->isTouchEnabled()) return;
-        setBuildingButtonsTouchEnabled(true);
-        scroll_->setTouchEnabled(true);
-    });
+    pinchListener_ = addPinch(
+        *this, *scroll_, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); },
+        [this](bool on) { setBuildingButtonsTouchEnabled(on); });
     auto& bus = globalDispatcher();
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &OutSideLayer::onUpStarted, this);
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &OutSideLayer::onUpFinished, this);

@@ -76,7 +76,7 @@ TEST(BarRulesTest, FillFollowsTheRemainingTimeAndAZeroLengthShowsFull) {
     EXPECT_EQ(v.time, "00m00s");
     EXPECT_TRUE(v.ended);
     EXPECT_FALSE(barAt(2000, 600, 1000).fraction);  // not started yet: the fill stays
-    v = barAt(1000, 0, 1000);                          // no length: full, never a division by zero
+    v = barAt(1000, 0, 1000);                       // no length: full, never a division by zero
     ASSERT_TRUE(v.fraction);
     EXPECT_FLOAT_EQ(*v.fraction, 1.0f);
 }
@@ -94,9 +94,9 @@ TEST(OutsidePlotsTest, OpenPlotsByCommandCentreLevel) {
         int level, fields, sis;
         bool gem;
     };
-    for (auto r : {Row{0, 2, 0, false}, Row{1, 2, 0, false}, Row{3, 3, 0, true}, Row{9, 6, 0, true},
-                   Row{10, 7, 1, true}, Row{60, 32, 6, true}, Row{65, 34, 6, true}, Row{66, 35, 6, true},
-                   Row{80, 35, 6, true}}) {
+    for (auto r :
+         {Row{0, 2, 0, false}, Row{1, 2, 0, false}, Row{3, 3, 0, true}, Row{9, 6, 0, true}, Row{10, 7, 1, true},
+          Row{60, 32, 6, true}, Row{65, 34, 6, true}, Row{66, 35, 6, true}, Row{80, 35, 6, true}}) {
         SCOPED_TRACE(r.level);
         EXPECT_EQ(openFieldPlots(r.level), r.fields);
         EXPECT_EQ(openSiPlots(r.level), r.sis);

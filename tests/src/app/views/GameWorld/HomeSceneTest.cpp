@@ -82,7 +82,8 @@ TEST_F(HomeSceneTest, TipButtonsFollowTroopsAndAttacks) {
     EXPECT_EQ(home->tipButtons->entries()[0].key, "btnMarch");
     EXPECT_EQ(home->tipButtons->entries()[1].key, "btnAttacked");
     home->updateTime();
-    auto lab = std::dynamic_pointer_cast<engine::ui::Text>(home->tipButtons->getButtons()[0]->getChildByName("labTime"));
+    auto lab =
+        std::dynamic_pointer_cast<engine::ui::Text>(home->tipButtons->getButtons()[0]->getChildByName("labTime"));
     ASSERT_NE(lab, nullptr);
     EXPECT_EQ(lab->getString(), "01m05s");
 

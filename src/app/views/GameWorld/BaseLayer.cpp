@@ -506,12 +506,15 @@ void BaseLayer::legionRule() {
             },
             this);
         p.guildInfo.requestSelfGuildFullInfo();
+        // The mask may outlive the view (a reset): the time-out holds it weakly.
+        std::weak_ptr<engine::Node> self = shared_from_this();
         if (auto mask = LayerManager::showLoading()) {
-            mask->setTimeOutCall([token, done, this] {
-                if (*done) return;
+            mask->setTimeOutCall([token, done, self] {
+                auto view = self.lock();
+                if (*done || !view) return;
                 *done = true;
-                globalDispatcher().removeEventListener(svr::S2C_GUILD_FULL_INFO, token, this);
-                LayerManager::createNotice({TT(114), "word", shared_from_this()});
+                globalDispatcher().removeEventListener(svr::S2C_GUILD_FULL_INFO, token, view.get());
+                LayerManager::createNotice({TT(114), "word", view});
             });
         }
         return;
@@ -582,6 +585,7 @@ void BaseLayer::onExit() {
     bus.removeEventListener(svr::S2C_PVP_CHAMPION_CHANGED, &BaseLayer::onChampionChanged, this);
     for (auto e : {svr::S2C_GUILD_FULL_INFO, svr::S2C_LEFT_GUILD, svr::S2C_GUILD_GUILD_NAME_CHANGED})
         bus.removeEventListener(e, &BaseLayer::onGuildChanged, this);
+    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, EventDispatcher::ListenerId::token("BaseLayer.legionWait"), this);
     ViewBase::onExit();
 }
 

@@ -227,8 +227,6 @@ void HomeScene::btnCallback(const std::string& name) {
     }
 }
 
-void HomeScene::onEvent(EventDispatcher&, const EventDispatcher::Args&) {}
-
 void HomeScene::onEnter() {
     ViewBase::onEnter();
     auto& bus = globalDispatcher();

@@ -49,7 +49,6 @@ public:
 
 private:
     engine::NodePtr makeTipButton(const std::string& key, const std::string& icon, float iconScale);
-    void onEvent(EventDispatcher&, const EventDispatcher::Args&);
     float timeUpdater_ = 0;
     float musicUpdater_ = kMusicSeconds;
 };

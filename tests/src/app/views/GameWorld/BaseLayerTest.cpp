@@ -130,4 +130,32 @@ TEST_F(BaseLayerTest, OutsideFieldsOpenByCommandCentreLevelAndAtOnceOnItsFinish)
     EXPECT_EQ(visible(out->sis()), 1);
 }
 
+TEST_F(BaseLayerTest, LegionSiteOpensTheListFromLevel10AndTheLegionOnlyWhenItsInfoArrives) {
+    for (int lv : {9, 10}) {
+        SCOPED_TRACE(lv);
+        auto c = record(13);
+        c->set_lv(lv);
+        enter(c);
+        tapSite(10);
+        advance(0.3f);
+        if (lv == 9) {
+            EXPECT_EQ(LayerManager::notices().back(), korvane::TT(8010).text());
+        } else {
+            EXPECT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "ArmyGroupLayer"}));
+        }
+    }
+    auto c = record(13);
+    c->set_guildid(7);
+    enter(c);
+    tapSite(10);
+    advance(0.3f);
+    EXPECT_NE(LayerManager::showSceneType(), SceneType::kLegoin);
+    auto info = std::make_shared<korvane::proto::GuildFullInfoProto>();
+    korvane::globalDispatcher().dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kLegoin);
+    LayerManager::changeScene(SceneType::kBase);
+    korvane::globalDispatcher().dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kBase);  // a later one switches nothing
+}
+
 }  // namespace

@@ -69,6 +69,15 @@ void SdlInput::handle(const SDL_Event& e) {
         if (e.type == SDL_FINGERUP) fingers_.erase(it);
         break;
     }
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            float notches = static_cast<float>(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            events.dispatchMouseWheel(notches, d.convertToGL({static_cast<float>(x), static_cast<float>(y)}));
+        }
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;

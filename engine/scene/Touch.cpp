@@ -210,4 +210,15 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     }
 }
 
+void EventDispatcher::dispatchMouseWheel(float notches, Vec2 screenPoint) {
+    for (auto& base : ordered()) {
+        auto* l = dynamic_cast<EventListenerMouseWheel*>(base.get());
+        if (!l || !l->registered_ || !l->enabled_ || !l->onWheel) continue;
+        Event ev;
+        ev.target_ = l->node_;
+        l->onWheel(notches, screenPoint, ev);
+        if (ev.isStopped()) break;
+    }
+}
+
 }  // namespace engine

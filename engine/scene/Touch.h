@@ -99,6 +99,13 @@ public:
     std::function<void(KeyCode, Event&)> onKeyPressed, onKeyReleased;
 };
 
+// The desktop's mouse wheel: notches (positive away from the user) at a screen point.
+class EventListenerMouseWheel : public EventListener {
+public:
+    static std::shared_ptr<EventListenerMouseWheel> create() { return std::make_shared<EventListenerMouseWheel>(); }
+    std::function<void(float notches, Vec2 screenPoint, Event&)> onWheel;
+};
+
 // One touch as the platform reports it: id and screen point.
 struct TouchPoint {
     int id;
@@ -114,6 +121,8 @@ public:
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node, bool recursive = false);
     void removeAllEventListeners();
+    // Wheel listeners in draw order, top first, until one stops the event.
+    void dispatchMouseWheel(float notches, Vec2 screenPoint);
     std::size_t listenerCount() const { return listeners_.size(); }
 
     // Platform entry: a phase for a set of touches (ids the platform keeps stable while down).

@@ -553,6 +553,9 @@ void BaseLayer::onEnter() {
     pinchListener_ = addPinch(
         *this, *scroll_, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); },
         [this](bool on) { setBuildingButtonsTouchEnabled(on); });
+    wheelListener_ = engine::EventListenerMouseWheel::create();
+    wheelListener_->onWheel = [this](float notches, engine::Vec2 at, engine::Event&) { onMouseWheel(notches, at); };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(wheelListener_, this);
 
     auto& bus = globalDispatcher();
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &BaseLayer::onUpgradeStarted, this);
@@ -576,6 +579,8 @@ void BaseLayer::onEnterTransitionDidFinish() {
 
 void BaseLayer::onExit() {
     removePinch(pinchListener_);
+    if (wheelListener_) engine::Director::instance().getEventDispatcher().removeEventListener(wheelListener_.get());
+    wheelListener_.reset();
     auto& bus = globalDispatcher();
     bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &BaseLayer::onUpgradeStarted, this);
     bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &BaseLayer::onUpgradeFinished, this);

@@ -104,6 +104,7 @@ private:
     ZoomCamera camera_;
     RefreshClock barClock_;
     std::shared_ptr<engine::EventListenerTouchAllAtOnce> pinchListener_;
+    std::shared_ptr<engine::EventListenerMouseWheel> wheelListener_;
 };
 
 }  // namespace korvane::GameWorld

@@ -109,6 +109,18 @@ TEST_F(BaseLayerTest, PinchZoomStaysInsideTheLimits) {
     EXPECT_GE(inner.x, base->scroll().getContentSize().width - base->imgBase().getContentSize().width * min * 2);
 }
 
+TEST_F(BaseLayerTest, MouseWheelZoomsTheBaseThroughTheEngine) {
+    enter(record(13));
+    const auto& cam = base->camera();
+    base->changeScrollContainerSize(cam.minScrollInnerScale * 1.5f);
+    const float before = cam.nowScale;
+    auto& events = engine::Director::instance().getEventDispatcher();
+    events.dispatchMouseWheel(1, {320, 480});
+    EXPECT_NEAR(cam.nowScale, before * 1.1f, 1e-4);
+    events.dispatchMouseWheel(-1, {320, 480});
+    EXPECT_NEAR(cam.nowScale, before, 1e-4);
+}
+
 TEST_F(BaseLayerTest, OutsideFieldsOpenByCommandCentreLevelAndAtOnceOnItsFinish) {
     auto c = record(9);
     enter(c);

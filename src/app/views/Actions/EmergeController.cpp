@@ -413,7 +413,8 @@ void EmergeController::decorate(engine::Node& tip, const engine::Node& icon, con
     if (e.kind == Kind::Shard) {
         // The count again on the icon's lower right corner, in the shard's quality colour.
         auto small = engine::Label::createWithSystemFont(TT(1437).text() + std::to_string(e.count), 24);
-        if (const auto colour = UtilTools::TankQuality(e.quality)) small->setTextColor({colour->r, colour->g, colour->b, 255});
+        if (const auto colour = UtilTools::TankQuality(e.quality))
+            small->setTextColor({colour->r, colour->g, colour->b, 255});
         small->setAnchorPoint({1, 0});
         small->setPosition(w / 2 - 6, -h / 2 + 4);
         small->setName("shardCount");

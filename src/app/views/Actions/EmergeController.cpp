@@ -5,8 +5,12 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Ease.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/ViewHelpers.h"
+#include "src/server/GConfig.h"
 #include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
@@ -21,6 +25,25 @@ namespace {
 using Args = EventDispatcher::Args;
 
 std::int64_t argAt(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
+
+std::int64_t jsonInt(const nlohmann::json& row, const char* field) {
+    auto it = row.find(field);
+    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+
+std::string jsonText(const nlohmann::json& row, const char* field) {
+    auto it = row.find(field);
+    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Empty (the white frame) for a quality outside 1 to 6.
+std::string qualityFrame(std::int64_t quality) {
+    const auto frame = UtilTools::ItemBg(quality);
+    return frame ? std::string(*frame) : std::string();
+}
+
+// Item types of the data table.
+constexpr std::int64_t kSpeedupItem = 9, kEquipmentShards = 11, kPartsShards = 12, kIndirectUse = 101;
 
 const char* const kResourceIcons[5] = {"Itemtie.png", "Itemtong.png", "Itemyou.png", "Itemgui.png",
                                        "Itembaoshi.png"};
@@ -50,18 +73,18 @@ void EmergeController::listen(bool on) {
     const Hook hooks[] = {
         {svr::S2C_EXPERIENCE_CHANGE, "exp",
          [this](const Args& a) {
-             if (argAt(a, 1) > 0) addAtEnd({Kind::Experience, "zhandoujingyan.png", argAt(a, 1), "", 0, {}});
+             if (argAt(a, 1) > 0) addAtEnd(tip(Kind::Experience, "zhandoujingyan.png", argAt(a, 1)));
          }},
         {svr::S2C_RANK_EXPERIENCE_CHANGE, "prestige",
          [this](const Args& a) {
-             if (argAt(a, 1) > 0) addAtEnd({Kind::Prestige, "shengwang.png", argAt(a, 1), "", 0, {}});
+             if (argAt(a, 1) > 0) addAtEnd(tip(Kind::Prestige, "shengwang.png", argAt(a, 1)));
          }},
         {svr::S2C_GOLD1_CHANGE, "gold1", [this](const Args& a) { onGold(argAt(a, 1)); }},
         {svr::S2C_GOLD2_CHANGE, "gold2", [this](const Args& a) { onGold(argAt(a, 1)); }},
         {svr::S2C_ENERGY_CHANGE, "energy",
-         [this](const Args& a) { addAtEnd({Kind::Energy, "energy.png", argAt(a, 1), "", 0, {}}); }},
+         [this](const Args& a) { addAtEnd(tip(Kind::Energy, "energy.png", argAt(a, 1))); }},
         {svr::S2C_TOKEN_CHANGE, "token",
-         [this](const Args& a) { addAtEnd({Kind::Token, "", argAt(a, 1), "", 0, {}}); }},
+         [this](const Args& a) { addAtEnd(tip(Kind::Token, "", argAt(a, 1))); }},
         {svr::S2C_RESOURCE_CHANGED, "resource",
          [this](const Args& a) {
              if (argAt(a, 5) == 0) return;
@@ -70,6 +93,19 @@ void EmergeController::listen(bool on) {
          }},
         {svr::S2C_LEVELUP, "levelup", [this](const Args&) { onLevelUp(); }},
         {svr::S2C_MAX_POWER_CHANGED, "power", [this](const Args& a) { onPower(argAt(a, 0), argAt(a, 1)); }},
+        {svr::S2C_ITEM_NUM_CHANGE, "item",
+         [this](const Args& a) { onItem(argAt(a, 0), argAt(a, 2), argAt(a, 3)); }},
+        {svr::S2C_EQUIP_ADD, "equip", [this](const Args& a) { onEquip(argAt(a, 0)); }},
+        {svr::S2C_SPAREPART_ADDED, "part",
+         [this](const Args& a) {
+             if (auto part = a.empty() ? nullptr : a[0].messageAs<proto::SparePartProto>()) onPart(part->staticid());
+         }},
+        {svr::S2C_SHOW_TANK_COUNT_REMINDER, "tank",
+         [this](const Args& a) { onTank(argAt(a, 0), argAt(a, 1), argAt(a, 2)); }},
+        {svr::S2C_VIP_CHANGE, "vip", [this](const Args& a) { onVip(argAt(a, 1)); }},
+        {svr::S2C_GENERAL_CARD_ADD, "general",
+         [this](const Args& a) { onGeneral(argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3)); }},
+        {svr::S2C_MAIL_LIST, "mail", [this](const Args& a) { onMailList(argAt(a, 1)); }},
     };
     for (const auto& h : hooks) {
         if (on)
@@ -129,7 +165,20 @@ void EmergeController::addBeforeHead(Entry e) {
     wake();
 }
 
-void EmergeController::push(std::function<void()> popup) { addAtEnd({Kind::Custom, "", 0, "", 0, std::move(popup)}); }
+EmergeController::Entry EmergeController::tip(Kind kind, std::string picture, std::int64_t count, std::string frame) {
+    Entry e;
+    e.kind = kind;
+    e.picture = std::move(picture);
+    e.count = count;
+    e.frame = std::move(frame);
+    return e;
+}
+
+void EmergeController::push(std::function<void()> popup) {
+    auto e = tip(Kind::Custom, "", 0);
+    e.show = std::move(popup);
+    addAtEnd(std::move(e));
+}
 
 void EmergeController::onGold(std::int64_t change) {
     if (change == 0) return;
@@ -140,7 +189,7 @@ void EmergeController::onGold(std::int64_t change) {
             return;
         }
     }
-    addAtEnd({Kind::Gold, "jinbi1.png", change, "", 0, {}});
+    addAtEnd(tip(Kind::Gold, "jinbi1.png", change));
 }
 
 void EmergeController::onPower(std::int64_t newPower, std::int64_t change) {
@@ -155,7 +204,9 @@ void EmergeController::onPower(std::int64_t newPower, std::int64_t change) {
         }
         return;
     }
-    addBeforeHead({Kind::Power, "", change, "", newPower, {}});
+    auto e = tip(Kind::Power, "", change);
+    e.power = newPower;
+    addBeforeHead(std::move(e));
 }
 
 void EmergeController::onResource(Resource r, std::int64_t change) {
@@ -170,12 +221,90 @@ void EmergeController::onResource(Resource r, std::int64_t change) {
             gathering_[i] = false;
             const auto amount = gathered_[i];
             gathered_[i] = 0;
-            addAtEnd({Kind::Resource, kResourceIcons[i], amount, "", 0, {}});
+            addAtEnd(tip(Kind::Resource, kResourceIcons[i], amount));
         },
         std::string("gather") + std::to_string(i), kGather);
 }
 
-void EmergeController::onLevelUp() { addBeforeHead({Kind::LevelUp, TT(8069).text(), 0, "", 0, {}}); }
+void EmergeController::onLevelUp() { addBeforeHead(tip(Kind::LevelUp, TT(8069).text(), 0)); }
+
+void EmergeController::onItem(std::int64_t itemId, std::int64_t change, std::int64_t flag) {
+    if (flag != 1) return;
+    const auto* row = GCfg("ItemConfig").byKey(itemId);
+    if (!row) return;
+    const auto type = jsonInt(*row, "Type");
+    const auto quality = jsonInt(*row, "iconbg");
+    const auto shard = [&] {
+        auto e = tip(Kind::Shard, jsonText(*row, "icon"), change, qualityFrame(quality));
+        e.quality = static_cast<int>(quality);
+        addAtEnd(std::move(e));
+    };
+    const auto item = [&] { addAtEnd(tip(Kind::Item, jsonText(*row, "icon"), change, qualityFrame(quality))); };
+    if (change > 0) {
+        if (type == kPartsShards || type == kEquipmentShards) shard();
+        else item();
+        return;
+    }
+    if (type == kIndirectUse || type == kSpeedupItem) item();
+    if (itemId > 4100 && itemId < 4400 && jsonInt(*row, "filterType") == 0) shard();
+}
+
+void EmergeController::onEquip(std::int64_t staticId) {
+    if (const auto* row = GCfg("equipsDataConfig").byKey(staticId))
+        addAtEnd(tip(Kind::Equipment, jsonText(*row, "icon"), 1, qualityFrame(jsonInt(*row, "ColorLvl"))));
+}
+
+void EmergeController::onPart(std::int64_t staticId) {
+    if (const auto* row = GCfg("PartsConfig").byKey(staticId))
+        addAtEnd(tip(Kind::Part, jsonText(*row, "icon"), 1, qualityFrame(jsonInt(*row, "quality"))));
+}
+
+void EmergeController::onTank(std::int64_t tankId, std::int64_t count, std::int64_t flag) {
+    const auto* row = GCfg("TankPropertyConfig").byKey(tankId);
+    if (!row) return;
+    const std::int64_t shown = flag == 0 ? count : flag == 1 ? -count : 0;
+    addAtEnd(tip(Kind::Tank, jsonText(*row, "icon"), shown, qualityFrame(jsonInt(*row, "color"))));
+}
+
+void EmergeController::onVip(std::int64_t change) {
+    if (change > 0) addAtEnd(tip(Kind::Vip, "", 1));
+}
+
+void EmergeController::onGeneral(std::int64_t staticId, std::int64_t level, std::int64_t instId,
+                                 std::int64_t troopId) {
+    const auto* row = GCfg("GeneralConfig").byKey(staticId);
+    if (!row) return;
+    const auto quality = jsonInt(*row, "quality");
+    auto e = tip(Kind::General, jsonText(*row, "icon"), 1, "generalQuality" + std::to_string(quality) + ".png");
+    e.general = *row;
+    e.general["level"] = level;
+    e.general["instId"] = instId;
+    e.general["movingTroopUniqId"] = troopId;
+    e.general["num"] = 1;
+    addAtEnd(std::move(e));
+}
+
+void EmergeController::onMailList(std::int64_t newLegionMails) {
+    if (!Global.guildMailRemind || newLegionMails <= 0) return;
+    if (!mailListSeen_) {
+        mailListSeen_ = true;  // the mails the player already had when the program started
+        return;
+    }
+    const auto& lang = UtilTools::language();
+    const char* icon = lang == "en" ? "newmail_en.png" : lang == "tw" ? "newmail_tw.png" : "newmail.png";
+    addAtEnd(tip(Kind::LegionMail, icon, newLegionMails));
+}
+
+void EmergeController::removeGeneralInfo(const proto::GeneralCardProto& card) { removeGeneralInfo(card.instid()); }
+
+void EmergeController::removeGeneralInfo(std::int64_t instId) {
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->second.kind == Kind::General && it->second.general.value("instId", std::int64_t{-1}) == instId)
+            it = queue_.erase(it);  // a hole: the tick steps over it
+        else
+            ++it;
+    }
+}
 
 void EmergeController::tick() {
     if (head_ < end_) {
@@ -239,17 +368,21 @@ void EmergeController::show(const Entry& e, int position) {
         tip->addChild(token);
         x = token->getContentSize().width;
     } else if (!e.picture.empty() && !centre) {
-        const bool energy = e.kind == Kind::Energy;
-        if (!energy) {
+        // Energy and legion mail show their image at full size without a frame.
+        const bool bare = e.kind == Kind::Energy || e.kind == Kind::LegionMail;
+        if (!bare) {
             auto frame = engine::Sprite::createWithSpriteFrameName(e.frame.empty() ? "gWhite.png" : e.frame);
             frame->setScale(0.6f);
             tip->addChild(frame);
         }
         auto icon = engine::Sprite::createWithSpriteFrameName(e.picture);
-        icon->setScale(energy ? 1.f : 0.6f);
+        icon->setScale(bare ? 1.f : 0.6f);
         tip->addChild(icon);
-        x = icon->getContentSize().width * icon->getScale() * (energy ? 2.5f : 0.4f);
+        const float widths = e.kind == Kind::Energy ? 2.5f : e.kind == Kind::LegionMail ? 0.5f : 0.4f;
+        x = icon->getContentSize().width * icon->getScale() * widths;
+        decorate(*tip, *icon, e);
     }
+    if (e.kind == Kind::LegionMail) label->setString(TT(1750).text() + " +" + std::to_string(e.count));
     label->setPositionX(x);
     tip->addChild(label);
     const float side = (position % 2 != 0) ? 100.f : -100.f;  // odd positions right, even left (also below 1)
@@ -273,6 +406,30 @@ void EmergeController::show(const Entry& e, int position) {
     tip->runAction(engine::Sequence::create(
         engine::Spawn::create(engine::MoveBy::create(1.0f, {0, 200}), engine::EaseIn(engine::FadeOut::create(1.0f), 10)),
         engine::RemoveSelf::create()));
+}
+
+void EmergeController::decorate(engine::Node& tip, const engine::Node& icon, const Entry& e) {
+    const float w = icon.getContentSize().width * icon.getScale(), h = icon.getContentSize().height * icon.getScale();
+    if (e.kind == Kind::Shard) {
+        // The count again on the icon's lower right corner, in the shard's quality colour.
+        auto small = engine::Label::createWithSystemFont(TT(1437).text() + std::to_string(e.count), 24);
+        if (const auto colour = UtilTools::TankQuality(e.quality))
+            small->setTextColor({colour->r, colour->g, colour->b, 255});
+        small->setAnchorPoint({1, 0});
+        small->setPosition(w / 2 - 6, -h / 2 + 4);
+        small->setName("shardCount");
+        tip.addChild(small);
+    } else if (e.kind == Kind::General) {
+        const auto board = UtilTools::GeneralQuality2NameOutTex(e.general.value("quality", std::int64_t{0}));
+        auto plate = engine::Sprite::createWithSpriteFrameName(board ? std::string(*board) : std::string("gWhite.png"));
+        plate->setScale(0.6f);
+        plate->setPositionY(-70);
+        auto name = engine::Label::createWithSystemFont(e.general.value("name", std::string()), 20);
+        name->setPosition(plate->getContentSize().width / 2, plate->getContentSize().height / 2);
+        name->setName("generalName");
+        plate->addChild(name);
+        tip.addChild(plate);
+    }
 }
 
 void EmergeController::showPower(engine::Node& scene, const Entry& e) {

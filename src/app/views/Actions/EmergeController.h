@@ -9,9 +9,14 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/Node.h"
 
 namespace korvane {
+namespace proto {
+class GeneralCardProto;
+}
 
 class EmergeController : public std::enable_shared_from_this<EmergeController> {
 public:
@@ -27,7 +32,10 @@ public:
         std::string frame;     // quality frame; "gWhite.png" when empty
         std::int64_t power = 0;  // power entries: the new power (count holds the summed change)
         std::function<void()> show;  // custom entries
+        int quality = 0;              // shard entries: 1 to 6
+        nlohmann::json general;       // general entries: the data row with the card's level and ids
     };
+    static Entry tip(Kind kind, std::string picture, std::int64_t count, std::string frame = {});
     static constexpr float kTick = 0.2f;
     static constexpr float kGather = 0.1f;
     enum class Resource { Iron, Copper, Oil, Silicon, Diamond };
@@ -50,6 +58,18 @@ public:
     void onPower(std::int64_t newPower, std::int64_t change);
     void onResource(Resource r, std::int64_t change);
     void onLevelUp();
+    // With the reminder flag 1 only; the count is the change.
+    void onItem(std::int64_t itemId, std::int64_t change, std::int64_t flag);
+    void onEquip(std::int64_t staticId);
+    void onPart(std::int64_t staticId);
+    // flag 0: gained, 1: lost, otherwise a count of 0.
+    void onTank(std::int64_t tankId, std::int64_t count, std::int64_t flag);
+    void onVip(std::int64_t change);
+    void onGeneral(std::int64_t staticId, std::int64_t level, std::int64_t instId, std::int64_t troopId);
+    void onMailList(std::int64_t newLegionMails);
+    // Drawn generals show in the recruitment's own result, not here: drops their queued entries.
+    void removeGeneralInfo(std::int64_t instId);
+    void removeGeneralInfo(const proto::GeneralCardProto& card);
 
     // The queued entries in showing order (holes left out).
     std::size_t size() const { return queue_.size(); }
@@ -66,6 +86,7 @@ private:
     void wake();
     void show(const Entry& e, int position);
     void showPower(engine::Node& scene, const Entry& e);
+    void decorate(engine::Node& tip, const engine::Node& icon, const Entry& e);
     void listen(bool on);
 
     std::map<int, Entry> queue_;
@@ -74,6 +95,7 @@ private:
     int wakes_ = 0, clears_ = 0;
     std::int64_t gathered_[5] = {};
     bool gathering_[5] = {};
+    bool mailListSeen_ = false;  // the first list after start-up brings no news
     engine::NodePtr clock_;  // carries the tick and the gathering timers
 };
 

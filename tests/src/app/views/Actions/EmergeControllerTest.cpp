@@ -1,7 +1,16 @@
 // The gain queue through the real bus and a manual clock: merges, the head's overtaking, sleeping.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "engine/platform/FileUtils.h"
+#include "src/app/ViewHelpers.h"
+#include "src/config/GameSettings.h"
+#include "src/server/GConfig.h"
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/custom/FightPowerFont.h"
 #include "src/event/EventDispatcher.h"
@@ -149,6 +158,179 @@ TEST_F(GainPopups, TipsAlternateSides) {
         xs.push_back(scene().getChildren().back()->getPosition().x);
     }
     EXPECT_FLOAT_EQ(xs[0] - xs[1], 200);
+}
+
+}  // namespace
+
+namespace {
+
+// What a shown entry carries, for the kinds read from the data tables.
+struct Tip {
+    Kind kind;
+    std::string picture;
+    std::int64_t count;
+    std::string frame;
+    bool operator==(const Tip&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tip& t) {
+    return os << static_cast<int>(t.kind) << " " << t.picture << " " << t.count << " " << t.frame;
+}
+
+std::string itemBg(int quality) { return std::string(*korvane::UtilTools::ItemBg(quality)); }
+
+template <class... A>
+void raiseWith(int id, A&&... args) {
+    korvane::globalDispatcher().dispatch(id, std::forward<A>(args)...);
+}
+
+engine::Value part(int staticId) {
+    auto p = std::make_shared<korvane::proto::SparePartProto>();
+    p->set_instid(40);
+    p->set_staticid(staticId);
+    return engine::Value(engine::MessagePtr(p));
+}
+
+engine::Value vip(int level) {
+    auto v = std::make_shared<korvane::proto::VipProto>();
+    v->set_level(level);
+    return engine::Value(engine::MessagePtr(v));
+}
+
+engine::Value mails() { return engine::Value(engine::MessagePtr(std::make_shared<korvane::proto::MailListProto>())); }
+
+class GainKinds : public GainQueue {
+protected:
+    void SetUp() override {
+        GainQueue::SetUp();
+        // The shipped English data tables.
+        const std::string res = (testsupport::sourceDir() / "res").string();
+        engine::FileUtils::instance().addSearchPath(res + korvane::dataTableFolder("en") + "/", true);
+        korvane::GConfig::reset();
+        watch();
+    }
+    void TearDown() override {
+        GainQueue::TearDown();
+        korvane::GConfig::reset();
+    }
+    // A fresh queue for each case: the legion-mail start-up state too.
+    void restart() {
+        queue.reset();
+        queue = EmergeController::create();
+        tips.clear();
+        watch();
+    }
+    void watch() {
+        queue->onShow = [this](const EmergeController::Entry& e, int) {
+            tips.push_back({e.kind, e.picture, e.count, e.frame});
+            if (e.kind == Kind::Shard) shardQuality = e.quality;
+            if (e.kind == Kind::General) general = e.general;
+        };
+    }
+    std::vector<Tip> tips;
+    int shardQuality = 0;
+    nlohmann::json general;
+};
+
+// The arguments are those the player model's branches raise.
+TEST_F(GainKinds, EachEventShowsItsTip) {
+    using I = std::int64_t;
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        std::vector<Tip> expected;
+    };
+    const Case cases[] = {
+        {"item gained", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(true)); },
+         {{Kind::Item, "rename.png", 2, itemBg(3)}}},
+        {"item without the reminder", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value()); }, {}},
+        {"item with reminder off", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(false)); },
+         {}},
+        {"shard gained", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9401, 20, I{5}, engine::Value(true)); },
+         {{Kind::Shard, "part_shard.png", 5, itemBg(1)}}},
+        {"speed-up used", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9001, 0, I{-1}, engine::Value(true)); },
+         {{Kind::Item, "speedup.png", -1, itemBg(1)}}},
+        {"equipment shard used", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9301, 0, I{-3}, engine::Value(true)); },
+         {}},
+        {"unknown item", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 1, 1, I{1}, engine::Value(true)); }, {}},
+        {"item consumed", [] { raiseWith(svr::S2C_ITEM_CONSUMED, 9601, 1); }, {}},
+        {"equipment", [] { raiseWith(svr::S2C_EQUIP_ADD, 1001, 7, 1, 0); },
+         {{Kind::Equipment, "equip_1.png", 1, itemBg(1)}}},
+        {"unknown equipment", [] { raiseWith(svr::S2C_EQUIP_ADD, 1, 7, 1, 0); }, {}},
+        {"tank part", [] { raiseWith(svr::S2C_SPAREPART_ADDED, part(1)); }, {{Kind::Part, "part_1.png", 1, itemBg(2)}}},
+        {"unknown tank part", [] { raiseWith(svr::S2C_SPAREPART_ADDED, part(99999)); }, {}},
+        {"tanks gained", [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 0); },
+         {{Kind::Tank, "tank_101.png", 5, itemBg(2)}}},
+        {"tanks lost", [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 1); },
+         {{Kind::Tank, "tank_101.png", -5, itemBg(2)}}},
+        {"tanks, other flag", [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 2); },
+         {{Kind::Tank, "tank_101.png", 0, itemBg(2)}}},
+        {"VIP up", [] { raiseWith(svr::S2C_VIP_CHANGE, vip(3), I{1}); }, {{Kind::Vip, "", 1, ""}}},
+        {"VIP unchanged", [] { raiseWith(svr::S2C_VIP_CHANGE, vip(3), I{0}); }, {}},
+        {"general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 500001, 3, 77, I{0}, engine::Value()); },
+         {{Kind::General, "general_500001.png", 1, "generalQuality2.png"}}},
+        {"unknown general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 1, 3, 77, I{0}, engine::Value()); }, {}},
+        {"legion mail, second list",
+         [] {
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 0);
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 2);  // the first news after start-up: already known
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 3);
+         },
+         {{Kind::LegionMail, "newmail_en.png", 3, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        c.raise();
+        advance(0.25f * static_cast<float>(c.expected.size() + 1));
+        EXPECT_EQ(tips, c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GainKinds, GeneralEntryCarriesTheCardAndDrawnOnesAreDropped) {
+    using I = std::int64_t;
+    queue->forceSleep();
+    raiseWith(svr::S2C_GENERAL_CARD_ADD, 500001, 3, 77, I{9}, engine::Value());
+    raiseWith(svr::S2C_EXPERIENCE_CHANGE, I{0}, I{5});
+    raiseWith(svr::S2C_GENERAL_CARD_ADD, 500001, 1, 78, I{0}, engine::Value());
+    korvane::proto::GeneralCardProto drawn;
+    drawn.set_instid(78);
+    queue->removeGeneralInfo(drawn);
+    queue->forceResume();
+    advance(1.0f);
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips[0].kind, Kind::General);
+    EXPECT_EQ(tips[1].kind, Kind::Experience);
+    EXPECT_EQ(general["instId"], 77);
+    EXPECT_EQ(general["level"], 3);
+    EXPECT_EQ(general["movingTroopUniqId"], 9);
+    EXPECT_EQ(general["num"], 1);
+    EXPECT_EQ(general["name"], "Viktor");
+}
+
+TEST_F(GainKinds, ShardAndGeneralTipsOnTheScene) {
+    queue->onShow = nullptr;  // the real pop-ups
+    raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9401, 20, std::int64_t{5}, engine::Value(true));
+    raiseWith(svr::S2C_GENERAL_CARD_ADD, 500001, 3, 77, std::int64_t{0}, engine::Value());
+    std::vector<engine::NodePtr> shownTips;
+    for (int i = 0; i < 2; ++i) {
+        advance(0.2f);
+        shownTips.push_back(scene().getChildren().back());
+    }
+    auto count = std::dynamic_pointer_cast<engine::Label>(shownTips[0]->getChildByName("shardCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_NE(count->getString().find("5"), std::string::npos);
+    auto name = shownTips[1]->getChildByName("generalName");
+    ASSERT_EQ(name, nullptr);  // on the name board, one level down
+    bool found = false;
+    for (const auto& child : shownTips[1]->getChildren())
+        if (auto n = std::dynamic_pointer_cast<engine::Label>(child->getChildByName("generalName")))
+            found = n->getString() == "Viktor";
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // screenshot of it is taken to look at.
 #include <gtest/gtest.h>
 
+#include "support/Screenshot.h"
+
 #include <SDL_image.h>
 
 #include <filesystem>
@@ -90,11 +92,8 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     EXPECT_EQ(world->baseLayer->sites().size(), 14u);
     step(0.016f);
 
-    const char* dir = std::getenv("KORVANE_SHOT_DIR");
-    const std::string file = (std::filesystem::path(dir ? dir : ".") / "home_scene_base.png").string();
-    r->requestScreenshot(file);
-    step(0.016f);
-    ASSERT_TRUE(r->lastScreenshotOk());
+    const std::string file = testsupport::shootFrame(*r, "home_scene_base.png", [&] { step(0.016f); });
+    ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 640);

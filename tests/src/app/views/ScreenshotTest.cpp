@@ -1,6 +1,8 @@
 // A screen with a word notice over it and a spinning mask, drawn headless to a PNG to look at.
 #include <gtest/gtest.h>
 
+#include "support/Screenshot.h"
+
 #include <SDL_image.h>
 
 #include <filesystem>
@@ -25,11 +27,8 @@ TEST_F(ViewsScreenshot, ScreenNoticeAndMask) {
     LayerManager::createNotice({korvane::TextEntry("Not enough gold to speed this up")});
     LayerManager::showLoading();
     advance(0.6f);
-    const char* dir = std::getenv("KORVANE_SHOT_DIR");
-    const std::string file = (std::filesystem::path(dir ? dir : ".") / "views_screen_notice_mask.png").string();
-    r->requestScreenshot(file);
-    step(0.016f);
-    ASSERT_TRUE(r->lastScreenshotOk());
+    const std::string file = testsupport::shootFrame(*r, "views_screen_notice_mask.png", [&] { step(0.016f); });
+    ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 640);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/Screenshot.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -155,12 +157,9 @@ TEST_F(GuideOverlayTest, HolesShowInAHeadlessScreenshot) {
     ASSERT_NE(r, nullptr);
     engine::Director::instance().setRenderer(r);
     const float h = engine::Director::instance().getVisibleSize().height;
-    const char* dir = std::getenv("KORVANE_SHOT_DIR");
     auto shoot = [&](const std::string& name) {
-        const std::string file = (std::filesystem::path(dir ? dir : ".") / name).string();
-        r->requestScreenshot(file);
-        step(0.016f);
-        EXPECT_TRUE(r->lastScreenshotOk());
+        const std::string file = testsupport::shootFrame(*r, name, [&] { step(0.016f); });
+        EXPECT_FALSE(file.empty());
         return file;
     };
 

@@ -1,6 +1,8 @@
 // The message box and the speed-up dialog drawn headless to PNGs to look at.
 #include <gtest/gtest.h>
 
+#include "support/Screenshot.h"
+
 #include <filesystem>
 
 #include "engine/render/SdlRenderer.h"
@@ -18,11 +20,7 @@ using korvane::LayerManager;
 class DialogShots : public viewstest::ViewsTest {
 protected:
     void shoot(const std::string& name) {
-        const char* dir = std::getenv("KORVANE_SHOT_DIR");
-        const std::string file = (std::filesystem::path(dir ? dir : ".") / name).string();
-        renderer->requestScreenshot(file);
-        step(0.016f);
-        EXPECT_TRUE(renderer->lastScreenshotOk());
+        EXPECT_FALSE(testsupport::shootFrame(*renderer, name, [&] { step(0.016f); }).empty());
     }
     void SetUp() override {
         ViewsTest::SetUp();

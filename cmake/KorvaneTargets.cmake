@@ -42,3 +42,27 @@ function(korvane_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# korvane_fuzz(name TARGET fuzz-source DRIVER driver-sources DEPS ... [ARGS ...] [TIMEOUT s]):
+# `<name>_replay` runs the fuzz entry over fixed inputs in every build (so CI's sanitizers see it);
+# `<name>`, the libFuzzer target, is built only with clang and -DKORVANE_FUZZ=ON.
+function(korvane_fuzz name)
+  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "DRIVER;DEPS;ARGS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name}_replay ${ARG_TARGET} ${ARG_DRIVER})
+  target_link_libraries(${name}_replay PRIVATE korvane_options ${ARG_DEPS})
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_ARGS})
+  set_tests_properties(${name}_replay PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(KORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      message(FATAL_ERROR "KORVANE_FUZZ needs clang (configure with CXX=clang++)")
+    endif()
+    add_executable(${name} ${ARG_TARGET})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS})
+  endif()
+endfunction()

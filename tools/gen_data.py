@@ -193,8 +193,8 @@ def tables(lang):
     t["GeneralConfig"] = gens
     t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 50 * (k - 1)} for k in range(1, 6)]
     t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 25 * (k - 1)} for k in range(1, 6)]
-    ptypes = ["Atk", "Hp", "Hit", "Dodge", "Crit"]
-    t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 5], "propertyValue": round(0.01 * k, 2)}
+    ptypes = ["Atk", "MaxHP", "HitRate", "DodgeRate", "CritRate", "DefRate"]
+    t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 6], "propertyValue": round(0.01 * k, 2)}
                             for k in range(1, 21)]
     t["IndexesConfig"] = [{"id": k, "type": k, **{f"shopId{j}": 1000 + 10 * k + j for j in range(1, 6)}}
                           for k in range(1, 5)]

@@ -1,0 +1,51 @@
+// The shared utility table's rules that show something on a node: the build-worker offer and the delayed guide call.
+#include "engine/core/Value.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Node.h"
+#include "src/app/TextTable.h"
+#include "src/app/UtilToolsRules.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane::UtilTools {
+
+void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
+    const auto offer = buildWorkerOffer();
+    switch (offer.type) {
+    case BuildMsgType::CAN_BUY: {
+        const int price = offer.price;
+        Popup11::Params params;
+        params.str = TF(9846, {offer.owned, offer.buyable, price, 1}).text();
+        params.btnVisible = true;
+        params.sureCall = [price] {
+            const auto& c = Player::instance().charInfo;
+            const std::int64_t gold = c ? static_cast<std::int64_t>(c->gold1()) + c->gold2() : 0;
+            if (gold >= price) {
+                LayerManager::showLoading();
+                ProtoBuilder::sendC2SBuyBuildingWorker();
+            } else {
+                LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record());
+            }
+        };
+        auto box = Popup11::create(std::move(params));
+        if (parent) parent->addChild(box);
+        break;
+    }
+    case BuildMsgType::VIP_UP:
+        LayerManager::createNotice({TT(402), "word", parent});
+        break;
+    case BuildMsgType::MAX_LEVEL:
+        LayerManager::createNotice({TT(8021), "word", parent});
+        break;
+    }
+}
+
+void delayTimeGuideEvent(const std::shared_ptr<engine::Node>& node, std::function<void()> call, float seconds) {
+    if (!node) return;
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))));
+}
+
+}  // namespace korvane::UtilTools

@@ -218,7 +218,7 @@ TEST_F(ViewHelpersTest, MessageBoxComesFromItsLayoutAndClosesBeforeItsAction) {
     auto sure = box->child<engine::ui::Button>("btnSure");
     ASSERT_NE(sure, nullptr);
     EXPECT_EQ(sure->getTitleText(), korvane::TT(9489).text());
-    EXPECT_EQ(box->child<engine::ui::Text>("labContent")->getString(), korvane::TT(9758).text());
+    EXPECT_EQ(box->text(), korvane::TT(9758).text());
     tap(*sure);
     EXPECT_EQ(order, std::vector<std::string>{"closed"});
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -27,6 +28,7 @@
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/LoginHelper.h"
+#include "src/app/views/login/LoginScene.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
@@ -112,7 +114,10 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     // The folder that holds res/ and the code folder.
     o.appRoot = res.has_parent_path() ? res.parent_path().string() + "/" : "";
     // The message layer: schema, event bus, ids, request builders, player model, network entry points.
-    o.loadServices = [] { korvane::MsgCenter::load(); };
+    o.loadServices = [] {
+        korvane::MsgCenter::load();
+        korvane::registerLoginScenes();
+    };
     o.configureEngine = [] {
         auto size = engine::Director::instance().getVisibleSize();
         korvane::visibleScreen() = {size.width, size.height};
@@ -166,6 +171,9 @@ int main(int argc, char** argv) {
         }
     });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
+    korvane::AutoLogin autoLogin;
+    if (!opts->autoLogin.empty())
+        director.addFramePoller(engine::Director::Stage::Http, "auto-login", [&] { autoLogin.step(); });
     if (opts->layout.empty()) {
         wireServices();
         korvane::runStartup(startupOptions(*opts));
@@ -187,10 +195,33 @@ int main(int argc, char** argv) {
 
     long frame = 0;
     Uint64 frameStart = SDL_GetTicks64();
+    // --screenshot-at: each scene is pictured once it has shown for kSettleFrames frames.
+    constexpr long kSettleFrames = 45;
+    std::vector<long> shownSince(opts->screenshotsAt.size(), -1);
+    std::size_t pending = 0;
     while (!director.isQuitting()) {
         bool last = opts->frames && frame + 1 >= *opts->frames;
         if (last && !opts->screenshot.empty()) renderer->requestScreenshot(opts->screenshot);
+        for (std::size_t i = 0; i < opts->screenshotsAt.size() && !last; ++i) {
+            auto& [scene, file] = opts->screenshotsAt[i];
+            if (shownSince[i] == -2) continue;
+            if (!director.findSceneView(scene)) continue;
+            if (shownSince[i] < 0) shownSince[i] = frame;
+            if (frame - shownSince[i] < kSettleFrames) continue;
+            renderer->requestScreenshot(file);
+            shownSince[i] = -2;
+            pending = i + 1;
+            break;
+        }
         director.mainLoop();
+        if (pending) {
+            const auto& file = opts->screenshotsAt[pending - 1].second;
+            if (renderer->lastScreenshotOk())
+                engine::log().info("screenshot of {} written to {}", opts->screenshotsAt[pending - 1].first, file);
+            else
+                engine::log().error("screenshot {} could not be written", file);
+            pending = 0;
+        }
         ++frame;
         if (last) break;
         // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless

@@ -26,6 +26,8 @@
 #include "src/app/views/army/StandIns.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/StandIns.h"
+#include "src/app/views/login/AccountLayers.h"
+#include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/StandIns.h"
 #include "src/app/views/social/StandIns.h"
 #include "src/app/views/worldmap/StandIns.h"

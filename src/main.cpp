@@ -171,9 +171,18 @@ int main(int argc, char** argv) {
         }
     });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
+    // --screenshot-at: each scene is pictured once it has shown for kSettleFrames frames (-1: not yet
+    // shown, -2: pictured).
+    constexpr long kSettleFrames = 45;
+    std::vector<long> shownSince(opts->screenshotsAt.size(), -1);
     korvane::AutoLogin autoLogin;
     if (!opts->autoLogin.empty())
-        director.addFramePoller(engine::Director::Stage::Http, "auto-login", [&] { autoLogin.step(); });
+        director.addFramePoller(engine::Director::Stage::Http, "auto-login", [&] {
+            // The login scene is pictured before the login leaves it.
+            for (std::size_t i = 0; i < shownSince.size(); ++i)
+                if (opts->screenshotsAt[i].first == "LoginScene" && shownSince[i] != -2) return;
+            autoLogin.step();
+        });
     if (opts->layout.empty()) {
         wireServices();
         korvane::runStartup(startupOptions(*opts));
@@ -195,9 +204,6 @@ int main(int argc, char** argv) {
 
     long frame = 0;
     Uint64 frameStart = SDL_GetTicks64();
-    // --screenshot-at: each scene is pictured once it has shown for kSettleFrames frames.
-    constexpr long kSettleFrames = 45;
-    std::vector<long> shownSince(opts->screenshotsAt.size(), -1);
     std::size_t pending = 0;
     while (!director.isQuitting()) {
         bool last = opts->frames && frame + 1 >= *opts->frames;

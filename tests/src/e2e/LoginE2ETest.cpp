@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +65,9 @@ protected:
     void writeConfig(const std::string& url) {
         appRoot.write("res/GameConfig.json",
                       nlohmann::json{{"url", url}, {"regionid", "1"}, {"accountKey", "0123456789ab"}}.dump());
+        // The name file is read beside the configuration, from the application's folder.
+        std::ifstream names(testsupport::sourceDir() / "res/configEN/NameConfig.json");
+        appRoot.write("res/configEN/NameConfig.json", std::string(std::istreambuf_iterator<char>(names), {}));
     }
     void start() {
         StartupOptions options;
@@ -156,12 +161,12 @@ TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndK
     start();
     ASSERT_TRUE(frames(listIn));
     const std::string password = "p&=+% x";
-    auto reg = std::dynamic_pointer_cast<RegisterLayer>(LayerManager::createLayer(
-        "RegisterLayer", nullptr, engine::Value::record({{"callback", engine::Value(engine::ValueCallable(
-                                                                          [](const engine::ValueList&) {
-                                                                              loginScene()->loginBack();
-                                                                              return engine::Value();
-                                                                          }))}})));
+    // What the login scene gives the account screens.
+    const auto opener = engine::Value::record({{"callback", engine::Value(engine::ValueCallable([](const engine::ValueList&) {
+                                                    loginScene()->loginBack();
+                                                    return engine::Value();
+                                                }))}});
+    auto reg = std::dynamic_pointer_cast<RegisterLayer>(LayerManager::createLayer("RegisterLayer", nullptr, opener));
     ASSERT_TRUE(reg);
     type(*reg, "tfID", "pilot_1");
     type(*reg, "tfPass", password);
@@ -177,7 +182,7 @@ TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndK
     // A refused login keeps the popup open; the right password signs in.
     loginScene()->onLogout();
     EXPECT_TRUE(UtilTools::userid.empty());
-    auto login = std::dynamic_pointer_cast<LoginLayer>(LayerManager::createLayer("LoginLayer", nullptr, engine::Value::record()));
+    auto login = std::dynamic_pointer_cast<LoginLayer>(LayerManager::createLayer("LoginLayer", nullptr, opener));
     type(*login, "tfID", "pilot_1");
     type(*login, "tfPass", "wrong");
     login->login();
@@ -286,7 +291,8 @@ TEST_F(LoginE2ETest, TwoReconnectsBeforeAReplyGiveOneResetAndOneMainScene) {
     ASSERT_TRUE(frames([&] { return count(log, "entering scene HomeScene") >= 1; }));
     frames([] { return false; }, 60);
     EXPECT_EQ(count(log, "entering scene HomeScene"), 1u);
-    EXPECT_EQ(globalDispatcher().listenerCount(svr::S2C_ENTERGAMERET) > 0, true);
+    EXPECT_EQ(LoginHelper::reConnectCount(), 2);
+    EXPECT_EQ(globalDispatcher().listenerCount(svr::S2C_ENTERGAMERET), 0u);  // the one handler ran and went
     EXPECT_FALSE(Global.isInLoginScreen);
     EXPECT_FALSE(Global.canShowFirstChargeAndSecondDay);
 }

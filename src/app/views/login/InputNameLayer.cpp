@@ -116,7 +116,10 @@ InputNameLayer::InputNameLayer(const engine::Value&) : ViewBase("InputNameLayer.
 
 void InputNameLayer::readNameConfig() {
     const std::string file = nameFile(UtilTools::language());
-    auto text = engine::FileUtils::instance().getStringFromFile(file);
+    auto& files = engine::FileUtils::instance();
+    auto text = files.getStringFromFile(file);
+    // The shipped res/ folder is itself on the search path.
+    if (!text) text = files.getStringFromFile(file.substr(4));
     if (!text) throw std::runtime_error(" -- read NameConfig.json error --");
     nameTable_ = NameTable::parse(*text);
 }

@@ -1,5 +1,6 @@
 #include "src/app/views/login/LoginHelper.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -116,7 +117,17 @@ bool LoginHelper::isTrustedServiceUrl(std::string_view url) {
     if (auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
     if (host.starts_with("[")) return host.starts_with("[::1]");
     host = host.substr(0, host.find(':'));
-    return host == "localhost" || host.starts_with("127.");
+    if (host == "localhost") return true;
+    // 127.x.y.z written as four decimal parts.
+    int parts = 0;
+    for (std::size_t i = 0; i <= host.size(); ++parts) {
+        std::size_t dot = std::min(host.find('.', i), host.size());
+        std::string_view part = host.substr(i, dot - i);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        i = dot + 1;
+    }
+    return parts == 4 && host.starts_with("127.");
 }
 
 bool LoginHelper::checkServiceUrls() {

@@ -52,7 +52,7 @@ TEST(NameTables, PartsAreRecasedAndJoinedWithoutASeparator) {
         for (const char* g : {"male", "female"})
             for (int k = 1; k <= 4; ++k)
                 text += std::string(k == 1 && std::string(g) == "male" ? "" : ",") + "\"" + g + "FirstName" +
-                        std::to_string(k) + "\": \"" + (row ? "" : "F") + g + std::to_string(k) + "\", \"" + g +
+                        std::to_string(k) + "\": \"" + (row ? std::string() : "F" + std::string(g) + std::to_string(k)) + "\", \"" + g +
                         "SecondName" + std::to_string(k) + "\": \"S" + std::to_string(row) + "\"";
         text += "}";
     }

@@ -29,6 +29,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/LoginHelper.h"
 #include "src/app/views/login/LoginScene.h"
+#include "src/SDK/SDK.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
@@ -116,6 +117,8 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     // The message layer: schema, event bus, ids, request builders, player model, network entry points.
     o.loadServices = [] {
         korvane::MsgCenter::load();
+        korvane::LayerManager::init();  // installs the model's and the application's screen hooks
+        korvane::SDK::load();  // after the message layer: it routes the platform calls through the bridge
         korvane::registerLoginScenes();
     };
     o.configureEngine = [] {

@@ -38,7 +38,7 @@ void registerScreens() {
     using L = LayerManager;
     // UI framework
     L::add<Popup11>("Popup11");
-    L::registerObject("EmergeController", std::make_shared<EmergeController>());
+    L::registerObject("EmergeController", EmergeController::create());
     L::add<NoticeLayer>("NoticeLayer");
     L::add<Popup02>("Popup02");
     L::add<Popup06>("Popup06");

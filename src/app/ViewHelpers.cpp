@@ -1,5 +1,7 @@
 #include "src/app/ViewHelpers.h"
 
+#include <stdexcept>
+
 #include <cmath>
 
 #include <fmt/format.h>
@@ -278,6 +280,23 @@ engine::NodePtr getUnderLine(Rgb colour, float width, float height) {
     bar->setIgnoreAnchorPointForPosition(false);
     bar->setAnchorPoint({0.5f, 0.5f});
     return bar;
+}
+
+std::shared_ptr<engine::ui::Text> setTextToFixedSize(const std::shared_ptr<engine::ui::Text>& text,
+                                                     const FixedSizeText& params) {
+    if (!text) throw std::invalid_argument("setTextToFixedSize: no text widget");
+    text->setFontSize(params.fontSize);
+    text->setTextAreaSize({params.width, params.height});
+    text->setSize({params.width, params.height});
+    text->setTextHorizontalAlignment(engine::TextHAlign::Center);
+    text->setTextVerticalAlignment(engine::TextVAlign::Center);
+    text->setTextColor({params.color.r, params.color.g, params.color.b, 255});
+    text->setString(params.text);
+    return text;
+}
+
+std::shared_ptr<engine::ui::Text> getTextInFixedSize(const FixedSizeText& params) {
+    return setTextToFixedSize(engine::ui::Text::create("", "", params.fontSize), params);
 }
 
 }  // namespace korvane::UtilTools

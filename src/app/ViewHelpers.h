@@ -99,4 +99,17 @@ std::shared_ptr<engine::ui::Button> btnTitleInWidth(const std::shared_ptr<engine
 // A solid bar of that size anchored at its centre.
 engine::NodePtr getUnderLine(Rgb colour, float width, float height);
 
+// A text centred in a fixed box that does not follow its text (reward names under icons).
+struct FixedSizeText {
+    std::string text;
+    float fontSize = 20;
+    float width = 100;
+    float height = 50;
+    Rgb color = CLR::WHITE;
+};
+std::shared_ptr<engine::ui::Text> getTextInFixedSize(const FixedSizeText& params);
+// Sets a given text widget the same way (font size included) and returns it; throws without a widget.
+std::shared_ptr<engine::ui::Text> setTextToFixedSize(const std::shared_ptr<engine::ui::Text>& text,
+                                                     const FixedSizeText& params);
+
 }  // namespace korvane::UtilTools

@@ -225,6 +225,12 @@ std::int64_t Player::getServerTime() const { return deviceSeconds() + serverTime
 
 std::int64_t Player::getServerDay() const { return floorDiv(getServerTime() + 28800, 86400); }
 
+std::int64_t Player::getTodayOnlineSeconds() const {
+    if (!charInfo) return 0;
+    const std::int64_t counted = -floorDiv(-static_cast<std::int64_t>(charInfo->todayonlinetime()), 1000);
+    return counted + getServerTime() + 1 - floorDiv(static_cast<std::int64_t>(charInfo->currenttime()), 1000);
+}
+
 const std::vector<std::shared_ptr<EquipmentShard>>& Player::getAllEquipmentShardsData() const {
     return equipmentShards.list;
 }

@@ -117,6 +117,8 @@ public:
     void initEquipmentShardItems();
     std::int64_t getServerTime() const;
     std::int64_t getServerDay() const;
+    // Seconds online today: what the enter-game reply counted, plus the time since it was made. 0 without a record.
+    std::int64_t getTodayOnlineSeconds() const;
     const std::vector<std::shared_ptr<EquipmentShard>>& getAllEquipmentShardsData() const;
 
     // ---- Currencies (the change is what the event carries; the model stores the new total) ----

@@ -150,9 +150,11 @@ public:
     static void popChainStop() {}
     static void popChainStart() {}
     static void checkPopChains() {}
-    // Pushes the main scene's entries: hang-up notice, card rewards, daily slot and the legion war notice.
+    // Pushes the main scene's entries: hang-up notice, card rewards, daily slot, second-day offer, the
+    // cross-server and legion war notices.
     static void initPopChains();
-    // The player model's start-up steps, notices and message boxes go through the registry from now on.
+    // The player model's start-up steps, notices and message boxes, and the application's background,
+    // foreground and reset go through the registry from now on.
     static void installPlayerHooks();
     // One tick: runs the head step unless the guide node is up or a screen covers the game world.
     static void onPopChainEvent();

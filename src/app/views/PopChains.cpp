@@ -1,12 +1,15 @@
 // The main scene's start-up popups and the player model's way into the queue.
+#include "engine/core/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/ColorConfig.h"
 #include "src/app/CustomSTR.h"
+#include "src/app/GlobalHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 
 namespace korvane {
 namespace {
@@ -41,6 +44,26 @@ void legionWarNotice() {
     LayerManager::createModal("PopupGuildWarNotice");
 }
 
+// The cross-server war notice at most once per server day and account.
+void crossWarNotice() {
+    if (auto open = LayerManager::getModal("CrossWarPopupNotice")) open->removeFromParent();
+    const auto& info = Player::instance().charInfo;
+    if (!info || info->crosswaractive() == 0) return;
+    auto& store = engine::UserDefault::instance();
+    const std::string key = _KK("CrossWarNotice");
+    std::int64_t shown = 0;
+    try {
+        shown = std::stoll(store.getStringForKey(key, "0"));
+    } catch (const std::exception&) {
+        engine::log().warn("{}: not a day number; the notice shows again", key);
+    }
+    const std::int64_t day = Player::instance().getServerDay();
+    if (day <= shown) return;
+    LayerManager::createModal("CrossWarPopupNotice");
+    store.setStringForKey(key, std::to_string(day));
+    store.flush();
+}
+
 }  // namespace
 
 void LayerManager::initPopChains() {
@@ -56,6 +79,12 @@ void LayerManager::initPopChains() {
         popChainPush(14, [] { openThenResume("PopGetWeeklyCardReward"); });
     if (day >= info->lastspindailyslotday() + 1)
         popChainPush(16, [] { openThenResume("DailyBonusLayer", engine::Value::record()); });
+    if (!PlayerRules::isPaidPlayer(Player::instance()) && Global.canShowFirstChargeAndSecondDay)
+        popChainPush(18, [] { openThenResume("FirstChargePop"); });
+    const auto& sign = info->contsign();
+    if (sign.cumulativerewardnum() + 2 > sign.cumulativenum() && Global.canShowFirstChargeAndSecondDay)
+        popChainPush(20, [] { openThenResume("SecondDayLogin"); });
+    popChainPush(21, crossWarNotice);
     if (info->guildid() != 0 && info->lv() > 60) popChainPush(22, legionWarNotice);
 }
 
@@ -77,6 +106,10 @@ std::shared_ptr<ViewBase> LayerManager::createBuildingUpgradeVipDiscountModal(in
 }
 
 void LayerManager::installPlayerHooks() {
+    // The application's background, foreground and reset reach the stacked screens.
+    AppHooks.screensEnterBackground = [] { onEnterBackground(); };
+    AppHooks.screensEnterForeground = [](std::int64_t away) { onEnterForeground(static_cast<double>(away)); };
+    AppHooks.layerManagerReSet = [] { reSet(); };
     auto& player = Player::instance();
     player.hooks.popChainPush = [](int priority, std::function<void()> step) {
         popChainPush(priority, std::move(step));

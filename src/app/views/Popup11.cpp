@@ -289,9 +289,11 @@ void Popup11::resetPopHeight() {
     scroll->setPosition((width - kAreaWidth) / 2, height - T - visible);
     if (auto top = child("imgTop")) top->setPosition(width / 2, height - T / 2);
     if (auto bottom = child("imgTop_0")) bottom->setPosition(width / 2, B / 2);
-    for (const auto& button : {btnQuit, btnSure})
-        if (button) button->setPositionY(B + R / 2);
     panel->setPositionY(S / 2);
+    // The buttons sit over the panel (children of the box) on its button row.
+    const float panelBottom = S / 2 - height * (1 - panel->getAnchorPoint().y);
+    for (const auto& button : {btnQuit, btnSure})
+        if (button) button->setPositionY(panelBottom + B + R / 2);
 }
 
 Popup11& Popup11::setSureCall(std::function<void()> call) {

@@ -30,6 +30,19 @@ TEST_F(PlayerTest, ServerDayTurnsAtSixteenUtc) {
     EXPECT_EQ(player.getServerDay(), 1);
 }
 
+TEST_F(PlayerTest, TodayOnlineSecondsCountOnFromTheReply) {
+    EXPECT_EQ(player.getTodayOnlineSeconds(), 0);  // no record yet
+    clock->setWall(1'700'000'000.0);
+    // 90.5 s online when the reply was made at 1'700'000'000.4: a part second counts as a whole one.
+    enter([](CharInfoProto& r) {
+        r.set_currenttime(1'700'000'000'400);
+        r.set_todayonlinetime(90'500);
+    });
+    EXPECT_EQ(player.getTodayOnlineSeconds(), 92);
+    clock->advance(60);
+    EXPECT_EQ(player.getTodayOnlineSeconds(), 152);
+}
+
 TEST_F(PlayerTest, TheRecordIsTheReceivedObject) {
     auto record = enter();
     EXPECT_EQ(player.charInfo, record);

@@ -1,6 +1,8 @@
 // Loading masks: timings, tags, callbacks and the reconnect rule.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/Widget.h"
 #include "src/app/Global.h"
 #include "src/app/views/LayerManager.h"
@@ -150,6 +152,30 @@ TEST_F(LoadingMaskTest, ProtectedOpeningShowsItsOwnMask) {
     LayerManager::createLayerWithProtection("PersonalInfoLayer", nullptr, engine::Value::record({{"id", 1}}));
     EXPECT_TRUE(has("LoadingLayerloadingProtection"));
     EXPECT_TRUE(LayerManager::isShowing("PersonalInfoLayer"));
+}
+
+}  // namespace
+
+namespace {
+
+class LoadingMaskWithoutLayoutTest : public viewstest::ViewsTest {};
+
+TEST_F(LoadingMaskWithoutLayoutTest, MaskStillGuardsAndTimesOutWithALogLine) {
+    testsupport::TempDir empty;
+    engine::FileUtils::instance().setSearchPaths({empty.str() + "/"});
+    engine::LogCapture log;
+    auto mask = LayerManager::showLoading(1.0f);
+    EXPECT_TRUE(log.contains("loading mask: layouts/LoadingLayer.json"));
+    auto below = engine::ui::Widget::create();
+    int touched = 0;
+    below->setContentSize({640, 960});
+    below->setTouchEnabled(true);
+    below->addTouchEventListener([&](engine::ui::Widget*, engine::ui::TouchEventType) { ++touched; });
+    view->addChild(below);
+    tapAt({100, 100});
+    EXPECT_EQ(touched, 0);
+    advance(1.51f);
+    EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "src/app/views/ViewHooks.h"
 #include "engine/platform/UserDefault.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/Global.h"
 #include "src/model/Player.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -195,6 +196,7 @@ TEST_F(SceneViewsTest, MainSceneEntriesComeOneAtATimeAndTheWarNoticeOncePerDay) 
     info.set_guildid(9);
     info.set_lv(61);
     info.mutable_empiremainbldginfo()->set_status(3);
+    info.set_crosswaractive(1);
     LayerManager::init();
     player.hooks.popChainPush(1, [] { LayerManager::createModal("StoryRewardLayer"); });  // from the model
     LayerManager::initPopChains();
@@ -203,29 +205,41 @@ TEST_F(SceneViewsTest, MainSceneEntriesComeOneAtATimeAndTheWarNoticeOncePerDay) 
     auto tick = [] {
         if (LayerManager::popChain().status() == PopChain::ALIVE) LayerManager::onPopChainEvent();
     };
-    Names opened;
-    for (const char* expected : {"StoryRewardLayer", "Popup11", "PopGetMonthlyCardReward", "PopupGuildWarNotice"}) {
-        SCOPED_TRACE(expected);
+    struct Step {
+        const char* popup;
+        bool resumesOnClose;
+    };
+    for (const Step& s : {Step{"StoryRewardLayer", false}, Step{"Popup11", true}, Step{"PopGetMonthlyCardReward", true},
+                          Step{"FirstChargePop", true}, Step{"SecondDayLogin", true}, Step{"CrossWarPopupNotice", false},
+                          Step{"PopupGuildWarNotice", false}}) {
+        SCOPED_TRACE(s.popup);
         tick();
         tick();
-        auto popup = LayerManager::getModal(expected);
+        auto popup = LayerManager::getModal(s.popup);
         ASSERT_NE(popup, nullptr);
-        popup->removeFromParent();  // the popups that resume do so when they leave
-        if (std::string(expected) == "StoryRewardLayer") LayerManager::popChainResume();
+        popup->removeFromParent();
+        EXPECT_EQ(LayerManager::popChain().status(), s.resumesOnClose ? PopChain::ALIVE : PopChain::PAUSED);
+        LayerManager::popChainResume();
     }
     EXPECT_EQ(engine::UserDefault::instance().getIntegerForKey("GuildWarTipDate&Battle"), day);
     LayerManager::popChainResume();
     tick();
     EXPECT_EQ(LayerManager::popChain().status(), PopChain::DEAD);
 
-    // The same day again: the war notice stays away.
+    // The same day again: neither war notice shows, and a reconnect shows no second-day offer.
     LayerManager::reSet();
     world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::createLayer("GameWorldLayer", view));
     info.set_ishungup(false);
     info.clear_monthlycard();
+    korvane::Global.canShowFirstChargeAndSecondDay = false;
     LayerManager::initPopChains();
+    EXPECT_EQ(LayerManager::popChain().size(), 2u);
     LayerManager::changeScene(SceneType::kBase);
-    tick();
+    for (int i = 0; i < 2; ++i) {
+        tick();
+        LayerManager::popChainResume();
+    }
+    EXPECT_EQ(LayerManager::getModal("CrossWarPopupNotice"), nullptr);
     EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
     EXPECT_EQ(LayerManager::popChain().size(), 0u);
 }

@@ -1,0 +1,312 @@
+#include "src/app/views/Actions/EmergeController.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Ease.h"
+#include "proto/MessageIds.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/ColorConfig.h"
+#include "src/app/TextTable.h"
+#include "src/app/UtilFormats.h"
+#include "src/app/views/custom/FightPowerFont.h"
+#include "src/model/Player.h"
+#include "src/app/views/ViewHooks.h"
+#include "src/event/EventDispatcher.h"
+
+namespace korvane {
+namespace {
+
+using Args = EventDispatcher::Args;
+
+std::int64_t argAt(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
+
+const char* const kResourceIcons[5] = {"Itemtie.png", "Itemtong.png", "Itemyou.png", "Itemgui.png",
+                                       "Itembaoshi.png"};
+
+}  // namespace
+
+EmergeController::EmergeController() : clock_(engine::Node::create()) {}
+
+std::shared_ptr<EmergeController> EmergeController::create() {
+    auto queue = std::make_shared<EmergeController>();
+    queue->init();
+    return queue;
+}
+
+EmergeController::~EmergeController() { listen(false); }
+
+void EmergeController::listen(bool on) {
+    auto& bus = globalDispatcher();
+    const auto token = [this](const char* what) {
+        return EventDispatcher::ListenerId::token(std::string("EmergeController.") + what);
+    };
+    struct Hook {
+        int event;
+        const char* name;
+        std::function<void(const Args&)> run;
+    };
+    const Hook hooks[] = {
+        {svr::S2C_EXPERIENCE_CHANGE, "exp",
+         [this](const Args& a) {
+             if (argAt(a, 1) > 0) addAtEnd({Kind::Experience, "zhandoujingyan.png", argAt(a, 1), "", 0, {}});
+         }},
+        {svr::S2C_RANK_EXPERIENCE_CHANGE, "prestige",
+         [this](const Args& a) {
+             if (argAt(a, 1) > 0) addAtEnd({Kind::Prestige, "shengwang.png", argAt(a, 1), "", 0, {}});
+         }},
+        {svr::S2C_GOLD1_CHANGE, "gold1", [this](const Args& a) { onGold(argAt(a, 1)); }},
+        {svr::S2C_GOLD2_CHANGE, "gold2", [this](const Args& a) { onGold(argAt(a, 1)); }},
+        {svr::S2C_ENERGY_CHANGE, "energy",
+         [this](const Args& a) { addAtEnd({Kind::Energy, "energy.png", argAt(a, 1), "", 0, {}}); }},
+        {svr::S2C_TOKEN_CHANGE, "token",
+         [this](const Args& a) { addAtEnd({Kind::Token, "", argAt(a, 1), "", 0, {}}); }},
+        {svr::S2C_RESOURCE_CHANGED, "resource",
+         [this](const Args& a) {
+             if (argAt(a, 5) == 0) return;
+             for (auto r : {Resource::Diamond, Resource::Oil, Resource::Copper, Resource::Iron, Resource::Silicon})
+                 onResource(r, argAt(a, static_cast<std::size_t>(r)));
+         }},
+        {svr::S2C_LEVELUP, "levelup", [this](const Args&) { onLevelUp(); }},
+        {svr::S2C_MAX_POWER_CHANGED, "power", [this](const Args& a) { onPower(argAt(a, 0), argAt(a, 1)); }},
+    };
+    for (const auto& h : hooks) {
+        if (on)
+            bus.addEventListener(h.event, token(h.name), [run = h.run](EventDispatcher&, const Args& a) { run(a); },
+                                 this);
+        else
+            bus.removeEventListener(h.event, token(h.name), this);
+    }
+    listening_ = on;
+}
+
+EmergeController& EmergeController::init() {
+    clearQueue();
+    if (!listening_) listen(true);
+    clock_->onEnter();  // the clock node lives outside every scene
+    working_ = true;
+    wakes_ = 0;
+    wake();
+    return *this;
+}
+
+void EmergeController::forceSleep() {
+    working_ = false;
+    wakes_ = 0;
+    clock_->unschedule("tick");
+    ticking_ = false;
+}
+
+void EmergeController::forceResume() {
+    working_ = true;
+    wake();
+}
+
+void EmergeController::clearQueue() {
+    queue_.clear();
+    head_ = end_ = 1;
+    ++clears_;
+}
+
+void EmergeController::wake() {
+    if (!working_) return;
+    if (wakes_ == 0 && !ticking_) {
+        if (!clock_->isRunning()) clock_->onEnter();
+        clock_->schedule([this](float) { tick(); }, "tick", kTick);
+        ticking_ = true;
+    }
+    ++wakes_;
+}
+
+void EmergeController::addAtEnd(Entry e) {
+    queue_[end_++] = std::move(e);
+    wake();
+}
+
+void EmergeController::addBeforeHead(Entry e) {
+    queue_[--head_] = std::move(e);
+    wake();
+}
+
+void EmergeController::push(std::function<void()> popup) { addAtEnd({Kind::Custom, "", 0, "", 0, std::move(popup)}); }
+
+void EmergeController::onGold(std::int64_t change) {
+    if (change == 0) return;
+    if (end_ > head_) {
+        auto last = queue_.find(end_ - 1);
+        if (last != queue_.end() && last->second.kind == Kind::Gold && last->second.count * change > 0) {
+            last->second.count += change;
+            return;
+        }
+    }
+    addAtEnd({Kind::Gold, "jinbi1.png", change, "", 0, {}});
+}
+
+void EmergeController::onPower(std::int64_t newPower, std::int64_t change) {
+    if (change == 0) return;
+    auto at = queue_.find(head_);
+    if (head_ < end_ && at != queue_.end() && at->second.kind == Kind::Power) {
+        at->second.power = newPower;
+        at->second.count += change;
+        if (at->second.count == 0) {
+            queue_.erase(at);
+            ++head_;
+        }
+        return;
+    }
+    addBeforeHead({Kind::Power, "", change, "", newPower, {}});
+}
+
+void EmergeController::onResource(Resource r, std::int64_t change) {
+    if (change <= 0) return;
+    const auto i = static_cast<std::size_t>(r);
+    gathered_[i] += change;
+    if (gathering_[i]) return;
+    gathering_[i] = true;
+    if (!clock_->isRunning()) clock_->onEnter();
+    clock_->scheduleOnce(
+        [this, i](float) {
+            gathering_[i] = false;
+            const auto amount = gathered_[i];
+            gathered_[i] = 0;
+            addAtEnd({Kind::Resource, kResourceIcons[i], amount, "", 0, {}});
+        },
+        std::string("gather") + std::to_string(i), kGather);
+}
+
+void EmergeController::onLevelUp() { addBeforeHead({Kind::LevelUp, TT(8069).text(), 0, "", 0, {}}); }
+
+void EmergeController::tick() {
+    if (head_ < end_) {
+        auto at = queue_.find(head_);
+        if (at != queue_.end()) {
+            const Entry e = std::move(at->second);
+            const int position = head_;
+            queue_.erase(at);
+            ++head_;
+            show(e, position);
+            return;
+        }
+        while (head_ < end_ && !queue_.count(head_)) ++head_;
+        return;
+    }
+    head_ = end_;
+    if (wakes_ > 0) --wakes_;
+    if (wakes_ == 0) {
+        clock_->unschedule("tick");
+        ticking_ = false;
+    }
+}
+
+void EmergeController::show(const Entry& e, int position) {
+    playSoundByName("getItem");
+    if (onShow) {
+        onShow(e, position);
+        return;
+    }
+    if (e.kind == Kind::Custom) {
+        if (e.show) runGuarded("EmergeController popup", e.show);
+        return;
+    }
+    auto scene = engine::Director::instance().getRunningScene();
+    if (!scene) return;
+    const auto size = engine::Director::instance().getVisibleSize();
+    if (e.kind == Kind::Power) {
+        showPower(*scene, e);
+        return;
+    }
+    auto tip = engine::Node::create();
+    const bool centre = e.kind == Kind::LevelUp || e.kind == Kind::Vip;
+    std::string words = e.count > 0 ? "+" + UtilTools::resFormat(static_cast<double>(e.count))
+                                    : UtilTools::resFormat(static_cast<double>(e.count));
+    if (e.kind == Kind::Vip) {
+        const auto& info = Player::instance().charInfo;
+        words = "v" + std::to_string(info && info->has_vip() ? info->vip().level() : 0);
+        tip->setName("vipTipsNode");
+    }
+    auto label = e.kind == Kind::Vip ? engine::Label::createWithBMFont("VipFont.fnt", words)
+                                     : engine::Label::createWithSystemFont(words, 30);
+    if (e.kind != Kind::Vip)
+        label->setTextColor(e.count > 0 ? engine::Color4B{0, 255, 0, 255} : engine::Color4B{255, 0, 0, 255});
+    label->setAnchorPoint({0, 0.5f});
+    float x = 0;
+    if (e.kind == Kind::Token) {
+        auto token = engine::Label::createWithSystemFont(TT(8017).text(), 30);
+        token->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+        token->enableShadow({0, 0, 0, 255}, {2, -2});
+        token->setAnchorPoint({0, 0.5f});
+        tip->addChild(token);
+        x = token->getContentSize().width;
+    } else if (!e.picture.empty() && !centre) {
+        const bool energy = e.kind == Kind::Energy;
+        if (!energy) {
+            auto frame = engine::Sprite::createWithSpriteFrameName(e.frame.empty() ? "gWhite.png" : e.frame);
+            frame->setScale(0.6f);
+            tip->addChild(frame);
+        }
+        auto icon = engine::Sprite::createWithSpriteFrameName(e.picture);
+        icon->setScale(energy ? 1.f : 0.6f);
+        tip->addChild(icon);
+        x = icon->getContentSize().width * icon->getScale() * (energy ? 2.5f : 0.4f);
+    }
+    label->setPositionX(x);
+    tip->addChild(label);
+    const float side = (position % 2 != 0) ? 100.f : -100.f;  // odd positions right, even left (also below 1)
+    if (centre) tip->setPosition(size.width / 2, size.height / 2 - (e.kind == Kind::Vip ? 200 : 0));
+    else tip->setPosition(0.375f * size.width + side, size.height / 2 - 100);
+    scene->addChild(tip, centre ? 2 : 10);
+    if (e.kind == Kind::LevelUp) {
+        label->setString(e.picture);
+        playSoundByName("levelUp");
+        tip->setScale(2);
+        tip->runAction(engine::Sequence::create(engine::ScaleTo::create(0.5f, 1), engine::DelayTime::create(0.1f),
+                                                engine::RemoveSelf::create()));
+        return;
+    }
+    if (e.kind == Kind::Vip) {
+        tip->runAction(engine::Sequence::create(engine::MoveBy::create(0.8f, {0, 200}), engine::DelayTime::create(0.5f),
+                                                engine::RemoveSelf::create()));
+        return;
+    }
+    tip->setCascadeOpacityEnabled(true);
+    tip->runAction(engine::Sequence::create(
+        engine::Spawn::create(engine::MoveBy::create(1.0f, {0, 200}), engine::EaseIn(engine::FadeOut::create(1.0f), 10)),
+        engine::RemoveSelf::create()));
+}
+
+void EmergeController::showPower(engine::Node& scene, const Entry& e) {
+    playSoundByName("powerUp");
+    constexpr int kRemoveTag = 0x90E;
+    if (auto node = scene.getChildByName("powerNode")) {
+        if (auto counter = std::dynamic_pointer_cast<FightPowerFont>(node->getChildByName("counter")))
+            counter->changeTo(e.power, e.count);
+        node->stopActionByTag(kRemoveTag);
+        auto removal = engine::Sequence::create(engine::DelayTime::create(3.0f), engine::RemoveSelf::create());
+        removal->setTag(kRemoveTag);
+        node->runAction(removal);
+        return;
+    }
+    const auto size = engine::Director::instance().getVisibleSize();
+    auto node = engine::Node::create();
+    node->setName("powerNode");
+    node->setPosition(size.width / 2, size.height / 2 - 200);
+    auto panel = engine::Scale9Sprite::createWithSpriteFrameName("bar7.png", {119, 10, 1, 65});
+    panel->setContentSize({400, 100});
+    auto title = engine::Label::createWithBMFont("PowerFont3.fnt", TT(9294).text());
+    title->setPositionY(80);
+    auto counter = FightPowerFont::create();
+    counter->setName("counter");
+    counter->setPower(e.power - e.count);
+    counter->changeTo(e.power, e.count);
+    for (const engine::NodePtr& part : {engine::NodePtr(panel), engine::NodePtr(title), engine::NodePtr(counter)}) {
+        node->addChild(part);
+        part->runAction(engine::MoveBy::create(0.5f, {0, 80}));
+    }
+    scene.addChild(node, 2);
+    auto removal = engine::Sequence::create(engine::DelayTime::create(3.5f), engine::RemoveSelf::create());
+    removal->setTag(kRemoveTag);
+    node->runAction(removal);
+}
+
+}  // namespace korvane

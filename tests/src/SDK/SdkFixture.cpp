@@ -1,0 +1,65 @@
+#include "tests/src/SDK/SdkFixture.h"
+
+#include "engine/platform/Device.h"
+#include "engine/scene/Director.h"
+#include "proto/MessageIds.h"
+#include "src/app/AppHooks.h"
+#include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/MyApp.h"
+#include "src/config/Config.h"
+#include "src/model/Player.h"
+#include "src/server/MsgCenter.h"
+#include "tests/src/server/MessageLayerSupport.h"
+
+void SdkTest::SetUp() {
+    servertest::resetMessageLayer();
+    korvane::ControlConstants.reset();
+    korvane::UtilTools::resetHttpHelpers();
+    engine::Device::instance().reset();
+    device().reset();
+    korvane::SDK::services().onLoginStatusChanged = [this] { calls.push_back("onLoginStatusChanged"); };
+    korvane::AppHooks.endApplication = [this] { calls.push_back("quit"); };
+    korvane::MyApp::registerScene("LoginScene", [](korvane::MyApp&) {
+        auto scene = engine::Scene::create();
+        auto view = engine::Node::create();
+        view->setName("LoginScene");
+        scene->addChild(view);
+        engine::Director::instance().replaceScene(scene);
+    });
+    korvane::Global.latelyService = {{"id", 8}, {"name", "Iron Coast"}};
+    korvane::Global.regionid = "3";
+    korvane::Global.billingBaseUrl = "http://127.0.0.1/bill/";
+}
+
+void SdkTest::TearDown() {
+    korvane::SDK::reset();
+    device().reset();
+    device().setAndroidReceiver(nullptr);
+    engine::Device::instance().reset();
+    korvane::ControlConstants.reset();
+    korvane::AppHooks.reset();
+    korvane::MyApp::reset();
+    korvane::UtilTools::resetHttpHelpers();
+    korvane::Global.reset();
+    servertest::tearDownMessageLayer();
+}
+
+void SdkTest::play(native::NativePlatform platform) {
+    device().play(platform);
+    engine::Device::instance().setPlatform(platform == native::NativePlatform::Android ? "android"
+                                           : platform == native::NativePlatform::IOS   ? "ios"
+                                                                                       : "linux");
+    korvane::SDK::load();
+}
+
+void SdkTest::step(float dt) { engine::Director::instance().step(dt); }
+
+void SdkTest::enterGame(int guildId) {
+    korvane::proto::EnterGameRetProto m;
+    m.ParseFromString(servertest::enterGameBody(500001));
+    m.mutable_entergamechar()->set_guildid(guildId);
+    m.mutable_entergamechar()->set_gold2(20);
+    m.mutable_entergamechar()->mutable_vip()->set_level(4);
+    korvane::GlobalOnReceiveProtoMessage(svr::S2C_ENTERGAMERET, m.SerializeAsString());
+}

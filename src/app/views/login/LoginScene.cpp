@@ -22,6 +22,8 @@
 #include "src/app/views/GameWorld/HomeSceneStandIn.h"
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginHelper.h"
+#include "src/SDK/PlatformCall.h"
+#include "src/SDK/SDK.h"
 
 namespace korvane {
 namespace {
@@ -64,8 +66,12 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     setName("LoginScene");
     bindButtons();
     auto& device = engine::Device::instance();
-    // No Apple sign-in bridge on this client: iOS takes the own accounts.
-    Global.setLoginType(device.isAndroid() ? GlobalTable::VARSEL_LOGIN : GlobalTable::OWN_LOGIN);
+    if (device.isAndroid())
+        Global.setLoginType(GlobalTable::VARSEL_LOGIN);
+    else if (device.isIOS() && SDK::supportAppleSignIn())
+        Global.setLoginType(GlobalTable::IOS_PLATFORM_LOGIN);
+    else
+        Global.setLoginType(GlobalTable::OWN_LOGIN);
 
     if (auto footer = child<engine::ui::Text>("labmsg")) {
         footer->setString(TT(9354).text());
@@ -80,8 +86,11 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     setText(child<engine::ui::Text>("labTips"), TT(9351).text());
     setText(child<engine::ui::Text>("labUserName"), "");
     showServerName();
-    if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN) {
-        setStartText(107);
+    if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
+        if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || SDK::getiOSLoginResult())
+            setStartText(107);
+        else
+            setText(child<engine::ui::Text>("labStart"), "");
         if (auto login = child("btnLogin")) login->setVisible(false);
         quickMode_ = false;
     }
@@ -113,6 +122,9 @@ void LoginScene::onEnter() {
         LoginHelper::setLoginRefusedCall([self] {
             if (auto scene = self.lock()) scene->setStartEnable(true);
         });
+        SDK::services().onLoginStatusChanged = [self] {
+            if (auto scene = self.lock()) scene->onLoginStatusChanged();
+        };
         Global.init([self] {
             if (auto scene = self.lock()) scene->onServerList();
         });
@@ -122,6 +134,7 @@ void LoginScene::onEnter() {
 
 void LoginScene::onExit() {
     LoginHelper::setLoginRefusedCall(nullptr);
+    SDK::services().onLoginStatusChanged = nullptr;
     LoginHelper::setHttpConnectFaildCall(nullptr);
     ViewBase::onExit();
 }
@@ -141,7 +154,13 @@ void LoginScene::onServerList() {
     const auto type = Global.getLoginType();
     if (type == GlobalTable::VARSEL_LOGIN) {
         loginBack();
-        engine::log().info("channel login asked of the platform");
+        callPlatform("login");
+    } else if (type == GlobalTable::IOS_PLATFORM_LOGIN) {
+        if (!Global.lastLoginPassport.empty()) {
+            UtilTools::userid = Global.lastLoginPassport;
+            UtilTools::username = Global.lastLoginName;
+            loginBack();
+        }
     } else if (!Global.lastLoginName.empty() && !Global.lastLoginPassport.empty()) {
         UtilTools::userid = Global.lastLoginPassport;
         UtilTools::username = Global.lastLoginName;
@@ -224,13 +243,32 @@ void LoginScene::onLogout() {
     const auto type = Global.getLoginType();
     if (type == GlobalTable::VARSEL_LOGIN) {
         placeStart(true);
-        engine::log().info("channel logout asked of the platform");
+        callPlatform("logout");
+        return;
+    }
+    if (type == GlobalTable::IOS_PLATFORM_LOGIN) {
+        setText(child<engine::ui::Text>("labStart"), "");
+        Global.lastLoginPassport.clear();
+        Global.lastLoginName.clear();
+        Global.save();
+        SDK::cleariOSLoginResult();
         return;
     }
     if (auto login = child("btnLogin")) login->setVisible(true);
     setStartText(106);
     placeStart(false);
     quickMode_ = true;
+}
+
+void LoginScene::onLoginStatusChanged() {
+    if (Global.getLoginType() != GlobalTable::IOS_PLATFORM_LOGIN) return;
+    const bool signedIn = SDK::getiOSLoginResult().has_value();
+    if (signedIn)
+        setStartText(107);
+    else
+        setText(child<engine::ui::Text>("labStart"), "");
+    setText(child<engine::ui::Text>("labUserName"), signedIn ? UtilTools::username : "");
+    if (auto logout = child("btnLogout")) logout->setVisible(true);
 }
 
 void LoginScene::doFastLogin() {
@@ -254,11 +292,24 @@ void LoginScene::onStart() {
     } else if (type == GlobalTable::OWN_LOGIN) {
         waiting();
         LoginHelper::loginWithPassport(UtilTools::userid, Global.selectedServerId(), "");
+    } else if (type == GlobalTable::IOS_PLATFORM_LOGIN) {
+        if (SDK::getiOSLoginResult()) {
+            waiting();
+            Global.lastLoginPassport = UtilTools::userid;
+            Global.lastLoginName = UtilTools::username;
+            Global.save();
+            LoginHelper::loginWithPassport(UtilTools::userid, Global.selectedServerId(), UtilTools::SDKSessionToken);
+        } else if (!Global.lastLoginPassport.empty()) {
+            LayerManager::showLoading(kStartMaskSeconds);  // start stays enabled here
+            LoginHelper::loginWithPassport(Global.lastLoginPassport, Global.selectedServerId(), "");
+        } else {
+            SDK::login();
+        }
     } else if (!UtilTools::userid.empty()) {
         waiting();
         LoginHelper::loginWithPassport(UtilTools::userid, Global.selectedServerId(), UtilTools::SDKSessionToken);
     } else {
-        engine::log().info("channel login asked of the platform");
+        callPlatform("login");
     }
 }
 

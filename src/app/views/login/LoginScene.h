@@ -40,6 +40,8 @@ public:
     // What start does now (the button's touch end).
     void onStart();
     void onLogout();
+    // The Apple sign-in result came or went: start label, user name, logout button.
+    void onLoginStatusChanged();
 
     struct EnterGameConditions {
         bool serverResponceFinished = false;

@@ -93,6 +93,31 @@ void finishAccount(const engine::Value& callback, const std::string& screen, con
     LayerManager::removeLayer(screen);
 }
 
+struct AccountScreen {
+    engine::Value callback;  // the opener's action
+    const char* name;        // the screen's class name
+    int refusedText;         // shown for the status "-2"
+};
+
+// Posts an account page under the plain mask. Success signs in and closes the screen; a refusal takes the
+// mask away and shows its text; anything else leaves the mask to time out.
+void postAccountPage(ViewBase& view, const char* page, const std::vector<std::pair<std::string, std::string>>& form,
+                     AccountScreen screen, const std::string& name, const std::string& password) {
+    LayerManager::showLoading();
+    std::weak_ptr<engine::Node> self = view.shared_from_this();
+    UtilTools::sendHTTPRequest(
+        {Global.loginBaseUrl + page, LoginHelper::formBody(form),
+         [self, screen, name, password](const engine::HttpResponse& response) {
+             auto result = applyAccountReply(response, screen.name);
+             if (result.ok) {
+                 finishAccount(screen.callback, screen.name, name, password);
+             } else if (result.refused) {
+                 LayerManager::removeLoading();
+                 if (auto v = std::dynamic_pointer_cast<ViewBase>(self.lock())) notice(*v, screen.refusedText);
+             }
+         }});
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Node> makeListRow() {
@@ -169,21 +194,9 @@ void LoginLayer::login() {
         return;
     }
     closeIME();
-    LayerManager::showLoading();
-    std::weak_ptr<engine::Node> self = shared_from_this();
-    engine::Value callback = callback_;
-    UtilTools::sendHTTPRequest(
-        {Global.loginBaseUrl + "login.php",
-         LoginHelper::formBody({{"key", LoginHelper::accountKey()}, {"username", name}, {"password", password}}),
-         [self, callback, name, password](const engine::HttpResponse& response) {
-             auto result = applyAccountReply(response, "account login");
-             if (result.ok) {
-                 finishAccount(callback, "LoginLayer", name, password);
-             } else if (result.refused) {
-                 LayerManager::removeLoading();
-                 if (auto view = std::dynamic_pointer_cast<ViewBase>(self.lock())) notice(*view, 105);
-             }
-         }});
+    postAccountPage(*this, "login.php",
+                    {{"key", LoginHelper::accountKey()}, {"username", name}, {"password", password}},
+                    {callback_, "LoginLayer", 105}, name, password);
 }
 
 void LoginLayer::onButton(const std::string& name) {
@@ -238,25 +251,13 @@ void RegisterLayer::finish() {
         notice(*this, 111);
         return;
     }
-    LayerManager::showLoading();
-    std::weak_ptr<engine::Node> self = shared_from_this();
-    engine::Value callback = callback_;
-    UtilTools::sendHTTPRequest({Global.loginBaseUrl + "register.php",
-                                LoginHelper::formBody({{"key", LoginHelper::accountKey()},
-                                                       {"username", name},
-                                                       {"password", password},
-                                                       {"email", mail},
-                                                       {"channel", "0"}}),
-                                [self, callback, name, password](const engine::HttpResponse& response) {
-                                    auto result = applyAccountReply(response, "registration");
-                                    if (result.ok) {
-                                        finishAccount(callback, "RegisterLayer", name, password);
-                                    } else if (result.refused) {
-                                        LayerManager::removeLoading();
-                                        if (auto view = std::dynamic_pointer_cast<ViewBase>(self.lock()))
-                                            notice(*view, 112);
-                                    }
-                                }});
+    postAccountPage(*this, "register.php",
+                    {{"key", LoginHelper::accountKey()},
+                     {"username", name},
+                     {"password", password},
+                     {"email", mail},
+                     {"channel", "0"}},
+                    {callback_, "RegisterLayer", 112}, name, password);
 }
 
 void RegisterLayer::onButton(const std::string& name) {

@@ -27,7 +27,11 @@
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/StandIns.h"
 #include "src/app/views/login/AccountLayers.h"
+#include "src/app/views/login/AnnouncementLayer.h"
+#include "src/app/views/login/CallMeLayer.h"
+#include "src/app/views/login/HtmlView.h"
 #include "src/app/views/login/InputNameLayer.h"
+#include "src/app/views/login/SettingLayer.h"
 #include "src/app/views/login/StandIns.h"
 #include "src/app/views/social/StandIns.h"
 #include "src/app/views/worldmap/StandIns.h"
@@ -50,11 +54,11 @@ void registerScreens() {
     L::add<OldIDLayer>("OldIDLayer");
     L::add<ChooseServerLayer>("ChooseServerLayer");
     L::add<InputNameLayer>("InputNameLayer");
-    L::add<SettingLayer>("SettingLayer");
-    L::add<HtmlView>("HtmlView");
-    L::add<WebView>("WebView");
-    L::add<CallMeLayer>("CallMeLayer");
-    L::add<AnnouncementLayer>("AnnouncementLayer");
+    L::add<settings::SettingLayer>("SettingLayer");
+    L::add<settings::HtmlView>("HtmlView");
+    L::add<settings::WebView>("WebView");
+    L::add<settings::CallMeLayer>("CallMeLayer");
+    L::add<settings::AnnouncementLayer>("AnnouncementLayer");
     // Main screen and base scenes
     L::add<GameWorldLayer>("GameWorldLayer");
     L::add<BufferLayer>("BufferLayer");

@@ -1,68 +1,42 @@
 #pragma once
-// Stand-in for the game-world container until the main screen is built: the five game-world views as
-// plain nodes (the legion and cross-war views made on first use, the legion view destroyed when hidden),
-// the heads-up display's view switches recorded, and the popup queue resumed by onShowAgain while the
-// base view shows.
-#include <array>
+// The game-world container under everything else in the main scene: the world map, inner base and outside
+// views (made once, only shown and hidden), the legion view while the legion scene shows, the cross-war view
+// once entered, the heads-up display over them and the distance arrow over that. The scene switch of the
+// screen registry shows and hides the views through the GameWorldViews interface.
 #include <string>
 #include <vector>
 
-#include "src/app/views/LayerManager.h"
+#include "engine/scene/Node.h"
+#include "src/app/views/GameWorld/BaseLayer.h"
+#include "src/app/views/GameWorld/OutSideLayer.h"
 #include "src/app/views/SceneViews.h"
-#include "src/app/views/StandInScreen.h"
+#include "src/app/views/ViewBase.h"
 
 namespace korvane {
 
-class GameWorldLayer : public StandInScreen, public GameWorldViews {
+class GameWorldLayer : public ViewBase, public GameWorldViews {
 public:
-    explicit GameWorldLayer(const engine::Value& args) : StandInScreen("GameWorldLayer", args) {
-        LayerManager::clearShowSceneType();
-        for (SceneType t : {SceneType::kWorld, SceneType::kBase, SceneType::kOutSide}) makeView(t)->setVisible(false);
-    }
+    explicit GameWorldLayer(const engine::Value& args = {});
 
-    void changeUI(const std::string& button) override { uiSwitches.push_back(button); }
-    engine::NodePtr showView(SceneType type) override {
-        auto v = view(type);
-        if (!v) v = makeView(type);
-        v->setVisible(true);
-        return v;
-    }
-    void hideView(SceneType type) override {
-        auto v = view(type);
-        if (!v) return;
-        if (type == SceneType::kLegoin) {
-            v->removeFromParent();
-        } else {
-            v->setVisible(false);
-        }
-    }
-    engine::NodePtr view(SceneType type) const override { return getChildByName(keyOf(type)); }
-    // The world view stands for its map background.
-    engine::Vec2 worldMapPosition() const override {
-        auto world = view(SceneType::kWorld);
-        return world ? world->getPosition() : engine::Vec2();
-    }
+    void changeUI(const std::string& button) override;
+    engine::NodePtr showView(SceneType type) override;
+    void hideView(SceneType type) override;
+    engine::NodePtr view(SceneType type) const override;
+    engine::Vec2 worldMapPosition() const override { return worldLayer ? worldLayer->getPosition() : engine::Vec2(); }
+    void onShowAgain() override;
 
-    void onShowAgain() override {
-        StandInScreen::onShowAgain();
-        auto base = view(SceneType::kBase);
-        if (base && base->isVisible()) LayerManager::popChainResume();
-    }
+    void showLegionLayer();
+    void hideLegionLayer();
+    void showCrossWarLayer();
+    void hideCrossWarLayer(bool remove = false);
 
-    std::vector<std::string> uiSwitches;
-
-private:
-    static std::string keyOf(SceneType type) {
-        static const std::array<const char*, 5> keys{"baseLayer", "outSideLayer", "worldLayer", "legoinLayer",
-                                                     "crossWarLayer"};
-        return keys[static_cast<std::size_t>(type)];
-    }
-    engine::NodePtr makeView(SceneType type) {
-        auto v = engine::Node::create();
-        v->setContentSize(getContentSize());
-        addChild(v, 0, keyOf(type));
-        return v;
-    }
+    // The world map, legion and cross-war views are built by their own subsystems; until then they are
+    // the registry's stand-ins (or plain nodes for the world map).
+    engine::NodePtr worldLayer;
+    std::shared_ptr<GameWorld::BaseLayer> baseLayer;
+    std::shared_ptr<GameWorld::OutSideLayer> outSideLayer;
+    engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer;
+    std::vector<std::string> uiSwitches;  // the heads-up display's button groups, as switched
 };
 
 }  // namespace korvane

@@ -19,7 +19,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/GameWorld/HomeSceneStandIn.h"
+#include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginHelper.h"
 #include "src/SDK/PlatformCall.h"
@@ -408,7 +408,8 @@ void AutoLogin::step() {
 
 void registerLoginScenes() {
     MyApp::registerScene("LoginScene", [](MyApp&) { LoginScene::create(); });
-    registerHomeSceneStandIn();
+    if (!MyApp::hasScene("HomeScene"))
+        MyApp::registerScene("HomeScene", [](MyApp&) { HomeScene::create()->showWithScene(); });
 }
 
 }  // namespace korvane

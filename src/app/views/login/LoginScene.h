@@ -85,8 +85,7 @@ private:
     const void* tappedCreation_ = nullptr;
 };
 
-// Registers the scenes "LoginScene" and (until the main scene exists) "HomeScene" with the application,
-// and the account, server and character-creation screens with the registry.
+// Registers the scenes "LoginScene" and "HomeScene" with the application.
 void registerLoginScenes();
 
 }  // namespace korvane

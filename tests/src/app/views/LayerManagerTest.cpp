@@ -16,7 +16,11 @@ using korvane::LayerManager;
 using korvane::StandInScreen;
 using Names = std::vector<std::string>;
 
-class LayerManagerTest : public viewstest::ViewsTest {};
+class LayerManagerTest : public viewstest::ViewsTest {
+protected:
+    // The registry's own bookkeeping, seen through a container that records its hooks.
+    static void useStandInGameWorld() { LayerManager::add<korvane::StandIn<"GameWorldLayer">>("GameWorldLayer"); }
+};
 
 TEST_F(LayerManagerTest, RegistryHoldsEveryScreenOfTheClient) {
     auto names = LayerManager::registeredNames();
@@ -46,14 +50,14 @@ TEST_F(LayerManagerTest, UnregisteredNameReturnsNothingAndChangesNothing) {
 
 TEST_F(LayerManagerTest, ReopeningAScreenClosesTheOldInstanceAndKeepsTheNameOnce) {
     LayerManager::createLayer("MailLayer");
-    auto first = LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"tab", 1}}));
+    auto first = LayerManager::createLayer("RankingLayer", nullptr, engine::Value::record({{"tab", 1}}));
     std::weak_ptr<korvane::ViewBase> old = first;
     first.reset();
     advance(0.05f);
-    auto again = LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"tab", 2}}));
+    auto again = LayerManager::createLayer("RankingLayer", nullptr, engine::Value::record({{"tab", 2}}));
     EXPECT_TRUE(old.expired());
-    EXPECT_EQ(LayerManager::stack(), (Names{"MailLayer", "SettingLayer"}));
-    EXPECT_EQ(standIn("SettingLayer")->args()["tab"].asInt(), 2);
+    EXPECT_EQ(LayerManager::stack(), (Names{"MailLayer", "RankingLayer"}));
+    EXPECT_EQ(standIn("RankingLayer")->args()["tab"].asInt(), 2);
     EXPECT_EQ(standIn("MailLayer")->count("onShowAgain"), 1u);
     EXPECT_EQ(again->getParent(), view.get());
     EXPECT_EQ(again->getLocalZOrder(), LayerManager::kModalZOrder);
@@ -95,6 +99,7 @@ TEST_F(LayerManagerTest, SlideInStartsBelowTheScreen) {
 }
 
 TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
+    useStandInGameWorld();
     LayerManager::createLayer("GameWorldLayer", view);
     LayerManager::preloadLayers();
     auto shop = LayerManager::live("ShopLayer");
@@ -132,6 +137,7 @@ TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
 }
 
 TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {
+    useStandInGameWorld();  // the real one asks the server for the legion under a mask that takes taps
     LayerManager::createLayer("GameWorldLayer", view);
     auto popup = LayerManager::createModal("Popup05", engine::Value::record({{"id", 3}}));
     ASSERT_NE(popup, nullptr);
@@ -157,6 +163,7 @@ TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {
 }
 
 TEST_F(LayerManagerTest, RemoveAllLayersKeepsTheGameWorldAndEndsWithItsOnShowAgain) {
+    useStandInGameWorld();
     auto world = LayerManager::createLayer("GameWorldLayer", view);
     EXPECT_EQ(world->getLocalZOrder(), LayerManager::kSceneZOrder);
     LayerManager::createLayer("ArmyLayer");

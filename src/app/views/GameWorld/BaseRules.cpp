@@ -1,0 +1,128 @@
+#include "src/app/views/GameWorld/BaseRules.h"
+
+#include <algorithm>
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/UserDefault.h"
+#include "src/app/UtilFormats.h"
+#include "src/app/UtilToolsRules.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
+#include "src/server/GConfig.h"
+
+namespace korvane::GameWorld {
+
+engine::Vec2 clampOffset(engine::Vec2 p, engine::Size content, engine::Size view) {
+    p.x = std::clamp(p.x, std::min(view.width - content.width, 0.0f), 0.0f);
+    p.y = std::clamp(p.y, std::min(view.height - content.height, 0.0f), 0.0f);
+    return p;
+}
+
+std::optional<engine::Vec2> ZoomCamera::zoomTo(float s, engine::Vec2 p, engine::Size view) {
+    if (!inLimits(s)) return std::nullopt;
+    // The zoom difference, not the ratio, moves the offset: the pivot stays only roughly under the fingers.
+    const float d = s - nowScale;
+    engine::Vec2 next{p.x - d * centerZoomPoint.x, p.y - d * (origInnerSize.height - centerZoomPoint.y)};
+    nowScale = s;
+    return clampOffset(next, {origInnerSize.width * s, origInnerSize.height * s}, view);
+}
+
+std::optional<float> ZoomCamera::pinchMove(float d) {
+    if (touchDistance == 0) {
+        touchDistance = d;
+        return std::nullopt;
+    }
+    const float s = d / touchDistance * nowScale;
+    touchDistance = d;
+    return s;
+}
+
+BarView barAt(std::int64_t endTime, std::int64_t total, std::int64_t now) {
+    BarView v;
+    v.remaining = endTime - now;
+    v.time = UtilTools::formatTime(static_cast<double>(v.remaining));
+    if (total <= 0) {
+        v.fraction = 1.0f;
+    } else {
+        const float f = 1.0f - static_cast<float>(v.remaining) / static_cast<float>(total);
+        if (f > 0 && f <= 1) v.fraction = f;
+    }
+    v.ended = v.remaining <= 0;
+    return v;
+}
+
+namespace {
+constexpr std::array<const char*, kSiteCount> kSiteNames{
+    "btnCommand",     "btnChariot_1", "btnChariot_2", "btnRefit",     "btnMuseum", "btnMake",  "btnWarehouse_1",
+    "btnWarehouse_2", "btnEquip",     "btnArmy",      "btnWarSchool", "btnParts",  "btnArena", "btnTanks"};
+}
+
+const char* siteName(int site) {
+    return site >= 1 && site <= kSiteCount ? kSiteNames[static_cast<std::size_t>(site - 1)] : "";
+}
+
+int siteOf(const std::string& nodeName) {
+    for (int i = 0; i < kSiteCount; ++i)
+        if (nodeName == kSiteNames[static_cast<std::size_t>(i)]) return i + 1;
+    return 0;
+}
+
+int siteUnlockLevel(int site) {
+    switch (site) {
+        case 6:
+            return UtilTools::buildingGray::MANUFACTORY;
+        case 7:
+            return UtilTools::buildingGray::WAREHOUSE_1;
+        case 8:
+            return UtilTools::buildingGray::WAREHOUSE_2;
+        default:
+            return 0;
+    }
+}
+
+std::optional<int> siteLockText(int site, int commandCenterLevel) {
+    static constexpr std::array<int, 3> texts{8008, 8014, 8009};
+    const int unlock = siteUnlockLevel(site);
+    if (unlock == 0 || commandCenterLevel >= unlock) return std::nullopt;
+    return texts[static_cast<std::size_t>(site - 6)];
+}
+
+bool upgradeArrowWanted(const Player& p, const proto::BuildingProto& b) {
+    if (!p.charInfo || b.id() <= mdl::BuildingType::DiamondFactory || b.level() <= 0) return false;
+    const auto* row = GConfig::getBuildingUpgradeConfig(b.id(), b.level());
+    if (!row) return false;
+    const auto& c = *p.charInfo;
+    auto need = [&](const char* key) { return row->value(key, std::int64_t{0}); };
+    if (c.ironres() < need("reqIron") || c.oilres() < need("reqOil") || c.copperres() < need("reqCopper") ||
+        c.sires() < need("reqSi") || c.diamondres() < need("reqDiamond"))
+        return false;
+    if (b.id() != mdl::BuildingType::CommandCenter &&
+        need("reqCommandCenterLevel") > PlayerRules::getCommandCenterLevel(p))
+        return false;
+    return b.level() < 70 && b.upgradestarttime() == 0;
+}
+
+int openFieldPlots(int l) { return std::min(std::max(l, 0) / 2 + 2, kFieldPlots); }
+int openSiPlots(int l) { return std::min(std::max(l, 0) / 10, kSiPlots); }
+
+std::optional<std::string> warNoticeKey(int status, int guildId, int lastWinnerGuildId, int level) {
+    if (guildId == 0 || level <= 60) return std::nullopt;
+    if (status == mdl::EmpireBldgStatus::Preparing)
+        return guildId == lastWinnerGuildId ? std::optional<std::string>("GuildWarTipDate&Preparing") : std::nullopt;
+    if (status == mdl::EmpireBldgStatus::OpenNoBattle || status == mdl::EmpireBldgStatus::OpenInBattle)
+        return "GuildWarTipDate&Battle";
+    return std::nullopt;
+}
+
+bool takeWarNoticeDay(const std::string& key, std::int64_t serverDay) {
+    auto& store = engine::UserDefault::instance();
+    if (store.getIntegerForKey(key, 0) >= serverDay) return false;
+    store.setIntegerForKey(key, serverDay);
+    store.flush();
+    return true;
+}
+
+}  // namespace korvane::GameWorld

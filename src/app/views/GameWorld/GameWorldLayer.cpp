@@ -1,0 +1,132 @@
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/views/LayerManager.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+engine::NodePtr plainView(const engine::Node& parent, const std::string& name) {
+    auto v = engine::Node::create();
+    v->setName(name);
+    v->setContentSize(parent.getContentSize());
+    return v;
+}
+}  // namespace
+
+GameWorldLayer::GameWorldLayer(const engine::Value&) {
+    setContentSize(engine::Director::instance().getVisibleSize());
+    worldLayer = plainView(*this, "worldLayer");
+    addChild(worldLayer, 0);
+    baseLayer = GameWorld::BaseLayer::create();
+    baseLayer->setName("baseLayer");
+    addChild(baseLayer, 0);
+    outSideLayer = std::make_shared<GameWorld::OutSideLayer>();
+    outSideLayer->setName("outSideLayer");
+    addChild(outSideLayer, 0);
+    homeLayer = plainView(*this, "homeLayer");
+    addChild(homeLayer, 1);
+    for (auto& v : {worldLayer, engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)}) v->setVisible(false);
+    LayerManager::clearShowSceneType();
+    auto tip = engine::Sprite::createWithSpriteFrameName("distanceTip.png");
+    tip->setName("distanceTip");
+    tip->setAnchorPoint({1, 1});
+    tip->setScale(0.6f);
+    tip->setVisible(false);
+    auto lab = engine::ui::Text::create("", "", 24);
+    lab->setName("lab");
+    lab->setPosition(60, 60);
+    tip->addChild(lab);
+    distanceTip = tip;
+    addChild(distanceTip, 1);
+}
+
+void GameWorldLayer::changeUI(const std::string& button) { uiSwitches.push_back(button); }
+
+engine::NodePtr GameWorldLayer::showView(SceneType type) {
+    switch (type) {
+        case SceneType::kLegoin:
+            showLegionLayer();
+            break;
+        case SceneType::kCrossWar:
+            showCrossWarLayer();
+            break;
+        default:
+            if (auto v = view(type)) v->setVisible(true);
+            if (type == SceneType::kWorld) distanceTip->setVisible(false);
+            break;
+    }
+    return view(type);
+}
+
+void GameWorldLayer::hideView(SceneType type) {
+    switch (type) {
+        case SceneType::kLegoin:
+            hideLegionLayer();
+            break;
+        case SceneType::kCrossWar:
+            hideCrossWarLayer();
+            break;
+        default:
+            if (auto v = view(type)) v->setVisible(false);
+            if (type == SceneType::kWorld) distanceTip->setVisible(false);
+            break;
+    }
+}
+
+engine::NodePtr GameWorldLayer::view(SceneType type) const {
+    switch (type) {
+        case SceneType::kBase:
+            return baseLayer;
+        case SceneType::kOutSide:
+            return outSideLayer;
+        case SceneType::kWorld:
+            return worldLayer;
+        case SceneType::kLegoin:
+            return legionLayer;
+        case SceneType::kCrossWar:
+            return crossWarLayer;
+    }
+    return nullptr;
+}
+
+void GameWorldLayer::onShowAgain() {
+    if (baseLayer && baseLayer->isVisible()) LayerManager::popChainResume();
+}
+
+// The legion and cross-war views come from the registry's classes, outside its stack.
+void GameWorldLayer::showLegionLayer() {
+    if (legionLayer) return;
+    legionLayer = plainView(*this, "legoinLayer");
+    addChild(legionLayer, 0);
+}
+
+void GameWorldLayer::hideLegionLayer() {
+    if (!legionLayer) return;
+    legionLayer->removeFromParent();
+    legionLayer.reset();
+}
+
+void GameWorldLayer::showCrossWarLayer() {
+    if (!crossWarLayer) {
+        crossWarLayer = plainView(*this, "crossWarLayer");
+        addChild(crossWarLayer, 0);
+    }
+    crossWarLayer->setVisible(true);
+}
+
+void GameWorldLayer::hideCrossWarLayer(bool remove) {
+    if (!crossWarLayer || !crossWarLayer->isVisible()) return;
+    if (remove) {
+        crossWarLayer->removeFromParent();
+        crossWarLayer.reset();
+    } else {
+        crossWarLayer->setVisible(false);
+    }
+    ProtoBuilder::sendC2SCloseCrossWarRoom();
+}
+
+}  // namespace korvane

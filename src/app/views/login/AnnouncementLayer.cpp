@@ -1,0 +1,48 @@
+#include "src/app/views/login/AnnouncementLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/Global.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/login/HtmlView.h"
+
+namespace korvane::settings {
+
+AnnouncementLayer::AnnouncementLayer(const engine::Value&) : ViewClass("AnnouncementLayer") {
+    setName("AnnouncementLayer");
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(9630));
+    if (auto ok = child<engine::ui::Button>("okBtn")) ok->setTitleText(TT(9631));
+    auto panel = child("back");
+    const auto& address = Global.announcementUrl;
+    if (panel && BrowserLayer::webViewSupported()()) {
+        if (address && allowedBrowserPage(*address, true)) {
+            web = engine::ui::WebView::create();
+            web->loadURL(*address);
+            const auto size = panel->getContentSize();
+            web->setContentSize({size.width - 30, size.height - 170});
+            web->setPosition(size.width / 2, size.height / 2 + 30);
+            web->setVisible(false);
+            panel->addChild(web);
+        } else {
+            engine::log().warn("announcement: no https address configured, the panel shows no page");
+        }
+    }
+    setVisible(false);
+    bindButtons();
+}
+
+void AnnouncementLayer::showSelf() {
+    setVisible(true);
+    if (web) web->setVisible(true);
+}
+
+void AnnouncementLayer::showOn(engine::Node& sceneView) {
+    if (auto layer = std::dynamic_pointer_cast<AnnouncementLayer>(sceneView.getChildByName("AnnouncementLayer")))
+        layer->showSelf();
+}
+
+void AnnouncementLayer::onButton(const std::string& name) {
+    if (name == "okBtn" || name == "btnClose") removeFromParent();
+}
+
+}  // namespace korvane::settings

@@ -1,0 +1,107 @@
+// The main scene built in-process for the test server's default player: the enter-game record of the
+// default scenario enters the model, the home scene opens the game world on the base, and a headless
+// screenshot of it is taken to look at.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/render/SdlRenderer.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/GameWorld/HomeScene.h"
+#include "src/app/views/LayerManager.h"
+#include "src/model/Player.h"
+#include "src/server/GConfig.h"
+#include "testserver/Scenario.h"
+#include "tests/src/app/views/GameWorld/GameWorldFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+// The default scenario's enter-game record, as the server would send it to a player named "Steel".
+std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
+    const auto scenario = testserver::Scenario::load(testserver::Scenario::defaultFile());
+    testserver::Account account;
+    account.passport = "e2e";
+    account.character = testserver::Character{1001, "Steel", 1};
+    for (const auto& rule : scenario.requests.at("C2S_LOGIN"))
+        for (const auto& m : rule.reply)
+            if (m.message == "S2C_ENTERGAMERET") {
+                korvane::proto::EnterGameRetProto ret;
+                if (!ret.ParseFromString(testserver::encodeScenarioMessage(m, account).body)) return nullptr;
+                return std::make_shared<korvane::CharInfoProto>(ret.entergamechar());
+            }
+    return nullptr;
+}
+
+class HomeSceneE2ETest : public gameworldtest::GameWorldTest {};
+
+// Share of pixels that differ from the top-left one: a blank picture has none.
+double busyShare(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
+    const int stride = rgba->pitch / 4;
+    std::size_t differ = 0, colours = 0;
+    std::uint32_t last = px[0];
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const auto p = px[y * stride + x];
+            if (p != px[0]) ++differ;
+            if (p != last) ++colours;
+            last = p;
+        }
+    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
+    SDL_FreeSurface(rgba);
+    return colours > 100 ? share : 0;
+}
+
+TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
+    auto record = defaultRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_GE(record->buildings().buildings_size(), 9);
+    korvane::Player::instance().onEnterGameRet(record);
+
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+
+    // The home scene takes the fixture's scene view's place.
+    view->removeFromParent();
+    auto home = korvane::GameWorld::HomeScene::create();
+    home->playMusic = [](const std::string&) {};
+    scene().addChild(home);
+    advance(0.7f);
+    LayerManager::removeLoadingEx("ack");
+    // The start-up popups are not what this picture is about.
+    LayerManager::popChain().stop();
+    LayerManager::removeAllLayers();
+    for (auto& c : std::vector<engine::NodePtr>(home->getChildren()))
+        if (c->getLocalZOrder() == LayerManager::kModalZOrder) c->removeFromParent();
+    advance(0.1f);
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(world->baseLayer->isVisible());
+    EXPECT_EQ(world->baseLayer->sites().size(), 14u);
+    step(0.016f);
+
+    const char* dir = std::getenv("KORVANE_SHOT_DIR");
+    const std::string file = (std::filesystem::path(dir ? dir : ".") / "home_scene_base.png").string();
+    r->requestScreenshot(file);
+    step(0.016f);
+    ASSERT_TRUE(r->lastScreenshotOk());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 640);
+    EXPECT_GT(busyShare(s), 0.2);  // ground, roads and site blocks, not one flat colour
+    SDL_FreeSurface(s);
+    home->removeFromParent();
+    engine::Director::instance().reset();
+}
+
+}  // namespace

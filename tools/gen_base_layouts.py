@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Writes the placeholder base and outside-field layouts, the base's tap rectangles and two tiny bar images.
+
+The art is not ours yet: the base is a ground panel with a road drawing and one coloured block per site, laid
+out where the sites stand. Run from the repository root:  python3 tools/gen_base_layouts.py
+"""
+import json
+import os
+import struct
+import zlib
+
+BASE_W, BASE_H = 2000, 1400
+
+# name, centre, size, colour, has level and bar, has level plate
+SITES = [
+    ("btnCommand", (1000, 760), (320, 260), (196, 160, 96), True),
+    ("btnChariot_1", (560, 540), (240, 200), (120, 150, 110), True),
+    ("btnChariot_2", (830, 420), (240, 200), (120, 150, 110), True),
+    ("btnRefit", (1280, 480), (240, 200), (140, 130, 170), True),
+    ("btnMuseum", (1460, 780), (260, 220), (110, 160, 190), True),
+    ("btnMake", (700, 920), (200, 160), (190, 140, 110), True),
+    ("btnWarehouse_1", (1240, 1080), (220, 170), (170, 170, 120), True),
+    ("btnWarehouse_2", (1520, 1120), (220, 170), (170, 170, 120), True),
+    ("btnEquip", (1720, 520), (220, 180), (160, 120, 150), False),
+    ("btnArmy", (400, 980), (240, 200), (180, 90, 80), False),
+    ("btnWarSchool", (1100, 240), (220, 170), (100, 120, 150), False),
+    ("btnParts", (1500, 250), (200, 160), (130, 140, 140), False),
+    ("btnArena", (1780, 920), (220, 180), (200, 170, 80), False),
+    ("btnTanks", (400, 260), (240, 180), (90, 110, 80), False),
+]
+PASS_THROUGH = {"btnParts", "btnWarehouse_1", "btnWarehouse_2", "btnMake", "btnArmy"}
+LEVEL_PLATE = {n for n, *_ in SITES[:8]} | {"btnArmy"}
+
+FIELD_COLS, FIELD_ROWS = 7, 5
+OUT_W, OUT_H = 2200, 1500
+
+
+def text(name, pos, size=22, colour=(255, 255, 255), value=""):
+    return {"kind": "Text", "name": name, "text": value, "fontSize": size, "textColor": list(colour),
+            "position": list(pos), "outline": {"color": [0, 0, 0], "size": 2}}
+
+
+def block(w, h, colour):
+    """A building block with a darker roof, drawn in the button's own space."""
+    roof = [max(c - 50, 0) for c in colour]
+    return {"kind": "DrawNode", "name": "art", "shapes": [
+        {"type": "polygon", "points": [[10, 10], [w - 10, 10], [w - 10, h * 0.65], [10, h * 0.65]],
+         "fill": list(colour), "borderWidth": 2, "border": [40, 40, 40]},
+        {"type": "polygon", "points": [[0, h * 0.65], [w / 2, h - 6], [w, h * 0.65]],
+         "fill": roof, "borderWidth": 2, "border": [40, 40, 40]},
+    ]}
+
+
+def site(name, centre, size, colour, upgrade):
+    w, h = size
+    plate_y = h + 20
+    children = [
+        block(w, h, colour),
+        {"kind": "Panel", "name": "imgBg", "size": [140, 34], "anchor": [0.5, 0.5], "position": [w / 2, plate_y],
+         "backgroundColor": [20, 24, 32, 200]},
+        text("labName", (w / 2, plate_y), 22),
+    ]
+    if name in LEVEL_PLATE:
+        children.append({"kind": "Panel", "name": "imgLvBg", "size": [40, 40], "anchor": [0.5, 0.5],
+                         "position": [w / 2 - 70, plate_y], "backgroundColor": [40, 90, 40, 230],
+                         "children": [text("labLevel", (20, 20), 22, (120, 255, 120), "0")]})
+    if upgrade:
+        children.append({"kind": "Image", "name": "imgBarBg", "image": "gl_barBg.png", "size": [170, 26],
+                         "scale9": True, "anchor": [0.5, 0.5], "position": [w / 2, -4], "visible": False,
+                         "children": [
+                             {"kind": "Image", "name": "imgBar", "image": "gl_bar.png", "size": [164, 20],
+                              "anchor": [0, 0.5], "position": [3, 13], "scale": [0.001, 1]},
+                             text("labTime", (85, 13), 18)]})
+    if name == "btnArmy":
+        children.append({"kind": "Panel", "name": "imgBird", "size": [30, 30], "anchor": [0.5, 0.5],
+                         "position": [w / 2 - 100, plate_y], "backgroundColor": [200, 60, 60]})
+        children.append({"kind": "Panel", "name": "guildMessage", "size": [26, 26], "anchor": [0.5, 0.5],
+                         "position": [w - 10, h - 10], "backgroundColor": [230, 30, 30], "visible": False})
+    return {"kind": "Button", "name": name, "size": [w, h], "position": list(centre),
+            "touch": {"enabled": True, "swallow": name not in PASS_THROUGH}, "pressedZoom": 0,
+            "children": children}
+
+
+def roads():
+    grey = [96, 92, 84]
+    lines = [([200, 700], [1800, 700]), ([1000, 150], [1000, 1250]), ([400, 300], [1600, 1100]),
+             ([400, 1000], [1700, 500])]
+    return {"kind": "DrawNode", "name": "roads", "shapes":
+            [{"type": "line", "from": a, "to": b, "width": 26, "color": grey} for a, b in lines] +
+            [{"type": "polygon", "points": [[60, 60], [BASE_W - 60, 60], [BASE_W - 60, BASE_H - 60],
+                                            [60, BASE_H - 60]], "borderWidth": 8, "border": [70, 60, 50]}]}
+
+
+def base_layout():
+    base = {"kind": "Panel", "name": "imgBase", "size": [BASE_W, BASE_H], "backgroundColor": [86, 118, 70],
+            "children": [roads()] + [site(*s) for s in SITES]}
+    scroll = {"kind": "ScrollView", "name": "ScrollView_1", "size": [640, 960], "direction": "both",
+              "innerSize": [BASE_W, BASE_H], "bounce": False, "inertia": True,
+              "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True},
+              "children": [
+                  {"kind": "Node", "name": "backgroundLayer1", "children": [{"kind": "Node", "name": "baseImgLayer"}]},
+                  base,
+                  {"kind": "Node", "name": "planeLayer"}]}
+    return {"version": 1, "comment": "Generated by tools/gen_base_layouts.py: the placeholder inner base.",
+            "root": {"kind": "Panel", "name": "BaseLayer", "size": [640, 960], "children": [scroll]},
+            "timelines": {"loop": [0, 6]}}
+
+
+def touch_config():
+    children = []
+    for name, (cx, cy), (w, h), _c, _u in SITES:
+        # The tap area is the block itself, not the plates above it.
+        children.append({"Name": name, "Position": {"X": cx, "Y": cy - h * 0.1},
+                         "AnchorPoint": {"ScaleX": 0.5, "ScaleY": 0.5}, "Size": {"X": w - 20, "Y": h * 0.8}})
+    return {"Content": {"Content": {"ObjectData": {"Children": children}}}}
+
+
+def plot(name, pos, colour):
+    return {"kind": "Button", "name": name, "size": [300, 200], "position": list(pos), "scale9": True,
+            "touch": {"enabled": True, "swallow": True}, "pressedZoom": 0,
+            "children": [{"kind": "DrawNode", "name": "art", "shapes": [
+                {"type": "polygon", "points": [[150, 20], [290, 100], [150, 180], [10, 100]],
+                 "fill": list(colour), "borderWidth": 2, "border": [60, 50, 40]}]}]}
+
+
+def outside_layout():
+    plots = []
+    for i in range(FIELD_COLS * FIELD_ROWS):
+        r, c = divmod(i, FIELD_COLS)
+        plots.append(plot(f"btnField_{i + 1}", (220 + c * 270 + (r % 2) * 120, OUT_H - 200 - r * 230),
+                          (150, 130, 90)))
+    for i in range(6):
+        plots.append(plot(f"btnSi_{i + 1}", (2050 - (i % 2) * 140, 1250 - i * 210), (120, 130, 150)))
+    plots.append(plot("btnGem", (1800, 160), (120, 170, 190)))
+    base = {"kind": "Panel", "name": "imgBase", "size": [OUT_W, OUT_H], "backgroundColor": [110, 124, 78],
+            "children": plots}
+    scroll = {"kind": "ScrollView", "name": "ScrollView_1", "size": [640, 960], "direction": "both",
+              "innerSize": [OUT_W, OUT_H], "bounce": False,
+              "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True},
+              "children": [base]}
+    return {"version": 1, "comment": "Generated by tools/gen_base_layouts.py: the placeholder resource fields.",
+            "root": {"kind": "Panel", "name": "OutSideLayer", "size": [640, 960], "children": [scroll]}}
+
+
+def png(path, rgb, size=8):
+    raw = b"".join(b"\x00" + bytes(rgb) * size for _ in range(size))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    body = chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + body + chunk(b"IEND", b""))
+
+
+def write(path, doc):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    write(os.path.join("res", "layouts", "BaseLayer.json"), base_layout())
+    write(os.path.join("res", "layouts", "OutSideLayer.json"), outside_layout())
+    write(os.path.join("res", "baseBuildingTouchCfg.json"), touch_config())
+    png(os.path.join("res", "gl_bar.png"), (80, 200, 80))
+    png(os.path.join("res", "gl_barBg.png"), (30, 30, 30))
+
+
+if __name__ == "__main__":
+    main()

@@ -409,7 +409,7 @@ void AutoLogin::step() {
 void registerLoginScenes() {
     MyApp::registerScene("LoginScene", [](MyApp&) { LoginScene::create(); });
     if (!MyApp::hasScene("HomeScene"))
-        MyApp::registerScene("HomeScene", [](MyApp&) { HomeScene::create()->showWithScene(); });
+        MyApp::registerScene("HomeScene", [](MyApp&) { GameWorld::HomeScene::create()->showWithScene(); });
 }
 
 }  // namespace korvane

@@ -14,7 +14,7 @@ bool toLong(const std::string& s, long& out) {
 std::string appUsage() {
     return "usage: korvane [--headless] [--frames N] [--screenshot FILE] [--res DIR] [--writable DIR]\n"
            "               [--platform NAME] [--language-device CODE] [--region CODE] [--window WxH]\n"
-           "               [--layout NAME.csb]\n";
+           "               [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n";
 }
 
 std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -54,6 +54,20 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
             if (!value(o.deviceRegion)) return std::nullopt;
         } else if (a == "--layout") {
             if (!value(o.layout)) return std::nullopt;
+        } else if (a == "--auto-login") {
+            if (!value(o.autoLogin)) return std::nullopt;
+            if (o.autoLogin != "device") {
+                error = "--auto-login takes device, not '" + o.autoLogin + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot-at") {
+            if (!value(v)) return std::nullopt;
+            auto colon = v.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) {
+                error = "--screenshot-at takes SCENE:FILE, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.screenshotsAt.emplace_back(v.substr(0, colon), v.substr(colon + 1));
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');

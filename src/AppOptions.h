@@ -2,6 +2,7 @@
 // The client's command line.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -18,6 +19,9 @@ struct AppOptions {
     int windowWidth = 640;
     int windowHeight = 960;
     std::string layout;              // show one layout file instead of the game
+    std::string autoLogin;           // "device": start the device login once the server list is in
+    // Scene view name and file: a screenshot once that scene has shown for a moment.
+    std::vector<std::pair<std::string, std::string>> screenshotsAt;
 };
 
 // Parses argv; on a bad argument returns nullopt and writes the reason to `error`.

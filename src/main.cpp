@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -27,6 +28,7 @@
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/LoginHelper.h"
+#include "src/app/views/login/LoginScene.h"
 #include "src/SDK/SDK.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
@@ -117,6 +119,7 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
         korvane::MsgCenter::load();
         korvane::LayerManager::init();  // installs the model's and the application's screen hooks
         korvane::SDK::load();  // after the message layer: it routes the platform calls through the bridge
+        korvane::registerLoginScenes();
     };
     o.configureEngine = [] {
         auto size = engine::Director::instance().getVisibleSize();
@@ -171,6 +174,18 @@ int main(int argc, char** argv) {
         }
     });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
+    // --screenshot-at: each scene is pictured once it has shown for kSettleFrames frames (-1: not yet
+    // shown, -2: pictured).
+    constexpr long kSettleFrames = 45;
+    std::vector<long> shownSince(opts->screenshotsAt.size(), -1);
+    korvane::AutoLogin autoLogin;
+    if (!opts->autoLogin.empty())
+        director.addFramePoller(engine::Director::Stage::Http, "auto-login", [&] {
+            // The login scene is pictured before the login leaves it.
+            for (std::size_t i = 0; i < shownSince.size(); ++i)
+                if (opts->screenshotsAt[i].first == "LoginScene" && shownSince[i] != -2) return;
+            autoLogin.step();
+        });
     if (opts->layout.empty()) {
         wireServices();
         korvane::runStartup(startupOptions(*opts));
@@ -192,10 +207,30 @@ int main(int argc, char** argv) {
 
     long frame = 0;
     Uint64 frameStart = SDL_GetTicks64();
+    std::size_t pending = 0;
     while (!director.isQuitting()) {
         bool last = opts->frames && frame + 1 >= *opts->frames;
         if (last && !opts->screenshot.empty()) renderer->requestScreenshot(opts->screenshot);
+        for (std::size_t i = 0; i < opts->screenshotsAt.size() && !last; ++i) {
+            auto& [scene, file] = opts->screenshotsAt[i];
+            if (shownSince[i] == -2) continue;
+            if (!director.findSceneView(scene)) continue;
+            if (shownSince[i] < 0) shownSince[i] = frame;
+            if (frame - shownSince[i] < kSettleFrames) continue;
+            renderer->requestScreenshot(file);
+            shownSince[i] = -2;
+            pending = i + 1;
+            break;
+        }
         director.mainLoop();
+        if (pending) {
+            const auto& file = opts->screenshotsAt[pending - 1].second;
+            if (renderer->lastScreenshotOk())
+                engine::log().info("screenshot of {} written to {}", opts->screenshotsAt[pending - 1].first, file);
+            else
+                engine::log().error("screenshot {} could not be written", file);
+            pending = 0;
+        }
         ++frame;
         if (last) break;
         // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless

@@ -4,11 +4,6 @@
 
 namespace korvane {
 
-using LoginLayer = StandIn<"LoginLayer">;
-using RegisterLayer = StandIn<"RegisterLayer">;
-using OldIDLayer = StandIn<"OldIDLayer">;
-using ChooseServerLayer = StandIn<"ChooseServerLayer">;
-using InputNameLayer = StandIn<"InputNameLayer">;
 using SettingLayer = StandIn<"SettingLayer">;
 using HtmlView = StandIn<"HtmlView">;
 using WebView = StandIn<"WebView">;

@@ -1,0 +1,91 @@
+#pragma once
+// The first scene: fetches the server list, shows the selected server, offers the account step of the
+// login type, and on start requests a session and connects. It enters "HomeScene" once both the
+// enter-game reply has arrived and its sprite-sheet preload has finished, in either order, exactly once.
+#include <memory>
+#include <string>
+
+#include "engine/core/Value.h"
+#include "src/app/views/ViewBase.h"
+#include "src/event/EventDispatcher.h"
+
+namespace engine::ui {
+class Button;
+class Text;
+}  // namespace engine::ui
+
+namespace korvane {
+
+class LoginScene : public ViewBase {
+public:
+    static constexpr float kServerListMaskSeconds = 3;
+    static constexpr float kStartMaskSeconds = 30;
+
+    LoginScene();
+    ~LoginScene() override;
+    // Makes the scene and runs it in place of the running one.
+    static std::shared_ptr<LoginScene> create();
+
+    void onEnter() override;
+    void onExit() override;
+
+    // The logged-in state: the account screens' callback.
+    void loginBack(const std::string& from = "");
+    // Shows the selected server: the server choice's callback.
+    void serverBack();
+    void setStartEnable(bool on);
+    bool startEnabled() const;
+    void doFastLogin();
+
+    // What start does now (the button's touch end).
+    void onStart();
+    void onLogout();
+    // The Apple sign-in result came or went: start label, user name, logout button.
+    void onLoginStatusChanged();
+
+    struct EnterGameConditions {
+        bool serverResponceFinished = false;
+        bool textureLoadfinished = false;
+    };
+    const EnterGameConditions& enterGameConditions() const { return conditions_; }
+    bool startBtnInQuickLoginMode() const { return quickMode_; }
+    bool enteredHome() const { return entered_; }
+    // One preload pass over the distinct textures of the sprite-frame index.
+    void loadTexAsy();
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void onServerList();
+    void showWaitingLoading();
+    void showServerListRetry();
+    void onEnterGameRet(EventDispatcher&, const EventDispatcher::Args&);
+    void tryToEnterHomeScene();
+    void placeStart(bool centred);
+    void setStartText(int text);
+    void showServerName();
+
+    EnterGameConditions conditions_;
+    bool quickMode_ = true;
+    bool entered_ = false;
+    bool listening_ = false;
+    int passes_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Plays the device login without a player (the client's --auto-login device): taps start once the login
+// scene offers it, and start on character creation with its random name. Run once a frame.
+class AutoLogin {
+public:
+    void step();
+
+private:
+    const void* tappedScene_ = nullptr;
+    const void* tappedCreation_ = nullptr;
+};
+
+// Registers the scenes "LoginScene" and "HomeScene" with the application.
+void registerLoginScenes();
+
+}  // namespace korvane

@@ -1,0 +1,191 @@
+// Character creation, the form encoding and address rules of the session service, and the login scene's
+// switch to the main scene.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "tests/src/app/views/ViewsFixture.h"
+#include "engine/core/Log.h"
+#include "engine/ui/TextField.h"
+#include "proto/MessageIds.h"
+#include "src/app/BanWords.h"
+#include "src/app/Global.h"
+#include "src/app/MyApp.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/login/InputNameLayer.h"
+#include "src/app/views/login/LoginHelper.h"
+#include "src/app/views/login/LoginScene.h"
+#include "src/event/EventDispatcher.h"
+#include "src/server/ProtoBuilder.h"
+
+using namespace korvane;
+
+namespace {
+
+TEST(LoginHelperForms, EveryValueGoesThroughTheOneEncoder) {
+    EXPECT_EQ(LoginHelper::formBody({{"key", "0123456789ab"}, {"username", "a b"}, {"password", "p&=+%"}}),
+              "key=0123456789ab&username=a+b&password=p%26%3D%2B%25");
+    EXPECT_EQ(LoginHelper::formBody({}), "");
+}
+
+TEST(LoginHelperForms, ServiceAddressesMustBeHttpsOrLoopback) {
+    struct Case {
+        const char* url;
+        bool trusted;
+    };
+    for (auto [url, trusted] : {Case{"https://acc.example.org/a/", true}, Case{"HTTPS://x/", true},
+                                Case{"http://127.0.0.1:18480/account/", true}, Case{"http://localhost/", true},
+                                Case{"http://[::1]:80/", true}, Case{"http://acc.example.org/", false},
+                                Case{"http://127.0.0.1.evil.org/", false}, Case{"http://user@127.0.0.1/", true},
+                                Case{"http://127.0.0.1@evil.org/", false}, Case{"ftp://127.0.0.1/", false},
+                                Case{"", false}})
+        EXPECT_EQ(LoginHelper::isTrustedServiceUrl(url), trusted) << url;
+}
+
+TEST(NameTables, PartsAreRecasedAndJoinedWithoutASeparator) {
+    EXPECT_EQ(NameTable::recase("aLEX") + NameTable::recase("STONE"), "alexStone");
+    EXPECT_EQ(NameTable::recase("张Abc"), "张abc");
+    std::string text = R"({"NameConfig": [)";
+    for (int row = 0; row < 2; ++row) {
+        text += row ? "," : "";
+        text += "{";
+        for (const char* g : {"male", "female"})
+            for (int k = 1; k <= 4; ++k)
+                text += std::string(k == 1 && std::string(g) == "male" ? "" : ",") + "\"" + g + "FirstName" +
+                        std::to_string(k) + "\": \"" + (row ? std::string() : "F" + std::string(g) + std::to_string(k)) + "\", \"" + g +
+                        "SecondName" + std::to_string(k) + "\": \"S" + std::to_string(row) + "\"";
+        text += "}";
+    }
+    text += "]}";
+    auto table = NameTable::parse(text);
+    EXPECT_EQ(table.get(true, false, 2).size(), 1u);  // the empty field of the second row adds nothing
+    EXPECT_EQ(table.get(true, true, 2).size(), 2u);
+    std::deque<std::size_t> draws{2, 0, 1};
+    auto draw = [&](std::size_t n) {
+        auto v = draws.front() % n;
+        draws.pop_front();
+        return v;
+    };
+    EXPECT_EQ(table.randomName(false, draw), "Ffemale3S1");
+    EXPECT_THROW(NameTable::parse(R"({"NameConfig": [{"maleFirstName1": "a"}]})"), std::runtime_error);
+    EXPECT_THROW(NameTable::parse("not json"), std::runtime_error);
+}
+
+class InputNameLayerTest : public viewstest::ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        BanWords::setWords({"bad"});
+        ProtoBuilder::setTransport([this](int id, std::optional<std::string_view>) { sent.push_back(id); });
+        layer = std::dynamic_pointer_cast<InputNameLayer>(LayerManager::createLayer("InputNameLayer"));
+        ASSERT_TRUE(layer);
+    }
+    void TearDown() override {
+        ProtoBuilder::reset();
+        BanWords::reset();
+        ViewsTest::TearDown();
+    }
+    void type(const std::string& text) {
+        layer->setName(text);
+        layer->onNameInserted();
+    }
+    std::shared_ptr<InputNameLayer> layer;
+    std::vector<int> sent;
+};
+
+TEST_F(InputNameLayerTest, OpensWithARandomMaleNameAndSwitchesGenderBySwipeOrSideTap) {
+    EXPECT_TRUE(layer->isMale());
+    EXPECT_FALSE(layer->name().empty());
+    EXPECT_NE(layer->name(), TT(9278).text());
+    layer->setName("typed");
+    layer->handleCharactorTouch(300, 330);  // a swipe of exactly 30 is a tap, in the middle: nothing
+    EXPECT_TRUE(layer->isMale());
+    layer->handleCharactorTouch(300, 340);  // right swipe while male: nothing
+    EXPECT_TRUE(layer->isMale());
+    EXPECT_EQ(layer->name(), "typed");
+    layer->handleCharactorTouch(300, 260);  // left swipe: female, with a new name
+    EXPECT_FALSE(layer->isMale());
+    EXPECT_NE(layer->name(), "typed");
+    layer->handleCharactorTouch(100, 100);  // a tap in the left fifth: male again
+    EXPECT_TRUE(layer->isMale());
+    layer->handleCharactorTouch(600, 600);  // a tap in the right fifth: female
+    EXPECT_FALSE(layer->isMale());
+}
+
+TEST_F(InputNameLayerTest, ABannedWordShowsAsStarsAndStartRefusesUntilTheStarsAreDeleted) {
+    type("abadc");
+    EXPECT_EQ(layer->name(), "a***c");
+    EXPECT_TRUE(layer->nameIllegal());
+    layer->onStart();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(LayerManager::notices().back(), InputNameLayer::kRefusalText);
+    // A random name does not clear the flag.
+    layer->setName(layer->getRandomMaleName());
+    layer->onStart();
+    EXPECT_TRUE(sent.empty());
+    layer->setName("a*");
+    layer->onNameDeleted();
+    EXPECT_TRUE(layer->nameIllegal());
+    layer->setName("a");
+    layer->onNameDeleted();
+    EXPECT_FALSE(layer->nameIllegal());
+    layer->onStart();
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_CREATECHAR});
+}
+
+TEST_F(InputNameLayerTest, AnOwnAsteriskWithoutBannedWordIsSentAsTyped) {
+    type("st*r");
+    EXPECT_FALSE(layer->nameIllegal());
+    EXPECT_EQ(layer->name(), "st*r");
+    layer->onStart();
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+class LoginSceneSwitchTest : public viewstest::ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        MyApp::reset();
+        MyApp::create();
+        MyApp::registerScene("HomeScene", [this](MyApp&) { ++homes; });
+        scene = std::make_shared<LoginScene>();
+    }
+    void TearDown() override {
+        scene.reset();
+        MyApp::reset();
+        globalDispatcher().removeAllListeners();
+        Global.textureResList.clear();
+        ViewsTest::TearDown();
+    }
+    std::shared_ptr<LoginScene> scene;
+    int homes = 0;
+};
+
+TEST_F(LoginSceneSwitchTest, EnterGameAndPreloadInEitherOrderEnterTheMainSceneOnce) {
+    for (bool replyFirst : {true, false}) {
+        SCOPED_TRACE(replyFirst ? "reply first" : "preload first");
+        homes = 0;
+        globalDispatcher().removeAllListeners();
+        Global.textureResList = {{"a.png", {"sheet1.plist", "sheet1.png"}}, {"b.png", {"sheet1.plist", "sheet1.png"}},
+                                 {"c.png", {"", "single.png"}}};
+        scene = std::make_shared<LoginScene>();
+        if (replyFirst) globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
+        scene->loadTexAsy();
+        scene->loadTexAsy();  // a second start tap: another pass
+        EXPECT_EQ(homes, 0);
+        step(0);
+        EXPECT_TRUE(scene->enterGameConditions().textureLoadfinished);
+        if (!replyFirst) {
+            EXPECT_EQ(homes, 0);
+            globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
+        }
+        EXPECT_EQ(homes, 1);
+        globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
+        scene->loadTexAsy();
+        step(0);
+        EXPECT_EQ(homes, 1);
+        EXPECT_FALSE(Global.isInLoginScreen);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The login flow with the client's real start-up against the in-process test server: real HTTP to the
+// account service, a real socket to the game server, frames of simulated time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppStateFixture.h"
+#include "engine/core/Log.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "native/Msg.h"
+#include "proto/MessageIds.h"
+#include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/Startup.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/app/views/login/AccountLayers.h"
+#include "src/app/views/login/InputNameLayer.h"
+#include "src/app/views/login/LoginHelper.h"
+#include "src/app/views/login/LoginScene.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
+#include "src/server/MsgCenter.h"
+#include "testserver/TestServer.h"
+
+using namespace korvane;
+
+namespace {
+
+class LoginE2ETest : public apptest::AppStateTest {
+protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        resetServices();
+        testserver::TestServerOptions o;
+        o.http.services = nlohmann::json::array({{{"id", 3}, {"name", "Three"}}, {{"id", 8}, {"name", "Eight"}}});
+        server = std::make_unique<testserver::TestServer>(o);
+        server->start();
+        writeConfig(server->http().baseUrl());
+    }
+    void TearDown() override {
+        native::msg().Disconnect();
+        server->stop();
+        resetServices();
+        AppStateTest::TearDown();
+    }
+    static void resetServices() {
+        LayerManager::reset();
+        Player::instance().reset();
+        LoginHelper::reset();
+        globalDispatcher().removeAllListeners();
+        MsgCenter::instance().reset();
+    }
+    void writeConfig(const std::string& url) {
+        appRoot.write("res/GameConfig.json",
+                      nlohmann::json{{"url", url}, {"regionid", "1"}, {"accountKey", "0123456789ab"}}.dump());
+        // The name file is read beside the configuration, from the application's folder.
+        std::ifstream names(testsupport::sourceDir() / "res/configEN/NameConfig.json");
+        appRoot.write("res/configEN/NameConfig.json", std::string(std::istreambuf_iterator<char>(names), {}));
+    }
+    void start() {
+        StartupOptions options;
+        options.resRoot = (testsupport::sourceDir() / "res").string();
+        options.appRoot = appRoot.str() + "/";
+        options.loadServices = [] {
+            MsgCenter::load();
+            registerLoginScenes();
+        };
+        ASSERT_TRUE(runStartup(options));
+    }
+    // Frames of 1/60 s; each waits a little for network activity, not for a clock.
+    static bool frames(const std::function<bool()>& done, int most = 600) {
+        for (int i = 0; i < most && !done(); ++i) {
+            engine::Director::instance().step(1.0f / 60);
+            engine::HttpClient::instance().poll(5);
+        }
+        return done();
+    }
+    static void seconds(float s) {
+        for (float t = 0; t < s; t += 1.0f / 60) {
+            engine::Director::instance().step(1.0f / 60);
+            engine::HttpClient::instance().poll(0);
+        }
+    }
+    static std::shared_ptr<LoginScene> loginScene() {
+        return std::dynamic_pointer_cast<LoginScene>(engine::Director::instance().findSceneView("LoginScene"));
+    }
+    static bool inHome() { return engine::Director::instance().findSceneView("HomeScene") != nullptr; }
+    static bool listIn() {
+        auto view = loginScene();
+        return view && view->startEnabled();
+    }
+    static std::string serverLabel() {
+        auto view = loginScene();
+        auto label = view ? view->child<engine::ui::Text>("labServer") : nullptr;
+        return label ? label->getString() : "";
+    }
+    static void type(ViewBase& view, const std::string& field, const std::string& text) {
+        view.child<engine::ui::TextField>(field)->setString(text);
+    }
+    static std::size_t count(const engine::LogCapture& log, const std::string& text) {
+        auto lines = log.texts();
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    // Starts, waits for the list, taps start and creates the character when asked.
+    void deviceLoginToHome() {
+        start();
+        ASSERT_TRUE(frames(listIn));
+        loginScene()->onStart();
+        ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
+        if (auto creation = std::dynamic_pointer_cast<InputNameLayer>(LayerManager::live("InputNameLayer")))
+            creation->onStart();
+        ASSERT_TRUE(frames(inHome));
+    }
+
+    testsupport::TempDir appRoot;
+    std::unique_ptr<testserver::TestServer> server;
+};
+
+TEST_F(LoginE2ETest, DeviceLoginCreatesTheCharacterAndEntersTheMainSceneOnce) {
+    engine::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+    frames([] { return false; }, 30);
+    EXPECT_EQ(count(log, "entering scene HomeScene"), 1u);
+    EXPECT_FALSE(Global.isInLoginScreen);
+    ASSERT_TRUE(Player::instance().charInfo);
+    EXPECT_FALSE(Player::instance().charInfo->name().empty());
+
+    auto fast = server->http().requests("/account/fastlogin.php");
+    ASSERT_EQ(fast.size(), 1u);
+    EXPECT_EQ(fast[0].field("key"), "0123456789ab");
+    EXPECT_EQ(fast[0].field("deviceid"), Global.deviceid);
+    EXPECT_EQ(fast[0].field("channel"), "0");
+    auto session = server->http().requests("/session/get");
+    ASSERT_EQ(session.size(), 1u);
+    // The own-account session form with an empty token, on the selected (newest) server.
+    EXPECT_EQ(session[0].body, "passport=" + UtilTools::urlencode(UtilTools::userid) + "&serverid=8&auth=0&sessiontoken=");
+    // The session id was handed over before the connect: the server saw its own session in the login.
+    EXPECT_FALSE(MsgCenter::instance().sessionid.empty());
+    EXPECT_EQ(server->game().received("C2S_LOGIN").size(), 1u);
+    EXPECT_EQ(server->game().received("C2S_CREATECHAR").size(), 1u);
+    for (auto& line : log.texts()) {
+        EXPECT_EQ(line.find("0123456789ab"), std::string::npos) << line;
+        EXPECT_EQ(line.find(MsgCenter::instance().sessionid), std::string::npos) << line;
+    }
+}
+
+TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndKeepItOutOfTheStore) {
+    start();
+    ASSERT_TRUE(frames(listIn));
+    const std::string password = "p&=+% x";
+    // What the login scene gives the account screens.
+    const auto opener = engine::Value::record({{"callback", engine::Value(engine::ValueCallable([](const engine::ValueList&) {
+                                                    loginScene()->loginBack();
+                                                    return engine::Value();
+                                                }))}});
+    auto reg = std::dynamic_pointer_cast<RegisterLayer>(LayerManager::createLayer("RegisterLayer", nullptr, opener));
+    ASSERT_TRUE(reg);
+    type(*reg, "tfID", "pilot_1");
+    type(*reg, "tfPass", password);
+    reg->finish();
+    ASSERT_TRUE(frames([] { return !UtilTools::userid.empty(); }));
+    auto sent = server->http().requests("/account/register.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("password"), password);
+    EXPECT_EQ(sent[0].field("channel"), "0");
+    EXPECT_FALSE(loginScene()->startBtnInQuickLoginMode());
+    const std::string passport = UtilTools::userid;
+
+    // A refused login keeps the popup open; the right password signs in.
+    loginScene()->onLogout();
+    EXPECT_TRUE(UtilTools::userid.empty());
+    auto login = std::dynamic_pointer_cast<LoginLayer>(LayerManager::createLayer("LoginLayer", nullptr, opener));
+    type(*login, "tfID", "pilot_1");
+    type(*login, "tfPass", "wrong");
+    login->login();
+    ASSERT_TRUE(frames([] { return !LayerManager::notices().empty(); }));
+    EXPECT_TRUE(LayerManager::isShowing("LoginLayer"));
+    login->setLoginInfoCallback("pilot_1", password);
+    ASSERT_TRUE(frames([] { return !UtilTools::userid.empty(); }));
+    EXPECT_EQ(UtilTools::userid, passport);
+    EXPECT_EQ(server->http().requests("/account/login.php").back().field("password"), password);
+
+    // The stored history holds names only; the password is in the credential store.
+    const std::string stored = engine::UserDefault::instance().getStringForKey(GlobalTable::kLoginHistoryKey, "");
+    EXPECT_NE(stored.find("pilot_1"), std::string::npos);
+    EXPECT_EQ(stored.find("p&=+%"), std::string::npos);
+    EXPECT_EQ(engine::CredentialStore::instance().get(GlobalTable::credentialName("pilot_1")), password);
+
+    // Start with the account: the session for the passport, then the game.
+    loginScene()->onStart();
+    ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
+    EXPECT_EQ(server->http().requests("/session/get").back().field("passport"), passport);
+}
+
+TEST_F(LoginE2ETest, HistoryPickerListsNewestFirstAndKeepsTheFirstPasswordOfARepeatedName) {
+    start();
+    ASSERT_TRUE(frames(listIn));
+    Global.addLoginHistoryItem("older", "pw-old");
+    Global.addLoginHistoryItem("newer", "pw-new");
+    Global.addLoginHistoryItem("older", "pw-changed");
+    std::vector<std::pair<std::string, std::string>> picked;
+    auto picker = std::dynamic_pointer_cast<OldIDLayer>(LayerManager::createLayer(
+        "OldIDLayer", nullptr, engine::Value::record({{"callback", engine::Value(engine::ValueCallable(
+                                                                      [&](const engine::ValueList& a) {
+                                                                          picked.emplace_back(a[0].asText(), a[1].asText());
+                                                                          return engine::Value();
+                                                                      }))}})));
+    ASSERT_TRUE(picker);
+    auto list = picker->child<engine::ui::ListView>("lvOldIds");
+    ASSERT_TRUE(list);
+    std::vector<std::string> titles;
+    for (auto& row : list->getItems())
+        for (auto& node : row->getChildren())
+            if (auto button = std::dynamic_pointer_cast<engine::ui::Button>(node)) titles.push_back(button->getTitleText());
+    EXPECT_EQ(titles, (std::vector<std::string>{"newer", "older"}));
+    picker->pick(1);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], (std::pair<std::string, std::string>{"older", "pw-old"}));
+    EXPECT_FALSE(LayerManager::isShowing("OldIDLayer"));
+}
+
+TEST_F(LoginE2ETest, NoServerListWithin3_5SecondsOffersTheRetryBoxAndNoReconnectPrompt) {
+    server->stop();
+    writeConfig("http://127.0.0.1:1");  // nothing listens there
+    start();
+    seconds(3.6f);
+    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::getModal("Popup11"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->btnSure->getTitleText(), TT(20202).text());
+    EXPECT_EQ(box->btnQuit->getTitleText(), TT(9150).text());
+    EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
+    EXPECT_EQ(serverLabel(), "--");
+    EXPECT_FALSE(loginScene()->startEnabled());
+}
+
+TEST_F(LoginE2ETest, AnEmptyServerListKeepsTheDashesAndStartDisabledAndOffersTheRetryBox) {
+    server->http().setServices(nlohmann::json::array());
+    start();
+    ASSERT_TRUE(frames([] { return LayerManager::getModal("Popup11") != nullptr; }));
+    EXPECT_EQ(serverLabel(), "--");
+    EXPECT_FALSE(loginScene()->startEnabled());
+}
+
+TEST_F(LoginE2ETest, APlainHttpServiceAddressOffLoopbackIsRefused) {
+    start();
+    ASSERT_TRUE(frames(listIn));
+    Global.loginBaseUrl = "http://accounts.example.org/account/";
+    Global.billingBaseUrl = "https://billing.example.org/";
+    engine::LogCapture log;
+    EXPECT_FALSE(LoginHelper::checkServiceUrls());
+    EXPECT_TRUE(Global.loginBaseUrl.empty());
+    EXPECT_EQ(Global.billingBaseUrl, "https://billing.example.org/");
+    EXPECT_TRUE(log.contains("refused a service address"));
+}
+
+TEST_F(LoginE2ETest, ARefusedSessionRemovesTheMaskAndEnablesStartInsteadOfTheReconnectPrompt) {
+    start();
+    ASSERT_TRUE(frames(listIn));
+    UtilTools::userid = "nobody";
+    UtilTools::username = "nobody";
+    loginScene()->loginBack();
+    loginScene()->onStart();
+    EXPECT_FALSE(loginScene()->startEnabled());
+    ASSERT_TRUE(frames([] { return loginScene()->startEnabled(); }));
+    EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayer"));
+    EXPECT_EQ(LayerManager::notices().back(), TT(30901).text());
+    seconds(31);
+    EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
+}
+
+TEST_F(LoginE2ETest, TwoReconnectsBeforeAReplyGiveOneResetAndOneMainScene) {
+    ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+    engine::LogCapture log;
+    native::msg().Disconnect();
+    Global.setLoginType(GlobalTable::OWN_LOGIN);
+    LoginHelper::reConnect();
+    LoginHelper::reConnect();
+    ASSERT_TRUE(frames([&] { return count(log, "entering scene HomeScene") >= 1; }));
+    frames([] { return false; }, 60);
+    EXPECT_EQ(count(log, "entering scene HomeScene"), 1u);
+    EXPECT_EQ(LoginHelper::reConnectCount(), 2);
+    EXPECT_EQ(globalDispatcher().listenerCount(svr::S2C_ENTERGAMERET), 0u);  // the one handler ran and went
+    EXPECT_FALSE(Global.isInLoginScreen);
+    EXPECT_FALSE(Global.canShowFirstChargeAndSecondDay);
+}
+
+}  // namespace

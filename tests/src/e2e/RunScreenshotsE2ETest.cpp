@@ -1,0 +1,53 @@
+// The headless run as scripts/run starts it: the built test server and client, a device login on its own,
+// and a picture of the login scene and of the main scene, neither of them blank.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Distinct colours in a grid of samples; a blank picture has one.
+std::size_t colours(const std::string& file) {
+    SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
+    if (!loaded) return 0;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return 0;
+    std::set<Uint32> seen;
+    const auto* pixels = static_cast<const Uint8*>(s->pixels);
+    for (int y = 0; y < s->h; y += 8)
+        for (int x = 0; x < s->w; x += 8) seen.insert(*reinterpret_cast<const Uint32*>(pixels + y * s->pitch + x * 4));
+    SDL_FreeSurface(s);
+    return seen.size();
+}
+
+TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
+    testsupport::TempDir dir;
+    const std::string login = dir.str() + "/login.png", home = dir.str() + "/home.png";
+    const std::string server = std::string(KORVANE_TESTSERVER) + " --http-port 18480 --game-port 18481 > " +
+                               dir.str() + "/server.log 2>&1 & echo $! > " + dir.str() + "/server.pid";
+    ASSERT_EQ(std::system(server.c_str()), 0);
+    const std::string client = "cd " + std::string(KORVANE_SOURCE) + " && " + KORVANE_CLIENT +
+                               " --res res --headless --frames 600 --writable " + dir.str() +
+                               "/w --auto-login device --screenshot-at LoginScene:" + login +
+                               " --screenshot-at HomeScene:" + home + " > " + dir.str() + "/client.log 2>&1";
+    std::filesystem::create_directories(dir.str() + "/w");
+    // The server listens within a moment; the client's first request comes after its start-up.
+    const int rc = std::system(("sleep 1; " + client).c_str());
+    std::system(("kill $(cat " + dir.str() + "/server.pid)").c_str());
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(std::filesystem::exists(login)) << "no login scene picture";
+    ASSERT_TRUE(std::filesystem::exists(home)) << "no main scene picture";
+    EXPECT_GT(colours(login), 3u);
+    EXPECT_GT(colours(home), 1u);
+}
+
+}  // namespace

@@ -14,7 +14,7 @@ bool toLong(const std::string& s, long& out) {
 std::string appUsage() {
     return "usage: korvane [--headless] [--frames N] [--screenshot FILE] [--res DIR] [--writable DIR]\n"
            "               [--platform NAME] [--language-device CODE] [--region CODE] [--window WxH]\n"
-           "               [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n";
+           "               [--engine-start-screen] [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n";
 }
 
 std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -52,6 +52,8 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
             if (!value(o.deviceLanguage)) return std::nullopt;
         } else if (a == "--region") {
             if (!value(o.deviceRegion)) return std::nullopt;
+        } else if (a == "--engine-start-screen") {
+            o.engineStartScreen = true;
         } else if (a == "--layout") {
             if (!value(o.layout)) return std::nullopt;
         } else if (a == "--auto-login") {

@@ -19,6 +19,7 @@ struct AppOptions {
     int windowWidth = 640;
     int windowHeight = 960;
     std::string layout;              // show one layout file instead of the game
+    bool engineStartScreen = false;  // show only the engine's own start screen (checks the drawing alone)
     std::string autoLogin;           // "device": start the device login once the server list is in
     // Scene view name and file: a screenshot once that scene has shown for a moment.
     std::vector<std::pair<std::string, std::string>> screenshotsAt;

@@ -186,7 +186,10 @@ int main(int argc, char** argv) {
                 if (opts->screenshotsAt[i].first == "LoginScene" && shownSince[i] != -2) return;
             autoLogin.step();
         });
-    if (opts->layout.empty()) {
+    if (opts->engineStartScreen) {
+        engine::FileUtils::instance().addSearchPath(opts->resDir);
+        director.runWithScene(engine::makeStartScene());
+    } else if (opts->layout.empty()) {
         wireServices();
         korvane::runStartup(startupOptions(*opts));
         // When start-up ran no scene, the engine's start screen shows instead of nothing.

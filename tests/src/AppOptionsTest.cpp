@@ -5,7 +5,8 @@
 TEST(AppOptions, ParsesEveryFlag) {
     std::string err;
     auto o = korvane::parseAppOptions({"--headless", "--frames", "3", "--screenshot", "a.png", "--window", "320x480",
-                                       "--platform", "android", "--language-device", "zh", "--region", "TW"},
+                                       "--platform", "android", "--language-device", "zh", "--region", "TW",
+                                       "--engine-start-screen"},
                                       err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
@@ -15,6 +16,7 @@ TEST(AppOptions, ParsesEveryFlag) {
     EXPECT_EQ(o->windowHeight, 480);
     EXPECT_EQ(o->platform, "android");
     EXPECT_EQ(o->deviceRegion, "TW");
+    EXPECT_TRUE(o->engineStartScreen);
 }
 
 TEST(AppOptions, RefusesBadArguments) {

@@ -7,6 +7,7 @@
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/login/LoginHelper.h"
 #include "src/config/Config.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
@@ -119,7 +120,8 @@ void onEnterForeground(const std::shared_ptr<VariableValuesProto>& m) {
 }  // namespace
 
 void registerSessionBranches(MessageBranches& b) {
-    b.onEmpty(svr::S2C_LOGINERROR, [] {});
+    // A refused login lifts the mask and lets the player start again, instead of waiting for the prompt.
+    b.onEmpty(svr::S2C_LOGINERROR, [] { LoginHelper::onLoginRefused(); });
     b.onEmpty(svr::S2C_CREATECHARERROR, onCreateCharError);
     b.onEmpty(svr::S2C_NOCHARRET, onNoCharRet);
     b.on<EnterGameRetProto>(svr::S2C_ENTERGAMERET, onEnterGameRet);

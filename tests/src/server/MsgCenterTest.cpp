@@ -381,7 +381,11 @@ TEST_F(MsgCenterTest, SessionMessagesWithoutEvents) {
     servertest::clock().advance(30);
     GlobalOnReceiveProtoMessage(svr::S2C_REALTIME, "");
     EXPECT_EQ(korvane::Global.lastHeartBeatTime, 1'700'000'030);
+    // A refused login lifts the mask and says so, instead of leading to the reconnect prompt.
+    LayerManager::showLoading();
     GlobalOnReceiveProtoMessage(svr::S2C_LOGINERROR, "");
+    EXPECT_FALSE(servertest::hasPlainMask());
+    EXPECT_EQ(LayerManager::notices().size(), 1u);
     GlobalOnReceiveProtoMessage(svr::S2C_NOTIFICATION, "");
 
     GlobalOnReceiveProtoMessage(svr::S2C_PROS_ZERO_FORCE_MOVE, "");
@@ -398,7 +402,8 @@ TEST_F(MsgCenterTest, SessionMessagesWithoutEvents) {
     GlobalOnReceiveProtoMessage(svr::S2C_CREATECHARERROR, "");
     EXPECT_TRUE(log.contains("create char error"));
     EXPECT_FALSE(servertest::hasPlainMask());
-    EXPECT_EQ(LayerManager::notices(), std::vector<std::string>{korvane::TT(115).text()});
+    ASSERT_EQ(LayerManager::notices().size(), 2u);
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(115).text());
     EXPECT_NE(LayerManager::live("InputNameLayer")->getChildByName("Notice"), nullptr);
     step(LayerManager::kNoticeSeconds + 0.1f);
     EXPECT_EQ(LayerManager::live("InputNameLayer")->getChildByName("Notice"), nullptr);

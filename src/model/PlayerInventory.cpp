@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "src/app/HttpHelpers.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/model/Enums.h"
 #include "src/model/PlayerRules.h"
@@ -145,6 +146,12 @@ bool hasPurchasedCounterId(const Player& p, int counterId) {
     for (const auto& e : p.charInfo->rmbpurchases().purchasedproductidcount().values())
         if (e.id() == counterId) return e.value() > 0;
     return false;
+}
+
+bool hasPurchasedProductId(const Player& p, std::string_view productId) {
+    const auto counter = UtilTools::stringProductId2IntValue(productId);
+    return counter && *counter >= INT32_MIN && *counter <= INT32_MAX &&
+           hasPurchasedCounterId(p, static_cast<int>(*counter));
 }
 
 std::string getWeeklyCardStatus(const Player& p) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 // Rules the client works out from the player record: bonuses, troop composition, buildings and queues,
 // storage caps, inventory and social queries. Each is recomputed from the current record and the data
 // tables on every call; nothing derived is kept. All read nothing before the first enter-game.
@@ -111,6 +112,9 @@ bool isInBlackList(const Player& p, int playerId);
 bool isPaidPlayer(const Player& p);
 // Whether the purchase counter of that id was bought at least once.
 bool hasPurchasedCounterId(const Player& p, int counterId);
+// A store product id (without its time stamp) bought at least once: "….gold3" is counter 3, "giftpack60"
+// counter 10060, a plain number itself.
+bool hasPurchasedProductId(const Player& p, std::string_view productId);
 // "invalid", "claimed" or "ready".
 std::string getWeeklyCardStatus(const Player& p);
 bool instanceIsFinished(const Player& p, int instanceId);

@@ -153,6 +153,10 @@ TEST_F(InventoryQueriesTest, ProgressQueries) {
     EXPECT_TRUE(PlayerRules::isPaidPlayer(player));
     EXPECT_TRUE(PlayerRules::hasPurchasedCounterId(player, 31));
     EXPECT_FALSE(PlayerRules::hasPurchasedCounterId(player, 32));
+    EXPECT_TRUE(PlayerRules::hasPurchasedProductId(player, "com.example.korvane.gold31"));
+    EXPECT_TRUE(PlayerRules::hasPurchasedProductId(player, "31"));
+    EXPECT_FALSE(PlayerRules::hasPurchasedProductId(player, "giftpack31"));  // counter 10031
+    EXPECT_FALSE(PlayerRules::hasPurchasedProductId(player, "com.example.korvane.unknown"));
     EXPECT_EQ(PlayerRules::getGender(player), mdl::Gender::FEMALE);
     EXPECT_FALSE(PlayerRules::getStoryQuestChapterData(player));
     player.reset();

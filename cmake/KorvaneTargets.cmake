@@ -6,7 +6,10 @@ if(KORVANE_WERROR)
 endif()
 if(KORVANE_SANITIZE)
   target_compile_options(korvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined)
+  # Every test program links the whole client with the sanitizers' data; position-dependent programs and
+  # compressed debug sections keep a build folder at about half its size.
+  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -no-pie
+    -Wl,--compress-debug-sections=zlib)
 endif()
 
 # korvane_library(name SOURCES ... DEPS ...): a static library of ours with its folder's parent on the include path.

@@ -1,7 +1,8 @@
 #pragma once
 // The two overlays the tutorial's little helper points the player with: the forced-focus overlay, which
 // darkens the screen except for a hole over a widget and hands a tap in the hole on to it, and the tip
-// panel, which shows a hint and moves the chain on when tapped. Both sit on the current scene view.
+// panel, which shows a hint and moves the chain on when tapped. Both sit on the current scene view. The
+// older world-map tutorial's variants of them sit on the running scene and its "GuideRoot" node.
 #include <functional>
 #include <optional>
 #include <string>

@@ -332,6 +332,7 @@ void EventsBoard::removeEvent(std::size_t position) {
     auto entry = entries_[position - 1];
     if (entry->animating()) --dirty_;  // its animation will never end now
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position - 1));
+    entry->onAnimationStart = nullptr;
     entry->removeFromParent(true);
     fitWidth();
     placeEntries();

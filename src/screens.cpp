@@ -9,6 +9,7 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/StandIns.h"
 #include "src/app/views/Guide/StandIns.h"
+#include "src/app/views/HomeBoards/BufferLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/StandIns.h"
 #include "src/app/views/LittleHelper/StandIns.h"

@@ -4,6 +4,4 @@
 
 namespace korvane {
 
-using BufferLayer = StandIn<"BufferLayer">;
-
 }  // namespace korvane

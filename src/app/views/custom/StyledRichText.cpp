@@ -465,6 +465,24 @@ void StyledRichText::showStringSimpleStyle(const std::string& text, const std::v
     setLimitHeight(impl_->textHeight());
 }
 
+void StyledRichText::showStringSimpleStyle2(const std::string& text, const std::vector<std::optional<Rgb>>& colors) {
+    constexpr int kSize = 24;
+    std::vector<RichElementPtr> runs;
+    for (const std::string& piece : split(text, "`")) {
+        std::vector<std::string> parts = split(piece, "@@");
+        if (parts.size() < 2) continue;
+        auto n = wholeNumber(parts[1]);
+        if (!n || *n < 1 || static_cast<std::size_t>(*n) > colors.size()) continue;
+        auto e = std::make_shared<RichElement>();
+        e->string = unescapeMarkup(parts[0]);
+        e->color = colors[static_cast<std::size_t>(*n - 1)].value_or(wordDefaultColor_);
+        e->size = kSize;
+        runs.push_back(std::move(e));
+    }
+    impl_->layoutRuns(std::move(runs));
+    setLimitHeight(impl_->textHeight());
+}
+
 void StyledRichText::showStringHtmlStyle(const std::string& text) {
     std::vector<RichElementPtr> runs;
     for (auto& r : StringDecode::decode(text)) {

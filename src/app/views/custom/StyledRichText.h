@@ -97,6 +97,17 @@ public:
     // Extra arguments define presets: "N@@attribute list" or "N@@M" (a copy of preset M).
     void showStringSimpleStyle(const std::string& text, const std::vector<std::string>& presets = {});
     void showStringHtmlStyle(const std::string& text);
+    // Only the pieces "text@@N" whose N (from 1) names an entry of `colors` are shown, each a size-24 run of
+    // that colour (the default colour for an absent entry); every other piece is dropped. The box grows to
+    // the text as with the simple form.
+    void showStringSimpleStyle2(const std::string& text, const std::vector<std::optional<Rgb>>& colors);
+    // Offered for callers and deliberately without effect: the widget draws no underline or strike-through
+    // of its own, and taps go through onTouched.
+    void showStringJsonStyle(const std::string&) {}
+    void setTouchCallback(const std::function<void(RichElement&)>&) {}
+    void enableUnderline(bool = true) {}
+    void enableDeleteLine(bool = true) {}
+    void setUnderlineDefaultColor(Rgb) {}
     void setLimitWidth(float width);
     void setLimitHeight(float height);
     void setHorizontalAlignment(int alignment);

@@ -175,6 +175,15 @@ void TroopsView::setHitCallback(std::function<void(engine::Node&, engine::ui::To
     permutate_->setHitCallback(std::move(fn));
 }
 
+void TroopsView::hitBtnUnit(const engine::Node& button, engine::ui::TouchEventType type) {
+    if (!hitCallback_) return;
+    for (auto& slot : slots_)
+        if (slot && button.getParent() == slot.get()) {
+            hitCallback_(*slot, type);
+            return;
+        }
+}
+
 void TroopsView::onHitGeneral(std::function<void(engine::ui::Widget*, engine::ui::TouchEventType)> fn) {
     auto card = std::dynamic_pointer_cast<engine::ui::Widget>(getChildByName("general"));
     if (!card) return;

@@ -39,6 +39,8 @@ public:
     int getUnitIndex(const engine::Node& node) const;
 
     void setHitCallback(std::function<void(engine::Node& slot, engine::ui::TouchEventType)> fn);
+    // A slot's "btnUnit" events go to the hit callback with the slot it sits in; a button of no slot is ignored.
+    void hitBtnUnit(const engine::Node& button, engine::ui::TouchEventType type);
     void onHitGeneral(std::function<void(engine::ui::Widget*, engine::ui::TouchEventType)> fn);
     std::vector<Troop> getShowingTroops() const { return {data_.begin(), data_.end()}; }
     std::optional<std::int64_t> getShowingGeneralStaticId() const { return general_staticId; }

@@ -10,6 +10,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Standins.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "tests/src/app/views/ViewsFixture.h"
@@ -23,6 +24,7 @@ protected:
     std::shared_ptr<engine::ui::Button> target;
     std::vector<engine::ui::TouchEventType> events;
     int steps = 0;
+    int worldSteps = 0, worldSkips = 0;
 
     void SetUp() override {
         viewstest::ViewsTest::SetUp();
@@ -35,11 +37,12 @@ protected:
         target->setPosition(200, 300);
         target->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) { events.push_back(t); });
         view->addChild(target);
-        GuideOverlay::hooks() = {[this] { ++steps; }, {}};
+        GuideOverlay::hooks() = {[this] { ++steps; }, {}, [this] { ++worldSteps; }, [this] { ++worldSkips; }};
         step(0);
     }
     void TearDown() override {
         GuideOverlay::hooks() = {};
+        GuideOverlay::noviceShowFocusOnCallback() = nullptr;
         viewstest::ViewsTest::TearDown();
     }
     static void touch(engine::TouchPhase phase, engine::Vec2 at) {
@@ -121,6 +124,129 @@ TEST_F(GuideOverlayTest, TipPanelTakesTouchesAndMovesTheChainOn) {
     EXPECT_TRUE(events.empty());
     GuideOverlay::removeTipsPanel();
     EXPECT_EQ(view->getChildByName(GuideOverlay::kTipsName), nullptr);
+}
+
+TEST_F(GuideOverlayTest, TipPanelSpeaksWithTheSecretaryFigure) {
+    auto panel = GuideOverlay::showTipPanel(nullptr, "Hello");
+    auto icon = panel->findChildByName("icon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->getChildren().size(), 1u);
+    auto figure = std::dynamic_pointer_cast<engine::ui::SkeletonFigure>(icon->getChildren()[0]);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->getFigureName(), "eff_UI_Main_nvmishu");  // character 3
+    EXPECT_FLOAT_EQ(figure->getScale(), 1.2f);
+    EXPECT_EQ(figure->getAnchorPoint(), engine::Vec2(0.5f, 0));
+    EXPECT_FLOAT_EQ(figure->getPosition().x, icon->getContentSize().width / 2);
+    advance(3);
+    ASSERT_NE(figure->getCurrent(0), nullptr);
+    EXPECT_EQ(figure->getCurrent(0)->animation, "Loop");
+    EXPECT_TRUE(figure->getCurrent(0)->loop);
+}
+
+TEST_F(GuideOverlayTest, NoviceNoteSitsByTheHolesHeight) {
+    const float h = 960, half = h / 2;
+    struct Case {
+        float holeY, noteY;
+    };
+    for (Case c : {Case{half, 1.5f * half}, Case{0.8f * half, 1.5f * half}, Case{1.2f * half, 1.5f * half},
+                   Case{1.21f * half, 0.7f * half}, Case{0.79f * half, 1.3f * half}, Case{50, 1.3f * half}})
+        EXPECT_FLOAT_EQ(GuideOverlay::noviceNoteY(c.holeY, h), c.noteY) << c.holeY;
+    EXPECT_FLOAT_EQ(GuideOverlay::style3NoteY(half, h), 0.7f * half);
+    EXPECT_FLOAT_EQ(GuideOverlay::style3NoteY(half - 1, h), 1.3f * half);
+}
+
+TEST_F(GuideOverlayTest, NoviceOverlayIsLighterWithItsNoteOnTheRunningScene) {
+    auto overlay = GuideOverlay::noviceShowFocusOn(target.get(), "Find her", std::nullopt, true);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getParent(), &scene());  // not the scene view
+    EXPECT_EQ(overlays(), 0);
+    auto mask = std::dynamic_pointer_cast<engine::ui::Layout>(overlay->findChildByName("mask"));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->getBackgroundColor().a, GuideOverlay::kNoviceAlpha);
+    EXPECT_FLOAT_EQ(overlay->getChildByName("arrow")->getPosition().x, 560);
+    auto note = overlay->getChildByName("GuideNote1Node");
+    ASSERT_NE(note, nullptr);
+    // The hole (centre y 300) lies below the middle of the screen: the note goes above.
+    EXPECT_FLOAT_EQ(note->getPosition().y, GuideOverlay::noviceNoteY(300, scene().getContentSize().height));
+    EXPECT_NE(note->findChildByName("noteText"), nullptr);
+    EXPECT_EQ(GuideOverlay::noviceShowFocusOn(target.get(), "again"), nullptr);
+    GuideOverlay::noviceRemoveFocusLayer();
+    EXPECT_EQ(scene().getChildByName(GuideOverlay::kFocusName), nullptr);
+}
+
+TEST_F(GuideOverlayTest, NoviceHoleRunsItsOneShotCallbackInsteadOfTheTap) {
+    int callbacks = 0;
+    GuideOverlay::noviceShowFocusOnCallback() = [&] { ++callbacks; };
+    GuideOverlay::noviceShowFocusOn(target.get(), "", 700.f);
+    step(0);
+    touch(engine::TouchPhase::Began, {500, 800});  // outside: nothing
+    touch(engine::TouchPhase::Ended, {500, 800});
+    EXPECT_EQ(callbacks + worldSteps, 0);
+    touch(engine::TouchPhase::Began, {200, 300});
+    touch(engine::TouchPhase::Ended, {200, 300});
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(worldSteps, 1);
+    EXPECT_FALSE(GuideOverlay::noviceShowFocusOnCallback());
+    EXPECT_EQ(steps, 0);  // the little helper's chain is not touched
+
+    // Without a callback the tap reaches the control; told not to, the older tutorial stays.
+    GuideOverlay::noviceRemoveFocusLayer();
+    GuideOverlay::noviceShowFocusOn(target.get(), "", std::nullopt, false, true);
+    step(0);
+    touch(engine::TouchPhase::Began, {200, 300});
+    EXPECT_EQ(events.size(), 2u);
+    touch(engine::TouchPhase::Ended, {200, 300});
+    EXPECT_EQ(worldSteps, 1);
+    tap(*scene().getChildByName(GuideOverlay::kFocusName)->getChildByName("skipBtn"));
+    EXPECT_EQ(worldSkips, 1);
+    EXPECT_EQ(scene().getChildByName(GuideOverlay::kFocusName), nullptr);
+}
+
+TEST_F(GuideOverlayTest, WorldTipPanelLivesUnderTheGuideRoot) {
+    auto panel = GuideOverlay::noviceWorldGuideShowTipPanel(nullptr, "March here", 600.f);
+    ASSERT_NE(panel, nullptr);
+    auto root = scene().getChildByName(GuideOverlay::kGuideRootName);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getLocalZOrder(), GuideOverlay::kGuideRootZOrder);
+    EXPECT_EQ(panel->getParent(), root.get());
+    EXPECT_EQ(panel->getOpacity(), GuideOverlay::kNoviceAlpha);
+    EXPECT_FLOAT_EQ(panel->getChildByName("GuideNote1Node")->getPosition().y, 600);
+    // A second panel reuses the root.
+    GuideOverlay::noviceWorldGuideShowTipPanel(nullptr, "");
+    int roots = 0;
+    for (auto& c : scene().getChildren()) roots += c->getName() == GuideOverlay::kGuideRootName;
+    EXPECT_EQ(roots, 1);
+    step(0);
+    tapAt({320, 850});
+    EXPECT_EQ(worldSteps, 1);
+    tap(*panel->getChildByName("skipBtn"));
+    EXPECT_EQ(worldSkips, 1);
+    EXPECT_EQ(worldSteps, 1);
+    EXPECT_TRUE(events.empty());
+    GuideOverlay::noviceWorldGuideRemoveTipsPanel();
+    GuideOverlay::noviceWorldGuideRemoveTipsPanel();
+    EXPECT_TRUE(root->getChildren().empty());
+}
+
+TEST_F(GuideOverlayTest, StyleThreeRingTurnsOverTheWidget) {
+    int taps = 0, skips = 0;
+    auto panel = GuideOverlay::showGuidePanelStyle3(target.get(), "Here", [&] { ++taps; }, [&] { ++skips; });
+    ASSERT_NE(panel, nullptr);
+    auto ring = panel->getChildByName("ring");
+    EXPECT_EQ(ring->getPosition(), engine::Vec2(200, 300));
+    advance(0.5f);
+    EXPECT_NEAR(ring->getRotation(), 90, 0.5);
+    // The widget is in the lower half: the note goes higher.
+    EXPECT_FLOAT_EQ(panel->getChildByName("GuideNote1Node")->getPosition().y,
+                    GuideOverlay::style3NoteY(300, scene().getContentSize().height));
+    tapAt({320, 800});
+    tap(*panel->getChildByName("skipBtn"));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(skips, 1);
+    EXPECT_EQ(worldSteps + worldSkips + steps, 0);
+    GuideOverlay::removeGuidePanelStyle3();
+    EXPECT_TRUE(scene().getChildByName(GuideOverlay::kGuideRootName)->getChildren().empty());
 }
 
 // Reads pixels of a headless screenshot in design units (y up).

@@ -212,3 +212,53 @@ TEST_F(RichTextTest, FixBoardInstanceGrowsDownFromTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second simple form keeps only the pieces that name an entry of the colour list.
+TEST_F(RichTextTest, SecondSimpleFormShowsOnlyPiecesWithAColourEntry) {
+    struct Case {
+        std::string text;
+        std::vector<std::optional<korvane::Rgb>> colors;
+        std::vector<std::pair<std::string, korvane::Rgb>> runs;
+    };
+    const std::vector<Case> cases{
+        {"plain `red@@1` more", {korvane::CLR::RED}, {{"red", korvane::CLR::RED}}},
+        {"a@@2`b@@1`c@@3`d@@0`e@@x", {korvane::CLR::GREEN, std::nullopt},
+         {{"a", korvane::CLR::WHITE}, {"b", korvane::CLR::GREEN}}},
+        {"no marks at all", {korvane::CLR::RED}, {}},
+    };
+    for (const Case& c : cases) {
+        auto w = make(600, 30);
+        w->showStringSimpleStyle2(c.text, c.colors);
+        auto runs = elements(*w);
+        ASSERT_EQ(runs.size(), c.runs.size()) << c.text;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i]->string, c.runs[i].first) << c.text;
+            EXPECT_EQ(runs[i]->color, c.runs[i].second) << c.text;
+            EXPECT_EQ(runs[i]->size, 24) << "the widget's own font size does not apply";
+        }
+        EXPECT_FLOAT_EQ(w->getContentSize().height, w->textArea().textHeight()) << c.text;
+    }
+}
+
+TEST_F(RichTextTest, OfferedNoOpCallsLeaveTheTextAsItIs) {
+    auto w = make(600);
+    w->showStringSimpleStyle("a`5@@color=green,flag=1`b");
+    const auto before = lineTexts(*w);
+    const auto height = w->getContentSize().height;
+    int taps = 0;
+    w->showStringJsonStyle(R"({"text": "json"})");
+    w->setTouchCallback([&](korvane::RichElement&) { ++taps; });
+    w->enableUnderline();
+    w->enableDeleteLine();
+    w->setUnderlineDefaultColor(korvane::CLR::RED);
+    step(0);
+    EXPECT_EQ(lineTexts(*w), before);
+    EXPECT_FLOAT_EQ(w->getContentSize().height, height);
+    EXPECT_EQ(elements(*w)[1]->color, korvane::CLR::GREEN);
+    tap(*elements(*w)[1]->label);
+    EXPECT_EQ(taps, 0);
+}
+
+}  // namespace

@@ -116,6 +116,21 @@ TEST_F(TroopsViewTest, TapToleranceIsTenPixels) {
     EXPECT_EQ(swapEnds, 1);
 }
 
+TEST_F(TroopsViewTest, SlotButtonReportsTheSlotItStandsForNow) {
+    engine::ui::ImageView* wasFive = troops->slotNode(5);
+    auto button = wasFive->getChildByName("btnUnit");
+    ASSERT_NE(button, nullptr);
+    troops->hitBtnUnit(*button, engine::ui::TouchEventType::Began);
+    drag(centreOf(2), centreOf(5));
+    advance(0.25f);
+    // The tile moved into slot 2, and its button goes with it.
+    troops->hitBtnUnit(*button, engine::ui::TouchEventType::Ended);
+    auto stray = engine::Node::create();
+    troops->hitBtnUnit(*stray, engine::ui::TouchEventType::Ended);
+    EXPECT_EQ(hits, (std::vector<std::pair<int, engine::ui::TouchEventType>>{
+                        {5, engine::ui::TouchEventType::Began}, {2, engine::ui::TouchEventType::Ended}}));
+}
+
 TEST_F(TroopsViewTest, HiddenViewLeavesTheTouchToWhatIsBelow) {
     troops->setVisible(false);
     bool below = false;

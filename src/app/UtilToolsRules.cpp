@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/ViewLang.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/model/Enums.h"
 #include "src/model/GuideTables.h"
@@ -54,6 +55,11 @@ const CharInfoProto* record() { return Player::instance().charInfo.get(); }
 RememberedPos& rememberedPos() {
     static RememberedPos pos;
     return pos;
+}
+
+json& tankBuildRows() {
+    static json rows = json::array();
+    return rows;
 }
 
 struct EquipBonusFields {
@@ -239,7 +245,7 @@ int getRealPhotoId(int photo) { return photo == 9 ? 0 : photo + 1; }
 
 std::optional<std::string> getSubPhoto(int subPhoto) {
     if (subPhoto < 1 || subPhoto > 9) return std::nullopt;
-    return fmt::format("headGift{}.png", subPhoto);
+    return ViewLang::getTex(fmt::format("headGift{}.png", subPhoto));
 }
 
 std::string getWorldPlayerPicNameByLv(int level, std::optional<double> prosperity, std::optional<double> full) {
@@ -254,6 +260,27 @@ std::optional<int> guideName2GuideType(std::string_view guideName) {
     return type;
 }
 
-void resetRules() { rememberedPos() = {}; }
+const json& tankBuildConfig() { return tankBuildRows(); }
+
+void setTankBuildConfig() {
+    auto rows = json::array();
+    for (const auto& build : GCfg("TankBuildConfig")) {
+        auto& row = rows.emplace_back(build);
+        const auto tankId = static_cast<std::int64_t>(rowNumber(build, "tankId"));
+        const auto* property = GConfig::getTankProperty(tankId);
+        if (!property) {
+            engine::log().warn("TankBuildConfig: tank {} has no TankPropertyConfig row", tankId);
+            continue;
+        }
+        for (const char* field : {"name", "color", "icon"})
+            if (const auto it = property->find(field); it != property->end()) row[field] = *it;
+    }
+    tankBuildRows() = std::move(rows);
+}
+
+void resetRules() {
+    rememberedPos() = {};
+    tankBuildRows() = json::array();
+}
 
 }  // namespace korvane::UtilTools

@@ -201,6 +201,13 @@ inline constexpr std::array<std::string_view, 8> equipEatedExpKey{
     "OrangeEquipEatedExp", "RedEquipEatedExp", "BlackEquipEatedExp", "DiamondEquipEatedExp",
 };
 
-void resetRules();  // tests: forget the remembered position
+// ---- Tank build rows ----
+// The "TankBuildConfig" rows, each with its tank's `name`, `color` and `icon` copied in from
+// "TankPropertyConfig"; empty until the main scene sets them.
+const nlohmann::json& tankBuildConfig();
+// Builds them again from the loaded tables (the main scene does so each time it is created).
+void setTankBuildConfig();
+
+void resetRules();  // tests: forget the remembered position and the tank build rows
 
 }  // namespace korvane::UtilTools

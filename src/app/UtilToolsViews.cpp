@@ -2,6 +2,8 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
+#include "src/app/ColorConfig.h"
+#include "src/app/CustomSTR.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/LayerManager.h"
@@ -16,8 +18,11 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
     switch (offer.type) {
     case BuildMsgType::CAN_BUY: {
         const int price = offer.price;
+        // The four figures stand out in green.
+        auto text = _STR(TT(9846)).formate({offer.owned, offer.buyable, price, 1});
+        text.formateColor({CLR::GREEN, CLR::GREEN, CLR::GREEN, CLR::GREEN});
         Popup11::Params params;
-        params.str = TF(9846, {offer.owned, offer.buyable, price, 1}).text();
+        params.entry = TextEntry(text.items());
         params.btnVisible = true;
         params.sureCall = [price] {
             const auto& c = Player::instance().charInfo;

@@ -3,10 +3,17 @@
 #include <array>
 #include <utility>
 
+#include "engine/core/Log.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
+#include "src/app/UtilToolsRules.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
 #include "src/config/GameSettings.h"
 
 namespace korvane::settings {
@@ -45,6 +52,33 @@ void CallMeLayer::onButton(const std::string& name) {
     GameSettings::setLocaleLanguage(std::string(choice));
     LayerManager::createNotice({noticeOf(choice)});
     close();
+}
+
+std::shared_ptr<engine::Node> CallMeLayer::onChangeLanguage(const std::string& language) {
+    if (language != "cn" && language != "tw" && language != "en") {
+        engine::log().warn("language switch: \"{}\" is not a text language", language);
+        return nullptr;
+    }
+    engine::NodePtr owner;
+    if (auto* parent = getParent()) owner = parent->getParent() ? parent->getParent()->shared_from_this()
+                                                               : parent->shared_from_this();
+    if (!owner) owner = LayerManager::getCurrentScene();
+    Popup11::Params params;
+    params.str = TT(9622).text();
+    params.btnVisible = true;
+    // The box outlives this popup: its call holds nothing of it.
+    params.sureCall = [language] {
+        TextTables::load(language);
+        GameSettings::setLocaleLanguage(language);
+        OnGameRest();
+        Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(
+            _KK(std::string(UtilTools::DefaultKey::GUILDMAILREMIND)), true);
+        (app() ? app() : MyApp::create())->enterScene("HomeScene");
+    };
+    auto box = Popup11::create(std::move(params));
+    if (owner) owner->addChild(box);
+    close();
+    return box;
 }
 
 void CallMeLayer::close() { removeFromParent(); }

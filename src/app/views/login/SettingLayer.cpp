@@ -14,6 +14,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewLang.h"
@@ -256,6 +257,10 @@ void SettingLayer::showHeadIconView() {
 }
 
 void SettingLayer::takeAttentionOfButton(const std::string& name) { attention_ = name; }
+
+engine::NodePtr SettingLayer::showHelperTipPanel(const std::string& text) {
+    return GuideOverlay::showTipPanel(shared_from_this(), text);
+}
 
 void SettingLayer::onShowFinished() {
     if (attention_ != "btnHeadetting") return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
@@ -28,6 +29,17 @@ public:
     void onShowFinished() override;
     // For the little helper: marks "btnHeadetting" with the focus ring once the screen has shown.
     void takeAttentionOfButton(const std::string& name);
+    // For the little helper: its tip panel over this screen.
+    engine::NodePtr showHelperTipPanel(const std::string& text);
+
+    // Notification switches the screen lists with their default states; no control shows them and
+    // nothing stores them.
+    struct NotifySwitch {
+        std::string_view name;
+        bool on;
+    };
+    static constexpr std::array<NotifySwitch, 4> kNotifySwitches{{
+        {"activity", false}, {"buildingFinished", true}, {"productionFinished", true}, {"energyFull", false}}};
 
     void onEnter() override;
     void onExit() override;

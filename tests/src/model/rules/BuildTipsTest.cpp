@@ -6,6 +6,7 @@
 
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
+#include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/LayerManager.h"
@@ -49,7 +50,12 @@ TEST_F(BuildTipsTest, ConfirmBuysTheWorkerWhenTheGoldReaches) {
     const auto offer = box(parent);
     ASSERT_TRUE(offer);
     EXPECT_TRUE(offer->btnVisible());
-    EXPECT_EQ(offer->text(), TF(9846, {3, 1, 50, 1}).text());
+    EXPECT_EQ(offer->text(), "You have 3 building queues and may buy 1 more. Spend 50 gold to buy 1 more?");
+    // Owned, buyable, price and count, each in green.
+    std::vector<std::string> green;
+    for (const auto& item : offer->entry().rich())
+        if (const auto* seg = std::get_if<Segment>(&item); seg && seg->color == CLR::GREEN) green.push_back(seg->text);
+    EXPECT_EQ(green, (std::vector<std::string>{"3", "1", "50", "1"}));
     offer->confirm();
     ASSERT_EQ(servertest::sent().size(), 1u);
     EXPECT_EQ(servertest::sent()[0].id, svr::C2S_BUY_BUILDING_WORKER_COUNT);

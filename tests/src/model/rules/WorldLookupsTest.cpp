@@ -8,6 +8,7 @@
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/app/views/worldmap/WorldMapBackground.h"
+#include "src/server/GConfig.h"
 
 namespace rulestest {
 namespace {
@@ -92,6 +93,27 @@ TEST_F(WorldLookupsTest, CastleBuffsOfALegionByDistrict) {
     EXPECT_FALSE(view.getCastleBuff(7, 600, 300));
 }
 
+TEST_F(WorldLookupsTest, TankBuildRowsCarryTheirTanksNameColourAndIcon) {
+    table("TankBuildConfig", nlohmann::json::array({{{"tankId", 101}, {"reqTime", 20}},
+                                                    {{"tankId", 999}, {"reqTime", 5}}}));
+    table("TankPropertyConfig", nlohmann::json::array({{{"id", 101}, {"name", "Light"}, {"color", 2},
+                                                       {"icon", "tank_101.png"}, {"atk", 60}}}));
+    start();
+    EXPECT_TRUE(UT::tankBuildConfig().empty());
+    engine::LogCapture log;
+    UT::setTankBuildConfig();
+    UT::setTankBuildConfig();  // replaced, not added to
+    const auto& rows = UT::tankBuildConfig();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (nlohmann::json{{"tankId", 101}, {"reqTime", 20}, {"name", "Light"}, {"color", 2},
+                                       {"icon", "tank_101.png"}}));
+    // A tank without its property row keeps its build row as it is, with a log line.
+    EXPECT_EQ(rows[1], (nlohmann::json{{"tankId", 999}, {"reqTime", 5}}));
+    EXPECT_TRUE(log.contains("tank 999"));
+    // The table itself is left as it was.
+    EXPECT_FALSE(GCfg("TankBuildConfig").byPosition(1)->contains("name"));
+}
+
 TEST_F(WorldLookupsTest, NpcTroopSlotsFromItsRow) {
     table("MineTroopsInfo", nlohmann::json::array({{{"troopid", 7}, {"tank1", "101*5"}, {"tank2", ""},
                                                     {"tank3", "102*7"}, {"tank4", ""}, {"tank5", "oops"},
@@ -135,7 +157,18 @@ TEST_F(WorldLookupsTest, HeadImagesAndBaseSprites) {
     EXPECT_EQ(UT::getRealPhotoId(9), 0);
     EXPECT_FALSE(UT::getSubPhoto(0));
     EXPECT_FALSE(UT::getSubPhoto(10));
-    EXPECT_EQ(UT::getSubPhoto(9), "headGift9.png");
+    // The frame as the run's language names it; "cn" keeps the frames 1 to 4 under their own names.
+    struct Frame {
+        const char* language;
+        int frame;
+        const char* image;
+    };
+    for (const auto& f : std::vector<Frame>{{"cn", 2, "headGift2.png"}, {"cn", 9, "headGift9.png"},
+                                            {"tw", 1, "headGift1_tw.png"}, {"tw", 9, "headGift9_tw.png"},
+                                            {"en", 4, "headGift4_en.png"}, {"en", 5, "headGift5_en.png"}}) {
+        ASSERT_TRUE(TextTables::loadFromText(f.language, R"({"texts": {}})", "test"));
+        EXPECT_EQ(UT::getSubPhoto(f.frame), f.image) << f.language << " " << f.frame;
+    }
 
     struct Case {
         int level;

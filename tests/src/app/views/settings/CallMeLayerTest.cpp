@@ -3,16 +3,28 @@
 #include <string>
 
 #include "engine/platform/UserDefault.h"
+#include "src/app/AppHooks.h"
+#include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
 #include "src/app/views/login/CallMeLayer.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
 
 using korvane::LayerManager;
+using korvane::settings::CallMeLayer;
 
-class CallMeLayerTest : public viewstest::ViewsTest {};
+class CallMeLayerTest : public viewstest::ViewsTest {
+protected:
+    void TearDown() override {
+        korvane::MyApp::reset();
+        ViewsTest::TearDown();
+    }
+};
 
 TEST_F(CallMeLayerTest, AChoiceIsStoredAndAnnouncedInTheChosenLanguage) {
     struct Case {
@@ -47,6 +59,50 @@ TEST_F(CallMeLayerTest, ATouchOutsideTheBoxClosesWithoutAChoice) {
     auto again = LayerManager::createModal("CallMeLayer");
     tap(*again->child("imgBg"));  // inside the box, on no button
     EXPECT_TRUE(again->getParent());
+}
+
+TEST_F(CallMeLayerTest, ASwitchWithinTheRunAsksFirstThenReloadsResetsAndRunsTheMainScene) {
+    int homeScenes = 0, resets = 0;
+    korvane::MyApp::registerScene("HomeScene", [&](korvane::MyApp&) { ++homeScenes; });
+    korvane::AppHooks.layerManagerReSet = [&] { ++resets; };
+    auto& store = engine::UserDefault::instance();
+    store.setBoolForKey(korvane::_KK("guildMailRemind"), false);
+    korvane::Global.guildMailRemind = true;
+
+    auto popup = std::dynamic_pointer_cast<CallMeLayer>(LayerManager::createModal("CallMeLayer"));
+    ASSERT_TRUE(popup);
+    auto* grandparent = popup->getParent()->getParent();
+    auto box = std::dynamic_pointer_cast<korvane::Popup11>(popup->onChangeLanguage("tw"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getParent(), grandparent);
+    EXPECT_EQ(box->text(), korvane::TT(9622).text());  // asked in the running language
+    EXPECT_FALSE(popup->getParent());
+    EXPECT_FALSE(store.hasKey("language"));
+    EXPECT_EQ(homeScenes, 0);
+
+    box->confirm();
+    EXPECT_EQ(store.getStringForKey("language"), "tw");
+    EXPECT_EQ(korvane::UtilTools::language(), "tw");
+    EXPECT_EQ(resets, 1);
+    EXPECT_FALSE(korvane::Global.guildMailRemind);
+    EXPECT_EQ(homeScenes, 1);
+}
+
+TEST_F(CallMeLayerTest, ASwitchWithinTheRunDoesNothingWhenRefusedOrNotALanguage) {
+    int homeScenes = 0;
+    korvane::MyApp::registerScene("HomeScene", [&](korvane::MyApp&) { ++homeScenes; });
+    auto popup = std::dynamic_pointer_cast<CallMeLayer>(LayerManager::createModal("CallMeLayer"));
+    auto box = std::dynamic_pointer_cast<korvane::Popup11>(popup->onChangeLanguage());
+    ASSERT_TRUE(box);
+    box->cancel();
+    EXPECT_FALSE(engine::UserDefault::instance().hasKey("language"));
+    EXPECT_EQ(korvane::UtilTools::language(), "en");
+
+    // "auto" is a stored choice, not a language a run can take.
+    auto again = std::dynamic_pointer_cast<CallMeLayer>(LayerManager::createModal("CallMeLayer"));
+    EXPECT_FALSE(again->onChangeLanguage("auto"));
+    EXPECT_TRUE(again->getParent());
+    EXPECT_EQ(homeScenes, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/login/SettingLayer.h"
@@ -48,6 +49,7 @@ protected:
         native::deviceBridge().reset();
         engine::Device::instance().reset();
         SettingLayer::chatRefresh() = nullptr;
+        korvane::GuideOverlay::hooks() = {};
         korvane::MyApp::reset();
         ViewsTest::TearDown();
     }
@@ -88,6 +90,14 @@ TEST_F(SettingLayerTest, SwitchesStartOnWithoutStoredValuesAndFlipStoreAndVolume
     EXPECT_TRUE(store.getBoolForKey("music", false));
     EXPECT_FLOAT_EQ(engine::Audio::instance().musicVolume(), 1.0f);
     EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(1104).text());
+
+    // The four notification switches keep their defaults and store nothing.
+    std::vector<bool> notify;
+    for (const auto& n : SettingLayer::kNotifySwitches) {
+        notify.push_back(n.on);
+        EXPECT_FALSE(store.hasKey(std::string(n.name))) << n.name;
+    }
+    EXPECT_EQ(notify, (std::vector<bool>{false, true, true, false}));
 
     // A new opening reads what was stored.
     LayerManager::removeLayer("SettingLayer");
@@ -210,6 +220,19 @@ TEST_F(SettingLayerTest, AccountSwitchConfirmsForOwnLoginsAndLogsOutThroughTheCh
     EXPECT_EQ(got[0].method, "logout");
     EXPECT_EQ(got[1].method, "showAccountCenter");
     EXPECT_EQ(loginScenes, 1);
+}
+
+TEST_F(SettingLayerTest, TheLittleHelpersTipPanelSitsOverTheScreenAndMovesItsChainOn) {
+    auto layer = open();
+    int steps = 0;
+    korvane::GuideOverlay::hooks().nextStep = [&] { ++steps; };
+    auto panel = layer->showHelperTipPanel("Pick a portrait");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->getParent(), layer.get());
+    EXPECT_EQ(panel->getName(), korvane::GuideOverlay::kTipsName);
+    press(*layer, "btnHeadetting");  // the panel takes the tap
+    EXPECT_EQ(layer->page(), "pBtnView");
+    EXPECT_EQ(steps, 1);
 }
 
 }  // namespace

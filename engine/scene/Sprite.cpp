@@ -185,6 +185,17 @@ void Sprite::updateQuad() {
     }
 }
 
+bool Sprite::imageQuad(Rect& local, Vec2 uv[4]) {
+    if (!frame_ || placeholder_ || !frame_->getTexture()) return false;
+    if (quadDirty_) {
+        updateQuad();
+        drawnVersion_ = 0;  // the quad changed: the next draw takes it afresh
+    }
+    local = quadLocal_;
+    for (int i = 0; i < 4; ++i) uv[i] = quadUV_[i];
+    return local.size.width > 0 && local.size.height > 0;
+}
+
 void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
     std::uint64_t version = worldVersionOf(m);
     if (version == 0 || version != drawnVersion_ || quadDirty_ || placeholder_ || !frame_) {

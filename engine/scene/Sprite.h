@@ -35,6 +35,10 @@ public:
     BlendMode getBlendMode() const { return blend_; }
 
     bool isPlaceholder() const { return placeholder_; }
+    // Where the image lies in the node and the texture coordinates of its corners (bottom-left,
+    // bottom-right, top-right, top-left); false when the sprite shows no image of its own (none set,
+    // or a placeholder box).
+    bool imageQuad(Rect& local, Vec2 uv[4]);
     const std::string& getPlaceholderName() const { return placeholderName_; }
 
     void draw(VisitState& state, const Mat4& transform, Color4B color) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::ui {
@@ -103,35 +104,104 @@ void Layout::arrangeChildren() {
             x += bw + s.marginRight;
         }
     } else {
-        for (auto& c : kids) {
-            auto* w = dynamic_cast<Widget*>(c.get());
-            if (!w) continue;
-            applyLayoutSettings(*w, box);
-            if (type_ != Type::Relative) continue;
-            const LayoutSettings& s = w->layoutSettings();
-            if (s.align == A::None) continue;
-            Rect bb = c->getBoundingBox();
-            Vec2 a = c->getAnchorPoint();
-            float bw = bb.size.width, bh = bb.size.height;
-            float left = s.marginLeft + a.x * bw, right = box.width - s.marginRight - (1 - a.x) * bw;
-            float midX = (box.width - bw) / 2 + a.x * bw;
-            float bottom = s.marginBottom + a.y * bh, top = box.height - s.marginTop - (1 - a.y) * bh;
-            float midY = (box.height - bh) / 2 + a.y * bh;
-            float x = midX, y = midY;
-            switch (s.align) {
-            case A::TopLeft: x = left, y = top; break;
-            case A::Top: case A::CenterTop: y = top; break;
-            case A::TopRight: x = right, y = top; break;
-            case A::Left: case A::CenterLeft: x = left; break;
-            case A::Right: case A::CenterRight: x = right; break;
-            case A::BottomLeft: x = left, y = bottom; break;
-            case A::Bottom: case A::CenterBottom: y = bottom; break;
-            case A::BottomRight: x = right, y = bottom; break;
-            default: break;
+        for (auto& c : kids)
+            if (auto* w = dynamic_cast<Widget*>(c.get())) applyLayoutSettings(*w, box);
+        if (type_ == Type::Relative) arrangeRelative();
+    }
+}
+
+namespace {
+
+using A = LayoutSettings::Align;
+
+// Where the anchor goes for a box of size (bw, bh) whose lower-left corner is at (x, y).
+Vec2 anchorAt(const Node& c, float x, float y, float bw, float bh) {
+    Vec2 a = c.getAnchorPoint();
+    return {x + a.x * bw, y + a.y * bh};
+}
+
+// Against the panel's own box.
+Vec2 placeInParent(const Node& c, const LayoutSettings& s, Size box) {
+    Rect bb = c.getBoundingBox();
+    float bw = bb.size.width, bh = bb.size.height;
+    float x = (box.width - bw) / 2, y = (box.height - bh) / 2;
+    switch (s.align) {
+    case A::TopLeft: case A::Left: case A::CenterLeft: case A::BottomLeft: x = s.marginLeft; break;
+    case A::TopRight: case A::Right: case A::CenterRight: case A::BottomRight: x = box.width - s.marginRight - bw; break;
+    default: break;
+    }
+    switch (s.align) {
+    case A::TopLeft: case A::Top: case A::CenterTop: case A::TopRight: y = box.height - s.marginTop - bh; break;
+    case A::BottomLeft: case A::Bottom: case A::CenterBottom: case A::BottomRight: y = s.marginBottom; break;
+    default: break;
+    }
+    return anchorAt(c, x, y, bw, bh);
+}
+
+// Beside a sibling whose box (in the panel's space) is `o`.
+Vec2 placeBySibling(const Node& c, const LayoutSettings& s, const Rect& o) {
+    Rect bb = c.getBoundingBox();
+    float bw = bb.size.width, bh = bb.size.height;
+    float x = o.midX() - bw / 2, y = o.midY() - bh / 2;
+    switch (s.align) {
+    case A::AboveLeft: case A::BelowLeft: x = o.minX() + s.marginLeft; break;
+    case A::AboveRight: case A::BelowRight: x = o.maxX() - s.marginRight - bw; break;
+    case A::LeftOfTop: case A::LeftOfCenter: case A::LeftOfBottom: x = o.minX() - s.marginRight - bw; break;
+    case A::RightOfTop: case A::RightOfCenter: case A::RightOfBottom: x = o.maxX() + s.marginLeft; break;
+    default: break;
+    }
+    switch (s.align) {
+    case A::AboveLeft: case A::AboveCenter: case A::AboveRight: y = o.maxY() + s.marginBottom; break;
+    case A::BelowLeft: case A::BelowCenter: case A::BelowRight: y = o.minY() - s.marginTop - bh; break;
+    case A::LeftOfTop: case A::RightOfTop: y = o.maxY() - s.marginTop - bh; break;
+    case A::LeftOfBottom: case A::RightOfBottom: y = o.minY() + s.marginBottom; break;
+    default: break;
+    }
+    return anchorAt(c, x, y, bw, bh);
+}
+
+}  // namespace
+
+void Layout::arrangeRelative() {
+    Size box = size_;
+    // A child placed against a sibling waits until that sibling has its place, so chains work in any
+    // order of the children; what is still waiting when nothing moves on (a missing name or a loop)
+    // keeps the place its own settings gave it.
+    std::vector<Widget*> waiting;
+    std::vector<const Node*> placed;
+    for (auto& c : getChildren()) {
+        auto* w = dynamic_cast<Widget*>(c.get());
+        if (!w) {
+            placed.push_back(c.get());
+            continue;
+        }
+        const LayoutSettings& s = w->layoutSettings();
+        if (s.alignsToSibling()) {
+            waiting.push_back(w);
+            continue;
+        }
+        if (s.align != A::None) w->setPosition(placeInParent(*w, s, box));
+        placed.push_back(w);
+    }
+    auto isPlaced = [&](const Node* n) { return std::find(placed.begin(), placed.end(), n) != placed.end(); };
+    for (bool moved = true; moved && !waiting.empty();) {
+        moved = false;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const LayoutSettings& s = (*it)->layoutSettings();
+            Node* other = s.relativeTo.empty() ? nullptr : getChildByName(s.relativeTo).get();
+            if (!other || other == *it || !isPlaced(other)) {
+                ++it;
+                continue;
             }
-            c->setPosition(x, y);
+            (*it)->setPosition(placeBySibling(**it, s, other->getBoundingBox()));
+            placed.push_back(*it);
+            it = waiting.erase(it);
+            moved = true;
         }
     }
+    for (Widget* w : waiting)
+        engine::log().warn("relative panel \"{}\": \"{}\" cannot be placed beside \"{}\" (no such sibling, or a loop)",
+                   getName(), w->getName(), w->layoutSettings().relativeTo);
 }
 
 void Layout::visitClipped(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {

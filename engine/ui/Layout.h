@@ -42,6 +42,8 @@ public:
 
 protected:
     void onSizeChanged() override;
+    // Relative panels: each child in its place in the panel, or beside its named sibling.
+    void arrangeRelative();
     // Visits the children cut to the content box (the panel's own drawing included).
     void visitClipped(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor);
 

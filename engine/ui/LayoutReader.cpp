@@ -195,10 +195,40 @@ void readLayoutSettings(const Reader& r, const json& o, LayoutSettings& s) {
                                    {"center", A::Center}, {"topLeft", A::TopLeft}, {"topRight", A::TopRight},
                                    {"bottomLeft", A::BottomLeft}, {"bottomRight", A::BottomRight},
                                    {"centerLeft", A::CenterLeft}, {"centerRight", A::CenterRight},
-                                   {"centerTop", A::CenterTop}, {"centerBottom", A::CenterBottom}});
+                                   {"centerTop", A::CenterTop}, {"centerBottom", A::CenterBottom},
+                                   {"aboveLeft", A::AboveLeft}, {"above", A::AboveCenter}, {"aboveRight", A::AboveRight},
+                                   {"belowLeft", A::BelowLeft}, {"below", A::BelowCenter}, {"belowRight", A::BelowRight},
+                                   {"leftOfTop", A::LeftOfTop}, {"leftOf", A::LeftOfCenter},
+                                   {"leftOfBottom", A::LeftOfBottom}, {"rightOfTop", A::RightOfTop},
+                                   {"rightOf", A::RightOfCenter}, {"rightOfBottom", A::RightOfBottom}});
+        } else if (k == "relativeTo") {
+            s.relativeTo = r.text(v, "relativeTo");
+            if (s.relativeTo.empty()) r.fail("\"relativeTo\" must name a sibling");
         } else {
             r.fail("unknown layout setting \"" + k + "\"");
         }
+    }
+    if (s.alignsToSibling() && s.relativeTo.empty()) r.fail("a sibling-relative \"align\" needs \"relativeTo\"");
+    if (!s.relativeTo.empty() && !s.alignsToSibling())
+        r.fail("\"relativeTo\" needs a sibling-relative \"align\" (above, below, leftOf, rightOf ...)");
+}
+
+// Sibling-relative settings only mean something in relative panels, and only for a sibling that exists.
+void checkSiblings(Reader& r, const Node& parent) {
+    auto* panel = dynamic_cast<const Layout*>(&parent);
+    const bool relative = panel && panel->getLayoutType() == Layout::Type::Relative;
+    std::size_t index = 0;
+    for (const auto& c : parent.getChildren()) {
+        auto* w = dynamic_cast<const Widget*>(c.get());
+        const std::string& to = w ? w->layoutSettings().relativeTo : std::string();
+        if (!to.empty()) {
+            r.parts.push_back(c->getName().empty() ? "#" + std::to_string(index) : c->getName());
+            if (!relative) r.fail("\"relativeTo\" works only in a panel with \"layoutType\": \"relative\"");
+            if (to == c->getName()) r.fail("\"relativeTo\" names the node itself");
+            if (!parent.getChildByName(to)) r.fail("\"relativeTo\": no sibling is named \"" + to + "\"");
+            r.parts.pop_back();
+        }
+        ++index;
     }
 }
 
@@ -654,6 +684,7 @@ NodePtr readTree(Reader& r, const json& o) {
             else n->addChild(child, child->getLocalZOrder());
             ++index;
         }
+        checkSiblings(r, *n);
     }
     if (nodeHook() && !n->getName().empty()) nodeHook()(*n);
     return n;

@@ -1,13 +1,15 @@
 #include "engine/ui/Special.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include <SDL.h>
 
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 
@@ -21,24 +23,6 @@ void drawTriangle(Renderer& r, const Texture* tex, const Vec2 p[3], const Vec2 u
     q.color = c;
     q.source = src;
     r.drawQuad(tex, q);
-}
-
-// Whether the back end can erase alpha with a custom blend (SDL's software renderer cannot). The
-// Renderer interface has no capability query, so the SDL back end is probed once per renderer.
-bool canErase(Renderer& r) {
-    auto* sdl = dynamic_cast<SdlRenderer*>(&r);
-    if (!sdl || !sdl->sdl()) return false;
-    static SDL_Renderer* probed = nullptr;
-    static bool result = false;
-    if (probed == sdl->sdl()) return result;
-    probed = sdl->sdl();
-    SDL_Texture* t = SDL_CreateTexture(probed, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    SDL_BlendMode erase = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
-                                                     SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-    result = t && SDL_SetTextureBlendMode(t, erase) == 0;
-    if (t) SDL_DestroyTexture(t);
-    return result;
 }
 
 Color4B modulate(Color4B a, Color4B b) {
@@ -103,89 +87,147 @@ std::shared_ptr<ClippingNode> ClippingNode::create(NodePtr stencil) {
     return c;
 }
 
+void ClippingNode::setAlphaThreshold(float t) { threshold_ = std::clamp(t, 0.f, 1.f); }
+
+namespace {
+
+// Two triangles covering a rectangle.
+void addRect(std::vector<DrawNode::Triangle>& out, float x0, float y0, float x1, float y1) {
+    out.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {}});
+    out.push_back({{x0, y0}, {x1, y1}, {x0, y1}, {}});
+}
+
+// The pixels of a sprite's image whose alpha is above `threshold`, as rectangles in the sprite's space:
+// runs of such pixels along each row, a run merged with the one below when both span the same columns.
+// False when the image's pixels cannot be read.
+bool pixelCut(const Texture& tex, const Rect& local, const Vec2 uv[4], float threshold,
+              std::vector<DrawNode::Triangle>& out) {
+    SDL_Surface* surface = tex.surface();
+    std::unique_ptr<Texture> reread;  // the back end took the pixels on upload: read the file again
+    if (!surface) {
+        if (SDL_Surface* s = loadSurfaceFromFile(tex.name())) reread = std::make_unique<Texture>(s, tex.name());
+        surface = reread ? reread->surface() : nullptr;
+    }
+    if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+    const float tw = static_cast<float>(surface->w), th = static_cast<float>(surface->h);
+    // One sample per texel along each side of the image, whichever way the frame lies in the sheet.
+    const Vec2 across = uv[1] - uv[0], up = uv[3] - uv[0];
+    const int w = std::max(1, static_cast<int>(std::lround(Vec2(across.x * tw, across.y * th).length())));
+    const int h = std::max(1, static_cast<int>(std::lround(Vec2(up.x * tw, up.y * th).length())));
+    // Whole alpha steps, so a threshold given as n / 255 keeps alpha n out.
+    const int limit = static_cast<int>(std::lround(threshold * 255.f));
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto alphaAt = [&](int i, int j) {
+        Vec2 t = uv[0] + across * ((static_cast<float>(i) + 0.5f) / static_cast<float>(w)) +
+                 up * ((static_cast<float>(j) + 0.5f) / static_cast<float>(h));
+        int px = std::clamp(static_cast<int>(t.x * tw), 0, surface->w - 1);
+        int py = std::clamp(static_cast<int>(t.y * th), 0, surface->h - 1);
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + py * surface->pitch;
+        return static_cast<int>(row[px * 4 + 3]);  // RGBA32: alpha is the fourth byte
+    };
+    struct Run {
+        int from, to, bottom;
+    };
+    std::vector<Run> open, next;
+    const float sx = local.size.width / static_cast<float>(w), sy = local.size.height / static_cast<float>(h);
+    auto close = [&](const Run& r, int top) {
+        addRect(out, local.origin.x + static_cast<float>(r.from) * sx, local.origin.y + static_cast<float>(r.bottom) * sy,
+                local.origin.x + static_cast<float>(r.to) * sx, local.origin.y + static_cast<float>(top) * sy);
+    };
+    for (int j = 0; j <= h; ++j) {
+        next.clear();
+        for (int i = 0; j < h && i < w;) {
+            if (alphaAt(i, j) <= limit) {
+                ++i;
+                continue;
+            }
+            int from = i;
+            while (i < w && alphaAt(i, j) > limit) ++i;
+            auto same = std::find_if(open.begin(), open.end(), [&](const Run& r) { return r.from == from && r.to == i; });
+            if (same != open.end()) {
+                next.push_back(*same);
+                open.erase(same);
+            } else {
+                next.push_back({from, i, j});
+            }
+        }
+        for (const Run& r : open) close(r, j);
+        std::swap(open, next);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+}  // namespace
+
+const std::vector<DrawNode::Triangle>& ClippingNode::stencilTriangles() {
+    if (auto* shape = dynamic_cast<DrawNode*>(stencil_.get())) return shape->triangles();
+    auto* sprite = dynamic_cast<Sprite*>(stencil_.get());
+    Rect local;
+    Vec2 uv[4];
+    if (sprite && sprite->imageQuad(local, uv)) {
+        TexturePtr tex = sprite->getTexture();
+        ImageCut& c = imageCut_;
+        bool same = c.texture == tex && c.local == local && c.threshold == threshold_;
+        for (int i = 0; same && i < 4; ++i) same = c.uv[i] == uv[i];
+        if (same) return c.triangles;
+        c = ImageCut{tex, local, {uv[0], uv[1], uv[2], uv[3]}, threshold_, {}};
+        if (pixelCut(*tex, local, uv, threshold_, c.triangles)) return c.triangles;
+        engine::log().warn("clipping node \"{}\": the pixels of stencil image '{}' cannot be read; it cuts by its box",
+                   getName(), tex->name());
+        addRect(c.triangles, local.minX(), local.minY(), local.maxX(), local.maxY());
+        return c.triangles;
+    }
+    boxCut_.clear();
+    if (stencil_) {
+        Size s = stencil_->getContentSize();
+        addRect(boxCut_, 0, 0, s.width, s.height);
+    }
+    return boxCut_;
+}
+
 void ClippingNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {
     if (!visible_) return;
     Renderer* r = st.renderer;
     if (!r || !stencil_ || !r->drawsPixels()) return Widget::visit(st, parent, op, col);
-    // Children go to a screen-sized texture, the stencil cuts it, and the result is drawn.
+    // Children go to a screen-sized texture; the stencil's triangles then either show it (only they
+    // are drawn) or, inverted, are copied into it as transparent pixels before it is drawn whole.
     Size screen = r->designSize();
     int w = static_cast<int>(std::ceil(screen.width)), h = static_cast<int>(std::ceil(screen.height));
-    if (!content_ || content_->width() != w || content_->height() != h) {
-        content_ = r->createRenderTarget(w, h);
-        mask_ = r->createRenderTarget(w, h);
-    }
-    if (!content_ || !mask_) return Widget::visit(st, parent, op, col);
+    if (!content_ || content_->width() != w || content_->height() != h) content_ = r->createRenderTarget(w, h);
+    if (!content_) return Widget::visit(st, parent, op, col);
     Mat4 world = parent * getNodeToParentTransform();
     VisitState inner = st;
     inner.cullRect = Rect(0, 0, screen.width, screen.height);
-    Quad full;
-    full.pos[0] = {0, 0}, full.pos[1] = {screen.width, 0}, full.pos[2] = {screen.width, screen.height},
-    full.pos[3] = {0, screen.height};
-    full.source = this;
 
     r->beginTarget(*content_, {0, 0, 0, 0});
     Widget::visit(inner, parent, op, col);
-    auto* shape = dynamic_cast<DrawNode*>(stencil_.get());
-    if (shape || !canErase(*r)) {
-        // Shapes cut by geometry, which every back end draws alike: inverted, the shape's triangles
-        // are copied in as transparent pixels; otherwise only the triangles show the children. Image
-        // stencils on a back end without erasing cut by their box.
-        std::vector<DrawNode::Triangle> box;
-        if (!shape) {
-            Size s = stencil_->getContentSize();
-            box = {{{0, 0}, {s.width, 0}, {s.width, s.height}, {}}, {{0, 0}, {s.width, s.height}, {0, s.height}, {}}};
+    const auto& tris = stencilTriangles();
+    Mat4 m = world * stencil_->getNodeToParentTransform();
+    auto screenUv = [&](Vec2 p) { return Vec2(p.x / screen.width, 1 - p.y / screen.height); };
+    if (inverted_) {
+        for (auto& t : tris) {
+            Quad q;
+            q.pos[0] = m.transform2(t.a), q.pos[1] = m.transform2(t.b), q.pos[2] = q.pos[3] = m.transform2(t.c);
+            q.color = {0, 0, 0, 0};
+            q.blend = BlendMode::None;
+            q.source = this;
+            r->drawQuad(nullptr, q);
         }
-        const auto& tris = shape ? shape->triangles() : box;
-        Mat4 m = world * stencil_->getNodeToParentTransform();
-        auto screenUv = [&](Vec2 p) { return Vec2(p.x / screen.width, 1 - p.y / screen.height); };
-        if (inverted_) {
-            for (auto& t : tris) {
-                Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
-                Quad q;
-                q.pos[0] = p[0], q.pos[1] = p[1], q.pos[2] = p[2], q.pos[3] = p[2];
-                q.color = {0, 0, 0, 0};
-                q.blend = BlendMode::None;
-                q.source = this;
-                r->drawQuad(nullptr, q);
-            }
-            r->endTarget();
-            r->drawQuad(content_.get(), full);
-        } else {
-            r->endTarget();
-            for (auto& t : tris) {
-                Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
-                Vec2 uv[3] = {screenUv(p[0]), screenUv(p[1]), screenUv(p[2])};
-                drawTriangle(*r, content_.get(), p, uv, {255, 255, 255, 255}, this);
-            }
-        }
+        r->endTarget();
+        Quad full;
+        full.pos[0] = {0, 0}, full.pos[1] = {screen.width, 0}, full.pos[2] = {screen.width, screen.height},
+        full.pos[3] = {0, screen.height};
+        full.source = this;
+        r->drawQuad(content_.get(), full);
         return;
     }
     r->endTarget();
-
-    // Image stencils: the mask holds the stencil's pixels as alpha and is erased out of the children.
-    r->beginTarget(*mask_, {0, 0, 0, 0});
-    stencil_->visit(inner, world, 255, Color3B::white());
-    r->endTarget();
-    Quad erase = full;
-    erase.blend = BlendMode::Erase;
-    if (!inverted_) {
-        // Keep the inside: erase with the mask's complement, made by erasing the mask from opaque.
-        TexturePtr inverse = r->createRenderTarget(w, h);
-        if (!inverse) return;
-        r->beginTarget(*inverse, {255, 255, 255, 255});
-        r->drawQuad(mask_.get(), erase);
-        r->endTarget();
-        r->beginTarget(*content_, {0, 0, 0, 0});
-        Widget::visit(inner, parent, op, col);
-        r->drawQuad(inverse.get(), erase);
-        r->endTarget();
-    } else {
-        r->beginTarget(*content_, {0, 0, 0, 0});
-        Widget::visit(inner, parent, op, col);
-        r->drawQuad(mask_.get(), erase);
-        r->endTarget();
+    for (auto& t : tris) {
+        Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
+        Vec2 uvs[3] = {screenUv(p[0]), screenUv(p[1]), screenUv(p[2])};
+        drawTriangle(*r, content_.get(), p, uvs, {255, 255, 255, 255}, this);
     }
-    r->drawQuad(content_.get(), full);
 }
 
 void ClippingNode::copyProperties(const Node& from) {

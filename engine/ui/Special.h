@@ -43,9 +43,9 @@ private:
     std::vector<Triangle> tris_;
 };
 
-// Shows its children only inside (or, inverted, only outside) the stencil. A draw node stencil (the
-// tutorial's rectangle or circle) cuts by its triangles on every back end; an image stencil cuts by its
-// pixels where the back end can erase alpha, else by its box. The alpha threshold is kept for layouts.
+// Shows its children only inside (or, inverted, only outside) the stencil, cut by geometry that every back
+// end draws alike. A draw node stencil (the tutorial's rectangle or circle) cuts by its triangles; an image
+// stencil (a sprite) by its pixels whose alpha is above the alpha threshold; any other node by its box.
 class ClippingNode : public Widget {
 public:
     ClippingNode();
@@ -54,8 +54,12 @@ public:
     Node* getStencil() const { return stencil_.get(); }
     void setInverted(bool on) { inverted_ = on; }
     bool isInverted() const { return inverted_; }
-    void setAlphaThreshold(float t) { threshold_ = t; }
+    // A fraction of full alpha, 0 to 1: image stencil pixels at or below it do not cut. 0 (the default)
+    // lets every pixel that is not fully transparent cut; 1 cuts nothing.
+    void setAlphaThreshold(float t);
     float getAlphaThreshold() const { return threshold_; }
+    // What cuts, in the stencil's own space.
+    const std::vector<DrawNode::Triangle>& stencilTriangles();
 
     void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
     NodePtr createCloneInstance() const override { return std::make_shared<ClippingNode>(); }
@@ -64,8 +68,18 @@ public:
 private:
     NodePtr stencil_;
     bool inverted_ = false;
-    float threshold_ = 1;
-    TexturePtr content_, mask_;
+    float threshold_ = 0;
+    TexturePtr content_;
+    // The cut of the last image stencil, kept while its image, place and threshold stay.
+    struct ImageCut {
+        TexturePtr texture;
+        Rect local;
+        Vec2 uv[4];
+        float threshold = -1;
+        std::vector<DrawNode::Triangle> triangles;
+    };
+    ImageCut imageCut_;
+    std::vector<DrawNode::Triangle> boxCut_;
 };
 
 // A bar or a radial sweep that shows a percentage of an image (or of a plain colour box).

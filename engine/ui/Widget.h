@@ -26,14 +26,22 @@ struct LayoutSettings {
     std::optional<Vec2> percentPosition;              // anchor point as fractions of the parent's size
     std::optional<Size> percentSize;                  // a zero fraction leaves that side alone
     bool centerX = false, centerY = false;
-    // Linear and relative panels.
+    // Linear and relative panels. The Above.../Below.../LeftOf.../RightOf... kinds place the child against
+    // the sibling named in `relativeTo` (relative panels only): beside it on that side, the child's margin
+    // on that side as the gap, and lined up with the sibling's named edge (or centre) on the other axis,
+    // pushed in by the child's margin on that edge.
     enum class Align { None, Left, Right, Top, Bottom, Center, TopLeft, TopRight, BottomLeft, BottomRight,
-                       CenterLeft, CenterRight, CenterTop, CenterBottom };
+                       CenterLeft, CenterRight, CenterTop, CenterBottom,
+                       AboveLeft, AboveCenter, AboveRight, BelowLeft, BelowCenter, BelowRight,
+                       LeftOfTop, LeftOfCenter, LeftOfBottom, RightOfTop, RightOfCenter, RightOfBottom };
     Align align = Align::None;                         // linear: cross-axis gravity; relative: place in parent
+    std::string relativeTo;                            // the sibling of the sibling-relative kinds
     float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+    bool alignsToSibling() const { return align >= Align::AboveLeft; }
     bool empty() const {
         return !left && !right && !top && !bottom && !percentPosition && !percentSize && !centerX && !centerY &&
-               align == Align::None && marginLeft == 0 && marginRight == 0 && marginTop == 0 && marginBottom == 0;
+               align == Align::None && relativeTo.empty() && marginLeft == 0 && marginRight == 0 &&
+               marginTop == 0 && marginBottom == 0;
     }
 };
 

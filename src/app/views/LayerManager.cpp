@@ -171,6 +171,8 @@ std::shared_ptr<ViewBase> LayerManager::createLayer(const std::string& name, eng
     }
     if (cached) screen->reInitLayer(args);
     screen->setLocalZOrder(z);
+    // A kept-alive screen opened again while it is open moves to the top instead of standing twice.
+    if (cached) popName(name);
     s.stack.push_back(name);
     layerActions(screen);
 

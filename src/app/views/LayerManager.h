@@ -115,6 +115,8 @@ public:
                                                      const std::string& defender);
     static void exitBattle();
     static void registOnShowBattle(std::function<void()> callback);
+    // Offered for the end of a battle; nothing is called back.
+    static void registOnBattleExited(std::function<void()>) {}
     // The box for paying gold for an upgrade: text 9873 (full price struck grey, the price green, the VIP
     // level red) when the VIP price is lower, else text 9872 with the price. The caller sets the confirm.
     static std::shared_ptr<ViewBase> createBuildingUpgradeVipDiscountModal(int fullPrice, int discountedPrice);

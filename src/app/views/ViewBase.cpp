@@ -1,6 +1,7 @@
 #include "src/app/views/ViewBase.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/AudioHelper.h"
 #include "src/app/ErrorHandler.h"
+#include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
@@ -27,7 +29,10 @@ void playSoundByName(const std::string& role) {
 
 ViewBase::ViewBase(const std::string& resourceFile, const std::string& viewName)
     : resourceFile_(resourceFile), name_(viewName) {
-    if (!name_.empty()) setName(name_);
+    if (!name_.empty()) {
+        setName(name_);
+        app_ = app();
+    }
     setContentSize(engine::Director::instance().getVisibleSize());
     if (!resourceFile_.empty()) createResoueceNode(resourceFile_);
 }
@@ -72,6 +77,34 @@ void ViewBase::createResoueceNode(const std::string& file) {
     resourceNode_ = root;
     addChild(resourceNode_);
     ViewsHelper::doLayout(*resourceNode_);
+}
+
+void ViewBase::createResoueceBinding(const std::map<std::string, ResourceBinding>& binding) {
+    if (!resourceNode_) throw std::logic_error("createResoueceBinding: no resource node is loaded");
+    for (const auto& [nodeName, entry] : binding) {
+        auto node = resourceNode_->getChildByName(nodeName);
+        if (!node) {
+            engine::log().warn("{}: the binding names \"{}\", which the layout does not hold", resourceFile_, nodeName);
+            continue;
+        }
+        if (!entry.varname.empty()) bound_[entry.varname] = node;
+        for (const auto& [event, method] : entry.events) {
+            auto it = methods_.find(method);
+            auto* widget = dynamic_cast<engine::ui::Widget*>(node.get());
+            if (event != "touch" || it == methods_.end() || !widget) {
+                engine::log().warn("{}: \"{}\" cannot bind {} to \"{}\"", resourceFile_, nodeName, event, method);
+                continue;
+            }
+            widget->addTouchEventListener([handler = it->second, method](engine::ui::Widget* w, engine::ui::TouchEventType t) {
+                runGuarded(method, [&] { handler(w, t); });
+            });
+        }
+    }
+}
+
+engine::NodePtr ViewBase::boundNode(const std::string& varname) const {
+    auto it = bound_.find(varname);
+    return it == bound_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<ViewBase> ViewBase::showWithScene() {

@@ -3,14 +3,19 @@
 // names begin with a custom widget kind that kind's operations, fits the layout to the screen and then
 // lets the view build itself. It also carries the optional hooks the screen registry calls.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Widget.h"
 
 namespace korvane {
+
+class MyApp;
 
 class ViewBase : public engine::Node {
 public:
@@ -20,6 +25,8 @@ public:
     ~ViewBase() override;
 
     const std::string& viewName() const { return name_; }
+    // The application that runs this scene view; null for screens and popups.
+    std::shared_ptr<MyApp> getApp() const { return app_.lock(); }
     const std::string& resourceFile() const { return resourceFile_; }
     engine::NodePtr getResourceNode() const { return resourceNode_; }
     // The layout node of that name anywhere under the view, or null.
@@ -31,6 +38,21 @@ public:
 
     // Replaces the layout root with the one from `file` and lays it out to the screen.
     void createResoueceNode(const std::string& file);
+
+    // Binding layout nodes to the view: for each name, the resource node's direct child of that name is
+    // kept under `varname` (when set) and its touches go to the view's method of each "touch" event.
+    struct ResourceBinding {
+        std::string varname;
+        std::vector<std::pair<std::string, std::string>> events;  // {event, method}
+    };
+    // Throws std::logic_error when no resource node is loaded. A missing node, another event than
+    // "touch" or an unknown method is logged and skipped.
+    void createResoueceBinding(const std::map<std::string, ResourceBinding>& binding);
+    // The node a binding kept under that member name, or null.
+    engine::NodePtr boundNode(const std::string& varname) const;
+    // The view's operations that a binding's "touch" events can name.
+    using TouchMethod = std::function<void(engine::ui::Widget*, engine::ui::TouchEventType)>;
+    void defineMethod(const std::string& name, TouchMethod method) { methods_[name] = std::move(method); }
 
     // Makes a scene named after the view, puts the view in it and runs it (replacing the running one).
     std::shared_ptr<ViewBase> showWithScene();
@@ -60,7 +82,10 @@ protected:
 
 private:
     std::string resourceFile_, name_;
+    std::weak_ptr<MyApp> app_;
     engine::NodePtr resourceNode_;
+    std::map<std::string, engine::NodePtr> bound_;
+    std::map<std::string, TouchMethod> methods_;
     std::vector<std::function<void()>> exitCalls_;
 };
 

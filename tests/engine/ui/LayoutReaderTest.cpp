@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
@@ -96,6 +97,16 @@ TEST_F(LayoutFileTest, FaultsNameTheFileAndWhere) {
         {R"({"rooot": {}})", "unknown top-level property \"rooot\""},
         {R"({"root": {}, "timelines": {"intro": [30, 10]}})", "timeline \"intro\" must have 0 <= start <= end"},
         {R"({"root": {"frames": {"position": [{"frame": 0}]}}})", "needs \"frame\" and \"value\""},
+        {R"({"root": {"kind": "Panel", "layoutType": "relative", "name": "R", "children": [
+            {"name": "a"}, {"name": "b", "layout": {"align": "below", "relativeTo": "c"}}]}})",
+         "R/b: \"relativeTo\": no sibling is named \"c\""},
+        {R"({"root": {"kind": "Panel", "name": "P", "children": [
+            {"name": "a"}, {"name": "b", "layout": {"align": "below", "relativeTo": "a"}}]}})",
+         "P/b: \"relativeTo\" works only in a panel with \"layoutType\": \"relative\""},
+        {R"({"root": {"kind": "Panel", "layoutType": "relative", "children": [
+            {"name": "a", "layout": {"align": "leftOf", "relativeTo": "a"}}]}})", "names the node itself"},
+        {R"({"root": {"layout": {"align": "above"}}})", "a sibling-relative \"align\" needs \"relativeTo\""},
+        {R"({"root": {"layout": {"align": "top", "relativeTo": "a"}}})", "\"relativeTo\" needs a sibling-relative"},
     };
     for (const auto& c : cases) {
         write("Bad", c.json);
@@ -149,6 +160,94 @@ TEST_F(LayoutFileTest, VerticalAndHorizontalPanelsArrangeTheirChildren) {
     EXPECT_EQ(bb("row"), Rect(0, 165, 200, 50));
     EXPECT_EQ(bb("c"), Rect(4, 30, 20, 20));
     EXPECT_EQ(bb("d"), Rect(30, 0, 20, 20));
+}
+
+TEST_F(LayoutFileTest, RelativePanelPlacesChildrenInItAndBesideNamedSiblings) {
+    // The anchor and a scale matter: boxes, not positions, are lined up. Children come in an order where
+    // some name a sibling that is placed after them.
+    write("Rel", R"({"root": {"kind": "Panel", "layoutType": "relative", "size": [400, 300], "children": [
+        {"kind": "Node", "name": "tip", "size": [20, 10], "layout": {"align": "above", "relativeTo": "btnOk",
+         "margin": [0, 0, 0, 4]}},
+        {"kind": "Node", "name": "btnOk", "size": [100, 40], "anchor": [0, 1],
+         "layout": {"align": "center"}},
+        {"kind": "Node", "name": "aboveLeft", "size": [30, 10], "layout": {"align": "aboveLeft", "relativeTo": "btnOk",
+         "margin": [5, 0, 0, 2]}},
+        {"kind": "Node", "name": "aboveRight", "size": [30, 10], "layout": {"align": "aboveRight",
+         "relativeTo": "btnOk", "margin": [0, 0, 6, 0]}},
+        {"kind": "Node", "name": "belowLeft", "size": [30, 10], "layout": {"align": "belowLeft", "relativeTo": "btnOk",
+         "margin": [0, 3, 0, 0]}},
+        {"kind": "Node", "name": "below", "size": [30, 10], "scale": 2, "layout": {"align": "below",
+         "relativeTo": "btnOk"}},
+        {"kind": "Node", "name": "belowRight", "size": [30, 10], "layout": {"align": "belowRight",
+         "relativeTo": "btnOk"}},
+        {"kind": "Node", "name": "leftOfTop", "size": [10, 20], "layout": {"align": "leftOfTop", "relativeTo": "btnOk",
+         "margin": [0, 1, 8, 0]}},
+        {"kind": "Node", "name": "leftOf", "size": [10, 20], "layout": {"align": "leftOf", "relativeTo": "btnOk"}},
+        {"kind": "Node", "name": "leftOfBottom", "size": [10, 20], "layout": {"align": "leftOfBottom",
+         "relativeTo": "btnOk", "margin": [0, 0, 0, 2]}},
+        {"kind": "Node", "name": "rightOfTop", "size": [10, 20], "layout": {"align": "rightOfTop",
+         "relativeTo": "btnOk", "margin": [7, 0, 0, 0]}},
+        {"kind": "Node", "name": "rightOf", "size": [10, 20], "layout": {"align": "rightOf", "relativeTo": "rightOfTop"}},
+        {"kind": "Node", "name": "rightOfBottom", "size": [10, 20], "layout": {"align": "rightOfBottom",
+         "relativeTo": "btnOk"}},
+        {"kind": "Node", "name": "corner", "size": [50, 20], "layout": {"align": "topRight", "margin": [0, 3, 4, 0]}},
+        {"kind": "Node", "name": "underCorner", "size": [50, 20], "layout": {"align": "below", "relativeTo": "corner"}}
+    ]}})");
+    auto root = LayoutReader::load("Rel.csb");
+    // Laid out again at another size: the whole group follows the centred button.
+    root->setContentSize({600, 500});
+    doLayout(*root);
+    auto bb = [&](const char* n) { return root->findChildByName(n)->getBoundingBox(); };
+    // btnOk: 100 x 40 centred in 600 x 500: x 250..350, y 230..270.
+    struct Case {
+        const char* name;
+        Rect box;
+    };
+    const Case cases[] = {
+        {"btnOk", Rect(250, 230, 100, 40)},
+        {"tip", Rect(290, 274, 20, 10)},          // above, centred, 4 up
+        {"aboveLeft", Rect(255, 272, 30, 10)},    // left edges lined up, pushed in 5
+        {"aboveRight", Rect(314, 270, 30, 10)},   // right edges lined up, pushed in 6
+        {"belowLeft", Rect(250, 217, 30, 10)},    // 3 below
+        {"below", Rect(270, 210, 60, 20)},        // scaled twice: its box is centred
+        {"belowRight", Rect(320, 220, 30, 10)},
+        {"leftOfTop", Rect(232, 249, 10, 20)},    // 8 to the left, tops lined up and pushed down 1
+        {"leftOf", Rect(240, 240, 10, 20)},
+        {"leftOfBottom", Rect(240, 232, 10, 20)},
+        {"rightOfTop", Rect(357, 250, 10, 20)},
+        {"rightOf", Rect(367, 250, 10, 20)},      // beside a sibling that is itself placed by one
+        {"rightOfBottom", Rect(350, 230, 10, 20)},
+        {"corner", Rect(546, 477, 50, 20)},
+        {"underCorner", Rect(546, 457, 50, 20)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bb(c.name), c.box) << c.name;
+}
+
+TEST_F(LayoutFileTest, RelativePanelLeavesChildrenOfAMissingOrLoopingSiblingWhereTheyAre) {
+    auto panel = Layout::create();
+    panel->setLayoutType(Layout::Type::Relative);
+    panel->setContentSize({200, 200});
+    using A = LayoutSettings::Align;
+    auto add = [&](const char* name, A align, const char* to) {
+        auto w = Widget::create();
+        w->setName(name);
+        w->setContentSize({10, 10});
+        w->setPosition(1, 2);
+        w->layoutSettings().align = align;
+        w->layoutSettings().relativeTo = to;
+        panel->addChild(w);
+        return w;
+    };
+    auto a = add("a", A::BelowCenter, "b");
+    auto b = add("b", A::AboveCenter, "a");
+    auto lost = add("lost", A::LeftOfCenter, "nobody");
+    auto fine = add("fine", A::Center, "");
+    LogCapture logs;
+    panel->doLayout();
+    for (auto* w : {a.get(), b.get(), lost.get()}) EXPECT_EQ(w->getPosition(), Vec2(1, 2)) << w->getName();
+    EXPECT_EQ(fine->getPosition(), Vec2(100, 100));
+    EXPECT_TRUE(logs.contains("\"lost\" cannot be placed beside \"nobody\""));
+    EXPECT_TRUE(logs.contains("\"a\" cannot be placed beside \"b\""));
 }
 
 TEST_F(LayoutFileTest, TimelinesPlayAtSixtyFramesASecondAndReportTheirEnd) {

@@ -49,9 +49,11 @@ std::shared_ptr<ClippingNode> focusOverlay(Scene& scene, NodePtr stencil, bool i
 class StencilShot : public UiTest {
 protected:
     SDL_Surface* shoot() {
-        SdlRenderer::Options o;
-        o.headless = true;
-        renderer = SdlRenderer::create(o);
+        if (!renderer) {
+            SdlRenderer::Options o;
+            o.headless = true;
+            renderer = SdlRenderer::create(o);
+        }
         if (!renderer) return nullptr;
         director().setRenderer(renderer);
         file = (dir.path() / "shot.png").string();
@@ -110,6 +112,89 @@ TEST_F(StencilShot, ImageStencilCutsAtLeastItsBox) {
     EXPECT_GT(pixel(s, 320, 480).b, 200);
     EXPECT_LT(pixel(s, 20, 20).b, 80);
     SDL_FreeSurface(s);
+}
+
+// A 100 x 40 white stencil image: columns 0-39 opaque, 40-69 at alpha 100, 70-99 fully transparent.
+static void writeBandedStencil(const std::string& file) {
+    SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 100, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(img, nullptr);
+    for (int y = 0; y < img->h; ++y) {
+        auto* row = static_cast<Uint8*>(img->pixels) + y * img->pitch;
+        for (int x = 0; x < img->w; ++x) {
+            Uint8* p = row + x * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = x < 40 ? 255 : x < 70 ? 100 : 0;
+        }
+    }
+    ASSERT_EQ(IMG_SavePNG(img, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(img);
+}
+
+TEST_F(StencilShot, ImageStencilCutsOnlyWherePixelsAreAboveTheAlphaThreshold) {
+    writeBandedStencil((dir.path() / "band.png").string());
+    FileUtils::instance().addSearchPath(dir.str());
+    // x of a sample in each band, the stencil centred on (320, 480) at scale 1 or 2.
+    struct Case {
+        float threshold;
+        bool inverted;
+        float scale;
+        bool cutOpaque, cutHalf, cutClear;
+    };
+    const Case cases[] = {
+        {0, true, 1, true, true, false},               // only fully transparent pixels leave the overlay
+        {100.f / 255.f, true, 1, true, false, false},  // alpha at the threshold does not cut
+        {0.5f, false, 1, true, false, false},          // kept inside: only the opaque band shows the overlay
+        {1, true, 1, false, false, false},             // nothing is above full alpha
+        {0, true, 2, true, true, false},               // the cut follows the stencil's scale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << " inverted " << c.inverted << " scale "
+                                        << c.scale);
+        scene->removeAllChildren();
+        // The same image drawn first: the back end takes its pixels, and the stencil reads the file again.
+        auto seen = Sprite::create("band.png");
+        seen->setPosition(60, 900);
+        auto mask = Sprite::create("band.png");
+        mask->setPosition(320, 480);
+        mask->setScale(c.scale);
+        auto clip = focusOverlay(*scene, mask, c.inverted);
+        clip->setAlphaThreshold(c.threshold);
+        scene->addChild(seen);
+        SDL_Surface* s = shoot();
+        ASSERT_NE(s, nullptr);
+        const float left = 320 - 50 * c.scale;
+        auto cut = [&](float column) {
+            SDL_Color px = pixel(s, static_cast<int>(left + column * c.scale), 480);
+            const bool dimmed = px.b < 80;
+            return c.inverted ? !dimmed : dimmed;
+        };
+        EXPECT_EQ(cut(20), c.cutOpaque) << "opaque band";
+        EXPECT_EQ(cut(55), c.cutHalf) << "band at alpha 100";
+        EXPECT_EQ(cut(85), c.cutClear) << "transparent band";
+        // Outside the image's box nothing is cut.
+        EXPECT_EQ(pixel(s, 100, 300).b < 80, c.inverted);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST_F(StencilShot, ChangingTheThresholdCutsAfreshOnTheNextFrame) {
+    writeBandedStencil((dir.path() / "band.png").string());
+    FileUtils::instance().addSearchPath(dir.str());
+    auto mask = Sprite::create("band.png");
+    mask->setPosition(320, 480);
+    auto clip = focusOverlay(*scene, mask, true);
+    SDL_Surface* s = shoot();
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(pixel(s, 325, 480).b, 245);
+    SDL_FreeSurface(s);
+    clip->setAlphaThreshold(0.6f);
+    s = shoot();
+    ASSERT_NE(s, nullptr);
+    EXPECT_LT(pixel(s, 325, 480).b, 80);
+    EXPECT_GT(pixel(s, 290, 480).b, 245);
+    SDL_FreeSurface(s);
+    clip->setAlphaThreshold(7);
+    EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 1);
 }
 
 TEST_F(UiTest, TiltedLayerProjectsAndTheInverseLandsOnTheSamePoint) {

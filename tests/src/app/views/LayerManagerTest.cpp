@@ -134,6 +134,15 @@ TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
     EXPECT_EQ(standIn("GameWorldLayer")->count("onShowAgain"), before + 1);
     LayerManager::removeLayer("NotOpenLayer");
     EXPECT_EQ(standIn("GameWorldLayer")->count("onShowAgain"), before + 1);
+
+    // Opened again while open (callers avoid it): the same object moves to the top and stands there once,
+    // so one close takes it off the stack.
+    LayerManager::createLayer("ArmyLayer");
+    LayerManager::createLayer("ShopLayer");
+    LayerManager::createLayer("ArmyLayer");
+    EXPECT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "ShopLayer", "ArmyLayer"}));
+    LayerManager::removeLayer("ArmyLayer");
+    EXPECT_FALSE(LayerManager::isShowing("ArmyLayer"));
 }
 
 TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {

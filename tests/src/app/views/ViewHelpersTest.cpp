@@ -3,11 +3,13 @@
 
 #include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
+#include "src/app/MyApp.h"
 #include "src/app/views/ActionNotice.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -50,6 +52,33 @@ TEST_F(ViewHelpersTest, NodesNamedAfterACustomKindGetItsOperations) {
     engine::ui::LayoutReader::load("BindTest.csb");
     ViewsHelper::bindFunctions("NoKind", *view);
     EXPECT_TRUE(bound.empty());
+}
+
+TEST_F(ViewHelpersTest, BindingKeepsNamedNodesAndSendsTheirTouchesToTheNamedMethod) {
+    writeLayout("Bound", R"({"kind": "Panel", "name": "Bound", "children": [
+        {"kind": "Button", "name": "btnGo", "position": [100, 100], "size": [80, 40]},
+        {"kind": "Text", "name": "labInfo", "text": "x"}]})");
+    auto view = std::make_shared<ViewBase>("Bound.csb");
+    EXPECT_THROW(ViewBase().createResoueceBinding({}), std::logic_error);  // nothing is loaded
+    std::vector<std::string> heard;
+    view->defineMethod("onGo", [&](engine::ui::Widget* w, engine::ui::TouchEventType t) {
+        if (t == engine::ui::TouchEventType::Ended) heard.push_back(w->getName());
+    });
+    engine::LogCapture logs;
+    view->createResoueceBinding({{"btnGo", {"goButton", {{"touch", "onGo"}}}},
+                                {"labInfo", {"info", {{"touch", "onNothing"}}}},
+                                {"btnGone", {"gone", {}}}});
+    EXPECT_EQ(view->boundNode("goButton"), view->child("btnGo"));
+    EXPECT_EQ(view->boundNode("info"), view->child("labInfo"));
+    EXPECT_EQ(view->boundNode("gone"), nullptr);
+    EXPECT_TRUE(logs.contains("\"btnGone\""));
+    EXPECT_TRUE(logs.contains("\"labInfo\" cannot bind touch to \"onNothing\""));
+    auto go = view->child<engine::ui::Widget>("btnGo");
+    go->setTouchEnabled(true);
+    scene().addChild(view);
+    tap(*go);
+    EXPECT_EQ(heard, std::vector<std::string>{"btnGo"});
+    view->removeFromParent();
 }
 
 TEST_F(ViewHelpersTest, ViewWithoutLayoutLoadsNothingAndAMissingLayoutFails) {
@@ -270,10 +299,35 @@ TEST_F(ViewClassesTest, ListRowsAreCopiesOfTheirTemplateAndTestSceneCarriesItsNa
     EXPECT_TRUE(creator.createItem(korvane::ListItemCreator::kContact, 2).empty());
 
     auto test = std::make_shared<korvane::TestScene>();
+    EXPECT_EQ(test->getApp(), korvane::app());
     EXPECT_EQ(test->viewName(), "TestScene");
     test->showWithScene();
     step(0);
     EXPECT_EQ(engine::Director::instance().findSceneView("TestScene"), test);
+}
+
+// The three hooks of the root widget, in the order the scene's entry and exit reach them.
+class RecordingRoot : public korvane::UIRoot {
+public:
+    std::vector<std::string> heard;
+
+protected:
+    void onUIEnterStart() override { heard.push_back("enterStart"); }
+    void onUIEnterEnd() override { heard.push_back("enterEnd"); }
+    void onUIExitStart() override { heard.push_back("exitStart"); }
+};
+
+TEST_F(ViewClassesTest, RootWidgetHearsEntryItsEndAndTheStartOfExit) {
+    auto root = std::make_shared<RecordingRoot>();
+    EXPECT_FALSE(root->isSizeFollowsContent());
+    auto next = engine::Scene::create();
+    next->addChild(root);
+    engine::Director::instance().replaceScene(next);
+    step(0);
+    EXPECT_EQ(root->heard, (std::vector<std::string>{"enterStart", "enterEnd"}));
+    engine::Director::instance().replaceScene(engine::Scene::create());
+    step(0);
+    EXPECT_EQ(root->heard, (std::vector<std::string>{"enterStart", "enterEnd", "exitStart"}));
 }
 
 }  // namespace

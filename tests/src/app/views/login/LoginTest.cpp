@@ -6,6 +6,9 @@
 
 #include "tests/src/app/views/ViewsFixture.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Standins.h"
 #include "engine/ui/TextField.h"
 #include "proto/MessageIds.h"
 #include "src/app/BanWords.h"
@@ -139,6 +142,58 @@ TEST_F(InputNameLayerTest, AnOwnAsteriskWithoutBannedWordIsSentAsTyped) {
     EXPECT_EQ(layer->name(), "st*r");
     layer->onStart();
     EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(InputNameLayerTest, TheCommandersStandOnTheirSeeThroughImagesPlayingLoop) {
+    for (auto [image, figureName] : {std::pair{"imgMaleIcon", "maleCommander"}, std::pair{"imgFemaleIcon", "femaleCommander"}}) {
+        SCOPED_TRACE(image);
+        auto stand = layer->child(image);
+        ASSERT_TRUE(stand);
+        auto figure = std::dynamic_pointer_cast<engine::ui::SkeletonFigure>(stand->getChildByName(figureName));
+        ASSERT_TRUE(figure);
+        const auto* track = figure->getCurrent(0);
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->animation, "Loop");
+        EXPECT_TRUE(track->loop);
+        EXPECT_FLOAT_EQ(figure->getScale(), 1);
+        EXPECT_FLOAT_EQ(figure->getPosition().x, stand->getContentSize().width / 2);
+        EXPECT_FLOAT_EQ(figure->getPosition().y, 30);
+        EXPECT_FLOAT_EQ(figure->getAnchorPoint().y, 0);
+        EXPECT_EQ(stand->getOpacity(), 0);
+        EXPECT_EQ(figure->getDisplayedOpacity(), 255);
+    }
+}
+
+TEST_F(InputNameLayerTest, TheSwitchBandTakesSwipesOverTheWholeWidthAndLeavesTheControlsBelowIt) {
+    auto band = layer->getChildByName("switchBand");
+    ASSERT_TRUE(band);
+    const auto width = engine::Director::instance().getVisibleSize().width;
+    EXPECT_FLOAT_EQ(band->getContentSize().width, width);
+    EXPECT_FLOAT_EQ(band->getContentSize().height, 700);
+    EXPECT_FLOAT_EQ(band->getPosition().y, 300);
+    auto touch = [](engine::Vec2 from, engine::Vec2 to) {
+        static int id = 100;
+        auto& touches = engine::Director::instance().getEventDispatcher();
+        ++id;
+        touches.dispatchTouches(engine::TouchPhase::Began, {{id, from}});
+        touches.dispatchTouches(engine::TouchPhase::Moved, {{id, to}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, to}});
+    };
+    struct Case {
+        engine::Vec2 from, to;
+        bool maleAfter;
+    };
+    const Case cases[] = {
+        {{400, 600}, {300, 600}, false},  // a left swipe over the commanders
+        {{100, 950}, {200, 950}, true},   // a right swipe at the top of the band
+        {{600, 200}, {600, 200}, true},   // a tap on the right below the band: the controls' area
+        {{600, 320}, {600, 320}, false},  // a tap on the right inside the band
+        {{20, 600}, {40, 600}, true},     // a short move on the left is a tap
+    };
+    for (const auto& c : cases) {
+        touch(c.from, c.to);
+        EXPECT_EQ(layer->isMale(), c.maleAfter) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+    }
 }
 
 class LoginSceneSwitchTest : public viewstest::ViewsTest {

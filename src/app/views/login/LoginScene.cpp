@@ -76,6 +76,7 @@ void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& 
 constexpr int kBackParticlesZ = -9, kMiddleParticleZ = -8, kJetZ = -7, kFrontParticleZ = -6, kLogoZ = 10;
 constexpr int kVideoZ = 50;  // above the popups of the scene view
 constexpr engine::Size kLogoSize{440, 180};
+constexpr const char* kPublicationText = "出版单位：科万互动数字出版有限公司  审批文号：新广出审[2016]0042号";
 
 // The jet's parts, each looping a timeline of its own: frames `from` to `to` (-1: the file's last),
 // starting at `start`.
@@ -138,7 +139,18 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
         footer->setString(TT(9354).text());
         footer->setVisible(UtilTools::language() != "en");
     }
-    setText(child<engine::ui::Text>("labVersion"), "Version 1.0.2");
+    if (auto version = child<engine::ui::Text>("labVersion")) {
+        // On the footer's top edge: the publication line in Chinese, else the version in red.
+        if (UtilTools::language() == "cn") {
+            version->setString(kPublicationText);
+            version->setFontSize(14);
+            if (auto footer = child<engine::ui::Text>("labmsg")) version->setTextColor(footer->getTextColor());
+        } else {
+            version->setString("Version 1.0.2");
+            version->setFontSize(18);
+            version->setTextColor({255, 60, 60, 255});
+        }
+    }
     setStartText(9352);
     quickMode_ = true;
     setText(child<engine::ui::Text>("labLogin"), TT(9353).text());

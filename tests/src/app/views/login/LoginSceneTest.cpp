@@ -15,9 +15,11 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Special.h"
 #include "engine/ui/Standins.h"
+#include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/config/Config.h"
@@ -75,6 +77,32 @@ TEST_F(LoginSceneRunTest, EntryPreloadsTheMusicPlaysItHalfASecondLaterAndTheSwit
     globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
     EXPECT_EQ(homes, 1);
     EXPECT_EQ(music.back().first, Op::Stop);
+}
+
+TEST_F(LoginSceneRunTest, TheFooterHidesInEnglishAndTheLineAboveItFollowsTheLanguage) {
+    struct Case {
+        const char* language;
+        bool footerShown;
+        bool version;  // "Version 1.0.2" in red, else the publication line in the footer's colour
+    };
+    for (auto c : {Case{"en", false, true}, Case{"tw", true, true}, Case{"cn", true, false}}) {
+        SCOPED_TRACE(c.language);
+        TextTables::load(c.language);
+        auto login = std::make_shared<LoginScene>();
+        auto footer = login->child<engine::ui::Text>("labmsg");
+        auto line = login->child<engine::ui::Text>("labVersion");
+        ASSERT_TRUE(footer && line);
+        EXPECT_EQ(footer->isVisible(), c.footerShown);
+        EXPECT_EQ(footer->getString(), TT(9354).text());
+        EXPECT_EQ(line->getString() == "Version 1.0.2", c.version);
+        EXPECT_FLOAT_EQ(line->getFontSize(), c.version ? 18 : 14);
+        const auto colour = line->getTextColor();
+        if (c.version)
+            EXPECT_TRUE(colour.r == 255 && colour.g < 100 && colour.b < 100);
+        else
+            EXPECT_TRUE(colour.r == footer->getTextColor().r && colour.g == footer->getTextColor().g);
+    }
+    globalDispatcher().removeAllListeners();
 }
 
 TEST_F(LoginSceneRunTest, TheAnnouncementIsMadeHiddenAtEntry) {

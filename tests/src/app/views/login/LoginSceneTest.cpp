@@ -1,5 +1,6 @@
-// The login scene as it runs: music at entry and at the switch, the hidden announcement, the decorations'
-// draw order and timing, the video box and the fade at the end of the opening comic.
+// The login scene as it runs: the one switch to the main scene, music at entry and at the switch, the
+// footer, the hidden announcement, the decorations' draw order and timing, the video box and the fade at
+// the end of the opening comic.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +60,33 @@ protected:
     std::vector<std::pair<Op, std::string>> music;
     int homes = 0;
 };
+
+TEST_F(LoginSceneRunTest, EnterGameAndPreloadInEitherOrderEnterTheMainSceneOnce) {
+    for (bool replyFirst : {true, false}) {
+        SCOPED_TRACE(replyFirst ? "reply first" : "preload first");
+        homes = 0;
+        globalDispatcher().removeAllListeners();
+        Global.textureResList = {{"a.png", {"sheet1.plist", "sheet1.png"}}, {"b.png", {"sheet1.plist", "sheet1.png"}},
+                                 {"c.png", {"", "single.png"}}};
+        scene = std::make_shared<LoginScene>();
+        if (replyFirst) globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
+        scene->loadTexAsy();
+        scene->loadTexAsy();  // a second start tap: another pass
+        EXPECT_EQ(homes, 0);
+        step(0);
+        EXPECT_TRUE(scene->enterGameConditions().textureLoadfinished);
+        if (!replyFirst) {
+            EXPECT_EQ(homes, 0);
+            globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
+        }
+        EXPECT_EQ(homes, 1);
+        globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
+        scene->loadTexAsy();
+        step(0);
+        EXPECT_EQ(homes, 1);
+        EXPECT_FALSE(Global.isInLoginScreen);
+    }
+}
 
 TEST_F(LoginSceneRunTest, EntryPreloadsTheMusicPlaysItHalfASecondLaterAndTheSwitchStopsIt) {
     engine::UserDefault::instance().setBoolForKey("music", false);

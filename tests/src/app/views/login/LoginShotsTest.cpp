@@ -16,9 +16,7 @@ class LoginShots : public viewstest::ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        engine::SdlRenderer::Options o;
-        o.headless = true;
-        renderer = engine::SdlRenderer::create(o);
+        renderer = engine::SdlRenderer::create({.headless = true});
         ASSERT_NE(renderer, nullptr);
         engine::Director::instance().setRenderer(renderer);
         scene = std::make_shared<korvane::LoginScene>();

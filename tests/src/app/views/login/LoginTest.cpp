@@ -1,5 +1,4 @@
-// Character creation, the form encoding and address rules of the session service, and the login scene's
-// switch to the main scene.
+// Character creation, and the form encoding and address rules of the session service.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -12,13 +11,9 @@
 #include "engine/ui/TextField.h"
 #include "proto/MessageIds.h"
 #include "src/app/BanWords.h"
-#include "src/app/Global.h"
-#include "src/app/MyApp.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginHelper.h"
-#include "src/app/views/login/LoginScene.h"
-#include "src/event/EventDispatcher.h"
 #include "src/server/ProtoBuilder.h"
 
 using namespace korvane;
@@ -193,53 +188,6 @@ TEST_F(InputNameLayerTest, TheSwitchBandTakesSwipesOverTheWholeWidthAndLeavesThe
     for (const auto& c : cases) {
         touch(c.from, c.to);
         EXPECT_EQ(layer->isMale(), c.maleAfter) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
-    }
-}
-
-class LoginSceneSwitchTest : public viewstest::ViewsTest {
-protected:
-    void SetUp() override {
-        ViewsTest::SetUp();
-        MyApp::reset();
-        MyApp::create();
-        MyApp::registerScene("HomeScene", [this](MyApp&) { ++homes; });
-        scene = std::make_shared<LoginScene>();
-    }
-    void TearDown() override {
-        scene.reset();
-        MyApp::reset();
-        globalDispatcher().removeAllListeners();
-        Global.textureResList.clear();
-        ViewsTest::TearDown();
-    }
-    std::shared_ptr<LoginScene> scene;
-    int homes = 0;
-};
-
-TEST_F(LoginSceneSwitchTest, EnterGameAndPreloadInEitherOrderEnterTheMainSceneOnce) {
-    for (bool replyFirst : {true, false}) {
-        SCOPED_TRACE(replyFirst ? "reply first" : "preload first");
-        homes = 0;
-        globalDispatcher().removeAllListeners();
-        Global.textureResList = {{"a.png", {"sheet1.plist", "sheet1.png"}}, {"b.png", {"sheet1.plist", "sheet1.png"}},
-                                 {"c.png", {"", "single.png"}}};
-        scene = std::make_shared<LoginScene>();
-        if (replyFirst) globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
-        scene->loadTexAsy();
-        scene->loadTexAsy();  // a second start tap: another pass
-        EXPECT_EQ(homes, 0);
-        step(0);
-        EXPECT_TRUE(scene->enterGameConditions().textureLoadfinished);
-        if (!replyFirst) {
-            EXPECT_EQ(homes, 0);
-            globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
-        }
-        EXPECT_EQ(homes, 1);
-        globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
-        scene->loadTexAsy();
-        step(0);
-        EXPECT_EQ(homes, 1);
-        EXPECT_FALSE(Global.isInLoginScreen);
     }
 }
 

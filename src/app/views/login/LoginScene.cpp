@@ -159,11 +159,13 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     setText(child<engine::ui::Text>("labTips"), TT(9351).text());
     setText(child<engine::ui::Text>("labUserName"), "");
     showServerName();
+    if (auto start = child<engine::ui::Button>("btnStart")) layoutStartImage_ = start->getNormalImage();
+    if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN) {
+        setStartText(107);
+    } else if (Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
+        showAppleStart(SDK::getiOSLoginResult().has_value());
+    }
     if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
-        if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || SDK::getiOSLoginResult())
-            setStartText(107);
-        else
-            setText(child<engine::ui::Text>("labStart"), "");
         if (auto login = child("btnLogin")) login->setVisible(false);
         quickMode_ = false;
     }
@@ -327,9 +329,27 @@ bool LoginScene::startEnabled() const {
     return start && start->isEnabled();
 }
 
+void LoginScene::setStartImage(const std::string& image, bool frame) {
+    auto start = child<engine::ui::Button>("btnStart");
+    if (!start) return;
+    const auto source = frame ? engine::ui::ImageSource::Frame : engine::ui::ImageSource::File;
+    start->loadTextures(image, image, image, source);
+}
+
+void LoginScene::showAppleStart(bool signedIn) {
+    if (signedIn) {
+        setStartText(107);
+        setStartImage(kSignedInImage, true);
+    } else {
+        setText(child<engine::ui::Text>("labStart"), "");
+        setStartImage(kAppleSignInImage, false);
+    }
+}
+
 void LoginScene::loginBack(const std::string&) {
     if (auto login = child("btnLogin")) login->setVisible(false);
     setStartText(107);
+    setStartImage(kSignedInImage, true);
     quickMode_ = false;
     placeStart(true);
     setText(child<engine::ui::Text>("labUserName"), UtilTools::username);
@@ -348,7 +368,7 @@ void LoginScene::onLogout() {
         return;
     }
     if (type == GlobalTable::IOS_PLATFORM_LOGIN) {
-        setText(child<engine::ui::Text>("labStart"), "");
+        showAppleStart(false);
         Global.lastLoginPassport.clear();
         Global.lastLoginName.clear();
         Global.save();
@@ -357,6 +377,7 @@ void LoginScene::onLogout() {
     }
     if (auto login = child("btnLogin")) login->setVisible(true);
     setStartText(106);
+    setStartImage(layoutStartImage_, false);
     placeStart(false);
     quickMode_ = true;
 }
@@ -364,10 +385,7 @@ void LoginScene::onLogout() {
 void LoginScene::onLoginStatusChanged() {
     if (Global.getLoginType() != GlobalTable::IOS_PLATFORM_LOGIN) return;
     const bool signedIn = SDK::getiOSLoginResult().has_value();
-    if (signedIn)
-        setStartText(107);
-    else
-        setText(child<engine::ui::Text>("labStart"), "");
+    showAppleStart(signedIn);
     setText(child<engine::ui::Text>("labUserName"), signedIn ? UtilTools::username : "");
     if (auto logout = child("btnLogout")) logout->setVisible(true);
 }

@@ -24,6 +24,8 @@ public:
     static constexpr float kServerListMaskSeconds = 3;
     static constexpr float kStartMaskSeconds = 30;
     static constexpr const char* kMusic = "backgroundmusic1.mp3";
+    static constexpr const char* kSignedInImage = "button10.png";        // a sheet frame
+    static constexpr const char* kAppleSignInImage = "signinapple.png";  // an image file of its own
     static constexpr float kMusicDelay = 0.5f;
     static constexpr float kShineSeconds = 4;
     static constexpr const char* kVideoFile = "video/video.mp4";
@@ -89,6 +91,9 @@ private:
     void placeStart(bool centred);
     void setStartText(int text);
     void showServerName();
+    // The start button's images: the layout's, "button10.png" once signed in, the Apple sign-in button.
+    void setStartImage(const std::string& image, bool frame);
+    void showAppleStart(bool signedIn);
     void showLogoWithShiningEffect();
     void showPlaneAni();
     void showParticles();
@@ -102,6 +107,7 @@ private:
     bool entered_ = false;
     bool listening_ = false;
     int passes_ = 0;
+    std::string layoutStartImage_;
     std::shared_ptr<engine::ui::Layout> videoBox_;
     std::shared_ptr<engine::ui::VideoPlayer> videoPlayer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

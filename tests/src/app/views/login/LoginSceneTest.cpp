@@ -19,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
@@ -130,6 +131,26 @@ TEST_F(LoginSceneRunTest, TheFooterHidesInEnglishAndTheLineAboveItFollowsTheLang
         else
             EXPECT_TRUE(colour.r == footer->getTextColor().r && colour.g == footer->getTextColor().g);
     }
+    globalDispatcher().removeAllListeners();
+}
+
+TEST_F(LoginSceneRunTest, StartTakesTheSignedInImageWithAnAccountAndTheLayoutsBackAfterALogout) {
+    auto login = std::make_shared<LoginScene>();
+    auto start = login->child<engine::ui::Button>("btnStart");
+    auto label = login->child<engine::ui::Text>("labStart");
+    ASSERT_TRUE(start && label);
+    const std::string layoutImage = start->getNormalImage();
+    UtilTools::username = "amy";
+    login->loginBack();
+    EXPECT_EQ(start->getNormalImage(), LoginScene::kSignedInImage);
+    EXPECT_EQ(label->getString(), TT(107).text());
+    EXPECT_EQ(login->child<engine::ui::Text>("labUserName")->getString(), "amy");
+    EXPECT_FALSE(login->startBtnInQuickLoginMode());
+    login->onLogout();
+    EXPECT_EQ(start->getNormalImage(), layoutImage);
+    EXPECT_EQ(label->getString(), TT(106).text());
+    EXPECT_TRUE(login->startBtnInQuickLoginMode());
+    EXPECT_TRUE(UtilTools::username.empty());
     globalDispatcher().removeAllListeners();
 }
 

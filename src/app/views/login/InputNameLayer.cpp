@@ -9,11 +9,14 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/BanWords.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/Actions/SkeletonAnimation.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
@@ -22,6 +25,11 @@ namespace {
 constexpr float kCommanderY = 550;
 constexpr float kMaleFront = 300, kMaleAside = 50, kFemaleFront = 340, kFemaleAside = 590;
 constexpr float kMoveSeconds = 0.1f;
+// The commanders stand 30 units above the bottom of their images; the switch band lies over everything
+// else from 300 units above the bottom of the screen, 700 high.
+constexpr float kFigureLift = 30;
+constexpr float kBandBottom = 300, kBandHeight = 700;
+constexpr int kBandZOrder = 100;
 
 std::string columnName(bool male, bool second, int pair) {
     return std::string(male ? "male" : "female") + (second ? "SecondName" : "FirstName") + std::to_string(pair + 1);
@@ -101,17 +109,45 @@ InputNameLayer::InputNameLayer(const engine::Value&) : ViewBase("InputNameLayer.
     }
     if (auto start = child<engine::ui::Button>("btnStart")) start->setTitleText(TT(107).text());
     if (auto board = child("informationBoard")) board->setVisible(false);
-    for (const char* image : {"imgMaleIcon", "imgFemaleIcon"}) {
+    auto onSwitchTouch = [this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
+        if (type == engine::ui::TouchEventType::Ended)
+            handleCharactorTouch(w->getTouchBeganPosition().x, w->getTouchEndPosition().x);
+    };
+    const std::pair<const char*, int> commanders[] = {{"imgMaleIcon", 1}, {"imgFemaleIcon", 2}};
+    for (auto [image, id] : commanders) {
         auto node = child<engine::ui::Widget>(image);
         if (!node) continue;
         node->setTouchEnabled(true);
-        node->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
-            if (type == engine::ui::TouchEventType::Ended)
-                handleCharactorTouch(w->getTouchBeganPosition().x, w->getTouchEndPosition().x);
-        });
+        node->addTouchEventListener(onSwitchTouch);
+        addCommander(*node, id);
     }
     placeCommanders();
     setName(getRandomMaleName());
+    const auto size = engine::Director::instance().getVisibleSize();
+    auto band = engine::ui::Layout::create();
+    band->setName("switchBand");
+    band->setSize({size.width, kBandHeight});
+    band->setPosition(0, kBandBottom);
+    band->setTouchEnabled(true);
+    band->setSwallowTouches(true);
+    band->addTouchEventListener(onSwitchTouch);
+    addChild(band, kBandZOrder);
+}
+
+void InputNameLayer::addCommander(engine::Node& image, int id) {
+    auto figure = SkeletonAnimation::instance().newCharactorAni(id, 1.f);
+    if (!figure) return;
+    figure->setName(id == 1 ? "maleCommander" : "femaleCommander");
+    figure->setAnimation(0, "Loop", true);
+    figure->setAnchorPoint({0.5f, 0});
+    const auto stand = image.getContentSize();
+    figure->setPosition(stand.width / 2, kFigureLift);
+    // The figure's box is as large as the commander it stands for.
+    figure->setContentSize({stand.width * 0.8f, stand.height - 2 * kFigureLift});
+    // The image is only the commander's stand: see-through, while the figure on it stays visible.
+    image.setCascadeOpacityEnabled(false);
+    image.setOpacity(0);
+    image.addChild(figure);
 }
 
 void InputNameLayer::readNameConfig() {
@@ -175,15 +211,21 @@ void InputNameLayer::showFemaleCharactor() {
 void InputNameLayer::handleCharactorTouch(float began, float ended) {
     const float d = ended - began;
     const float width = engine::Director::instance().getVisibleSize().width;
+    bool toFemale = false, toMale = false;
     if (d < -kSwipe) {
-        if (isMale_) showFemaleCharactor();
+        toFemale = isMale_;
     } else if (d > kSwipe) {
-        if (!isMale_) showMaleCharactor();
-    } else if (isMale_ && ended > width * 0.8f) {
-        showFemaleCharactor();
-    } else if (!isMale_ && ended < width * 0.2f) {
-        showMaleCharactor();
+        toMale = !isMale_;
+    } else {  // a tap: on the side of the commander aside
+        toFemale = isMale_ && ended > width * 0.8f;
+        toMale = !isMale_ && ended < width * 0.2f;
     }
+    if (!toFemale && !toMale) return;
+    playSoundByName("click");
+    if (toFemale)
+        showFemaleCharactor();
+    else
+        showMaleCharactor();
 }
 
 void InputNameLayer::onNameInserted() {

@@ -63,6 +63,8 @@ protected:
 
 private:
     void placeCommanders();
+    // The skeletal commander `id` standing on its image.
+    void addCommander(engine::Node& image, int id);
 
     NameTable nameTable_;
     bool isMale_ = true;

@@ -4,11 +4,18 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Special.h"
+#include "engine/ui/Standins.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/ErrorHandler.h"
@@ -17,8 +24,12 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
+#include "src/app/UtilToolsRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/ViewHooks.h"
+#include "src/app/views/ViewLang.h"
+#include "src/config/Config.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginHelper.h"
@@ -60,10 +71,61 @@ void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& 
     if (label) label->setString(text);
 }
 
+// Draw order inside the layout, from the back: the background image (-10), particles 1 and 3, particle 2,
+// the jet, particle 4, the layout's controls (0 and up), the logo.
+constexpr int kBackParticlesZ = -9, kMiddleParticleZ = -8, kJetZ = -7, kFrontParticleZ = -6, kLogoZ = 10;
+constexpr int kVideoZ = 50;  // above the popups of the scene view
+constexpr engine::Size kLogoSize{440, 180};
+constexpr const char* kPublicationText = "出版单位：科万互动数字出版有限公司  审批文号：新广出审[2016]0042号";
+
+// The jet's parts, each looping a timeline of its own: frames `from` to `to` (-1: the file's last),
+// starting at `start`.
+struct JetPart {
+    const char* node;
+    const char* file;
+    int from = 0, to = -1, start = 0;
+};
+constexpr JetPart kJetParts[] = {
+    {"ProjectNode_1", "air1.csb"},          {"ProjectNode_2", "air2.csb"},
+    {"ProjectNode_3", "airwaiL.csb"},       {"ProjectNode_4", "airwaiR.csb"},
+    {"ProjectNode_4_2", "airwaiR.csb", 0, 60, 17}, {"ProjectNode_4_3", "airwaiR.csb", 0, 60, 35},
+    {"ProjectNode_5", "airzhongL.csb"},     {"ProjectNode_6", "airzhongR.csb"},
+    {"ProjectNode_7", "airneiL.csb"},       {"ProjectNode_8", "airneiR.csb"},
+    {"ProjectNode_9", "airweiL.csb"},       {"ProjectNode_10", "airweiR.csb"},
+    {"ProjectNode_11", "airweiM.csb"},      {"ProjectNode_12", "lighting.csb"},
+};
+
+// Loops frames from..to of a layout's timeline on its root, beginning at `start`.
+void loopTimeline(const engine::NodePtr& root, const std::shared_ptr<engine::ui::Timeline>& timeline, int from, int to,
+                  int start) {
+    root->runAction(timeline);
+    timeline->playFrames(from, to < 0 ? timeline->lastFrame() : to, true);
+    if (start > from) timeline->step(static_cast<float>(start - from) / engine::ui::Timeline::kFramesPerSecond);
+}
+
+// A decoration that cannot be loaded leaves the scene without it.
+std::optional<engine::ui::LoadedLayout> loadDecoration(const std::string& file) {
+    try {
+        return engine::ui::LayoutReader::loadWithTimeline(file);
+    } catch (const engine::ui::LayoutError& e) {
+        engine::log().error("login scene: {}; shown without it", e.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     setName("LoginScene");
+    music = [](MusicOp op, const std::string& file) {
+        auto& audio = engine::Audio::instance();
+        switch (op) {
+            case MusicOp::Preload: audio.preloadMusic(file); break;
+            case MusicOp::Play: audio.playMusic(file, true); break;
+            case MusicOp::Pause: audio.pauseMusic(); break;
+            case MusicOp::Stop: audio.stopMusic(); break;
+        }
+    };
     bindButtons();
     auto& device = engine::Device::instance();
     if (device.isAndroid())
@@ -77,7 +139,18 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
         footer->setString(TT(9354).text());
         footer->setVisible(UtilTools::language() != "en");
     }
-    setText(child<engine::ui::Text>("labVersion"), "Version 1.0.2");
+    if (auto version = child<engine::ui::Text>("labVersion")) {
+        // On the footer's top edge: the publication line in Chinese, else the version in red.
+        if (UtilTools::language() == "cn") {
+            version->setString(kPublicationText);
+            version->setFontSize(14);
+            if (auto footer = child<engine::ui::Text>("labmsg")) version->setTextColor(footer->getTextColor());
+        } else {
+            version->setString("Version 1.0.2");
+            version->setFontSize(18);
+            version->setTextColor({255, 60, 60, 255});
+        }
+    }
     setStartText(9352);
     quickMode_ = true;
     setText(child<engine::ui::Text>("labLogin"), TT(9353).text());
@@ -86,11 +159,13 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     setText(child<engine::ui::Text>("labTips"), TT(9351).text());
     setText(child<engine::ui::Text>("labUserName"), "");
     showServerName();
+    if (auto start = child<engine::ui::Button>("btnStart")) layoutStartImage_ = start->getNormalImage();
+    if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN) {
+        setStartText(107);
+    } else if (Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
+        showAppleStart(SDK::getiOSLoginResult().has_value());
+    }
     if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
-        if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || SDK::getiOSLoginResult())
-            setStartText(107);
-        else
-            setText(child<engine::ui::Text>("labStart"), "");
         if (auto login = child("btnLogin")) login->setVisible(false);
         quickMode_ = false;
     }
@@ -98,7 +173,15 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     setStartEnable(false);
     globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, &LoginScene::onEnterGameRet, this);
     listening_ = true;
+    showLogoWithShiningEffect();
+    showPlaneAni();
+    auto& store = engine::UserDefault::instance();
+    auto& audio = engine::Audio::instance();
+    audio.setMusicVolume(store.getBoolForKey(std::string(UtilTools::DefaultKey::MUSIC), true) ? 1.f : 0.f);
+    audio.setEffectsVolume(store.getBoolForKey(std::string(UtilTools::DefaultKey::EFFECT), true) ? 1.f : 0.f);
     AppHooks.talkMgrClean();
+    makeVideoButton();
+    showParticles();
     const auto own = Global.getLoginType();
     placeStart(!(own == GlobalTable::OWN_LOGIN || own == GlobalTable::FAST_LOGIN));
 }
@@ -128,8 +211,28 @@ void LoginScene::onEnter() {
         Global.init([self] {
             if (auto scene = self.lock()) scene->onServerList();
         });
-        showWaitingLoading();
     });
+    runGuarded("LoginScene enter", [this] {
+        const auto own = Global.getLoginType();
+        placeStart(!(own == GlobalTable::OWN_LOGIN || own == GlobalTable::FAST_LOGIN));
+        // Hidden until a server list arrives; the page starts loading now.
+        LayerManager::createModal("AnnouncementLayer");
+        if (Global._newClient && ControlConstants.OpenNoviceVideo) playVideo(true);
+    });
+}
+
+void LoginScene::onEnterTransitionDidFinish() {
+    ViewBase::onEnterTransitionDidFinish();
+    runGuarded("LoginScene entered", [this] {
+        if (music) music(MusicOp::Preload, kMusic);
+        showWaitingLoading();
+        runAction(engine::Sequence::create(engine::DelayTime::create(kMusicDelay),
+                                           engine::CallFunc::create([this] { playMusic(); })));
+    });
+}
+
+void LoginScene::playMusic() {
+    if (music) music(MusicOp::Play, kMusic);
 }
 
 void LoginScene::onExit() {
@@ -226,9 +329,27 @@ bool LoginScene::startEnabled() const {
     return start && start->isEnabled();
 }
 
+void LoginScene::setStartImage(const std::string& image, bool frame) {
+    auto start = child<engine::ui::Button>("btnStart");
+    if (!start) return;
+    const auto source = frame ? engine::ui::ImageSource::Frame : engine::ui::ImageSource::File;
+    start->loadTextures(image, image, image, source);
+}
+
+void LoginScene::showAppleStart(bool signedIn) {
+    if (signedIn) {
+        setStartText(107);
+        setStartImage(kSignedInImage, true);
+    } else {
+        setText(child<engine::ui::Text>("labStart"), "");
+        setStartImage(kAppleSignInImage, false);
+    }
+}
+
 void LoginScene::loginBack(const std::string&) {
     if (auto login = child("btnLogin")) login->setVisible(false);
     setStartText(107);
+    setStartImage(kSignedInImage, true);
     quickMode_ = false;
     placeStart(true);
     setText(child<engine::ui::Text>("labUserName"), UtilTools::username);
@@ -247,7 +368,7 @@ void LoginScene::onLogout() {
         return;
     }
     if (type == GlobalTable::IOS_PLATFORM_LOGIN) {
-        setText(child<engine::ui::Text>("labStart"), "");
+        showAppleStart(false);
         Global.lastLoginPassport.clear();
         Global.lastLoginName.clear();
         Global.save();
@@ -256,6 +377,7 @@ void LoginScene::onLogout() {
     }
     if (auto login = child("btnLogin")) login->setVisible(true);
     setStartText(106);
+    setStartImage(layoutStartImage_, false);
     placeStart(false);
     quickMode_ = true;
 }
@@ -263,10 +385,7 @@ void LoginScene::onLogout() {
 void LoginScene::onLoginStatusChanged() {
     if (Global.getLoginType() != GlobalTable::IOS_PLATFORM_LOGIN) return;
     const bool signedIn = SDK::getiOSLoginResult().has_value();
-    if (signedIn)
-        setStartText(107);
-    else
-        setText(child<engine::ui::Text>("labStart"), "");
+    showAppleStart(signedIn);
     setText(child<engine::ui::Text>("labUserName"), signedIn ? UtilTools::username : "");
     if (auto logout = child("btnLogout")) logout->setVisible(true);
 }
@@ -365,6 +484,172 @@ void LoginScene::loadTexAsy() {
     }
 }
 
+void LoginScene::showLogoWithShiningEffect() {
+    auto root = getResourceNode();
+    if (!root) return;
+    const auto size = engine::Director::instance().getVisibleSize();
+    const std::string frame = ViewLang::getTex("l_proLogo.png");
+    // The logo is both the stencil and the content, so the light shows only over its opaque pixels.
+    auto stencil = engine::Sprite::createWithSpriteFrameName(frame, kLogoSize);
+    auto clip = engine::ui::ClippingNode::create(stencil);
+    clip->setName("logoClip");
+    clip->setAlphaThreshold(0.05f);
+    clip->setPosition(size.width / 2, size.height * 0.7f);
+    auto logo = engine::Sprite::createWithSpriteFrameName(frame, kLogoSize);
+    logo->setName("logo");
+    clip->addChild(logo);
+    auto light = engine::Sprite::create("lighteffect.png", {120, kLogoSize.height * 1.4f});
+    light->setName("lighteffect");
+    light->setBlendMode(engine::BlendMode::Additive);
+    const engine::Vec2 from{-size.width / 2, 0}, to{logo->getContentSize().width, 0};
+    light->setPosition(from);
+    light->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveTo::create(kShineSeconds, to), engine::Place::create(from))));
+    clip->addChild(light, 1);
+    root->addChild(clip, kLogoZ);
+}
+
+void LoginScene::showPlaneAni() {
+    auto root = getResourceNode();
+    auto jet = loadDecoration("loadingjet.csb");
+    if (!root || !jet) return;
+    const auto size = engine::Director::instance().getVisibleSize();
+    jet->root->setName("loadingjet");
+    jet->root->setPosition(size.width / 2, size.height / 2);
+    root->addChild(jet->root, kJetZ);
+    loopTimeline(jet->root, jet->timeline, 0, -1, 0);
+    auto group = jet->root->getChildByName("Node_1");
+    if (!group) {
+        engine::log().error("login scene: loadingjet.csb has no node \"Node_1\"");
+        return;
+    }
+    for (const auto& part : kJetParts) {
+        auto holder = group->getChildByName(part.node);
+        auto content = holder ? loadDecoration(part.file) : std::nullopt;
+        if (!holder) engine::log().error("login scene: loadingjet.csb has no node \"{}\"", part.node);
+        if (!content) continue;
+        holder->addChild(content->root);
+        loopTimeline(content->root, content->timeline, part.from, part.to, part.start);
+    }
+}
+
+void LoginScene::showParticles() {
+    auto root = getResourceNode();
+    if (!root) return;
+    const auto size = engine::Director::instance().getVisibleSize();
+    struct Place {
+        float x, y;
+        int z;
+    };
+    constexpr Place kPlaces[] = {{0.2f, 0.35f, kBackParticlesZ}, {0.5f, 0.22f, kMiddleParticleZ},
+                                 {0.8f, 0.42f, kBackParticlesZ}, {0.62f, 0.55f, kFrontParticleZ}};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "Loading_" + std::to_string(i + 1);
+        auto particles = engine::ui::ParticleSystem::create(name + ".plist");
+        particles->setName(name);
+        particles->setPosition(size.width * kPlaces[i].x, size.height * kPlaces[i].y);
+        root->addChild(particles, kPlaces[i].z);
+    }
+}
+
+void LoginScene::makeVideoButton() {
+    auto button = engine::ui::Button::create("button10.png", "", "", engine::ui::ImageSource::Frame);
+    button->setName("btnVideo");
+    button->setTitleText(TT(11005).text());
+    button->setTitleFontSize(50);
+    button->setTitleColor({255, 255, 255});
+    button->setScale(0.5f * 0.8f);
+    const auto size = engine::Director::instance().getVisibleSize();
+    button->setPosition(70, size.height - 110);
+    button->setVisible(ControlConstants.OpenNoviceVideo);
+    button->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
+        if (type != engine::ui::TouchEventType::Ended) return;
+        playSoundByName("click");
+        runGuarded("LoginScene video", [this] { playVideo(false); });
+    });
+    addChild(button, 1);
+}
+
+void LoginScene::makeVideoBox() {
+    if (videoBox_) return;
+    const auto size = engine::Director::instance().getVisibleSize();
+    videoBox_ = engine::ui::Layout::create();
+    videoBox_->setName("videoBox");
+    videoBox_->setSize(size);
+    videoBox_->setClippingEnabled(true);
+    videoBox_->setBackgroundColor({0, 0, 0, 255});
+    videoBox_->setTouchEnabled(true);
+    videoBox_->setSwallowTouches(true);
+    // It folds around the video button's place.
+    const engine::Vec2 rest{70, size.height - 110};
+    videoBox_->setAnchorPoint({rest.x / size.width, rest.y / size.height});
+    videoBox_->setPosition(rest);
+    videoBox_->setScale(kVideoFolded);
+    videoBox_->setVisible(false);
+    videoPlayer_ = engine::ui::VideoPlayer::create();
+    videoPlayer_->setName("videoPlayer");
+    const std::string full = engine::FileUtils::instance().fullPathForFilename(kVideoFile);
+    videoPlayer_->setFileName(full.empty() ? kVideoFile : full);
+    videoPlayer_->setSize(size);
+    videoPlayer_->setVisible(false);
+    videoPlayer_->addEventListener([this](engine::ui::VideoPlayer* player, engine::ui::VideoPlayer::EventType type) {
+        using E = engine::ui::VideoPlayer::EventType;
+        if (type == E::Playing) {
+            if (music) music(MusicOp::Pause, kMusic);
+        } else if (type == E::Stopped || type == E::Completed) {
+            player->stop();
+            foldVideoBox();
+            // A finished video gives the music back too, or it would stay paused.
+            playMusic();
+        }
+    });
+    videoBox_->addChild(videoPlayer_);
+    addChild(videoBox_, kVideoZ);
+}
+
+void LoginScene::foldVideoBox() {
+    if (!videoBox_) return;
+    if (videoPlayer_) videoPlayer_->setVisible(false);
+    videoBox_->stopAllActions();
+    videoBox_->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(kVideoFoldSeconds, kVideoFolded), engine::Hide::create()));
+}
+
+void LoginScene::playVideo(bool atOnce) {
+    makeVideoBox();
+    auto start = [this] {
+        videoPlayer_->setVisible(true);
+        videoPlayer_->play();
+        if (Global._newClient) {
+            Global._newClient = false;
+            engine::UserDefault::instance().setBoolForKey(GlobalTable::kNewClientKey, false);
+        }
+    };
+    videoBox_->stopAllActions();
+    videoBox_->setVisible(true);
+    if (atOnce) {
+        videoBox_->setScale(1);
+        start();
+        return;
+    }
+    videoBox_->runAction(engine::Sequence::create(engine::ScaleTo::create(kVideoFoldSeconds, 1),
+                                                  engine::CallFunc::create(start)));
+}
+
+void LoginScene::noviceFadeOutAndNewNameFadeIn() {
+    const auto size = engine::Director::instance().getVisibleSize();
+    auto black = engine::LayerColor::create({0, 0, 0, 255}, size);
+    black->setName("noviceFade");
+    black->setOpacity(0);
+    addChild(black, kFadeZOrder);
+    black->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kFadeDelay), engine::FadeIn::create(kFadeSeconds), engine::CallFunc::create([this] {
+            LayerManager::removeLayer("NoviceAnimationLayer");
+            playMusic();
+        }),
+        engine::FadeOut::create(kFadeSeconds), engine::RemoveSelf::create()));
+}
+
 void LoginScene::onEnterGameRet(EventDispatcher&, const EventDispatcher::Args&) {
     conditions_.serverResponceFinished = true;
     tryToEnterHomeScene();
@@ -379,6 +664,7 @@ void LoginScene::tryToEnterHomeScene() {
         listening_ = false;
     }
     Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(_KK("guildMailRemind").c_str(), true);
+    if (music) music(MusicOp::Stop, kMusic);
     LayerManager::removeLoading();
     Global.isInLoginScreen = false;
     if (auto& application = app())

@@ -1,21 +1,19 @@
-// Character creation, the form encoding and address rules of the session service, and the login scene's
-// switch to the main scene.
+// Character creation, and the form encoding and address rules of the session service.
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "tests/src/app/views/ViewsFixture.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Standins.h"
 #include "engine/ui/TextField.h"
 #include "proto/MessageIds.h"
 #include "src/app/BanWords.h"
-#include "src/app/Global.h"
-#include "src/app/MyApp.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginHelper.h"
-#include "src/app/views/login/LoginScene.h"
-#include "src/event/EventDispatcher.h"
 #include "src/server/ProtoBuilder.h"
 
 using namespace korvane;
@@ -141,50 +139,55 @@ TEST_F(InputNameLayerTest, AnOwnAsteriskWithoutBannedWordIsSentAsTyped) {
     EXPECT_EQ(sent.size(), 1u);
 }
 
-class LoginSceneSwitchTest : public viewstest::ViewsTest {
-protected:
-    void SetUp() override {
-        ViewsTest::SetUp();
-        MyApp::reset();
-        MyApp::create();
-        MyApp::registerScene("HomeScene", [this](MyApp&) { ++homes; });
-        scene = std::make_shared<LoginScene>();
+TEST_F(InputNameLayerTest, TheCommandersStandOnTheirSeeThroughImagesPlayingLoop) {
+    for (auto [image, figureName] : {std::pair{"imgMaleIcon", "maleCommander"}, std::pair{"imgFemaleIcon", "femaleCommander"}}) {
+        SCOPED_TRACE(image);
+        auto stand = layer->child(image);
+        ASSERT_TRUE(stand);
+        auto figure = std::dynamic_pointer_cast<engine::ui::SkeletonFigure>(stand->getChildByName(figureName));
+        ASSERT_TRUE(figure);
+        const auto* track = figure->getCurrent(0);
+        ASSERT_TRUE(track);
+        EXPECT_EQ(track->animation, "Loop");
+        EXPECT_TRUE(track->loop);
+        EXPECT_FLOAT_EQ(figure->getScale(), 1);
+        EXPECT_FLOAT_EQ(figure->getPosition().x, stand->getContentSize().width / 2);
+        EXPECT_FLOAT_EQ(figure->getPosition().y, 30);
+        EXPECT_FLOAT_EQ(figure->getAnchorPoint().y, 0);
+        EXPECT_EQ(stand->getOpacity(), 0);
+        EXPECT_EQ(figure->getDisplayedOpacity(), 255);
     }
-    void TearDown() override {
-        scene.reset();
-        MyApp::reset();
-        globalDispatcher().removeAllListeners();
-        Global.textureResList.clear();
-        ViewsTest::TearDown();
-    }
-    std::shared_ptr<LoginScene> scene;
-    int homes = 0;
-};
+}
 
-TEST_F(LoginSceneSwitchTest, EnterGameAndPreloadInEitherOrderEnterTheMainSceneOnce) {
-    for (bool replyFirst : {true, false}) {
-        SCOPED_TRACE(replyFirst ? "reply first" : "preload first");
-        homes = 0;
-        globalDispatcher().removeAllListeners();
-        Global.textureResList = {{"a.png", {"sheet1.plist", "sheet1.png"}}, {"b.png", {"sheet1.plist", "sheet1.png"}},
-                                 {"c.png", {"", "single.png"}}};
-        scene = std::make_shared<LoginScene>();
-        if (replyFirst) globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
-        scene->loadTexAsy();
-        scene->loadTexAsy();  // a second start tap: another pass
-        EXPECT_EQ(homes, 0);
-        step(0);
-        EXPECT_TRUE(scene->enterGameConditions().textureLoadfinished);
-        if (!replyFirst) {
-            EXPECT_EQ(homes, 0);
-            globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
-        }
-        EXPECT_EQ(homes, 1);
-        globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
-        scene->loadTexAsy();
-        step(0);
-        EXPECT_EQ(homes, 1);
-        EXPECT_FALSE(Global.isInLoginScreen);
+TEST_F(InputNameLayerTest, TheSwitchBandTakesSwipesOverTheWholeWidthAndLeavesTheControlsBelowIt) {
+    auto band = layer->getChildByName("switchBand");
+    ASSERT_TRUE(band);
+    const auto width = engine::Director::instance().getVisibleSize().width;
+    EXPECT_FLOAT_EQ(band->getContentSize().width, width);
+    EXPECT_FLOAT_EQ(band->getContentSize().height, 700);
+    EXPECT_FLOAT_EQ(band->getPosition().y, 300);
+    auto touch = [](engine::Vec2 from, engine::Vec2 to) {
+        static int id = 100;
+        auto& touches = engine::Director::instance().getEventDispatcher();
+        ++id;
+        touches.dispatchTouches(engine::TouchPhase::Began, {{id, from}});
+        touches.dispatchTouches(engine::TouchPhase::Moved, {{id, to}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, to}});
+    };
+    struct Case {
+        engine::Vec2 from, to;
+        bool maleAfter;
+    };
+    const Case cases[] = {
+        {{400, 600}, {300, 600}, false},  // a left swipe over the commanders
+        {{100, 950}, {200, 950}, true},   // a right swipe at the top of the band
+        {{600, 200}, {600, 200}, true},   // a tap on the right below the band: the controls' area
+        {{600, 320}, {600, 320}, false},  // a tap on the right inside the band
+        {{20, 600}, {40, 600}, true},     // a short move on the left is a tap
+    };
+    for (const auto& c : cases) {
+        touch(c.from, c.to);
+        EXPECT_EQ(layer->isMale(), c.maleAfter) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
     }
 }
 

@@ -106,6 +106,59 @@ TEST_F(BaseLayerTest, RunningUpgradeShowsItsBarAtOnceAndAFinishHidesIt) {
     EXPECT_EQ(s.endTime, 0);
 }
 
+TEST_F(BaseLayerTest, BarsFollowTheServerClockTheFreeTimeSpeedUpsAndCancels) {
+    auto c = record(13);
+    c->mutable_vip()->set_level(1);  // ten free minutes
+    const std::int64_t now = korvane::Player::instance().getServerTime();
+    auto upgrade = [&](int index, std::int64_t start, std::int64_t end) {
+        auto* b = c->mutable_buildings()->mutable_buildings(index);
+        b->set_upgradestarttime(start * 1000);
+        b->set_upgradeendtime(end * 1000);
+    };
+    upgrade(4, now - 400, now + 600);  // science centre, site 5: 600 s of 1000 left
+    upgrade(3, now - 100, now + 900);  // refit factory, site 4: a tenth done
+    enter(c);
+    auto& museum = base->site(5);
+    auto& refit = base->site(4);
+    auto free = [](const korvane::GameWorld::BaseLayer::Site& s) { return s.btn->getChildByName("freeFlag") != nullptr; };
+    auto refresh = [&](double seconds) {
+        clock->advance(seconds);
+        step(0);
+    };
+    EXPECT_EQ(museum.time->getString(), "10m00s");
+    EXPECT_FALSE(free(museum));  // 600 s is not below the free time
+    EXPECT_NEAR(museum.bar->getScaleX(), 0.4f, 1e-3);
+    EXPECT_TRUE(museum.bar->isScale9Enabled());
+    EXPECT_NEAR(refit.bar->getScaleX(), 0.1f, 1e-3);
+    EXPECT_FALSE(refit.bar->isScale9Enabled());  // at or below a fifth: drawn unsliced
+
+    refresh(1);
+    EXPECT_EQ(museum.time->getString(), "09m59s");
+    EXPECT_TRUE(free(museum));
+
+    // A building speed-up moves the end and keeps the length: the bar jumps forward.
+    auto& bus = korvane::globalDispatcher();
+    bus.dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 1, museum.instId, (now + 1 + 100) * 1000);
+    bus.dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 2, museum.instId, (now + 5) * 1000);  // a tank job: no site
+    refresh(0.6);
+    EXPECT_NEAR(museum.bar->getScaleX(), 0.9f, 2e-3);
+
+    // A cancel hides the bar at once.
+    upgrade(3, 0, 0);
+    bus.dispatch(svr::S2C_BUILDING_UPGRADE_CANCELED, refit.instId);
+    EXPECT_FALSE(refit.barBg->isVisible());
+    EXPECT_FLOAT_EQ(refit.bar->getScaleX(), 0.001f);
+
+    // At the end the label reads 00m00s and the bar stays one more refresh.
+    bus.dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 1, museum.instId, korvane::Player::instance().getServerTime() * 1000);
+    refresh(0.6);
+    EXPECT_EQ(museum.time->getString(), "00m00s");
+    EXPECT_TRUE(museum.barBg->isVisible());
+    refresh(0.6);
+    EXPECT_FALSE(museum.barBg->isVisible());
+    EXPECT_FALSE(free(museum));
+}
+
 TEST_F(BaseLayerTest, PinchZoomStaysInsideTheLimits) {
     enter(record(13));
     const auto& cam = base->camera();

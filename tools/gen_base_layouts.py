@@ -7,6 +7,7 @@ where the sites stand, with four rows of tank slots and hills behind. Run from t
 python3 tools/gen_base_layouts.py
 """
 import json
+import math
 import os
 import struct
 import zlib
@@ -129,6 +130,9 @@ def trees():
             [{"type": "dot", "at": [x, y], "radius": 34, "color": [52, 92, 48]} for x, y in dots]}
 
 
+CAR_DX = 580  # the base places each car this far to the left
+
+
 def car_layout(name, path, seconds, colour):
     """A car driving one road once; the base places the layout 580 to the left, so its path is shifted."""
     (x0, y0), (x1, y1) = path
@@ -144,11 +148,7 @@ def car_layout(name, path, seconds, colour):
             "root": {"kind": "Node", "name": name, "children": [car]}, "timelines": {"drive": [0, frames]}}
 
 
-CAR_DX = 580
-
-
 def angle(path):
-    import math
     (x0, y0), (x1, y1) = path
     return -math.degrees(math.atan2(y1 - y0, x1 - x0))
 
@@ -238,7 +238,6 @@ def png(path, rgb, size=8):
 
 def skyline(path, width, height, rgb, heights):
     """A silhouette picture: opaque below a smooth ridge through `heights` (fractions of the height), clear above."""
-    import math
     n = len(heights) - 1
     ridge = []
     for x in range(width):
@@ -270,11 +269,13 @@ def main():
     for name, path, seconds, colour in [("car1", ROADS[0], 8, (200, 60, 50)), ("car2", ROADS[2], 6, (230, 200, 60)),
                                         ("car4", (ROADS[3][1], ROADS[3][0]), 7, (60, 90, 200))]:
         write(os.path.join("res", "layouts", name + ".json"), car_layout(name, path, seconds, colour))
-    for name, colour, big in [("hongzhaji_cheng2_c", (120, 128, 110), True), ("hongzhaji_cheng2_b", (110, 118, 130), True),
+    for name, colour, big in [("hongzhaji_cheng2_c", (120, 128, 110), True),
+                              ("hongzhaji_cheng2_b", (110, 118, 130), True),
                               ("zhandouji_cheng2_b", (140, 146, 150), False),
                               ("zhandouji_cheng2_c", (128, 120, 104), False)]:
         write(os.path.join("res", "layouts", name + ".json"), plane_layout(name, colour, big))
-    skyline(os.path.join("res", "baseBackground5.png"), 2400, 360, (120, 140, 170), [0.4, 0.8, 0.55, 0.95, 0.5, 0.75, 0.45])
+    skyline(os.path.join("res", "baseBackground5.png"), 2400, 360, (120, 140, 170),
+            [0.4, 0.8, 0.55, 0.95, 0.5, 0.75, 0.45])
     skyline(os.path.join("res", "baseBackground3.png"), 1200, 260, (72, 104, 66), [0.3, 0.55, 0.35, 0.6, 0.4])
     skyline(os.path.join("res", "baseBackground4.png"), 1200, 260, (72, 104, 66), [0.4, 0.5, 0.3, 0.58, 0.3])
     png(os.path.join("res", "gl_bar.png"), (80, 200, 80))

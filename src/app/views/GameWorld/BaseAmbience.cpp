@@ -99,7 +99,8 @@ engine::NodePtr makePlane(const Plane& spec) {
 using Planes = std::vector<std::weak_ptr<engine::Node>>;
 
 void fly(const Planes& planes) {
-    const auto pick = static_cast<std::size_t>(engine::Random::uniform(0, static_cast<std::int64_t>(planes.size()) - 1));
+    const auto last = static_cast<std::int64_t>(planes.size()) - 1;
+    const auto pick = static_cast<std::size_t>(engine::Random::uniform(0, last));
     auto plane = planes[pick].lock();
     if (!plane) return;
     const auto& spec = kPlanes[pick];

@@ -67,7 +67,9 @@ public:
     void scrollBuildingToCenter(int buildingType) { scrollBuildingToCenter(std::to_string(buildingType)); }
     // The same sites and "MilitarySchool", centred at once without blink or overlay.
     void jumpBuildingToCenterWithNoMask(const std::string& id);
-    void jumpBuildingToCenterWithNoMask(int buildingType) { jumpBuildingToCenterWithNoMask(std::to_string(buildingType)); }
+    void jumpBuildingToCenterWithNoMask(int buildingType) {
+        jumpBuildingToCenterWithNoMask(std::to_string(buildingType));
+    }
     engine::Vec2 getTechCenterPosInWordlSpace() const;
     const BaseParallax& parallax() const { return parallax_; }
     // Cars and planes start with the first scroll after the view's entry.

@@ -13,6 +13,7 @@
 #include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/server/ProtoBuilder.h"
 #include "support/TempDir.h"
 
 #include "proto/MessageIds.h"
@@ -120,7 +121,9 @@ TEST_F(BaseLayerTest, BarsFollowTheServerClockTheFreeTimeSpeedUpsAndCancels) {
     enter(c);
     auto& museum = base->site(5);
     auto& refit = base->site(4);
-    auto free = [](const korvane::GameWorld::BaseLayer::Site& s) { return s.btn->getChildByName("freeFlag") != nullptr; };
+    auto free = [](const korvane::GameWorld::BaseLayer::Site& s) {
+        return s.btn->getChildByName("freeFlag") != nullptr;
+    };
     auto refresh = [&](double seconds) {
         clock->advance(seconds);
         step(0);
@@ -241,7 +244,9 @@ class BaseTanksTest : public BaseLayerTest {
 protected:
     void SetUp() override {
         BaseLayerTest::SetUp();
-        auto tank = [](int id) { return nlohmann::json{{"id", id}, {"type", 1}, {"icon", "tank_" + std::to_string(id) + ".png"}}; };
+        auto tank = [](int id) {
+            return nlohmann::json{{"id", id}, {"type", 1}, {"icon", "tank_" + std::to_string(id) + ".png"}};
+        };
         data.write("TankPropertyConfig.json",
                    nlohmann::json{{"TankPropertyConfig", {tank(100001), tank(100002), tank(100101), tank(900001),
                                                           tank(900002), tank(900003), tank(900004)}}}
@@ -373,6 +378,21 @@ TEST_F(BaseLayerTest, LegionBadgePulsesOnceWhileAReportIsUnreadAndTheHallSetsThe
     bus.dispatch(svr::S2C_GUILD_MILICIVI_READ_INFO, 2, 0);
     EXPECT_FALSE(badge->isVisible());
     EXPECT_EQ(badge->getNumberOfRunningActions(), 0u);
+
+    // Joining asks for the legion's record; its arrival names the site.
+    std::vector<int> sentIds;
+    korvane::ProtoBuilder::setTransport(
+        [&sentIds](int id, std::optional<std::string_view>) { sentIds.push_back(id); });
+    bus.dispatch(svr::S2C_JOINED_GUILD, 7);
+    korvane::ProtoBuilder::reset();
+    EXPECT_EQ(sentIds, std::vector<int>{svr::C2S_GET_SELF_GUILD_FULL_INFO});
+    auto info = std::make_shared<korvane::proto::GuildFullInfoProto>();
+    info->set_name("Iron Wolves");
+    info->set_level(4);
+    p.guildInfo.fullInfo() = info;
+    bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(legion.labName->getString(), "Iron Wolves");
+    EXPECT_EQ(legion.level->getString(), "4");
 
     p.hasUnreadMilitaryInfo = true;
     bus.dispatch(svr::S2C_GUILD_MILICIVI_READ_INFO, 1, 1);

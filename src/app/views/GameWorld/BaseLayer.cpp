@@ -45,6 +45,7 @@ namespace BT = mdl::BuildingType;
 constexpr float kStartZoom = 0.6f;
 constexpr float kPlateMargin = 52;
 constexpr int kBadgeTag = 0x6a11;
+constexpr int kScrollToSiteTag = 0x6a12;
 constexpr const char* kArenaEnImage = "arena_onbase_en.png";
 constexpr const char* kProducingMark = "producingPlane";
 
@@ -686,13 +687,18 @@ void BaseLayer::scrollBuildingToCenter(const std::string& id) {
     const bool overlay = node && target->overlay;
     const engine::Vec2 centre = target ? target->centre : engine::Vec2();
     const float side = target ? target->side * s : 0;
-    scroll_->getInnerContainer()->runAction(engine::Sequence::create(
+    // A newer pointer replaces a move still under way.
+    auto* inner = scroll_->getInnerContainer();
+    inner->stopActionByTag(kScrollToSiteTag);
+    auto move = engine::Sequence::create(
         engine::MoveTo::create(0.05f, wanted), engine::CallFunc::create([weakNode, overlay, centre, side] {
             auto n = weakNode.lock();
             if (!overlay || !n) return;
             const auto at = n->convertToScreenSpace(centre);
             GuideOverlay::showFocusOn(n.get(), true, engine::Rect(at.x - side / 2, at.y - side / 2, side, side));
-        })));
+        }));
+    move->setTag(kScrollToSiteTag);
+    inner->runAction(move);
 }
 
 void BaseLayer::jumpBuildingToCenterWithNoMask(const std::string& id) {

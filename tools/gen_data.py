@@ -367,7 +367,9 @@ def tables(lang):
     t["ranksConfigs"] = [{"experience": 200 * lv * lv} for lv in range(1, 61)]
     t["openLv"] = [{"id": 1, "maxLv": 80}, {"id": 2, "maxLv": 60}, {"id": 3, "maxLv": 80}, {"id": 4, "maxLv": 50},
                    {"id": 5, "maxLv": 12}]
-    t["paiwei"] = [{"ID": k, "type": 1 + k % 3, "priority": k} for k in range(1, 11)]
+    # The base's special tank of each row: any tank of the row's type, the higher tier first.
+    t["paiwei"] = [{"ID": tank_id(tier, ttype), "type": ttype, "priority": tier}
+                   for tier, _en, _cn in TIERS for ttype, _e, _c in TANK_TYPES]
     t["playerReviveConfig"] = [{"scatterAreaID": ",".join(str(1 + (lv + j) % 8) for j in range(3))}
                                for lv in range(1, 81)]
     secs = [(1, "Production Secretary", "生产秘书", 1), (2, "Research Secretary", "科研秘书", 2),

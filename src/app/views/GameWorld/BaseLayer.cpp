@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -11,11 +13,17 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/Special.h"
 #include "proto/MessageIds.h"
+#include "src/app/GlobalHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/views/GameWorld/SharedAnimations.h"
+#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
@@ -36,7 +44,10 @@ namespace BT = mdl::BuildingType;
 
 constexpr float kStartZoom = 0.6f;
 constexpr float kPlateMargin = 52;
-constexpr int kMaxLevel = 70;
+constexpr int kBadgeTag = 0x6a11;
+constexpr int kScrollToSiteTag = 0x6a12;
+constexpr const char* kArenaEnImage = "arena_onbase_en.png";
+constexpr const char* kProducingMark = "producingPlane";
 
 const google::protobuf::RepeatedPtrField<proto::BuildingProto>* buildingList() {
     auto& c = Player::instance().charInfo;
@@ -60,6 +71,8 @@ std::string buildingName(int type) {
 
 BaseLayer::BaseLayer() : ViewBase("BaseLayer.csb") {
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
+    // The main scene's views fetch these by name; the base is made with the scene.
+    putSharedAnimations();
     scroll_ = child<engine::ui::ScrollView>("ScrollView_1");
     imgBase_ = child("imgBase");
     if (!scroll_ || !imgBase_) throw std::runtime_error("BaseLayer.csb: no ScrollView_1 with imgBase");
@@ -67,6 +80,13 @@ BaseLayer::BaseLayer() : ViewBase("BaseLayer.csb") {
     for (const char* n : {"backgroundLayer1", "imgBase", "planeLayer"})
         if (auto layer = child(n)) zoomLayers_.push_back(layer.get());
     readTouchConfig();
+    // The layout's own loop, frames 0 to 6, for as long as the view lives.
+    if (auto root = getResourceNode()) {
+        auto loop = engine::ui::LayoutReader::createTimeline("BaseLayer.csb");
+        root->runAction(loop);
+        loop->playFrames(0, 6, true);
+    }
+    parallax_.create(*scroll_);
     bindSites();
     takeUpgradeTimes();
     installTouches();
@@ -88,6 +108,9 @@ BaseLayer::BaseLayer() : ViewBase("BaseLayer.csb") {
             if (s.time) s.time->setString(v.time);
             if (v.fraction && s.bar) s.bar->setScaleX(*v.fraction);
         }
+    bindTanks();
+    tankAtBase();
+    refreshFactoryAndTechWorkingFlag();
     setArenaName(Player::instance().charInfo ? Player::instance().charInfo->pvpchampname() : std::string());
     setNames();
     if (auto badge = site(10).btn->getChildByName("guildMessage")) badge->setVisible(false);
@@ -153,6 +176,107 @@ void BaseLayer::bindSites() {
     }
     for (const char* n : {"btnParts", "btnWarehouse_1", "btnWarehouse_2", "btnMake", "btnArmy"})
         site(siteOf(n)).btn->setSwallowTouches(false);
+    if (UtilTools::language() == "en")
+        site(13).btn->loadTextures(_RP(kArenaEnImage), kArenaEnImage, kArenaEnImage, engine::ui::ImageSource::Frame);
+}
+
+void BaseLayer::bindTanks() {
+    std::array<std::vector<SpecialTank>, kTankRows> special;
+    for (const auto& row : GConfig::getConfig("paiwei")) {
+        const int type = row.value("type", 0);
+        if (type >= 1 && type <= kTankRows)
+            special[static_cast<std::size_t>(type - 1)].push_back(
+                {row.value("ID", 0), row.value("priority", std::int64_t{0})});
+    }
+    for (int t = 1; t <= kTankRows; ++t) {
+        auto& row = tanks_[static_cast<std::size_t>(t - 1)];
+        for (int i = 1; i <= kTankEntries; ++i) {
+            TankEntry e;
+            e.name = i < kTankEntries ? fmt::format("imgTank{}_{}", t, i) : fmt::format("imgSTank{}", t);
+            e.id = i < kTankEntries ? baseTankId(t, i) : 0;
+            if (i == kTankEntries) e.candidates = special[static_cast<std::size_t>(t - 1)];
+            e.img = std::dynamic_pointer_cast<ImageView>(imgBase_->getChildByName(e.name));
+            if (e.img) {
+                e.imgNumBg = e.img->getChildByName("imgNumBg");
+                e.labNum = childAs<Text>(e.img, "labNum");
+                e.img->setTouchEnabled(true);
+                e.img->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
+                    if (type == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
+                });
+            } else {
+                engine::log().warn("BaseLayer: the layout has no tank image {}", e.name);
+            }
+            row.push_back(std::move(e));
+        }
+    }
+}
+
+void BaseLayer::tankAtBase() {
+    const auto& c = Player::instance().charInfo;
+    if (!c || !c->has_tanksatbase()) return;
+    const auto& stacks = c->tanksatbase().tanks();
+    auto countAtBase = [&stacks](int id) -> std::int64_t {
+        for (const auto& t : stacks)
+            if (t.id() == id) return t.count();
+        return 0;
+    };
+    const auto& tanks = GConfig::getConfig("TankPropertyConfig");
+    for (auto& row : tanks_) {
+        row.back().id = chooseSpecialTank(row.back().candidates, countAtBase);
+        for (auto& e : row) {
+            if (!e.img) continue;
+            e.img->setVisible(false);
+            const auto count = e.id ? countAtBase(e.id) : 0;
+            if (count == 0) continue;
+            const auto* info = tanks.byKey(std::int64_t{e.id});
+            if (!info) continue;
+            const auto icon = _RP(info->value("icon", std::string()));
+            // At the frame's own size when there is one; a missing picture keeps the slot's box.
+            if (engine::SpriteFrameCache::instance().getSpriteFrameByName(icon)) e.img->setSizeFollowsContent(true);
+            e.img->loadTexture(icon, engine::ui::ImageSource::Frame);
+            e.img->setVisible(true);
+            if (e.labNum) e.labNum->setString(std::to_string(count));
+            if (e.labNum && e.imgNumBg) {
+                const auto size = e.labNum->getContentSize();
+                e.imgNumBg->setContentSize({size.width + 10, size.height + 4});
+            }
+            e.count = count;
+        }
+    }
+}
+
+void BaseLayer::refreshFactoryAndTechWorkingFlag() {
+    const auto& c = Player::instance().charInfo;
+    for (int n : {2, 3}) {
+        auto& s = site(n);
+        bool busy = false;
+        if (c && s.instId != 0)
+            for (const auto& job : c->buildingtanks().buildingtanks()) busy = busy || job.factoryinstid() == s.instId;
+        if (!busy) {
+            s.btn->removeChildByName(kProducingMark);
+        } else if (!s.btn->getChildByName(kProducingMark)) {
+            auto mark = engine::Sprite::createWithSpriteFrameName(_RP("dianzihanji_xiao_a.png"), {60, 40});
+            mark->setPosition(140, 240);
+            s.btn->addChild(mark, 4, kProducingMark);
+        }
+    }
+}
+
+void BaseLayer::refreshLegionBadge() {
+    auto badge = site(10).btn->getChildByName("guildMessage");
+    if (!badge) return;
+    const auto& p = Player::instance();
+    if (!(p.hasUnreadMilitaryInfo || p.hasUnreadCivilianInfo)) {
+        badge->stopActionByTag(kBadgeTag);
+        badge->setVisible(false);
+        return;
+    }
+    if (badge->isVisible() && badge->getActionByTag(kBadgeTag)) return;
+    badge->setVisible(true);
+    auto pulse = engine::RepeatForever::create(
+        engine::Sequence::create(engine::ScaleTo::create(1, 0.84f), engine::ScaleTo::create(1, 0.7f)));
+    pulse->setTag(kBadgeTag);
+    badge->runAction(pulse);
 }
 
 void BaseLayer::lookBuilt(Site& s, bool withLevelPlate) {
@@ -348,6 +472,7 @@ void BaseLayer::updateBuildingsUpgradeProgressBar() {
 void BaseLayer::update(float dt) {
     ViewBase::update(dt);
     if (barClock_.due(UtilTools::getRealTime())) updateBuildingsUpgradeProgressBar();
+    parallax_.follow(scroll_->getInnerContainerPosition());
 }
 
 void BaseLayer::refreshUpgradeFlags() {
@@ -383,18 +508,31 @@ void BaseLayer::refreshUpgradeFlags() {
 engine::NodePtr BaseLayer::container() const { return LayerManager::live("GameWorldLayer"); }
 
 void BaseLayer::btnCallback(engine::ui::Widget& sender) {
-    const int number = siteOf(sender.getName());
-    if (number == 0) return;
-    auto& s = site(number);
-    const bool rectTest = number != 11 && number != 14;
-    if (rectTest) {
+    if (const int number = siteOf(sender.getName())) {
+        auto& s = site(number);
+        const bool rectTest = number != 11 && number != 14;
         auto r = rects_.find(s.name);
-        if (r == rects_.end()) return;
-        const auto at = imgBase_->convertScreenToNodeSpace(sender.getTouchEndPosition());
-        if (!r->second.containsPoint(at)) return;
-        playSound("click");
+        const bool inside =
+            !rectTest || (r != rects_.end() &&
+                          r->second.containsPoint(imgBase_->convertScreenToNodeSpace(sender.getTouchEndPosition())));
+        if (inside) {
+            if (rectTest) playSound("click");
+            openSite(number, s);
+        }
     }
-    openSite(number, s);
+    showTankInfo(sender);
+}
+
+void BaseLayer::showTankInfo(engine::ui::Widget& sender) {
+    for (const auto& row : tanks_)
+        for (const auto& e : row) {
+            if (e.name != sender.getName()) continue;
+            playSound("click");
+            // The card shows its share controls when opened from the base.
+            LayerManager::createModal("TankDetailLayer",
+                                      engine::Value::record({{"from", "BaseLayer"}, {"id", e.id}, {"count", e.count}}));
+            return;
+        }
 }
 
 void BaseLayer::openSite(int number, Site& s) {
@@ -528,7 +666,70 @@ void BaseLayer::legionRule() {
 
 // ---- camera and touches -------------------------------------------------------------------------------
 
-void BaseLayer::changeScrollContainerSize(float s) { applyZoom(camera_, *scroll_, zoomLayers_, s); }
+void BaseLayer::changeScrollContainerSize(float s) {
+    if (!applyZoom(camera_, *scroll_, zoomLayers_, s)) return;
+    parallax_.place(s, scroll_->getInnerContainerSize());
+    parallax_.follow(scroll_->getInnerContainerPosition());
+}
+
+void BaseLayer::scrollBuildingToCenter(const std::string& id) {
+    const auto* target = siteFocus(id);
+    engine::NodePtr node = target ? child(target->node) : nullptr;
+    const float s = imgBase_->getScale();
+    engine::Vec2 t;
+    if (node) t = {node->getPosition().x * s + target->shiftX * s, node->getPosition().y * s};
+    const auto screen = ViewsHelper::screenSize();
+    const auto wanted = clampOffset({screen.width / 2 - t.x, screen.height / 2 - t.y}, scroll_->getInnerContainerSize(),
+                                    scroll_->getContentSize());
+    if (node)
+        node->runAction(engine::Sequence::create(engine::DelayTime::create(0.05f), engine::Blink::create(0.5f, 2)));
+    std::weak_ptr<engine::Node> weakNode = node;
+    const bool overlay = node && target->overlay;
+    const engine::Vec2 centre = target ? target->centre : engine::Vec2();
+    const float side = target ? target->side * s : 0;
+    // A newer pointer replaces a move still under way.
+    auto* inner = scroll_->getInnerContainer();
+    inner->stopActionByTag(kScrollToSiteTag);
+    auto move = engine::Sequence::create(
+        engine::MoveTo::create(0.05f, wanted), engine::CallFunc::create([weakNode, overlay, centre, side] {
+            auto n = weakNode.lock();
+            if (!overlay || !n) return;
+            const auto at = n->convertToScreenSpace(centre);
+            GuideOverlay::showFocusOn(n.get(), true, engine::Rect(at.x - side / 2, at.y - side / 2, side, side));
+        }));
+    move->setTag(kScrollToSiteTag);
+    inner->runAction(move);
+}
+
+void BaseLayer::jumpBuildingToCenterWithNoMask(const std::string& id) {
+    const char* name = jumpSiteNode(id);
+    auto node = name ? child(name) : nullptr;
+    if (!node) {
+        scroll_->jumpToPercentBothDirection({0, 100});
+        return;
+    }
+    const auto content = scroll_->getInnerContainerSize(), view = scroll_->getContentSize();
+    const auto t = node->getPosition();
+    const int h = jumpPercent(t.x, camera_.nowScale, content.width, view.width);
+    const int v = jumpPercent(t.y, camera_.nowScale, content.height, view.height);
+    scroll_->jumpToPercentBothDirection({static_cast<float>(h), static_cast<float>(100 - v)});
+}
+
+engine::Vec2 BaseLayer::getTechCenterPosInWordlSpace() const {
+    const auto& s = btns_[4];
+    return imgBase_->convertToScreenSpace(s.btn->getPosition());
+}
+
+void BaseLayer::playCarAction() {
+    auto ground = child("backgroundLayer1");
+    if (!ground) return;
+    if (auto top = ground->getChildByName("baseImgLayer")) top->setLocalZOrder(999);
+    playCarLoops(*this, *ground);
+}
+
+void BaseLayer::startPlaneAction() {
+    if (auto layer = child("planeLayer")) planes_ = startPlanes(*layer);
+}
 
 void BaseLayer::onMouseWheel(float notches, engine::Vec2 at) {
     if (!isVisible()) return;
@@ -548,6 +749,32 @@ void BaseLayer::installTouches() {
         *this, [this](bool on) { showNames(on); }, *scroll_, [this](bool on) { setBuildingButtonsTouchEnabled(on); });
 }
 
+const std::vector<std::pair<int, BaseLayer::Handler>>& BaseLayer::listeners() {
+    static const std::vector<std::pair<int, Handler>> table = [] {
+        std::vector<std::pair<int, Handler>> t{
+            {svr::S2C_BUILDING_UPGRADE_STARTED, &BaseLayer::onUpgradeStarted},
+            {svr::S2C_BUILDING_UPGRADE_FINISHED, &BaseLayer::onUpgradeFinished},
+            {svr::S2C_BUILDING_UPGRADE_CANCELED, &BaseLayer::onUpgradeCanceled},
+            {svr::S2C_SPEEDUP_SUCCEEDED, &BaseLayer::onSpeedupSucceeded},
+            {svr::S2C_RESOURCE_CHANGED, &BaseLayer::onResourceChanged},
+            {svr::S2C_PVP_CHAMPION_CHANGED, &BaseLayer::onChampionChanged},
+            {svr::S2C_BASE_TANK_COUNT_CHANGED, &BaseLayer::onBaseTankCountChanged},
+            {svr::S2C_JOINED_GUILD, &BaseLayer::onJoinedGuild},
+            {svr::S2C_LEFT_GUILD, &BaseLayer::onLeftGuild},
+            {svr::S2C_GUILD_FULL_INFO, &BaseLayer::onGuildFullInfo},
+            {svr::S2C_GUILD_UPGRADE_BLDG, &BaseLayer::onGuildUpgradeBuilding},
+            {svr::S2C_GUILD_MILICIVI_READ_INFO, &BaseLayer::onGuildReadInfo},
+            {svr::S2C_GUILD_GUILD_NAME_CHANGED, &BaseLayer::onGuildNameChanged},
+        };
+        // The production list changes with these.
+        for (int e : {svr::S2C_TANK_CREATE_STARTED, svr::S2C_TANK_CREATE_FINISHED, svr::S2C_TANK_CREATE_CANCELED,
+                      svr::S2C_TANK_UPGRADE_STARTED, svr::S2C_TANK_UPGRADE_FINISHED, svr::S2C_TANK_UPGRADE_CANCELED})
+            t.emplace_back(e, &BaseLayer::onTankProductionChanged);
+        return t;
+    }();
+    return table;
+}
+
 void BaseLayer::onEnter() {
     ViewBase::onEnter();
     pinchListener_ = addPinch(
@@ -558,23 +785,26 @@ void BaseLayer::onEnter() {
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(wheelListener_, this);
 
     auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &BaseLayer::onUpgradeStarted, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &BaseLayer::onUpgradeFinished, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &BaseLayer::onUpgradeCanceled, this);
-    bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &BaseLayer::onSpeedupSucceeded, this);
-    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &BaseLayer::onResourceChanged, this);
-    bus.addEventListener(svr::S2C_PVP_CHAMPION_CHANGED, &BaseLayer::onChampionChanged, this);
-    for (auto e : {svr::S2C_GUILD_FULL_INFO, svr::S2C_LEFT_GUILD, svr::S2C_GUILD_GUILD_NAME_CHANGED})
-        bus.addEventListener(e, &BaseLayer::onGuildChanged, this);
+    for (const auto& [event, handler] : listeners()) bus.addEventListener(event, handler, this);
     ProtoBuilder::sendC2SGetSelfGuildFullInfo();
     setLegionName();
     refreshUpgradeFlags();
+    refreshLegionBadge();
 }
 
 void BaseLayer::onEnterTransitionDidFinish() {
     ViewBase::onEnterTransitionDidFinish();
-    // The first look: a quarter across from the left, 60 % down from the top.
-    scheduleOnce([this](float) { scroll_->scrollToPercentBothDirection({25, 60}, 0.5f, false); }, "firstScroll", 0.01f);
+    // The first look: a quarter across from the left, 60 % down from the top; the cars and planes start
+    // with it, once.
+    scheduleOnce(
+        [this](float) {
+            scroll_->scrollToPercentBothDirection({25, 60}, 0.5f, false);
+            if (ambienceStarted_) return;
+            ambienceStarted_ = true;
+            playCarAction();
+            startPlaneAction();
+        },
+        "firstScroll", 0.01f);
 }
 
 void BaseLayer::onExit() {
@@ -582,14 +812,7 @@ void BaseLayer::onExit() {
     if (wheelListener_) engine::Director::instance().getEventDispatcher().removeEventListener(wheelListener_.get());
     wheelListener_.reset();
     auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &BaseLayer::onUpgradeStarted, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &BaseLayer::onUpgradeFinished, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &BaseLayer::onUpgradeCanceled, this);
-    bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &BaseLayer::onSpeedupSucceeded, this);
-    bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &BaseLayer::onResourceChanged, this);
-    bus.removeEventListener(svr::S2C_PVP_CHAMPION_CHANGED, &BaseLayer::onChampionChanged, this);
-    for (auto e : {svr::S2C_GUILD_FULL_INFO, svr::S2C_LEFT_GUILD, svr::S2C_GUILD_GUILD_NAME_CHANGED})
-        bus.removeEventListener(e, &BaseLayer::onGuildChanged, this);
+    for (const auto& [event, handler] : listeners()) bus.removeEventListener(event, handler, this);
     bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, EventDispatcher::ListenerId::token("BaseLayer.legionWait"), this);
     ViewBase::onExit();
 }
@@ -649,10 +872,38 @@ void BaseLayer::onChampionChanged(EventDispatcher&, const EventDispatcher::Args&
     if (!a.empty()) setArenaName(a[0].toText() == "null" ? std::string() : a[0].asText());
 }
 
-void BaseLayer::onGuildChanged(EventDispatcher&, const EventDispatcher::Args&) {
+void BaseLayer::onGuildFullInfo(EventDispatcher&, const EventDispatcher::Args&) {
     setLegionName();
     const auto& info = Player::instance().guildInfo.fullInfo();
     if (info && site(10).level) site(10).level->setString(std::to_string(info->level()));
+}
+
+void BaseLayer::onGuildNameChanged(EventDispatcher&, const EventDispatcher::Args&) { setLegionName(); }
+
+void BaseLayer::onJoinedGuild(EventDispatcher&, const EventDispatcher::Args&) {
+    ProtoBuilder::sendC2SGetSelfGuildFullInfo();
+}
+
+void BaseLayer::onLeftGuild(EventDispatcher&, const EventDispatcher::Args&) {
+    setLegionName();
+    if (auto badge = site(10).btn->getChildByName("guildMessage")) {
+        badge->stopActionByTag(kBadgeTag);
+        badge->setVisible(false);
+    }
+}
+
+void BaseLayer::onGuildUpgradeBuilding(EventDispatcher&, const EventDispatcher::Args& a) {
+    // Only the hall's level is the legion site's.
+    if (a.size() < 2 || a[0].asInt() != mdl::GuildBLDGType::GuildHall || !site(10).level) return;
+    site(10).level->setString(std::to_string(a[1].asInt()));
+}
+
+void BaseLayer::onGuildReadInfo(EventDispatcher&, const EventDispatcher::Args&) { refreshLegionBadge(); }
+
+void BaseLayer::onBaseTankCountChanged(EventDispatcher&, const EventDispatcher::Args&) { tankAtBase(); }
+
+void BaseLayer::onTankProductionChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    refreshFactoryAndTechWorkingFlag();
 }
 
 }  // namespace korvane::GameWorld

@@ -1,18 +1,22 @@
 #pragma once
-// The inner base view: the base picture in a scroll view with its 14 sites. Each site shows its building's
-// look, name, level, upgrade arrow, upgrade bar and free speed-up button; a tap inside a site's rectangle
-// opens its screen. Pinch (or the mouse wheel) zooms about the fingers, one finger pans.
+// The inner base view: the base picture in a scroll view with its 14 sites and four rows of idle tanks. Each
+// site shows its building's look, name, level, upgrade arrow, upgrade bar and free speed-up button; a tap
+// inside a site's rectangle opens its screen, a tap on a tank its card. Pinch (or the mouse wheel) zooms
+// about the fingers, one finger pans; a parallax skyline, cars and planes move on their own.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/GameWorld/BaseAmbience.h"
 #include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
@@ -33,6 +37,16 @@ public:
         std::int64_t endTime = 0, firstTime = 0;  // seconds; 0: no upgrade shown
     };
 
+    struct TankEntry {
+        std::shared_ptr<engine::ui::ImageView> img;
+        engine::NodePtr imgNumBg;
+        std::shared_ptr<engine::ui::Text> labNum;
+        std::string name;
+        int id = 0;                             // entry 6: chosen at each refresh, 0 for none
+        std::vector<SpecialTank> candidates;    // entry 6 only
+        std::int64_t count = 0;                 // last shown
+    };
+
     BaseLayer();
     static std::shared_ptr<BaseLayer> create() { return std::make_shared<BaseLayer>(); }
 
@@ -47,6 +61,21 @@ public:
     void onMouseWheel(float notches, engine::Vec2 at);
     void showEnterTips();
     void setBuildingButtonsTouchEnabled(bool on);
+    // The tutorial's pointers: a building type 6 to 12, "guild" or "plane". The content moves so that the
+    // site stands at the screen's centre, the site blinks, and (but for "plane") the focus overlay lands on it.
+    void scrollBuildingToCenter(const std::string& id);
+    void scrollBuildingToCenter(int buildingType) { scrollBuildingToCenter(std::to_string(buildingType)); }
+    // The same sites and "MilitarySchool", centred at once without blink or overlay.
+    void jumpBuildingToCenterWithNoMask(const std::string& id);
+    void jumpBuildingToCenterWithNoMask(int buildingType) {
+        jumpBuildingToCenterWithNoMask(std::to_string(buildingType));
+    }
+    engine::Vec2 getTechCenterPosInWordlSpace() const;
+    const BaseParallax& parallax() const { return parallax_; }
+    // Cars and planes start with the first scroll after the view's entry.
+    void playCarAction();
+    void startPlaneAction();
+    const std::vector<engine::NodePtr>& planes() const { return planes_; }
     const ZoomCamera& camera() const { return camera_; }
     engine::ui::ScrollView& scroll() const { return *scroll_; }
     engine::Node& imgBase() const { return *imgBase_; }
@@ -54,10 +83,16 @@ public:
     // Bars and looks.
     void updateBuildingsUpgradeProgressBar();
     void refreshUpgradeFlags();
-    void tankAtBase() {}
+    void tankAtBase();
+    const std::array<std::vector<TankEntry>, kTankRows>& tankRows() const { return tanks_; }
+    // The tank factories' production marks.
+    void refreshFactoryAndTechWorkingFlag();
+    // The legion site's badge pulses while a legion report is unread.
+    void refreshLegionBadge();
 
-    // Taps: the site part of the handler, on touch end.
+    // Taps on touch end: the site part, then the tank part (the tank card).
     void btnCallback(engine::ui::Widget& sender);
+    void showTankInfo(engine::ui::Widget& sender);
 
     const std::vector<Site>& sites() const { return btns_; }
     Site& site(int number) { return btns_[static_cast<std::size_t>(number - 1)]; }
@@ -69,6 +104,7 @@ public:
 private:
     void readTouchConfig();
     void bindSites();
+    void bindTanks();
     void applyLooks();
     void setNames();
     void setLegionName();
@@ -87,16 +123,29 @@ private:
     void addFreeButton(Site& s);
     engine::NodePtr container() const;
 
-    // Event handlers.
+    // Event handlers, and the table the view registers on entering and removes on leaving.
+    using Handler = void (BaseLayer::*)(EventDispatcher&, const EventDispatcher::Args&);
+    static const std::vector<std::pair<int, Handler>>& listeners();
     void onUpgradeStarted(EventDispatcher&, const EventDispatcher::Args&);
     void onUpgradeFinished(EventDispatcher&, const EventDispatcher::Args&);
     void onUpgradeCanceled(EventDispatcher&, const EventDispatcher::Args&);
     void onSpeedupSucceeded(EventDispatcher&, const EventDispatcher::Args&);
     void onResourceChanged(EventDispatcher&, const EventDispatcher::Args&);
     void onChampionChanged(EventDispatcher&, const EventDispatcher::Args&);
-    void onGuildChanged(EventDispatcher&, const EventDispatcher::Args&);
+    void onGuildFullInfo(EventDispatcher&, const EventDispatcher::Args&);
+    void onGuildNameChanged(EventDispatcher&, const EventDispatcher::Args&);
+    void onJoinedGuild(EventDispatcher&, const EventDispatcher::Args&);
+    void onLeftGuild(EventDispatcher&, const EventDispatcher::Args&);
+    void onGuildUpgradeBuilding(EventDispatcher&, const EventDispatcher::Args&);
+    void onGuildReadInfo(EventDispatcher&, const EventDispatcher::Args&);
+    void onBaseTankCountChanged(EventDispatcher&, const EventDispatcher::Args&);
+    void onTankProductionChanged(EventDispatcher&, const EventDispatcher::Args&);
 
     std::vector<Site> btns_;
+    std::array<std::vector<TankEntry>, kTankRows> tanks_;
+    BaseParallax parallax_;
+    std::vector<engine::NodePtr> planes_;
+    bool ambienceStarted_ = false;
     std::map<std::string, engine::Rect> rects_;
     std::shared_ptr<engine::ui::ScrollView> scroll_;
     engine::NodePtr imgBase_;

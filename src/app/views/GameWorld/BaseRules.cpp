@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,50 @@ std::optional<float> ZoomCamera::pinchMove(float d) {
     const float s = d / touchDistance * nowScale;
     touchDistance = d;
     return s;
+}
+
+ParallaxGroup parallaxGroup(float contentWidth, float groupWidth, float s) {
+    ParallaxGroup g;
+    const float below = kDesignWidth - contentWidth - kImgDx * s;
+    // A content (about) that narrow leaves nothing to divide by: the group stays with the content.
+    if (std::abs(below) > 1e-3f) g.rate = (contentWidth - groupWidth * s + kImgDx * s) / below + 1;
+    g.ox = -kImgDx * s * g.rate;
+    return g;
+}
+
+const SiteFocus* siteFocus(const std::string& id) {
+    static const std::map<std::string, SiteFocus, std::less<>> table{
+        {"6", {"btnCommand", {550, 250}, 300, true, 100}},   {"7", {"btnMuseum", {300, 120}, 280, true, 0}},
+        {"8", {"btnChariot_1", {230, 160}, 250, true, 0}},   {"9", {"btnRefit", {230, 160}, 250, true, 0}},
+        {"10", {"btnMake", {140, 80}, 250, true, 0}},        {"11", {"btnWarehouse_1", {150, 125}, 250, true, 0}},
+        {"12", {"btnEquip", {160, 105}, 250, true, 0}},      {"guild", {"btnArmy", {250, 150}, 190, true, 0}},
+        {"plane", {"imgTank2_3", {0, 0}, 0, false, 0}},
+    };
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+const char* jumpSiteNode(const std::string& id) {
+    if (id == "MilitarySchool") return "btnWarSchool";
+    const auto* f = siteFocus(id);
+    return f && f->overlay ? f->node : nullptr;
+}
+
+int jumpPercent(float target, float scale, float content, float view) {
+    if (content <= view) return 0;
+    const float f = std::clamp((target * scale - view / 2) / (content - view), 0.0f, 1.0f);
+    return static_cast<int>(std::floor(f * 100 + 0.5f));
+}
+
+int chooseSpecialTank(const std::vector<SpecialTank>& candidates, const std::function<std::int64_t(int)>& countAtBase) {
+    std::int64_t best = 0;
+    int chosen = 0;
+    for (const auto& c : candidates)
+        if (countAtBase(c.id) != 0 && c.priority > best) {
+            best = c.priority;
+            chosen = c.id;
+        }
+    return chosen;
 }
 
 BarView barAt(std::int64_t endTime, std::int64_t total, std::int64_t now) {

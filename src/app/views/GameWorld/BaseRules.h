@@ -1,10 +1,13 @@
 #pragma once
 // The rules of the main scene's game-world views, kept apart from their nodes: the camera's zoom and pinch,
-// the upgrade bars and their refresh clock, the base sites' locks and upgrade arrows, the outside plots
-// open at a command-centre level, and the once-a-day war notice.
+// the parallax rates, the site targets of the tutorial's scroll and jump, the upgrade bars and their refresh
+// clock, the base sites' locks and upgrade arrows, the tank rows, the outside plots open at a command-centre
+// level, and the once-a-day war notice.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/render/Types.h"
 #include "proto/ExternalCommonProtocol.pb.h"
@@ -34,6 +37,35 @@ struct ZoomCamera {
     // The distance is recorded either way.
     std::optional<float> pinchMove(float d);
 };
+
+// ---- parallax and site targets -----------------------------------------------------------------------
+// The horizontal offset the ground's cars and the parallax pictures share.
+inline constexpr float kImgDx = 580;
+inline constexpr float kDesignWidth = 640;
+// A picture group of unscaled width `groupWidth` behind content `contentWidth` wide at zoom s: in the view its
+// left edge stands at rate * px + ox for the content offset px, so it spans the view's width at the right
+// end of the pan and starts at ox at the left end.
+struct ParallaxGroup {
+    float rate = 1, ox = 0;
+};
+ParallaxGroup parallaxGroup(float contentWidth, float groupWidth, float s);
+
+// The tutorial's target on the base for `scrollBuildingToCenter`: a building type 6 to 12, "guild" or
+// "plane". The focus centre is in the node's own space; the hole's side is scaled by the zoom.
+struct SiteFocus {
+    const char* node;
+    engine::Vec2 centre;
+    float side;
+    bool overlay;  // "plane" blinks only
+    float shiftX;  // the command centre's target point lies 100 (times the zoom) to its right
+};
+// nullptr for an id not in the list.
+const SiteFocus* siteFocus(const std::string& id);
+// The node `jumpBuildingToCenterWithNoMask` centres: as above, and "MilitarySchool"; nullptr for others.
+const char* jumpSiteNode(const std::string& id);
+// A jump's whole percentage along one axis: (target * scale - view / 2) / (content - view), limited to
+// 0..1, rounded halves up. A content no larger than the view gives 0.
+int jumpPercent(float target, float scale, float content, float view);
 
 // ---- upgrade bars -------------------------------------------------------------------------------------
 // The bars refresh on the first frame after strictly more than 500 ms of real time.
@@ -74,6 +106,18 @@ std::optional<int> siteLockText(int site, int commandCenterLevel);
 bool upgradeArrowWanted(const Player& p, const proto::BuildingProto& b);
 // Whether the record's position takes an upgrade arrow (never the items factory).
 inline bool arrowPosition(int positionId) { return positionId >= 1 && positionId <= 8 && positionId != 6; }
+
+// ---- tank rows ----------------------------------------------------------------------------------------
+inline constexpr int kTankRows = 4, kTankEntries = 6;
+// The fixed tank of entry 1 to 5 of row 1 to 4: "100%d0%d" of (row - 1, entry), so row 1 holds 100001 to 100005.
+inline int baseTankId(int row, int entry) { return 100000 + (row - 1) * 100 + entry; }
+struct SpecialTank {
+    int id = 0;
+    std::int64_t priority = 0;
+};
+// Entry 6's tank: of the candidates the base holds (a count other than 0), the one of the highest priority
+// above 0, the earlier on a tie; 0 when none.
+int chooseSpecialTank(const std::vector<SpecialTank>& candidates, const std::function<std::int64_t(int)>& countAtBase);
 
 // ---- outside plots ------------------------------------------------------------------------------------
 inline constexpr int kFieldPlots = 35, kSiPlots = 6;

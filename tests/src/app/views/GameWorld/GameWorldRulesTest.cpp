@@ -1,6 +1,9 @@
-// The game-world rules without nodes: camera steps, bar refresh timing and fills, free marks, outside plot
-// counts, the war notice's day store and the tip stack's placement.
+// The game-world rules without nodes: camera steps, parallax rates, jump percentages, bar refresh timing and
+// fills, free marks, the special tank choice, outside plot counts, the war notice's day store and the tip
+// stack's placement.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Node.h"
@@ -58,6 +61,74 @@ TEST(ZoomCameraTest, FirstPinchMoveOnlyRecordsTheDistance) {
     ASSERT_TRUE(s);
     EXPECT_FLOAT_EQ(*s, 0.9f);
     EXPECT_FLOAT_EQ(c.touchDistance, 150);
+}
+
+TEST(ParallaxTest, GroupSpansTheViewAtTheRightEndAndStartsAtItsOffsetAtTheLeft) {
+    struct Row {
+        float contentW0, groupW, s;
+    };
+    for (auto r : {Row{2000, 2400, 0.686f}, Row{2000, 2400, 1.7f}, Row{2000, 1000, 1}, Row{3000, 3400, 0.5f}}) {
+        SCOPED_TRACE(r.s);
+        const float W = r.contentW0 * r.s;
+        const auto g = parallaxGroup(W, r.groupW, r.s);
+        EXPECT_FLOAT_EQ(g.ox, -580 * r.s * g.rate);
+        // At the right end of the pan (px = 640 - W) the group's right edge meets the view's.
+        const float left = g.rate * (640 - W) + g.ox;
+        EXPECT_NEAR(left + r.groupW * r.s, 640, 1e-2);
+        EXPECT_FLOAT_EQ(g.rate * 0 + g.ox, g.ox);
+    }
+    // A content whose pan range cancels the shared offset: no division by zero, the group stays put.
+    const float s = 640.0f / (2000 + 580);
+    EXPECT_FLOAT_EQ(parallaxGroup(2000 * s, 2400, s).rate, 1);
+}
+
+TEST(SiteTargetTest, JumpPercentIsLimitedAndRoundedHalvesUp) {
+    struct Row {
+        float target, scale, content, view;
+        int percent;
+    };
+    for (auto r : {Row{100, 1, 2000, 640, 0},      // left of half a view: 0
+                   Row{1000, 1, 2000, 640, 50},    // (1000 - 320) / 1360
+                   Row{1986.8f, 1, 2000, 640, 100}, Row{3000, 1, 2000, 640, 100},
+                   Row{333.6f, 1, 1000, 640, 4},   // 13.6 / 360 = 3.78 %
+                   Row{370, 1, 1040, 640, 13},     // 12.5 %: a half rounds up
+                   Row{400, 2, 1600, 640, 50}, Row{500, 1, 640, 640, 0}, Row{500, 1, 300, 640, 0}}) {
+        SCOPED_TRACE(r.target);
+        EXPECT_EQ(jumpPercent(r.target, r.scale, r.content, r.view), r.percent);
+    }
+    EXPECT_STREQ(jumpSiteNode("MilitarySchool"), "btnWarSchool");
+    EXPECT_EQ(jumpSiteNode("plane"), nullptr);  // the tutorial's scroll only
+    EXPECT_EQ(siteFocus("MilitarySchool"), nullptr);
+    ASSERT_NE(siteFocus("plane"), nullptr);
+    EXPECT_FALSE(siteFocus("plane")->overlay);
+    EXPECT_EQ(siteFocus("5"), nullptr);
+    EXPECT_STREQ(jumpSiteNode("12"), "btnEquip");
+}
+
+TEST(TankRowsTest, SpecialTankIsThePresentOneOfHighestPriorityTheEarlierOnATie) {
+    const std::map<int, std::int64_t> base{{1, 4}, {2, 1}, {3, 9}, {4, 0}, {5, 2}};
+    auto count = [&base](int id) -> std::int64_t {
+        auto it = base.find(id);
+        return it == base.end() ? 0 : it->second;
+    };
+    struct Row {
+        std::vector<SpecialTank> candidates;
+        int chosen;
+    };
+    for (const auto& r : std::vector<Row>{
+             {{{1, 3}, {2, 7}, {3, 5}}, 2},
+             {{{3, 7}, {2, 7}}, 3},           // equal priority: the earlier in the table
+             {{{4, 9}, {1, 2}}, 1},           // a count of 0 is not at the base
+             {{{6, 9}, {7, 3}}, 0},           // none present
+             {{{5, 0}}, 0},                   // a priority of 0 never wins
+             {{}, 0}}) {
+        SCOPED_TRACE(r.chosen);
+        EXPECT_EQ(chooseSpecialTank(r.candidates, count), r.chosen);
+    }
+    EXPECT_EQ(baseTankId(1, 1), 100001);
+    EXPECT_EQ(baseTankId(1, 5), 100005);
+    EXPECT_EQ(baseTankId(2, 3), 100103);
+    EXPECT_EQ(baseTankId(4, 5), 100305);
 }
 
 TEST(BarRulesTest, RefreshNeedsStrictlyMoreThan500Ms) {

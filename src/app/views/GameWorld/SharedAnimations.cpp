@@ -1,0 +1,36 @@
+#include "src/app/views/GameWorld/SharedAnimations.h"
+
+#include <fmt/format.h>
+
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+
+namespace korvane::GameWorld {
+
+std::vector<SharedAnimation> sharedAnimations() {
+    std::vector<SharedAnimation> list;
+    const char* shines[] = {"blueShiningForever", "greenShiningForever", "purpleShiningForever",
+                            "orangeShiningForever"};
+    for (int colour = 1; colour <= 4; ++colour) {
+        SharedAnimation a{shines[colour - 1], {}, 0.15f};
+        // These frames' sheet is loaded on the way.
+        for (int i = 1; i <= 6; ++i) a.frames.push_back(_RP(fmt::format("BtnEffect{}_{}_V2.png", colour, i)));
+        list.push_back(std::move(a));
+    }
+    SharedAnimation tail{"planeFireTail", {}, 0.1f};
+    for (int i = 1; i <= 10; ++i) tail.frames.push_back(fmt::format("huo{:02d}.png", i));
+    list.push_back(std::move(tail));
+    return list;
+}
+
+void putSharedAnimations() {
+    for (const auto& a : sharedAnimations())
+        engine::AnimationCache::instance().addAnimation(
+            engine::Animate::animationFromFrameNames(a.frames, a.secondsPerFrame,
+                                                     static_cast<unsigned>(GlobalTable::INTMAX)),
+            a.name);
+}
+
+}  // namespace korvane::GameWorld

@@ -27,6 +27,7 @@
 #include "src/app/Startup.h"
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/LoginHelper.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/SDK/SDK.h"
@@ -94,8 +95,7 @@ void wireServices() {
     hooks.sendClientEnterForeground = [] { korvane::ProtoBuilder::sendClientEnterForeground(); };
     hooks.reConnect = [] { korvane::LoginHelper::reConnect(); };
     hooks.showAnnouncement = [] {
-        if (auto view = korvane::LayerManager::getCurrentScene())
-            if (auto announcement = view->getChildByName("AnnouncementLayer")) announcement->setVisible(true);
+        if (auto view = korvane::LayerManager::getCurrentScene()) korvane::settings::AnnouncementLayer::showOn(*view);
     };
     hooks.talkMgrClean = [] { korvane::Player::instance().talkMgr.clean(); };
     hooks.guildInfoReSet = [] { korvane::Player::instance().guildInfo.reSet(); };

@@ -125,6 +125,16 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     EXPECT_EQ(s->w, 640);
     EXPECT_GT(busyShare(s), 0.2);  // ground, roads and site blocks, not one flat colour
     SDL_FreeSurface(s);
+
+    // The outside fields where the view opens, on the first plots.
+    LayerManager::changeScene(korvane::SceneType::kOutSide);
+    advance(0.3f);
+    const std::string outsideFile = testsupport::shootFrame(*r, "home_scene_outside.png", [&] { step(0.016f); });
+    ASSERT_FALSE(outsideFile.empty());
+    s = IMG_Load(outsideFile.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);  // the first plots and their buildings on the ground
+    SDL_FreeSurface(s);
     home->removeFromParent();
     engine::Director::instance().reset();
 }

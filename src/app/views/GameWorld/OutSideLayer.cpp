@@ -91,7 +91,9 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
             imgBase_->addChild(p.btn);
         }
         p.btn->setTouchEnabled(true);
-        p.emptyColour = p.btn->getColor();
+        p.look = p.btn->getChildByName("art");
+        if (!p.look) p.look = p.btn;
+        p.emptyColour = p.look->getColor();
         p.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
         });
@@ -148,7 +150,7 @@ OutSideLayer::Plot* OutSideLayer::plotFor(int type, int positionId) {
 void OutSideLayer::dress(Plot& plot, const proto::BuildingProto& b) {
     const auto i = static_cast<std::size_t>(b.id() - 1);
     if (!plot.build) plot.btn->setPosition(plot.btn->getPosition() + kOffsets[i]);
-    plot.btn->setColor(kBuiltColours[i]);
+    plot.look->setColor(kBuiltColours[i]);
     plot.btn->setSwallowTouches(false);
     plot.build = true;
     plot.instId = b.instid();
@@ -357,7 +359,7 @@ void OutSideLayer::removeField(int instId) {
     const auto type = static_cast<std::size_t>(plot->id - 1);
     btn.setPosition(btn.getPosition() - kOffsets[type]);
     LayerManager::createNotice({TT(kRemovedTexts[type]), "word", shared_from_this()});
-    btn.setColor(plot->emptyColour);
+    plot->look->setColor(plot->emptyColour);
     // What the plot carried while built: its name record, free button and smoke.
     auto record = names_.find(instId);
     if (record != names_.end()) {

@@ -123,8 +123,8 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         const auto& plot = out->fields()[0];
         ASSERT_TRUE(plot.build);
         const auto emptyAt = plot.btn->getPosition() - r.offset;
-        const auto emptyColour = out->fields()[1].btn->getColor();
-        EXPECT_NE(plot.btn->getColor(), emptyColour);
+        const auto emptyColour = out->fields()[1].look->getColor();
+        EXPECT_NE(plot.look->getColor(), emptyColour);
 
         out->removeField(101);
         EXPECT_EQ(LayerManager::notices().back(), korvane::TT(r.text).text());
@@ -133,7 +133,7 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         EXPECT_EQ(plot.id, 0);
         EXPECT_EQ(plot.level, 0);
         EXPECT_EQ(plot.btn->getPosition(), emptyAt);
-        EXPECT_EQ(plot.btn->getColor(), emptyColour);
+        EXPECT_EQ(plot.look->getColor(), emptyColour);
         EXPECT_EQ(out->factoryNames().count(101), 0u);
         for (const char* part : {"NameBg", "barBg", "freeButton", "smokeiron1", "smokegui1"})
             EXPECT_FALSE(hasChild(*plot.btn, part)) << part;

@@ -132,6 +132,7 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
     setName("HomeScene");
     setContentSize(engine::Director::instance().getVisibleSize());
     playMusic = [](const std::string& file) { engine::Audio::instance().playMusic(file, true); };
+    stopMusic = [] { engine::Audio::instance().stopMusic(); };
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
     cacheSharedAnimations();
     tipButtons = TipButtonsStack::create();
@@ -336,8 +337,12 @@ void HomeScene::onEnter() {
         if (status.value() == 0) startGuide("Chapter", engine::Value::record({{"chapterId", status.id()}}));
     });
     std::weak_ptr<HomeScene> self = std::static_pointer_cast<HomeScene>(shared_from_this());
+    // The world map silences the music while it shows and brings it back when left.
     ViewHooks::instance().startMusicTimer = [self] {
         if (auto s = self.lock()) s->startMusicTimer();
+    };
+    ViewHooks::instance().stopMusic = [self] {
+        if (auto s = self.lock()) s->stopMusic();
     };
     updateTime();
 }

@@ -50,6 +50,7 @@ public:
     float musicCounter() const { return musicUpdater_; }
     // What plays: music and effects go through these so that they can be checked.
     std::function<void(const std::string&)> playMusic;
+    std::function<void()> stopMusic;
     std::function<void(const std::string&)> playSound;
 
 private:

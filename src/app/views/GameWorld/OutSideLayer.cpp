@@ -394,6 +394,7 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
                                     [this, screen, args] { LayerManager::createLayer(screen, container(), args); });
     };
     if (name == "btnGem") {
+        // Anywhere on the gem plot counts, built or not, so the mine's screen is easy to reach.
         playSound("click");
         gemPos_ = 1;
         auto args = engine::Value::record(

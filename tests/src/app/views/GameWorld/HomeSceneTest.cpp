@@ -30,6 +30,7 @@ protected:
         korvane::guideManager() = korvane::GuideManager::create(1);
         home = HomeScene::create();
         home->playMusic = [this](const std::string& f) { music.push_back(f); };
+        home->stopMusic = [this] { music.push_back("stop"); };
         home->playSound = [this](const std::string& f) { sounds.push_back(f); };
         scene().addChild(home);
         return home;
@@ -76,14 +77,15 @@ TEST_F(HomeSceneTest, MusicStartsAtOnceThenEvery300sAndTenSecondsAfterTheWorldMa
     EXPECT_EQ(music.size(), 2u);
 
     LayerManager::changeScene(SceneType::kWorld);
+    EXPECT_EQ(music.back(), "stop");
     step(400);  // no music time while the world map shows
-    EXPECT_EQ(music.size(), 2u);
+    EXPECT_EQ(music.size(), 3u);
     LayerManager::changeScene(SceneType::kBase);  // leaving the map restarts the timer
     EXPECT_FLOAT_EQ(home->musicCounter(), 290);
     step(9.9f);
-    EXPECT_EQ(music.size(), 2u);
-    step(0.2f);
     EXPECT_EQ(music.size(), 3u);
+    step(0.2f);
+    EXPECT_EQ(music, (Names{"backgroundmusic2.mp3", "backgroundmusic2.mp3", "stop", "backgroundmusic2.mp3"}));
 }
 
 TEST_F(HomeSceneTest, GuideCheckByGuideStep) {

@@ -319,6 +319,20 @@ TEST_F(HomeSceneTest, MarchLabelByTheShownTroopsState) {
     EXPECT_FALSE(lab->isVisible());
 }
 
+TEST_F(HomeSceneTest, ATroopOutAtEntryShowsTheMarchButtonWithItsLabelSet) {
+    auto c = record(13);
+    korvane::Player::instance().charInfo = c;
+    const std::int64_t now = korvane::Player::instance().getServerTime();
+    addTroop(7, 1, korvane::mdl::TroopStatus::OnWayBackBase, 0, (now + 125) * 1000);
+    c->set_guidestep(7);
+    korvane::guideManager() = korvane::GuideManager::create(1);
+    home = HomeScene::create();
+    home->playMusic = [](const std::string&) {};
+    ASSERT_TRUE(home->tipButtons->isButtonExist("btnMarch"));  // made with the scene
+    scene().addChild(home);
+    EXPECT_EQ(marchLabel()->getString(), "02m05s");
+}
+
 TEST_F(HomeSceneTest, ALongFrameRunsOneTick) {
     namespace TS = korvane::mdl::TroopStatus;
     open();

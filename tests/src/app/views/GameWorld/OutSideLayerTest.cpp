@@ -5,7 +5,11 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Touch.h"
+#include "proto/MessageIds.h"
 #include "src/app/views/GameWorld/OutSideLayer.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/PlayerRules.h"
+#include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 
 namespace {
@@ -183,6 +187,43 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     EXPECT_EQ(plot.id, 2);
     EXPECT_EQ(out->factoryNames().count(130), 1u);
     EXPECT_TRUE(hasChild(*plot.btn, "smokegui1"));
+}
+
+TEST_F(OutSideLayerTest, FreeButtonFromEqualTimeOnAndOffForTwoSecondsAfterATap) {
+    std::vector<int> sent;
+    korvane::ProtoBuilder::setTransport([&](int id, std::optional<std::string_view>) { sent.push_back(id); });
+    auto c = record(13);
+    c->mutable_vip()->set_level(2);
+    auto& p = korvane::Player::instance();
+    p.charInfo = c;  // the free time is the VIP row's
+    const std::int64_t freeSeconds = korvane::PlayerRules::getFreeSpeedupTime(p);
+    ASSERT_GT(freeSeconds, 0);
+    const std::int64_t now = p.getServerTime();
+    auto* iron = c->mutable_buildings()->mutable_buildings(9);
+    iron->set_upgradestarttime((now - 100) * 1000);
+    iron->set_upgradeendtime((now + freeSeconds + 1) * 1000);
+    enterOutside(c);
+    sent.clear();  // the base's legion request
+    auto& record101 = out->factoryNames().at(101);
+    auto& free = *record101.freeButton;
+    out->updateTime();
+    EXPECT_TRUE(record101.barBg->isVisible());
+    EXPECT_FALSE(free.isVisible());
+    iron->set_upgradeendtime((now + freeSeconds) * 1000);
+    korvane::globalDispatcher().dispatch(svr::S2C_BUILDING_UPGRADE_STARTED, 101);
+    out->updateTime();
+    ASSERT_TRUE(free.isVisible());
+    EXPECT_TRUE(free.isTouchEnabled());
+
+    tapPlot(free, {free.getContentSize().width / 2, free.getContentSize().height / 2});
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_BUILDING_SPEEDUP_UPGRADE});
+    EXPECT_FALSE(free.isTouchEnabled());
+    EXPECT_FALSE(free.isBright());
+    advance(1.9f);
+    EXPECT_FALSE(free.isTouchEnabled());
+    advance(0.2f);
+    EXPECT_TRUE(free.isTouchEnabled());
+    korvane::ProtoBuilder::reset();
 }
 
 TEST_F(OutSideLayerTest, NameTagsOffBySettingShowWhileAFingerIsDown) {

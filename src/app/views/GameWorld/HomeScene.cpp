@@ -16,6 +16,7 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/ViewHelpers.h"
 #include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/Guide/GuideManager.h"
@@ -208,6 +209,7 @@ void HomeScene::updateTime() {
             lab->setString(countdown);
             lab->setTextColor(kWhite);
         }
+        UtilTools::scaleInWidth(lab, 100.f);
     }
 }
 
@@ -306,13 +308,15 @@ void HomeScene::onEnter() {
     on(svr::S2C_TROOP_SENT_OUT, "home.sent", [this](const auto&) { statusChanges(); });
     on(svr::S2C_ATTACK_IS_COMING, "home.attack", [this](const auto&) { attackIsComing(); });
     on(svr::S2C_GUILD_FULL_INFO, "home.guild", [this](const auto&) { attackIsComing(); });
-    on(svr::S2C_COMING_ATTACK_TROOPS, "home.troops", [](const EventDispatcher::Args& a) {
+    on(svr::S2C_COMING_ATTACK_TROOPS, "home.troops", [this](const EventDispatcher::Args& a) {
         LayerManager::removeLoading();
         auto m = a.empty() ? nullptr : a[0].messageAs<proto::MovingTroopsProto>();
-        if (!m || m->movingtroops().empty()) return;
+        attackInfo.clear();
+        if (m)
+            for (const auto& t : m->movingtroops()) attackInfo.push_back(std::make_shared<proto::MovingTroopProto>(t));
+        if (attackInfo.empty()) return;
         engine::ValueList list;
-        for (const auto& t : m->movingtroops())
-            list.push_back(engine::Value(std::make_shared<proto::MovingTroopProto>(t)));
+        for (const auto& t : attackInfo) list.push_back(engine::Value(engine::MessagePtr(t)));
         LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", engine::Value(list)}}));
     });
     on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, "home.castle", [this](const EventDispatcher::Args& a) {

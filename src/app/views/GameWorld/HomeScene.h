@@ -38,6 +38,8 @@ public:
         return *this;
     }
     std::shared_ptr<TipButtonsStack> tipButtons;
+    // The incoming troops of the last answer to the attack button (none when it was empty or absent).
+    std::vector<std::shared_ptr<proto::MovingTroopProto>> attackInfo;
 
     void updateTime();
     void statusChanges();

@@ -312,6 +312,8 @@ TEST_F(HomeSceneTest, MarchLabelByTheShownTroopsState) {
         home->updateTime();
         EXPECT_TRUE(lab->isVisible());
         EXPECT_EQ(lab->getString(), r.text);
+        // Fitted into 100 points, never enlarged.
+        EXPECT_NEAR(lab->getScale(), std::min(1.f, 100 / lab->getContentSize().width), 1e-4);
     }
     // The shown troop gone from the model: the label hides until the troop event rebuilds the button.
     korvane::Player::instance().charInfo->mutable_movingtroopsqueue()->clear_movingtroops();
@@ -392,6 +394,8 @@ TEST_F(HomeSceneTest, TipButtonTaps) {
     EXPECT_EQ(LayerManager::getModal("EnemyStrikeLayer"), nullptr);
     reply->add_movingtroops()->set_uniqid(3);
     korvane::globalDispatcher().dispatch(svr::S2C_COMING_ATTACK_TROOPS, engine::MessagePtr(reply));
+    ASSERT_EQ(home->attackInfo.size(), 1u);
+    EXPECT_EQ(home->attackInfo[0]->uniqid(), 3);
     auto strike = std::dynamic_pointer_cast<korvane::StandInScreen>(LayerManager::getModal("EnemyStrikeLayer"));
     ASSERT_NE(strike, nullptr);
     EXPECT_EQ(strike->args()["info"].asList().size(), 1u);

@@ -24,9 +24,9 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewLang.h"
+#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
-#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane::GameWorld {

@@ -380,13 +380,17 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         const auto at = sender.convertScreenToNodeSpace(sender.getTouchEndPosition());
         return kTapRects[static_cast<std::size_t>(type - 1)].containsPoint(at);
     };
-    auto buildCallback = engine::Value(engine::ValueCallable([this](const engine::ValueList& a) {
-        buildField(a.size() > 0 ? static_cast<int>(a[0].asInt()) : 0,
-                   a.size() > 1 ? static_cast<int>(a[1].asInt()) : 0);
+    // The opened screen keeps these beyond this view's life (a reset replaces the view): they hold it weakly.
+    std::weak_ptr<OutSideLayer> self = std::static_pointer_cast<OutSideLayer>(shared_from_this());
+    auto buildCallback = engine::Value(engine::ValueCallable([self](const engine::ValueList& a) {
+        if (auto view = self.lock())
+            view->buildField(a.size() > 0 ? static_cast<int>(a[0].asInt()) : 0,
+                             a.size() > 1 ? static_cast<int>(a[1].asInt()) : 0);
         return engine::Value();
     }));
-    auto removeCallback = engine::Value(engine::ValueCallable([this](const engine::ValueList& a) {
-        if (!a.empty()) removeField(static_cast<int>(a[0].asInt()));
+    auto removeCallback = engine::Value(engine::ValueCallable([self](const engine::ValueList& a) {
+        auto view = self.lock();
+        if (view && !a.empty()) view->removeField(static_cast<int>(a[0].asInt()));
         return engine::Value();
     }));
     auto blinkOpen = [&](const std::string& screen, engine::Value args) {

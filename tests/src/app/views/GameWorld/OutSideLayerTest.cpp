@@ -187,6 +187,14 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     EXPECT_EQ(plot.id, 2);
     EXPECT_EQ(out->factoryNames().count(130), 1u);
     EXPECT_TRUE(hasChild(*plot.btn, "smokegui1"));
+
+    // A screen answering after the view was replaced reaches nothing.
+    const auto late = args["callback"];
+    std::weak_ptr<OutSideLayer> old = out;
+    enterOutside(record(13));
+    ASSERT_TRUE(old.expired());
+    late.call({2, 3});
+    EXPECT_FALSE(out->fields()[2].build);
 }
 
 TEST_F(OutSideLayerTest, FreeButtonFromEqualTimeOnAndOffForTwoSecondsAfterATap) {

@@ -365,6 +365,10 @@ TEST_F(HomeSceneTest, CastleBuffButtonForTheProtectedCastleOrACastleDistrict) {
     EXPECT_FALSE(refresh());
     c.mutable_empiremainbldginfo()->set_status(korvane::mdl::EmpireBldgStatus::Protected);
     c.mutable_empiremainbldginfo()->set_lastwinnerguildid(5);
+    auto other = std::make_shared<korvane::proto::EmpireMainBldgNodeProto>();
+    other->set_castleid(36);  // only the super castle 37 counts
+    korvane::globalDispatcher().dispatch(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, engine::MessagePtr(other), true);
+    EXPECT_FALSE(home->tipButtons->isButtonExist("btnCastleIncrease"));
     EXPECT_TRUE(refresh());
     EXPECT_TRUE(refresh());
     EXPECT_EQ(home->tipButtons->entries().size(), 1u);  // not pushed twice

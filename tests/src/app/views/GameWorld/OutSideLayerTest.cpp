@@ -69,7 +69,10 @@ TEST_F(OutSideLayerTest, BuiltFieldsSmokeByTheirType) {
                                                             "smokeiron_" + std::to_string(i) + ".png");
     }
     auto c = with(with(with(record(13), 3, 102, 2), 4, 103, 1), 5, 104, 1);
+    with(with(c, 1, 150, 36), 4, 151, 7);  // no plot of their kind: not shown
     enterOutside(c);
+    EXPECT_EQ(out->factoryNames().count(150), 0u);
+    EXPECT_EQ(out->factoryNames().count(151), 0u);
     const auto& iron = *out->fields()[0].btn;
     ASSERT_TRUE(hasChild(iron, "smokeiron1"));
     EXPECT_EQ(iron.getChildByName("smokeiron1")->getPosition(), engine::Vec2(90, 180));

@@ -35,7 +35,9 @@ PASS_THROUGH = {"btnParts", "btnWarehouse_1", "btnWarehouse_2", "btnMake", "btnA
 LEVEL_PLATE = {n for n, *_ in SITES[:8]} | {"btnArmy"}
 
 FIELD_COLS, FIELD_ROWS = 7, 5
-OUT_W, OUT_H = 2200, 1500
+OUT_W, OUT_H = 2400, 1500
+# The outside view opens at 70 % from the left, at the bottom: the first plots lie there, then outward.
+OUT_FIRST_X = 1480
 
 
 def text(name, pos, size=22, colour=(255, 255, 255), value=""):
@@ -208,13 +210,15 @@ def plot(name, pos, colour):
 
 def outside_layout():
     plots = []
-    for i in range(FIELD_COLS * FIELD_ROWS):
-        r, c = divmod(i, FIELD_COLS)
-        plots.append(plot(f"btnField_{i + 1}", (220 + c * 270 + (r % 2) * 120, OUT_H - 200 - r * 230),
-                          (150, 130, 90)))
+    places = []
+    for r in range(FIELD_ROWS):
+        row = [(200 + c * 270 + (r % 2) * 120, 250 + r * 220) for c in range(FIELD_COLS)]
+        places += sorted(row, key=lambda p: abs(p[0] - OUT_FIRST_X))
+    for i, pos in enumerate(places):
+        plots.append(plot(f"btnField_{i + 1}", pos, (150, 130, 90)))
     for i in range(6):
-        plots.append(plot(f"btnSi_{i + 1}", (2050 - (i % 2) * 140, 1250 - i * 210), (120, 130, 150)))
-    plots.append(plot("btnGem", (1800, 160), (120, 170, 190)))
+        plots.append(plot(f"btnSi_{i + 1}", (2250, 230 + i * 200), (120, 130, 150)))
+    plots.append(plot("btnGem", (1950, 1400), (120, 170, 190)))
     base = {"kind": "Panel", "name": "imgBase", "size": [OUT_W, OUT_H], "backgroundColor": [110, 124, 78],
             "children": plots}
     scroll = {"kind": "ScrollView", "name": "ScrollView_1", "size": [640, 960], "direction": "both",

@@ -23,6 +23,7 @@
 namespace {
 
 using korvane::LayerManager;
+using OutSidePlot = korvane::GameWorld::OutSideLayer::Plot;
 
 // The default scenario's enter-game record, as the server would send it to a player named "Steel".
 std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
@@ -65,6 +66,13 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     auto record = defaultRecord();
     ASSERT_NE(record, nullptr);
     ASSERT_GE(record->buildings().buildings_size(), 9);
+    // The nine base buildings come first, each on the site that takes its type.
+    const int siteTypes[9] = {6, 8, 8, 9, 7, 10, 11, 11, 12};
+    for (int i = 0; i < 9; ++i) {
+        const auto& b = record->buildings().buildings(i);
+        EXPECT_EQ(b.positionid(), i + 1) << b.instid();
+        EXPECT_EQ(b.id(), siteTypes[i]) << b.instid();
+    }
     korvane::Player::instance().onEnterGameRet(record);
 
     engine::SdlRenderer::Options o;
@@ -90,6 +98,24 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     ASSERT_NE(world, nullptr);
     ASSERT_TRUE(world->baseLayer->isVisible());
     EXPECT_EQ(world->baseLayer->sites().size(), 14u);
+    for (int i = 0; i < 8; ++i) {
+        const auto& site = world->baseLayer->site(i + 1);
+        const auto& b = record->buildings().buildings(i);
+        EXPECT_EQ(site.instId, b.instid());
+        if (site.level) {
+            EXPECT_EQ(site.level->getString(), std::to_string(b.level())) << site.name;
+        }
+    }
+    // Every outside building stands on an open plot of its kind.
+    const auto& out = *world->outSideLayer;
+    int outside = 0, shown = 0;
+    for (const auto& b : record->buildings().buildings()) outside += b.id() >= 1 && b.id() <= 5 ? 1 : 0;
+    auto count = [&](const OutSidePlot& p) { shown += p.build && p.btn->isVisible() ? 1 : 0; };
+    for (const auto& p : out.fields()) count(p);
+    for (const auto& p : out.sis()) count(p);
+    count(out.gem());
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(shown, outside);
     step(0.016f);
 
     const std::string file = testsupport::shootFrame(*r, "home_scene_base.png", [&] { step(0.016f); });
@@ -98,6 +124,16 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 640);
     EXPECT_GT(busyShare(s), 0.2);  // ground, roads and site blocks, not one flat colour
+    SDL_FreeSurface(s);
+
+    // The outside fields where the view opens, on the first plots.
+    LayerManager::changeScene(korvane::SceneType::kOutSide);
+    advance(0.3f);
+    const std::string outsideFile = testsupport::shootFrame(*r, "home_scene_outside.png", [&] { step(0.016f); });
+    ASSERT_FALSE(outsideFile.empty());
+    s = IMG_Load(outsideFile.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);  // the first plots and their buildings on the ground
     SDL_FreeSurface(s);
     home->removeFromParent();
     engine::Director::instance().reset();

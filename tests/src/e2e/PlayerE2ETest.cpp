@@ -61,14 +61,14 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     Player& p = Player::instance();
     const auto& r = *p.charInfo;
     EXPECT_EQ(r.name(), "Steel");
-    EXPECT_EQ(r.buildings().buildings_size(), 13);
-    EXPECT_EQ(p.buildingInstIdToType.at(6), 6);
+    EXPECT_EQ(r.buildings().buildings_size(), 15);
+    EXPECT_EQ(p.buildingInstIdToType.at(1), 6);
     EXPECT_EQ(p.buildingInstIdToType.at(101), 1);
     EXPECT_EQ(r.playerskills().skills(0).id(), 1);  // sorted at enter-game
     EXPECT_EQ(r.parts().parts(0).instid(), 3);      // tank-part order
     EXPECT_NEAR(static_cast<double>(p.getServerTime()), static_cast<double>(r.currenttime() / 1000), 2.0);
     // Job times are relative to the reply: the tank factory's upgrade ends nine minutes after it.
-    const auto* factory = p.findBuildingWithInstId(8);
+    const auto* factory = p.findBuildingWithInstId(2);
     EXPECT_NEAR(static_cast<double>(factory->upgradeendtime() - r.currenttime()), 540000.0, 1000.0);
     ASSERT_EQ(p.getAllEquipmentShardsData().size(), 2u);
     ASSERT_EQ(p.pendingStartupSteps.size(), 1u);  // the opening story of chapter 1
@@ -77,7 +77,7 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     const std::int64_t techEnd = p.findTechWithId(13)->upgradeendtime();
     const auto job = r.buildingtanks().buildingtanks(0);
     listen(svr::S2C_GOLD1_CHANGE, [&] { return p.charInfo->gold1(); });
-    listen(svr::S2C_BUILDING_UPGRADE_FINISHED, [&] { return p.findBuildingWithInstId(8)->level(); });
+    listen(svr::S2C_BUILDING_UPGRADE_FINISHED, [&] { return p.findBuildingWithInstId(2)->level(); });
     listen(svr::S2C_SPEEDUP_SUCCEEDED, [&] { return p.findTechWithId(13)->upgradeendtime(); });
     listen(svr::S2C_BASE_TANK_COUNT_CHANGED, [&] { return p.charInfo->tanksatbase().tanks(1).count(); });
     listen(svr::S2C_TANK_CREATE_FINISHED, [&] { return p.charInfo->buildingtanks().buildingtanks_size(); });
@@ -85,7 +85,7 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
 
     auto& game = server.game();
     game.push("S2C_GOLD1_CHANGE", {{"value", 650}});
-    game.push("S2C_BUILDING_UPGRADE_FINISHED", {{"id", 8}, {"value", 5}});
+    game.push("S2C_BUILDING_UPGRADE_FINISHED", {{"id", 2}, {"value", 5}});
     game.push("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 3}, {"target", 13}, {"endTime", techEnd - 600000}});
     game.push("S2C_BASE_TANK_COUNT_CHANGED", {{"id", 102}, {"value", 5}});
     game.push("S2C_TANK_CREATE_FINISHED",
@@ -99,13 +99,13 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
 
     EXPECT_EQ(events[0].args, ints({650, 150}));
     EXPECT_EQ(events[0].seen.asInt(), 650);
-    EXPECT_EQ(events[1].args, ints({8, 5, 4}));
+    EXPECT_EQ(events[1].args, ints({2, 5, 4}));
     EXPECT_EQ(events[1].seen.asInt(), 5);
     EXPECT_EQ(events[2].args, ints({3, 13, techEnd - 600000, -600000}));
     EXPECT_EQ(events[2].seen.asInt(), techEnd - 600000);
     EXPECT_EQ(events[3].args, ints({102, 5, -3}));
     EXPECT_EQ(events[3].seen.asInt(), 5);
-    EXPECT_EQ(events[4].args, ints({101, 5, 8, job.starttime(), job.endtime()}));
+    EXPECT_EQ(events[4].args, ints({101, 5, 2, job.starttime(), job.endtime()}));
     EXPECT_EQ(events[4].seen.asInt(), 1);  // the refit job is left
     EXPECT_EQ(events[5].args, (ValueList{9301, 0, -4, engine::Value()}));
     EXPECT_EQ(events[5].seen.asInt(), 1);

@@ -129,4 +129,25 @@ void GameWorldLayer::hideCrossWarLayer(bool remove) {
     ProtoBuilder::sendC2SCloseCrossWarRoom();
 }
 
+engine::NodePtr GameWorldLayer::showGuideWorldLayer() {
+    if (guideWorldLayer) {
+        guideWorldLayer->setVisible(true);
+    } else {
+        guideWorldLayer = plainView(*this, "guideWorldLayer");
+        addChild(guideWorldLayer, 0);
+    }
+    homeLayer->setVisible(false);
+    distanceTip->setVisible(false);
+    return guideWorldLayer;
+}
+
+void GameWorldLayer::removeGuideWorldLayer() {
+    if (guideWorldLayer) {
+        guideWorldLayer->removeFromParent();
+        guideWorldLayer.reset();
+    }
+    homeLayer->setVisible(true);
+    distanceTip->setVisible(true);
+}
+
 }  // namespace korvane

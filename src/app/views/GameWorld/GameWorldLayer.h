@@ -29,13 +29,16 @@ public:
     void hideLegionLayer();
     void showCrossWarLayer();
     void hideCrossWarLayer(bool remove = false);
+    // The tutorial's fake world map, under the heads-up display and the distance arrow, which it hides.
+    engine::NodePtr showGuideWorldLayer();
+    void removeGuideWorldLayer();
 
-    // The world map, legion and cross-war views are built by their own subsystems; until then they are
-    // the registry's stand-ins (or plain nodes for the world map).
+    // The world map, legion, cross-war and tutorial map views are built by their own subsystems; until then
+    // they are plain nodes.
     engine::NodePtr worldLayer;
     std::shared_ptr<GameWorld::BaseLayer> baseLayer;
     std::shared_ptr<GameWorld::OutSideLayer> outSideLayer;
-    engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer;
+    engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer, guideWorldLayer;
     std::vector<std::string> uiSwitches;  // the heads-up display's button groups, as switched
 };
 

@@ -2,18 +2,29 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/ViewHelpers.h"
 #include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/app/views/ViewLang.h"
+#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
@@ -57,7 +68,52 @@ const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>* troops() {
 }
 
 constexpr engine::Color4B kGold{255, 215, 0, 255}, kWhite{255, 255, 255, 255};
+
+std::weak_ptr<HomeScene>& currentHome() {
+    static std::weak_ptr<HomeScene> home;
+    return home;
+}
+
+// A guide asked of the guide manager; without one (no enter-game yet) nothing starts.
+void startGuide(const std::string& name, const engine::Value& params = engine::Value::record({})) {
+    if (const auto& manager = guideManager()) {
+        manager->startGuide(name, params);
+    } else {
+        engine::log().warn("HomeScene: no guide manager to start {}", name);
+    }
+}
+
+// The shining button borders and the plane's flame, fetched by name by other views.
+void cacheSharedAnimations() {
+    const std::array<const char*, 4> shining{
+        {"blueShiningForever", "greenShiningForever", "purpleShiningForever", "orangeShiningForever"}};
+    for (std::size_t colour = 0; colour < shining.size(); ++colour) {
+        std::vector<std::string> frames;
+        for (int i = 1; i <= 6; ++i)
+            frames.push_back(_RP("BtnEffect" + std::to_string(colour + 1) + "_" + std::to_string(i) + "_V2.png"));
+        cacheFrameAnimation(shining[colour], frames, 0.15f);
+    }
+    std::vector<std::string> flame;
+    for (int i = 1; i <= 10; ++i) flame.push_back(fmt::format("huo{:02d}.png", i));
+    cacheFrameAnimation("planeFireTail", flame, 0.1f);
+}
 }  // namespace
+
+engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
+                                         float secondsPerFrame) {
+    auto a = engine::Animate::animationFromFrameNames(frames, secondsPerFrame,
+                                                      static_cast<unsigned>(GlobalTable::INTMAX));
+    engine::AnimationCache::instance().addAnimation(a, name);
+    return a;
+}
+
+std::shared_ptr<HomeScene> HomeScene::create() {
+    auto home = std::make_shared<HomeScene>();
+    currentHome() = home;
+    return home;
+}
+
+std::shared_ptr<HomeScene> HomeScene::current() { return currentHome().lock(); }
 
 const proto::MovingTroopProto* getMarchButtonShowTroopData(
     const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>& list) {
@@ -77,7 +133,9 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
     setName("HomeScene");
     setContentSize(engine::Director::instance().getVisibleSize());
     playMusic = [](const std::string& file) { engine::Audio::instance().playMusic(file, true); };
+    stopMusic = [] { engine::Audio::instance().stopMusic(); };
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
+    cacheSharedAnimations();
     tipButtons = TipButtonsStack::create();
     tipButtons->setPosition(590, 300);
     addChild(tipButtons, 1);
@@ -151,6 +209,7 @@ void HomeScene::updateTime() {
             lab->setString(countdown);
             lab->setTextColor(kWhite);
         }
+        UtilTools::scaleInWidth(lab, 100.f);
     }
 }
 
@@ -178,13 +237,15 @@ void HomeScene::refreshTipButtons() {
     const auto& p = Player::instance();
     if (!p.charInfo) return;
     const auto& c = *p.charInfo;
-    // The world map's castle districts are its own; only the protected super castle is judged here.
-    const bool wanted = c.has_empiremainbldginfo() &&
+    const bool castle = c.has_empiremainbldginfo() &&
                         c.empiremainbldginfo().status() == mdl::EmpireBldgStatus::Protected &&
                         c.empiremainbldginfo().lastwinnerguildid() == c.guildid();
+    const auto& world = currentWorldLayer();
+    const bool wanted = castle || (world && world->getCastleBuff(c.guildid(), c.basex(), c.basey()));
     const bool present = tipButtons->isButtonExist("btnCastleIncrease");
     if (wanted && !present) {
-        tipButtons->pushButton(makeTipButton("btnCastleIncrease", "goldenIncrease.png", 0.8f), "btnCastleIncrease", 4);
+        tipButtons->pushButton(makeTipButton("btnCastleIncrease", ViewLang::getTex("goldenIncrease.png"), 0.8f),
+                               "btnCastleIncrease", 4);
     } else if (!wanted && present) {
         tipButtons->removeButton("btnCastleIncrease");
     }
@@ -195,10 +256,17 @@ void HomeScene::checkForQuestGuide() {
     if (!p.charInfo || !p.charInfo->has_guidestep()) return;
     const int step = p.charInfo->guidestep();
     if (step > 1 && step < 4) {
-        LayerManager::createModal(
-            "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(20031).text()}}));
+        auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
+            "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(20031).text()}})));
+        if (!box) return;
+        if (box->btnSure) box->btnSure->setTitleText(TT(20028).text());
+        if (box->btnQuit) box->btnQuit->setTitleText(TT(20029).text());
+        box->setSureCall([] { startGuide("Novice"); });
+        // Skipping sends nothing and keeps the guide step, so the question comes again at the next entry; the
+        // guide manager keeps no step list of its own yet that skipping would move past.
+        box->setCancellCall([] { engine::log().info("HomeScene: the novice guide is skipped for now"); });
     } else if (step <= 1) {
-        ViewHooks::instance().runGuide("Novice");
+        startGuide("Novice");
     } else {
         LayerManager::popChainResume();
     }
@@ -229,6 +297,7 @@ void HomeScene::btnCallback(const std::string& name) {
 
 void HomeScene::onEnter() {
     ViewBase::onEnter();
+    UtilTools::initKeyPadForAndroid();
     auto& bus = globalDispatcher();
     auto on = [&](EventDispatcher::Key e, const char* token, std::function<void(const EventDispatcher::Args&)> f) {
         bus.addEventListener(
@@ -239,13 +308,15 @@ void HomeScene::onEnter() {
     on(svr::S2C_TROOP_SENT_OUT, "home.sent", [this](const auto&) { statusChanges(); });
     on(svr::S2C_ATTACK_IS_COMING, "home.attack", [this](const auto&) { attackIsComing(); });
     on(svr::S2C_GUILD_FULL_INFO, "home.guild", [this](const auto&) { attackIsComing(); });
-    on(svr::S2C_COMING_ATTACK_TROOPS, "home.troops", [](const EventDispatcher::Args& a) {
+    on(svr::S2C_COMING_ATTACK_TROOPS, "home.troops", [this](const EventDispatcher::Args& a) {
         LayerManager::removeLoading();
         auto m = a.empty() ? nullptr : a[0].messageAs<proto::MovingTroopsProto>();
-        if (!m || m->movingtroops().empty()) return;
+        attackInfo.clear();
+        if (m)
+            for (const auto& t : m->movingtroops()) attackInfo.push_back(std::make_shared<proto::MovingTroopProto>(t));
+        if (attackInfo.empty()) return;
         engine::ValueList list;
-        for (const auto& t : m->movingtroops())
-            list.push_back(engine::Value(std::make_shared<proto::MovingTroopProto>(t)));
+        for (const auto& t : attackInfo) list.push_back(engine::Value(engine::MessagePtr(t)));
         LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", engine::Value(list)}}));
     });
     on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, "home.castle", [this](const EventDispatcher::Args& a) {
@@ -265,13 +336,17 @@ void HomeScene::onEnter() {
        [this](const auto&) { scheduleOnce([this](float) { refreshTipButtons(); }, "baseMoved", 0.01f); });
     on(svr::S2C_STORY_QUEST_NEW_CHAPTER, "home.chapter", [](const auto&) {
         const auto& p = Player::instance();
-        if (p.charInfo && p.charInfo->storyquests().has_storychapterstatus() &&
-            p.charInfo->storyquests().storychapterstatus().value() == 0)
-            ViewHooks::instance().runGuide("Chapter");
+        if (!p.charInfo || !p.charInfo->storyquests().has_storychapterstatus()) return;
+        const auto& status = p.charInfo->storyquests().storychapterstatus();
+        if (status.value() == 0) startGuide("Chapter", engine::Value::record({{"chapterId", status.id()}}));
     });
     std::weak_ptr<HomeScene> self = std::static_pointer_cast<HomeScene>(shared_from_this());
+    // The world map silences the music while it shows and brings it back when left.
     ViewHooks::instance().startMusicTimer = [self] {
         if (auto s = self.lock()) s->startMusicTimer();
+    };
+    ViewHooks::instance().stopMusic = [self] {
+        if (auto s = self.lock()) s->stopMusic();
     };
     updateTime();
 }

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/scene/SpriteFrame.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/GameWorld/TipButtonsStack.h"
 #include "src/app/views/ViewBase.h"
@@ -20,7 +22,10 @@ public:
     static constexpr const char* kMusic = "backgroundmusic2.mp3";
 
     HomeScene();
-    static std::shared_ptr<HomeScene> create() { return std::make_shared<HomeScene>(); }
+    // The scene made last is the main scene every view reaches (the heads-up display takes `tipButtons`
+    // from it); it stays so after the scene exits, until the next one is made.
+    static std::shared_ptr<HomeScene> create();
+    static std::shared_ptr<HomeScene> current();
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
@@ -33,6 +38,8 @@ public:
         return *this;
     }
     std::shared_ptr<TipButtonsStack> tipButtons;
+    // The incoming troops of the last answer to the attack button (none when it was empty or absent).
+    std::vector<std::shared_ptr<proto::MovingTroopProto>> attackInfo;
 
     void updateTime();
     void statusChanges();
@@ -45,6 +52,7 @@ public:
     float musicCounter() const { return musicUpdater_; }
     // What plays: music and effects go through these so that they can be checked.
     std::function<void(const std::string&)> playMusic;
+    std::function<void()> stopMusic;
     std::function<void(const std::string&)> playSound;
 
 private:
@@ -52,6 +60,11 @@ private:
     float timeUpdater_ = 0;
     float musicUpdater_ = kMusicSeconds;
 };
+
+// A frame animation repeated without end, put into the engine's animation cache under `name`; frames that no
+// sheet holds are left out.
+engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
+                                         float secondsPerFrame);
 
 // The troop the march button shows: from the first non-empty group by type and status, the one that ends first.
 const proto::MovingTroopProto* getMarchButtonShowTroopData(

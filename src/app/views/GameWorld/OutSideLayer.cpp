@@ -5,10 +5,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/Sprite.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/views/GameWorld/CameraControl.h"
+#include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
@@ -33,6 +35,22 @@ constexpr std::array<engine::Color3B, 5> kBuiltColours{
 const std::array<engine::Rect, 5> kTapRects{
     {{75, 15, 160, 160}, {110, 15, 160, 160}, {100, 20, 160, 160}, {50, 20, 160, 160}, {115, 15, 200, 200}}};
 
+struct Smoke {
+    const char* prefix;
+    std::vector<engine::Vec2> at;
+};
+// By type 1 to 5; the oil field and the diamond mine have none.
+const std::array<Smoke, 5> kSmoke{{{"smokeiron", {{90, 180}, {154, 200}}},
+                                   {"smokegui", {{214, 190}, {260, 175}}},
+                                   {"", {}},
+                                   {"smokegui", {{60, 120}, {126, 90}, {206, 120}}},
+                                   {"", {}}}};
+constexpr int kSmokeTag = 10002;
+constexpr engine::Size kSmokePuff{28, 28};  // the stand-in puff while the smoke frames are not shipped
+
+// The removal notices of the iron mine, copper mine and oil field.
+constexpr std::array<int, 3> kRemovedTexts{404, 405, 406};
+
 google::protobuf::RepeatedPtrField<proto::BuildingProto>* buildingList() {
     auto& c = Player::instance().charInfo;
     return c ? c->mutable_buildings()->mutable_buildings() : nullptr;
@@ -46,6 +64,14 @@ std::string typeName(int type) {
 }
 
 }  // namespace
+
+std::pair<engine::Size, engine::Vec2> nameTagFor(float labelWidth, bool english) {
+    if (english) return labelWidth > 120 ? std::pair{engine::Size{220, 40}, engine::Vec2{120, 20}}
+                                         : std::pair{engine::Size{160, 40}, engine::Vec2{82, 20}};
+    if (labelWidth > 80) return {{140, 40}, {82, 20}};
+    if (labelWidth > 60) return {{120, 40}, {72, 20}};
+    return {{100, 40}, {60, 20}};
+}
 
 OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
@@ -65,6 +91,9 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
             imgBase_->addChild(p.btn);
         }
         p.btn->setTouchEnabled(true);
+        p.look = p.btn->getChildByName("art");
+        if (!p.look) p.look = p.btn;
+        p.emptyColour = p.look->getColor();
         p.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
         });
@@ -121,13 +150,49 @@ OutSideLayer::Plot* OutSideLayer::plotFor(int type, int positionId) {
 void OutSideLayer::dress(Plot& plot, const proto::BuildingProto& b) {
     const auto i = static_cast<std::size_t>(b.id() - 1);
     if (!plot.build) plot.btn->setPosition(plot.btn->getPosition() + kOffsets[i]);
-    plot.btn->setColor(kBuiltColours[i]);
+    plot.look->setColor(kBuiltColours[i]);
     plot.btn->setSwallowTouches(false);
     plot.build = true;
     plot.instId = b.instid();
     plot.id = b.id();
     plot.level = b.level();
+    if (&plot != &gem_) addBuildingEffect(plot);
     createName(plot, b);
+}
+
+void addBuildingAnimation(const std::string& prefix, engine::Node* building, const std::vector<engine::Vec2>& at) {
+    if (prefix.empty()) throw std::runtime_error("[OutSideLayer addBuildingAnimation] no prefix");
+    if (!building) throw std::runtime_error("[OutSideLayer addBuildingAnimation] no building");
+    auto& cache = engine::AnimationCache::instance();
+    const std::string name = prefix + "forever";
+    auto animation = cache.getAnimation(name);
+    if (!animation) {
+        std::vector<std::string> frames;
+        for (int i = 1; i <= 6; ++i) frames.push_back(prefix + "_" + std::to_string(i) + ".png");
+        for (int i = 6; i >= 1; --i) frames.push_back(prefix + "_" + std::to_string(i) + ".png");
+        animation = cacheFrameAnimation(name, frames, 0.15f);
+    }
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const std::string spriteName = prefix + std::to_string(i + 1);
+        auto sprite = building->getChildByName(spriteName);
+        if (!sprite) {
+            sprite = engine::Sprite::createWithSpriteFrameName(prefix + "_1.png", kSmokePuff);
+            sprite->setName(spriteName);
+            sprite->setPosition(at[i]);
+            sprite->setOpacity(160);
+            building->addChild(sprite, 4);
+        }
+        if (!sprite->getActionByTag(kSmokeTag)) {
+            auto smoke = engine::Animate::create(animation);
+            smoke->setTag(kSmokeTag);
+            sprite->runAction(smoke);
+        }
+    }
+}
+
+void OutSideLayer::addBuildingEffect(Plot& plot) {
+    const auto& smoke = kSmoke[static_cast<std::size_t>(plot.id - 1)];
+    if (*smoke.prefix) addBuildingAnimation(smoke.prefix, plot.btn.get(), smoke.at);
 }
 
 void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
@@ -140,21 +205,23 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     tag->setName("NameBg");
     tag->setAnchorPoint({0.5f, 0.5f});
     auto lab = Text::create(typeName(b.id()), "Helvetica", 26);
-    const float w = lab->getContentSize().width;
-    const bool en = UtilTools::language() == "en";
-    const engine::Size tagSize = en ? (w > 120 ? engine::Size{220, 40} : engine::Size{160, 40})
-                                    : (w > 80   ? engine::Size{140, 40}
-                                       : w > 60 ? engine::Size{120, 40}
-                                                : engine::Size{100, 40});
+    const auto [tagSize, labelAt] = nameTagFor(lab->getContentSize().width, UtilTools::language() == "en");
     tag->setContentSize(tagSize);
     tag->setPosition(size.width / 2, size.height + 20);
-    lab->setPosition(tagSize.width / 2 + 10, 20);
+    lab->setPosition(labelAt);
     tag->addChild(lab);
+    auto levelBg = engine::ui::Layout::create();
+    levelBg->setName("levelBg");
+    levelBg->setBackgroundColor({30, 60, 30, 230});
+    levelBg->setContentSize({36, 36});
+    levelBg->setAnchorPoint({0.5f, 0.5f});
+    levelBg->setPosition(0, tagSize.height / 2);
     auto level = Text::create(std::to_string(b.level()), "Helvetica", 24);
     level->setName("labLevel");
     level->setTextColor({0, 255, 0, 255});
-    level->setPosition(0, 20);
-    tag->addChild(level, 1);
+    level->setPosition(18, 18);
+    levelBg->addChild(level);
+    tag->addChild(levelBg, 1);
     btn.addChild(tag, 5);
     r.nameBg = tag;
     r.labLevel = level;
@@ -281,15 +348,49 @@ void OutSideLayer::buildField(int id, int) {
     }
 }
 
+void OutSideLayer::removeField(int instId) {
+    auto plot = std::find_if(btnField_.begin(), btnField_.end(),
+                             [&](const Plot& p) { return p.build && p.instId == instId; });
+    if (plot == btnField_.end()) {
+        engine::log().warn("OutSideLayer: no field plot holds building {}", instId);
+        return;
+    }
+    auto& btn = *plot->btn;
+    const auto type = static_cast<std::size_t>(plot->id - 1);
+    btn.setPosition(btn.getPosition() - kOffsets[type]);
+    LayerManager::createNotice({TT(kRemovedTexts[type]), "word", shared_from_this()});
+    plot->look->setColor(plot->emptyColour);
+    // What the plot carried while built: its name record, free button and smoke.
+    auto record = names_.find(instId);
+    if (record != names_.end()) {
+        for (const auto& n : {record->second.nameBg, record->second.barBg, engine::NodePtr(record->second.freeButton)})
+            if (n) n->removeFromParent();
+        names_.erase(record);
+    }
+    const auto& smoke = kSmoke[type];
+    for (std::size_t i = 0; i < smoke.at.size(); ++i)
+        btn.removeChildByName(std::string(smoke.prefix) + std::to_string(i + 1));
+    plot->build = false;
+    plot->instId = plot->id = plot->level = 0;
+}
+
 void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
     const std::string& name = sender.getName();
     auto inRect = [&](int type) {
         const auto at = sender.convertScreenToNodeSpace(sender.getTouchEndPosition());
         return kTapRects[static_cast<std::size_t>(type - 1)].containsPoint(at);
     };
-    auto buildCallback = engine::Value(engine::ValueCallable([this](const engine::ValueList& a) {
-        buildField(a.size() > 0 ? static_cast<int>(a[0].asInt()) : 0,
-                   a.size() > 1 ? static_cast<int>(a[1].asInt()) : 0);
+    // The opened screen keeps these beyond this view's life (a reset replaces the view): they hold it weakly.
+    std::weak_ptr<OutSideLayer> self = std::static_pointer_cast<OutSideLayer>(shared_from_this());
+    auto buildCallback = engine::Value(engine::ValueCallable([self](const engine::ValueList& a) {
+        if (auto view = self.lock())
+            view->buildField(a.size() > 0 ? static_cast<int>(a[0].asInt()) : 0,
+                             a.size() > 1 ? static_cast<int>(a[1].asInt()) : 0);
+        return engine::Value();
+    }));
+    auto removeCallback = engine::Value(engine::ValueCallable([self](const engine::ValueList& a) {
+        auto view = self.lock();
+        if (view && !a.empty()) view->removeField(static_cast<int>(a[0].asInt()));
         return engine::Value();
     }));
     auto blinkOpen = [&](const std::string& screen, engine::Value args) {
@@ -297,6 +398,7 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
                                     [this, screen, args] { LayerManager::createLayer(screen, container(), args); });
     };
     if (name == "btnGem") {
+        // Anywhere on the gem plot counts, built or not, so the mine's screen is easy to reach.
         playSound("click");
         gemPos_ = 1;
         auto args = engine::Value::record(
@@ -324,8 +426,11 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         if (p.build) {
             if (!inRect(p.id)) return;
             playSound("click");
-            blinkOpen("FactoryLayer",
-                      engine::Value::record({{"level", p.level}, {"instId", p.instId}, {"posId", pos}, {"id", p.id}}));
+            blinkOpen("FactoryLayer", engine::Value::record({{"level", p.level},
+                                                             {"instId", p.instId},
+                                                             {"posId", pos},
+                                                             {"id", p.id},
+                                                             {"callback", removeCallback}}));
         } else {
             curPosid_ = pos;
             blinkOpen("BuildFieldLayer", engine::Value::record({{"posid", pos}, {"callback", buildCallback}}));

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/ScrollView.h"
@@ -24,6 +25,8 @@ public:
         std::shared_ptr<engine::ui::Button> btn;
         bool build = false;
         int instId = 0, id = 0, level = 0;
+        engine::NodePtr look;         // what takes the building's colour: the plot's drawing, else its button
+        engine::Color3B emptyColour;  // the look's colour while nothing stands on the plot
     };
     struct NameRecord {
         engine::NodePtr nameBg, barBg;
@@ -46,6 +49,7 @@ public:
     void setBuildingButtonsTouchEnabled(bool on);
     void updateTime();
     void buildField(int id, int posid);
+    void removeField(int instId);
     void btnCallback(engine::ui::Widget& sender);
 
     const std::vector<Plot>& fields() const { return btnField_; }
@@ -60,6 +64,7 @@ public:
 private:
     Plot* plotFor(int type, int positionId);
     void dress(Plot& plot, const proto::BuildingProto& b);
+    void addBuildingEffect(Plot& plot);
     void createName(Plot& plot, const proto::BuildingProto& b);
     void fieldInfo();
     void pinch();
@@ -79,5 +84,13 @@ private:
     int curPosid_ = 0, siPos_ = 0, gemPos_ = 0;
     std::shared_ptr<engine::EventListenerTouchAllAtOnce> pinchListener_;
 };
+
+// A name tag's size and its label's place for a label of this width.
+std::pair<engine::Size, engine::Vec2> nameTagFor(float labelWidth, bool english);
+
+// The looping smoke of a resource building: a sprite named prefix + i (1, 2, ...) at each position on the
+// building's button, playing the cached animation prefix + "forever" (made on first use from the frames
+// prefix_1 ... prefix_6 and back). Throws without a prefix or a building.
+void addBuildingAnimation(const std::string& prefix, engine::Node* building, const std::vector<engine::Vec2>& at);
 
 }  // namespace korvane::GameWorld

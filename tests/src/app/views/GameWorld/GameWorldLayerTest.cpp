@@ -1,0 +1,88 @@
+// The game-world container: the legion view made per visit, the cross-war view kept with one close-room
+// request per visible leave, the tutorial's map over the views, and the popup queue resumed on the base only.
+#include <gtest/gtest.h>
+
+#include "proto/MessageIds.h"
+#include "src/server/ProtoBuilder.h"
+#include "tests/src/app/views/GameWorld/GameWorldFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+using korvane::SceneType;
+
+class GameWorldLayerTest : public gameworldtest::GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view>) { sent.push_back(id); });
+        enter(record(13));
+        sent.clear();
+    }
+    void TearDown() override {
+        korvane::ProtoBuilder::reset();
+        GameWorldTest::TearDown();
+    }
+    std::vector<int> sent;
+};
+
+TEST_F(GameWorldLayerTest, LegionViewIsMadeOncePerVisitAndGoesWhenLeft) {
+    LayerManager::changeScene(SceneType::kLegoin);
+    auto first = world->legionLayer;
+    ASSERT_NE(first, nullptr);
+    world->showLegionLayer();
+    EXPECT_EQ(world->legionLayer, first);
+    LayerManager::changeScene(SceneType::kBase);
+    EXPECT_EQ(world->legionLayer, nullptr);
+    EXPECT_EQ(first->getParent(), nullptr);
+    LayerManager::changeScene(SceneType::kLegoin);
+    EXPECT_NE(world->legionLayer, first);
+}
+
+TEST_F(GameWorldLayerTest, CrossWarViewIsKeptAndEachVisibleLeaveClosesTheRoomOnce) {
+    LayerManager::changeScene(SceneType::kCrossWar);
+    auto view = world->crossWarLayer;
+    ASSERT_NE(view, nullptr);
+    LayerManager::changeScene(SceneType::kBase);
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_CROSS_CLOSE_ROOM});
+    EXPECT_FALSE(view->isVisible());
+    world->hideCrossWarLayer();  // already hidden: no second request
+    EXPECT_EQ(sent.size(), 1u);
+    LayerManager::changeScene(SceneType::kCrossWar);
+    EXPECT_EQ(world->crossWarLayer, view);
+    EXPECT_TRUE(view->isVisible());
+    world->hideCrossWarLayer(true);
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(world->crossWarLayer, nullptr);
+    EXPECT_EQ(view->getParent(), nullptr);
+}
+
+TEST_F(GameWorldLayerTest, TutorialMapHidesTheDisplayAndItsRemovalAlwaysShowsItAgain) {
+    auto map = world->showGuideWorldLayer();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getParent(), world.get());
+    EXPECT_EQ(map->getLocalZOrder(), 0);
+    EXPECT_FALSE(world->homeLayer->isVisible());
+    EXPECT_FALSE(world->distanceTip->isVisible());
+    EXPECT_EQ(world->showGuideWorldLayer(), map);
+    world->removeGuideWorldLayer();
+    EXPECT_EQ(world->guideWorldLayer, nullptr);
+    EXPECT_EQ(map->getParent(), nullptr);
+    EXPECT_TRUE(world->homeLayer->isVisible());
+    EXPECT_TRUE(world->distanceTip->isVisible());
+    world->homeLayer->setVisible(false);
+    world->removeGuideWorldLayer();  // without a tutorial map
+    EXPECT_TRUE(world->homeLayer->isVisible());
+}
+
+TEST_F(GameWorldLayerTest, ShownAgainResumesThePopupQueueOnlyOverTheBase) {
+    for (auto type :
+         {SceneType::kWorld, SceneType::kOutSide, SceneType::kLegoin, SceneType::kCrossWar, SceneType::kBase}) {
+        LayerManager::changeScene(type);
+        LayerManager::popChain().pause();
+        world->onShowAgain();
+        EXPECT_EQ(LayerManager::popChain().status() == korvane::PopChain::ALIVE, type == SceneType::kBase);
+    }
+}
+
+}  // namespace

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <fmt/format.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -16,9 +15,11 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/GameWorld/SharedAnimations.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -83,29 +84,7 @@ void startGuide(const std::string& name, const engine::Value& params = engine::V
     }
 }
 
-// The shining button borders and the plane's flame, fetched by name by other views.
-void cacheSharedAnimations() {
-    const std::array<const char*, 4> shining{
-        {"blueShiningForever", "greenShiningForever", "purpleShiningForever", "orangeShiningForever"}};
-    for (std::size_t colour = 0; colour < shining.size(); ++colour) {
-        std::vector<std::string> frames;
-        for (int i = 1; i <= 6; ++i)
-            frames.push_back(_RP("BtnEffect" + std::to_string(colour + 1) + "_" + std::to_string(i) + "_V2.png"));
-        cacheFrameAnimation(shining[colour], frames, 0.15f);
-    }
-    std::vector<std::string> flame;
-    for (int i = 1; i <= 10; ++i) flame.push_back(fmt::format("huo{:02d}.png", i));
-    cacheFrameAnimation("planeFireTail", flame, 0.1f);
-}
 }  // namespace
-
-engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
-                                         float secondsPerFrame) {
-    auto a = engine::Animate::animationFromFrameNames(frames, secondsPerFrame,
-                                                      static_cast<unsigned>(GlobalTable::INTMAX));
-    engine::AnimationCache::instance().addAnimation(a, name);
-    return a;
-}
 
 std::shared_ptr<HomeScene> HomeScene::create() {
     auto home = std::make_shared<HomeScene>();
@@ -135,7 +114,8 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
     playMusic = [](const std::string& file) { engine::Audio::instance().playMusic(file, true); };
     stopMusic = [] { engine::Audio::instance().stopMusic(); };
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
-    cacheSharedAnimations();
+    GameWorld::putSharedAnimations();
+    UtilTools::setTankBuildConfig();
     tipButtons = TipButtonsStack::create();
     tipButtons->setPosition(590, 300);
     addChild(tipButtons, 1);

@@ -61,11 +61,6 @@ private:
     float musicUpdater_ = kMusicSeconds;
 };
 
-// A frame animation repeated without end, put into the engine's animation cache under `name`; frames that no
-// sheet holds are left out.
-engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
-                                         float secondsPerFrame);
-
 // The troop the march button shows: from the first non-empty group by type and status, the one that ends first.
 const proto::MovingTroopProto* getMarchButtonShowTroopData(
     const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>& troops);

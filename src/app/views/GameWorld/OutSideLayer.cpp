@@ -1,5 +1,7 @@
 #include "src/app/views/GameWorld/OutSideLayer.h"
 
+#include "src/app/views/GameWorld/SharedAnimations.h"
+
 #include <algorithm>
 #include <array>
 
@@ -170,7 +172,7 @@ void addBuildingAnimation(const std::string& prefix, engine::Node* building, con
         std::vector<std::string> frames;
         for (int i = 1; i <= 6; ++i) frames.push_back(prefix + "_" + std::to_string(i) + ".png");
         for (int i = 6; i >= 1; --i) frames.push_back(prefix + "_" + std::to_string(i) + ".png");
-        animation = cacheFrameAnimation(name, frames, 0.15f);
+        animation = GameWorld::cacheFrameAnimation(name, frames, 0.15f);
     }
     for (std::size_t i = 0; i < at.size(); ++i) {
         const std::string spriteName = prefix + std::to_string(i + 1);

@@ -26,11 +26,15 @@ std::vector<SharedAnimation> sharedAnimations() {
 }
 
 void putSharedAnimations() {
-    for (const auto& a : sharedAnimations())
-        engine::AnimationCache::instance().addAnimation(
-            engine::Animate::animationFromFrameNames(a.frames, a.secondsPerFrame,
-                                                     static_cast<unsigned>(GlobalTable::INTMAX)),
-            a.name);
+    for (const auto& a : sharedAnimations()) cacheFrameAnimation(a.name, a.frames, a.secondsPerFrame);
+}
+
+engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
+                                         float secondsPerFrame) {
+    auto a = engine::Animate::animationFromFrameNames(frames, secondsPerFrame,
+                                                      static_cast<unsigned>(GlobalTable::INTMAX));
+    engine::AnimationCache::instance().addAnimation(a, name);
+    return a;
 }
 
 }  // namespace korvane::GameWorld

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/SpriteFrame.h"
+
 namespace korvane::GameWorld {
 
 struct SharedAnimation {
@@ -16,5 +18,9 @@ std::vector<SharedAnimation> sharedAnimations();
 // Puts them into the cache (again, when called again); frames the sprite-sheet index does not know are
 // left out with a log line.
 void putSharedAnimations();
+// A frame animation repeated without end, put into the engine's animation cache under `name`; frames that no
+// sheet holds are left out.
+engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
+                                         float secondsPerFrame);
 
 }  // namespace korvane::GameWorld

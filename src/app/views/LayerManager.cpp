@@ -118,6 +118,16 @@ std::shared_ptr<void> LayerManager::objectEntry(const std::string& name) {
 
 bool LayerManager::isRegistered(const std::string& name) { return entryOf(name) != nullptr; }
 
+std::shared_ptr<ViewBase> LayerManager::makeScreen(const std::string& name, const engine::Value& args) {
+    const Entry* entry = entryOf(name);
+    if (!entry || !entry->factory) {
+        engine::log().warn("makeScreen: no screen is registered as \"{}\"", name);
+        return nullptr;
+    }
+    const Factory factory = entry->factory;
+    return factory(args);
+}
+
 std::vector<std::string> LayerManager::registeredNames() {
     ensureLoaded();
     std::vector<std::string> names;

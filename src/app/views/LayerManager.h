@@ -52,6 +52,9 @@ public:
         return std::static_pointer_cast<T>(objectEntry(name));
     }
     static bool isRegistered(const std::string& name);
+    // A registered screen class built but not opened: no stack entry, no live instance, no parent. Null with a
+    // log line when the name has no class.
+    static std::shared_ptr<ViewBase> makeScreen(const std::string& name, const engine::Value& args = {});
     static std::vector<std::string> registeredNames();
 
     // "GameWorldLayer" -> "gameWorldLayer".

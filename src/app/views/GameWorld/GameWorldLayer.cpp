@@ -15,6 +15,14 @@ engine::NodePtr plainView(const engine::Node& parent, const std::string& name) {
     v->setContentSize(parent.getContentSize());
     return v;
 }
+
+// A view from the registry's screen classes, outside its stack; a plain view when none is registered.
+engine::NodePtr registryView(const engine::Node& parent, const std::string& className, const std::string& name) {
+    engine::NodePtr v = LayerManager::makeScreen(className);
+    if (!v) return plainView(parent, name);
+    v->setName(name);
+    return v;
+}
 }  // namespace
 
 GameWorldLayer::GameWorldLayer(const engine::Value&) {
@@ -100,7 +108,7 @@ void GameWorldLayer::onShowAgain() {
 // The legion and cross-war views come from the registry's classes, outside its stack.
 void GameWorldLayer::showLegionLayer() {
     if (legionLayer) return;
-    legionLayer = plainView(*this, "legoinLayer");
+    legionLayer = registryView(*this, "LegoinLayer", "legoinLayer");
     addChild(legionLayer, 0);
 }
 
@@ -112,7 +120,7 @@ void GameWorldLayer::hideLegionLayer() {
 
 void GameWorldLayer::showCrossWarLayer() {
     if (!crossWarLayer) {
-        crossWarLayer = plainView(*this, "crossWarLayer");
+        crossWarLayer = registryView(*this, "CrossWarLayer", "crossWarLayer");
         addChild(crossWarLayer, 0);
     }
     crossWarLayer->setVisible(true);

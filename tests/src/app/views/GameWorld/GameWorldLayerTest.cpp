@@ -30,6 +30,10 @@ TEST_F(GameWorldLayerTest, LegionViewIsMadeOncePerVisitAndGoesWhenLeft) {
     LayerManager::changeScene(SceneType::kLegoin);
     auto first = world->legionLayer;
     ASSERT_NE(first, nullptr);
+    // Built from the registry's class, outside its stack.
+    EXPECT_NE(std::dynamic_pointer_cast<korvane::ViewBase>(first), nullptr);
+    EXPECT_EQ(first->getName(), "legoinLayer");
+    EXPECT_EQ(korvane::LayerManager::live("LegoinLayer"), nullptr);
     world->showLegionLayer();
     EXPECT_EQ(world->legionLayer, first);
     LayerManager::changeScene(SceneType::kBase);

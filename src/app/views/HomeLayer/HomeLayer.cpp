@@ -27,14 +27,8 @@ using engine::ui::Button;
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-// The bottom row: button, word images for "cn", "en", "tw".
-struct RowButton {
-    const char* name;
-    const char* cn;
-    const char* en;
-    const char* tw;
-};
-constexpr RowButton kRow[] = {
+// The bottom row, in order.
+constexpr HomeLayer::WordImage kRow[] = {
     {"btnPoints", "emigrated_word.png", "emigrated_word_en.png", "emigrated_word_tw.png"},
     {"btnGeneral", "generalSymbol_word_cn.png", "generalSymbol_word_en.png", "generalSymbol_word_tw.png"},
     {"btnEquip", "equipment_word.png", "equipment_word_en.png", "equipment_word_tw.png"},
@@ -247,7 +241,7 @@ void HomeLayer::buildDecorations() {
         auto b = node(s.name);
         if (!b) continue;
         for (int i = 0; i < 2; ++i) {
-            auto dot = engine::Sprite::createWithSpriteFrameName(i == 0 ? "dotLight2.png" : "dotDark2.png", {8, 8});
+            auto dot = decoration(i == 0 ? "dotLight2.png" : "dotDark2.png");
             dot->setName(i == 0 ? "dotA" : "dotB");
             dot->setPosition(b->getContentSize().width / 2 - 8 + 16 * static_cast<float>(i), 6);
             b->addChild(dot, 3);
@@ -269,7 +263,7 @@ void HomeLayer::buildDecorations() {
     constexpr int kDots = 26;
     std::vector<engine::Node*> dots;
     for (int i = 1; i <= kDots; ++i) {
-        auto dot = engine::Sprite::createWithSpriteFrameName("dotLight1.png", {6, 6});
+        auto dot = decoration("dotLight1.png");
         dot->setOpacity(static_cast<std::uint8_t>(255 * std::pow(0.95, i - 1)));
         dot->setPosition(180, 102);
         dot->setVisible(false);
@@ -373,7 +367,7 @@ engine::NodePtr HomeLayer::crossWarView() const {
 void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     const std::string name = sender.getName();
     if (name == "Panel_4") return;
-    // The cross-war view has no troop-move selection to leave until it is built.
+    // The cross-war view is a plain node until its subsystem is built: no troop-move selection to leave.
     if (playSound) playSound("click");
     auto open = [](const std::string& screen, engine::Value args = engine::Value::record({})) {
         return LayerManager::createLayer(screen, LayerManager::live("GameWorldLayer"), args);
@@ -501,8 +495,8 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     } else if (name == "btnCurPos") {
         if (const auto& c = Player::instance().charInfo; c && gotoTile) gotoTile(c->basex(), c->basey());
     } else if (name == "btnCollect") {
-        auto social = open("SocialityLayer");
-        (void)social;  // its bookmarks page follows once the social screens are built
+        // The bookmarks page of that screen follows once the social screens are built.
+        open("SocialityLayer");
     } else if (name == "btnFind") {
         showNearByPopup();
     } else if (name == "btnDominionArea") {
@@ -552,6 +546,12 @@ void HomeLayer::setImgLanguage(const engine::NodePtr& image, const std::string& 
     auto img = std::dynamic_pointer_cast<ImageView>(image);
     const auto file = languagePick(cn, en, tw);
     if (img && !file.empty()) img->loadTexture(file);
+}
+
+std::shared_ptr<engine::Sprite> HomeLayer::decoration(const std::string& frame) {
+    if (engine::SpriteFrameCache::instance().getSpriteFrameByName(frame))
+        return engine::Sprite::createWithSpriteFrameName(frame);
+    return engine::Sprite::create();
 }
 
 engine::FiniteActionPtr HomeLayer::frameAnimation(const std::vector<std::string>& frames, float delay,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
@@ -24,6 +25,14 @@ namespace korvane {
 
 class HomeLayer : public ViewBase {
 public:
+    // A control and its word image for "cn", "en" and "tw".
+    struct WordImage {
+        const char* name;
+        const char* cn;
+        const char* en;
+        const char* tw;
+    };
+
     // `tipButtons`: the main scene's column of status buttons (may be null).
     explicit HomeLayer(engine::NodePtr tipButtons = nullptr);
 
@@ -41,6 +50,9 @@ public:
     // that repeats keep their timing.
     static engine::FiniteActionPtr frameAnimation(const std::vector<std::string>& frames, float delay,
                                                   unsigned loops = 1);
+    // A decoration from a sheet frame; an empty sprite (no placeholder box over the controls) while the frame
+    // is not shipped.
+    static std::shared_ptr<engine::Sprite> decoration(const std::string& frame);
     static void setBtnLanguage(const engine::NodePtr& button, const std::string& cn, const std::string& en,
                                const std::string& tw);
 
@@ -169,7 +181,7 @@ private:
     std::array<engine::NodePtr, 4> queueTimeBgs_{};
     std::array<bool, 4> shining_{};
     bool dominionShown_ = true;
-    bool entered_ = false;
+    bool prosperityLaidOut_ = false;
 };
 
 }  // namespace korvane

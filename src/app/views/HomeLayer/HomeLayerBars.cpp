@@ -74,6 +74,17 @@ const proto::BuildingProto* firstOfType(int type) {
     return nullptr;
 }
 
+// The upgrade times of buildings or technologies; `busy` counts those with both times set.
+template <class List>
+std::vector<HomeRules::JobTimes> upgradeJobs(const List& records, int& busy) {
+    std::vector<HomeRules::JobTimes> jobs;
+    for (const auto& r : records) {
+        jobs.push_back({r.upgradestarttime(), r.upgradeendtime()});
+        if (r.upgradestarttime() != 0 && r.upgradeendtime() != 0) ++busy;
+    }
+    return jobs;
+}
+
 // Eight frames of 0.05 s, twice.
 engine::FiniteActionPtr shineAnimation() {
     auto anim = engine::AnimationCache::instance().getAnimation("buttonShining");
@@ -175,7 +186,8 @@ void HomeLayer::prosperityChange() {
     auto after = [](const engine::NodePtr& next, const engine::NodePtr& prev) {
         next->setPositionX(prev->getPosition().x + prev->getContentSize().width);
     };
-    if (!entered_ && boom->getString().empty()) {
+    if (!prosperityLaidOut_) {
+        prosperityLaidOut_ = true;
         // At construction the three labels are laid out and the background takes their width.
         boom->setString(TT(9408).text());
         after(have, boom);
@@ -200,7 +212,7 @@ void HomeLayer::buildQueueButtons() {
         }
         btnArray.push_back(b);
         const auto size = b->getContentSize();
-        auto shine = engine::Sprite::createWithSpriteFrameName("BtnEffectShining0.png", size);
+        auto shine = decoration("BtnEffectShining0.png");
         shine->setName("shine");
         shine->setPosition(size.width / 2, size.height / 2);
         b->addChild(shine, 1);
@@ -255,13 +267,8 @@ void HomeLayer::setProduceCount() {
 
 void HomeLayer::setTechingCount() {
     const auto* c = record();
-    std::vector<HomeRules::JobTimes> jobs;
     int busy = 0;
-    if (c)
-        for (const auto& t : c->technologies().techs()) {
-            jobs.push_back({t.upgradestarttime(), t.upgradeendtime()});
-            if (t.upgradestarttime() != 0 && t.upgradeendtime() != 0) ++busy;
-        }
+    const auto jobs = c ? upgradeJobs(c->technologies().techs(), busy) : std::vector<HomeRules::JobTimes>{};
     setQueueCounts(1, busy, queueSize(), queueSize() - busy, HomeRules::shortestJob(jobs));
 }
 
@@ -278,13 +285,8 @@ void HomeLayer::setCreatingPlaneCount() {
 
 void HomeLayer::setBuildingsCount() {
     const auto* c = record();
-    std::vector<HomeRules::JobTimes> jobs;
     int busy = 0;
-    if (c)
-        for (const auto& b : c->buildings().buildings()) {
-            jobs.push_back({b.upgradestarttime(), b.upgradeendtime()});
-            if (b.upgradestarttime() != 0 && b.upgradeendtime() != 0) ++busy;
-        }
+    const auto jobs = c ? upgradeJobs(c->buildings().buildings(), busy) : std::vector<HomeRules::JobTimes>{};
     const int workers = c ? c->buildingworkercount() : 0;
     setQueueCounts(3, busy, workers, workers - busy, HomeRules::shortestJob(jobs));
 }
@@ -381,8 +383,8 @@ void HomeLayer::openQueue(const std::string& button) {
         args.mutableRecord()["layerName"] = engine::Value(std::string("shortcut"));
         LayerManager::createLayer("TankFactoryLayer", target, args);
     } else if (button == "btnNormalBuilding") {
-        auto info = LayerManager::createLayer("PersonalInfoLayer", nullptr, engine::Value::record({}));
-        (void)info;  // its buildings page follows once the commander screen is built
+        // The buildings page of that screen follows once the commander screen is built.
+        LayerManager::createLayer("PersonalInfoLayer", nullptr, engine::Value::record({}));
     }
 }
 

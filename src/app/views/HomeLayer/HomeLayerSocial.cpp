@@ -243,13 +243,7 @@ void HomeLayer::showLittleHelperBubble() {
 // ---- activity icons -------------------------------------------------------------------------------------
 
 void HomeLayer::buildActivityIcons() {
-    struct Icon {
-        const char* name;
-        const char* cn;
-        const char* en;
-        const char* tw;
-    };
-    constexpr Icon kIcons[] = {
+    constexpr WordImage kIcons[] = {
         {"btnLoginDays", "giftName.png", "giftName_en.png", "giftName_tw.png"},
         {"btnActivity", "events.png", "events_en.png", "events_tw.png"},
         {"btnGetEquip", "takeEquipName.png", "takeEquipName_en.png", "takeEquipName_tw.png"},
@@ -258,9 +252,9 @@ void HomeLayer::buildActivityIcons() {
     };
     auto underImages = [](const engine::NodePtr& icon, float scale) {
         const auto s = icon->getContentSize();
-        auto under = engine::Sprite::createWithSpriteFrameName("icon_under.png", s);
+        auto under = decoration("icon_under.png");
         under->setName("under");
-        auto outline = engine::Sprite::createWithSpriteFrameName("icon_under_outline.png", s);
+        auto outline = decoration("icon_under_outline.png");
         outline->setName("underOutline");
         for (auto& u : {under, outline}) {
             u->setPosition(s.width / 2, s.height / 2);
@@ -299,7 +293,7 @@ void HomeLayer::buildActivityIcons() {
         auto effect = engine::Node::create();
         effect->setName("effectNode");
         effect->setPosition(shop->getContentSize().width / 2, shop->getContentSize().height / 2);
-        auto particle = engine::Sprite::createWithSpriteFrameName("effect10.png", {20, 20});
+        auto particle = decoration("effect10.png");
         particle->setPosition(35, 0);
         effect->addChild(particle);
         effect->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 230)));

@@ -132,6 +132,12 @@ public:
     void switchDominionAreaVisible();
     void refreshBattleButtonView();
     void showArrowAction();
+    void stopArrowAction();
+    void foldSelf();
+    void openSelf();
+    // Whether the legions' dominion areas show: one switch for the whole process, on at its start. The world
+    // map keeps it once built (changeDominionAreaVisible); until then the display keeps it here.
+    static bool& dominionAreasShown();
     void onCrossWarBtnStatusChanged(int status);
     int numString = 0;
     std::shared_ptr<engine::ui::Text> labPos;
@@ -139,7 +145,7 @@ public:
         std::shared_ptr<engine::ui::Layout> board;
         std::shared_ptr<engine::ui::Button> buttonBattle;
         std::shared_ptr<engine::ui::ImageView> buttonInfo, switchButton;
-        std::shared_ptr<engine::Node> arrow;
+        std::shared_ptr<engine::Sprite> arrow;
         bool isOpen = false;
     } castleWarBoard;
     engine::NodePtr btnCrossWar;
@@ -180,7 +186,6 @@ private:
     std::array<std::shared_ptr<engine::ui::Text>, 4> queueTimeLabels_{};
     std::array<engine::NodePtr, 4> queueTimeBgs_{};
     std::array<bool, 4> shining_{};
-    bool dominionShown_ = true;
     bool prosperityLaidOut_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
 #include "src/app/ErrorHandler.h"
@@ -123,14 +124,11 @@ void HomeLayer::showNearByPopup() {
 }
 
 void HomeLayer::switchDominionAreaVisible() {
-    if (changeDominionAreaVisible) {
-        dominionShown_ = changeDominionAreaVisible();
-    } else {
-        dominionShown_ = !dominionShown_;  // no world map to ask yet: the switch keeps its own state
-    }
+    auto& shown = dominionAreasShown();
+    shown = changeDominionAreaVisible ? changeDominionAreaVisible() : !shown;
     auto b = node("btnDominionArea");
     auto icon = b ? std::dynamic_pointer_cast<engine::ui::ImageView>(b->getChildByName("icon")) : nullptr;
-    if (icon) icon->loadTexture(ViewLang::getTex(dominionShown_ ? "dominionVisible.png" : "dominionVisible2.png"));
+    if (icon) icon->loadTexture(ViewLang::getTex(shown ? "dominionVisible.png" : "dominionVisible2.png"));
 }
 
 // ---- castle-war board -----------------------------------------------------------------------------------
@@ -205,6 +203,35 @@ void HomeLayer::showArrowAction() {
     auto loop = engine::Repeat::create(frameAnimation(frames, 0.1f), static_cast<unsigned>(GlobalTable::INTMAX));
     loop->setTag(kArrowAnimationTag);
     arrow->runAction(loop);
+}
+
+void HomeLayer::stopArrowAction() {
+    auto& arrow = castleWarBoard.arrow;
+    if (!arrow) return;
+    arrow->stopAllActions();
+    if (auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName("goldArrowFrame1.png"))
+        arrow->setSpriteFrame(frame);
+}
+
+void HomeLayer::foldSelf() {
+    auto& w = castleWarBoard;
+    if (!w.board || !w.isOpen) return;
+    const auto visible = engine::Director::instance().getVisibleSize();
+    w.board->runAction(engine::MoveTo::create(0.1f, {visible.width - 20, visible.height / 2}));
+    w.isOpen = false;
+}
+
+void HomeLayer::openSelf() {
+    auto& w = castleWarBoard;
+    if (!w.board || w.isOpen) return;
+    const auto visible = engine::Director::instance().getVisibleSize();
+    w.board->runAction(engine::MoveTo::create(0.1f, {640 - w.board->getContentSize().width, visible.height / 2}));
+    w.isOpen = true;
+}
+
+bool& HomeLayer::dominionAreasShown() {
+    static bool shown = true;
+    return shown;
 }
 
 void HomeLayer::showHelpText() {

@@ -8,6 +8,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/ViewLang.h"
 #include "src/event/EventDispatcher.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
@@ -23,6 +24,7 @@ class HomeLayerTest : public gameworldtest::GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
+        HomeLayer::dominionAreasShown() = true;  // a new process
         korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view>) { sent.push_back(id); });
     }
     void TearDown() override {
@@ -499,6 +501,36 @@ TEST_F(HomeLayerTest, CastleWarBoardByDistrict) {
     EXPECT_EQ(box->text(), korvane::TT(1774).text());
     h->btnCallback(*h->castleWarBoard.buttonBattle);
     EXPECT_NE(standIn("DominionWar"), nullptr);
+
+    auto& board = *h->castleWarBoard.board;
+    h->foldSelf();  // already shut: stays
+    EXPECT_FALSE(h->castleWarBoard.isOpen);
+    h->openSelf();
+    advance(0.2f);
+    EXPECT_TRUE(h->castleWarBoard.isOpen);
+    EXPECT_FLOAT_EQ(board.getPosition().x, 640 - 417);
+    h->foldSelf();
+    advance(0.2f);
+    EXPECT_FALSE(h->castleWarBoard.isOpen);
+    EXPECT_FLOAT_EQ(board.getPosition().x, engine::Director::instance().getVisibleSize().width - 20);
+    h->stopArrowAction();
+    EXPECT_EQ(h->castleWarBoard.arrow->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(HomeLayerTest, DominionAreasToggleHalfASecondAfterEachMainSceneWithoutACastle) {
+    auto icon = [](const HomeLayer& h) {
+        return std::dynamic_pointer_cast<engine::ui::ImageView>(h.child("btnDominionArea")->getChildByName("icon"));
+    };
+    auto h = open();  // the fixture's entry runs 0.6 s
+    EXPECT_FALSE(HomeLayer::dominionAreasShown());
+    EXPECT_EQ(icon(*h)->getImage(), korvane::ViewLang::getTex("dominionVisible2.png"));
+    h = open();  // a reconnect's new main scene in the same process
+    EXPECT_TRUE(HomeLayer::dominionAreasShown());
+    EXPECT_EQ(icon(*h)->getImage(), korvane::ViewLang::getTex("dominionVisible.png"));
+    // The world map's own switch decides once it is there.
+    h->changeDominionAreaVisible = [] { return true; };
+    h->btnCallback(widget(*h, "btnDominionArea"));
+    EXPECT_TRUE(HomeLayer::dominionAreasShown());
 }
 
 TEST_F(HomeLayerTest, CrossWarButtonFollowsTheWarStatus) {

@@ -10,6 +10,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewLang.h"
 #include "src/event/EventDispatcher.h"
+#include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 
@@ -180,6 +181,52 @@ TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
     const auto name = h->child<engine::ui::Text>("labName")->getString();
     bus.dispatch(svr::S2C_NAME_CHANGED, 0, std::string("Gone"));
     EXPECT_EQ(h->child<engine::ui::Text>("labName")->getString(), name);
+}
+
+TEST_F(HomeLayerTest, TouchesReachTheControls) {
+    auto h = open();
+    tap(*h->child("btnMail"));
+    EXPECT_NE(standIn("MailLayer"), nullptr);
+    EXPECT_EQ(hudSounds.back(), "click");
+    LayerManager::removeAllLayers();
+    tap(*h->child("btnWarehouse"));
+    EXPECT_NE(standIn("WarehouseLayer"), nullptr);
+}
+
+TEST_F(HomeLayerTest, FinishedJobsAndTheBoughtBuilder) {
+    auto h = open();
+    auto& bus = korvane::globalDispatcher();
+    struct Case {
+        int event;
+        int text;
+    };
+    for (const auto& c : {Case{svr::S2C_BUILDING_UPGRADE_FINISHED, 436}, Case{svr::S2C_TECH_UPGRADE_FINISHED, 605},
+                          Case{svr::S2C_BUFFITEM_CREATE_FINISHED, 1206}}) {
+        bus.dispatch(c.event, 5, 2, 1);
+        EXPECT_EQ(LayerManager::notices().back(), korvane::TT(c.text).text()) << c.event;
+    }
+    const auto before = LayerManager::notices().size();
+    bus.dispatch(svr::S2C_TANK_CREATE_FINISHED, 0);
+    EXPECT_EQ(LayerManager::notices().size(), before);  // tanks finish without a notice
+    LayerManager::showLoading();
+    Player::instance().charInfo->set_buildingworkercount(3);
+    bus.dispatch(svr::S2C_BUY_BUILDING_WORKER_COUNT, 3);
+    EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(8020).text());
+}
+
+TEST_F(HomeLayerTest, LittleHelperBubbleOncePerButton) {
+    for (auto [level, bubbles] : {std::pair{40, 1}, {41, 0}}) {
+        auto c = record(13);
+        c->set_lv(level);
+        auto h = open(c);
+        ASSERT_GT(korvane::PlayerRules::getOutsideFreeFieldNum(Player::instance()), 0);
+        korvane::globalDispatcher().dispatch(svr::S2C_BUILDING_UPGRADE_FINISHED, 1, 14, 13);  // the command centre
+        h->showLittleHelperBubble();
+        int count = 0;
+        for (auto& n : h->child("btnLittleHelper")->getChildren()) count += n->getName() == "FieldBubble";
+        EXPECT_EQ(count, bubbles) << level;
+    }
 }
 
 // ---- player and resource bar ----------------------------------------------------------------------------

@@ -760,8 +760,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             prosperityChange();
             break;
         case svr::S2C_VIP_CHANGE:
-            onVipChanged();
-            refreshBtnArrayAndBtnBuild();
+            onVipChanged();  // the label and the shine
             break;
         case svr::S2C_PLAYER_BASE_MOVED:
             refreshBattleButtonView();

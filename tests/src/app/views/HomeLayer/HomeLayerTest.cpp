@@ -193,6 +193,19 @@ TEST_F(HomeLayerTest, TouchesReachTheControls) {
     EXPECT_NE(standIn("WarehouseLayer"), nullptr);
 }
 
+TEST_F(HomeLayerTest, BottomRowArrowsFollowTheScroll) {
+    auto h = open();
+    ASSERT_GT(h->lvBtnView->getInnerContainerSize().width, h->lvBtnView->getContentSize().width);
+    EXPECT_FALSE(shown(*h, "btnToLeft"));
+    EXPECT_TRUE(shown(*h, "btnToRight"));
+    h->lvBtnView->jumpToRight();
+    EXPECT_TRUE(shown(*h, "btnToLeft"));
+    EXPECT_FALSE(shown(*h, "btnToRight"));
+    h->lvBtnView->jumpToPercentHorizontal(50);
+    EXPECT_TRUE(shown(*h, "btnToLeft"));
+    EXPECT_TRUE(shown(*h, "btnToRight"));
+}
+
 TEST_F(HomeLayerTest, FinishedJobsAndTheBoughtBuilder) {
     auto h = open();
     auto& bus = korvane::globalDispatcher();

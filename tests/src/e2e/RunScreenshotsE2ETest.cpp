@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "engine/render/Texture.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,6 +29,22 @@ std::size_t colours(const std::string& file) {
         for (int x = 0; x < s->w; x += 8) seen.insert(*reinterpret_cast<const Uint32*>(pixels + y * s->pitch + x * 4));
     SDL_FreeSurface(s);
     return seen.size();
+}
+
+// The colour at (x, y) counted from the picture's bottom-left corner, as red * 65536 + green * 256 + blue.
+std::optional<Uint32> pixelFromBottom(const std::string& file, int x, int y) {
+    SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
+    if (!loaded) return std::nullopt;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return std::nullopt;
+    std::optional<Uint32> rgb;
+    if (x >= 0 && x < s->w && y >= 0 && y < s->h) {
+        const auto* p = static_cast<const Uint8*>(s->pixels) + (s->h - 1 - y) * s->pitch + x * 4;
+        rgb = (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+    }
+    SDL_FreeSurface(s);
+    return rgb;
 }
 
 TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
@@ -48,6 +66,11 @@ TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
     ASSERT_TRUE(std::filesystem::exists(home)) << "no main scene picture";
     EXPECT_GT(colours(login), 3u);
     EXPECT_GT(colours(home), 1u);
+    // The heads-up display lies over the base: its bottom bar fills the strip between the scene button and
+    // the menu row.
+    EXPECT_EQ(pixelFromBottom(home, 164, 2), Uint32{0x141a24});
+    std::filesystem::copy_file(home, testsupport::shotPath("run_home_scene.png"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

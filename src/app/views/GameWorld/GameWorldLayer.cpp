@@ -3,6 +3,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/GameWorld/HomeScene.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -35,7 +37,14 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     outSideLayer = std::make_shared<GameWorld::OutSideLayer>();
     outSideLayer->setName("outSideLayer");
     addChild(outSideLayer, 0);
-    homeLayer = plainView(*this, "homeLayer");
+    std::shared_ptr<engine::Node> tips;
+    if (auto home = std::dynamic_pointer_cast<GameWorld::HomeScene>(LayerManager::getCurrentScene())) tips = home->tipButtons;
+    auto hud = std::make_shared<HomeLayer>(tips);
+    hud->showEnterTips = [](const engine::NodePtr& v) {
+        if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
+        if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
+    };
+    homeLayer = hud;
     addChild(homeLayer, 1);
     for (auto& v : {worldLayer, engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)}) v->setVisible(false);
     LayerManager::clearShowSceneType();
@@ -52,7 +61,10 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     addChild(distanceTip, 1);
 }
 
-void GameWorldLayer::changeUI(const std::string& button) { uiSwitches.push_back(button); }
+void GameWorldLayer::changeUI(const std::string& button) {
+    uiSwitches.push_back(button);
+    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer)) hud->changeUI(button);
+}
 
 engine::NodePtr GameWorldLayer::showView(SceneType type) {
     switch (type) {

@@ -10,6 +10,7 @@
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/server/GConfig.h"
 #include "src/model/Player.h"
 #include "support/TempDir.h"
 
@@ -74,6 +75,13 @@ void ViewsTest::tapAt(engine::Vec2 p) {
     ++id;
     touches.dispatchTouches(engine::TouchPhase::Began, {{id, p}});
     touches.dispatchTouches(engine::TouchPhase::Ended, {{id, p}});
+}
+
+void ViewsTest::useSampleTables() {
+    const std::string res = (testsupport::sourceDir() / "res").string();
+    engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
+    korvane::GConfig::reset();
+    korvane::GConfig::_init();  // the two-field keys are built at start-up
 }
 
 }  // namespace viewstest

@@ -32,6 +32,8 @@ protected:
     // A tap that begins and ends at the centre of the node, in screen points.
     static void tap(const engine::Node& node);
     static void tapAt(engine::Vec2 screenPoint);
+    // The English sample data tables on the search path, with the keys built at start-up.
+    static void useSampleTables();
 
     std::shared_ptr<engine::ManualClock> clock;
     std::unique_ptr<testsupport::TempDir> writable;  // the key-value store of this test only

@@ -19,10 +19,7 @@ class GameWorldTest : public viewstest::ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        const std::string res = (testsupport::sourceDir() / "res").string();
-        engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
-        korvane::GConfig::reset();
-        korvane::GConfig::_init();  // the two-field keys are built at start-up
+        useSampleTables();
     }
     void TearDown() override {
         world.reset();

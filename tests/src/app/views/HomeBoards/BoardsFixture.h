@@ -31,10 +31,7 @@ class BoardsTest : public viewstest::ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        const std::string res = (testsupport::sourceDir() / "res").string();
-        engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
-        korvane::GConfig::reset();
-        korvane::GConfig::_init();
+        useSampleTables();
         auto& p = korvane::Player::instance();
         p.charInfo = std::make_shared<korvane::CharInfoProto>();
         korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {

@@ -58,6 +58,24 @@ def tank_id(tier, ttype):
     return 100 * tier + ttype
 
 
+# The base's own tank line: per type, grades 1 to 5 fill the type's row at the base (ids 100001 to 100305),
+# grades 6 and 7 are the row's special tanks.
+BASE_GRADES, SPECIAL_GRADES = range(1, 6), (6, 7)
+SPECIALS = {6: ("Elite", "精英"), 7: ("Ace", "王牌")}
+
+
+def base_tank_id(ttype, grade):
+    return 100000 + 100 * (ttype - 1) + grade
+
+
+def tank_row(tid, name, desc, level, ttype, effect):
+    return {"id": tid, "name": name, "desc": desc, "icon": f"tank_{tid}.png", "color": min(6, level + 1), "type": ttype,
+            "atk": 60 * level * ttype, "maxHp": 300 * level, "armor": 10 * level, "spear": 8 * level, "hitRate": 0.8,
+            "dodgeRate": 0.05 * level, "critRate": 0.05, "deCritRate": 0.03 * level,
+            "load": 20 * level, "repairDiamond": level, "battleLeft": f"battle_tank{ttype}_left",
+            "battleRight": f"battle_tank{ttype}_right", "isEffect": 1 if effect else 0}
+
+
 def tables(lang):
     t = {}
     t["BuildingConfig"] = [
@@ -84,14 +102,9 @@ def tables(lang):
     for tier, ten, tcn in TIERS:
         for ttype, en, cn in TANK_TYPES:
             tid = tank_id(tier, ttype)
-            tanks.append({
-                "id": tid, "name": L(lang, f"{en} {ten}", f"{tcn}{cn}"),
-                "desc": L(lang, f"A {en.lower()} of tier {tier}.", f"{tier}级{cn}。"),
-                "icon": f"tank_{tid}.png", "color": tier + 1, "type": ttype, "atk": 60 * tier * ttype,
-                "maxHp": 300 * tier, "armor": 10 * tier, "spear": 8 * tier, "hitRate": 0.8, "dodgeRate": 0.05 * tier,
-                "critRate": 0.05, "deCritRate": 0.03 * tier, "load": 20 * tier, "repairDiamond": tier,
-                "battleLeft": f"battle_tank{ttype}_left", "battleRight": f"battle_tank{ttype}_right",
-                "isEffect": 1 if tier == 4 else 0})
+            tanks.append(tank_row(tid, L(lang, f"{en} {ten}", f"{tcn}{cn}"),
+                                  L(lang, f"A {en.lower()} of tier {tier}.", f"{tier}级{cn}。"),
+                                  tier, ttype, tier == 4))
             req = {"reqTime": 20 * tier, "reqIron": 50 * tier, "reqOil": 40 * tier, "reqCopper": 30 * tier,
                    "reqSi": 10 * tier, "reqFactLevel": 1 + 5 * (tier - 1)}
             if tier == 1:
@@ -100,6 +113,15 @@ def tables(lang):
                 upgrade.append({"tankId": tid, "reqTankId": tank_id(tier - 1, ttype), **req})
                 if tier == 2:
                     build.append({"tankId": tid, **{k: v * 2 for k, v in req.items()}})
+    for ttype, en, cn in TANK_TYPES:
+        for g in BASE_GRADES:
+            tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{en} M{g}", f"{cn}M{g}"),
+                                  L(lang, f"A {en.lower()} of grade {g}.", f"{g}级{cn}。"), g, ttype, False))
+        for g in SPECIAL_GRADES:
+            sen, scn = SPECIALS[g]
+            tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{sen} {en}", f"{scn}{cn}"),
+                                  L(lang, f"A {sen.lower()} {en.lower()}, shown apart at the base.",
+                                    f"{scn}{cn}，在基地另列一格。"), g, ttype, True))
     t["TankPropertyConfig"], t["TankBuildConfig"], t["TankUpgradeConfig"] = tanks, build, upgrade
 
     items = []
@@ -367,9 +389,9 @@ def tables(lang):
     t["ranksConfigs"] = [{"experience": 200 * lv * lv} for lv in range(1, 61)]
     t["openLv"] = [{"id": 1, "maxLv": 80}, {"id": 2, "maxLv": 60}, {"id": 3, "maxLv": 80}, {"id": 4, "maxLv": 50},
                    {"id": 5, "maxLv": 12}]
-    # The base's special tank of each row: any tank of the row's type, the higher tier first.
-    t["paiwei"] = [{"ID": tank_id(tier, ttype), "type": ttype, "priority": tier}
-                   for tier, _en, _cn in TIERS for ttype, _e, _c in TANK_TYPES]
+    # The special tank of each row at the base: the type's grades past the row's five, the higher grade first.
+    t["paiwei"] = [{"ID": base_tank_id(ttype, g), "type": ttype, "priority": g - BASE_GRADES[-1]}
+                   for g in SPECIAL_GRADES for ttype, _e, _c in TANK_TYPES]
     t["playerReviveConfig"] = [{"scatterAreaID": ",".join(str(1 + (lv + j) % 8) for j in range(3))}
                                for lv in range(1, 81)]
     secs = [(1, "Production Secretary", "生产秘书", 1), (2, "Research Secretary", "科研秘书", 2),

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <map>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
@@ -106,6 +107,24 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
             EXPECT_EQ(site.level->getString(), std::to_string(b.level())) << site.name;
         }
     }
+    // Every row of tanks shows the player's tanks of its type with their counts; entry 6 the best special one.
+    std::map<int, std::int64_t> atBase;
+    for (const auto& t : record->tanksatbase().tanks()) atBase[t.id()] = t.count();
+    const auto& rows = world->baseLayer->tankRows();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        int shownInRow = 0;
+        for (const auto& e : rows[row]) {
+            ASSERT_NE(e.img, nullptr) << e.name;
+            const bool held = e.id != 0 && atBase.count(e.id) && atBase.at(e.id) > 0;
+            EXPECT_EQ(e.img->isVisible(), held) << e.name;
+            if (!held) continue;
+            ++shownInRow;
+            EXPECT_EQ(e.labNum->getString(), std::to_string(atBase.at(e.id))) << e.name;
+        }
+        EXPECT_GT(shownInRow, 0) << "row " << row + 1;
+    }
+    const int specials[4] = {100007, 0, 100206, 0};  // the ace outranks the elite beside it in row 1
+    for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(rows[row].back().id, specials[row]) << row + 1;
     // Every outside building stands on an open plot of its kind.
     const auto& out = *world->outSideLayer;
     int outside = 0, shown = 0;

@@ -4,6 +4,9 @@
 // finish.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Random.h"
@@ -328,6 +331,41 @@ TEST_F(BaseTanksTest, TappingATankOpensItsCardWithTheCountShown) {
     EXPECT_EQ(card->args()["count"].asInt(), 12);
     EXPECT_EQ(card->args()["from"].asText(), "BaseLayer");
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});  // no site beneath opened
+}
+
+// The shipped tables of every language fill each row at the base: a tank of the row's type behind every fixed
+// id, and special tanks of the row's type that exist, can win (priority above 0) and are not fixed ones.
+TEST_F(BaseLayerTest, ShippedDataHoldsEveryBaseTankAndEachRowsSpecialTanks) {
+    using korvane::GameWorld::baseTankId;
+    const std::string res = (testsupport::sourceDir() / "res").string();
+    for (const char* folder : {"config", "configTW", "configEN"}) {
+        SCOPED_TRACE(folder);
+        engine::FileUtils::instance().setSearchPaths({res + "/" + folder + "/", res + "/"});
+        korvane::GConfig::reset();
+        korvane::GConfig::_init();
+        const auto& tanks = korvane::GConfig::getConfig("TankPropertyConfig");
+        std::set<int> fixed;
+        for (int row = 1; row <= korvane::GameWorld::kTankRows; ++row)
+            for (int entry = 1; entry < korvane::GameWorld::kTankEntries; ++entry) {
+                const int id = baseTankId(row, entry);
+                fixed.insert(id);
+                const auto* tank = tanks.byKey(std::int64_t{id});
+                ASSERT_NE(tank, nullptr) << id;
+                EXPECT_EQ(tank->value("type", 0), row) << id;
+                EXPECT_FALSE(tank->value("icon", std::string()).empty()) << id;
+            }
+        std::map<int, int> specials;  // row -> candidates
+        for (const auto& s : korvane::GConfig::getConfig("paiwei")) {
+            const int id = s.value("ID", 0), row = s.value("type", 0);
+            const auto* tank = tanks.byKey(std::int64_t{id});
+            ASSERT_NE(tank, nullptr) << id;
+            EXPECT_EQ(tank->value("type", 0), row) << id;
+            EXPECT_GT(s.value("priority", 0), 0) << id;
+            EXPECT_EQ(fixed.count(id), 0u) << id;  // would show twice in its row
+            ++specials[row];
+        }
+        for (int row = 1; row <= korvane::GameWorld::kTankRows; ++row) EXPECT_GT(specials[row], 0) << row;
+    }
 }
 
 TEST_F(BaseLayerTest, TankFactoriesShowTheirProductionMarkOnce) {

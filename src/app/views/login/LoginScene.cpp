@@ -29,6 +29,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewLang.h"
+#include "src/app/views/custom/RichTextDemo.h"
 #include "src/config/Config.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/login/InputNameLayer.h"
@@ -228,6 +229,7 @@ void LoginScene::onEnterTransitionDidFinish() {
         showWaitingLoading();
         runAction(engine::Sequence::create(engine::DelayTime::create(kMusicDelay),
                                            engine::CallFunc::create([this] { playMusic(); })));
+        if (ControlConstants.ShowTestEntrance) loadRichTextDemo();
     });
 }
 

@@ -2,6 +2,9 @@
 // the queue buttons, the chat line and badges, activities and sales, and the world tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
@@ -309,6 +312,86 @@ TEST_F(HomeLayerTest, BuildingCountdownAndColumn) {
     Player::instance().charInfo->mutable_buildings()->mutable_buildings(2)->set_upgradeendtime(0);
     korvane::globalDispatcher().dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 4, 1, 0, 0);
     EXPECT_EQ(h->buildTimes, pick);
+}
+
+// ---- placement at the design size ----------------------------------------------------------------------
+
+// A node's box on the screen; two boxes overlap when they share some area (touching edges do not).
+engine::Rect screenBox(const engine::Node& n) {
+    const auto a = n.convertToWorldSpace({0, 0});
+    const auto b = n.convertToWorldSpace({n.getContentSize().width, n.getContentSize().height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+    return std::min(a.maxX(), b.maxX()) > std::max(a.minX(), b.minX()) &&
+           std::min(a.maxY(), b.maxY()) > std::max(a.minY(), b.minY());
+}
+
+TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
+    auto h = open();
+    ASSERT_EQ(engine::Director::instance().getVisibleSize(), (engine::Size{640, 960}));
+    std::vector<std::pair<std::string, engine::Rect>> boxes;
+    for (const char* n : {"btnHead", "btnVip", "btnFighting", "btnCoins", "btnWarehouse", "imgBoomBg",
+                          "btnNormalBuilding", "btnTanks", "btnTeach", "btnTools", "btnVipBuilding", "btnUp",
+                          "btnLoginDays", "btnActivity", "btnGetEquip", "btnSearch", "btnOnlineGift", "btnFirstPay",
+                          "btnCDKey", "btnLimitedSale", "btnShop", "btnLittleHelper", "imgMainChatBg",
+                          "btnChatChannel", "lvBtnView", "btnBase", "dot1", "dot2", "dot3"}) {
+        auto node = h->child(n);
+        ASSERT_NE(node, nullptr) << n;
+        boxes.emplace_back(n, screenBox(*node));
+    }
+    // The main scene's tip column starts at (590, 300): one round button with its countdown below.
+    boxes.emplace_back("tip column", engine::Rect{558, 252, 64, 80});
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second)) << boxes[i].first << " / " << boxes[j].first;
+    // Everything on the screen.
+    for (const auto& [name, box] : boxes)
+        EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= 640 && box.minY() >= 0 && box.maxY() <= 960) << name;
+}
+
+TEST_F(HomeLayerTest, BadgesStayClearOfLabelsAndCountdowns) {
+    auto c = record(13);
+    c->set_buildingworkercount(3);  // one builder free: a badge over a running countdown
+    c->set_freetreasuredrawtimes(2);  // a badge on the activity icon under the equipment draws
+    const std::int64_t now = Player::instance().getServerTime() * 1000;
+    auto* job = c->mutable_buildings()->mutable_buildings(1);
+    job->set_upgradestarttime(now);
+    job->set_upgradeendtime(now + 600'000);
+    auto h = open(c);
+    // The queue buttons' labels, badges and countdown tags, the activity icons' badges and word images.
+    std::vector<std::pair<std::string, engine::Rect>> parts;
+    int badges = 0, countdowns = 0;
+    for (const auto* column : {&h->btnArray, &h->btns})
+        for (const auto& b : *column)
+            for (const auto& child : b->getChildren()) {
+                const auto& name = child->getName();
+                if (!child->isVisible()) continue;
+                if (name == korvane::UtilTools::kRedBadgeName) {
+                    ++badges;
+                    parts.emplace_back(b->getName() + " badge", screenBox(*child));
+                } else if (name == "labTime" && column == &h->btnArray) {
+                    ++countdowns;
+                    parts.emplace_back(b->getName() + " countdown", screenBox(*child));
+                } else if (name == "ImageName" ||
+                           (name.empty() && std::dynamic_pointer_cast<engine::ui::Text>(child))) {
+                    parts.emplace_back(b->getName() + " label", screenBox(*child));
+                }
+            }
+    ASSERT_GE(badges, 2);
+    ASSERT_GT(countdowns, 0);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(overlap(parts[i].second, parts[j].second)) << parts[i].first << " / " << parts[j].first;
+    // A countdown hangs below its button and never reaches the next one down.
+    for (const auto& [part, box] : parts) {
+        if (part.find("countdown") == std::string::npos) continue;
+        for (const auto& b : h->btnArray) {
+            if (part.rfind(b->getName() + " ", 0) != 0) {
+                EXPECT_FALSE(overlap(box, screenBox(*b))) << part << " / " << b->getName();
+            }
+        }
+    }
 }
 
 TEST_F(HomeLayerTest, BuyingABuilder) {

@@ -66,14 +66,6 @@ engine::Value buildingArgs(const proto::BuildingProto* b) {
                                   {"id", b ? b->id() : 0}});
 }
 
-const proto::BuildingProto* firstOfType(int type) {
-    const auto* c = record();
-    if (!c) return nullptr;
-    for (const auto& b : c->buildings().buildings())
-        if (b.id() == type) return &b;
-    return nullptr;
-}
-
 // The upgrade times of buildings or technologies; `busy` counts those with both times set.
 template <class List>
 std::vector<HomeRules::JobTimes> upgradeJobs(const List& records, int& busy) {
@@ -364,13 +356,13 @@ void HomeLayer::openQueue(const std::string& button) {
     const auto* c = record();
     if (button == "btnTools") {
         if (PlayerRules::getCommandCenterLevel(Player::instance()) >= 7) {
-            if (const auto* factory = firstOfType(BT::ItemsFactory))
+            if (const auto* factory = UtilTools::getInfoById(BT::ItemsFactory))
                 LayerManager::createLayer("ManuFactoryLayer", target, buildingArgs(factory));
         } else {
             LayerManager::createNotice({TT(8008), "word", shared_from_this()});
         }
     } else if (button == "btnTeach") {
-        if (const auto* centre = firstOfType(BT::ScienceCenter))
+        if (const auto* centre = UtilTools::getInfoById(BT::ScienceCenter))
             LayerManager::createLayer("TechnologyLayer", target, buildingArgs(centre));
     } else if (button == "btnTanks") {
         const proto::BuildingProto* best = nullptr;

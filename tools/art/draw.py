@@ -269,7 +269,8 @@ def glow(w, h, colour, t, ring=False, dashed=False, strength=1.0):
         s = 0.55 + 0.35 * pulse
         d.ellipse([w * (1 - s) / 2, h * (1 - s) / 2, w * (1 + s) / 2, h * (1 + s) / 2],
                   fill=c + (int((160 * pulse + 60) * strength),))
-    layer = layer.filter(ImageFilter.GaussianBlur(max(1, min(w, h) // 14)))
+    if not dashed:
+        layer = layer.filter(ImageFilter.GaussianBlur(max(1, min(w, h) // 14)))
     return Image.alpha_composite(img, layer)
 
 

@@ -19,6 +19,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 
 import draw  # noqa: E402
@@ -46,11 +47,33 @@ def catalog_files(res):
     return sorted(glob.glob(os.path.join(res, "art", "catalog", "*.json")))
 
 
+def module_sources():
+    """The generator's own modules and every plug-in module or package beside them (not the icon set)."""
+    out = []
+    for root, dirs, files in os.walk(HERE):
+        dirs[:] = sorted(d for d in dirs if d not in ("node_modules", "__pycache__"))
+        out += [os.path.join(root, f) for f in sorted(files) if f.endswith(".py")]
+    return out
+
+
+def plugin_modules():
+    """(name, path) of the modules and packages whose generate_art runs after the catalog, in name order."""
+    found = []
+    for entry in sorted(os.listdir(HERE)):
+        path = os.path.join(HERE, entry)
+        name, ext = os.path.splitext(entry)
+        if ext == ".py" and name not in OWN_MODULES and not name.startswith("test_"):
+            found.append((name, path))
+        elif os.path.isdir(path) and os.path.exists(os.path.join(path, "__init__.py")):
+            found.append((entry, os.path.join(path, "__init__.py")))
+    return found
+
+
 def input_hash(res):
-    """Of everything the output follows from: the catalog, the sheet table and the generator's own modules."""
+    """Of everything the output follows from: the catalog, the sheet table and the generator's modules."""
     h = hashlib.sha256()
-    for path in catalog_files(res) + sorted(glob.glob(os.path.join(HERE, "*.py"))):
-        h.update(os.path.basename(path).encode())
+    for path in catalog_files(res) + module_sources():
+        h.update(os.path.relpath(path, os.path.dirname(HERE)).encode())
         with open(path, "rb") as f:
             h.update(f.read())
     return h.hexdigest()
@@ -232,11 +255,10 @@ class Generator:
         self.add_file(os.path.join(SOUND_DIR, row["name"]), data)
 
     def run_modules(self):
-        for path in sorted(glob.glob(os.path.join(HERE, "*.py"))):
-            mod_name = os.path.splitext(os.path.basename(path))[0]
-            if mod_name in OWN_MODULES or mod_name.startswith("test_"):
-                continue
-            spec = importlib.util.spec_from_file_location("art_" + mod_name, path)
+        for mod_name, path in plugin_modules():
+            spec = importlib.util.spec_from_file_location("art_" + mod_name, path,
+                                                          submodule_search_locations=[os.path.dirname(path)]
+                                                          if path.endswith("__init__.py") else None)
             mod = importlib.util.module_from_spec(spec)
             spec.loader.exec_module(mod)
             if hasattr(mod, "generate_art"):

@@ -11,6 +11,7 @@ import unittest
 
 REPO = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..",
                                                                                  ".."))
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(REPO, "tools", "art"))
 
 import generate  # noqa: E402

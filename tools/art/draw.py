@@ -1,10 +1,10 @@
 """Drawing of the art kinds: one look for every picture (dark steel, light rim, warm yellow actions, red marks)."""
 
+import io
 import json
 import math
 import os
 import subprocess
-import zlib
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
@@ -50,10 +50,6 @@ def pair(colour):
 
 def one(colour):
     return pair(colour)[0]
-
-
-def seed_of(name):
-    return zlib.crc32(name.encode("utf-8"))
 
 
 def gradient(w, h, top, bottom):
@@ -185,7 +181,6 @@ class Icons:
                + body.replace("currentColor", fill) + "</svg>")
         png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-f", "png"], input=svg.encode(),
                              capture_output=True, check=True).stdout
-        import io
         img = Image.open(io.BytesIO(png)).convert("RGBA")
         self.cache[key] = img
         return img.copy()

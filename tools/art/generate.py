@@ -15,6 +15,7 @@ import importlib.util
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -388,7 +389,6 @@ def provided(repo):
     for path in manifest.get("files", {}):
         out.add(os.path.basename(path))
         if path.endswith(".plist") and os.path.exists(os.path.join(res, path)):
-            import re
             with open(os.path.join(res, path), encoding="utf-8") as f:
                 out.update(re.findall(r"<key>([^<]+\.png)</key>", f.read()))
     for root, _, files in os.walk(res):

@@ -36,8 +36,8 @@ CODE_PATTERNS = [
     {"pattern": "smokegui_{}.png", "ids": {"range": [1, 6]}, "source": "OutSideLayer.cpp"},
 ]
 
-# Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above.
-# A concatenation whose prefix is in neither list is reported.
+# Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above
+# ("_" is the smoke frames' prefix + "_" + i of OutSideLayer.cpp). A concatenation with another prefix is reported.
 CONCAT_PREFIXES = {
     "BtnEffectShining": "BtnEffectShining{}.png", "saleAnimation": "saleAnimation{}.png",
     "goldArrowFrame": "goldArrowFrame{}.png", "small_": "small_{}.png", "generalQuality": "generalQuality{}.png",
@@ -68,8 +68,8 @@ class Need:
 
 
 def _add(needs, name, use, source, size=None):
-    if not name or "/" in name and not name.startswith("res/"):
-        pass
+    if not name:
+        return
     n = needs.setdefault(name, Need(name))
     n.uses.add(use)
     n.sources.add(source)

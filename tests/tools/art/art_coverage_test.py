@@ -6,6 +6,8 @@ import hashlib
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 import unittest
 
@@ -127,6 +129,24 @@ class Output(unittest.TestCase):
             with open(os.path.join(RES, p), "rb") as f:
                 head = f.read(3)
             self.assertTrue(head == b"ID3" or head[0] == 0xFF, f"{p} is not an mp3 stream")
+
+    @unittest.skipUnless(shutil.which("sox"), "needs sox")
+    def test_effects_are_heard_and_music_is_silent(self):
+        rows = []
+        for path in generate.catalog_files(RES):
+            with open(path, encoding="utf-8") as f:
+                rows += [r for r in json.load(f).get("rows", []) if r["kind"] in ("sound", "music")]
+        self.assertTrue(rows)
+        for r in rows:
+            stat = subprocess.run(["sox", os.path.join(RES, generate.SOUND_DIR, r["name"]), "-n", "stat"],
+                                  capture_output=True, text=True).stderr
+            length = float(re.search(r"Length \(seconds\):\s*([\d.]+)", stat).group(1))
+            peak = float(re.search(r"Maximum amplitude:\s*([-\d.]+)", stat).group(1))
+            if r["kind"] == "sound":
+                self.assertLess(length, 2.0, r["name"])
+                self.assertGreater(peak, 0.05, f"{r['name']} is silent")
+            else:
+                self.assertEqual(peak, 0.0, f"{r['name']} should be a silent placeholder")
 
 
 class Credits(unittest.TestCase):

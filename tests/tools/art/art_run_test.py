@@ -115,7 +115,7 @@ class HeadlessRun(unittest.TestCase):
         for h in SIZES:
             login, home = os.path.join(ARGS.out, f"login_{h}.png"), os.path.join(ARGS.out, f"home_{h}.png")
             cls.logs[f"run_{h}"] = cls.tree.client(f"run_{h}", [
-                "--window", f"640x{h}", "--frames", "600", "--auto-login", "device",
+                "--window", f"640x{h}", "--frames", "900", "--auto-login", "device",
                 "--screenshot-at", "LoginScene:" + login, "--screenshot-at", "HomeScene:" + home])
             cls.shots += [login, home]
             for layout in LAYOUTS:

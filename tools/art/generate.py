@@ -126,8 +126,8 @@ class Generator:
             return tuple(row["size"])
         need = self.needs.get(name)
         if need and need.sizes:
-            sizes = sorted(need.sizes, key=lambda s: (-list(need.sizes).count(s), -s[0] * s[1]))
-            return sizes[0]
+            # Shown at several sizes: made at the largest, so that it is only ever scaled down.
+            return max(need.sizes, key=lambda s: (s[0] * s[1], s))
         return DEFAULT_SIZES.get(kind, (64, 64))
 
     def glyph(self, icon, size, colour):

@@ -30,6 +30,7 @@
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/LoginHelper.h"
 #include "src/app/views/login/LoginScene.h"
+#include "src/config/GameSettings.h"
 #include "src/SDK/SDK.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
@@ -195,8 +196,15 @@ int main(int argc, char** argv) {
         // When start-up ran no scene, the engine's start screen shows instead of nothing.
         if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
     } else {
-        // The layout is found through the same search paths as in the game.
-        korvane::startupPhase1(startupOptions(*opts));
+        // The layout is found through the same search paths as in the game, and so are its pictures and sheets.
+        const auto options = startupOptions(*opts);
+        korvane::startupPhase1(options);
+        korvane::startupPhase2(options);
+        const std::string language = korvane::GameSettings::LocaleLanguage();
+        for (auto& path : korvane::resourceSearchPaths(korvane::HOT_UPDATE_ROOT(), "", language, options.resRoot,
+                                                       options.appRoot))
+            engine::FileUtils::instance().addSearchPath(path);
+        korvane::buildTextureIndex();
         if (auto scene = makeLayoutScene(opts->layout, director.getVisibleSize())) {
             director.runWithScene(scene);
         } else {

@@ -194,6 +194,11 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
             Vec2 c = (p[0] + p[2]) * 0.5f;
             SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             double angle = std::atan2(e1.y, e1.x) * 180.0 / M_PI;
+            if (std::abs(e1.y) < 0.001f && std::abs(e3.x) < 0.001f) {
+                // Upright: whole-pixel edges, so that neighbours (the parts of a nine-slice) meet without a gap.
+                float x0 = std::round(dst.x), y0 = std::round(dst.y);
+                dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+            }
             SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }

@@ -162,6 +162,8 @@ void buildTextureIndex() {
         const std::string png = map["metadata"]["textureFileName"].asText();
         for (auto& [frame, value] : map["frames"].asRecord()) Global.textureResList[frame] = {sheet, png};
         Global.textrueFramesMap[sheet] = map["frames"];
+        // Any frame of an indexed sheet can be asked for by name alone: the sheet loads on that first ask.
+        engine::SpriteFrameCache::instance().addSheetOnDemand(sheet);
     }
 }
 
@@ -171,6 +173,7 @@ bool runMainStep() {
         try {
             auto& audio = engine::Audio::instance();
             for (auto* track : kMusicTracks) audio.preloadMusic(track);
+            engine::log().info("background music: the shipped tracks are silent placeholders");
             preloadSounds();
             buildTextureIndex();
             engine::Random::seed(static_cast<std::uint64_t>(std::floor(engine::Clock::current().wallSeconds())));

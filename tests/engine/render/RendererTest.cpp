@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <iterator>
+
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Font.h"
 #include "engine/render/SdlRenderer.h"
@@ -71,6 +73,18 @@ TEST_F(SdlRendererTest, SolidAndTexturedQuadsLandWithYUp) {
     k.pos[3].x += 10;
     r->drawQuad(nullptr, k);
     EXPECT_TRUE(close(r->readPixel(15, 96 - 80), {255, 255, 0, 255}));
+}
+
+// Neighbouring upright quads with fractional edges, as the parts of a nine-slice land, leave no gap between them.
+TEST_F(SdlRendererTest, NeighbouringQuadsWithFractionalEdgesMeet) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    static_cast<Uint32*>(s->pixels)[0] = SDL_MapRGBA(s->format, 255, 255, 255, 255);
+    Texture t(s, "white");
+    t.linearFilter = false;
+    const float edges[] = {3.3f, 10.45f, 17.6f, 24.75f, 31.9f, 39.05f, 46.2f, 53.35f, 60.5f};
+    for (std::size_t i = 0; i + 1 < std::size(edges); ++i)
+        r->drawQuad(&t, rect(Rect(edges[i], 20.3f, edges[i + 1] - edges[i], 10.4f), {255, 255, 255, 255}));
+    for (int x = 4; x < 60; ++x) EXPECT_TRUE(close(r->readPixel(x, 96 - 25), {255, 255, 255, 255})) << "x " << x;
 }
 
 TEST_F(SdlRendererTest, ClipAndRenderTargetAndScreenshot) {

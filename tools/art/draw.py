@@ -1,0 +1,319 @@
+"""Drawing of the art kinds: one look for every picture (dark steel, light rim, warm yellow actions, red marks)."""
+
+import io
+import json
+import math
+import os
+import subprocess
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+FONT_LATIN = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+FONT_LATIN_PLAIN = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONT_CJK = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+# Named colours: (top, bottom) of a fill, or one colour.
+PALETTE = {
+    "steel": ((58, 68, 84), (30, 36, 46)),
+    "steelLight": ((92, 104, 122), (56, 64, 78)),
+    "rim": (176, 190, 208),
+    "yellow": ((234, 170, 44), (168, 98, 12)),
+    "blue": ((96, 164, 232), (36, 88, 168)),
+    "green": ((120, 212, 96), (44, 132, 44)),
+    "red": ((240, 86, 72), (168, 28, 28)),
+    "grey": ((150, 156, 166), (92, 98, 108)),
+    "orange": ((255, 170, 64), (204, 96, 16)),
+    "purple": ((190, 120, 240), (112, 52, 176)),
+    "white": ((240, 244, 248), (188, 196, 208)),
+    "dark": ((22, 26, 34), (12, 14, 20)),
+    "gold": ((255, 224, 120), (200, 140, 30)),
+    "sky": ((70, 110, 160), (24, 40, 70)),
+    "ground": ((96, 112, 72), (60, 72, 44)),
+    "dark2": ((70, 70, 78), (30, 30, 36)),
+    "sky2": ((140, 200, 255), (70, 130, 210)),
+}
+QUALITY = ["white", "green", "blue", "purple", "orange", "red"]
+TEXT = (255, 246, 224)
+OUTLINE = (24, 18, 10)
+
+
+def pair(colour):
+    """A named or given colour as a (top, bottom) pair of RGB tuples."""
+    if isinstance(colour, str) and colour.startswith("#"):
+        c = tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+        return c, tuple(max(0, int(v * 0.62)) for v in c)
+    v = PALETTE.get(colour, PALETTE["steel"])
+    if isinstance(v[0], int):
+        return v, v
+    return v
+
+
+def one(colour):
+    return pair(colour)[0]
+
+
+def gradient(w, h, top, bottom):
+    g = Image.new("RGBA", (1, max(h, 1)))
+    for y in range(max(h, 1)):
+        t = y / max(h - 1, 1)
+        g.putpixel((0, y), tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,))
+    return g.resize((max(w, 1), max(h, 1)))
+
+
+def rounded_mask(w, h, r, inset=0):
+    m = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(m).rounded_rectangle([inset, inset, w - 1 - inset, h - 1 - inset], radius=max(r - inset, 0),
+                                        fill=255)
+    return m
+
+
+def plate(w, h, colour, radius=None, rim=None, rim_width=2, gloss=True):
+    """A rounded plate: gradient fill, a dark outer line, a light rim and a soft highlight on the upper half."""
+    r = radius if radius is not None else max(3, min(w, h) // 6)
+    top, bottom = pair(colour)
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    outer = rounded_mask(w, h, r)
+    img.paste((12, 14, 18, 255), (0, 0), outer)
+    rim_colour = rim or tuple(min(255, int(v * 0.55 + 120)) for v in top)
+    img.paste(rim_colour + (255,), (0, 0), rounded_mask(w, h, r, 1))
+    body = gradient(w, h, top, bottom)
+    img.paste(body, (0, 0), rounded_mask(w, h, r, 1 + rim_width))
+    if gloss and h >= 12:
+        shine = Image.new("RGBA", (w, h), (255, 255, 255, 0))
+        d = ImageDraw.Draw(shine)
+        d.rounded_rectangle([2 + rim_width, 2 + rim_width, w - 3 - rim_width, h // 2],
+                            radius=max(r - 2 - rim_width, 0), fill=(255, 255, 255, 40))
+        img = Image.alpha_composite(img, shine)
+    return img
+
+
+def steel_panel(w, h, colour="steel", rim=True, rivets=True, radius=None):
+    """Dark steel with a light rim, brushed lines and corner rivets on larger panels."""
+    r = radius if radius is not None else (10 if min(w, h) >= 60 else max(2, min(w, h) // 5))
+    img = plate(w, h, colour, radius=r, rim=PALETTE["rim"] if rim else None, rim_width=2 if rim else 0, gloss=False)
+    lines = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(lines)
+    for y in range(4, h - 4, 4):
+        d.line([(4, y), (w - 5, y)], fill=(255, 255, 255, 7 if (y // 4) % 2 else 0))
+    img = Image.alpha_composite(img, Image.composite(lines, Image.new("RGBA", (w, h)), rounded_mask(w, h, r, 3)))
+    d = ImageDraw.Draw(img)
+    if w >= 24 and h >= 24:
+        d.rounded_rectangle([4, 4, w - 5, h - 5], radius=max(r - 4, 0), outline=(0, 0, 0, 90), width=1)
+    if rivets and w >= 120 and h >= 80:
+        for x, y in ((10, 10), (w - 11, 10), (10, h - 11), (w - 11, h - 11)):
+            d.ellipse([x - 3, y - 3, x + 3, y + 3], fill=(150, 162, 180, 255), outline=(20, 24, 30, 255))
+    return img
+
+
+def outlined_text(img, xy, text, font, fill=TEXT, outline=OUTLINE, width=2, anchor="mm"):
+    d = ImageDraw.Draw(img)
+    d.text(xy, text, font=font, fill=fill, anchor=anchor, stroke_width=width, stroke_fill=outline)
+
+
+def font_for(lang, size, bold=True):
+    path = FONT_CJK if lang in ("cn", "tw") else (FONT_LATIN if bold else FONT_LATIN_PLAIN)
+    return ImageFont.truetype(path, size)
+
+
+def has_cjk(text):
+    return any(ord(c) >= 0x2E80 for c in text)
+
+
+def fit_font(text, lang, w, h, start=None, stroke=2):
+    """The largest font size at which the text fits the box with its outline."""
+    size = start or max(8, int(h * 0.8))
+    probe = Image.new("L", (1, 1))
+    d = ImageDraw.Draw(probe)
+    while size > 7:
+        f = font_for("cn" if has_cjk(text) else lang, size)
+        box = d.multiline_textbbox((0, 0), text, font=f, stroke_width=stroke, align="center")
+        if box[2] - box[0] <= w - 2 and box[3] - box[1] <= h - 2:
+            return f
+        size -= 1
+    return font_for("cn" if has_cjk(text) else lang, 8)
+
+
+def word(w, h, text, lang, colour=None, plate_colour=None):
+    """A word image: the text with a dark outline, on a plate when one is asked for."""
+    if plate_colour:
+        img = plate(w, h, plate_colour, radius=max(4, h // 3))
+        pad = max(4, h // 6)
+    else:
+        img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        pad = 1
+    fill = one(colour) if colour else TEXT
+    stroke = 2 if h >= 20 else 1
+    f = fit_font(text, lang, w - 2 * pad, h - 2 * pad, stroke=stroke)
+    d = ImageDraw.Draw(img)
+    d.multiline_text((w / 2, h / 2), text, font=f, fill=fill, anchor="mm", align="center", stroke_width=stroke,
+                     stroke_fill=OUTLINE)
+    return img
+
+
+class Icons:
+    """Game Icons (Iconify JSON) drawn through rsvg-convert."""
+
+    def __init__(self, icon_dir):
+        path = os.path.join(icon_dir, "icons.json")
+        with open(path, encoding="utf-8") as f:
+            self.data = json.load(f)
+        self.cache = {}
+
+    def has(self, name):
+        return name in self.data["icons"] or name in self.data.get("aliases", {})
+
+    def body(self, name):
+        icons = self.data["icons"]
+        if name not in icons and name in self.data.get("aliases", {}):
+            name = self.data["aliases"][name]["parent"]
+        if name not in icons:
+            raise KeyError(f"no icon '{name}' in the icon set")
+        return icons[name]["body"], icons[name].get("width", self.data.get("width", 512)), \
+            icons[name].get("height", self.data.get("height", 512))
+
+    def render(self, name, size, colour):
+        key = (name, size, colour)
+        if key in self.cache:
+            return self.cache[key].copy()
+        body, w, h = self.body(name)
+        fill = "#%02x%02x%02x" % colour
+        svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 {w} {h}">'
+               + body.replace("currentColor", fill) + "</svg>")
+        png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-f", "png"], input=svg.encode(),
+                             capture_output=True, check=True).stdout
+        img = Image.open(io.BytesIO(png)).convert("RGBA")
+        self.cache[key] = img
+        return img.copy()
+
+    def glyph(self, name, size, colour, shade=True):
+        """The icon in a colour with a darker lower half and a dark outline, so it reads on any background."""
+        top = one(colour) if not isinstance(colour, tuple) else colour
+        base = self.render(name, size, top)
+        if shade:
+            low = tuple(int(v * 0.7) for v in top)
+            lower = self.render(name, size, low)
+            mask = Image.new("L", (size, size), 0)
+            ImageDraw.Draw(mask).rectangle([0, size // 2, size, size], fill=255)
+            base.paste(lower, (0, 0), ImageChops.multiply(mask, lower.getchannel("A")))
+        alpha = base.getchannel("A")
+        ring = alpha.filter(ImageFilter.MaxFilter(3 if size < 48 else 5))
+        out = Image.new("RGBA", (size, size), OUTLINE + (0,))
+        out.putalpha(ring)
+        return Image.alpha_composite(out, base)
+
+
+def paste_center(img, part, dy=0):
+    x = (img.width - part.width) // 2
+    y = (img.height - part.height) // 2 + dy
+    layer = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    layer.paste(part, (x, y))
+    return Image.alpha_composite(img, layer)
+
+
+def cross(w, h, colour=(255, 255, 255), width=None):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    lw = width or max(3, min(w, h) // 6)
+    m = min(w, h) * 0.3
+    for a, b in (((m, m), (w - m, h - m)), ((w - m, m), (m, h - m))):
+        d.line([a, b], fill=OUTLINE + (255,), width=lw + 3)
+    for a, b in (((m, m), (w - m, h - m)), ((w - m, m), (m, h - m))):
+        d.line([a, b], fill=colour + (255,), width=lw)
+    return img
+
+
+def circle(w, h, colour, rim=(255, 255, 255)):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    top, bottom = pair(colour)
+    d.ellipse([0, 0, w - 1, h - 1], fill=OUTLINE + (255,))
+    d.ellipse([1, 1, w - 2, h - 2], fill=rim + (255,))
+    inner = gradient(w, h, top, bottom)
+    m = Image.new("L", (w, h), 0)
+    lw = max(2, min(w, h) // 12)
+    ImageDraw.Draw(m).ellipse([1 + lw, 1 + lw, w - 2 - lw, h - 2 - lw], fill=255)
+    img.paste(inner, (0, 0), m)
+    return img
+
+
+def arrow(w, h, direction, colour):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    pts = {"up": [(w / 2, 2), (w - 3, h - 3), (3, h - 3)], "down": [(3, 3), (w - 3, 3), (w / 2, h - 2)],
+           "left": [(2, h / 2), (w - 3, 3), (w - 3, h - 3)], "right": [(3, 3), (w - 2, h / 2), (3, h - 3)]}[direction]
+    d.polygon(pts, fill=one(colour) + (255,), outline=OUTLINE + (255,))
+    return img
+
+
+def glow(w, h, colour, t, ring=False, dashed=False, strength=1.0):
+    """One frame of a pulsing glow: t in [0, 1) is the phase; a ring may be dashed so that turning it shows."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    c = one(colour)
+    pulse = 0.5 + 0.5 * math.sin(t * 2 * math.pi)
+    layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    if dashed:
+        lw = max(2, min(w, h) // 16)
+        for a in range(0, 360, 30):
+            d.arc([lw, lw, w - 1 - lw, h - 1 - lw], a, a + 18, fill=c + (int(230 * strength),), width=lw)
+    elif ring:
+        lw = max(3, min(w, h) // 10)
+        d.rounded_rectangle([lw, lw, w - 1 - lw, h - 1 - lw], radius=min(w, h) // 5,
+                            outline=c + (int((120 + 135 * pulse) * strength),), width=lw)
+    else:
+        s = 0.55 + 0.35 * pulse
+        d.ellipse([w * (1 - s) / 2, h * (1 - s) / 2, w * (1 + s) / 2, h * (1 + s) / 2],
+                  fill=c + (int((160 * pulse + 60) * strength),))
+    if not dashed:
+        layer = layer.filter(ImageFilter.GaussianBlur(max(1, min(w, h) // 14)))
+    return Image.alpha_composite(img, layer)
+
+
+def quality_frame(w, h, colour):
+    """A frame in a quality colour around a dark steel well."""
+    rim = max(4, min(w, h) // 12)
+    img = plate(w, h, colour, radius=max(4, min(w, h) // 8), rim_width=1, gloss=False)
+    inner = steel_panel(w - 2 * rim, h - 2 * rim, "steel", rim=False, rivets=False, radius=max(2, min(w, h) // 10))
+    img = paste_center(img, inner)
+    d = ImageDraw.Draw(img)
+    c = one(colour)
+    d.rounded_rectangle([rim - 1, rim - 1, w - rim, h - rim], radius=max(2, min(w, h) // 10),
+                        outline=tuple(min(255, v + 60) for v in c) + (255,), width=1)
+    return img
+
+
+def shadow(w, h, low=False):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    box = [w * 0.15, h * 0.78, w * 0.85, h * 0.98] if low else [w * 0.05, h * 0.2, w * 0.95, h * 0.8]
+    ImageDraw.Draw(img).ellipse(box, fill=(0, 0, 0, 90 if low else 110))
+    return img.filter(ImageFilter.GaussianBlur(max(1, min(w, h) // 16)))
+
+
+def tile(w, h, colour):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    top, bottom = pair(colour)
+    ImageDraw.Draw(img).polygon([(w / 2, 0), (w - 1, h / 2), (w / 2, h - 1), (0, h / 2)], fill=top + (255,),
+                                outline=bottom + (255,))
+    return img
+
+
+def charmap(w, h, chars, colour):
+    """Digits for a character-map label: one cell per character, left to right."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    cell = w // len(chars)
+    f = fit_font("0", "en", cell, h, stroke=2)
+    for i, c in enumerate(chars):
+        outlined_text(img, (i * cell + cell / 2, h / 2), c, f, fill=one(colour))
+    return img
+
+
+def logo(w, h, text, glyph_img):
+    """The game's name on a steel plate, a tank beside it."""
+    img = steel_panel(w, h, "steel")
+    band = plate(w - 40, int(h * 0.42), "yellow", radius=int(h * 0.12))
+    img = paste_center(img, band, dy=int(h * 0.18))
+    f = fit_font(text, "en", w - 80, int(h * 0.36), stroke=3)
+    outlined_text(img, (w / 2, h / 2 + int(h * 0.18)), text, f, fill=(40, 28, 10), outline=(255, 240, 200), width=2)
+    layer = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    layer.paste(glyph_img, ((w - glyph_img.width) // 2, 8))
+    return Image.alpha_composite(img, layer)

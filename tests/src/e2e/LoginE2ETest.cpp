@@ -281,6 +281,41 @@ TEST_F(LoginE2ETest, ARefusedSessionRemovesTheMaskAndEnablesStartInsteadOfTheRec
     EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
 }
 
+// A reconnect from the main scene that the account service refuses ends in the reconnect prompt again,
+// whichever login it repeats.
+TEST_F(LoginE2ETest, ARefusedReconnectEndsInTheReconnectPrompt) {
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+    };
+    const Case cases[] = {
+        {"session refused", [] {
+             Global.setLoginType(GlobalTable::OWN_LOGIN);
+             UtilTools::userid = "nobody";
+         }},
+        {"device login refused", [] {
+             Global.setLoginType(GlobalTable::FAST_LOGIN);
+             LoginHelper::setAccountKey("ffffffffffff");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+        native::msg().Disconnect();
+        c.refuse();
+        engine::LogCapture log;
+        LoginHelper::reConnect();
+        auto* scene = engine::Director::instance().getRunningScene();
+        ASSERT_TRUE(frames([&] { return log.contains("refused"); }));
+        frames([&] { return scene->getChildByName("ReconnectPop") != nullptr; }, 30);
+        EXPECT_TRUE(scene->getChildByName("ReconnectPop"));
+        EXPECT_FALSE(scene->getChildByName("LoadingLayer"));
+        EXPECT_TRUE(inHome());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(LoginE2ETest, TwoReconnectsBeforeAReplyGiveOneResetAndOneMainScene) {
     ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
     engine::LogCapture log;

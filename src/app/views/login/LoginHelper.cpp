@@ -155,6 +155,11 @@ void LoginHelper::onLoginRefused() {
     LayerManager::removeLoading();
     showNotice(kRefusedText);
     if (state().refusedCall) state().refusedCall();
+    // Refused while reconnecting from the main scene: without its mask nothing else would ever prompt.
+    if (state().reconnectPending && !Global.isInLoginScreen) {
+        state().reconnectPending = false;
+        MsgCenter::askForReconnect();
+    }
 }
 
 int LoginHelper::getCurSelectedServerId() { return Global.selectedServerId(); }

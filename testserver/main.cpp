@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Log.h"
 #include "testserver/Listen.h"
 #include "testserver/TestServer.h"
 
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
         std::cout << "ports http=" << server.http().port() << " game=" << server.game().port() << "\n"
                   << "account service " << server.http().baseUrl() << "\n"
                   << "game server " << server.game().address() << ":" << server.game().port() << std::endl;
+        // Also makes the logger now: when descriptors run out later, it must already exist.
+        engine::log().info("korvane-testserver: listening, http {} game {}", server.http().port(), server.game().port());
         int received = 0;
         sigwait(&signals, &received);
         server.stop();

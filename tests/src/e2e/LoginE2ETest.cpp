@@ -2,6 +2,11 @@
 // account service, a real socket to the game server, frames of simulated time.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -125,6 +130,19 @@ protected:
         ASSERT_TRUE(frames(inHome));
     }
 
+    // A loopback port that was free a moment ago and has no listener now.
+    static int closedPort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
     testsupport::TempDir appRoot;
     std::unique_ptr<testserver::TestServer> server;
 };
@@ -234,7 +252,7 @@ TEST_F(LoginE2ETest, HistoryPickerListsNewestFirstAndKeepsTheFirstPasswordOfARep
 
 TEST_F(LoginE2ETest, NoServerListWithin3_5SecondsOffersTheRetryBoxAndNoReconnectPrompt) {
     server->stop();
-    writeConfig("http://127.0.0.1:1");  // nothing listens there
+    writeConfig("http://127.0.0.1:" + std::to_string(closedPort()));  // nothing listens there
     start();
     seconds(3.6f);
     auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::getModal("Popup11"));

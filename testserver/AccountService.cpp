@@ -171,7 +171,8 @@ struct AccountService::Http {
         c->deadline.async_wait([this, c](const asio::error_code& e) {
             if (e || !c->open) return;
             engine::log().warn("account service: {} not done within {} ms, closed",
-                               c->answered ? "an answer was" : "a request was", service.settings_.requestTimeout.count());
+                               c->answered ? "an answer was" : "a request was",
+                               service.settings_.requestTimeout.count());
             close(c);
         });
         read(c);
@@ -286,7 +287,8 @@ struct AccountService::Http {
     void reply(const std::shared_ptr<Conn>& c, int status, const std::string& type, const std::string& body) {
         c->answered = true;
         std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\nContent-Type: " + type +
-                            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                            "\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + body;
         send(c, std::move(bytes));
     }
 
@@ -299,14 +301,31 @@ struct AccountService::Http {
         asio::async_write(c->socket, asio::buffer(c->out.front()), [this, c](const asio::error_code& e, std::size_t) {
             if (!c->open) return;
             c->out.pop_front();
-            if (e || (c->answered && c->out.empty())) {
-                // The answer is out: the client reads it up to the close.
-                asio::error_code ignored;
-                c->socket.shutdown(tcp::socket::shutdown_send, ignored);
+            if (e) {
                 close(c);
                 return;
             }
+            if (c->answered && c->out.empty()) {
+                // The answer is out. Closing with unread bytes would reset the connection and could take the
+                // answer with it, so what the client still sends is read and dropped until it closes (or the
+                // request's time runs out).
+                asio::error_code ignored;
+                c->socket.shutdown(tcp::socket::shutdown_send, ignored);
+                drain(c);
+                return;
+            }
             if (!c->out.empty()) writeNext(c);
+        });
+    }
+
+    void drain(const std::shared_ptr<Conn>& c) {
+        c->socket.async_read_some(asio::buffer(c->buffer), [this, c](const asio::error_code& e, std::size_t) {
+            if (!c->open) return;
+            if (e) {
+                close(c);
+                return;
+            }
+            drain(c);
         });
     }
 };

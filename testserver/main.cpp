@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
                   << "account service " << server.http().baseUrl() << "\n"
                   << "game server " << server.game().address() << ":" << server.game().port() << std::endl;
         // Also makes the logger now: when descriptors run out later, it must already exist.
-        engine::log().info("korvane-testserver: listening, http {} game {}", server.http().port(), server.game().port());
+        engine::log().info("korvane-testserver: listening, http {} game {}", server.http().port(),
+                           server.game().port());
         int received = 0;
         sigwait(&signals, &received);
         server.stop();

@@ -71,7 +71,8 @@ public:
         while (std::chrono::steady_clock::now() < end) {
             if (!until.empty() && std::regex_search(text_, std::regex(until))) break;
             pollfd p{out_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (poll(&p, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) continue;
             char buffer[4096];
             const ssize_t n = ::read(out_, buffer, sizeof buffer);
@@ -296,6 +297,62 @@ TEST_F(SlowHttpClients, ConnectionsBeyondTheBoundAreTurnedAwayAtOnce) {
     // Once the slow ones time out the service answers again.
     std::this_thread::sleep_for(1700ms);
     EXPECT_TRUE(answersServerList(server->http().port()));
+}
+
+// Whatever the service answers on one connection until it closes (at most 3 s).
+std::string exchange(std::uint16_t port, const std::string& request, const std::string& then = "") {
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    asio::write(s, asio::buffer(request));
+    std::string answer;
+    std::array<char, 4096> buffer{};
+    bool closed = false;
+    bool sentRest = then.empty();
+    while (!closed) {
+        const std::size_t n = readWithin(s, buffer, 3000ms, closed);
+        if (n == 0) break;
+        answer.append(buffer.data(), n);
+        if (!sentRest && answer.find("100 Continue\r\n\r\n") != std::string::npos) {
+            asio::write(s, asio::buffer(then));
+            sentRest = true;
+        }
+    }
+    return answer;
+}
+
+TEST(TestServerHttp, MalformedRequestsGetAClearRefusalAndTheServiceGoesOn) {
+    testserver::TestServer server;
+    server.start();
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string then;     // sent after "100 Continue"
+        std::string status;   // the answer's first line
+    };
+    const Case cases[] = {
+        {"no request line", "GARBAGE\r\n\r\n", "", "HTTP/1.1 400 Bad Request"},
+        {"header without a colon", "POST /services HTTP/1.1\r\nbroken\r\n\r\n", "", "HTTP/1.1 400 Bad Request"},
+        {"bad length", "POST /services HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", "", "HTTP/1.1 400 Bad Request"},
+        {"body too large", "POST /services HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", "",
+         "HTTP/1.1 413 Payload Too Large"},
+        {"chunked body", "POST /services HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "",
+         "HTTP/1.1 501 Not Implemented"},
+        {"endless header", "POST /services HTTP/1.1\r\nX: " + std::string(20000, 'x'), "",
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"unknown page", "GET /nothing HTTP/1.1\r\n\r\n", "", "HTTP/1.1 404 Not Found"},
+        {"body after 100 Continue",
+         "POST /services HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n", "regionid=1",
+         "HTTP/1.1 100 Continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = exchange(server.http().port(), c.request, c.then);
+        EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.status) << answer;
+    }
+    EXPECT_NE(exchange(server.http().port(), cases[7].request, cases[7].then).find("HTTP/1.1 200 OK"),
+              std::string::npos);
+    EXPECT_TRUE(answersServerList(server.http().port()));
 }
 
 TEST(TestServerRecord, LargeFramesAreNotKeptForEver) {

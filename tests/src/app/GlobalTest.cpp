@@ -193,7 +193,8 @@ TEST_F(GlobalTest, ServerFromTheCommandLineReplacesTheConfiguredAddress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.announcement);
-        writable.write("res/GameConfig.json", nlohmann::json{{"url", "http://h:1"}, {"announcementUrl", c.announcement}}.dump());
+        const json config{{"url", "http://h:1"}, {"announcementUrl", c.announcement}};
+        writable.write("res/GameConfig.json", config.dump());
         engine::FileUtils::instance().purgeCachedEntries();
         Global.serverOverride = "http://127.0.0.1:5";
         Global.readGameConfig();

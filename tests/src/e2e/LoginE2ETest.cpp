@@ -325,9 +325,13 @@ TEST_F(LoginE2ETest, ARefusedReconnectEndsInTheReconnectPrompt) {
         LoginHelper::reConnect();
         auto* scene = engine::Director::instance().getRunningScene();
         ASSERT_TRUE(frames([&] { return log.contains("refused"); }));
-        frames([&] { return scene->getChildByName("ReconnectPop") != nullptr; }, 30);
-        EXPECT_TRUE(scene->getChildByName("ReconnectPop"));
-        EXPECT_FALSE(scene->getChildByName("LoadingLayer"));
+        // The reconnect's 6 s mask stays up and its time-out brings the prompt back.
+        EXPECT_TRUE(scene->getChildByName("LoadingLayer"));
+        EXPECT_FALSE(scene->getChildByName("ReconnectPop"));
+        frames([&] { return !scene->getChildByName("LoadingLayer"); }, 600);
+        std::size_t prompts = 0;
+        for (const auto& child : scene->getChildren()) prompts += child->getName() == "ReconnectPop";
+        EXPECT_EQ(prompts, 1u);
         EXPECT_TRUE(inHome());
         TearDown();
         SetUp();

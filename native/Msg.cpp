@@ -1,5 +1,6 @@
 #include "native/Msg.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <exception>
@@ -21,9 +22,13 @@ constexpr std::string_view kConnected = "ServerConnected";
 constexpr std::string_view kDisconnected = "ServerDisconnected";
 
 struct Connection {
-    explicit Connection(asio::io_context& io) : socket(io), timer(io) {}
+    explicit Connection(asio::io_context& io) : socket(io), timer(io), liveTimer(io) {}
     tcp::socket socket;
     asio::steady_timer timer;
+    // Liveness (Impl::watch): when the last byte came and when the frame still in progress began.
+    asio::steady_timer liveTimer;
+    std::chrono::steady_clock::time_point lastByte;
+    std::optional<std::chrono::steady_clock::time_point> frameStarted;
     FrameDecoder decoder;
     std::deque<std::string> outgoing;
     bool writing = false;
@@ -51,6 +56,8 @@ struct Msg::Impl {
     std::string sessionId;
     std::string descrambledSessionId;
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
+    std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
+    std::chrono::milliseconds partialFrameTimeout = kDefaultPartialFrameTimeout;
     std::string codeFolder = "src";
     Stats stats;
 
@@ -60,6 +67,7 @@ struct Msg::Impl {
         c->open = false;
         asio::error_code ignored;
         c->timer.cancel();
+        c->liveTimer.cancel();
         c->socket.shutdown(tcp::socket::shutdown_both, ignored);
         c->socket.close(ignored);
         if (conn == c) conn.reset();
@@ -118,6 +126,7 @@ struct Msg::Impl {
             c->socket.set_option(tcp::no_delay(true), ignored);
             engine::log().info("msg: connected to {}", c->peer);
             events.push_back(Event{true, std::string(kConnected), 0, {}});
+            watch(c);
             read(c);
         });
     }
@@ -126,6 +135,7 @@ struct Msg::Impl {
         c->socket.async_read_some(asio::buffer(c->readBuffer), [this, c](const asio::error_code& e, std::size_t n) {
             if (!current(c)) return;
             if (n > 0) {
+                const std::uint64_t framesBefore = stats.messagesReceived;
                 stats.bytesReceived += n;
                 c->decoder.append(c->readBuffer.data(), n);
                 FrameView frame;
@@ -139,6 +149,7 @@ struct Msg::Impl {
                     fail(c, "protocol error");
                     return;
                 }
+                noteReceived(c, stats.messagesReceived != framesBefore);
             }
             if (e) {
                 if (c->decoder.buffered() > 0)
@@ -148,6 +159,55 @@ struct Msg::Impl {
                 return;
             }
             read(c);
+        });
+    }
+
+    // A silent or desynchronised server otherwise leaves the client waiting for ever: the connection is
+    // lost when no byte comes within the idle time-out, or a begun frame is not complete within the
+    // partial-frame time-out. Reads only note the times; the one timer checks them when it fires, and is
+    // moved only when a frame begins that must end before it.
+    void watch(const std::shared_ptr<Connection>& c) {
+        c->lastByte = std::chrono::steady_clock::now();
+        c->frameStarted.reset();
+        armWatch(c);
+    }
+
+    void noteReceived(const std::shared_ptr<Connection>& c, bool frameCompleted) {
+        const auto now = std::chrono::steady_clock::now();
+        c->lastByte = now;
+        if (c->decoder.buffered() == 0)
+            c->frameStarted.reset();
+        else if (frameCompleted || !c->frameStarted) {
+            c->frameStarted = now;  // the bytes left over begin the next frame
+            // The timer waits for the idle end; a frame's own end may come first.
+            if (now + partialFrameTimeout < c->liveTimer.expiry()) armWatch(c);
+        }
+    }
+
+    void armWatch(const std::shared_ptr<Connection>& c) {
+        const auto idleEnd = c->lastByte + idleTimeout;
+        const auto frameEnd = c->frameStarted ? *c->frameStarted + partialFrameTimeout : idleEnd;
+        c->liveTimer.expires_at(std::min(idleEnd, frameEnd));
+        c->liveTimer.async_wait([this, c](const asio::error_code& e) {
+            if (e || !current(c)) return;
+            asio::error_code ignored;
+            if (c->socket.available(ignored) > 0) {
+                // Bytes wait unread (the frame loop was not polled for a while): read them before judging.
+                c->liveTimer.expires_after(std::chrono::milliseconds(50));
+                c->liveTimer.async_wait([this, c](const asio::error_code& again) {
+                    if (!again && current(c)) armWatch(c);
+                });
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= c->lastByte + idleTimeout) {
+                fail(c, "nothing received for " + std::to_string(idleTimeout.count()) + " ms");
+            } else if (c->frameStarted && now >= *c->frameStarted + partialFrameTimeout) {
+                fail(c, "a frame stayed incomplete for " + std::to_string(partialFrameTimeout.count()) + " ms (" +
+                            std::to_string(c->decoder.buffered()) + " bytes of it arrived)");
+            } else {
+                armWatch(c);
+            }
         });
     }
 
@@ -243,6 +303,8 @@ void Msg::poll() {
 bool Msg::isConnected() const { return impl_->conn && impl_->conn->up && impl_->conn->open; }
 bool Msg::hasSession() const { return !impl_->sessionId.empty(); }
 void Msg::setConnectTimeout(std::chrono::milliseconds timeout) { impl_->connectTimeout = timeout; }
+void Msg::setIdleTimeout(std::chrono::milliseconds timeout) { impl_->idleTimeout = timeout; }
+void Msg::setPartialFrameTimeout(std::chrono::milliseconds timeout) { impl_->partialFrameTimeout = timeout; }
 void Msg::setCodeFolder(std::string folder) { impl_->codeFolder = std::move(folder); }
 Msg::Stats Msg::stats() const { return impl_->stats; }
 

@@ -21,6 +21,10 @@ public:
     using ReceiveHandler = std::function<void(int id, const std::string& body)>;
 
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
+    // A connection that brings no byte for this long counts as lost (the server pushes at least every 30 s).
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{90000};
+    // A frame begun but not complete after this long counts as lost (a header whose body never comes).
+    static constexpr std::chrono::milliseconds kDefaultPartialFrameTimeout{60000};
     static constexpr std::string_view kCodeFolderQuery = "getCodeFolder";
 
     Msg();
@@ -53,6 +57,9 @@ public:
     bool isConnected() const;
     bool hasSession() const;
     void setConnectTimeout(std::chrono::milliseconds timeout);
+    // Liveness of an established connection; either ends it with "ServerDisconnected".
+    void setIdleTimeout(std::chrono::milliseconds timeout);
+    void setPartialFrameTimeout(std::chrono::milliseconds timeout);
     void setCodeFolder(std::string folder);
 
     struct Stats {

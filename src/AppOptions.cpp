@@ -14,7 +14,8 @@ bool toLong(const std::string& s, long& out) {
 std::string appUsage() {
     return "usage: korvane [--headless] [--frames N] [--screenshot FILE] [--res DIR] [--writable DIR]\n"
            "               [--platform NAME] [--language-device CODE] [--region CODE] [--window WxH]\n"
-           "               [--engine-start-screen] [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n";
+           "               [--engine-start-screen] [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n"
+           "               [--server URL]\n";
 }
 
 std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -62,6 +63,13 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
                 error = "--auto-login takes device, not '" + o.autoLogin + "'";
                 return std::nullopt;
             }
+        } else if (a == "--server") {
+            if (!value(o.server)) return std::nullopt;
+            if (!o.server.starts_with("http://") && !o.server.starts_with("https://")) {
+                error = "--server takes an http:// or https:// address, not '" + o.server + "'";
+                return std::nullopt;
+            }
+            while (o.server.ends_with('/')) o.server.pop_back();
         } else if (a == "--screenshot-at") {
             if (!value(v)) return std::nullopt;
             auto colon = v.find(':');

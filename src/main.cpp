@@ -23,6 +23,7 @@
 #include "src/AppOptions.h"
 #include "src/app/AppHooks.h"
 #include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/Startup.h"
 #include "src/app/views/Chat/ChatHelper.h"
@@ -73,6 +74,24 @@ std::shared_ptr<engine::Scene> makeLayoutScene(const std::string& name, engine::
         engine::log().error("layout: {}", e.what());
         return nullptr;
     }
+}
+
+// --screenshot-at LoginScene pictures the scene itself: once the server list is in and no announcement
+// lies over it.
+bool readyForPicture(const std::string& scene, engine::Node& view) {
+    if (scene != "LoginScene") return true;
+    auto login = dynamic_cast<korvane::LoginScene*>(&view);
+    auto announcement = view.getChildByName("AnnouncementLayer");
+    return (!login || login->startEnabled()) && !(announcement && announcement->isVisible());
+}
+
+// The automatic login closes the announcement as the player's OK would.
+void closeAnnouncement() {
+    auto view = korvane::LayerManager::getCurrentScene();
+    auto announcement = view ? view->getChildByName("AnnouncementLayer") : nullptr;
+    if (!announcement || !announcement->isVisible()) return;
+    engine::log().info("auto login: closing the announcement");
+    announcement->removeFromParent();
 }
 
 void stopPlatformServices() {
@@ -182,6 +201,7 @@ int main(int argc, char** argv) {
     korvane::AutoLogin autoLogin;
     if (!opts->autoLogin.empty())
         director.addFramePoller(engine::Director::Stage::Http, "auto-login", [&] {
+            closeAnnouncement();
             // The login scene is pictured before the login leaves it.
             for (std::size_t i = 0; i < shownSince.size(); ++i)
                 if (opts->screenshotsAt[i].first == "LoginScene" && shownSince[i] != -2) return;
@@ -192,6 +212,10 @@ int main(int argc, char** argv) {
         director.runWithScene(engine::makeStartScene());
     } else if (opts->layout.empty()) {
         wireServices();
+        if (!opts->server.empty()) {
+            korvane::Global.serverOverride = opts->server;
+            engine::log().info("account service from the command line: {}", opts->server);
+        }
         korvane::runStartup(startupOptions(*opts));
         // When start-up ran no scene, the engine's start screen shows instead of nothing.
         if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
@@ -225,7 +249,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < opts->screenshotsAt.size() && !last; ++i) {
             auto& [scene, file] = opts->screenshotsAt[i];
             if (shownSince[i] == -2) continue;
-            if (!director.findSceneView(scene)) continue;
+            auto view = director.findSceneView(scene);
+            if (!view || !readyForPicture(scene, *view)) {
+                shownSince[i] = -1;
+                continue;
+            }
             if (shownSince[i] < 0) shownSince[i] = frame;
             if (frame - shownSince[i] < kSettleFrames) continue;
             renderer->requestScreenshot(file);

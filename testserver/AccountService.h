@@ -1,8 +1,11 @@
 #pragma once
 // The account service over HTTP on loopback: the server list, the session, the account pages and the
-// error report. It records every request it receives.
+// error report, and the announcement page. It records the requests it receives.
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,10 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #include "testserver/Accounts.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace testserver {
 
@@ -38,6 +37,20 @@ struct AccountSettings {
     nlohmann::json services = nlohmann::json::array({{{"id", 1}, {"name", "Local 1"}}});
     std::string loginPath = "/account/";    // the login base URL's path; the pages lie under it
     std::string billingPath = "/billing/";
+    // Hostile or stuck clients: a request must arrive whole within requestTimeout; at most maxConnections
+    // are open at once (more are closed at once, with a log line).
+    std::chrono::milliseconds requestTimeout{5000};
+    std::size_t maxConnections = 256;
+};
+
+// One HTTP request as the service read it, and its answer.
+struct HttpExchange {
+    std::string method;  // "GET", "POST"
+    std::string path;    // without the query
+    std::string body;
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string reply;
 };
 
 class AccountService {
@@ -50,23 +63,34 @@ public:
     void start();
     void stop();
     std::uint16_t port() const { return port_; }
+    int openConnections() const;
     std::string baseUrl() const;  // "http://127.0.0.1:PORT"
 
     // Where "/session/get" sends the client.
     void setGameServer(std::string address, std::uint16_t port);
     void setServices(nlohmann::json services);
 
+    // The newest requests (at most kKeptRequests), oldest first.
+    static constexpr std::size_t kKeptRequests = 4096;
     std::vector<HttpRequestRecord> requests() const;
     std::vector<HttpRequestRecord> requests(const std::string& path) const;
     void clearRequests();
 
+    // The page the client's announcement address names ("/announcement.html" of the service).
+    static const std::string& announcementPage();
+
 private:
+    struct Http;
+    using Handler = std::function<void(const HttpRequestRecord&, HttpExchange&)>;
     void routes();
+    void on(const std::string& method, const std::string& path, Handler handler);
+    void answer(HttpExchange& exchange);
     void record(HttpRequestRecord r);
 
     Accounts& accounts_;
     AccountSettings settings_;
-    std::unique_ptr<httplib::Server> http_;
+    std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    std::unique_ptr<Http> http_;
     std::thread thread_;
     std::uint16_t port_ = 0;
 

@@ -12,6 +12,7 @@
 #include "native/Frame.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "testserver/Listen.h"
 
 namespace testserver {
 namespace {
@@ -40,6 +41,7 @@ struct GameServer::Impl {
     Accounts& accounts;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
+    asio::steady_timer acceptPause{io};
     std::thread thread;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::set<std::shared_ptr<Conn>> conns;  // touched on the server thread only
@@ -48,6 +50,8 @@ struct GameServer::Impl {
     mutable std::condition_variable changed;
     Scenario scenario;
     std::vector<ReceivedMessage> received;
+    std::size_t receivedBytes = 0;   // bodies and their JSON form, as kept
+    std::uint64_t receivedDropped = 0;
     int accepted = 0;
     int open = 0;
 
@@ -57,7 +61,10 @@ struct GameServer::Impl {
 
     void accept() {
         acceptor.async_accept([this](const asio::error_code& e, tcp::socket s) {
-            if (e) return;
+            if (e) {
+                rearmAccept(e, acceptPause, [this] { accept(); }, "game server");
+                return;
+            }
             int n;
             {
                 std::lock_guard lock(mutex);
@@ -160,12 +167,27 @@ struct GameServer::Impl {
         return r;
     }
 
+    static std::size_t weight(const ReceivedMessage& r) { return 2 * r.body.size() + 256; }
+
+    // The record is for tests, which read what the last few requests were: it keeps the newest messages
+    // within a count and a byte budget, so large frames from a long run or a hostile client pass through.
+    void keep(const ReceivedMessage& r) {
+        received.push_back(r);
+        receivedBytes += weight(r);
+        std::size_t drop = 0;
+        while (received.size() - drop > 1 &&
+               (received.size() - drop > kReceivedKeptMessages || receivedBytes > kReceivedKeptBytes))
+            receivedBytes -= weight(received[drop++]);
+        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(drop));
+        receivedDropped += drop;
+    }
+
     void handle(const std::shared_ptr<Conn>& c, int id, std::string body) {
         ReceivedMessage r = parse(c->number, id, std::move(body));
         std::vector<ScenarioRule> rules;
         {
             std::lock_guard lock(mutex);
-            received.push_back(r);
+            keep(r);
             auto it = scenario.requests.find(r.name);
             if (it != scenario.requests.end()) rules = it->second;
         }
@@ -233,11 +255,7 @@ GameServer::~GameServer() { stop(); }
 
 void GameServer::start() {
     if (impl_->thread.joinable()) return;
-    tcp::endpoint endpoint(asio::ip::make_address(bindAddress_), port_);
-    impl_->acceptor.open(endpoint.protocol());
-    impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
-    impl_->acceptor.bind(endpoint);
-    impl_->acceptor.listen();
+    listenOn(impl_->acceptor, bindAddress_, port_, "game server");
     port_ = impl_->acceptor.local_endpoint().port();
     impl_->accept();
     impl_->work.emplace(impl_->io.get_executor());
@@ -249,6 +267,7 @@ void GameServer::stop() {
     impl_->onServerThread([this] {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
+        impl_->acceptPause.cancel();
         auto conns = impl_->conns;
         for (const auto& c : conns) impl_->close(c);
         impl_->work.reset();
@@ -299,6 +318,11 @@ std::vector<ReceivedMessage> GameServer::received() const {
     return impl_->received;
 }
 
+std::uint64_t GameServer::receivedDropped() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->receivedDropped;
+}
+
 std::vector<ReceivedMessage> GameServer::received(const std::string& name) const {
     std::lock_guard lock(impl_->mutex);
     std::vector<ReceivedMessage> out;
@@ -320,6 +344,7 @@ int GameServer::openConnections() const {
 void GameServer::clearReceived() {
     std::lock_guard lock(impl_->mutex);
     impl_->received.clear();
+    impl_->receivedBytes = 0;
 }
 
 bool GameServer::waitUntil(const std::function<bool(const std::vector<ReceivedMessage>&, int)>& pred,

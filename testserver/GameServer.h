@@ -47,11 +47,15 @@ public:
     void push(const std::string& message, const nlohmann::json& body = nullptr);
     void sendRaw(std::string bytes);
     void closeConnections();
-    // Stops accepting: later connects are refused until start() again is not supported; used to test
-    // refused connects after a drop.
+    // Stops accepting (later connects are refused); tests use it for refused connects after a drop.
     void closeAcceptor();
 
+    // The newest messages received, oldest first: at most kReceivedKeptMessages, and about
+    // kReceivedKeptBytes of bodies; older ones are dropped (counted by receivedDropped()).
+    static constexpr std::size_t kReceivedKeptMessages = 4096;
+    static constexpr std::size_t kReceivedKeptBytes = 32u << 20;
     std::vector<ReceivedMessage> received() const;
+    std::uint64_t receivedDropped() const;
     std::vector<ReceivedMessage> received(const std::string& name) const;
     int accepted() const;
     int openConnections() const;

@@ -1,17 +1,21 @@
 // korvane-testserver: the account service and the game server on loopback until SIGINT or SIGTERM.
+// Once both listen it prints one line that scripts read, "ports http=N game=M", then the addresses.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Log.h"
+#include "testserver/Listen.h"
 #include "testserver/TestServer.h"
 
 namespace {
 
 void usage() {
     std::cerr << "usage: korvane-testserver [--bind 127.0.0.1] [--http-port N] [--game-port N] [--scenario FILE]\n"
-                 "                          [--account-key KEY]\n";
+                 "                          [--account-key KEY]\n"
+                 "A port of 0 (the default) takes any free port; the line \"ports http=N game=M\" tells which.\n";
 }
 
 }  // namespace
@@ -22,23 +26,35 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) {
+                std::cerr << "korvane-testserver: " << arg << " needs a value\n";
                 usage();
                 std::exit(2);
             }
             return argv[++i];
         };
+        auto port = [&]() -> std::uint16_t {
+            const std::string text = value();
+            auto parsed = testserver::parsePort(text);
+            if (!parsed) {
+                std::cerr << "korvane-testserver: " << arg << " '" << text
+                          << "' is not a port: give a whole number from 0 to 65535 (0: any free port)\n";
+                std::exit(2);
+            }
+            return *parsed;
+        };
         if (arg == "--bind") {
             options.http.bindAddress = value();
             options.gameBindAddress = options.http.bindAddress;
         } else if (arg == "--http-port") {
-            options.http.port = static_cast<std::uint16_t>(std::stoi(value()));
+            options.http.port = port();
         } else if (arg == "--game-port") {
-            options.gamePort = static_cast<std::uint16_t>(std::stoi(value()));
+            options.gamePort = port();
         } else if (arg == "--scenario") {
             options.scenarioFile = value();
         } else if (arg == "--account-key") {
             options.http.accountKey = value();
         } else {
+            std::cerr << "korvane-testserver: unknown argument '" << arg << "'\n";
             usage();
             return 2;
         }
@@ -53,8 +69,12 @@ int main(int argc, char** argv) {
     try {
         testserver::TestServer server(options);
         server.start();
-        std::cout << "account service " << server.http().baseUrl() << "\n"
+        std::cout << "ports http=" << server.http().port() << " game=" << server.game().port() << "\n"
+                  << "account service " << server.http().baseUrl() << "\n"
                   << "game server " << server.game().address() << ":" << server.game().port() << std::endl;
+        // Also makes the logger now: when descriptors run out later, it must already exist.
+        engine::log().info("korvane-testserver: listening, http {} game {}", server.http().port(),
+                           server.game().port());
         int received = 0;
         sigwait(&signals, &received);
         server.stop();

@@ -98,6 +98,11 @@ void GlobalTable::readGameConfig() {
         announcementUrl = it->get<std::string>();
     else
         announcementUrl.reset();
+    if (!serverOverride.empty()) {
+        if (announcementUrl && !url.empty() && announcementUrl->starts_with(url + "/"))
+            announcementUrl = serverOverride + announcementUrl->substr(url.size());
+        url = serverOverride;
+    }
 }
 
 void GlobalTable::getServiceList() {
@@ -218,7 +223,9 @@ void GlobalTable::addLoginHistoryItem(const std::string& name, const std::string
 }
 
 void GlobalTable::reset() {
+    std::string server = std::move(serverOverride);
     *this = GlobalTable{};
+    serverOverride = std::move(server);
     _newClient = engine::UserDefault::instance().getBoolForKey(kNewClientKey, true);
 }
 

@@ -56,6 +56,9 @@ public:
 
     // --- account service and servers ------------------------------------------------------------
     std::string url;
+    // From the command line (--server): replaces the configuration's "url", and its host in the
+    // announcement address when that page lies on the account service. Kept across reset().
+    std::string serverOverride;
     std::string regionid;
     std::optional<std::string> announcementUrl;
     std::string loginBaseUrl;  // empty until the server list names it

@@ -283,6 +283,62 @@ TEST_F(MsgTest, SessionIdsNeverReachTheLog) {
     for (const auto& line : logs.texts()) EXPECT_EQ(line.find(session), std::string::npos) << line;
 }
 
+// A server that goes quiet, or sends a frame whose rest never comes, ends the connection by the module's own
+// time-outs; one that keeps talking, even in pieces, keeps it.
+TEST_F(MsgTest, LivenessTimeOuts) {
+    struct Step {
+        std::string bytes;
+        std::chrono::milliseconds pause;
+    };
+    const std::string frame = native::encodeFrame(svr::S2C_ACK, std::string(40, 'a'));
+    const std::string header = frame.substr(0, 8);  // announces a body that does not follow
+    std::vector<Step> trickle{{header, 0ms}};
+    for (int i = 0; i < 30; ++i) trickle.push_back({"a", 50ms});
+    std::vector<Step> pushes, pieces;
+    for (int i = 0; i < 12; ++i) pushes.push_back({frame, 100ms});
+    // Each frame completes within the partial-frame time, though a piece of the next is always pending.
+    pieces.push_back({frame.substr(0, 20), 150ms});
+    for (int i = 0; i < 8; ++i) pieces.push_back({frame.substr(20) + frame.substr(0, 20), 150ms});
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds idle, partial;
+        std::vector<Step> steps;
+        const char* lost;  // the log line's reason, or nullptr: still connected after the steps
+    };
+    const Case cases[] = {
+        {"silent server", 300ms, 10s, {{"", 1000ms}}, "nothing received for 300 ms"},
+        {"header without its body", 10s, 300ms, {{header, 1000ms}}, "a frame stayed incomplete for 300 ms"},
+        {"body trickling in", 10s, 400ms, trickle, "a frame stayed incomplete for 400 ms"},
+        {"regular pushes", 400ms, 300ms, pushes, nullptr},
+        {"frames in pieces", 400ms, 300ms, pieces, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        msg.setIdleTimeout(c.idle);
+        msg.setPartialFrameTimeout(c.partial);
+        seen.clear();
+        connectAndLogin();
+        engine::LogCapture logs;
+        for (const Step& step : c.steps) {
+            if (!step.bytes.empty()) server.game().sendRaw(step.bytes);
+            const auto until = std::chrono::steady_clock::now() + step.pause;
+            nettest::pumpUntil(msg, [&] { return std::chrono::steady_clock::now() >= until; });
+        }
+        if (c.lost) {
+            ASSERT_TRUE(pumpUntil([&] { return count("ServerDisconnected") == 1; }));
+            EXPECT_TRUE(logs.contains(c.lost)) << "expected the reason: " << c.lost;
+            EXPECT_FALSE(msg.isConnected());
+            EXPECT_TRUE(server.game().waitUntil([](const auto&, int open) { return open == 0; }));
+        } else {
+            EXPECT_EQ(count("ServerDisconnected"), 0u);
+            EXPECT_TRUE(msg.isConnected());
+            EXPECT_GE(messages().size(), 9u);
+            msg.Disconnect();
+            EXPECT_TRUE(server.game().waitUntil([](const auto&, int open) { return open == 0; }));
+        }
+    }
+}
+
 TEST(MsgQueryTest, CodeFolderAndUnknownQueries) {
     native::Msg msg;
     engine::LogCapture logs;

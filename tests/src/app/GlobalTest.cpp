@@ -179,4 +179,31 @@ TEST_F(GlobalTest, ConfigurationIsReadAndAMissingOrBrokenFileIsAnError) {
     EXPECT_EQ(Global.announcementUrl, "http://a/n");
 }
 
+// --server moves the account service, and the announcement page with it when the page lies there.
+TEST_F(GlobalTest, ServerFromTheCommandLineReplacesTheConfiguredAddress) {
+    engine::FileUtils::instance().setSearchPaths({writable.str()});
+    struct Case {
+        const char* announcement;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://h:1/announcement.html", "http://127.0.0.1:5/announcement.html"},
+        {"https://news.example.org/n.html", "https://news.example.org/n.html"},
+        {"http://h:10/n.html", "http://h:10/n.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.announcement);
+        const json config{{"url", "http://h:1"}, {"announcementUrl", c.announcement}};
+        writable.write("res/GameConfig.json", config.dump());
+        engine::FileUtils::instance().purgeCachedEntries();
+        Global.serverOverride = "http://127.0.0.1:5";
+        Global.readGameConfig();
+        EXPECT_EQ(Global.url, "http://127.0.0.1:5");
+        EXPECT_EQ(Global.announcementUrl, c.expected);
+    }
+    Global.reset();
+    EXPECT_EQ(Global.serverOverride, "http://127.0.0.1:5");
+    Global.serverOverride.clear();
+}
+
 }  // namespace

@@ -2,6 +2,11 @@
 // account service, a real socket to the game server, frames of simulated time.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -125,6 +130,19 @@ protected:
         ASSERT_TRUE(frames(inHome));
     }
 
+    // A loopback port that was free a moment ago and has no listener now.
+    static int closedPort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
     testsupport::TempDir appRoot;
     std::unique_ptr<testserver::TestServer> server;
 };
@@ -234,7 +252,7 @@ TEST_F(LoginE2ETest, HistoryPickerListsNewestFirstAndKeepsTheFirstPasswordOfARep
 
 TEST_F(LoginE2ETest, NoServerListWithin3_5SecondsOffersTheRetryBoxAndNoReconnectPrompt) {
     server->stop();
-    writeConfig("http://127.0.0.1:1");  // nothing listens there
+    writeConfig("http://127.0.0.1:" + std::to_string(closedPort()));  // nothing listens there
     start();
     seconds(3.6f);
     auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::getModal("Popup11"));
@@ -279,6 +297,45 @@ TEST_F(LoginE2ETest, ARefusedSessionRemovesTheMaskAndEnablesStartInsteadOfTheRec
     EXPECT_EQ(LayerManager::notices().back(), TT(30901).text());
     seconds(31);
     EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
+}
+
+// A reconnect from the main scene that the account service refuses ends in the reconnect prompt again,
+// whichever login it repeats.
+TEST_F(LoginE2ETest, ARefusedReconnectEndsInTheReconnectPrompt) {
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+    };
+    const Case cases[] = {
+        {"session refused", [] {
+             Global.setLoginType(GlobalTable::OWN_LOGIN);
+             UtilTools::userid = "nobody";
+         }},
+        {"device login refused", [] {
+             Global.setLoginType(GlobalTable::FAST_LOGIN);
+             LoginHelper::setAccountKey("ffffffffffff");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+        native::msg().Disconnect();
+        c.refuse();
+        engine::LogCapture log;
+        LoginHelper::reConnect();
+        auto* scene = engine::Director::instance().getRunningScene();
+        ASSERT_TRUE(frames([&] { return log.contains("refused"); }));
+        // The reconnect's 6 s mask stays up and its time-out brings the prompt back.
+        EXPECT_TRUE(scene->getChildByName("LoadingLayer"));
+        EXPECT_FALSE(scene->getChildByName("ReconnectPop"));
+        frames([&] { return !scene->getChildByName("LoadingLayer"); }, 600);
+        std::size_t prompts = 0;
+        for (const auto& child : scene->getChildren()) prompts += child->getName() == "ReconnectPop";
+        EXPECT_EQ(prompts, 1u);
+        EXPECT_TRUE(inHome());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(LoginE2ETest, TwoReconnectsBeforeAReplyGiveOneResetAndOneMainScene) {

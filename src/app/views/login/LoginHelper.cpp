@@ -152,9 +152,17 @@ void LoginHelper::setLoginRefusedCall(std::function<void()> call) { state().refu
 
 void LoginHelper::onLoginRefused() {
     engine::log().info("login refused");
-    LayerManager::removeLoading();
+    // Refused while reconnecting from the main scene: the reconnect's mask stays, so its time-out offers the
+    // reconnect prompt again; without it the player was left in a dead scene. The mask opens no prompt
+    // without an account service address, so then the prompt opens now.
+    const bool reconnecting = state().reconnectPending && !Global.isInLoginScreen;
+    if (!reconnecting) LayerManager::removeLoading();
     showNotice(kRefusedText);
     if (state().refusedCall) state().refusedCall();
+    if (reconnecting) {
+        state().reconnectPending = false;
+        if (Global.loginBaseUrl.empty()) MsgCenter::askForReconnect();
+    }
 }
 
 int LoginHelper::getCurSelectedServerId() { return Global.selectedServerId(); }

@@ -23,6 +23,7 @@ struct AppOptions {
     std::string autoLogin;           // "device": start the device login once the server list is in
     // Scene view name and file: a screenshot once that scene has shown for a moment.
     std::vector<std::pair<std::string, std::string>> screenshotsAt;
+    bool listScreens = false;        // print every registered screen (name, class, layout file) and stop
 };
 
 // Parses argv; on a bad argument returns nullopt and writes the reason to `error`.

@@ -6,12 +6,12 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/LayerManager.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerBranches.h"
 #include "src/server/BranchTableRegistration.h"
 #include "src/server/MessageBranches.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 
@@ -27,10 +27,10 @@ using PlayerBodyTypes =
 
 void installPlayerServices() {
     PlayerHooks& hooks = Player::instance().hooks;
-    hooks.showNotice = [](int textId) { LayerManager::createNotice({TT(textId), "word", nullptr}); };
-    hooks.hasModal = [](std::string_view name) { return LayerManager::getModal(std::string(name)) != nullptr; };
+    hooks.showNotice = [](int textId) { ScreenPort::instance().notice(TT(textId)); };
+    hooks.hasModal = [](std::string_view name) { return ScreenPort::instance().modalOpen(std::string(name)); };
     hooks.openMessageBox = [](int textId, int zOrder) {
-        if (auto box = LayerManager::createModal("Popup11", engine::Value::record({{"str", textId}})))
+        if (auto box = ScreenPort::instance().modal("Popup11", engine::Value::record({{"str", textId}})))
             box->setLocalZOrder(zOrder);
     };
     hooks.requestNormalActivityList = [] { ProtoBuilder::sendC2SNormalActivityGetList(); };

@@ -8,12 +8,10 @@
 #include "proto/MessageIds.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
-#include "src/app/views/LayerManager.h"
-#include "src/app/views/Popup11.h"
-#include "src/app/views/login/LoginHelper.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 
@@ -56,7 +54,7 @@ void MsgCenter::processServerMessage(int msgType, const std::string& protoMessag
                   msgType, protoMessage.size());
     }
     // Any message from the server lifts the request mask, not only the answer to the last request.
-    LayerManager::removeLoadingEx("ack");
+    ScreenPort::instance().unmask("ack");
     if (!branch) return;
     if (branch->needsPlayer && !Player::instance().charInfo) {
         log.warn("{} arrived before the player record; dropped", branch->name);
@@ -81,9 +79,8 @@ void MsgCenter::askForReconnect() {
         return;
     }
     if (scene->getChildByName("ReconnectPop")) return;  // never more than one prompt
-    auto box = Popup11::create(Popup11::Params{9758, true, 1, [] { LoginHelper::reConnect(); }});
-    box->setCancellCall(quitApplication);
-    scene->addChild(box, 100, "ReconnectPop");
+    // The box offers LoginHelper::reConnect, or quitApplication.
+    ScreenPort::instance().reconnectPrompt();
 }
 
 void GlobalSimplePortal(const std::string& command, const std::string&) {

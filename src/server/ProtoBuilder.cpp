@@ -7,12 +7,15 @@
 #include "native/Msg.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
-#include "src/app/views/LayerManager.h"
 #include "src/model/KorvaneConstants.h"
 #include "src/model/Player.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane::ProtoBuilder {
 namespace {
+
+// The request mask lifts with any message from the server, or after this long.
+constexpr float kAckMaskSeconds = 5.0f;
 
 using namespace korvane::proto;
 
@@ -132,7 +135,7 @@ void sendWithoutWrapper(int msgid, std::optional<std::string_view> buffer) {
 }
 
 void sendMessageWrapper(int msgid, std::optional<std::string_view> buffer) {
-    LayerManager::showLoadingEx(LoadingLayer::kDefaultTimeout, "ack");
+    ScreenPort::instance().mask(kAckMaskSeconds, "ack");
     sendWithoutWrapper(msgid, buffer);
 }
 

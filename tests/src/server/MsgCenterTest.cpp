@@ -14,7 +14,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/config/Config.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"

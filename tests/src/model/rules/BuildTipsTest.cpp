@@ -11,6 +11,7 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/UtilToolsViews.h"
 #include "src/model/Player.h"
 #include "tests/src/server/MessageLayerSupport.h"
 

@@ -1,6 +1,7 @@
-// The shared utility table's rules that show something on a node: the build-worker offer and the delayed guide call.
+// The build-worker offer shown on a node: a confirmation box or a notice.
+#include "src/app/views/UtilToolsViews.h"
+
 #include "engine/core/Value.h"
-#include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 #include "src/app/ColorConfig.h"
 #include "src/app/CustomSTR.h"
@@ -45,12 +46,6 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
         LayerManager::createNotice({TT(8021), "word", parent});
         break;
     }
-}
-
-void delayTimeGuideEvent(const std::shared_ptr<engine::Node>& node, std::function<void()> call, float seconds) {
-    if (!node) return;
-    node->runAction(
-        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))));
 }
 
 }  // namespace korvane::UtilTools

@@ -1,4 +1,4 @@
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 
 #include <map>
 #include <optional>

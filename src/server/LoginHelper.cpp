@@ -1,4 +1,4 @@
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,9 +16,9 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/LayerManager.h"
 #include "src/event/EventDispatcher.h"
 #include "src/server/MsgCenter.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 namespace {
@@ -54,7 +54,7 @@ void onReconnectEnterGame(EventDispatcher& bus, const EventDispatcher::Args&) {
     Global.isInLoginScreen = false;
 }
 
-void showNotice(int text) { LayerManager::createNotice({TT(text)}); }
+void showNotice(int text) { ScreenPort::instance().notice(TT(text)); }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ void LoginHelper::setLoginRefusedCall(std::function<void()> call) { state().refu
 
 void LoginHelper::onLoginRefused() {
     engine::log().info("login refused");
-    LayerManager::removeLoading();
+    ScreenPort::instance().unmask();
     showNotice(kRefusedText);
     if (state().refusedCall) state().refusedCall();
 }
@@ -229,7 +229,7 @@ void LoginHelper::reConnect() {
     globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &state());
     globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, onReconnectEnterGame, &state());
     state().reconnectPending = true;
-    LayerManager::showLoading(kReconnectMaskSeconds);
+    ScreenPort::instance().mask(kReconnectMaskSeconds);
     if (Global.getLoginType() == GlobalTable::FAST_LOGIN)
         doFastLogin();
     else

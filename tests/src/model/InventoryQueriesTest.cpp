@@ -1,7 +1,7 @@
 // Inventory and equipment queries, free draws, and the social, purchase and progress queries.
 #include <gmock/gmock.h>
 
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 #include "src/model/Enums.h"
 #include "src/model/PlayerRules.h"
 

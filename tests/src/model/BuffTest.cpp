@@ -1,7 +1,7 @@
 // Bonus lists: which sources apply to an effect, in their order.
 #include <gmock/gmock.h>
 
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Enums.h"
 #include "src/model/PlayerRules.h"

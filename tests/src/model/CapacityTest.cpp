@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/Log.h"
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 #include "src/model/Enums.h"
 #include "src/model/PlayerRules.h"
 

@@ -1,7 +1,7 @@
 // Combat power of tanks: base, technology and skill, equipment, tank parts, generals, troop totals.
 #include <gmock/gmock.h>
 
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 #include "src/model/Enums.h"
 #include "src/model/PlayerPower.h"
 #include "src/model/PlayerRules.h"

@@ -1,4 +1,4 @@
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 
 #include "engine/platform/FileUtils.h"
 #include "src/app/TextTable.h"

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/Log.h"
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"

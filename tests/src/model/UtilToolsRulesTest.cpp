@@ -1,7 +1,7 @@
 // VIP table, time and price rules of the shared utility table.
 #include <gmock/gmock.h>
 
-#include "model/rules/RulesFixture.h"
+#include "model/RulesFixture.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/model/Enums.h"
 

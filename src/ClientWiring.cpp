@@ -14,6 +14,7 @@
 #include "src/screens.h"
 #include "src/server/LoginHelper.h"
 #include "src/server/MsgCenter.h"
+#include "src/server/NetPorts.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
@@ -74,6 +75,7 @@ void wireChat() {
 
 void wireClient() {
     registerScreens();
+    installNetPorts();
     LayerManager::installPorts();
     wireAppHooks();
     wireChat();

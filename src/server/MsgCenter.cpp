@@ -10,6 +10,7 @@
 #include "src/app/Global.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
+#include "src/server/AllBranches.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/server/ScreenPort.h"
 
@@ -47,7 +48,6 @@ void MsgCenter::reset() {
 
 void MsgCenter::processServerMessage(int msgType, const std::string& protoMessage) {
     auto& log = engine::log();
-    const MessageBranches::Branch* branch = branches_.find(msgType);
     if (log.should_log(spdlog::level::debug)) {
         auto name = names_.find(msgType);
         log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second,
@@ -55,21 +55,7 @@ void MsgCenter::processServerMessage(int msgType, const std::string& protoMessag
     }
     // Any message from the server lifts the request mask, not only the answer to the last request.
     ScreenPort::instance().unmask("ack");
-    if (!branch) return;
-    if (branch->needsPlayer && !Player::instance().charInfo) {
-        log.warn("{} arrived before the player record; dropped", branch->name);
-        return;
-    }
-    MessageBranches::MessagePtr body;
-    if (branch->make) {
-        body = branch->make();
-        if (!body->ParseFromString(protoMessage)) {
-            log.error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
-                      protoMessage.size(), body->GetTypeName());
-            return;
-        }
-    }
-    branch->handler(body);
+    branches_.process(msgType, protoMessage, Player::instance().charInfo != nullptr);
 }
 
 void MsgCenter::askForReconnect() {

@@ -12,7 +12,7 @@
 #include "src/model/Player.h"
 #include "src/SDK/SDK.h"
 #include "src/server/GConfig.h"
-#include "src/server/MessageBranches.h"
+#include "src/server/AllBranches.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/server/ScreenPort.h"
 

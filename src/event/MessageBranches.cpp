@@ -1,12 +1,11 @@
-#include "src/server/MessageBranches.h"
+#include "src/event/MessageBranches.h"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "proto/MessageIds.h"
-#include "src/server/InboundPlayer.h"
-#include "src/server/InboundWorld.h"
 
 namespace korvane {
 
@@ -40,12 +39,24 @@ void MessageBranches::add(Branch branch, std::string_view bodyType) {
     branches_.emplace(branch.id, std::move(branch));
 }
 
-void registerAllBranches(MessageBranches& branches) {
-    registerSessionBranches(branches);
-    registerPlayerBranches(branches);
-    registerWorldBranches(branches);
-    // The families of character, buildings, items, troops, tasks, mail, legion, activities and
-    // cross-server war messages register here.
+bool MessageBranches::process(int id, std::string_view body, bool playerPresent) const {
+    const Branch* branch = find(id);
+    if (!branch) return false;
+    if (branch->needsPlayer && !playerPresent) {
+        engine::log().warn("{} arrived before the player record; dropped", branch->name);
+        return false;
+    }
+    MessagePtr message;
+    if (branch->make) {
+        message = branch->make();
+        if (!message->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
+            engine::log().error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
+                                body.size(), message->GetTypeName());
+            return false;
+        }
+    }
+    branch->handler(message);
+    return true;
 }
 
 }  // namespace korvane

@@ -1,10 +1,14 @@
 #pragma once
-// The building blocks of the player's branch tables: the table builder and the common body layouts. Each
-// layout checks the body, hands its values in wire order to the update and raises them with the event.
+// The building blocks of the player model's branches (one file per game area in this folder): the common
+// body layouts, each registered straight in the dispatcher's table. Each layout checks the body, hands its
+// values in wire order to the update and raises them with the event.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,8 +16,8 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/event/EventDispatcher.h"
+#include "src/event/MessageBranches.h"
 #include "src/model/Player.h"
-#include "src/model/PlayerBranches.h"
 
 namespace korvane::branchkit {
 
@@ -67,60 +71,38 @@ Value copyOf(const M* stored) {
     return stored ? Value(engine::MessagePtr(std::make_shared<M>(*stored))) : Value();
 }
 
-class TableBuilder {
-public:
-    template <class M, class F>
-    void on(int id, F handler, bool needsPlayer = true) {
-        PlayerBranch b;
-        b.id = id;
-        b.bodyType = M::descriptor()->name();
-        b.make = [] { return std::make_shared<M>(); };
-        b.handler = [h = std::move(handler)](const PlayerBranch::MessagePtr& m) { h(std::static_pointer_cast<M>(m)); };
-        b.needsPlayer = needsPlayer;
-        branches.push_back(std::move(b));
-    }
-
-    // A branch that does not read its body.
-    template <class F>
-    void onEmpty(int id, F handler, bool needsPlayer = true) {
-        PlayerBranch b;
-        b.id = id;
-        b.handler = [h = std::move(handler)](const PlayerBranch::MessagePtr&) { h(); };
-        b.needsPlayer = needsPlayer;
-        branches.push_back(std::move(b));
-    }
-
-    std::vector<PlayerBranch> branches;
-};
-
 // The common layouts. Each hands its values, in wire order, to the update (a member of Player or a callable
 // taking the player first) and raises them with the event.
 
 // IntValuesProto, values = (a, b, ...): the first N.
 template <std::size_t N, class Update>
-void positional(TableBuilder& b, int id, Update update) {
-    b.on<IntValuesProto>(id, [id, update](const auto& m) {
-        if (!hasPositions(*m, N, id)) return;
-        [&]<std::size_t... K>(std::index_sequence<K...>) {
-            std::invoke(update, player(), m->values(K)...);
-            raise(id, m->values(K)...);
-        }(std::make_index_sequence<N>{});
-    });
+void positional(MessageBranches& b, int id, Update update, std::optional<NeedsPlayer> needs = std::nullopt) {
+    b.on<IntValuesProto>(
+        id,
+        [id, update](const auto& m) {
+            if (!hasPositions(*m, N, id)) return;
+            [&]<std::size_t... K>(std::index_sequence<K...>) {
+                std::invoke(update, player(), m->values(K)...);
+                raise(id, m->values(K)...);
+            }(std::make_index_sequence<N>{});
+        },
+        needs);
 }
 
-// IntValueProto (or LongValueProto for 64-bit ids), value.
-template <class M = IntValueProto, class Update>
-void single(TableBuilder& b, int id, Update update) {
-    b.on<M>(id, [id, update](const auto& m) {
+// IntValueProto (or LongValueProto for 64-bit ids), value; `after` runs once the event went out.
+template <class M = IntValueProto, class Update, class After = std::nullptr_t>
+void single(MessageBranches& b, int id, Update update, After after = nullptr) {
+    b.on<M>(id, [id, update, after](const auto& m) {
         if (!hasValue(*m, id)) return;
         std::invoke(update, player(), m->value());
         raise(id, m->value());
+        if constexpr (!std::is_same_v<After, std::nullptr_t>) after();
     });
 }
 
 // VariableValueProto, id = a key, value = its new level.
 template <class Update>
-void keyLevel(TableBuilder& b, int id, Update update) {
+void keyLevel(MessageBranches& b, int id, Update update) {
     b.on<VariableValueProto>(id, [id, update](const auto& m) {
         if (!hasId(*m, id)) return;
         const int level = static_cast<int>(m->value());
@@ -131,7 +113,7 @@ void keyLevel(TableBuilder& b, int id, Update update) {
 
 // VariableValueProto, id = a key.
 template <class Update>
-void keyOnly(TableBuilder& b, int id, Update update) {
+void keyOnly(MessageBranches& b, int id, Update update) {
     b.on<VariableValueProto>(id, [id, update](const auto& m) {
         if (!hasId(*m, id)) return;
         std::invoke(update, player(), m->id());
@@ -141,7 +123,7 @@ void keyOnly(TableBuilder& b, int id, Update update) {
 
 // VariableValuesProto, values = ((key, start), (-, end)).
 template <class Update>
-void keyTimes(TableBuilder& b, int id, Update update) {
+void keyTimes(MessageBranches& b, int id, Update update) {
     b.on<VariableValuesProto>(id, [id, update](const auto& m) {
         if (!hasPositions(*m, 2, id)) return;
         const int key = m->values(0).id();
@@ -166,12 +148,44 @@ ValueList numbersOf(const M& m) {
     return ValueList(m.values().begin(), m.values().end());
 }
 
-// The branch tables of the other player families (PlayerBranches2.cpp).
-void troopBranches(TableBuilder& b);
-void questBranches(TableBuilder& b);
-void socialBranches(TableBuilder& b);
-void legionBranches(TableBuilder& b);
-void purchaseBranches(TableBuilder& b);
-void crossWarBranches(TableBuilder& b);
+// The body goes to listeners as it came; the model keeps nothing of it, so no player record is needed.
+template <class M>
+void passOn(MessageBranches& b, int id) {
+    b.on<M>(id, [id](const auto& m) { raise(id, engine::MessagePtr(m)); }, NeedsPlayer::No);
+}
+
+// The one value of the body goes to listeners; the model keeps nothing of it.
+template <class M>
+void passValue(MessageBranches& b, int id) {
+    b.on<M>(
+        id,
+        [id](const auto& m) {
+            if (hasValue(*m, id)) raise(id, m->value());
+        },
+        NeedsPlayer::No);
+}
+
+// The record goes to the update (a member of Player or a callable taking the player first), then to
+// listeners.
+template <class M, class Update>
+void recordUpdate(MessageBranches& b, int id, Update update) {
+    b.on<M>(id, [id, update](const auto& m) {
+        std::invoke(update, player(), *m);
+        raise(id, engine::MessagePtr(m));
+    });
+}
+
+// The families, one file each (src/model/branches/<Area>Branches.cpp).
+void characterBranches(MessageBranches& b);
+void buildingBranches(MessageBranches& b);
+void productionBranches(MessageBranches& b);
+void possessionBranches(MessageBranches& b);
+void generalBranches(MessageBranches& b);
+void troopBranches(MessageBranches& b);
+void questBranches(MessageBranches& b);
+void socialBranches(MessageBranches& b);
+void legionBranches(MessageBranches& b);
+void purchaseBranches(MessageBranches& b);
+void crossWarBranches(MessageBranches& b);
 
 }  // namespace korvane::branchkit

@@ -8,11 +8,15 @@
 //         b.onEmpty(svr::S2C_REALTIME, onRealTime);
 //     }
 //
-// and is listed once in registerAllBranches (MessageBranches.cpp). The frame has already logged the
-// message, lifted the "ack" mask and parsed the body when a handler runs; a handler only updates the
-// model, raises its event with raiseEvent() and runs its after-steps.
+// and is listed once in registerAllBranches (src/server/AllBranches.cpp); the player model's families
+// register in registerPlayerBranches (src/model/PlayerBranches.h). The body type of every branch is checked
+// against proto/MessageIds.def. When a handler runs the frame has logged the message, lifted the "ack" mask
+// and parsed the body (process); a handler only updates the model, raises its event with raiseEvent() and
+// runs its after-steps.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -100,26 +104,40 @@ public:
         bool needsPlayer = false;
     };
 
-    // A branch that parses its body as M. The handler takes const std::shared_ptr<M>&.
+    // A branch that parses its body as M. The handler takes const std::shared_ptr<M>&. Without `needs` the
+    // table's default applies (setDefaultNeeds).
     template <class M, class F>
-    void on(int id, F handler, NeedsPlayer needs = NeedsPlayer::No) {
+    void on(int id, F handler, std::optional<NeedsPlayer> needs = std::nullopt) {
         Branch b;
         b.id = id;
         b.make = [] { return std::allocate_shared<M>(RecordAllocator<M>()); };
         b.handler = [h = std::move(handler)](const MessagePtr& m) { h(std::static_pointer_cast<M>(m)); };
-        b.needsPlayer = needs == NeedsPlayer::Yes;
+        b.needsPlayer = needs.value_or(defaultNeeds_) == NeedsPlayer::Yes;
         add(std::move(b), M::descriptor()->name());
     }
 
     // A branch that does not read the body. The handler takes no arguments.
     template <class F>
-    void onEmpty(int id, F handler, NeedsPlayer needs = NeedsPlayer::No) {
+    void onEmpty(int id, F handler, std::optional<NeedsPlayer> needs = std::nullopt) {
         Branch b;
         b.id = id;
         b.handler = [h = std::move(handler)](const MessagePtr&) { h(); };
-        b.needsPlayer = needs == NeedsPlayer::Yes;
+        b.needsPlayer = needs.value_or(defaultNeeds_) == NeedsPlayer::Yes;
         add(std::move(b), {});
     }
+
+    // What branches registered from now on need when they do not say (NeedsPlayer::No at first); returns
+    // the default before. The player model's families need the record unless they say otherwise.
+    NeedsPlayer setDefaultNeeds(NeedsPlayer needs) {
+        const NeedsPlayer before = defaultNeeds_;
+        defaultNeeds_ = needs;
+        return before;
+    }
+
+    // Runs the id's branch: a branch that needs the player record is dropped with a warning while
+    // `playerPresent` is false, a body that does not parse with an error line. False when the id has no
+    // branch or the message was dropped; then nothing changed and no event went out.
+    bool process(int id, std::string_view body, bool playerPresent) const;
 
     const Branch* find(int id) const {
         auto it = branches_.find(id);
@@ -135,12 +153,7 @@ private:
     void add(Branch branch, std::string_view bodyType);
 
     std::unordered_map<int, Branch> branches_;
+    NeedsPlayer defaultNeeds_ = NeedsPlayer::No;
 };
-
-// Every family's registrations, in one place.
-void registerAllBranches(MessageBranches& branches);
-
-// The families (src/server/branches/).
-void registerSessionBranches(MessageBranches& branches);
 
 }  // namespace korvane

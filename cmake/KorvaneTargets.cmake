@@ -6,16 +6,24 @@ if(KORVANE_WERROR)
 endif()
 if(KORVANE_SANITIZE)
   target_compile_options(korvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # Every test program links the whole client with the sanitizers' data; position-dependent programs and
-  # compressed debug sections keep a build folder at about half its size.
-  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -no-pie
-    -Wl,--compress-debug-sections=zlib)
+  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
+  if(NOT KORVANE_SHARED)
+    # Static builds copy the client into every test program; position-dependent code keeps them smaller.
+    target_link_options(korvane_options INTERFACE -no-pie)
+  endif()
 endif()
 
-# korvane_library(name SOURCES ... DEPS ...): a static library of ours with its folder's parent on the include path.
+# korvane_library(name SOURCES ... DEPS ...): a library of ours with the repository on the include path. Shared
+# (position-independent) with KORVANE_SHARED, so that every program links the code once instead of copying it;
+# a shared library must resolve every symbol from what it links, so a call to a layer above fails to link.
 function(korvane_library name)
   cmake_parse_arguments(ARG "" "INCLUDE" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(KORVANE_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   if(NOT ARG_INCLUDE)
     set(ARG_INCLUDE ${PROJECT_SOURCE_DIR})
   endif()

@@ -15,7 +15,7 @@ std::string appUsage() {
     return "usage: korvane [--headless] [--frames N] [--screenshot FILE] [--res DIR] [--writable DIR]\n"
            "               [--platform NAME] [--language-device CODE] [--region CODE] [--window WxH]\n"
            "               [--engine-start-screen] [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n"
-           "               [--server URL]\n";
+           "               [--server URL] [--list-screens]\n";
 }
 
 std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -33,6 +33,8 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--list-screens") {
+            o.listScreens = true;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v)) return std::nullopt;

@@ -24,6 +24,7 @@ struct AppOptions {
     std::string server;              // the account service's address, over res/GameConfig.json's "url"
     // Scene view name and file: a screenshot once that scene has shown for a moment.
     std::vector<std::pair<std::string, std::string>> screenshotsAt;
+    bool listScreens = false;        // print every registered screen (name, class, layout file) and stop
 };
 
 // Parses argv; on a bad argument returns nullopt and writes the reason to `error`.

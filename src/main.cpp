@@ -21,21 +21,16 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
 #include "src/AppOptions.h"
-#include "src/app/AppHooks.h"
-#include "src/app/ErrorHandler.h"
+#include "src/ClientWiring.h"
 #include "src/app/Global.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/Startup.h"
-#include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/login/AnnouncementLayer.h"
-#include "src/app/views/login/LoginHelper.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/config/GameSettings.h"
 #include "src/SDK/SDK.h"
-#include "src/model/Player.h"
+#include "src/screens.h"
 #include "src/server/MsgCenter.h"
-#include "src/server/ProtoBuilder.h"
 
 namespace {
 
@@ -99,34 +94,6 @@ void stopPlatformServices() {
     engine::UserDefault::instance().flush();
 }
 
-// What the application core asks of the services above it, as far as they exist.
-void wireServices() {
-    auto& hooks = korvane::AppHooks;
-    hooks.endApplication = [] { engine::Director::instance().end(); };
-    hooks.serverTime = [] { return korvane::Player::instance().getServerTime(); };
-    hooks.sessionId = [] { return korvane::MsgCenter::instance().sessionid; };
-    hooks.player = [] {
-        std::optional<korvane::PlayerBrief> brief;
-        if (const auto& info = korvane::Player::instance().charInfo)
-            brief = korvane::PlayerBrief{info->cid(), info->name()};
-        return brief;
-    };
-    hooks.sendClientEnterBackground = [] { korvane::ProtoBuilder::sendClientEnterBackground(); };
-    hooks.sendClientEnterForeground = [] { korvane::ProtoBuilder::sendClientEnterForeground(); };
-    hooks.reConnect = [] { korvane::LoginHelper::reConnect(); };
-    hooks.showAnnouncement = [] {
-        if (auto view = korvane::LayerManager::getCurrentScene()) korvane::settings::AnnouncementLayer::showOn(*view);
-    };
-    hooks.talkMgrClean = [] { korvane::Player::instance().talkMgr.clean(); };
-    hooks.guildInfoReSet = [] { korvane::Player::instance().guildInfo.reSet(); };
-    hooks.showNotice = [](int id) {
-        korvane::LayerManager::Notice notice;
-        notice.msg = korvane::TT(id);
-        korvane::LayerManager::createNotice(notice);
-    };
-    korvane::ChatHelper::hooks().logInfomation2Server = [](const std::string& m) { korvane::logInfomation2Server(m); };
-}
-
 korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     korvane::StartupOptions o;
     std::filesystem::path res = std::filesystem::path(opts.resDir).lexically_normal();
@@ -137,9 +104,8 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     // The message layer: schema, event bus, ids, request builders, player model, network entry points.
     o.loadServices = [] {
         korvane::MsgCenter::load();
-        korvane::LayerManager::init();  // installs the model's and the application's screen hooks
+        korvane::LayerManager::init();  // the start-up popup queue
         korvane::SDK::load();  // after the message layer: it routes the platform calls through the bridge
-        korvane::registerLoginScenes();
     };
     o.configureEngine = [] {
         auto size = engine::Director::instance().getVisibleSize();
@@ -167,6 +133,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (opts->listScreens) {
+        // One line per screen: name, class, layout file ("-" for one built in code).
+        korvane::registerScreens();
+        for (const auto& s : korvane::LayerManager::registeredScreens())
+            std::printf("%s %s %s\n", s.name.c_str(), s.className.c_str(), s.layout.empty() ? "-" : s.layout.c_str());
+        return 0;
+    }
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
     engine::SdlRenderer::Options ro;
@@ -211,7 +184,7 @@ int main(int argc, char** argv) {
         engine::FileUtils::instance().addSearchPath(opts->resDir);
         director.runWithScene(engine::makeStartScene());
     } else if (opts->layout.empty()) {
-        wireServices();
+        korvane::wireClient();
         if (!opts->server.empty()) {
             korvane::Global.serverOverride = opts->server;
             engine::log().info("account service from the command line: {}", opts->server);

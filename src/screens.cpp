@@ -1,15 +1,19 @@
-// The one list of every screen and popup of the client by name. The screen registry runs it once when
-// it loads; features reach each other only through these names.
+// The one list of the client's scenes and of every screen and popup by name, each with its layout file.
+// wireClient runs it at start-up; features reach each other only through these names.
+#include "src/screens.h"
+
 
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Arena/StandIns.h"
 #include "src/app/views/Buildings/StandIns.h"
 #include "src/app/views/Chat/StandIns.h"
+#include "src/app/MyApp.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
-#include "src/app/views/GameWorld/StandIns.h"
+#include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/Guide/StandIns.h"
 #include "src/app/views/HomeBoards/BufferLayer.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/StandIns.h"
 #include "src/app/views/LittleHelper/StandIns.h"
@@ -32,191 +36,215 @@
 #include "src/app/views/login/CallMeLayer.h"
 #include "src/app/views/login/HtmlView.h"
 #include "src/app/views/login/InputNameLayer.h"
+#include "src/app/views/login/LoginScene.h"
 #include "src/app/views/login/SettingLayer.h"
-#include "src/app/views/login/StandIns.h"
 #include "src/app/views/social/StandIns.h"
 #include "src/app/views/worldmap/StandIns.h"
 
 namespace korvane {
+namespace {
+
+// The shared layout of every screen not built yet, and the mark of a screen built in code.
+constexpr const char* kStandIn = "StandInScreen.csb";
+constexpr const char* kInCode = "";
+
+}  // namespace
+
+void registerScenes() {
+    MyApp::registerScene("LoginScene", [](MyApp&) { LoginScene::create(); });
+    if (!MyApp::hasScene("HomeScene"))
+        MyApp::registerScene("HomeScene", [](MyApp&) { GameWorld::HomeScene::create()->showWithScene(); });
+}
 
 void registerScreens() {
+    registerScenes();
     using L = LayerManager;
     // UI framework
-    L::add<Popup11>("Popup11");
+    L::add<Popup11>("Popup11", "Popup11.csb");
     L::registerObject("EmergeController", EmergeController::create());
-    L::add<NoticeLayer>("NoticeLayer");
-    L::add<Popup02>("Popup02");
-    L::add<Popup06>("Popup06");
-    L::add<Popup07>("Popup07");
-    L::add<Popup08>("Popup08");
+    L::add<NoticeLayer>("NoticeLayer", "NoticeLayer.csb");
+    L::add<Popup02>("Popup02", "Popup02.csb");
+    L::add<Popup06>("Popup06", "Popup06.csb");
+    L::add<Popup07>("Popup07", "Popup07.csb");
+    L::add<Popup08>("Popup08", "Popup08.csb");
     // Login, account and device bridge
-    L::add<LoginLayer>("LoginLayer");
-    L::add<RegisterLayer>("RegisterLayer");
-    L::add<OldIDLayer>("OldIDLayer");
-    L::add<ChooseServerLayer>("ChooseServerLayer");
-    L::add<InputNameLayer>("InputNameLayer");
-    L::add<settings::SettingLayer>("SettingLayer");
-    L::add<settings::HtmlView>("HtmlView");
-    L::add<settings::WebView>("WebView");
-    L::add<settings::CallMeLayer>("CallMeLayer");
-    L::add<settings::AnnouncementLayer>("AnnouncementLayer");
+    L::add<LoginLayer>("LoginLayer", "LoginLayer.csb");
+    L::add<RegisterLayer>("RegisterLayer", "RegisterLayer.csb");
+    L::add<OldIDLayer>("OldIDLayer", "OldIDLayer.csb");
+    L::add<ChooseServerLayer>("ChooseServerLayer", "ServerLayer.csb");
+    L::add<InputNameLayer>("InputNameLayer", "InputNameLayer.csb");
+    L::add<settings::SettingLayer>("SettingLayer", "SettingLayer.csb");
+    L::add<settings::HtmlView>("HtmlView", kInCode);
+    L::add<settings::WebView>("WebView", kInCode);
+    L::add<settings::CallMeLayer>("CallMeLayer", "CallMeLayer.csb");
+    L::add<settings::AnnouncementLayer>("AnnouncementLayer", "AnnouncementLayer.csb");
     // Main screen and base scenes
-    L::add<GameWorldLayer>("GameWorldLayer");
-    L::add<BufferLayer>("BufferLayer");
+    L::add<GameWorldLayer>("GameWorldLayer", kInCode);
+    // The heads-up display, made by the game-world container beside the main scene's tip buttons.
+    L::registerScreen(
+        "HomeLayer",
+        [](const engine::Value&) -> std::shared_ptr<ViewBase> {
+            std::shared_ptr<engine::Node> tips;
+            if (auto home = std::dynamic_pointer_cast<GameWorld::HomeScene>(LayerManager::getCurrentScene()))
+                tips = home->tipButtons;
+            return std::make_shared<HomeLayer>(tips);
+        },
+        "MainMenu.csb", "HomeLayer");
+    L::add<BufferLayer>("BufferLayer", "BufferLayer.csb");
     // Buildings, research and production
-    L::add<WarehouseLayer>("WarehouseLayer");
-    L::add<CommandLayer>("CommandLayer");
-    L::add<TechnologyLayer>("TechnologyLayer");
-    L::add<BuildFieldLayer>("BuildFieldLayer");
-    L::add<FactoryLayer>("FactoryLayer");
-    L::add<FactoryInfoLayer>("FactoryInfoLayer");
-    L::add<UpSceretaryLayer>("UpSceretaryLayer");
-    L::add<TechInfoLayer>("TechInfoLayer");
-    L::add<TankFactoryLayer>("TankFactoryLayer");
-    L::add<RefitLayer>("RefitLayer");
-    L::add<ManuFactoryLayer>("ManuFactoryLayer");
-    L::add<ResProduceLayer>("ResProduceLayer");
-    L::add<ChariotProduceLayer>("ChariotProduceLayer");
+    L::add<WarehouseLayer>("WarehouseLayer", kStandIn);
+    L::add<CommandLayer>("CommandLayer", kStandIn);
+    L::add<TechnologyLayer>("TechnologyLayer", kStandIn);
+    L::add<BuildFieldLayer>("BuildFieldLayer", kStandIn);
+    L::add<FactoryLayer>("FactoryLayer", kStandIn);
+    L::add<FactoryInfoLayer>("FactoryInfoLayer", kStandIn);
+    L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);
+    L::add<TechInfoLayer>("TechInfoLayer", kStandIn);
+    L::add<TankFactoryLayer>("TankFactoryLayer", kStandIn);
+    L::add<RefitLayer>("RefitLayer", kStandIn);
+    L::add<ManuFactoryLayer>("ManuFactoryLayer", kStandIn);
+    L::add<ResProduceLayer>("ResProduceLayer", kStandIn);
+    L::add<ChariotProduceLayer>("ChariotProduceLayer", kStandIn);
     // Army and troops
-    L::add<ArmyLayer>("ArmyLayer");
-    L::add<TroopsDetailsLayer>("TroopsDetailsLayer");
-    L::add<AdvanceTankLayer>("AdvanceTankLayer");
-    L::add<TankDetailLayer>("TankDetailLayer");
-    L::add<ChooseArmyLayer>("ChooseArmyLayer");
-    L::add<EnemyStrikeLayer>("EnemyStrikeLayer");
+    L::add<ArmyLayer>("ArmyLayer", kStandIn);
+    L::add<TroopsDetailsLayer>("TroopsDetailsLayer", kStandIn);
+    L::add<AdvanceTankLayer>("AdvanceTankLayer", kStandIn);
+    L::add<TankDetailLayer>("TankDetailLayer", kStandIn);
+    L::add<ChooseArmyLayer>("ChooseArmyLayer", kStandIn);
+    L::add<EnemyStrikeLayer>("EnemyStrikeLayer", kStandIn);
     // World map
-    L::add<NpcCityLayer>("NpcCityLayer");
-    L::add<TargetInfoLayer>("TargetInfoLayer");
-    L::add<NearbyLayer>("NearbyLayer");
-    L::add<PlayerScanPop>("PlayerScanPop");
-    L::add<Popup12>("Popup12");
-    L::add<PopupSuperCastleIncrease>("PopupSuperCastleIncrease");
-    L::add<PopupGuildWarNotice>("PopupGuildWarNotice");
-    L::add<PopWorldIntroduce>("PopWorldIntroduce");
+    L::add<NpcCityLayer>("NpcCityLayer", kStandIn);
+    L::add<TargetInfoLayer>("TargetInfoLayer", kStandIn);
+    L::add<NearbyLayer>("NearbyLayer", kStandIn);
+    L::add<PlayerScanPop>("PlayerScanPop", kStandIn);
+    L::add<Popup12>("Popup12", kStandIn);
+    L::add<PopupSuperCastleIncrease>("PopupSuperCastleIncrease", kStandIn);
+    L::add<PopupGuildWarNotice>("PopupGuildWarNotice", kStandIn);
+    L::add<PopWorldIntroduce>("PopWorldIntroduce", kStandIn);
     // Battle and campaign
-    L::add<ChapterLayer>("ChapterLayer");
-    L::add<SelectMissionLayer>("SelectMissionLayer");
-    L::add<BattleLayer>("BattleLayer");
-    L::add<Popup05>("Popup05");
-    L::add<PopupSweepResult>("PopupSweepResult");
-    L::add<ResultLayer>("ResultLayer");
-    L::add<SelectMissionMenu>("SelectMissionMenu");
+    L::add<ChapterLayer>("ChapterLayer", kStandIn);
+    L::add<SelectMissionLayer>("SelectMissionLayer", kStandIn);
+    L::add<BattleLayer>("BattleLayer", kStandIn);
+    L::add<Popup05>("Popup05", kStandIn);
+    L::add<PopupSweepResult>("PopupSweepResult", kStandIn);
+    L::add<ResultLayer>("ResultLayer", kStandIn);
+    L::add<SelectMissionMenu>("SelectMissionMenu", kStandIn);
     // Arena
-    L::add<ArenaReportBox>("ArenaReportBox");
-    L::add<ArenaLayer>("ArenaLayer");
-    L::add<PVPExchangeLayer>("PVPExchangeLayer");
-    L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer");
+    L::add<ArenaReportBox>("ArenaReportBox", kStandIn);
+    L::add<ArenaLayer>("ArenaLayer", kStandIn);
+    L::add<PVPExchangeLayer>("PVPExchangeLayer", kStandIn);
+    L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", kStandIn);
     // Equipment
-    L::add<EquipLayer>("EquipLayer");
-    L::add<EquipStorageLayer>("EquipStorageLayer");
-    L::add<EquipViewLayer>("EquipViewLayer");
-    L::add<EquipUpgradeLayer>("EquipUpgradeLayer");
-    L::add<ReceiveEquipLayer>("ReceiveEquipLayer");
-    L::add<ExtractEquipLayer>("ExtractEquipLayer");
-    L::add<CheckEquipLayer>("CheckEquipLayer");
-    L::add<SuitLayer>("SuitLayer");
-    L::add<PopupEquipmentShardShow>("PopupEquipmentShardShow");
+    L::add<EquipLayer>("EquipLayer", kStandIn);
+    L::add<EquipStorageLayer>("EquipStorageLayer", kStandIn);
+    L::add<EquipViewLayer>("EquipViewLayer", kStandIn);
+    L::add<EquipUpgradeLayer>("EquipUpgradeLayer", kStandIn);
+    L::add<ReceiveEquipLayer>("ReceiveEquipLayer", kStandIn);
+    L::add<ExtractEquipLayer>("ExtractEquipLayer", kStandIn);
+    L::add<CheckEquipLayer>("CheckEquipLayer", kStandIn);
+    L::add<SuitLayer>("SuitLayer", kStandIn);
+    L::add<PopupEquipmentShardShow>("PopupEquipmentShardShow", kStandIn);
     // Tank parts
-    L::add<PartsLayer>("PartsLayer");
-    L::add<PartsWarehouseLayer>("PartsWarehouseLayer");
+    L::add<PartsLayer>("PartsLayer", kStandIn);
+    L::add<PartsWarehouseLayer>("PartsWarehouseLayer", kStandIn);
     // Commander
-    L::add<PersonalInfoLayer>("PersonalInfoLayer");
-    L::add<DecorateLayer>("DecorateLayer");
-    L::add<FightPowerLayer>("FightPowerLayer");
-    L::add<PopRename>("PopRename");
+    L::add<PersonalInfoLayer>("PersonalInfoLayer", kStandIn);
+    L::add<DecorateLayer>("DecorateLayer", kStandIn);
+    L::add<FightPowerLayer>("FightPowerLayer", kStandIn);
+    L::add<PopRename>("PopRename", kStandIn);
     // Generals
-    L::add<MilitarySchoolLayer>("MilitarySchoolLayer");
-    L::add<GeneralBookLayer>("GeneralBookLayer");
-    L::add<GeneralRecruitLayer>("GeneralRecruitLayer");
-    L::add<GeneralAdvancedLayer>("GeneralAdvancedLayer");
-    L::add<GeneralLevelUpLayer>("GeneralLevelUpLayer");
-    L::add<GeneralPropertyLayer>("GeneralPropertyLayer");
+    L::add<MilitarySchoolLayer>("MilitarySchoolLayer", kStandIn);
+    L::add<GeneralBookLayer>("GeneralBookLayer", kStandIn);
+    L::add<GeneralRecruitLayer>("GeneralRecruitLayer", kStandIn);
+    L::add<GeneralAdvancedLayer>("GeneralAdvancedLayer", kStandIn);
+    L::add<GeneralLevelUpLayer>("GeneralLevelUpLayer", kStandIn);
+    L::add<GeneralPropertyLayer>("GeneralPropertyLayer", kStandIn);
     // Tutorial
-    L::add<NoviceAnimationLayer>("NoviceAnimationLayer");
+    L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kStandIn);
     // Tasks
-    L::add<TaskLayer>("TaskLayer");
-    L::add<StoryTaskLayer>("StoryTaskLayer");
-    L::add<StoryRewardLayer>("StoryRewardLayer");
+    L::add<TaskLayer>("TaskLayer", kStandIn);
+    L::add<StoryTaskLayer>("StoryTaskLayer", kStandIn);
+    L::add<StoryRewardLayer>("StoryRewardLayer", kStandIn);
     // Little helper
-    L::add<PopupLittleHelper>("PopupLittleHelper");
+    L::add<PopupLittleHelper>("PopupLittleHelper", kStandIn);
     // Mail and reports
-    L::add<MailLayer>("MailLayer");
-    L::add<MailCheckLayer>("MailCheckLayer");
-    L::add<MailReportLayer>("MailReportLayer");
-    L::add<MailAttachmentLayer>("MailAttachmentLayer");
-    L::add<MailSpyReportLayer>("MailSpyReportLayer");
-    L::add<MailComposeLayer>("MailComposeLayer");
-    L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer");
-    L::add<CommonReportLayer>("CommonReportLayer");
+    L::add<MailLayer>("MailLayer", kStandIn);
+    L::add<MailCheckLayer>("MailCheckLayer", kStandIn);
+    L::add<MailReportLayer>("MailReportLayer", kStandIn);
+    L::add<MailAttachmentLayer>("MailAttachmentLayer", kStandIn);
+    L::add<MailSpyReportLayer>("MailSpyReportLayer", kStandIn);
+    L::add<MailComposeLayer>("MailComposeLayer", kStandIn);
+    L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer", kStandIn);
+    L::add<CommonReportLayer>("CommonReportLayer", kStandIn);
     // Chat
-    L::add<ChatLayer>("ChatLayer");
-    L::add<ChooseChatLayer>("ChooseChatLayer");
+    L::add<ChatLayer>("ChatLayer", kStandIn);
+    L::add<ChooseChatLayer>("ChooseChatLayer", kStandIn);
     // Friends and rankings
-    L::add<SocialityLayer>("SocialityLayer");
-    L::add<RankingLayer>("RankingLayer");
-    L::add<PopupFriendApprovals>("PopupFriendApprovals");
-    L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult");
+    L::add<SocialityLayer>("SocialityLayer", kStandIn);
+    L::add<RankingLayer>("RankingLayer", kStandIn);
+    L::add<PopupFriendApprovals>("PopupFriendApprovals", kStandIn);
+    L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult", kStandIn);
     // Legion, legion wars and castles
-    L::add<ArmyGroupLayer>("ArmyGroupLayer");
-    L::add<LegoinHallLayer>("LegoinHallLayer");
-    L::add<LegoinScienceLayer>("LegoinScienceLayer");
-    L::add<LegoinWelfareLayer>("LegoinWelfareLayer");
-    L::add<LegoinNewsLayer>("LegoinNewsLayer");
-    L::add<LegoinStoreLayer>("LegoinStoreLayer");
-    L::add<LegoinInfoLayer>("LegoinInfoLayer");
-    L::add<Popup04>("Popup04");
-    L::add<Popup09>("Popup09");
-    L::add<Popup10>("Popup10");
-    L::add<PopGuildReName>("PopGuildReName");
-    L::add<PopupApprovals>("PopupApprovals");
-    L::add<PopupGuildEdit>("PopupGuildEdit");
-    L::add<PopupDistributionMember>("PopupDistributionMember");
-    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail");
-    L::add<OtherGuildScan>("OtherGuildScan");
-    L::add<PopupGuildPrivilege>("PopupGuildPrivilege");
-    L::add<PopExchange>("PopExchange");
-    L::add<LegoinLayer>("LegoinLayer");
-    L::add<FieldTrials>("FieldTrials");
-    L::add<LegoinInstanceLayer>("LegoinInstanceLayer");
-    L::add<SuperCastleLayer>("SuperCastleLayer");
-    L::add<SuperCastleReportLayer>("SuperCastleReportLayer");
-    L::add<EmpireBldgReport>("EmpireBldgReport");
-    L::add<GuildWarLayer>("GuildWarLayer");
-    L::add<DominionWar>("DominionWar");
-    L::add<AttackFortressLayer>("AttackFortressLayer");
+    L::add<ArmyGroupLayer>("ArmyGroupLayer", kStandIn);
+    L::add<LegoinHallLayer>("LegoinHallLayer", kStandIn);
+    L::add<LegoinScienceLayer>("LegoinScienceLayer", kStandIn);
+    L::add<LegoinWelfareLayer>("LegoinWelfareLayer", kStandIn);
+    L::add<LegoinNewsLayer>("LegoinNewsLayer", kStandIn);
+    L::add<LegoinStoreLayer>("LegoinStoreLayer", kStandIn);
+    L::add<LegoinInfoLayer>("LegoinInfoLayer", kStandIn);
+    L::add<Popup04>("Popup04", kStandIn);
+    L::add<Popup09>("Popup09", kStandIn);
+    L::add<Popup10>("Popup10", kStandIn);
+    L::add<PopGuildReName>("PopGuildReName", kStandIn);
+    L::add<PopupApprovals>("PopupApprovals", kStandIn);
+    L::add<PopupGuildEdit>("PopupGuildEdit", kStandIn);
+    L::add<PopupDistributionMember>("PopupDistributionMember", kStandIn);
+    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", kStandIn);
+    L::add<OtherGuildScan>("OtherGuildScan", kStandIn);
+    L::add<PopupGuildPrivilege>("PopupGuildPrivilege", kStandIn);
+    L::add<PopExchange>("PopExchange", kStandIn);
+    L::add<LegoinLayer>("LegoinLayer", kStandIn);
+    L::add<FieldTrials>("FieldTrials", kStandIn);
+    L::add<LegoinInstanceLayer>("LegoinInstanceLayer", kStandIn);
+    L::add<SuperCastleLayer>("SuperCastleLayer", kStandIn);
+    L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
+    L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
+    L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
+    L::add<DominionWar>("DominionWar", kStandIn);
+    L::add<AttackFortressLayer>("AttackFortressLayer", kStandIn);
     // Cross-server war
-    L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer");
-    L::add<CrossWarSelectRoom>("CrossWarSelectRoom");
-    L::add<CrossWarTroopList>("CrossWarTroopList");
-    L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer");
-    L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer");
-    L::add<CrossWarPopupNotice>("CrossWarPopupNotice");
-    L::add<CrossWarLayer>("CrossWarLayer");
+    L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);
+    L::add<CrossWarSelectRoom>("CrossWarSelectRoom", kStandIn);
+    L::add<CrossWarTroopList>("CrossWarTroopList", kStandIn);
+    L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer", kStandIn);
+    L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer", kStandIn);
+    L::add<CrossWarPopupNotice>("CrossWarPopupNotice", kStandIn);
+    L::add<CrossWarLayer>("CrossWarLayer", kStandIn);
     // Activities and rewards
-    L::add<ContinueLayer>("ContinueLayer");
-    L::add<InvestLayer>("InvestLayer");
-    L::add<ActivityLayer>("ActivityLayer");
-    L::add<LimitedOnSale>("LimitedOnSale");
-    L::add<FindLayer>("FindLayer");
-    L::add<OpenServiceLayer>("OpenServiceLayer");
-    L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer");
-    L::add<DailyBonusLayer>("DailyBonusLayer");
-    L::add<CDKeyLayer>("CDKeyLayer");
-    L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward");
-    L::add<PopGetWeeklyCardReward>("PopGetWeeklyCardReward");
-    L::add<PopupSlot3X3>("PopupSlot3X3");
-    L::add<FirstChargePop>("FirstChargePop");
-    L::add<SecondDayLogin>("SecondDayLogin");
+    L::add<ContinueLayer>("ContinueLayer", kStandIn);
+    L::add<InvestLayer>("InvestLayer", kStandIn);
+    L::add<ActivityLayer>("ActivityLayer", kStandIn);
+    L::add<LimitedOnSale>("LimitedOnSale", kStandIn);
+    L::add<FindLayer>("FindLayer", kStandIn);
+    L::add<OpenServiceLayer>("OpenServiceLayer", kStandIn);
+    L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", kStandIn);
+    L::add<DailyBonusLayer>("DailyBonusLayer", kStandIn);
+    L::add<CDKeyLayer>("CDKeyLayer", kStandIn);
+    L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward", kStandIn);
+    L::add<PopGetWeeklyCardReward>("PopGetWeeklyCardReward", kStandIn);
+    L::add<PopupSlot3X3>("PopupSlot3X3", kStandIn);
+    L::add<FirstChargePop>("FirstChargePop", kStandIn);
+    L::add<SecondDayLogin>("SecondDayLogin", kStandIn);
     // Shop and recharge
-    L::add<BuyCoinLayer>("BuyCoinLayer");
-    L::add<ShopLayer>("ShopLayer");
+    L::add<BuyCoinLayer>("BuyCoinLayer", kStandIn);
+    L::add<ShopLayer>("ShopLayer", kStandIn);
     // VIP
-    L::add<VipLayer>("VipLayer");
-    L::add<GoldNotEnoughLayer>("GoldNotEnoughLayer");
+    L::add<VipLayer>("VipLayer", kStandIn);
+    L::add<GoldNotEnoughLayer>("GoldNotEnoughLayer", kStandIn);
     // Bag
-    L::add<PackageLayer>("PackageLayer");
-    L::add<BuyLayer>("BuyLayer");
-    L::add<UseResLayer>("UseResLayer");
+    L::add<PackageLayer>("PackageLayer", kStandIn);
+    L::add<BuyLayer>("BuyLayer", kStandIn);
+    L::add<UseResLayer>("UseResLayer", kStandIn);
 }
 
 }  // namespace korvane

@@ -19,9 +19,9 @@
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
-#include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 namespace {
@@ -157,7 +157,7 @@ bool SDK::onAppleLoginResult(const engine::Value& data) {
     UtilTools::username = data["displayname"].asText();
     state().loginResult = data.toJson();
     engine::log().info("SDK: signed in with Apple as {}", UtilTools::userid);
-    auto view = LayerManager::getCurrentScene();
+    auto view = ScreenPort::instance().view();
     if (view && view->getName() == "LoginScene")
         afterDelay([] {
             if (services().onLoginStatusChanged) services().onLoginStatusChanged();

@@ -15,15 +15,13 @@
 #include "src/app/Global.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/LayerManager.h"
 #include "src/config/Config.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 void showStoreNotice(TextEntry text) {
-    LayerManager::Notice notice;
-    notice.msg = std::move(text);
-    LayerManager::createNotice(notice);
+    ScreenPort::instance().notice(text);
 }
 
 ProductTable ProductTable::load(const std::string& file) {
@@ -104,7 +102,7 @@ bool IosChannel::pay(const ProductKey& key, std::optional<std::int64_t> activity
                 return;
             }
             *reported = true;
-            LayerManager::removeLoading();
+            ScreenPort::instance().unmask();
             const std::string outcome = args.empty() ? std::string() : args.front().asText();
             if (outcome == "complete") {
                 ProtoBuilder::sendC2SGetBill(billId);

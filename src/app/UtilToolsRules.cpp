@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Node.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/model/Enums.h"
 #include "src/model/GuideTables.h"
@@ -281,6 +283,12 @@ void setTankBuildConfig() {
 void resetRules() {
     rememberedPos() = {};
     tankBuildRows() = json::array();
+}
+
+void delayTimeGuideEvent(const std::shared_ptr<engine::Node>& node, std::function<void()> call, float seconds) {
+    if (!node) return;
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))));
 }
 
 }  // namespace korvane::UtilTools

@@ -98,9 +98,6 @@ struct BuildWorkerOffer {
     int price = 0;
 };
 BuildWorkerOffer buildWorkerOffer();
-// Shows that offer on the parent: a confirmation box that buys the worker (or opens the not-enough-gold
-// popup), or the notice that a higher VIP level or nothing more is available.
-void buildCountTips(const std::shared_ptr<engine::Node>& parent);
 
 // ---- World map ----
 inline constexpr int kWorldSize = 600;

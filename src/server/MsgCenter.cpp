@@ -8,12 +8,11 @@
 #include "proto/MessageIds.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
-#include "src/app/views/LayerManager.h"
-#include "src/app/views/Popup11.h"
-#include "src/app/views/login/LoginHelper.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
+#include "src/server/AllBranches.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 
@@ -49,29 +48,14 @@ void MsgCenter::reset() {
 
 void MsgCenter::processServerMessage(int msgType, const std::string& protoMessage) {
     auto& log = engine::log();
-    const MessageBranches::Branch* branch = branches_.find(msgType);
     if (log.should_log(spdlog::level::debug)) {
         auto name = names_.find(msgType);
         log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second,
                   msgType, protoMessage.size());
     }
     // Any message from the server lifts the request mask, not only the answer to the last request.
-    LayerManager::removeLoadingEx("ack");
-    if (!branch) return;
-    if (branch->needsPlayer && !Player::instance().charInfo) {
-        log.warn("{} arrived before the player record; dropped", branch->name);
-        return;
-    }
-    MessageBranches::MessagePtr body;
-    if (branch->make) {
-        body = branch->make();
-        if (!body->ParseFromString(protoMessage)) {
-            log.error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
-                      protoMessage.size(), body->GetTypeName());
-            return;
-        }
-    }
-    branch->handler(body);
+    ScreenPort::instance().unmask("ack");
+    branches_.process(msgType, protoMessage, Player::instance().charInfo != nullptr);
 }
 
 void MsgCenter::askForReconnect() {
@@ -81,9 +65,8 @@ void MsgCenter::askForReconnect() {
         return;
     }
     if (scene->getChildByName("ReconnectPop")) return;  // never more than one prompt
-    auto box = Popup11::create(Popup11::Params{9758, true, 1, [] { LoginHelper::reConnect(); }});
-    box->setCancellCall(quitApplication);
-    scene->addChild(box, 100, "ReconnectPop");
+    // The box offers LoginHelper::reConnect, or quitApplication.
+    ScreenPort::instance().reconnectPrompt();
 }
 
 void GlobalSimplePortal(const std::string& command, const std::string&) {

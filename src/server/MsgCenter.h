@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "src/server/MessageBranches.h"
+#include "src/event/MessageBranches.h"
 
 namespace korvane {
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
@@ -10,6 +13,8 @@
 #include "src/app/views/ActionNotice.h"
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
 
 namespace korvane {
 namespace {
@@ -20,6 +25,7 @@ const std::string kGameWorld = "GameWorldLayer";
 struct Entry {
     LayerManager::Factory factory;
     std::shared_ptr<void> object;
+    std::string layout, className;
 };
 
 struct CachedLayer {
@@ -31,26 +37,29 @@ constexpr CachedLayer kCachedLayers[] = {{"ShopLayer", true}, {"TankFactoryLayer
 
 struct State {
     std::map<std::string, Entry> registry;
-    bool loaded = false;
     std::map<std::string, std::shared_ptr<ViewBase>> live;  // by live-instance key
     std::vector<std::string> stack;
     std::map<std::string, LayerManager::OpenListener> openListeners;
     std::optional<SceneType> showSceneType;
     std::function<void()> onShowBattle;
     PopChain popChain;
+    bool popChainMade = false;  // by init
     std::vector<std::string> notices;
 };
 
 State& state() {
+    // The gain queue held here stops listening to the bus when it goes at exit: made first, the bus goes last.
+    [[maybe_unused]] static GlobalDispatcher& bus = globalDispatcher();
     static State s;
     return s;
 }
 
-void ensureLoaded() {
-    auto& s = state();
-    if (s.loaded) return;
-    s.loaded = true;
-    registerScreens();
+// Steps the player model queued before the screen layer was there.
+void takePendingStartupSteps() {
+    auto& player = Player::instance();
+    auto pending = std::move(player.pendingStartupSteps);
+    player.pendingStartupSteps.clear();
+    for (auto& [priority, step] : pending) LayerManager::popChainPush(priority, std::move(step));
 }
 
 engine::Node* runningScene() { return engine::Director::instance().getRunningScene(); }
@@ -74,7 +83,6 @@ const CachedLayer* cachedEntry(const std::string& name) {
 }
 
 const Entry* entryOf(const std::string& name) {
-    ensureLoaded();
     auto it = state().registry.find(name);
     return it == state().registry.end() ? nullptr : &it->second;
 }
@@ -101,14 +109,30 @@ GameWorldViews* gameWorld() { return dynamic_cast<GameWorldViews*>(LayerManager:
 
 // ---- registry -------------------------------------------------------------------------------------------
 
-void LayerManager::registerScreen(const std::string& name, Factory factory) {
-    ensureLoaded();
-    state().registry[name] = Entry{std::move(factory), nullptr};
+void LayerManager::registerScreen(const std::string& name, Factory factory, std::string layout,
+                                  std::string className) {
+    state().registry[name] = Entry{std::move(factory), nullptr, std::move(layout), std::move(className)};
+}
+
+std::vector<LayerManager::ScreenInfo> LayerManager::registeredScreens() {
+    std::vector<ScreenInfo> screens;
+    for (const auto& [name, entry] : state().registry)
+        if (entry.factory) screens.push_back({name, entry.className, entry.layout});
+    return screens;
+}
+
+std::string LayerManager::className(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                 std::free);
+    std::string name = status == 0 && plain ? plain.get() : type.name();
+    if (name.rfind("korvane::", 0) == 0) name.erase(0, 9);
+    if (name.rfind("StandIn<", 0) == 0) return "StandIn";
+    return name;
 }
 
 void LayerManager::registerObject(const std::string& name, std::shared_ptr<void> object) {
-    ensureLoaded();
-    state().registry[name] = Entry{nullptr, std::move(object)};
+    state().registry[name] = Entry{nullptr, std::move(object), {}, {}};
 }
 
 std::shared_ptr<void> LayerManager::objectEntry(const std::string& name) {
@@ -129,7 +153,6 @@ std::shared_ptr<ViewBase> LayerManager::makeScreen(const std::string& name, cons
 }
 
 std::vector<std::string> LayerManager::registeredNames() {
-    ensureLoaded();
     std::vector<std::string> names;
     for (const auto& [name, entry] : state().registry) names.push_back(name);
     return names;
@@ -553,6 +576,8 @@ const std::vector<std::string>& LayerManager::notices() { return state().notices
 void LayerManager::popChainPush(int priority, PopChain::Step step) { state().popChain.push(priority, std::move(step)); }
 void LayerManager::popChainResume() { state().popChain.resume(); }
 void LayerManager::popChainPause() { state().popChain.pause(); }
+bool LayerManager::popChainReady() { return state().popChainMade; }
+
 PopChain& LayerManager::popChain() { return state().popChain; }
 
 void LayerManager::onPopChainEvent() {
@@ -570,9 +595,9 @@ void LayerManager::onPopChainEvent() {
 // ---- resets -------------------------------------------------------------------------------------------------------
 
 void LayerManager::init() {
-    ensureLoaded();
     state().popChain = PopChain{};
-    installPlayerHooks();
+    state().popChainMade = true;
+    takePendingStartupSteps();
 }
 
 void LayerManager::reSet() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -22,9 +23,6 @@
 namespace korvane {
 
 class LayerManager;
-
-// Defined by src/screens.cpp: registers every screen of the client. The registry runs it when it loads.
-void registerScreens();
 
 class LayerManager {
 public:
@@ -40,11 +38,22 @@ public:
 
     // --- registry -------------------------------------------------------------------------------------
     using Factory = std::function<std::shared_ptr<ViewBase>(const engine::Value& args)>;
-    static void registerScreen(const std::string& name, Factory factory);
+    // `layout`: the layout file the screen loads ("" for one built in code); `className`: for listings.
+    static void registerScreen(const std::string& name, Factory factory, std::string layout = {},
+                               std::string className = {});
     template <class T>
-    static void add(const std::string& name) {
-        registerScreen(name, [](const engine::Value& args) { return std::make_shared<T>(args); });
+    static void add(const std::string& name, std::string layout) {
+        registerScreen(
+            name, [](const engine::Value& args) { return std::make_shared<T>(args); }, std::move(layout),
+            className(typeid(T)));
     }
+    struct ScreenInfo {
+        std::string name, className, layout;
+    };
+    // Every registered screen by name (objects left out).
+    static std::vector<ScreenInfo> registeredScreens();
+    // "korvane::settings::SettingLayer" -> "settings::SettingLayer"; every stand-in is "StandIn".
+    static std::string className(const std::type_info& type);
     // An entry that holds an object instead of a class (the gain pop-up queue).
     static void registerObject(const std::string& name, std::shared_ptr<void> object);
     template <class T>
@@ -158,20 +167,23 @@ public:
     // Pushes the main scene's entries: hang-up notice, card rewards, daily slot, second-day offer, the
     // cross-server and legion war notices.
     static void initPopChains();
-    // The player model's start-up steps, notices and message boxes, and the application's background,
-    // foreground and reset go through the registry from now on.
-    static void installPlayerHooks();
+    // Fills the ports of the layers below with the registry's calls: the message layer's screen port, the
+    // player model's start-up steps, notices and message boxes, and the application's background, foreground
+    // and reset. Run once by the client's start-up wiring (wireClient).
+    static void installPorts();
     // One tick: runs the head step unless the guide node is up or a screen covers the game world.
     static void onPopChainEvent();
     static PopChain& popChain();
+    // Whether init made the queue (the player model's steps wait in its pending list until then).
+    static bool popChainReady();
 
     // --- resets ---------------------------------------------------------------------------------------
-    // Creates the start-up popup queue (and loads the registry when it is not yet).
+    // Creates the start-up popup queue and takes over the steps the player model queued before it.
     static void init();
     // The game reset: stops the scene view's per-frame update, clears the gain pop-ups, forgets every live
     // instance and the stack, and starts a new paused popup queue. Removes no node.
     static void reSet();
-    // Tests: everything back to the start of the process (the registry is loaded again on next use).
+    // Tests: everything back to the start of the process, the registry emptied (wireClient fills it again).
     static void reset();
 
 private:

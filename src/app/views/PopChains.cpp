@@ -105,25 +105,4 @@ std::shared_ptr<ViewBase> LayerManager::createBuildingUpgradeVipDiscountModal(in
     return showModal("Popup11", Popup11::create(std::move(params)));
 }
 
-void LayerManager::installPlayerHooks() {
-    // The application's background, foreground and reset reach the stacked screens.
-    AppHooks.screensEnterBackground = [] { onEnterBackground(); };
-    AppHooks.screensEnterForeground = [](std::int64_t away) { onEnterForeground(static_cast<double>(away)); };
-    AppHooks.layerManagerReSet = [] { reSet(); };
-    auto& player = Player::instance();
-    player.hooks.popChainPush = [](int priority, std::function<void()> step) {
-        popChainPush(priority, std::move(step));
-    };
-    player.hooks.showNotice = [](int textId) { createNotice({TT(textId)}); };
-    player.hooks.hasModal = [](std::string_view name) { return getModal(std::string(name)) != nullptr; };
-    player.hooks.openMessageBox = [](int textId, int zOrder) {
-        if (auto box = createModal("Popup11", engine::Value::record({{"str", textId}, {"btnVisible", false}})))
-            box->setLocalZOrder(zOrder);
-    };
-    // Steps the model queued before the screen layer was there.
-    auto pending = std::move(player.pendingStartupSteps);
-    player.pendingStartupSteps.clear();
-    for (auto& [priority, step] : pending) popChainPush(priority, std::move(step));
-}
-
 }  // namespace korvane

@@ -6,15 +6,15 @@
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/LayerManager.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/config/Config.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/SDK/SDK.h"
 #include "src/server/GConfig.h"
-#include "src/server/MessageBranches.h"
+#include "src/server/AllBranches.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/server/ScreenPort.h"
 
 namespace korvane {
 namespace {
@@ -24,17 +24,19 @@ namespace MapNodeType = mdl::MapNodeType;
 
 void onCreateCharError() {
     engine::log().info("create char error");
-    LayerManager::removeLoading();
-    LayerManager::createNotice({TT(115), "word", LayerManager::live("InputNameLayer")});
+    const ScreenPort& screens = ScreenPort::instance();
+    screens.unmask();
+    screens.notice(TT(115), screens.screen("InputNameLayer"));
 }
 
 void onNoCharRet() {
-    LayerManager::removeLoading();
-    LayerManager::showLoading();
+    const ScreenPort& screens = ScreenPort::instance();
+    screens.unmask();
+    screens.mask();
     // No images to load before the name screen, so the mask goes at once and never shows.
-    LayerManager::removeLoading();
-    LayerManager::createLayer("InputNameLayer", nullptr, engine::Value::record());
-    if (ControlConstants.OpenNoviceComic) LayerManager::createLayer("NoviceAnimationLayer");
+    screens.unmask();
+    screens.open("InputNameLayer", engine::Value::record());
+    if (ControlConstants.OpenNoviceComic) screens.open("NoviceAnimationLayer");
     Global.newCharCreatedInSession = true;
 }
 
@@ -43,7 +45,7 @@ void onEnterGameRet(const std::shared_ptr<EnterGameRetProto>& m) {
         engine::log().error("S2C_ENTERGAMERET without a player record; message dropped");
         return;
     }
-    LayerManager::removeAllLayers();
+    ScreenPort::instance().closeAll();
     // The player record is the received record itself, kept alive by its message.
     Player::instance().onEnterGameRet(std::shared_ptr<CharInfoProto>(m, m->mutable_entergamechar()));
     raiseEvent(svr::S2C_ENTERGAMERET);
@@ -65,17 +67,15 @@ void onLevelUp(const std::shared_ptr<IntValueProto>& m) {
 void onPveBattleResult(const std::shared_ptr<BattleResultProto>& m) {
     engine::MessagePtr report = m;
     raiseEvent(svr::S2C_PVEBATTLERESULT, report);
-    LayerManager::createLayer("BattleLayer", nullptr, engine::Value::record({{"battle", report}}));
+    ScreenPort::instance().open("BattleLayer", engine::Value::record({{"battle", report}}));
 }
 
 void onProsZeroForceMove() {
-    LayerManager::createModal("Popup11", engine::Value::record({{"str", 9874}, {"btnVisible", false}}));
+    ScreenPort::instance().modal("Popup11", engine::Value::record({{"str", 9874}, {"btnVisible", false}}));
 }
 
 void wordNotice(TextEntry text) {
-    LayerManager::Notice notice;
-    notice.msg = std::move(text);
-    LayerManager::createNotice(notice);
+    ScreenPort::instance().notice(text);
 }
 
 // Text ids of the result (0 to 3) and of the resource nodes (kinds 1 to 5); 0 when there is none.

@@ -25,6 +25,7 @@
 #include "engine/ui/Widgets.h"
 #include "native/Msg.h"
 #include "proto/MessageIds.h"
+#include "src/ClientWiring.h"
 #include "src/app/Global.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/Startup.h"
@@ -32,7 +33,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/login/AccountLayers.h"
 #include "src/app/views/login/InputNameLayer.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
@@ -78,10 +79,8 @@ protected:
         StartupOptions options;
         options.resRoot = (testsupport::sourceDir() / "res").string();
         options.appRoot = appRoot.str() + "/";
-        options.loadServices = [] {
-            MsgCenter::load();
-            registerLoginScenes();
-        };
+        options.loadServices = [] { MsgCenter::load(); };
+        wireClient();  // as the client's main does before start-up
         ASSERT_TRUE(runStartup(options));
     }
     // Frames of 1/60 s; each waits a little for network activity, not for a clock.

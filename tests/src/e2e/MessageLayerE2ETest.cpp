@@ -10,7 +10,7 @@
 #include "native/Msg.h"
 #include "proto/MessageIds.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/MsgCenter.h"

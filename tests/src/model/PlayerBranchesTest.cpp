@@ -15,7 +15,6 @@ namespace {
 
 using namespace korvane::proto;
 using korvane::CharInfoProto;
-using korvane::runPlayerBranch;
 using engine::ValueList;
 
 class PlayerBranchesTest : public PlayerTest {
@@ -68,18 +67,21 @@ ValueList ints(std::initializer_list<std::int64_t> vs) { return ValueList(vs.beg
 
 TEST_F(PlayerBranchesTest, TheTableIsComplete) {
     std::set<int> ids;
-    for (const auto& b : korvane::playerBranches()) {
+    for (const auto& [id, b] : modelBranches().all()) {
         SCOPED_TRACE(b.id);
         EXPECT_TRUE(ids.insert(b.id).second);
         const auto* entry = findMessageId(b.id, Direction::ServerMessage);
         ASSERT_NE(entry, nullptr);
-        EXPECT_NE(findMessageType(b.bodyType), nullptr) << b.bodyType;
+        const std::string bodyType = b.make ? b.make()->GetDescriptor()->name() : std::string();
+        if (b.make) {
+            EXPECT_NE(findMessageType(bodyType), nullptr) << bodyType;
+        }
         // Where the id table knows the body, both sides agree on it.
-        if (entry->bodyKnown()) {
-            EXPECT_EQ(entry->bodyType, b.bodyType) << entry->name;
+        if (entry->bodyKnown() && b.make) {
+            EXPECT_EQ(entry->bodyType, bodyType) << entry->name;
         }
     }
-    EXPECT_EQ(ids.size(), 75u);
+    EXPECT_EQ(ids.size(), 201u);  // 75 of figures, base jobs and possessions, 126 of the other areas
 }
 
 TEST_F(PlayerBranchesTest, CurrenciesCarryTheNewValueAndTheChange) {
@@ -375,7 +377,7 @@ TEST_F(PlayerBranchesTest, DamagedBodiesAreDroppedWhole) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(r->ironres(), 10);
     EXPECT_EQ(r->gold1(), 5);
-    EXPECT_TRUE(log.contains("does not parse as IntValueProto"));
+    EXPECT_TRUE(log.contains("does not parse as korvane.proto.IntValueProto"));
     EXPECT_TRUE(log.contains("S2C_RESOURCE_CHANGED: 2 values where 5 are needed"));
     EXPECT_TRUE(log.contains("S2C_GOLD1_CHANGE: body without its value"));
     EXPECT_FALSE(runPlayerBranch(svr::S2C_ENTERGAMERET, ""));  // not a branch of this table

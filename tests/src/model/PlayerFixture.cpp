@@ -2,6 +2,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "src/event/EventDispatcher.h"
+#include "src/model/PlayerBranches.h"
 #include "src/server/GConfig.h"
 #include "support/TempDir.h"
 
@@ -33,6 +34,19 @@ std::shared_ptr<korvane::CharInfoProto> PlayerTest::enter(const std::function<vo
     if (fill) fill(*record);
     player.onEnterGameRet(record);
     return record;
+}
+
+const korvane::MessageBranches& modelBranches() {
+    static const korvane::MessageBranches table = [] {
+        korvane::MessageBranches b;
+        korvane::registerPlayerBranches(b);
+        return b;
+    }();
+    return table;
+}
+
+bool runPlayerBranch(int id, std::string_view body) {
+    return modelBranches().process(id, body, korvane::Player::instance().charInfo != nullptr);
 }
 
 }  // namespace playertest

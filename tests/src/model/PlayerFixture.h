@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "engine/platform/Clock.h"
+#include "src/event/MessageBranches.h"
 #include "src/model/Player.h"
 
 namespace playertest {
@@ -24,5 +26,11 @@ protected:
 };
 
 void resetAll();
+
+// The player model's branches alone (registerPlayerBranches), in a table of their own.
+const korvane::MessageBranches& modelBranches();
+// Runs one message through them as the dispatcher does, with the player record as it is now; false when the
+// id has no branch there or the message was dropped.
+bool runPlayerBranch(int id, std::string_view body);
 
 }  // namespace playertest

@@ -29,7 +29,7 @@ protected:
                                                          });
     }
     bool run(int id, const google::protobuf::Message& body) {
-        return korvane::runPlayerBranch(id, body.SerializeAsString());
+        return runPlayerBranch(id, body.SerializeAsString());
     }
     std::vector<std::pair<int, ValueList>> events;
 };
@@ -540,7 +540,7 @@ TEST_F(PlayerWorldTest, PurchaseAndTreasureBranches) {
     record({svr::S2C_DRAW_TREASURE_FREE_TIME_CHANGED, svr::S2C_VIP_CHANGE, svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED,
             svr::S2C_SPIN_DAILY_SLOT_RESULT, svr::S2C_CROSS_WAR_STATUS});
     EXPECT_TRUE(run(svr::S2C_DRAW_TREASURE_FREE_TIME_CHANGED, intValue(2)));  // before any record
-    EXPECT_TRUE(korvane::runPlayerBranch(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, ""));
+    EXPECT_TRUE(runPlayerBranch(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, ""));
     enter([](auto& r) { r.mutable_vip()->set_level(3); });
     VipProto vip;
     vip.set_level(5);

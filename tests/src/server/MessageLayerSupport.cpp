@@ -8,13 +8,14 @@
 #include "engine/scene/Director.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/ClientWiring.h"
 #include "src/SDK/SDK.h"
 #include "src/app/AppCore.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/config/GameSettings.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
@@ -72,6 +73,7 @@ void resetMessageLayer(bool record) {
     korvane::ProtoBuilder::reset();
     korvane::MsgCenter::instance().reset();
     korvane::MsgCenter::load();
+    korvane::wireClient();
     korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
     recorded.clear();
     if (record)

@@ -14,7 +14,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/config/Config.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
@@ -429,9 +429,10 @@ TEST_F(MsgCenterTest, BranchTableRefusesMistakes) {
     EXPECT_THROW(b.onEmpty(svr::S2C_ACK, [] {}), std::logic_error);
     EXPECT_THROW(b.on<korvane::proto::LongValueProto>(svr::S2C_LEVELUP, [](const auto&) {}), std::logic_error);
     EXPECT_THROW(b.onEmpty(svr::C2S_LOGIN, [] {}), std::logic_error);  // 1 is no server message
-    // The session branches and the player's two tables.
-    EXPECT_EQ(korvane::MsgCenter::instance().branches().size(),
-              12u + korvane::playerBranches().size() + korvane::morePlayerBranches().size());
+    // The session branches and the player model's.
+    korvane::MessageBranches model;
+    korvane::registerPlayerBranches(model);
+    EXPECT_EQ(korvane::MsgCenter::instance().branches().size(), 12u + model.size());
 }
 
 }  // namespace

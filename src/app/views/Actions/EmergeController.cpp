@@ -184,8 +184,11 @@ void EmergeController::onGold(std::int64_t change) {
     if (change == 0) return;
     if (end_ > head_) {
         auto last = queue_.find(end_ - 1);
-        if (last != queue_.end() && last->second.kind == Kind::Gold && last->second.count * change > 0) {
-            last->second.count += change;
+        // A change of the same sign joins the last gold tip, unless the sum would not fit.
+        std::int64_t sum = 0;
+        if (last != queue_.end() && last->second.kind == Kind::Gold && last->second.count != 0 &&
+            (last->second.count > 0) == (change > 0) && !__builtin_add_overflow(last->second.count, change, &sum)) {
+            last->second.count = sum;
             return;
         }
     }

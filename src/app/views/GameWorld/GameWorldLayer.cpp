@@ -37,14 +37,13 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     outSideLayer = std::make_shared<GameWorld::OutSideLayer>();
     outSideLayer->setName("outSideLayer");
     addChild(outSideLayer, 0);
-    std::shared_ptr<engine::Node> tips;
-    if (auto home = std::dynamic_pointer_cast<GameWorld::HomeScene>(LayerManager::getCurrentScene())) tips = home->tipButtons;
-    auto hud = std::make_shared<HomeLayer>(tips);
-    hud->showEnterTips = [](const engine::NodePtr& v) {
-        if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
-        if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
-    };
-    homeLayer = hud;
+    // The heads-up display from the registry (src/screens.cpp), beside the main scene's tip buttons.
+    homeLayer = registryView(*this, "HomeLayer", "homeLayer");
+    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer))
+        hud->showEnterTips = [](const engine::NodePtr& v) {
+            if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
+            if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
+        };
     addChild(homeLayer, 1);
     for (auto& v : {worldLayer, engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)}) v->setVisible(false);
     LayerManager::clearShowSceneType();

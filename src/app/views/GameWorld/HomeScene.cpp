@@ -24,7 +24,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"

@@ -15,7 +15,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 

@@ -13,7 +13,7 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"

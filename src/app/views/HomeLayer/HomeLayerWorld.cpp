@@ -15,7 +15,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/HomeBoards/GuildWarDescription.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 

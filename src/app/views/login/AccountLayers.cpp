@@ -12,7 +12,7 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 
 namespace korvane {
 namespace {

@@ -28,12 +28,12 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/app/views/custom/RichTextDemo.h"
 #include "src/config/Config.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/login/InputNameLayer.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/SDK/PlatformCall.h"
 #include "src/SDK/SDK.h"
 
@@ -692,12 +692,6 @@ void AutoLogin::step() {
         engine::log().info("auto login: creating the character {}", creation->name());
         creation->onStart();
     }
-}
-
-void registerLoginScenes() {
-    MyApp::registerScene("LoginScene", [](MyApp&) { LoginScene::create(); });
-    if (!MyApp::hasScene("HomeScene"))
-        MyApp::registerScene("HomeScene", [](MyApp&) { GameWorld::HomeScene::create()->showWithScene(); });
 }
 
 }  // namespace korvane

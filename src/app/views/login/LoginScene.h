@@ -124,7 +124,4 @@ private:
     const void* tappedCreation_ = nullptr;
 };
 
-// Registers the scenes "LoginScene" and "HomeScene" with the application.
-void registerLoginScenes();
-
 }  // namespace korvane

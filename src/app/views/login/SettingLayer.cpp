@@ -17,7 +17,7 @@
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"

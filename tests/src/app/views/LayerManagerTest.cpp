@@ -19,12 +19,12 @@ using Names = std::vector<std::string>;
 class LayerManagerTest : public viewstest::ViewsTest {
 protected:
     // The registry's own bookkeeping, seen through a container that records its hooks.
-    static void useStandInGameWorld() { LayerManager::add<korvane::StandIn<"GameWorldLayer">>("GameWorldLayer"); }
+    static void useStandInGameWorld() { LayerManager::add<korvane::StandIn<"GameWorldLayer">>("GameWorldLayer", "StandInScreen.csb"); }
 };
 
 TEST_F(LayerManagerTest, RegistryHoldsEveryScreenOfTheClient) {
     auto names = LayerManager::registeredNames();
-    EXPECT_EQ(names.size(), 152u);
+    EXPECT_EQ(names.size(), 153u);  // with the heads-up display
     for (const char* name : {"GameWorldLayer", "Popup11", "NoticeLayer", "ShopLayer", "TankFactoryLayer", "ArmyLayer",
                              "LegoinInfoLayer", "BattleLayer", "CrossWarLayer", "SecondDayLogin", "UseResLayer",
                              "SelectMissionMenu", "FieldTrials", "WebView"})
@@ -202,7 +202,7 @@ TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogg
         explicit Failing(const engine::Value& a) : StandInScreen("FailingLayer", a) {}
         void onLanguageChanged() override { throw std::runtime_error("no texts"); }
     };
-    LayerManager::add<Failing>("FailingLayer");
+    LayerManager::add<Failing>("FailingLayer", "");
     LayerManager::createLayer("CommandLayer");
     LayerManager::createLayer("FailingLayer");
     LayerManager::createLayer("SuperCastleLayer");

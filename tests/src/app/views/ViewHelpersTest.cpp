@@ -14,7 +14,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewClasses.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
 #include "support/TempDir.h"
 #include "tests/src/app/views/ViewsFixture.h"

@@ -3,12 +3,13 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Touch.h"
+#include "src/ClientWiring.h"
 #include "src/app/AppCore.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/ViewHooks.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/server/GConfig.h"
 #include "src/model/Player.h"
@@ -40,6 +41,7 @@ void ViewsTest::SetUp() {
     korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
     korvane::resetErrorHandler();
     korvane::Player::instance().reset();
+    korvane::wireClient();
     step(0);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,19 @@ TEST_F(GainQueue, GoldOfOneSignMergesAndASignChangeDoesNot) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].count, 10);
     EXPECT_EQ(shown[2].count, -5);
+}
+
+TEST_F(GainQueue, GoldChangesTooLargeToAddStayApart) {
+    // Server values near the 64-bit limits: the merge test neither overflows nor wraps the sum.
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max() - 1;
+    raise(svr::S2C_GOLD2_CHANGE, 0, 10);  // the head shows at once; the rest queue behind it
+    raise(svr::S2C_GOLD1_CHANGE, 0, big);
+    raise(svr::S2C_GOLD1_CHANGE, 0, big);
+    raise(svr::S2C_GOLD1_CHANGE, 0, -4294967295LL);
+    advance(3.0f);
+    std::vector<std::int64_t> counts;
+    for (const Shown& s : shown) counts.push_back(s.count);
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{10, big, big, -4294967295LL}));
 }
 
 TEST_F(GainQueue, PowerChangesThatCancelShowNothing) {

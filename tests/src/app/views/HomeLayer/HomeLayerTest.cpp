@@ -11,7 +11,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/ViewLang.h"
+#include "src/app/ViewLang.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"

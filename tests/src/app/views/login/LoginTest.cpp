@@ -13,7 +13,7 @@
 #include "src/app/BanWords.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/InputNameLayer.h"
-#include "src/app/views/login/LoginHelper.h"
+#include "src/server/LoginHelper.h"
 #include "src/server/ProtoBuilder.h"
 
 using namespace korvane;

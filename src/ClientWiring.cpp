@@ -1,0 +1,84 @@
+#include "src/ClientWiring.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/scene/Director.h"
+#include "src/app/AppHooks.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/login/AnnouncementLayer.h"
+#include "src/model/Player.h"
+#include "src/screens.h"
+#include "src/server/LoginHelper.h"
+#include "src/server/MsgCenter.h"
+#include "src/server/NetPorts.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+// What the application core asks of the services above it.
+void wireAppHooks() {
+    auto& hooks = AppHooks;
+    hooks.endApplication = [] { engine::Director::instance().end(); };
+    hooks.serverTime = [] { return Player::instance().getServerTime(); };
+    hooks.sessionId = [] { return MsgCenter::instance().sessionid; };
+    hooks.player = [] {
+        std::optional<PlayerBrief> brief;
+        if (const auto& info = Player::instance().charInfo) brief = PlayerBrief{info->cid(), info->name()};
+        return brief;
+    };
+    hooks.sendClientEnterBackground = [] { ProtoBuilder::sendClientEnterBackground(); };
+    hooks.sendClientEnterForeground = [] { ProtoBuilder::sendClientEnterForeground(); };
+    hooks.reConnect = [] { LoginHelper::reConnect(); };
+    hooks.showAnnouncement = [] {
+        if (auto view = LayerManager::getCurrentScene()) settings::AnnouncementLayer::showOn(*view);
+    };
+    hooks.talkMgrClean = [] { Player::instance().talkMgr.clean(); };
+    hooks.guildInfoReSet = [] { Player::instance().guildInfo.reSet(); };
+    hooks.showNotice = [](int id) {
+        LayerManager::Notice notice;
+        notice.msg = TT(id);
+        LayerManager::createNotice(notice);
+    };
+}
+
+// The chat format's sender, own legion, requests and error report.
+void wireChat() {
+    auto& hooks = ChatHelper::hooks();
+    hooks.logInfomation2Server = [](const std::string& m) { logInfomation2Server(m); };
+    hooks.sender = [] {
+        ChatHelper::Sender sender;
+        if (const auto& info = Player::instance().charInfo) {
+            sender.vip = info->vip().level();
+            sender.icon = info->photo();
+        }
+        return sender;
+    };
+    hooks.ownGuild = [] {
+        ChatHelper::OwnGuild guild;
+        const Player& player = Player::instance();
+        if (player.charInfo) guild.guildId = player.charInfo->guildid();
+        if (const auto& full = player.guildInfo.fullInfo(); full && full->has_name()) guild.name = full->name();
+        return guild;
+    };
+    hooks.sendC2STalk = [](int channelType, const std::string& chatMsg, int targetPlayerId) {
+        ProtoBuilder::sendC2STalk(channelType, chatMsg, targetPlayerId);
+    };
+    hooks.sendC2SShareMailReport = [](std::int64_t mailId) { ProtoBuilder::sendC2SShareMailReport(mailId); };
+}
+
+}  // namespace
+
+void wireClient() {
+    registerScreens();
+    installNetPorts();
+    LayerManager::installPorts();
+    wireAppHooks();
+    wireChat();
+}
+
+}  // namespace korvane

@@ -1,7 +1,0 @@
-#pragma once
-// Main screen and base scenes: screens whose classes are not built yet. Each alias is replaced by the real class.
-#include "src/app/views/StandInScreen.h"
-
-namespace korvane {
-
-}  // namespace korvane

@@ -1,0 +1,68 @@
+// The UI layer's side of the ports of the layers below it: the message layer's screen port, the player
+// model's screen hooks and the application's background, foreground and reset.
+#include "engine/scene/Director.h"
+#include "src/app/AppHooks.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/model/Player.h"
+#include "src/server/LoginHelper.h"
+#include "src/server/MsgCenter.h"
+#include "src/server/ScreenPort.h"
+
+namespace korvane {
+
+void LayerManager::installPorts() {
+    // What the message layer and the device bridge ask of the screens.
+    auto& screens = ScreenPort::instance();
+    screens.showMask = [](std::optional<float> seconds, const std::string& tag) {
+        if (tag.empty())
+            showLoading(seconds);
+        else
+            showLoadingEx(seconds, tag);
+    };
+    screens.removeMask = [](const std::string& tag) {
+        if (tag.empty())
+            removeLoading();
+        else
+            removeLoadingEx(tag);
+    };
+    screens.showNotice = [](const TextEntry& text, const engine::NodePtr& parent) {
+        createNotice({text, "word", parent});
+    };
+    screens.openScreen = [](const std::string& name, const engine::Value& args) { createLayer(name, nullptr, args); };
+    screens.openModal = [](const std::string& name, const engine::Value& args) -> engine::NodePtr {
+        return createModal(name, args);
+    };
+    screens.hasModal = [](const std::string& name) { return getModal(name) != nullptr; };
+    screens.liveScreen = [](const std::string& name) -> engine::NodePtr { return live(name); };
+    screens.closeAllScreens = [] { removeAllLayers(); };
+    screens.sceneView = [] { return getCurrentScene(); };
+    screens.openReconnectPrompt = [] {
+        engine::Node* scene = engine::Director::instance().getRunningScene();
+        if (!scene) return;
+        auto box = Popup11::create(Popup11::Params{9758, true, 1, [] { LoginHelper::reConnect(); }});
+        box->setCancellCall(quitApplication);
+        scene->addChild(box, 100, "ReconnectPop");
+    };
+    // The application's background, foreground and reset reach the stacked screens.
+    AppHooks.screensEnterBackground = [] { onEnterBackground(); };
+    AppHooks.screensEnterForeground = [](std::int64_t away) { onEnterForeground(static_cast<double>(away)); };
+    AppHooks.layerManagerReSet = [] { reSet(); };
+    auto& player = Player::instance();
+    // Until the registry's init makes the queue, the model's steps wait in its pending list.
+    player.hooks.popChainPush = [](int priority, std::function<void()> step) {
+        if (popChainReady())
+            popChainPush(priority, std::move(step));
+        else
+            Player::instance().pendingStartupSteps.emplace_back(priority, std::move(step));
+    };
+    player.hooks.showNotice = [](int textId) { createNotice({TT(textId)}); };
+    player.hooks.hasModal = [](std::string_view name) { return getModal(std::string(name)) != nullptr; };
+    player.hooks.openMessageBox = [](int textId, int zOrder) {
+        if (auto box = createModal("Popup11", engine::Value::record({{"str", textId}, {"btnVisible", false}})))
+            box->setLocalZOrder(zOrder);
+    };
+}
+
+}  // namespace korvane

@@ -1,0 +1,33 @@
+#include "src/server/NetPorts.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/app/Global.h"
+#include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane {
+
+void installNetPorts() {
+    PlayerHooks& hooks = Player::instance().hooks;
+    // Notices and message boxes are the screens' (LayerManager::installPorts).
+    hooks.requestNormalActivityList = [] { ProtoBuilder::sendC2SNormalActivityGetList(); };
+    hooks.selectedServerId = [] { return Global.selectedServerId; };
+    hooks.seekGuildNames = [](const std::vector<int>& guildIds) { ProtoBuilder::sendC2SSeekGuildName(guildIds); };
+    // The castle war's switch, the world view and the chat screen set their own hooks when they land.
+
+    auto& mail = Player::instance().mailMgr.senders();
+    mail.sendC2SGetMailList = [](std::optional<int> boxId) { ProtoBuilder::sendC2SGetMailList(boxId); };
+    mail.sendC2SGetMailDetailInfo = [](std::int64_t id) { ProtoBuilder::sendC2SGetMailDetailInfo(id); };
+    mail.sendC2SGetGlobalPVPMailDetailInfo = [](std::int64_t id) {
+        ProtoBuilder::sendC2SGetGlobalPVPMailDetailInfo(id);
+    };
+    mail.sendC2SGetGlobalPVPHistoryList = [] { ProtoBuilder::sendC2SGetGlobalPVPHistoryList(); };
+    auto& guild = Player::instance().guildInfo.playerView();
+    guild.sendC2SGetSelfGuildFullInfo = [] { ProtoBuilder::sendC2SGetSelfGuildFullInfo(); };
+    guild.sendC2SGetGuildBriefInfo = [](int guildId) { ProtoBuilder::sendC2SGetGuildBriefInfo(guildId); };
+}
+
+}  // namespace korvane

@@ -1,0 +1,100 @@
+// The assembled client: what wireClient connects across the layers, seen from the lower layer's side.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Director.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/app/AppHooks.h"
+#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/views/LayerManager.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+#include "src/server/MsgCenter.h"
+#include "src/server/ScreenPort.h"
+#include "tests/src/server/MessageLayerSupport.h"
+
+namespace {
+
+namespace chat = korvane::ChatHelper;
+using korvane::Player;
+
+class ClientWiring : public ::testing::Test {
+protected:
+    void SetUp() override { servertest::resetMessageLayer(); }
+    void TearDown() override { servertest::tearDownMessageLayer(); }
+
+    // Enters the game as a VIP 4 player with head 7 in legion `guildId`.
+    static void enterGame(int guildId) {
+        korvane::proto::EnterGameRetProto m;
+        m.ParseFromString(servertest::enterGameBody(500001));
+        m.mutable_entergamechar()->set_guildid(guildId);
+        m.mutable_entergamechar()->set_photo(7);
+        m.mutable_entergamechar()->mutable_vip()->set_level(4);
+        korvane::GlobalOnReceiveProtoMessage(svr::S2C_ENTERGAMERET, m.SerializeAsString());
+        servertest::sent().clear();
+    }
+    static std::vector<servertest::Sent> sentOf(int id) {
+        std::vector<servertest::Sent> out;
+        for (const auto& s : servertest::sent())
+            if (s.id == id) out.push_back(s);
+        return out;
+    }
+    static nlohmann::json talkBody(const servertest::Sent& s) {
+        korvane::proto::C2STalkProto m;
+        EXPECT_TRUE(m.ParseFromString(s.body.value_or("")));
+        return nlohmann::json::parse(m.msg());
+    }
+};
+
+TEST_F(ClientWiring, ChatMessagesCarryThePlayersVipAndHeadAndAreSent) {
+    enterGame(9);
+    const chat::ChatMessage made = chat::chatMsgCreate();
+    EXPECT_EQ(made.vip, 4);
+    EXPECT_EQ(made.icon, 7);
+
+    chat::shareMailToWorld(77, "the report");
+    const auto shares = sentOf(svr::C2S_SHARE_MAIL_REPORT);
+    ASSERT_EQ(shares.size(), 1u);
+    korvane::proto::LongValueProto mail;
+    ASSERT_TRUE(mail.ParseFromString(shares[0].body.value_or("")));
+    EXPECT_EQ(mail.value(), 77);
+    const auto talks = sentOf(svr::C2S_TALK);
+    ASSERT_EQ(talks.size(), 1u);
+    const auto body = talkBody(talks[0]);
+    EXPECT_EQ(body.value("vip", -1), 4);
+    EXPECT_EQ(body.value("icon", -1), 7);
+}
+
+TEST_F(ClientWiring, TheRecruitingPostWaitsForTheLegionsFullInformation) {
+    enterGame(9);
+    chat::sendGuildWanted();
+    EXPECT_TRUE(sentOf(svr::C2S_TALK).empty());  // the legion's name is not known yet
+    auto full = std::make_shared<korvane::proto::GuildFullInfoProto>();
+    full->set_guildid(9);
+    full->set_name("Iron Wolves");
+    Player::instance().guildInfo.fullInfo() = full;
+    chat::sendGuildWanted();
+    ASSERT_EQ(sentOf(svr::C2S_TALK).size(), 1u);
+    EXPECT_NE(talkBody(sentOf(svr::C2S_TALK)[0]).dump().find("guildWanted"), std::string::npos);
+}
+
+TEST_F(ClientWiring, TheCoreAndTheMessageLayerReachTheServicesAboveThem) {
+    EXPECT_FALSE(korvane::AppHooks.player());
+    enterGame(0);
+    const auto brief = korvane::AppHooks.player();
+    ASSERT_TRUE(brief);
+    EXPECT_EQ(brief->cid, 500001);
+    EXPECT_EQ(korvane::AppHooks.serverTime(), Player::instance().getServerTime());
+    // The message layer's screen port opens registered screens through the registry.
+    const auto& screens = korvane::ScreenPort::instance();
+    EXPECT_EQ(screens.view(), korvane::LayerManager::getCurrentScene());
+    screens.open("MailLayer");
+    EXPECT_TRUE(korvane::LayerManager::isShowing("MailLayer"));
+    EXPECT_NE(screens.screen("MailLayer"), nullptr);
+    screens.closeAll();
+    EXPECT_FALSE(korvane::LayerManager::isShowing("MailLayer"));
+}
+
+}  // namespace

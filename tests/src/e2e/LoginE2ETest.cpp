@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DeviceLogin.h"
 #include "app/AppStateFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
@@ -44,67 +45,8 @@ using namespace korvane;
 
 namespace {
 
-class LoginE2ETest : public apptest::AppStateTest {
+class LoginE2ETest : public e2etest::DeviceLoginTest {
 protected:
-    void SetUp() override {
-        AppStateTest::SetUp();
-        resetServices();
-        testserver::TestServerOptions o;
-        o.http.services = nlohmann::json::array({{{"id", 3}, {"name", "Three"}}, {{"id", 8}, {"name", "Eight"}}});
-        server = std::make_unique<testserver::TestServer>(o);
-        server->start();
-        writeConfig(server->http().baseUrl());
-    }
-    void TearDown() override {
-        native::msg().Disconnect();
-        server->stop();
-        resetServices();
-        AppStateTest::TearDown();
-    }
-    static void resetServices() {
-        LayerManager::reset();
-        Player::instance().reset();
-        LoginHelper::reset();
-        globalDispatcher().removeAllListeners();
-        MsgCenter::instance().reset();
-    }
-    void writeConfig(const std::string& url) {
-        appRoot.write("res/GameConfig.json",
-                      nlohmann::json{{"url", url}, {"regionid", "1"}, {"accountKey", "0123456789ab"}}.dump());
-        // The name file is read beside the configuration, from the application's folder.
-        std::ifstream names(testsupport::sourceDir() / "res/configEN/NameConfig.json");
-        appRoot.write("res/configEN/NameConfig.json", std::string(std::istreambuf_iterator<char>(names), {}));
-    }
-    void start() {
-        StartupOptions options;
-        options.resRoot = (testsupport::sourceDir() / "res").string();
-        options.appRoot = appRoot.str() + "/";
-        options.loadServices = [] { MsgCenter::load(); };
-        wireClient();  // as the client's main does before start-up
-        ASSERT_TRUE(runStartup(options));
-    }
-    // Frames of 1/60 s; each waits a little for network activity, not for a clock.
-    static bool frames(const std::function<bool()>& done, int most = 600) {
-        for (int i = 0; i < most && !done(); ++i) {
-            engine::Director::instance().step(1.0f / 60);
-            engine::HttpClient::instance().poll(5);
-        }
-        return done();
-    }
-    static void seconds(float s) {
-        for (float t = 0; t < s; t += 1.0f / 60) {
-            engine::Director::instance().step(1.0f / 60);
-            engine::HttpClient::instance().poll(0);
-        }
-    }
-    static std::shared_ptr<LoginScene> loginScene() {
-        return std::dynamic_pointer_cast<LoginScene>(engine::Director::instance().findSceneView("LoginScene"));
-    }
-    static bool inHome() { return engine::Director::instance().findSceneView("HomeScene") != nullptr; }
-    static bool listIn() {
-        auto view = loginScene();
-        return view && view->startEnabled();
-    }
     static std::string serverLabel() {
         auto view = loginScene();
         auto label = view ? view->child<engine::ui::Text>("labServer") : nullptr;
@@ -118,17 +60,6 @@ protected:
         return static_cast<std::size_t>(
             std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
-    // Starts, waits for the list, taps start and creates the character when asked.
-    void deviceLoginToHome() {
-        start();
-        ASSERT_TRUE(frames(listIn));
-        loginScene()->onStart();
-        ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
-        if (auto creation = std::dynamic_pointer_cast<InputNameLayer>(LayerManager::live("InputNameLayer")))
-            creation->onStart();
-        ASSERT_TRUE(frames(inHome));
-    }
-
     // A loopback port that was free a moment ago and has no listener now.
     static int closedPort() {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -142,8 +73,6 @@ protected:
         return ntohs(address.sin_port);
     }
 
-    testsupport::TempDir appRoot;
-    std::unique_ptr<testserver::TestServer> server;
 };
 
 TEST_F(LoginE2ETest, DeviceLoginCreatesTheCharacterAndEntersTheMainSceneOnce) {

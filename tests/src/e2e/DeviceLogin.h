@@ -1,0 +1,113 @@
+#pragma once
+// The client's real start-up against the in-process test server, as far as the main scene: real HTTP to the
+// account service, a real socket to the game server, frames of simulated time. Screen tests of every area
+// derive from it; `serverOptions()` picks another scenario.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppStateFixture.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "native/Msg.h"
+#include "src/ClientWiring.h"
+#include "src/app/Startup.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/login/InputNameLayer.h"
+#include "src/app/views/login/LoginScene.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
+#include "src/server/LoginHelper.h"
+#include "src/server/MsgCenter.h"
+#include "testserver/TestServer.h"
+
+namespace e2etest {
+
+class DeviceLoginTest : public apptest::AppStateTest {
+protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        resetServices();
+        server = std::make_unique<testserver::TestServer>(serverOptions());
+        server->start();
+        writeConfig(server->http().baseUrl());
+    }
+    void TearDown() override {
+        native::msg().Disconnect();
+        server->stop();
+        resetServices();
+        AppStateTest::TearDown();
+    }
+    // Two listed servers; the default scenario unless a test names its own file.
+    virtual testserver::TestServerOptions serverOptions() {
+        testserver::TestServerOptions o;
+        o.http.services = nlohmann::json::array({{{"id", 3}, {"name", "Three"}}, {{"id", 8}, {"name", "Eight"}}});
+        return o;
+    }
+    static void resetServices() {
+        korvane::LayerManager::reset();
+        korvane::Player::instance().reset();
+        korvane::LoginHelper::reset();
+        korvane::globalDispatcher().removeAllListeners();
+        korvane::MsgCenter::instance().reset();
+    }
+    void writeConfig(const std::string& url) {
+        appRoot.write("res/GameConfig.json",
+                      nlohmann::json{{"url", url}, {"regionid", "1"}, {"accountKey", "0123456789ab"}}.dump());
+        // The name file is read beside the configuration, from the application's folder.
+        std::ifstream names(testsupport::sourceDir() / "res/configEN/NameConfig.json");
+        appRoot.write("res/configEN/NameConfig.json", std::string(std::istreambuf_iterator<char>(names), {}));
+    }
+    void start() {
+        korvane::StartupOptions options;
+        options.resRoot = (testsupport::sourceDir() / "res").string();
+        options.appRoot = appRoot.str() + "/";
+        options.loadServices = [] { korvane::MsgCenter::load(); };
+        korvane::wireClient();  // as the client's main does before start-up
+        ASSERT_TRUE(korvane::runStartup(options));
+    }
+    // Frames of 1/60 s; each waits a little for network activity, not for a clock.
+    static bool frames(const std::function<bool()>& done, int most = 600) {
+        for (int i = 0; i < most && !done(); ++i) {
+            engine::Director::instance().step(1.0f / 60);
+            engine::HttpClient::instance().poll(5);
+        }
+        return done();
+    }
+    static void seconds(float s) {
+        for (float t = 0; t < s; t += 1.0f / 60) {
+            engine::Director::instance().step(1.0f / 60);
+            engine::HttpClient::instance().poll(0);
+        }
+    }
+    static std::shared_ptr<korvane::LoginScene> loginScene() {
+        return std::dynamic_pointer_cast<korvane::LoginScene>(
+            engine::Director::instance().findSceneView("LoginScene"));
+    }
+    static bool inHome() { return engine::Director::instance().findSceneView("HomeScene") != nullptr; }
+    static bool listIn() {
+        auto view = loginScene();
+        return view && view->startEnabled();
+    }
+    // Starts, waits for the list, taps start and creates the character when asked.
+    void deviceLoginToHome() {
+        start();
+        ASSERT_TRUE(frames(listIn));
+        loginScene()->onStart();
+        ASSERT_TRUE(frames([] { return inHome() || korvane::LayerManager::live("InputNameLayer"); }));
+        if (auto creation =
+                std::dynamic_pointer_cast<korvane::InputNameLayer>(korvane::LayerManager::live("InputNameLayer")))
+            creation->onStart();
+        ASSERT_TRUE(frames(inHome));
+    }
+
+    testsupport::TempDir appRoot;
+    std::unique_ptr<testserver::TestServer> server;
+};
+
+}  // namespace e2etest

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/FileUtils.h"
@@ -88,7 +89,7 @@ void GlobalTable::init(std::function<void()> callback) {
 void GlobalTable::readGameConfig() {
     auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
     if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
-    auto config = nlohmann::json::parse(*text, nullptr, false);
+    auto config = engine::parseJson(*text);
     if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
     url = config.value("url", "");
     regionid = config.contains("regionid") && config["regionid"].is_number()
@@ -111,7 +112,7 @@ void GlobalTable::onServiceList(const engine::HttpResponse& response) {
                            response.status);
         return;
     }
-    auto reply = nlohmann::json::parse(response.responseText, nullptr, false);
+    auto reply = engine::parseJson(response.responseText);
     if (!reply.is_object() || !reply.contains("result")) {
         engine::log().warn("server list reply is not a JSON object with a result");
         return;
@@ -134,7 +135,7 @@ void GlobalTable::onServiceList(const engine::HttpResponse& response) {
 
 void GlobalTable::loadLoginHistory() {
     auto& store = engine::UserDefault::instance();
-    auto stored = nlohmann::json::parse(store.getStringForKey(kLoginHistoryKey, "{}"), nullptr, false);
+    auto stored = engine::parseJson(store.getStringForKey(kLoginHistoryKey, "{}"));
     loginHistoryTable.clear();
     if (!stored.is_array()) return;
     auto& credentials = engine::CredentialStore::instance();
@@ -177,7 +178,7 @@ void GlobalTable::load() {
         latelyService = servicesTable.empty() ? nlohmann::json::object() : servicesTable.front();
         save();
     } else {
-        auto record = nlohmann::json::parse(stored, nullptr, false);
+        auto record = engine::parseJson(stored);
         bool listed = std::any_of(servicesTable.begin(), servicesTable.end(),
                                   [&](const nlohmann::json& s) { return sameServer(s, record); });
         if (listed)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -38,16 +40,32 @@ std::string newDeviceId() {
 }
 
 std::string readDeviceId() {
+    // The id is the guest account's only credential: a file of its own (0600) keeps it when the key-value
+    // store is damaged and starts afresh.
     auto& store = engine::UserDefault::instance();
-    if (!store.hasKey(GlobalTable::kDeviceIdKey)) {
-        // Made once and kept, so the device keeps its account.
-        std::string id = newDeviceId();
-        store.setStringForKey(GlobalTable::kDeviceIdKey, id);
-        store.flush();
-        engine::log().info("made a new device id");
+    auto& files = engine::FileUtils::instance();
+    const std::string kept = [&] {
+        std::ifstream in(files.writablePathFor(GlobalTable::kDeviceIdKey), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    if (store.hasKey(GlobalTable::kDeviceIdKey)) {
+        std::string id = store.getStringForKey(GlobalTable::kDeviceIdKey);
+        if (!id.empty() && kept != id) files.writePrivateStringToWritable(GlobalTable::kDeviceIdKey, id);
         return id;
     }
-    return store.getStringForKey(GlobalTable::kDeviceIdKey);
+    if (kept.size() == 32 && kept.find_first_not_of("0123456789abcdef") == std::string::npos) {
+        store.setStringForKey(GlobalTable::kDeviceIdKey, kept);
+        store.flush();
+        engine::log().warn("the key-value store had no device id; took the one kept beside it");
+        return kept;
+    }
+    // Made once and kept, so the device keeps its account.
+    std::string id = newDeviceId();
+    files.writePrivateStringToWritable(GlobalTable::kDeviceIdKey, id);
+    store.setStringForKey(GlobalTable::kDeviceIdKey, id);
+    store.flush();
+    engine::log().info("made a new device id");
+    return id;
 }
 
 std::int64_t serverIdOf(const nlohmann::json& server) {

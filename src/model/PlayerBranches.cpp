@@ -33,7 +33,7 @@ void characterBranches(TableBuilder& b) {
         {svr::S2C_GOLD2_CHANGE, &CharInfoProto::gold2, &Player::onGold2Change},
     }};
     for (const auto& [id, get, update] : currencies) {
-        b.on<IntValueProto>(id, [id, get, update](const auto& m) {
+        b.on<IntValueProto>(id, [id = id, get = get, update = update](const auto& m) {
             if (!hasValue(*m, id)) return;
             const int value = m->value();
             const std::int64_t change = changeOf(value, (record().*get)());
@@ -78,7 +78,8 @@ void characterBranches(TableBuilder& b) {
         {svr::S2C_BUY_BUILDING_WORKER_COUNT, &CharInfoProto::set_buildingworkercount},
         {svr::S2C_EQUIP_MAX_COUNT_CHANGED, &CharInfoProto::set_maxequipcount},
     }};
-    for (const auto& [id, set] : fields) single(b, id, [set](Player& p, int value) { (*p.charInfo.*set)(value); });
+    for (const auto& [id, set] : fields)
+        single(b, id, [set = set](Player& p, int value) { (*p.charInfo.*set)(value); });
 
     // Before the first enter-game this does nothing, not even the parse (as every branch that needs the record).
     b.on<IntValuesProto>(svr::S2C_RANK_EXPERIENCE_CHANGE, [](const auto& m) {
@@ -156,7 +157,7 @@ void productionBranches(TableBuilder& b) {
         {svr::S2C_TANK_UPGRADE_CANCELED, &Player::onUpgradeTanksCanceled},
     }};
     for (const auto& [id, op] : tankJobs) {
-        b.on<VariableValuesProto>(id, [id, op](const auto& m) {
+        b.on<VariableValuesProto>(id, [id = id, op = op](const auto& m) {
             if (!hasPositions(*m, 3, id)) return;
             const int tank = m->values(0).id(), count = static_cast<int>(m->values(0).value());
             const int factory = m->values(1).id();
@@ -199,7 +200,7 @@ void productionBranches(TableBuilder& b) {
         {svr::S2C_BUFFITEM_CREATE_CANCELED, &Player::onItemBuildCanceled},
     }};
     for (const auto& [id, op] : itemJobs) {
-        b.on<VariableValuesProto>(id, [id, op](const auto& m) {
+        b.on<VariableValuesProto>(id, [id = id, op = op](const auto& m) {
             if (!hasPositions(*m, 3, id)) return;
             const int item = m->values(0).id(), count = static_cast<int>(m->values(0).value());
             const std::int64_t start = m->values(1).value(), end = m->values(2).value();
@@ -264,7 +265,7 @@ void possessionBranches(TableBuilder& b) {
         {svr::S2C_SPAREPART_UNDRESSED, &Player::onSparePartUnDressed},
     }};
     for (const auto& [id, op] : parts) {
-        b.on<SparePartProto>(id, [id, op](const auto& m) {
+        b.on<SparePartProto>(id, [id = id, op = op](const auto& m) {
             (player().*op)(*m);
             raise(id, engine::MessagePtr(m));
         });

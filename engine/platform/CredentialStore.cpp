@@ -223,7 +223,8 @@ void CredentialStore::load() {
             for (const auto& e : *accounts) {
                 auto name = e.find("name"), password = e.find("password"), kept = e.find("kept");
                 const bool inService = e.is_object() && kept != e.end() && *kept == kInService;
-                if (!e.is_object() || name == e.end() || !name->is_string() || name->get_ref<const std::string&>().empty() ||
+                if (!e.is_object() || name == e.end() || !name->is_string() ||
+                    name->get_ref<const std::string&>().empty() ||
                     (!inService && (password == e.end() || !password->is_string()))) {
                     log().warn("credential file \"{}\": an unreadable entry was skipped", file.string());
                     continue;

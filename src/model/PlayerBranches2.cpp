@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "src/app/views/Chat/ChatHelper.h"
 #include "src/model/PlayerBranchKit.h"
 
 namespace korvane::branchkit {
@@ -161,6 +162,11 @@ void socialBranches(TableBuilder& b) {
         [](const auto& m) { raise(svr::S2C_GLOBAL_PVP_GET_LIST, partsOf(m, m->mutable_mailbriefs())); }, false);
 
     b.on<S2CTalkProto>(svr::S2C_TALK, [](const auto& m) {
+        // Too long or too deep to read safely: neither the store nor the chat line gets it.
+        if (auto why = ChatHelper::refusedChatText(m->msg())) {
+            engine::log().warn("S2C_TALK from {} dropped: {}", m->sendplayerid(), *why);
+            return;
+        }
         player().onTalkMessage(m);
         raise(svr::S2C_TALK, engine::MessagePtr(m));
     });

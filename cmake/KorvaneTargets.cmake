@@ -41,7 +41,7 @@ function(korvane_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DBUS_SESSION_BUS_ADDRESS=;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
@@ -54,26 +54,54 @@ function(korvane_bench name)
   target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# korvane_fuzz(name TARGET fuzz-source DRIVER driver-sources DEPS ... [ARGS ...] [TIMEOUT s]):
-# `<name>_replay` runs the fuzz entry over fixed inputs in every build (so CI's sanitizers see it);
-# `<name>`, the libFuzzer target, is built only with clang and -DKORVANE_FUZZ=ON.
+# korvane_fuzz(name TARGET fuzz-source [DRIVER driver-sources] DEPS ... [CORPUS folders] [ARGS ...] [TIMEOUT s]):
+# `<name>_replay` runs the fuzz entry over fixed inputs in every build (so CI's sanitizers see it): with no
+# DRIVER, tests/support/FuzzReplay.cpp runs the CORPUS files and damaged copies of them. `<name>`, the
+# libFuzzer target, is built only with clang and -DKORVANE_FUZZ=ON; then the CTest `<name>_run` (label
+# "fuzz") fuzzes it for KORVANE_FUZZ_SECONDS from the CORPUS (or ARGS) folders.
+set(KORVANE_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz target runs in the fuzz build's CTest")
+if(KORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KORVANE_FUZZ needs clang (configure with the fuzz preset or CXX=clang++)")
+  endif()
+  # Everything the fuzz entries reach is instrumented, so libFuzzer sees which branches an input opens.
+  target_compile_options(korvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined)
+  add_custom_target(fuzz_targets)
+endif()
 function(korvane_fuzz name)
-  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "DRIVER;DEPS;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "DRIVER;DEPS;ARGS;CORPUS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  if(NOT ARG_DRIVER)
+    set(ARG_DRIVER ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplay.cpp)
+  endif()
+  if(NOT ARG_ARGS)
+    set(ARG_ARGS ${ARG_CORPUS})
+  endif()
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS ${ARG_ARGS})
+  endif()
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DBUS_SESSION_BUS_ADDRESS=;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   add_executable(${name}_replay ${ARG_TARGET} ${ARG_DRIVER})
   target_link_libraries(${name}_replay PRIVATE korvane_options ${ARG_DEPS})
   add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_ARGS})
-  set_tests_properties(${name}_replay PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set_tests_properties(${name}_replay PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   if(KORVANE_FUZZ)
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      message(FATAL_ERROR "KORVANE_FUZZ needs clang (configure with CXX=clang++)")
-    endif()
     add_executable(${name} ${ARG_TARGET})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS})
+    add_dependencies(fuzz_targets ${name})
+    # New inputs go to a folder of the build; the shipped corpus is only read.
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+    file(MAKE_DIRECTORY ${found})
+    add_test(NAME ${name}_run COMMAND ${name} -max_total_time=${KORVANE_FUZZ_SECONDS} -timeout=10
+      -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-
+      ${found} ${ARG_CORPUS})
+    math(EXPR run_timeout "${KORVANE_FUZZ_SECONDS} * 3 + 60")
+    set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT ${run_timeout} ENVIRONMENT "${env}")
   endif()
 endfunction()

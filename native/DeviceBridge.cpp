@@ -1,5 +1,6 @@
 #include "native/DeviceBridge.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace native {
@@ -7,7 +8,7 @@ namespace native {
 bool DeviceBridge::callAndroidBridge(const std::string& json) {
     if (platform_ != NativePlatform::Android) return false;
     // The device's own side would act on the message; the stand-in only keeps it.
-    nlohmann::json message = nlohmann::json::parse(json, nullptr, false);
+    nlohmann::json message = engine::parseJson(json);
     if (!message.is_object() || !message.contains("calling_method_name")) {
         engine::log().warn("device bridge: Android side got a message it cannot read");
         return true;

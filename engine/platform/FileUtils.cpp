@@ -152,10 +152,14 @@ std::string FileUtils::getWritablePath() {
     if (!writableReady_) {
         std::error_code ec;
         fs::create_directories(writable_, ec);
-        if (ec)
+        if (ec) {
             log().error("cannot create the writable folder \"{}\": {}", writable_, ec.message());
-        else
+        } else {
             writableReady_ = true;
+            // It holds the device id and the settings: for this user only.
+            fs::permissions(writable_, fs::perms::owner_all, fs::perm_options::replace, ec);
+            if (ec) log().warn("cannot make the writable folder \"{}\" private: {}", writable_, ec.message());
+        }
     }
     return writable_;
 }
@@ -179,7 +183,7 @@ bool FileUtils::writeInWritable(const std::string& relative, std::string_view co
 }
 
 bool FileUtils::writeStringToWritable(const std::string& relative, std::string_view content) {
-    return writeInWritable(relative, content, 0644);
+    return writeInWritable(relative, content, 0600);
 }
 
 bool FileUtils::writePrivateStringToWritable(const std::string& relative, std::string_view content) {

@@ -35,10 +35,11 @@ public:
     void setWritablePath(const std::string& dir);
     std::string getWritablePath();
 
-    // Writes a file of the writable folder atomically (temporary file, then rename).
-    // `relative` must stay inside the folder: no "..", no absolute path. Returns false with a log line.
+    // Writes a file of the writable folder atomically (temporary file, then rename), mode 0600 (the folder
+    // itself is made 0700). `relative` must stay inside the folder: no "..", no absolute path. Returns
+    // false with a log line.
     bool writeStringToWritable(const std::string& relative, std::string_view content);
-    // The same for secrets: the file is created with mode 0600 whatever the umask.
+    // The same, for secrets (also mode 0600 whatever the umask).
     bool writePrivateStringToWritable(const std::string& relative, std::string_view content);
     std::filesystem::path writablePathFor(const std::string& relative);  // throws std::invalid_argument on escapes
 

@@ -1,7 +1,10 @@
 #pragma once
-// The key-value store: strings, booleans and integers on SQLite in the writable folder.
-// Writes collect in one transaction that `flush` commits; a crash loses only what was set after the
-// last flush. When no file can be opened the store lives in memory for the run, with a log line.
+// The key-value store: strings, booleans and integers on SQLite in the writable folder (mode 0600).
+// Writes collect in memory and `flush` applies them in one short transaction, so no transaction stays
+// open between frames; a crash loses only what was set after the last flush. Damage SQLite would pass
+// over silently (a file cut to zero, a lost journal, a damaged journal header) gets a log line, and so
+// does a second client on the same folder. When no file can be opened the store lives in memory for the
+// run, with a log line.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +27,7 @@ public:
     void setBoolForKey(const std::string& key, bool value);
     void setIntegerForKey(const std::string& key, std::int64_t value);
     void deleteValueForKey(const std::string& key);
-    void flush();  // what was set before a flush survives a crash
+    void flush();  // what was set before a flush survives a crash; kept for the next flush while busy
 
     std::string path();  // the store's file ("" for the in-memory fallback)
 

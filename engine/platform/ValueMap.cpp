@@ -33,6 +33,26 @@ class Reader {
 public:
     explicit Reader(std::string_view source) : source_(source) {}
 
+    // The tree's depth is checked before the walk, which recurses once per level.
+    bool tooDeep(const pugi::xml_node& top) const {
+        int depth = 0;
+        for (auto n = top; n;) {
+            const std::string_view tag = n.name();
+            if (auto c = firstElement(n); c && (tag == "dict" || tag == "array")) {
+                if (++depth > kValueMapMaxDepth) return true;
+                n = c;
+                continue;
+            }
+            while (n && n != top && !nextElement(n)) {
+                n = n.parent();
+                --depth;
+            }
+            if (!n || n == top) break;
+            n = nextElement(n);
+        }
+        return false;
+    }
+
     std::optional<Value> read(const pugi::xml_node& n) {
         std::string_view tag = n.name();
         std::string_view text = n.text().get();
@@ -150,7 +170,12 @@ Value parsePropertyList(std::string_view xml, std::string_view source) {
         log().warn("{}: the value map holds no value", source);
         return {};
     }
-    auto v = Reader(source).read(top);
+    Reader reader(source);
+    if (reader.tooDeep(top)) {
+        log().warn("{}: the value map nests deeper than {} levels; refused", source, kValueMapMaxDepth);
+        return {};
+    }
+    auto v = reader.read(top);
     return v ? std::move(*v) : Value();
 }
 

@@ -8,7 +8,11 @@
 
 namespace engine {
 
-// The root value of a property list, or null (with a log line naming `source`) when the text is broken.
+// Dictionaries and arrays nest at most this deep; sheets and contact lists use three levels.
+inline constexpr int kValueMapMaxDepth = 128;
+
+// The root value of a property list, or null (with a log line naming `source`) when the text is broken
+// or nests deeper than kValueMapMaxDepth.
 // Entries that cannot be read (unknown element, bad number) are left out with a log line.
 Value parsePropertyList(std::string_view xml, std::string_view source = "value map");
 // Property-list XML for a value; null, callables and messages are left out with a log line.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -146,27 +147,37 @@ std::vector<TextLine> Fonts::layoutLines(const std::string& text, const TextStyl
         if (style.wrapWidth <= 0) {
             lines.push_back({para, runWidth(para, style)});
         } else {
-            // Greedy: grow the line until it is too wide, then break at the last allowed place.
+            // Greedy: the longest line that is not too wide, then back to the last allowed place. The sum of
+            // the characters' own widths finds the end, the line's measured width corrects it by a character
+            // or two: measuring every longer prefix would make one long word quadratic.
             auto cps = codepoints(para);
+            std::unordered_map<char32_t, float> own;
+            auto charWidth = [&](std::size_t i) {
+                auto [it, added] = own.try_emplace(cps[i], 0.f);
+                if (added) it->second = runWidth(toUtf8(cps, i, i + 1), style);
+                return it->second;
+            };
+            auto fits = [&](std::size_t from, std::size_t to) {
+                return to == from + 1 || runWidth(toUtf8(cps, from, to), style) <= style.wrapWidth;
+            };
             std::size_t lineStart = 0;
             while (lineStart < cps.size()) {
-                std::size_t lastBreak = std::string::npos, end = lineStart;
-                float width = 0;
-                while (end < cps.size()) {
-                    float w = runWidth(toUtf8(cps, lineStart, end + 1), style);
-                    if (w > style.wrapWidth && end > lineStart) break;
-                    width = w;
-                    ++end;
-                    if (cps[end - 1] == U' ' || breaksAnywhere(cps[end - 1]) ||
-                        (end < cps.size() && breaksAnywhere(cps[end])))
-                        lastBreak = end;
+                std::size_t end = lineStart;
+                for (float sum = 0; end < cps.size(); ++end) {
+                    sum += charWidth(end);
+                    if (sum > style.wrapWidth && end > lineStart) break;
                 }
+                while (end > lineStart + 1 && !fits(lineStart, end)) --end;
+                while (end < cps.size() && fits(lineStart, end + 1)) ++end;
+                std::size_t lastBreak = std::string::npos;
+                for (std::size_t i = lineStart + 1; i <= end; ++i)
+                    if (cps[i - 1] == U' ' || breaksAnywhere(cps[i - 1]) || (i < cps.size() && breaksAnywhere(cps[i])))
+                        lastBreak = i;
                 if (end < cps.size() && lastBreak != std::string::npos && lastBreak > lineStart) end = lastBreak;
                 std::size_t shown = end;
                 while (shown > lineStart && cps[shown - 1] == U' ') --shown;  // trailing spaces take no room
                 std::string s = toUtf8(cps, lineStart, shown);
-                width = runWidth(s, style);
-                lines.push_back({s, width});
+                lines.push_back({s, runWidth(s, style)});
                 lineStart = end;
                 while (lineStart < cps.size() && cps[lineStart] == U' ') ++lineStart;
             }

@@ -1,13 +1,12 @@
 #include "engine/scene/SpriteFrame.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/ValueMap.h"
 
 namespace engine {
 
@@ -50,29 +49,6 @@ void SpriteFrame::texCoords(const Rect& part, Vec2 out[4]) const {
 
 // --- property lists -------------------------------------------------------------------------------
 namespace {
-Value plistValue(const pugi::xml_node& n) {
-    std::string kind = n.name();
-    if (kind == "dict") {
-        ValueRecord r;
-        for (pugi::xml_node k = n.child("key"); k; k = k.next_sibling("key")) {
-            pugi::xml_node v = k.next_sibling();
-            if (!v) break;
-            r[k.text().as_string()] = plistValue(v);
-        }
-        return Value(std::move(r));
-    }
-    if (kind == "array") {
-        ValueList l;
-        for (auto c : n.children()) l.push_back(plistValue(c));
-        return Value(std::move(l));
-    }
-    if (kind == "true") return Value(true);
-    if (kind == "false") return Value(false);
-    if (kind == "integer") return Value(static_cast<long long>(n.text().as_llong()));
-    if (kind == "real") return Value(n.text().as_double());
-    return Value(std::string(n.text().as_string()));
-}
-
 const Value* field(const ValueRecord& r, const char* key) {
     auto it = r.find(key);
     return it == r.end() ? nullptr : &it->second;
@@ -159,14 +135,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         log().warn("sprite sheet '{}' not found", plist);
         return false;
     }
-    pugi::xml_document doc;
-    auto parsed = doc.load_buffer(content->data(), content->size());
-    pugi::xml_node root = doc.child("plist").child("dict");
-    if (!parsed || !root) {
-        log().warn("sprite sheet '{}' is not a property list: {}", plist, parsed.description());
+    // The one property-list reader: it refuses nesting beyond its limit before walking the tree.
+    Value top = parsePropertyList(*content, plist);
+    if (!top.isRecord()) {
+        log().warn("sprite sheet '{}' is not a property list with a dictionary", plist);
         return false;
     }
-    Value top = plistValue(root);
     const Value* framesV = field(top.asRecord(), "frames");
     if (!framesV || !framesV->isRecord()) {
         log().warn("sprite sheet '{}' has no frames", plist);

@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <unordered_set>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Layout.h"
@@ -67,10 +70,16 @@ struct Reader {
     const json& get(const json& o, const char* key) const { return o.find(key).value(); }
     float number(const json& v, const char* key) const {
         if (!v.is_number()) fail(std::string("\"") + key + "\" must be a number");
-        return v.get<float>();
+        const double d = v.get<double>();
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) fail(std::string("\"") + key + "\" is out of range");
+        return static_cast<float>(d);
     }
     int integer(const json& v, const char* key) const {
         if (!v.is_number_integer()) fail(std::string("\"") + key + "\" must be a whole number");
+        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                                   : v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                         v.get<std::int64_t>() > std::numeric_limits<int>::max())
+            fail(std::string("\"") + key + "\" is out of range");
         return v.get<int>();
     }
     bool boolean(const json& v, const char* key) const {
@@ -745,6 +754,8 @@ LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
 
 LoadedLayout LayoutReader::parse(std::string_view text, const std::string& file) {
     json doc;
+    if (jsonNestingDepth(text) > kJsonMaxDepth)
+        throw LayoutError(file + ": nests deeper than " + std::to_string(kJsonMaxDepth) + " levels");
     try {
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
@@ -753,8 +764,14 @@ LoadedLayout LayoutReader::parse(std::string_view text, const std::string& file)
         // nlohmann's message carries its own prefix; keep the part after "parse error ...: ".
         if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
         throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
+    } catch (const json::exception& e) {  // a number out of range, for one
+        throw LayoutError(file + ": " + e.what());
     }
-    return build(doc, file);
+    try {
+        return build(doc, file);
+    } catch (const json::exception& e) {
+        throw LayoutError(file + ": " + e.what());
+    }
 }
 
 LoadedLayout LayoutReader::loadWithTimeline(const std::string& name) {

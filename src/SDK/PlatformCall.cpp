@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "native/DeviceBridge.h"
@@ -27,7 +28,7 @@ bool callPlatform(std::string_view method, const nlohmann::json& params) {
 namespace {
 
 void runPlatformCall(const std::string& json) {
-    const nlohmann::json message = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json message = engine::parseJson(json);
     if (!message.is_object()) {
         engine::log().error("receivePlatformCall: not a JSON object ({} bytes); nothing run", json.size());
         return;

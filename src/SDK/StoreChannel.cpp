@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/platform/FileUtils.h"
@@ -35,7 +36,7 @@ ProductTable ProductTable::load(const std::string& file) {
 
 ProductTable ProductTable::fromJson(std::string_view json, const std::string& origin) {
     ProductTable table;
-    const auto doc = nlohmann::json::parse(json, nullptr, false);
+    const auto doc = engine::parseJson(json);
     if (!doc.is_object() || !doc.value("storeIdPrefix", nlohmann::json()).is_string() ||
         !doc.value("products", nlohmann::json()).is_array()) {
         engine::log().error("store: product table {} is broken; the channel knows no product", origin);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/FileUtils.h"
@@ -37,16 +40,32 @@ std::string newDeviceId() {
 }
 
 std::string readDeviceId() {
+    // The id is the guest account's only credential: a file of its own (0600) keeps it when the key-value
+    // store is damaged and starts afresh.
     auto& store = engine::UserDefault::instance();
-    if (!store.hasKey(GlobalTable::kDeviceIdKey)) {
-        // Made once and kept, so the device keeps its account.
-        std::string id = newDeviceId();
-        store.setStringForKey(GlobalTable::kDeviceIdKey, id);
-        store.flush();
-        engine::log().info("made a new device id");
+    auto& files = engine::FileUtils::instance();
+    const std::string kept = [&] {
+        std::ifstream in(files.writablePathFor(GlobalTable::kDeviceIdKey), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    if (store.hasKey(GlobalTable::kDeviceIdKey)) {
+        std::string id = store.getStringForKey(GlobalTable::kDeviceIdKey);
+        if (!id.empty() && kept != id) files.writePrivateStringToWritable(GlobalTable::kDeviceIdKey, id);
         return id;
     }
-    return store.getStringForKey(GlobalTable::kDeviceIdKey);
+    if (kept.size() == 32 && kept.find_first_not_of("0123456789abcdef") == std::string::npos) {
+        store.setStringForKey(GlobalTable::kDeviceIdKey, kept);
+        store.flush();
+        engine::log().warn("the key-value store had no device id; took the one kept beside it");
+        return kept;
+    }
+    // Made once and kept, so the device keeps its account.
+    std::string id = newDeviceId();
+    files.writePrivateStringToWritable(GlobalTable::kDeviceIdKey, id);
+    store.setStringForKey(GlobalTable::kDeviceIdKey, id);
+    store.flush();
+    engine::log().info("made a new device id");
+    return id;
 }
 
 std::int64_t serverIdOf(const nlohmann::json& server) {
@@ -88,7 +107,7 @@ void GlobalTable::init(std::function<void()> callback) {
 void GlobalTable::readGameConfig() {
     auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
     if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
-    auto config = nlohmann::json::parse(*text, nullptr, false);
+    auto config = engine::parseJson(*text);
     if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
     url = config.value("url", "");
     regionid = config.contains("regionid") && config["regionid"].is_number()
@@ -116,7 +135,7 @@ void GlobalTable::onServiceList(const engine::HttpResponse& response) {
                            response.status);
         return;
     }
-    auto reply = nlohmann::json::parse(response.responseText, nullptr, false);
+    auto reply = engine::parseJson(response.responseText);
     if (!reply.is_object() || !reply.contains("result")) {
         engine::log().warn("server list reply is not a JSON object with a result");
         return;
@@ -139,7 +158,7 @@ void GlobalTable::onServiceList(const engine::HttpResponse& response) {
 
 void GlobalTable::loadLoginHistory() {
     auto& store = engine::UserDefault::instance();
-    auto stored = nlohmann::json::parse(store.getStringForKey(kLoginHistoryKey, "{}"), nullptr, false);
+    auto stored = engine::parseJson(store.getStringForKey(kLoginHistoryKey, "{}"));
     loginHistoryTable.clear();
     if (!stored.is_array()) return;
     auto& credentials = engine::CredentialStore::instance();
@@ -182,7 +201,7 @@ void GlobalTable::load() {
         latelyService = servicesTable.empty() ? nlohmann::json::object() : servicesTable.front();
         save();
     } else {
-        auto record = nlohmann::json::parse(stored, nullptr, false);
+        auto record = engine::parseJson(stored);
         bool listed = std::any_of(servicesTable.begin(), servicesTable.end(),
                                   [&](const nlohmann::json& s) { return sameServer(s, record); });
         if (listed)

@@ -68,10 +68,10 @@ std::optional<Point> screenToTile(double screenX, double screenY) {
     return std::nullopt;
 }
 
-void debug_print(std::string_view text, std::source_location where) {
-    std::string_view file = where.file_name();
+void debug_print(std::string_view text, CallerPlace where) {
+    std::string_view file = where.file;
     if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-    engine::log().debug("{}:{}: {}", file, where.line(), text);
+    engine::log().debug("{}:{}: {}", file, where.line, text);
 }
 
 std::string _RP(const std::string& frameName) {

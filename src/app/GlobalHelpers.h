@@ -2,7 +2,6 @@
 // Process-wide helpers that belong to no single feature: per-account storage keys, screen anchors, the
 // projection of the world map's tilted ground, draw orders, army target kinds and the game reset.
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -80,8 +79,15 @@ float getSystemFontLineHeight(float size);
 // Closes the soft keyboard.
 inline void shutIME() { AppHooks.shutIME(); }
 
+// The caller's place. The compiler built-ins work with every clang and gcc we build with, which
+// std::source_location does not (clang before 15 with the GNU library lacks it).
+struct CallerPlace {
+    const char* file;
+    int line;
+};
+
 // Writes the caller's file (trimmed to its name) and line, then the text (a diagnostic aid).
-void debug_print(std::string_view text, std::source_location where = std::source_location::current());
+void debug_print(std::string_view text, CallerPlace where = {__builtin_FILE(), __builtin_LINE()});
 
 // Resets the client for a new game entry: the screen registry, the chat store and the own legion's
 // record. Global, the player record, mail, activities and the event bus stay.

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Clock.h"
@@ -123,7 +124,7 @@ void startupPhase3(const StartupOptions& options) {
 void startupPhase4(const StartupOptions&) {
     auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
     if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
-    auto config = nlohmann::json::parse(*text, nullptr, false);
+    auto config = engine::parseJson(*text);
     if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
     auto& report = UtilTools::reportSettings();
     report.address = config.value("bugRepostUtl", "");
@@ -149,7 +150,7 @@ void buildTextureIndex() {
         engine::log().warn("{} not found: no sprite-sheet index", kSheetIndexFile);
         return;
     }
-    auto index = nlohmann::json::parse(*text, nullptr, false);
+    auto index = engine::parseJson(*text);
     if (!index.is_object() || !index.contains("plist") || !index["plist"].is_array()) {
         engine::log().warn("{} holds no \"plist\" list: no sprite-sheet index", kSheetIndexFile);
         return;

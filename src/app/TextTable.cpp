@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -202,7 +203,7 @@ bool TextTables::loadFromText(const std::string& language, std::string_view json
     auto& s = state();
     s.loaded = true;
     s.language = language;
-    auto doc = nlohmann::json::parse(json, nullptr, false);
+    auto doc = engine::parseJson(json);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("texts") || !doc["texts"].is_object()) {
         engine::log().error("text table {}: not a JSON object with a \"texts\" object; every text shows its id",
                             origin);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "src/app/TextTable.h"
@@ -31,7 +32,7 @@ const Table& loaded() {
         return *t;
     }
     try {
-        auto doc = nlohmann::json::parse(*text);
+        auto doc = engine::parseJson(*text);
         for (const auto& [language, entries] : doc.items()) {
             if (!entries.is_object()) continue;
             auto& map = (*t)[language];

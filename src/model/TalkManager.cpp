@@ -12,6 +12,10 @@ namespace korvane {
 void TalkManager::addTalkMessage(const TalkMessagePtr& message) {
     if (!message) return;
     if (view_.isInBlackList && view_.isInBlackList(message->sendplayerid())) return;
+    if (auto why = ChatHelper::refusedChatText(message->msg())) {
+        engine::log().warn("chat message from {} dropped: {}", message->sendplayerid(), *why);
+        return;
+    }
 
     const int channel = message->channeltype();
     std::optional<int> partner;

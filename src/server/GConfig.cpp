@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "src/app/UtilFormats.h"
@@ -127,6 +128,9 @@ const TableSpec* specOf(std::string_view name) {
 
 // A whole-number field value, as used by the numeric indexes.
 std::optional<std::int64_t> wholeNumber(const json& v) {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= std::uint64_t(INT64_MAX) ? std::optional(std::int64_t(v.get<std::uint64_t>()))
+                                                                   : std::nullopt;
     if (v.is_number_integer()) return v.get<std::int64_t>();
     if (v.is_number_float()) {
         double d = v.get<double>();
@@ -159,14 +163,15 @@ std::shared_ptr<const json> readDocument(const std::string& file) {
         engine::log().error("data file \"{}\": not found; its tables stay empty", file);
         return nullptr;
     }
-    try {
-        auto doc = std::make_shared<const json>(json::parse(*text));
-        s.docs.emplace(file, doc);
-        return doc;
-    } catch (const json::parse_error& e) {
-        engine::log().error("data file \"{}\": not valid JSON ({}); its tables stay empty", file, e.what());
+    std::string error;
+    json parsed = engine::parseJson(*text, &error);
+    if (parsed.is_discarded()) {
+        engine::log().error("data file \"{}\": not valid JSON ({}); its tables stay empty", file, error);
         return nullptr;
     }
+    auto doc = std::make_shared<const json>(std::move(parsed));
+    s.docs.emplace(file, doc);
+    return doc;
 }
 
 const json* memberRows(const json& doc, const std::string& file, std::string_view member) {
@@ -274,9 +279,15 @@ const ConfigTable& GConfig::getConfig(std::string_view tableName) {
             table->rows_ = rows;
         }
     }
-    if (!spec->defaultKey.empty())
-        fileRows(*table, table->index_, spec->defaultKey,
-                 [&](const json& row) { return fieldKey(row, spec->defaultKey); });
+    try {
+        if (!spec->defaultKey.empty())
+            fileRows(*table, table->index_, spec->defaultKey,
+                     [&](const json& row) { return fieldKey(row, spec->defaultKey); });
+    } catch (const json::exception& e) {
+        engine::log().error("data table {}: {} ({}); the table stays empty", tableName, e.what(), file);
+        table->index_.clear();
+        table->rows_ = &kEmptyRows;
+    }
     auto& stored = s.tables[table->name_];
     stored = std::move(table);
     return *stored;
@@ -297,7 +308,13 @@ void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const Tab
             auto x = wholeField(row, spec.first);
             auto y = wholeField(row, spec.second);
             if (!x || !y) return std::nullopt;
-            return std::to_string(*x * 1000 + *y);
+            std::int64_t key = 0;
+            if (__builtin_mul_overflow(*x, 1000, &key) || __builtin_add_overflow(key, *y, &key)) {
+                engine::log().warn("data table {}: {} {} and {} {} give no key in range; row not reachable by key",
+                                   table.name(), spec.first, *x, spec.second, *y);
+                return std::nullopt;
+            }
+            return std::to_string(key);
         });
     }
 }

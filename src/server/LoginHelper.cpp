@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
@@ -72,7 +73,7 @@ std::optional<nlohmann::json> LoginHelper::replyObject(const engine::HttpRespons
         engine::log().warn("{} request failed: status {} {}", what, response.status, response.statusText);
         return std::nullopt;
     }
-    auto reply = nlohmann::json::parse(response.responseText, nullptr, false);
+    auto reply = engine::parseJson(response.responseText);
     if (!reply.is_object()) {
         engine::log().warn("{} reply is not a JSON object", what);
         return std::nullopt;
@@ -92,7 +93,7 @@ const std::string& LoginHelper::accountKey() {
     if (!key) {
         key.emplace();
         auto text = engine::FileUtils::instance().getStringFromFile("res/GameConfig.json");
-        auto config = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        auto config = text ? engine::parseJson(*text) : nlohmann::json();
         if (config.is_object() && config.contains("accountKey") && config["accountKey"].is_string())
             *key = config["accountKey"].get<std::string>();
         else

@@ -95,7 +95,8 @@ void ViewBase::createResoueceBinding(const std::map<std::string, ResourceBinding
                 engine::log().warn("{}: \"{}\" cannot bind {} to \"{}\"", resourceFile_, nodeName, event, method);
                 continue;
             }
-            widget->addTouchEventListener([handler = it->second, method](engine::ui::Widget* w, engine::ui::TouchEventType t) {
+            widget->addTouchEventListener([handler = it->second, method = method](engine::ui::Widget* w,
+                                                                                 engine::ui::TouchEventType t) {
                 runGuarded(method, [&] { handler(w, t); });
             });
         }

@@ -28,7 +28,7 @@ void characterBranches(MessageBranches& b) {
         {svr::S2C_GOLD2_CHANGE, &CharInfoProto::gold2, &Player::onGold2Change},
     }};
     for (const auto& [id, get, update] : currencies) {
-        b.on<IntValueProto>(id, [id, get, update](const auto& m) {
+        b.on<IntValueProto>(id, [id = id, get = get, update = update](const auto& m) {
             if (!hasValue(*m, id)) return;
             const int value = m->value();
             const std::int64_t change = changeOf(value, (record().*get)());
@@ -73,7 +73,8 @@ void characterBranches(MessageBranches& b) {
         {svr::S2C_BUY_BUILDING_WORKER_COUNT, &CharInfoProto::set_buildingworkercount},
         {svr::S2C_EQUIP_MAX_COUNT_CHANGED, &CharInfoProto::set_maxequipcount},
     }};
-    for (const auto& [id, set] : fields) single(b, id, [set](Player& p, int value) { (*p.charInfo.*set)(value); });
+    for (const auto& [id, set] : fields)
+        single(b, id, [set = set](Player& p, int value) { (*p.charInfo.*set)(value); });
 
     // Before the first enter-game this does nothing, not even the parse (as every branch that needs the record).
     b.on<IntValuesProto>(svr::S2C_RANK_EXPERIENCE_CHANGE, [](const auto& m) {

@@ -57,7 +57,7 @@ void possessionBranches(MessageBranches& b) {
         {svr::S2C_SPAREPART_UNDRESSED, &Player::onSparePartUnDressed},
     }};
     for (const auto& [id, op] : parts) {
-        b.on<SparePartProto>(id, [id, op](const auto& m) {
+        b.on<SparePartProto>(id, [id = id, op = op](const auto& m) {
             (player().*op)(*m);
             raise(id, engine::MessagePtr(m));
         });

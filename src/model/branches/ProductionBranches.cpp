@@ -22,7 +22,7 @@ void productionBranches(MessageBranches& b) {
         {svr::S2C_TANK_UPGRADE_CANCELED, &Player::onUpgradeTanksCanceled},
     }};
     for (const auto& [id, op] : tankJobs) {
-        b.on<VariableValuesProto>(id, [id, op](const auto& m) {
+        b.on<VariableValuesProto>(id, [id = id, op = op](const auto& m) {
             if (!hasPositions(*m, 3, id)) return;
             const int tank = m->values(0).id(), count = static_cast<int>(m->values(0).value());
             const int factory = m->values(1).id();
@@ -64,7 +64,7 @@ void productionBranches(MessageBranches& b) {
         {svr::S2C_BUFFITEM_CREATE_CANCELED, &Player::onItemBuildCanceled},
     }};
     for (const auto& [id, op] : itemJobs) {
-        b.on<VariableValuesProto>(id, [id, op](const auto& m) {
+        b.on<VariableValuesProto>(id, [id = id, op = op](const auto& m) {
             if (!hasPositions(*m, 3, id)) return;
             const int item = m->values(0).id(), count = static_cast<int>(m->values(0).value());
             const std::int64_t start = m->values(1).value(), end = m->values(2).value();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/app/views/Chat/ChatHelper.h"
 #include "src/model/branches/BranchKit.h"
 
 namespace korvane::branchkit {
@@ -40,6 +41,11 @@ void socialBranches(MessageBranches& b) {
         [](const auto& m) { raise(svr::S2C_GLOBAL_PVP_GET_LIST, partsOf(m, m->mutable_mailbriefs())); }, NeedsPlayer::No);
 
     b.on<S2CTalkProto>(svr::S2C_TALK, [](const auto& m) {
+        // Too long or too deep to read safely: neither the store nor the chat line gets it.
+        if (auto why = ChatHelper::refusedChatText(m->msg())) {
+            engine::log().warn("S2C_TALK from {} dropped: {}", m->sendplayerid(), *why);
+            return;
+        }
         player().onTalkMessage(m);
         raise(svr::S2C_TALK, engine::MessagePtr(m));
     });

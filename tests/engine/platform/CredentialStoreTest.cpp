@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -90,4 +94,115 @@ TEST_F(CredentialStoreTest, AFileReadableByOthersIsMadePrivateAndBadEntriesAreSk
     EXPECT_EQ(mode(), 0600u);
     EXPECT_FALSE(logMentionsSecret(cap));
     EXPECT_THROW(store.open("../creds.json"), std::invalid_argument);
+}
+
+namespace {
+
+// The desktop's secret service as a test double: a map, and a gate that holds every call until opened.
+class FakeSecretService : public engine::SecretBackend {
+public:
+    explicit FakeSecretService(bool runs) : runs_(runs) {}
+    bool available() override {
+        wait();
+        return runs_;
+    }
+    bool store(const std::string& account, const std::string& password) override {
+        wait();
+        std::lock_guard lock(m_);
+        kept_[account] = password;
+        return true;
+    }
+    std::optional<std::string> lookup(const std::string& account) override {
+        wait();
+        std::lock_guard lock(m_);
+        auto it = kept_.find(account);
+        return it == kept_.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool clear(const std::string& account) override {
+        wait();
+        std::lock_guard lock(m_);
+        return kept_.erase(account) > 0;
+    }
+    void close() {
+        std::lock_guard lock(m_);
+        open_ = false;
+    }
+    void open() {
+        {
+            std::lock_guard lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    std::map<std::string, std::string> kept() {
+        std::lock_guard lock(m_);
+        return kept_;
+    }
+
+private:
+    void wait() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return open_; });
+    }
+    bool runs_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    std::map<std::string, std::string> kept_;
+};
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(CredentialStoreTest, WithoutASecretServiceTheFileKeepsThePasswordsAndTheLogSaysSo) {
+    for (bool runs : {false, true}) {
+        store.reset();
+        engine::LogCapture cap;
+        if (runs) store.useSecretBackend(std::make_shared<FakeSecretService>(false));
+        else store.useSecretBackend(nullptr);
+        EXPECT_TRUE(store.set("pilot", "s3cret-1"));
+        store.settle();
+        EXPECT_FALSE(store.inSecretService());
+        EXPECT_TRUE(cap.contains("passwords are kept in the private file")) << runs;
+        EXPECT_NE(fileText(store.path()).find("s3cret-1"), std::string::npos);
+        EXPECT_FALSE(logMentionsSecret(cap));
+    }
+}
+
+// With a secret service the file keeps only names, and no call waits on the service.
+TEST_F(CredentialStoreTest, ASecretServiceKeepsThePasswordsWithoutBlocking) {
+    auto service = std::make_shared<FakeSecretService>(true);
+    // A password from before the service: it moves over.
+    ASSERT_TRUE(engine::FileUtils::instance().writePrivateStringToWritable(
+        "credentials.json", R"({"accounts":[{"name":"old","password":"s3cret-old"}]})"));
+    engine::LogCapture cap;
+    store.useSecretBackend(service);
+    EXPECT_EQ(store.get("old"), "s3cret-old");
+    store.settle();
+    EXPECT_TRUE(store.inSecretService());
+    EXPECT_TRUE(cap.contains("passwords are kept in the desktop's secret service"));
+
+    service->close();  // the service hangs: setting a password must not wait for it
+    EXPECT_TRUE(store.set("pilot", "s3cret-1"));
+    EXPECT_EQ(store.get("pilot"), "s3cret-1");
+    service->open();
+    store.settle();
+    EXPECT_EQ(service->kept(), (std::map<std::string, std::string>{{"old", "s3cret-old"}, {"pilot", "s3cret-1"}}));
+    const std::string text = fileText(store.path());
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(mode(), 0600u);
+
+    // Read back: names at once, passwords once the lookups came back.
+    store.useSecretBackend(service);
+    EXPECT_EQ(store.names(), (std::vector<std::string>{"old", "pilot"}));
+    store.settle();
+    EXPECT_EQ(store.get("pilot"), "s3cret-1");
+    EXPECT_TRUE(store.remove("old"));
+    store.settle();
+    EXPECT_EQ(service->kept().count("old"), 0u);
+    EXPECT_FALSE(logMentionsSecret(cap));
 }

@@ -118,7 +118,8 @@ TEST_F(FileUtilsTest, WritableFolderIsCreatedAndWritesReplaceWholeFiles) {
     EXPECT_EQ(fu.writablePathFor("sub/state.json"), nested / "sub/state.json");
 }
 
-TEST_F(FileUtilsTest, PrivateFilesGetMode0600WhateverTheUmask) {
+// Every file of the writable folder is the user's own: the folder holds the guest account's device id.
+TEST_F(FileUtilsTest, WritableFilesGetMode0600WhateverTheUmask) {
     mode_t old = ::umask(0);
     ASSERT_TRUE(fu.writePrivateStringToWritable("secret.json", "{}"));
     ASSERT_TRUE(fu.writeStringToWritable("open.json", "{}"));
@@ -126,7 +127,7 @@ TEST_F(FileUtilsTest, PrivateFilesGetMode0600WhateverTheUmask) {
     ASSERT_TRUE(fu.writeStringToWritable("umasked.json", "{}"));
     ::umask(old);
     EXPECT_EQ(modeOf(writable.dir.path() / "secret.json"), 0600u);
-    EXPECT_EQ(modeOf(writable.dir.path() / "open.json"), 0644u);
+    EXPECT_EQ(modeOf(writable.dir.path() / "open.json"), 0600u);
     EXPECT_EQ(modeOf(writable.dir.path() / "umasked.json"), 0600u);
 
     // Rewriting a file that was readable by others leaves it private.
@@ -140,6 +141,7 @@ TEST_F(FileUtilsTest, DefaultWritableFolderFollowsXdgDataHome) {
     fu.reset();
     EXPECT_EQ(fu.getWritablePath(), (writable.dir.path() / "korvane").string() + "/");
     EXPECT_TRUE(fs::is_directory(writable.dir.path() / "korvane"));
+    EXPECT_EQ(modeOf(writable.dir.path() / "korvane"), 0700u);
 }
 
 TEST_F(FileUtilsTest, AFailedWriteSaysSoAndLeavesNoTemporaryFile) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,4 +141,113 @@ TEST_F(UserDefaultTest, AnUnopenableFileFallsBackToMemory) {
     store.setIntegerForKey("n", 3);
     store.flush();
     EXPECT_EQ(store.getIntegerForKey("n"), 3);
+}
+
+namespace {
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Writes and flushes in a child that dies without closing, so the journal stays beside the file.
+void crashAfterFlush(const std::string& file) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto& s = UserDefault::instance();
+        s.open(file);
+        s.setStringForKey("kept", "maybe");
+        s.flush();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(file + "-wal"));
+}
+
+}  // namespace
+
+TEST_F(UserDefaultTest, StoreAndJournalAreTheUsersOwn) {
+    mode_t old = ::umask(0);
+    store.open(file);
+    store.setStringForKey("k", "v");
+    store.flush();
+    ::umask(old);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file + "-wal"), 0600u);
+    store.reset();
+    fs::permissions(file, fs::perms(0644));
+    store.open(file);
+    EXPECT_EQ(modeOf(file), 0600u);
+}
+
+// Damage SQLite would pass over silently: each variant says so, and the store goes on working.
+TEST_F(UserDefaultTest, SilentDamageGetsItsLogLine) {
+    struct Case {
+        const char* name;
+        void (*damage)(const std::string& file);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"cut to zero", [](const std::string& f) { fs::resize_file(f, 0); }, "was cut to zero bytes"},
+        {"journal lost", [](const std::string& f) { fs::remove(f + "-wal"); }, "its journal is lost"},
+        {"journal header damaged",
+         [](const std::string& f) {
+             std::fstream wal(f + "-wal", std::ios::in | std::ios::out | std::ios::binary);
+             wal.seekp(12);
+             wal.put('\x7f');
+         },
+         "the journal header is damaged"},
+        {"journal header cut", [](const std::string& f) { fs::resize_file(f + "-wal", 20); },
+         "the journal header is damaged"},
+    };
+    for (const auto& c : cases) {
+        store.reset();
+        for (const char* side : {"", "-wal", "-shm"}) fs::remove(file + side);
+        crashAfterFlush(file);
+        c.damage(file);
+        engine::LogCapture cap;
+        store.open(file);
+        EXPECT_TRUE(cap.contains(c.line)) << c.name;
+        store.setStringForKey("after", "works");
+        store.flush();
+        store.reset();
+        store.open(file);
+        EXPECT_EQ(store.getStringForKey("after"), "works") << c.name;
+    }
+    // An orderly close and reopen is no damage.
+    store.reset();
+    engine::LogCapture cap;
+    store.open(file);
+    EXPECT_FALSE(cap.contains("key-value store \"")) << cap.texts().front();
+}
+
+// A second client on the folder: told at start-up, and neither waits on the other's writes.
+TEST_F(UserDefaultTest, ASecondClientOnTheFolderIsToldAndNeverWaits) {
+    int other = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    engine::LogCapture cap;
+    store.open(file);
+    EXPECT_TRUE(cap.contains("is in use by another client"));
+    ::close(other);
+
+    store.setStringForKey("mine", "1");  // not flushed: nothing of the store is locked meanwhile
+    sqlite3* peer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &peer), SQLITE_OK);
+    sqlite3_busy_timeout(peer, 0);
+    EXPECT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE; INSERT INTO data VALUES('theirs', 'x'); COMMIT", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(peer);
+    store.flush();
+    EXPECT_EQ(store.getStringForKey("theirs"), "x");
+    EXPECT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE; DELETE FROM data WHERE key = 'theirs'; COMMIT", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(peer);
+    EXPECT_EQ(store.getStringForKey("mine"), "1");
+    EXPECT_FALSE(store.hasKey("theirs"));
+    EXPECT_FALSE(cap.contains("busy"));
 }

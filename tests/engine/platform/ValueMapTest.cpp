@@ -110,6 +110,25 @@ TEST_F(ValueMapTest, BrokenInputGivesAnEmptyRecordAndALogLine) {
     EXPECT_TRUE(cap.contains("key \"dangling\" has no value"));
 }
 
+// The reader recurses once per level: a deep file is refused before the walk, one at the limit is read.
+TEST_F(ValueMapTest, NestingBeyondTheLimitIsRefused) {
+    auto nested = [](int levels, bool dicts) {
+        std::string s = "<plist><dict><key>k</key>";
+        for (int i = 1; i < levels; ++i) s += dicts ? "<dict><key>k</key>" : "<array><true/>";
+        s += "<integer>1</integer>";
+        for (int i = 1; i < levels; ++i) s += dicts ? "</dict>" : "</array>";
+        return s + "<key>after</key><string>x</string></dict></plist>";
+    };
+    for (bool dicts : {true, false}) {
+        engine::LogCapture cap;
+        EXPECT_TRUE(engine::parsePropertyList(nested(engine::kValueMapMaxDepth + 1, dicts), "deep").isNull());
+        EXPECT_TRUE(cap.contains("deep: the value map nests deeper than"));
+        EXPECT_TRUE(engine::parsePropertyList(nested(50000, dicts), "deeper").isNull());
+        Value atLimit = engine::parsePropertyList(nested(engine::kValueMapMaxDepth, dicts));
+        EXPECT_EQ(atLimit["after"].asText(), "x") << dicts;
+    }
+}
+
 TEST_F(ValueMapTest, WritesOnlyPlainNamesAndOnlyRecords) {
     engine::LogCapture cap;
     for (const char* name : {"../x.xml", "sub/x.xml", "/tmp/x.xml", ""})

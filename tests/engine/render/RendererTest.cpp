@@ -116,6 +116,38 @@ TEST_F(SdlRendererTest, ClipAndRenderTargetAndScreenshot) {
     SDL_FreeSurface(png);
 }
 
+// An unbreakable word breaks where the next character would no longer fit: every line is as long as it may be.
+TEST(Fonts, LongWordBreaksIntoFullLines) {
+    TextStyle s;
+    s.fontSize = 18;
+    std::string word;
+    for (int i = 0; i < 3000; ++i) word += static_cast<char>('a' + (i * 7) % 26);
+    for (float wrap : {1.f, 57.f, 200.f, 1000.f}) {
+        s.wrapWidth = wrap;
+        auto lines = Fonts::instance().layoutLines(word, s);
+        std::string joined;
+        TextStyle plain = s;
+        plain.wrapWidth = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            joined += lines[i].text;
+            ASSERT_FALSE(lines[i].text.empty());
+            if (lines[i].text.size() > 1) {
+                EXPECT_LE(lines[i].width, wrap) << i;
+            }
+            if (i + 1 < lines.size()) {
+                EXPECT_GT(Fonts::instance().measure(lines[i].text + lines[i + 1].text[0], plain).width, wrap) << i;
+            }
+        }
+        EXPECT_EQ(joined, word) << wrap;
+    }
+    // Characters without width do not make a line grow for ever.
+    s.wrapWidth = 100;
+    std::string zeroWidth;
+    for (int i = 0; i < 20000; ++i) zeroWidth += "\u200b";
+    auto lines = Fonts::instance().layoutLines("ab" + zeroWidth + "cd", s);
+    ASSERT_FALSE(lines.empty());
+}
+
 TEST(Fonts, MeasureWrapAndFallback) {
     TextStyle s;
     s.fontSize = 20;

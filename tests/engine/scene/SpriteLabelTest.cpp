@@ -115,6 +115,13 @@ TEST_F(AssetTest, BrokenOrMissingSheetsAreLoggedAndLoseNothingElse) {
     EXPECT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/ui.plist"));
     EXPECT_TRUE(logs.contains("sheets/bad.plist"));
     EXPECT_TRUE(logs.contains("sheets/none.plist"));
+    // A sheet nested beyond the property-list limit is refused before it is walked.
+    std::string deep = "<plist><dict><key>frames</key>";
+    for (int i = 0; i < 100000; ++i) deep += "<array>";
+    for (int i = 0; i < 100000; ++i) deep += "</array>";
+    dir.write("sheets/deep.plist", deep + "</dict></plist>");
+    EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/deep.plist"));
+    EXPECT_TRUE(logs.contains("sheets/deep.plist: the value map nests deeper than"));
 }
 
 TEST_F(AssetTest, MissingImageIsALabelledBoxWithOneLogLine) {

@@ -108,6 +108,19 @@ TEST_F(LayoutFileTest, FaultsNameTheFileAndWhere) {
         {R"({"root": {"layout": {"align": "above"}}})", "a sibling-relative \"align\" needs \"relativeTo\""},
         {R"({"root": {"layout": {"align": "top", "relativeTo": "a"}}})", "\"relativeTo\" needs a sibling-relative"},
     };
+    std::string deep = R"({"root": )";
+    for (int i = 0; i < 20000; ++i) deep += R"({"children": [)";
+    const std::vector<std::pair<std::string, const char*>> hostile = {
+        {R"({"root": {"fontSize": 1e1000}})", "layouts/Bad.json: [json.exception.out_of_range.406]"},
+        {R"({"root": {"kind": "Text", "fontSize": 1e39}})", "\"fontSize\" is out of range"},
+        {R"({"root": {"kind": "TextField", "maxLength": 18446744073709551615}})", "\"maxLength\" is out of range"},
+        {R"({"root": {"kind": "TextField", "maxLength": -4294967296}})", "\"maxLength\" is out of range"},
+        {deep, "layouts/Bad.json: nests deeper than"},
+    };
+    for (const auto& [json, expected] : hostile) {
+        write("Bad", json);
+        EXPECT_NE(errorOf("Bad.csb").find(expected), std::string::npos) << errorOf("Bad.csb");
+    }
     for (const auto& c : cases) {
         write("Bad", c.json);
         EXPECT_NE(errorOf("Bad.csb").find(c.expected), std::string::npos) << errorOf("Bad.csb");

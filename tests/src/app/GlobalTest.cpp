@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -163,6 +166,28 @@ TEST_F(GlobalTest, DeviceIdIsMadeOnceStoredAndNeverLogged) {
 
     store().setStringForKey(GlobalTable::kDeviceIdKey, "");
     EXPECT_THROW(Global.init({}), std::runtime_error);
+}
+
+// A damaged store starts afresh; the device id, kept in a private file beside it, survives that.
+TEST_F(GlobalTest, DeviceIdSurvivesAStoreReset) {
+    engine::FileUtils::instance().setSearchPaths({writable.str()});
+    writable.write("res/GameConfig.json", R"({"url":"http://127.0.0.1:1","regionid":"1"})");
+    Global.init({});
+    const std::string id = Global.deviceid;
+    const auto kept = engine::FileUtils::instance().writablePathFor(GlobalTable::kDeviceIdKey);
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string file = store().path();
+    store().reset();
+    for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(file + side);
+    Global.reset();
+    engine::LogCapture log;
+    Global.init({});
+    EXPECT_EQ(Global.deviceid, id);
+    EXPECT_EQ(store().getStringForKey(GlobalTable::kDeviceIdKey), id);
+    EXPECT_TRUE(log.contains("took the one kept beside it"));
 }
 
 TEST_F(GlobalTest, ConfigurationIsReadAndAMissingOrBrokenFileIsAnError) {

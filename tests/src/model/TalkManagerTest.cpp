@@ -68,6 +68,23 @@ TEST_F(TalkManagerTest, The31stWorldMessageDropsTheOldest) {
     EXPECT_TRUE(eventArgs[0].isNull());
 }
 
+TEST_F(TalkManagerTest, DeepOrOverlongTextIsDroppedAndTheNextMessageStillArrives) {
+    engine::LogCapture log;
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const std::string overlong = R"({"vip":0,"icon":1,"msg":[{"type":0,"str":")" +
+                                 std::string(ChatHelper::kMaxChatTextBytes, 'x') + R"("}]})";
+    for (const auto& text : {deep, overlong}) {
+        chat.addTalkMessage(talk(Channel::WORLDCHANNEL, 201, 0, text));
+        chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 202, kSelf, text));
+    }
+    EXPECT_TRUE(chat.getWorldChatList().empty());
+    EXPECT_EQ(chat.getPrivateChatList(202), nullptr);
+    EXPECT_EQ(log.count("chat message from 20"), 4u);
+    EXPECT_EQ(events, 0);
+    chat.addTalkMessage(talk(Channel::WORLDCHANNEL, 203));
+    EXPECT_EQ(chat.getWorldChatList().size(), 1u);
+}
+
 TEST_F(TalkManagerTest, SystemMessageGoesToBothListsButRaisesOnlyTheSystemCounter) {
     auto m = talk(Channel::SYSTEMCHANNEL, 0);
     chat.addTalkMessage(m);

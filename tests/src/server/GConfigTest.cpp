@@ -112,6 +112,49 @@ TEST_F(GConfigTest, BrokenFilesLeaveOnlyTheirTableEmpty) {
     EXPECT_TRUE(GConfig::getSpeedupItemsConfig().empty());
 }
 
+// An out-of-range number or a deep row leaves only its own file's tables empty; start-up goes on.
+TEST_F(GConfigTest, OutOfRangeNumberOrDeepRowLeavesOnlyItsTableEmpty) {
+    useFixture();
+    writable.write("data/ItemConfig.json", R"({"ItemConfig": [{"Id": 1, "Type": 9, "price": 1e1000}]})");
+    std::string deep = R"({"FightEffects": [{"id": 1, "x": )" + std::string(20000, '[') + std::string(20000, ']');
+    writable.write("data/FightEffects.json", deep + "}]}");
+    writable.write("data/StoryTalkConfig.json",
+                   R"({"StoryTalkConfig": [{"ID": 3, "t": )" + std::string(500, '{') + "}]}");
+    write("openLv.json", {{"openLv", json::array({{{"id", 1}, {"maxLv", 12}}})}});
+    engine::LogCapture log;
+    GConfig::_init();
+    EXPECT_TRUE(GConfig::getConfig("ItemConfig").empty());
+    EXPECT_TRUE(GConfig::getSpeedupItemsConfig().empty());
+    EXPECT_TRUE(GConfig::getConfig("FightEffects").empty());
+    EXPECT_EQ(GConfig::getFightEffect(1), nullptr);
+    EXPECT_FALSE(GConfig::getStoryTalkCfg(3).has_value());
+    EXPECT_TRUE(log.contains("data file \"ItemConfig.json\": not valid JSON"));
+    EXPECT_TRUE(log.contains("number overflow"));
+    EXPECT_TRUE(log.contains("data file \"FightEffects.json\": not valid JSON (nests deeper than"));
+    EXPECT_TRUE(log.contains("data file \"StoryTalkConfig.json\": not valid JSON (nests deeper than"));
+    EXPECT_EQ(GConfig::getPlayerLvLmt(), 12);
+}
+
+// x * 1000 + y must not overflow: such rows are refused, the others keep their keys.
+TEST_F(GConfigTest, DerivedSumKeysThatDoNotFitAreRefused) {
+    useFixture();
+    constexpr std::int64_t big = 9223372036854775807;
+    write("castleConfig.json",
+          {{"castleConfig", json::array({{{"castleId", 1}, {"castleX", big}, {"castleY", 1}},
+                                         {{"castleId", 2}, {"castleX", 9223372036854775}, {"castleY", 807}},
+                                         {{"castleId", 3}, {"castleX", 9223372036854775}, {"castleY", 808}},
+                                         {{"castleId", 4}, {"castleX", -big}, {"castleY", 0}},
+                                         {{"castleId", 5}, {"castleX", 18446744073709551615ull}, {"castleY", 0}},
+                                         {{"castleId", 6}, {"castleX", 4}, {"castleY", 5}}})}});
+    engine::LogCapture log;
+    GConfig::_init();
+    const ConfigTable& c = GConfig::getConfig("castleConfig");
+    EXPECT_EQ(c.byKey("4005"), c.byPosition(6));
+    EXPECT_EQ(c.byKey(big), c.byPosition(2));
+    EXPECT_EQ(log.count("give no key in range"), 3u);
+    EXPECT_TRUE(log.contains("castleConfig: 4 row(s) without castleX and castleY"));
+}
+
 TEST_F(GConfigTest, RowsWithoutDerivedKeyFieldsAreSkippedWithALogLine) {
     useFixture();
     write("BuildingUpgradeConfig.json",

@@ -290,6 +290,31 @@ TEST_F(MsgCenterTest, BodyThatFailsToParseLosesThatMessageOnly) {
     EXPECT_EQ(korvane::Player::instance().charInfo->lv(), 8);
 }
 
+// A talk whose text nests tens of thousands deep (well under the frame limit) is dropped with a log line;
+// the next one arrives.
+TEST_F(MsgCenterTest, DeepOrLongTalkIsDroppedAndTheNextArrives) {
+    servertest::enterGame();
+    listen(svr::S2C_TALK);
+    engine::LogCapture log;
+    auto talk = [](std::string text) {
+        korvane::proto::S2CTalkProto m;
+        m.set_channeltype(1);
+        m.set_sendplayerid(77);
+        m.set_sendplayername("p77");
+        m.set_msg(std::move(text));
+        return m.SerializeAsString();
+    };
+    std::string deep = R"({"vip":0,"icon":1,"msg":[{"type":0,"str":"a","info":)";
+    deep += std::string(40000, '[') + std::string(40000, ']') + "}]}";
+    GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk(deep));
+    GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk(std::string(20000, 'x')));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(log.count("S2C_TALK from 77 dropped"), 2u);
+    EXPECT_EQ(korvane::guardedErrorCount(), 0);
+    GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk(R"({"vip":0,"icon":1,"msg":[{"type":0,"str":"hi"}]})"));
+    EXPECT_EQ(events.size(), 1u);
+}
+
 TEST_F(MsgCenterTest, FailingListenerIsReportedOnceAndTheNextMessageIsHandled) {
     servertest::enterGame();
     engine::LogCapture log;

@@ -5,8 +5,10 @@
 #include <iterator>
 #include <limits>
 
+#include <fmt/format.h>
 #include <utf8.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "src/app/TextTable.h"
 #include "src/model/Enums.h"
@@ -88,10 +90,10 @@ std::string withoutBackslashes(std::string_view text) {
 // shape `fits` asks for.
 template <class Fits>
 json parseCarried(std::string_view text, Fits fits) {
-    json j = json::parse(text, nullptr, false);
+    json j = engine::parseJson(text);
     if (!j.is_discarded() && fits(j)) return j;
     if (text.find('\\') != std::string_view::npos) {
-        j = json::parse(withoutBackslashes(text), nullptr, false);
+        j = engine::parseJson(withoutBackslashes(text));
         if (!j.is_discarded() && fits(j)) return j;
     }
     return json(json::value_t::discarded);
@@ -285,8 +287,20 @@ std::optional<std::string> tableToJson(const std::optional<ChatMessage>& message
     return tableToJson(*message);
 }
 
+std::optional<std::string> refusedChatText(std::string_view text) {
+    if (text.size() > kMaxChatTextBytes)
+        return fmt::format("{} bytes, longer than {}", text.size(), kMaxChatTextBytes);
+    if (engine::jsonNestingDepth(text) > engine::kJsonMaxDepth)
+        return fmt::format("nests deeper than {} levels", engine::kJsonMaxDepth);
+    return std::nullopt;
+}
+
 std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
+    if (auto why = refusedChatText(*text)) {
+        engine::log().warn("chat: text refused ({}), shown as the placeholder", *why);
+        return placeholderMessage();
+    }
     json j = parseCarried(*text, [](const json& v) {
         return v.is_object() && v.contains("msg") && v["msg"].is_array();
     });
@@ -302,6 +316,10 @@ std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text) {
 }
 
 ChatBody jsonToBody(std::string_view text) {
+    if (auto why = refusedChatText(text)) {
+        engine::log().warn("chat: body refused ({}), shown as the placeholder", *why);
+        return placeholderMessage().msg;
+    }
     json j = parseCarried(text, [](const json& v) { return v.is_array(); });
     if (j.is_discarded()) {
         reportUndecodable(text);

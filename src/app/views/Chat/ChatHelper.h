@@ -96,9 +96,16 @@ std::string tableToJson(const ChatBody& body);
 std::optional<std::string> tableToJson(const std::optional<ChatMessage>& message);  // nothing for nothing
 nlohmann::json toJson(const ChatElement& element);
 
+// The longest chat text carried (bytes of its JSON text): typed lines are far shorter.
+inline constexpr std::size_t kMaxChatTextBytes = 8192;
+// Why a received chat text is dropped before anything reads it (too long, or nesting deeper than the
+// JSON limit); nothing when it may be read.
+std::optional<std::string> refusedChatText(std::string_view text);
+
 // Reads a carried text: first as received, then (texts of older writers) with every backslash removed.
 // A text that still does not read as an object with a "msg" array posts "can not decode json:" and the
-// text through logInfomation2Server and gives the placeholder message. Nothing for nothing.
+// text through logInfomation2Server and gives the placeholder message, as does a refused text (without the
+// report). Nothing for nothing.
 std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text);
 // The same rule for the JSON text of a body (an element array); the placeholder's body when unreadable.
 ChatBody jsonToBody(std::string_view text);

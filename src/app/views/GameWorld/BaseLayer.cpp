@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -121,7 +122,7 @@ BaseLayer::BaseLayer() : ViewBase("BaseLayer.csb") {
 
 void BaseLayer::readTouchConfig() {
     const auto text = engine::FileUtils::instance().getStringFromFile("baseBuildingTouchCfg.json");
-    const auto doc = nlohmann::json::parse(text.value_or(std::string()), nullptr, false);
+    const auto doc = engine::parseJson(text.value_or(std::string()));
     if (doc.is_discarded()) {
         engine::log().warn("BaseLayer: baseBuildingTouchCfg.json is missing or broken; no site takes taps");
         return;

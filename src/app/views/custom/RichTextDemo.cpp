@@ -1,12 +1,12 @@
 #include "src/app/views/custom/RichTextDemo.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/custom/MarkupScan.h"
 #include "src/app/views/custom/StyledRichText.h"
 
 namespace korvane {
@@ -24,12 +24,12 @@ std::shared_ptr<StyledRichText> sampleBox() {
 engine::Color3B color3(Rgb c) { return {c.r, c.g, c.b}; }
 
 // Digits of a tag attribute; long runs are cut so that the number stays in range.
-int digits(const std::string& s) { return std::stoi(s.substr(0, 6)); }
+int digits(std::string_view s) { return std::stoi(std::string(s.substr(0, 6))); }
 
-std::optional<int> number(const std::string& tag, const std::regex& re) {
-    std::smatch m;
-    if (!std::regex_search(tag, m, re)) return std::nullopt;
-    return digits(m[1].str());
+std::optional<int> number(std::string_view tag, std::string_view name) {
+    auto a = markup::findAttr(tag, name, markup::ValueKind::Digits, /*quoted=*/true);
+    if (!a) return std::nullopt;
+    return digits(a->value);
 }
 
 struct Found {
@@ -39,7 +39,6 @@ struct Found {
 };
 
 void findFonts(const std::string& text, std::vector<Found>& out) {
-    static const std::regex colorRe(R"(color\s*=\s*[A-Za-z_]+)"), sizeRe(R"(size\s*=\s*\d+)");
     for (std::size_t from = 0;;) {
         std::size_t open = text.find("<font", from);
         if (open == std::string::npos) return;
@@ -52,8 +51,8 @@ void findFonts(const std::string& text, std::vector<Found>& out) {
         t.kind = RichTag::Kind::Font;
         t.position = open;
         t.text = text.substr(gt + 1, close - gt - 1);
-        if (std::regex_search(opening, colorRe)) t.color = r.color;
-        if (std::regex_search(opening, sizeRe)) t.size = r.size;
+        if (markup::findAttr(opening, "color", markup::ValueKind::Name)) t.color = r.color;
+        if (markup::findAttr(opening, "size", markup::ValueKind::Digits)) t.size = r.size;
         t.line = r.line;
         out.push_back({open, close + 7, std::move(t)});
         from = close + 7;
@@ -61,34 +60,30 @@ void findFonts(const std::string& text, std::vector<Found>& out) {
 }
 
 void findBreaks(const std::string& text, std::vector<Found>& out) {
-    static const std::regex re(R"(<\s*br\s*>)", std::regex::icase);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
-        auto at = static_cast<std::size_t>(it->position());
+    for (auto span = markup::findBreak(text, 0); span; span = markup::findBreak(text, span->end)) {
         RichTag t;
         t.kind = RichTag::Kind::LineBreak;
-        t.position = at;
-        out.push_back({at, at + static_cast<std::size_t>(it->length()), std::move(t)});
+        t.position = span->begin;
+        out.push_back({span->begin, span->end, std::move(t)});
     }
 }
 
 void findImages(const std::string& text, std::vector<Found>& out) {
-    static const std::regex re(R"(<img\b[^>]*/>)"), srcRe(R"re(src\s*=\s*(?:"([^"]*)"|'([^']*)'))re"),
-        widthRe(R"(width\s*=\s*["']?(\d+)["']?)"), heightRe(R"(height\s*=\s*["']?(\d+)["']?)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
-        auto at = static_cast<std::size_t>(it->position());
-        std::string tag = it->str();
-        std::smatch m;
+    for (auto span = markup::findImage(text, 0); span; span = markup::findImage(text, span->end)) {
+        const std::size_t at = span->begin;
+        const std::string whole = text.substr(at, span->end - at);
+        std::string tag = whole;
         std::optional<std::string> src;
-        if (std::regex_search(tag, m, srcRe)) {
-            src = m[1].matched ? m[1].str() : m[2].str();
+        if (auto a = markup::findQuotedAttr(tag, "src")) {
+            src = std::string(a->value);
             // Sizes are read outside the quoted name, which may hold "width=".
-            tag.erase(static_cast<std::size_t>(m.position()), static_cast<std::size_t>(m.length()));
+            tag.erase(a->begin, a->end - a->begin);
         }
-        auto w = number(tag, widthRe), h = number(tag, heightRe);
+        auto w = number(tag, "width"), h = number(tag, "height");
         if (!src || src->empty() || !w || !h) {
-            engine::log().warn("CustomRichText: image tag without src, width or height: {}", it->str());
+            engine::log().warn("CustomRichText: image tag without src, width or height: {}", whole);
             // Still taken out of the text, so the broken tag is not shown as words.
-            out.push_back({at, at + static_cast<std::size_t>(it->length()), RichTag{}, false});
+            out.push_back({at, span->end, RichTag{}, false});
             continue;
         }
         RichTag t;
@@ -97,7 +92,7 @@ void findImages(const std::string& text, std::vector<Found>& out) {
         t.src = *src;
         t.width = *w;
         t.height = *h;
-        out.push_back({at, at + static_cast<std::size_t>(it->length()), std::move(t)});
+        out.push_back({at, span->end, std::move(t)});
     }
 }
 

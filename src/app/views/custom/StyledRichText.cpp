@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <regex>
 
 #include "engine/core/Log.h"
+#include "src/app/views/custom/MarkupScan.h"
 #include "src/app/views/custom/RichMarkup.h"
 
 namespace korvane {
@@ -151,47 +151,50 @@ RichAttrs parseRichAttrs(const std::string& list) {
 }
 
 std::vector<StringDecode::Record> StringDecode::decode(const std::string& text) {
-    static const std::regex colorRe(R"(color\s*=\s*([A-Za-z_]+))"), sizeRe(R"(size\s*=\s*(\d+))"),
-        lineRe(R"(line\s*=\s*(\d+))");
-    static const std::map<std::string, Rgb> colors{
+    static const std::map<std::string, Rgb, std::less<>> colors{
         {"WHITE", CLR::WHITE}, {"GREEN", CLR::GREEN},   {"BLUE", CLR::BLUE},     {"PURPLE", CLR::PURPLE},
         {"ORANGE", CLR::ORANGE}, {"RED", CLR::RED},     {"BLACK", CLR::BLACK},   {"GOLDEN", CLR::GOLDEN},
         {"GRAY", CLR::GRAY},   {"DARKGOLD", CLR::DARKGOLD}, {"PINK", CLR::PINK}};
     std::vector<Record> out;
-    std::string rest = text;
-    while (!rest.empty()) {
-        std::string element;
-        if (rest[0] == '<') {
-            std::size_t open = rest.find("<font"), close = rest.find("</font>");
-            if (open == std::string::npos || close == std::string::npos || close < open) {
-                engine::log().warn("StringDecode: no complete font tag in {}", rest);
+    const std::string_view all = text;
+    std::size_t at = 0;  // the rest of the text starts here
+    // Where the next "<font" and "</font>" of the rest lie; each is looked for again only once passed.
+    std::size_t open = all.find("<font"), close = all.find("</font>");
+    while (at < all.size()) {
+        if (open != std::string_view::npos && open < at) open = all.find("<font", at);
+        if (close != std::string_view::npos && close < at) close = all.find("</font>", at);
+        std::string_view element;
+        if (all[at] == '<') {
+            if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+                engine::log().warn("StringDecode: no complete font tag in {}", all.substr(at));
                 break;
             }
-            element = rest.substr(open, close + 7 - open);
-            rest = rest.substr(close + 7);
-        } else if (std::size_t at = rest.find("<font"); at != std::string::npos) {
-            element = rest.substr(0, at);
-            rest = rest.substr(at);
+            element = all.substr(open, close + 7 - open);
+            at = close + 7;
+        } else if (open != std::string_view::npos) {
+            element = all.substr(at, open - at);
+            at = open;
         } else {
-            element = rest;
-            rest.clear();
+            element = all.substr(at);
+            at = all.size();
         }
         Record r;
-        r.all = element;
-        if (element.rfind("<font", 0) == 0) {
+        r.all = std::string(element);
+        if (element.starts_with("<font")) {
             std::size_t gt = element.find('>'), end = element.rfind("</font>");
-            if (gt != std::string::npos && end != std::string::npos && end > gt)
-                r.content = element.substr(gt + 1, end - gt - 1);
+            if (gt != std::string_view::npos && end != std::string_view::npos && end > gt)
+                r.content = std::string(element.substr(gt + 1, end - gt - 1));
         } else {
-            r.content = element;
+            r.content = std::string(element);
         }
-        std::smatch m;
-        if (std::regex_search(element, m, colorRe)) {
-            auto it = colors.find(m[1].str());
+        if (auto a = markup::findAttr(element, "color", markup::ValueKind::Name)) {
+            auto it = colors.find(a->value);
             if (it != colors.end()) r.color = it->second;
         }
-        if (std::regex_search(element, m, sizeRe)) r.size = std::stoi(m[1].str().substr(0, 6));
-        if (std::regex_search(element, m, lineRe)) r.line = std::stoi(m[1].str().substr(0, 6));
+        if (auto a = markup::findAttr(element, "size", markup::ValueKind::Digits))
+            r.size = std::stoi(std::string(a->value.substr(0, 6)));
+        if (auto a = markup::findAttr(element, "line", markup::ValueKind::Digits))
+            r.line = std::stoi(std::string(a->value.substr(0, 6)));
         out.push_back(std::move(r));
     }
     return out;

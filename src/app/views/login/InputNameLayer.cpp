@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
@@ -38,7 +39,7 @@ std::string columnName(bool male, bool second, int pair) {
 }  // namespace
 
 NameTable NameTable::parse(const std::string& text) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    auto doc = engine::parseJson(text);
     if (!doc.is_object() || !doc.contains("NameConfig") || !doc["NameConfig"].is_array())
         throw std::runtime_error(" -- read NameConfig.json error --");
     NameTable table;

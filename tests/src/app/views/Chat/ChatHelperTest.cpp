@@ -160,6 +160,27 @@ TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerDecoding)
     EXPECT_EQ(reports.size(), 2u);
 }
 
+// A deep text must be refused before a tree is built: copying or writing one recurses per level.
+TEST_F(ChatHelperTest, DeepOrLongTextIsRefusedWithALogLineAndThePlaceholder) {
+    std::string deep = R"({"vip":0,"icon":1,"msg":[{"type":0,"str":"a","info":)";
+    for (int i = 0; i < 30000; ++i) deep += "[";
+    for (int i = 0; i < 30000; ++i) deep += "]";
+    deep += "}]}";
+    const std::string longText =
+        R"({"vip":0,"icon":1,"msg":[{"type":0,"str":")" + std::string(kMaxChatTextBytes, 'x') + R"("}]})";
+    const std::string deepButShort = "[" + std::string(200, '[') + std::string(201, ']');
+    for (const auto& text : {deep, longText, deepButShort}) {
+        engine::LogCapture log;
+        reports.clear();
+        EXPECT_TRUE(refusedChatText(text).has_value());
+        EXPECT_EQ(decode(text), placeholderMessage());
+        EXPECT_EQ(jsonToBody(text), placeholderMessage().msg);
+        EXPECT_TRUE(log.contains("chat: text refused"));
+        EXPECT_TRUE(reports.empty());
+    }
+    EXPECT_FALSE(refusedChatText(handleSendMsg(std::string(2000, 'y'))).has_value());
+}
+
 TEST_F(ChatHelperTest, DefaultReporterWritesALogLine) {
     resetHooks();
     engine::LogCapture log;

@@ -53,11 +53,39 @@ TEST(RichTagsTest, TagGrammar) {
         {"<img src=\"i.png\" width=20 height=20>", "text \"<img src=\"i.png\" width=20 height=20>\""},
         {"<font color=RED>a<br>b</font>", "font \"a<br>b\" color=254,0,0"},
         {"a<font color=RED>b", "text \"a<font color=RED>b\""},
+        {"<image src='p' width=1 height=1/>", "text \"<image src='p' width=1 height=1/>\""},
+        {"<imgx><img\tsrc='q' width=\"7\" height=8/>", "text \"<imgx>\"\nimg q 7x8"},
+        {"<img src='q' width=\"x\" width=7 height=8/>", "img q 7x8"},
+        {"<font size = 12 color=>s</font>", "font \"s\" size=12"},
+        {"<\n br\t>", "br"},
         {"x<br>y<img src='p.png' width=1 height=2/>z<font size=9>w</font>",
          "text \"x\"\nbr\ntext \"y\"\nimg p.png 1x2\ntext \"z\"\nfont \"w\" size=9"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(korvane::describeRichTags(korvane::parseRichTags(c.text)), c.parsed) << c.text;
+}
+
+// Long hostile texts: the scanners run in one pass and constant stack (a regex recursed per character).
+TEST(RichTagsTest, LongTextsParseWithoutDeepRecursion) {
+    const std::string spaces(300000, ' ');
+    const std::string longImage = "<img src='" + std::string(300000, 'p') + "' width=" + spaces + "1 height=2/>";
+    auto tags = korvane::parseRichTags(longImage);
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0].kind, RichTag::Kind::Image);
+    EXPECT_EQ(tags[0].width, 1);
+    std::string openings;
+    for (int i = 0; i < 50000; ++i) openings += "<img <br <font color=";
+    tags = korvane::parseRichTags(openings);
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0].text, openings);
+    const auto records = korvane::StringDecode::decode("<font color=" + spaces + "RED size=" + spaces + "9>" +
+                                                       std::string(300000, 'r') + "</font>");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].color, korvane::CLR::RED);
+    EXPECT_EQ(records[0].size, 9);
+    std::string fonts;
+    for (int i = 0; i < 20000; ++i) fonts += "a<font size=1>b</font>";
+    EXPECT_EQ(korvane::StringDecode::decode(fonts).size(), 40000u);
 }
 
 TEST(RichTagsTest, PiecesKeepTheirTextPositionsInOrder) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <unordered_set>
 
@@ -81,10 +82,12 @@ struct Reader {
         if (!v.is_string()) fail(std::string("\"") + key + "\" must be a text");
         return v.get_ref<const std::string&>();
     }
-    std::vector<float> numbers(const json& v, const char* key, std::size_t n) const {
+    // Up to four numbers, kept on the stack: every node has a position or a size.
+    std::array<float, 4> numbers(const json& v, const char* key, std::size_t n) const {
         if (!v.is_array() || v.size() != n) fail(std::string("\"") + key + "\" must be a list of " + std::to_string(n) + " numbers");
-        std::vector<float> out;
-        for (auto& x : v) out.push_back(number(x, key));
+        std::array<float, 4> out{};
+        std::size_t i = 0;
+        for (auto& x : v) out[i++] = number(x, key);
         return out;
     }
     Vec2 vec2(const json& v, const char* key) const {

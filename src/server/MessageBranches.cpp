@@ -10,24 +10,6 @@
 
 namespace korvane {
 
-namespace detail {
-namespace {
-std::vector<std::unique_ptr<EventDispatcher::Args>> argsPool;
-std::size_t argsDepth = 0;
-
-EventDispatcher::Args& takeArgs() {
-    if (argsDepth == argsPool.size()) argsPool.push_back(std::make_unique<EventDispatcher::Args>());
-    return *argsPool[argsDepth++];
-}
-}  // namespace
-
-EventArgsSlot::EventArgsSlot() : args(takeArgs()) {}
-EventArgsSlot::~EventArgsSlot() {
-    args.clear();  // lets go of the records it carried
-    --argsDepth;
-}
-}  // namespace detail
-
 void MessageBranches::add(Branch branch, std::string_view bodyType) {
     using korvane::proto::Direction;
     const korvane::proto::MessageId* id = korvane::proto::findMessageId(branch.id, Direction::ServerMessage);

@@ -47,7 +47,19 @@ void MsgCenter::reset() {
     registerAllBranches(branches_);
 }
 
-void MsgCenter::processServerMessage(int msgType, const std::string& protoMessage) {
+// Any message from the server lifts the request mask, not only the answer to the last request. The mask is
+// a child of the running scene; the scene is searched again only once its children have changed.
+void MsgCenter::liftAckMask() {
+    engine::Node* scene = engine::Director::instance().getRunningScene();
+    if (!scene) return;
+    if (scene == ackSearchedScene_ && scene->getChildrenStamp() == ackSearchedStamp_) return;
+    static const std::string kAck = "ack";
+    LayerManager::removeLoadingEx(kAck);
+    ackSearchedScene_ = scene;
+    ackSearchedStamp_ = scene->getChildrenStamp();
+}
+
+void MsgCenter::processServerMessage(int msgType, std::string_view protoMessage) {
     auto& log = engine::log();
     const MessageBranches::Branch* branch = branches_.find(msgType);
     if (log.should_log(spdlog::level::debug)) {
@@ -55,23 +67,15 @@ void MsgCenter::processServerMessage(int msgType, const std::string& protoMessag
         log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second,
                   msgType, protoMessage.size());
     }
-    // Any message from the server lifts the request mask, not only the answer to the last request.
-    LayerManager::removeLoadingEx("ack");
+    liftAckMask();
     if (!branch) return;
     if (branch->needsPlayer && !Player::instance().charInfo) {
         log.warn("{} arrived before the player record; dropped", branch->name);
         return;
     }
-    MessageBranches::MessagePtr body;
-    if (branch->make) {
-        body = branch->make();
-        if (!body->ParseFromString(protoMessage)) {
-            log.error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
-                      protoMessage.size(), body->GetTypeName());
-            return;
-        }
-    }
-    branch->handler(body);
+    if (!branch->run(protoMessage))
+        log.error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
+                  protoMessage.size(), branch->bodyType);
 }
 
 void MsgCenter::askForReconnect() {
@@ -96,7 +100,7 @@ void GlobalSimplePortal(const std::string& command, const std::string&) {
     });
 }
 
-void GlobalOnReceiveProtoMessage(int msgType, const std::string& body) {
+void GlobalOnReceiveProtoMessage(int msgType, std::string_view body) {
     runGuarded("GlobalOnReceiveProtoMessage", [&] { MsgCenter::instance().processServerMessage(msgType, body); });
 }
 

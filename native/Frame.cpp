@@ -1,5 +1,7 @@
 #include "native/Frame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace native {
@@ -35,6 +37,13 @@ std::string encodeFrame(std::uint32_t id, std::string_view body) {
     return out;
 }
 
+std::string checkFrameLength(std::uint32_t length) {
+    if (length < kFrameIdSize) return "frame length " + std::to_string(length) + " is shorter than the message id";
+    if (length > kMaxFrameLength)
+        return "frame length " + std::to_string(length) + " exceeds the limit of " + std::to_string(kMaxFrameLength);
+    return {};
+}
+
 void FrameDecoder::append(const char* data, std::size_t size) {
     if (failed() || size == 0) return;
     // Drop what was consumed before growing, so the buffer never keeps old frames alive.
@@ -54,13 +63,8 @@ FrameDecoder::Status FrameDecoder::next(FrameView& out) {
     if (available < kFrameHeaderSize) return Status::NeedMore;
     const char* p = buffer_.data() + begin_;
     const std::uint32_t length = getU32(p);
-    if (length < kFrameIdSize) {
-        error_ = "frame length " + std::to_string(length) + " is shorter than the message id";
-        return Status::Error;
-    }
-    if (length > kMaxFrameLength) {
-        error_ = "frame length " + std::to_string(length) + " exceeds the limit of " +
-                 std::to_string(kMaxFrameLength);
+    if (length < kFrameIdSize || length > kMaxFrameLength) {
+        error_ = checkFrameLength(length);
         return Status::Error;
     }
     if (available - kFrameHeaderSize < length) return Status::NeedMore;
@@ -74,6 +78,151 @@ void FrameDecoder::reset() {
     buffer_.clear();
     begin_ = 0;
     error_.clear();
+}
+
+// --- FrameQueue --------------------------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kLeastRoom = 4096;  // less than this left in a block: the next read starts a new one
+// Spare blocks kept for the next burst; one goes back to the system with each quiet delivery.
+constexpr std::size_t kSpareBlocks = 48;
+}  // namespace
+
+FrameQueue::FrameQueue() = default;
+FrameQueue::~FrameQueue() = default;
+
+FrameQueue::Room FrameQueue::prepare(std::size_t wanted) {
+    if (blocks_.empty() || kBlockSize - blocks_.back()->used < std::min(wanted, kLeastRoom)) {
+        if (!spare_.empty()) {
+            blocks_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+            blocks_.back()->used = 0;
+        } else {
+            blocks_.push_back(std::make_unique<Block>());
+        }
+    }
+    Block& b = *blocks_.back();
+    prepared_ = true;
+    return {b.data.get() + b.used, std::min(wanted, kBlockSize - b.used)};
+}
+
+void FrameQueue::commit(std::size_t size) {
+    if (!prepared_) return;  // a clear came between
+    prepared_ = false;
+    ++generation_;
+    Block& b = *blocks_.back();
+    b.used += std::min(size, kBlockSize - b.used);
+}
+
+void FrameQueue::receive(const char* data, std::size_t size) {
+    while (size > 0) {
+        const Room room = prepare(size);
+        std::memcpy(room.data, data, room.size);
+        commit(room.size);
+        data += room.size;
+        size -= room.size;
+    }
+}
+
+void FrameQueue::pushReport(std::string_view command) {
+    Pos end;
+    if (!blocks_.empty()) end = {blocks_.size() - 1, blocks_.back()->used};
+    reports_.push_back(Report{end, std::string(command)});
+    ++generation_;
+}
+
+bool FrameQueue::reportDue() const {
+    const Pos& r = reports_[nextReport_].at;
+    return r.block < at_.block || (r.block == at_.block && r.offset <= at_.offset);
+}
+
+std::size_t FrameQueue::bytesFrom(Pos p) const {
+    std::size_t n = 0;
+    for (std::size_t i = p.block; i < blocks_.size(); ++i) n += blocks_[i]->used - (i == p.block ? p.offset : 0);
+    return n;
+}
+
+void FrameQueue::copyFrom(Pos p, char* out, std::size_t n) const {
+    for (std::size_t i = p.block, from = p.offset; n > 0; ++i, from = 0) {
+        const std::size_t take = std::min(n, blocks_[i]->used - from);
+        std::memcpy(out, blocks_[i]->data.get() + from, take);
+        out += take;
+        n -= take;
+    }
+}
+
+FrameQueue::Pos FrameQueue::advance(Pos p, std::size_t n) const {
+    for (;;) {
+        const std::size_t left = blocks_[p.block]->used - p.offset;
+        if (n < left || p.block + 1 == blocks_.size()) return {p.block, p.offset + n};
+        n -= left;
+        p = {p.block + 1, 0};
+    }
+}
+
+// A frame that reaches past its block (or a refused length, or not enough bytes yet).
+FrameQueue::Next FrameQueue::slowFrame(int& id, std::string_view& body) {
+    const std::size_t available = bytesFrom(at_);
+    if (available < kFrameHeaderSize) return Next::More;
+    char header[kFrameHeaderSize + kFrameIdSize];
+    copyFrom(at_, header, kFrameHeaderSize);
+    const std::uint32_t length = readU32(header);
+    if (length < kFrameIdSize || length > kMaxFrameLength) {
+        error_ = checkFrameLength(length);
+        return Next::Refused;
+    }
+    if (available - kFrameHeaderSize < length) return Next::More;
+    joined_.resize(kFrameHeaderSize + length);
+    copyFrom(at_, joined_.data(), joined_.size());
+    at_ = advance(at_, joined_.size());
+    id = static_cast<int>(readU32(joined_.data() + kFrameHeaderSize));
+    body = std::string_view(joined_).substr(kFrameHeaderSize + kFrameIdSize);
+    return Next::Frame;
+}
+
+std::size_t FrameQueue::partialBytes() const {
+    if (blocks_.empty()) return 0;
+    Pos p = at_;
+    std::size_t available = bytesFrom(p);
+    while (available >= kFrameHeaderSize) {
+        char header[kFrameHeaderSize];
+        copyFrom(p, header, kFrameHeaderSize);
+        const std::uint32_t length = readU32(header);
+        if (length < kFrameIdSize || length > kMaxFrameLength || available - kFrameHeaderSize < length) break;
+        p = advance(p, kFrameHeaderSize + length);
+        available -= kFrameHeaderSize + length;
+    }
+    return available;
+}
+
+void FrameQueue::clear() {
+    ++generation_;
+    reports_.clear();
+    nextReport_ = 0;
+    error_.clear();
+    prepared_ = false;
+    if (!blocks_.empty()) at_ = {blocks_.size() - 1, blocks_.back()->used};  // the bytes go with the next delivery
+    if (!delivering_) delivered();
+}
+
+// Blocks wholly delivered become spare; the last one starts again from its front when nothing is left
+// in it and no read is writing into it.
+void FrameQueue::delivered() {
+    reports_.clear();
+    nextReport_ = 0;
+    if (blocks_.empty()) return;
+    const std::size_t done = at_.block;
+    const bool quiet = done == 0;
+    for (std::size_t i = 0; i < done; ++i)
+        if (spare_.size() < kSpareBlocks) spare_.push_back(std::move(blocks_[i]));
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(done));
+    at_.block = 0;
+    if (quiet && !spare_.empty()) spare_.pop_back();
+    Block& last = *blocks_.back();
+    if (blocks_.size() == 1 && at_.offset == last.used && !prepared_) {
+        last.used = 0;
+        at_.offset = 0;
+    }
 }
 
 }  // namespace native

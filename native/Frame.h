@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct FrameView {
     std::uint32_t id = 0;
     std::string_view body;  // valid until the next append() or reset()
 };
+
+// Why a frame length is refused (empty when it is fine).
+std::string checkFrameLength(std::uint32_t length);
 
 // Collects bytes as they arrive and cuts them into frames. After an error it stays failed until reset().
 class FrameDecoder {
@@ -42,6 +46,151 @@ private:
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::string error_;
+};
+
+// What the client module holds between its reads and the frame that delivers them: the received bytes in
+// pooled blocks, read into place, and the reports that came between them, in order. Frames are cut while
+// they are delivered: a body is handed on as a view into its block, which lives until the delivery has
+// run, so no message is copied on its own (only one that straddles two blocks is put together first).
+class FrameQueue {
+public:
+    enum class Status { Ok, Error };
+
+    FrameQueue();
+    ~FrameQueue();
+    FrameQueue(const FrameQueue&) = delete;
+    FrameQueue& operator=(const FrameQueue&) = delete;
+
+    struct Room {
+        char* data;
+        std::size_t size;
+    };
+    // Room for the next read, at most `wanted` bytes; it stays where it is until commit() or clear(),
+    // whatever is delivered meanwhile.
+    Room prepare(std::size_t wanted);
+    // `size` bytes were read into the prepared room.
+    void commit(std::size_t size);
+    // prepare() and commit() for bytes that are already in memory.
+    void receive(const char* data, std::size_t size);
+    void receive(std::string_view bytes) { receive(bytes.data(), bytes.size()); }
+    // A report ("ServerConnected", ...) after every byte received so far.
+    void pushReport(std::string_view command);
+
+    // Hands on every complete frame and report, in order, also what the callbacks themselves cause to be
+    // queued. A callback may call clear(): the rest is dropped, the body in hand stays valid until it
+    // returns. Error when this delivery met a frame length that is refused (see error()): the frames
+    // before it went out, nothing after it ever will, and the reports still do.
+    template <class Report, class Message>
+    Status deliver(Report&& report, Message&& message) {
+        if (delivering_) return Status::Ok;  // a nested call: the running delivery reaches what is queued
+        delivering_ = true;
+        bool refused = false;
+        for (;;) {
+            if (nextReport_ < reports_.size() && reportDue()) {
+                const std::string command = reports_[nextReport_++].command;
+                report(command);
+                continue;
+            }
+            if (!failed() && !blocks_.empty()) {
+                if (deliverRun(message)) continue;
+                std::string_view body;
+                int id = 0;
+                const Next next = slowFrame(id, body);
+                if (next == Next::Frame) {
+                    ++frames_;
+                    message(id, body);
+                    continue;
+                }
+                if (next == Next::Refused) refused = true;
+            }
+            // Nothing more to cut: the reports left come after every frame.
+            if (nextReport_ >= reports_.size()) break;
+            const std::string command = reports_[nextReport_++].command;
+            report(command);
+        }
+        delivering_ = false;
+        delivered();
+        return refused ? Status::Error : Status::Ok;
+    }
+    // Drops what is queued and any unfinished frame (a new connection starts a new stream).
+    void clear();
+
+private:
+    // The frames that lie wholly inside the current block and begin before the next report; stops early
+    // when a callback changed the queue. False when there was none.
+    template <class Message>
+    bool deliverRun(Message& message) {
+        const Block& b = *blocks_[at_.block];
+        const char* data = b.data.get();
+        const std::size_t used = b.used;
+        std::size_t reportAt = used;
+        if (nextReport_ < reports_.size() && reports_[nextReport_].at.block == at_.block)
+            reportAt = reports_[nextReport_].at.offset;
+        const std::uint64_t generation = generation_;
+        std::size_t off = at_.offset;
+        bool any = false;
+        while (off < reportAt && used - off >= kFrameHeaderSize + kFrameIdSize) {
+            const std::uint32_t length = readU32(data + off);
+            if (length < kFrameIdSize || length > kMaxFrameLength || used - off - kFrameHeaderSize < length) break;
+            const char* p = data + off;
+            off += kFrameHeaderSize + length;
+            at_.offset = off;
+            ++frames_;
+            any = true;
+            message(static_cast<int>(readU32(p + kFrameHeaderSize)),
+                    std::string_view(p + kFrameHeaderSize + kFrameIdSize, length - kFrameIdSize));
+            if (generation_ != generation) break;
+        }
+        return any;
+    }
+
+public:
+
+    // Bytes received but not yet part of a delivered frame: an unfinished frame, after a delivery.
+    std::size_t partialBytes() const;
+    // Frames delivered since the queue was made.
+    std::uint64_t framesDelivered() const { return frames_; }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+    struct Block {
+        Block() : data(new char[kBlockSize]) {}
+        std::unique_ptr<char[]> data;
+        std::size_t used = 0;
+    };
+    struct Pos {
+        std::size_t block = 0, offset = 0;
+    };
+    struct Report {
+        Pos at;
+        std::string command;
+    };
+    enum class Next { Frame, More, Refused };
+
+    static std::uint32_t readU32(const char* p) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        return (std::uint32_t{u[0]} << 24) | (std::uint32_t{u[1]} << 16) | (std::uint32_t{u[2]} << 8) | u[3];
+    }
+    bool reportDue() const;
+    Next slowFrame(int& id, std::string_view& body);
+    std::size_t bytesFrom(Pos p) const;
+    void copyFrom(Pos p, char* out, std::size_t n) const;
+    Pos advance(Pos p, std::size_t n) const;
+    void delivered();
+
+    std::vector<std::unique_ptr<Block>> blocks_;  // in arrival order; the last one takes new bytes
+    std::vector<std::unique_ptr<Block>> spare_;
+    Pos at_;  // the first byte not yet delivered
+    std::vector<Report> reports_;
+    std::size_t nextReport_ = 0;
+    std::string joined_;  // a frame that straddles blocks, put together
+    std::string error_;
+    std::uint64_t frames_ = 0;
+    std::uint64_t generation_ = 0;  // changes with every commit, report and clear
+    bool delivering_ = false;
+    bool prepared_ = false;  // a read may be writing behind the last block's bytes
 };
 
 }  // namespace native

@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <exception>
+#include <string_view>
 
 #include <asio.hpp>
 
@@ -29,20 +30,11 @@ struct Connection {
     asio::steady_timer liveTimer;
     std::chrono::steady_clock::time_point lastByte;
     std::optional<std::chrono::steady_clock::time_point> frameStarted;
-    FrameDecoder decoder;
     std::deque<std::string> outgoing;
     bool writing = false;
     bool up = false;    // connect finished
     bool open = true;   // not failed or closed
-    std::array<char, 64 * 1024> readBuffer{};
     std::string peer;
-};
-
-struct Event {
-    bool portal = false;
-    std::string command;  // portal
-    int id = 0;           // message
-    std::string body;
 };
 
 }  // namespace
@@ -50,7 +42,7 @@ struct Event {
 struct Msg::Impl {
     asio::io_context io{1};
     std::shared_ptr<Connection> conn;
-    std::deque<Event> events;
+    FrameQueue inbox;  // reports and messages, until the frame delivers them
     PortalHandler portal;
     ReceiveHandler receive;
     std::string sessionId;
@@ -78,12 +70,12 @@ struct Msg::Impl {
         if (!current(c)) return;
         engine::log().warn("msg: connection to {} lost: {}", c->peer, reason);
         close(c);
-        events.push_back(Event{true, std::string(kDisconnected), 0, {}});
+        inbox.pushReport(kDisconnected);
     }
 
     void dropCurrent() {
         if (conn) close(conn);
-        events.clear();
+        inbox.clear();
     }
 
     void connect(const std::string& address, int port) {
@@ -125,36 +117,24 @@ struct Msg::Impl {
             asio::error_code ignored;
             c->socket.set_option(tcp::no_delay(true), ignored);
             engine::log().info("msg: connected to {}", c->peer);
-            events.push_back(Event{true, std::string(kConnected), 0, {}});
+            inbox.pushReport(kConnected);
             watch(c);
             read(c);
         });
     }
 
     void read(const std::shared_ptr<Connection>& c) {
-        c->socket.async_read_some(asio::buffer(c->readBuffer), [this, c](const asio::error_code& e, std::size_t n) {
+        constexpr std::size_t kReadSize = 64 * 1024;
+        const FrameQueue::Room room = inbox.prepare(kReadSize);
+        c->socket.async_read_some(asio::buffer(room.data, room.size), [this, c](const asio::error_code& e,
+                                                                                std::size_t n) {
             if (!current(c)) return;
-            if (n > 0) {
-                const std::uint64_t framesBefore = stats.messagesReceived;
-                stats.bytesReceived += n;
-                c->decoder.append(c->readBuffer.data(), n);
-                FrameView frame;
-                FrameDecoder::Status status;
-                while ((status = c->decoder.next(frame)) == FrameDecoder::Status::Frame) {
-                    ++stats.messagesReceived;
-                    events.push_back(Event{false, {}, static_cast<int>(frame.id), std::string(frame.body)});
-                }
-                if (status == FrameDecoder::Status::Error) {
-                    engine::log().error("msg: protocol error from {}: {}", c->peer, c->decoder.error());
-                    fail(c, "protocol error");
-                    return;
-                }
-                noteReceived(c, stats.messagesReceived != framesBefore);
-            }
+            received(n);
+            if (n > 0) c->lastByte = std::chrono::steady_clock::now();
             if (e) {
-                if (c->decoder.buffered() > 0)
+                if (inbox.partialBytes() > 0)
                     engine::log().warn("msg: {} closed in the middle of a frame ({} bytes dropped)", c->peer,
-                                       c->decoder.buffered());
+                                       inbox.partialBytes());
                 fail(c, e == asio::error::eof ? std::string("closed by the server") : e.message());
                 return;
             }
@@ -172,16 +152,18 @@ struct Msg::Impl {
         armWatch(c);
     }
 
-    void noteReceived(const std::shared_ptr<Connection>& c, bool frameCompleted) {
-        const auto now = std::chrono::steady_clock::now();
-        c->lastByte = now;
-        if (c->decoder.buffered() == 0)
+    // After a delivery only an unfinished frame is left in the queue, so its bytes are cheap to count: a
+    // frame that begins now must end within the partial-frame time-out.
+    void noteDelivered(const std::shared_ptr<Connection>& c, bool framesCompleted) {
+        if (inbox.partialBytes() == 0) {
             c->frameStarted.reset();
-        else if (frameCompleted || !c->frameStarted) {
-            c->frameStarted = now;  // the bytes left over begin the next frame
-            // The timer waits for the idle end; a frame's own end may come first.
-            if (now + partialFrameTimeout < c->liveTimer.expiry()) armWatch(c);
+            return;
         }
+        if (!framesCompleted && c->frameStarted) return;
+        const auto now = std::chrono::steady_clock::now();
+        c->frameStarted = now;  // the bytes left over begin the next frame
+        // The timer waits for the idle end; a frame's own end may come first.
+        if (now + partialFrameTimeout < c->liveTimer.expiry()) armWatch(c);
     }
 
     void armWatch(const std::shared_ptr<Connection>& c) {
@@ -200,15 +182,23 @@ struct Msg::Impl {
                 return;
             }
             const auto now = std::chrono::steady_clock::now();
+            // A frame completed by bytes that are read but not delivered yet is not late.
+            if (c->frameStarted && inbox.partialBytes() == 0) c->frameStarted.reset();
             if (now >= c->lastByte + idleTimeout) {
                 fail(c, "nothing received for " + std::to_string(idleTimeout.count()) + " ms");
             } else if (c->frameStarted && now >= *c->frameStarted + partialFrameTimeout) {
                 fail(c, "a frame stayed incomplete for " + std::to_string(partialFrameTimeout.count()) + " ms (" +
-                            std::to_string(c->decoder.buffered()) + " bytes of it arrived)");
+                            std::to_string(inbox.partialBytes()) + " bytes of it arrived)");
             } else {
                 armWatch(c);
             }
         });
+    }
+
+    // The bytes of a read stay in the queue's block; they are cut into frames as the frame delivers them.
+    void received(std::size_t n) {
+        stats.bytesReceived += n;
+        inbox.commit(n);
     }
 
     void send(int id, std::optional<std::string_view> body) {
@@ -247,21 +237,29 @@ struct Msg::Impl {
                           });
     }
 
+    // The client wraps its entry points in its own error handler; the catches only keep the queue going.
+    // A refused frame length ends the connection once the frames before it are delivered.
     void deliver() {
-        while (!events.empty()) {
-            Event ev = std::move(events.front());
-            events.pop_front();
+        const auto onReport = [this](const std::string& command) {
             try {
-                if (ev.portal) {
-                    if (portal) portal(ev.command, std::string());
-                } else if (receive) {
-                    receive(ev.id, ev.body);
-                }
+                if (portal) portal(command, std::string());
             } catch (const std::exception& e) {
-                // The client wraps its entry points in its own error handler; this only keeps the queue going.
                 engine::log().error("msg: callback failed: {}", e.what());
             }
+        };
+        const auto onMessage = [this](int id, std::string_view body) {
+            try {
+                if (receive) receive(id, body);
+            } catch (const std::exception& e) {
+                engine::log().error("msg: callback failed: {}", e.what());
+            }
+        };
+        const std::uint64_t framesBefore = inbox.framesDelivered();
+        while (inbox.deliver(onReport, onMessage) == FrameQueue::Status::Error) {
+            engine::log().error("msg: protocol error from {}: {}", conn ? conn->peer : "the server", inbox.error());
+            if (conn) fail(conn, "protocol error");  // its report goes out with the next round
         }
+        if (conn && conn->up && conn->open) noteDelivered(conn, inbox.framesDelivered() != framesBefore);
     }
 };
 
@@ -306,7 +304,11 @@ void Msg::setConnectTimeout(std::chrono::milliseconds timeout) { impl_->connectT
 void Msg::setIdleTimeout(std::chrono::milliseconds timeout) { impl_->idleTimeout = timeout; }
 void Msg::setPartialFrameTimeout(std::chrono::milliseconds timeout) { impl_->partialFrameTimeout = timeout; }
 void Msg::setCodeFolder(std::string folder) { impl_->codeFolder = std::move(folder); }
-Msg::Stats Msg::stats() const { return impl_->stats; }
+Msg::Stats Msg::stats() const {
+    Stats s = impl_->stats;
+    s.messagesReceived = impl_->inbox.framesDelivered();
+    return s;
+}
 
 Msg& msg() {
     static Msg instance;

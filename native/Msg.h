@@ -17,8 +17,9 @@ class Msg {
 public:
     // GlobalSimplePortal(command, text): "ServerConnected" or "ServerDisconnected"; text is empty.
     using PortalHandler = std::function<void(const std::string& command, const std::string& text)>;
-    // GlobalOnReceiveProtoMessage(id, body): body is empty when the message has none.
-    using ReceiveHandler = std::function<void(int id, const std::string& body)>;
+    // GlobalOnReceiveProtoMessage(id, body): body is empty when the message has none. The body is a view
+    // into the module's read buffer, valid until the handler returns.
+    using ReceiveHandler = std::function<void(int id, std::string_view body)>;
 
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
     // A connection that brings no byte for this long counts as lost (the server pushes at least every 30 s).

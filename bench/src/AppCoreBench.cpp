@@ -1,4 +1,5 @@
-// Data-table loading against a bare JSON parse of the same bytes, and the cost of text and key lookups.
+// Data-table loading against a bare JSON parse of the same bytes ("load_vs_parse", the two alternating
+// which runs first; goal: no worse than today's 1.3x to 1.5x), and the cost of text and key lookups.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -83,18 +84,23 @@ void BM_LoadAllTables(benchmark::State& state) {
     engine::setConsoleLevel(spdlog::level::err);
     auto& files = engine::FileUtils::instance();
     double loadSeconds = 0, parseSeconds = 0;
-    for (auto _ : state) {
+    bool parseFirst = true;
+    auto parse = [&] {
         auto t0 = std::chrono::steady_clock::now();
         for (auto& [name, bytes] : data.files) benchmark::DoNotOptimize(json::parse(bytes));
-        auto t1 = std::chrono::steady_clock::now();
+        parseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        if (parseFirst) parse();
         GConfig::reset();
         files.setSearchPaths({data.dir.string() + "/"});
         files.purgeCachedEntries();
         auto t2 = std::chrono::steady_clock::now();
         GConfig::_init();
         auto t3 = std::chrono::steady_clock::now();
+        if (!parseFirst) parse();
+        parseFirst = !parseFirst;
         double load = std::chrono::duration<double>(t3 - t2).count();
-        parseSeconds += std::chrono::duration<double>(t1 - t0).count();
         loadSeconds += load;
         state.SetIterationTime(load);
     }
@@ -102,7 +108,8 @@ void BM_LoadAllTables(benchmark::State& state) {
     state.counters["load_vs_parse"] = loadSeconds / parseSeconds;
     GConfig::reset();
 }
-BENCHMARK(BM_LoadAllTables)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadAllTables)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 void useSample() {
     engine::setConsoleLevel(spdlog::level::err);

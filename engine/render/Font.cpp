@@ -49,6 +49,7 @@ void Fonts::reset() {
     for (auto& [k, f] : open_) TTF_CloseFont(f);
     open_.clear();
     failed_.clear();
+    widths_.clear();
 }
 
 void Fonts::setSystemFontPaths(std::string primary, std::string fallback) {
@@ -72,11 +73,11 @@ bool Fonts::ttfReady() {
 
 TTF_Font* Fonts::font(const std::string& file, int size, int outline) {
     if (!ttfReady()) return nullptr;
-    std::string path = file.empty() ? g_systemFont : file;
+    const std::string& path = file.empty() ? g_systemFont : file;
     size = std::max(1, size);
-    Key key{path, size, outline};
+    // Every measurement asks: numbers first, the path only when they match, no key built.
     for (auto& [k, f] : open_)
-        if (!(k < key) && !(key < k)) return f;
+        if (k.size == size && k.outline == outline && k.file == path) return f;
     if (std::find(failed_.begin(), failed_.end(), path) != failed_.end()) return nullptr;
     std::string full = path;
     if (!path.empty() && path[0] != '/') full = FileUtils::instance().fullPathForFilename(path);
@@ -87,7 +88,7 @@ TTF_Font* Fonts::font(const std::string& file, int size, int outline) {
         return nullptr;
     }
     if (outline > 0) TTF_SetFontOutline(f, outline);
-    open_.emplace_back(key, f);
+    open_.emplace_back(Key{path, size, outline}, f);
     return f;
 }
 
@@ -124,11 +125,20 @@ static std::vector<Segment> segments(Fonts& fonts, const std::string& text, cons
 }
 
 float Fonts::runWidth(const std::string& text, const TextStyle& style) {
+    constexpr std::size_t kKeptWidths = 16384;
+    const int size = static_cast<int>(std::lround(style.fontSize));
+    widthKey_.assign(style.fontFile);
+    widthKey_.push_back('\0');
+    widthKey_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    widthKey_.append(text);
+    if (auto it = widths_.find(widthKey_); it != widths_.end()) return it->second;
     float w = 0;
     for (auto& s : segments(*this, text, style, 0)) {
         int sw = 0, sh = 0;
         if (TTF_SizeUTF8(s.font, s.text.c_str(), &sw, &sh) == 0) w += static_cast<float>(sw);
     }
+    if (widths_.size() >= kKeptWidths) widths_.clear();
+    widths_.emplace(widthKey_, w);
     return w;
 }
 

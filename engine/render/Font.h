@@ -3,6 +3,7 @@
 // characters it lacks (CJK) come from the fallback font.
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Types.h"
@@ -68,6 +69,9 @@ private:
     };
     std::vector<std::pair<Key, TTF_Font*>> open_;
     std::vector<std::string> failed_;
+    // Widths of runs by font, size and text: screens measure the same titles again and again.
+    std::unordered_map<std::string, float> widths_;
+    std::string widthKey_;
     bool ttfReady();
     float runWidth(const std::string& text, const TextStyle& style);
     void drawRun(SDL_Surface* target, const std::string& text, const TextStyle& style, int x, int y,

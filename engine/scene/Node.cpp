@@ -11,6 +11,7 @@ namespace engine {
 
 namespace {
 std::uint64_t g_arrival = 0;
+std::uint64_t g_childrenStamp = 0;
 // World versions are unique across nodes, so a child never mistakes a new parent's world for the old one.
 // 0: none seen; 1: an identity matrix from outside the tree (the director's and render targets' roots).
 constexpr std::uint64_t kForeignWorld = 0, kIdentityWorld = 1;
@@ -40,7 +41,7 @@ bool isIdentity(const Mat4& a) {
 }
 }  // namespace
 
-Node::Node() { arrival_ = ++g_arrival; }
+Node::Node() : cold_(std::make_unique<Cold>()) { cold_->arrival = ++g_arrival; }
 
 Node::~Node() {
     if (Director::alive()) {
@@ -61,18 +62,19 @@ void Node::addChild(NodePtr child) {
 void Node::addChild(NodePtr child, int localZOrder) {
     if (!child) return;
     if (child.get() == this || child->isAncestorOf(this)) {
-        log().error("node '{}': cannot add '{}', it would contain itself", name_, child->name_);
+        log().error("node '{}': cannot add '{}', it would contain itself", cold_->name, child->cold_->name);
         return;
     }
     if (child->parent_) {
-        log().error("node '{}': child '{}' already has a parent", name_, child->name_);
+        log().error("node '{}': child '{}' already has a parent", cold_->name, child->cold_->name);
         return;
     }
     child->parent_ = this;
     child->worldDirty_ = true;
     child->localZOrder_ = localZOrder;
-    child->arrival_ = ++g_arrival;
+    child->cold_->arrival = ++g_arrival;
     children_.push_back(child);
+    cold_->childrenStamp = ++g_childrenStamp;
     reorderDirty_ = true;
     if (running_) {
         child->onEnter();
@@ -80,13 +82,18 @@ void Node::addChild(NodePtr child, int localZOrder) {
     }
 }
 
+void Node::setName(std::string name) {
+    cold_->name = std::move(name);
+    if (parent_) parent_->cold_->childrenStamp = ++g_childrenStamp;
+}
+
 void Node::addChild(NodePtr child, int localZOrder, int tag) {
-    if (child) child->tag_ = tag;
+    if (child) child->cold_->tag = tag;
     addChild(std::move(child), localZOrder);
 }
 
 void Node::addChild(NodePtr child, int localZOrder, const std::string& name) {
-    if (child) child->name_ = name;
+    if (child) child->cold_->name = name;
     addChild(std::move(child), localZOrder);
 }
 
@@ -100,6 +107,7 @@ void Node::detachChild(std::size_t index, bool cleanup) {
     // The exit hooks may have changed the children: find it again.
     auto it = std::find(children_.begin(), children_.end(), keep);
     if (it != children_.end()) children_.erase(it);
+    cold_->childrenStamp = ++g_childrenStamp;
     keep->parent_ = nullptr;
 }
 
@@ -130,7 +138,8 @@ NodePtr Node::getSharedParent() const { return parent_ ? parent_->shared_from_th
 void Node::sortChildren() const {
     if (!reorderDirty_) return;
     std::sort(children_.begin(), children_.end(), [](const NodePtr& a, const NodePtr& b) {
-        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_ : a->arrival_ < b->arrival_;
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                  : a->cold_->arrival < b->cold_->arrival;
     });
     reorderDirty_ = false;
 }
@@ -142,19 +151,19 @@ const std::vector<NodePtr>& Node::getChildren() const {
 
 NodePtr Node::getChildByTag(int tag) const {
     for (auto& c : getChildren())
-        if (c->tag_ == tag) return c;
+        if (c->cold_->tag == tag) return c;
     return nullptr;
 }
 
 NodePtr Node::getChildByName(const std::string& name) const {
     for (auto& c : getChildren())
-        if (c->name_ == name) return c;
+        if (c->cold_->name == name) return c;
     return nullptr;
 }
 
 NodePtr Node::findChildByName(const std::string& name) const {
     for (auto& c : getChildren()) {
-        if (c->name_ == name) return c;
+        if (c->cold_->name == name) return c;
         if (auto found = c->findChildByName(name)) return found;
     }
     return nullptr;
@@ -185,7 +194,7 @@ Node* Node::getScene() {
 
 void Node::setLocalZOrder(int z) {
     localZOrder_ = z;
-    arrival_ = ++g_arrival;
+    cold_->arrival = ++g_arrival;
     if (parent_) parent_->reorderDirty_ = true;
 }
 
@@ -259,7 +268,7 @@ Color3B Node::getDisplayedColor() const {
 
 // --- transforms -----------------------------------------------------------------------------------
 const Mat4& Node::getNodeToParentTransform() const {
-    if (!transformDirty_) return local_;
+    if (!transformDirty_) return cold_->local;
     Vec2 ap = getAnchorPointInPoints();
     float rad = rotation_.z * kDegToRad;
     float c = std::cos(rad), s = std::sin(rad);
@@ -291,9 +300,9 @@ const Mat4& Node::getNodeToParentTransform() const {
         Y.m[10] = std::cos(ry);
         m = Mat4::translation(pos.x, pos.y, positionZ_) * X * Y * m * Mat4::translation(-ap.x, -ap.y);
     }
-    local_ = m;
+    cold_->local = m;
     transformDirty_ = false;
-    return local_;
+    return cold_->local;
 }
 
 Mat4 Node::getNodeToWorldTransform() const {
@@ -427,16 +436,16 @@ void Node::cleanup() {
 
 // --- drawing --------------------------------------------------------------------------------------
 const Mat4& Node::updateWorld(const Mat4& parent) {
-    std::uint64_t seen = parent_ && &parent == &parent_->world_ ? parent_->worldVersion_
+    std::uint64_t seen = parent_ && &parent == &parent_->cold_->world ? parent_->worldVersion_
                          : isIdentity(parent)                  ? kIdentityWorld
                                                                : kForeignWorld;
     if (worldDirty_ || seen == kForeignWorld || seen != parentWorldSeen_) {
-        world_ = multiply(parent, getNodeToParentTransform());
+        cold_->world = multiply(parent, getNodeToParentTransform());
         worldVersion_ = ++g_worldVersion;
         parentWorldSeen_ = seen;
         worldDirty_ = false;
     }
-    return world_;
+    return cold_->world;
 }
 
 namespace {
@@ -450,9 +459,10 @@ std::uint8_t mul8(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint
 // The common case, a node whose world is current, only tail-calls: no registers to save on the way.
 void Node::visit(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor) {
     if (!visible_) return;
-    bool cached = !worldDirty_ && parent_ && &parent == &parent_->world_ && parentWorldSeen_ == parent_->worldVersion_;
+    bool cached = !worldDirty_ && parent_ && &parent == &parent_->cold_->world &&
+                  parentWorldSeen_ == parent_->worldVersion_;
     if (!cached) return visitAfresh(st, parent, parentOpacity, parentColor);
-    visitUnder(st, world_, parentOpacity, parentColor);
+    visitUnder(st, cold_->world, parentOpacity, parentColor);
 }
 
 [[gnu::noinline]] void Node::visitAfresh(VisitState& st, const Mat4& parent, std::uint8_t parentOpacity,
@@ -481,13 +491,16 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
                  static_cast<std::uint8_t>(down >> 24)});
     };
     sortChildren();
-    // Each child is a separate heap block: ask for the ones a few steps ahead while this one is drawn.
+    // Each child is a separate heap block: ask for the ones some steps ahead while this one is drawn, as
+    // far as a frame reads them (the node's front and the first fields of what a subclass adds).
     auto ahead = [this](std::size_t i) {
-        constexpr std::size_t kAhead = 4;
+        constexpr std::size_t kAhead = 8;
         if (i + kAhead < children_.size()) {
             const char* n = reinterpret_cast<const char*>(children_[i + kAhead].get());
             __builtin_prefetch(n);
             __builtin_prefetch(n + 64);
+            __builtin_prefetch(n + 128);
+            __builtin_prefetch(n + 192);
         }
     };
     std::size_t i = 0;
@@ -525,8 +538,8 @@ void Node::copyProperties(const Node& f) {
     color_ = f.color_;
     cascadeOpacity_ = f.cascadeOpacity_;
     cascadeColor_ = f.cascadeColor_;
-    name_ = f.name_;
-    tag_ = f.tag_;
+    setName(f.cold_->name);
+    cold_->tag = f.cold_->tag;
     localZOrder_ = f.localZOrder_;
     markTransformDirty();
 }

@@ -53,6 +53,9 @@ public:
     std::size_t getChildrenCount() const { return children_.size(); }
     NodePtr getChildByTag(int tag) const;
     NodePtr getChildByName(const std::string& name) const;
+    // Changes whenever a child comes, goes or is renamed; never the same for two different sets of
+    // children, even across nodes (0: never had a child). A search by name needs doing again only then.
+    std::uint64_t getChildrenStamp() const { return cold_->childrenStamp; }
     // Depth first through the whole subtree; the first match in draw order.
     NodePtr findChildByName(const std::string& name) const;
     void enumerateChildren(const std::function<bool(Node&)>& visitor) const;  // false stops
@@ -63,12 +66,12 @@ public:
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     void reorderChild(Node* child, int localZOrder);
-    std::uint64_t getOrderOfArrival() const { return arrival_; }
+    std::uint64_t getOrderOfArrival() const { return cold_->arrival; }
 
-    void setName(std::string name) { name_ = std::move(name); }
-    const std::string& getName() const { return name_; }
-    void setTag(int tag) { tag_ = tag; }
-    int getTag() const { return tag_; }
+    void setName(std::string name);
+    const std::string& getName() const { return cold_->name; }
+    void setTag(int tag) { cold_->tag = tag; }
+    int getTag() const { return cold_->tag; }
 
     // --- geometry ---------------------------------------------------------------------------------
     void setVisible(bool v) { visible_ = v; }
@@ -208,11 +211,20 @@ protected:
     bool cascadeOpacity_ = true, cascadeColor_ = true;
 
 private:
-    // Read by a visit only after a change. The world matrix stays valid while the local one is
+    // What a steady frame never reads, in a block of its own, so that the fields a frame does read lie
+    // together: at the front of the node and right behind it in what a subclass adds. The matrices are
+    // read by a visit only after a change: the world matrix stays valid while the local one is
     // unchanged and the parent hands down the same world (same version); any other parent matrix is
     // taken afresh.
-    mutable Mat4 local_;
-    Mat4 world_;
+    struct Cold {
+        Mat4 local;
+        Mat4 world;
+        std::string name;
+        std::uint64_t arrival = 0;
+        std::uint64_t childrenStamp = 0;
+        int tag = kInvalidTag;
+    };
+    const std::unique_ptr<Cold> cold_;
 
 protected:
     void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
@@ -228,7 +240,9 @@ protected:
                  bounds.minY() > c.maxY());
     }
     // Non-zero while `transform` is this node's cached world matrix: changes whenever that matrix does.
-    std::uint64_t worldVersionOf(const Mat4& transform) const { return &transform == &world_ ? worldVersion_ : 0; }
+    std::uint64_t worldVersionOf(const Mat4& transform) const {
+        return &transform == &cold_->world ? worldVersion_ : 0;
+    }
     void sortChildren() const;
 
     Vec2 position_;
@@ -250,9 +264,6 @@ private:
     void visitWithChildren(VisitState& state, const Mat4& world, Color4B drawn);
     void detachChild(std::size_t index, bool cleanup);
 
-    std::uint64_t arrival_ = 0;
-    int tag_ = kInvalidTag;
-    std::string name_;
     bool running_ = false;
     std::uint32_t listenerCount_ = 0;  // touch and key listeners bound to this node
 

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <unordered_set>
@@ -30,6 +33,24 @@ LayoutReader::NodeHook& nodeHook() {
     return hook;
 }
 
+// Property names are short: compared in at most two overlapping 8-byte loads each, without a call.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    if (n > 16) return a == b;
+    std::uint64_t x0, y0, x1, y1;
+    std::memcpy(&x0, a.data(), 8);
+    std::memcpy(&y0, b.data(), 8);
+    std::memcpy(&x1, a.data() + n - 8, 8);
+    std::memcpy(&y1, b.data() + n - 8, 8);
+    return x0 == y0 && x1 == y1;
+}
+
 // The keys of one node object as a flat list: lookups compare views, no key strings are built.
 struct Props {
     std::vector<std::pair<std::string_view, const json*>> kv;
@@ -39,7 +60,7 @@ struct Props {
     }
     const json* find(std::string_view k) const {
         for (auto& [key, v] : kv)
-            if (key == k) return v;
+            if (sameKey(key, k)) return v;
         return nullptr;
     }
     bool contains(std::string_view k) const { return find(k) != nullptr; }
@@ -90,10 +111,12 @@ struct Reader {
         if (!v.is_string()) fail(std::string("\"") + key + "\" must be a text");
         return v.get_ref<const std::string&>();
     }
-    std::vector<float> numbers(const json& v, const char* key, std::size_t n) const {
+    // Up to four numbers, kept on the stack: every node has a position or a size.
+    std::array<float, 4> numbers(const json& v, const char* key, std::size_t n) const {
         if (!v.is_array() || v.size() != n) fail(std::string("\"") + key + "\" must be a list of " + std::to_string(n) + " numbers");
-        std::vector<float> out;
-        for (auto& x : v) out.push_back(number(x, key));
+        std::array<float, 4> out{};
+        std::size_t i = 0;
+        for (auto& x : v) out[i++] = number(x, key);
         return out;
     }
     Vec2 vec2(const json& v, const char* key) const {
@@ -184,20 +207,20 @@ std::vector<std::string_view> join(L... lists) {
 void readLayoutSettings(const Reader& r, const json& o, LayoutSettings& s) {
     if (!o.is_object()) r.fail("\"layout\" must be an object");
     for (auto& [k, v] : o.items()) {
-        if (k == "left") s.left = r.number(v, "left");
-        else if (k == "right") s.right = r.number(v, "right");
-        else if (k == "top") s.top = r.number(v, "top");
-        else if (k == "bottom") s.bottom = r.number(v, "bottom");
-        else if (k == "stretchWidth") s.stretchWidth = r.boolean(v, "stretchWidth");
-        else if (k == "stretchHeight") s.stretchHeight = r.boolean(v, "stretchHeight");
-        else if (k == "percentPosition") s.percentPosition = r.vec2(v, "percentPosition");
-        else if (k == "percentSize") s.percentSize = r.size(v, "percentSize");
-        else if (k == "centerX") s.centerX = r.boolean(v, "centerX");
-        else if (k == "centerY") s.centerY = r.boolean(v, "centerY");
-        else if (k == "margin") {
+        if (sameKey(k, "left")) s.left = r.number(v, "left");
+        else if (sameKey(k, "right")) s.right = r.number(v, "right");
+        else if (sameKey(k, "top")) s.top = r.number(v, "top");
+        else if (sameKey(k, "bottom")) s.bottom = r.number(v, "bottom");
+        else if (sameKey(k, "stretchWidth")) s.stretchWidth = r.boolean(v, "stretchWidth");
+        else if (sameKey(k, "stretchHeight")) s.stretchHeight = r.boolean(v, "stretchHeight");
+        else if (sameKey(k, "percentPosition")) s.percentPosition = r.vec2(v, "percentPosition");
+        else if (sameKey(k, "percentSize")) s.percentSize = r.size(v, "percentSize");
+        else if (sameKey(k, "centerX")) s.centerX = r.boolean(v, "centerX");
+        else if (sameKey(k, "centerY")) s.centerY = r.boolean(v, "centerY");
+        else if (sameKey(k, "margin")) {
             auto m = r.numbers(v, "margin", 4);
             s.marginLeft = m[0], s.marginTop = m[1], s.marginRight = m[2], s.marginBottom = m[3];
-        } else if (k == "align") {
+        } else if (sameKey(k, "align")) {
             using A = LayoutSettings::Align;
             s.align = r.choice<A>(v, "align",
                                   {{"left", A::Left}, {"right", A::Right}, {"top", A::Top}, {"bottom", A::Bottom},
@@ -210,7 +233,7 @@ void readLayoutSettings(const Reader& r, const json& o, LayoutSettings& s) {
                                    {"leftOfTop", A::LeftOfTop}, {"leftOf", A::LeftOfCenter},
                                    {"leftOfBottom", A::LeftOfBottom}, {"rightOfTop", A::RightOfTop},
                                    {"rightOf", A::RightOfCenter}, {"rightOfBottom", A::RightOfBottom}});
-        } else if (k == "relativeTo") {
+        } else if (sameKey(k, "relativeTo")) {
             s.relativeTo = r.text(v, "relativeTo");
             if (s.relativeTo.empty()) r.fail("\"relativeTo\" must name a sibling");
         } else {
@@ -626,40 +649,38 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
     r.fail("unknown kind \"" + std::string(kind) + "\"");
 }
 
-NodePtr makeNode(Reader& r, const json& obj) {
-    if (!obj.is_object()) r.fail("a node must be an object");
-    Props o(obj);
+NodePtr makeNode(Reader& r, const Props& o) {
     std::string_view kind = "Node";
     if (const json* v = o.find("kind")) kind = r.text(*v, "kind");
     NodePtr n = makeKind(r, o, kind);
     auto* w = dynamic_cast<Widget*>(n.get());
     for (auto& [k, vp] : o.kv) {
         const json& v = *vp;
-        if (k == "name") n->setName(r.text(v, "name"));
-        else if (k == "tag") n->setTag(r.integer(v, "tag"));
-        else if (k == "anchor") n->setAnchorPoint(r.vec2(v, "anchor"));
-        else if (k == "position") n->setPosition(r.vec2(v, "position"));
-        else if (k == "size") {
+        if (sameKey(k, "name")) n->setName(r.text(v, "name"));
+        else if (sameKey(k, "tag")) n->setTag(r.integer(v, "tag"));
+        else if (sameKey(k, "anchor")) n->setAnchorPoint(r.vec2(v, "anchor"));
+        else if (sameKey(k, "position")) n->setPosition(r.vec2(v, "position"));
+        else if (sameKey(k, "size")) {
             Size s = r.size(v, "size");
             if (w) w->setSize(s);
             else n->setContentSize(s);
-        } else if (k == "scale") {
+        } else if (sameKey(k, "scale")) {
             if (v.is_number()) n->setScale(r.number(v, "scale"));
             else {
                 Vec2 s = r.vec2(v, "scale");
                 n->setScale(s.x, s.y);
             }
-        } else if (k == "rotation") n->setRotation(r.number(v, "rotation"));
-        else if (k == "visible") n->setVisible(r.boolean(v, "visible"));
-        else if (k == "opacity") {
+        } else if (sameKey(k, "rotation")) n->setRotation(r.number(v, "rotation"));
+        else if (sameKey(k, "visible")) n->setVisible(r.boolean(v, "visible"));
+        else if (sameKey(k, "opacity")) {
             float op = r.number(v, "opacity");
             if (op < 0 || op > 255) r.fail("\"opacity\" must be 0 to 255");
             n->setOpacity(static_cast<std::uint8_t>(op));
-        } else if (k == "color") n->setColor(r.color3(v, "color"));
-        else if (k == "z") n->setLocalZOrder(r.integer(v, "z"));
-        else if (k == "enabled" && w) w->setEnabled(r.boolean(v, "enabled"));
-        else if (k == "bright" && w) w->setBright(r.boolean(v, "bright"));
-        else if (k == "touch" && w) {
+        } else if (sameKey(k, "color")) n->setColor(r.color3(v, "color"));
+        else if (sameKey(k, "z")) n->setLocalZOrder(r.integer(v, "z"));
+        else if (sameKey(k, "enabled") && w) w->setEnabled(r.boolean(v, "enabled"));
+        else if (sameKey(k, "bright") && w) w->setBright(r.boolean(v, "bright"));
+        else if (sameKey(k, "touch") && w) {
             if (v.is_boolean()) {
                 w->setTouchEnabled(v.get<bool>());
             } else if (v.is_object()) {
@@ -669,15 +690,17 @@ NodePtr makeNode(Reader& r, const json& obj) {
             } else {
                 r.fail("\"touch\" must be true, false or {\"enabled\", \"swallow\"}");
             }
-        } else if (k == "layout" && w) readLayoutSettings(r, v, w->layoutSettings());
+        } else if (sameKey(k, "layout") && w) readLayoutSettings(r, v, w->layoutSettings());
     }
     return n;
 }
 
-NodePtr readTree(Reader& r, const json& o) {
+NodePtr readTree(Reader& r, const json& obj) {
+    if (!obj.is_object()) r.fail("a node must be an object");
+    const Props o(obj);  // one flat list of the keys serves every lookup of the node
     NodePtr n = makeNode(r, o);
-    if (auto it = o.find("frames"); it != o.end()) readFrames(r, *it, r.joined(1));
-    if (auto it = o.find("children"); it != o.end()) {
+    if (const json* frames = o.find("frames")) readFrames(r, *frames, r.joined(1));
+    if (const json* it = o.find("children")) {
         if (!it->is_array()) r.fail("\"children\" must be a list");
         auto* pages = dynamic_cast<PageView*>(n.get());
         auto* list = pages ? nullptr : dynamic_cast<ListView*>(n.get());

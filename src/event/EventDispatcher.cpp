@@ -1,6 +1,7 @@
 #include "src/event/EventDispatcher.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace korvane {
 
@@ -43,6 +44,21 @@ struct EventDispatcher::List {
         }
     }
 };
+
+namespace {
+std::vector<std::unique_ptr<EventDispatcher::Args>> argsPool;
+std::size_t argsDepth = 0;
+}  // namespace
+
+EventDispatcher::PooledArgs::PooledArgs()
+    : args(argsDepth == argsPool.size() ? *argsPool.emplace_back(std::make_unique<Args>()) : *argsPool[argsDepth]) {
+    ++argsDepth;
+}
+
+EventDispatcher::PooledArgs::~PooledArgs() {
+    args.clear();  // lets go of the records it carried
+    --argsDepth;
+}
 
 EventDispatcher::EventDispatcher() = default;
 EventDispatcher::~EventDispatcher() = default;
@@ -88,21 +104,50 @@ void EventDispatcher::removeEventListener(Key event, const ListenerId& id, const
     entry->next->prev = entry->prev;
     entry->removed = true;
     list.index.erase(found);
-    if (list.index.empty()) lists_.erase(it);
+    retire(std::move(entry));
+    if (list.index.empty()) {
+        retire(std::move(it->second));
+        lists_.erase(it);
+    }
+}
+
+void EventDispatcher::retire(std::shared_ptr<Entry> entry) {
+    if (dispatching_ > 0) retiredEntries_.push_back(std::move(entry));
+}
+
+void EventDispatcher::retire(std::unique_ptr<List> list) {
+    if (dispatching_ == 0) return;
+    // A walk in this list stops at the next step, as it would at a broken ring.
+    for (auto& [key, e] : list->index) e->removed = true;
+    retiredLists_.push_back(std::move(list));
 }
 
 void EventDispatcher::dispatchEvent(Key event, const Args& args) {
     auto it = lists_.find(event);
     if (it == lists_.end()) return;
-    std::shared_ptr<Entry> head = it->second->head;
-    std::shared_ptr<Entry> last = head;
+    // Nothing a listener removes is freed before the outermost dispatch returns (see retire), so the walk
+    // needs no hold of its own on the entries.
+    struct Depth {
+        EventDispatcher& d;
+        explicit Depth(EventDispatcher& dispatcher) : d(dispatcher) { ++d.dispatching_; }
+        ~Depth() {
+            if (--d.dispatching_ > 0 || (d.retiredEntries_.empty() && d.retiredLists_.empty())) return;
+            // Freed outside the lists: a listener's destructor may add or remove listeners itself.
+            auto entries = std::move(d.retiredEntries_);
+            auto lists = std::move(d.retiredLists_);
+            d.retiredEntries_.clear();
+            d.retiredLists_.clear();
+        }
+    } depth(*this);
+    const Entry* head = it->second->head.get();
+    Entry* last = it->second->head.get();
     for (;;) {
         // A removed entry keeps its links so a walk standing on it goes on; entries removed after the
         // walk passed them are skipped, since their owner may already be gone.
-        std::shared_ptr<Entry> next = last->next;
-        while (next && next != head && next->removed) next = next->next;
+        Entry* next = last->next.get();
+        while (next && next != head && next->removed) next = next->next.get();
         if (!next || next == head) return;
-        last = std::move(next);  // keeps the entry alive even if its listener removes it
+        last = next;
         last->listener(*this, args);
     }
 }
@@ -114,7 +159,10 @@ std::size_t EventDispatcher::listenerCount(Key event) const {
     return it == lists_.end() ? 0 : it->second->index.size();
 }
 
-void EventDispatcher::removeAllListeners() { lists_.clear(); }
+void EventDispatcher::removeAllListeners() {
+    for (auto& [key, list] : lists_) retire(std::move(list));
+    lists_.clear();
+}
 
 GlobalDispatcher& globalDispatcher() {
     static GlobalDispatcher bus;

@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Value.h"
 
@@ -71,9 +72,23 @@ public:
         removeEventListener(event, ListenerId::of(fn), nullptr);
     }
 
+    // Argument lists reused from one dispatch to the next (one per nesting depth), so that a frequent event
+    // costs no list allocation. Taken on construction, emptied and given back on destruction.
+    class PooledArgs {
+    public:
+        PooledArgs();
+        ~PooledArgs();
+        PooledArgs(const PooledArgs&) = delete;
+        PooledArgs& operator=(const PooledArgs&) = delete;
+        Args& args;
+    };
+
+    // The values go into a pooled list as they are (moved when they are temporaries), never copied.
     template <class... A>
     void dispatch(Key event, A&&... args) {
-        dispatchEvent(event, Args{engine::Value(std::forward<A>(args))...});
+        PooledArgs slot;
+        (slot.args.emplace_back(std::forward<A>(args)), ...);
+        dispatchEvent(event, slot.args);
     }
 
     // Drops every registration (tests only; the game's bus is never cleared as a whole).
@@ -84,7 +99,15 @@ public:
 private:
     struct Entry;
     struct List;
+    // Keeps what a listener removes alive until the outermost dispatch has returned, so that a dispatch
+    // walks the links without holding each entry itself.
+    void retire(std::shared_ptr<Entry> entry);
+    void retire(std::unique_ptr<List> list);
+
     std::unordered_map<Key, std::unique_ptr<List>> lists_;
+    int dispatching_ = 0;
+    std::vector<std::shared_ptr<Entry>> retiredEntries_;
+    std::vector<std::unique_ptr<List>> retiredLists_;
 };
 
 // The game's one bus.

@@ -9,24 +9,6 @@
 
 namespace korvane {
 
-namespace detail {
-namespace {
-std::vector<std::unique_ptr<EventDispatcher::Args>> argsPool;
-std::size_t argsDepth = 0;
-
-EventDispatcher::Args& takeArgs() {
-    if (argsDepth == argsPool.size()) argsPool.push_back(std::make_unique<EventDispatcher::Args>());
-    return *argsPool[argsDepth++];
-}
-}  // namespace
-
-EventArgsSlot::EventArgsSlot() : args(takeArgs()) {}
-EventArgsSlot::~EventArgsSlot() {
-    args.clear();  // lets go of the records it carried
-    --argsDepth;
-}
-}  // namespace detail
-
 void MessageBranches::add(Branch branch, std::string_view bodyType) {
     using korvane::proto::Direction;
     const korvane::proto::MessageId* id = korvane::proto::findMessageId(branch.id, Direction::ServerMessage);
@@ -46,17 +28,10 @@ bool MessageBranches::process(int id, std::string_view body, bool playerPresent)
         engine::log().warn("{} arrived before the player record; dropped", branch->name);
         return false;
     }
-    MessagePtr message;
-    if (branch->make) {
-        message = branch->make();
-        if (!message->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
-            engine::log().error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name,
-                                body.size(), message->GetTypeName());
-            return false;
-        }
-    }
-    branch->handler(message);
-    return true;
+    if (branch->run(body)) return true;
+    engine::log().error("{}: the body ({} bytes) does not parse as {}; message dropped", branch->name, body.size(),
+                        branch->bodyType);
+    return false;
 }
 
 }  // namespace korvane

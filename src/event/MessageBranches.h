@@ -28,19 +28,6 @@
 
 namespace korvane {
 
-namespace detail {
-// Argument lists reused from one message to the next (one per nesting depth of raiseEvent), so that a
-// frequent message costs no list allocation.
-class EventArgsSlot {
-public:
-    EventArgsSlot();
-    ~EventArgsSlot();
-    EventArgsSlot(const EventArgsSlot&) = delete;
-    EventArgsSlot& operator=(const EventArgsSlot&) = delete;
-    EventDispatcher::Args& args;
-};
-}  // namespace detail
-
 // Allocator for parsed records: blocks of one size go back to a short free list and are handed out
 // again, so a frequent message does not pay the general allocator twice. Single-threaded, like the
 // dispatcher. Sanitizer builds use the plain allocator, so use-after-free stays visible.
@@ -83,11 +70,10 @@ private:
 };
 
 // Raises a server message's event on globalDispatcher() with the branch's arguments.
+// The values are moved or copied once into a pooled list, never copied again on the way.
 template <class... A>
 void raiseEvent(int id, A&&... values) {
-    detail::EventArgsSlot slot;
-    (slot.args.emplace_back(std::forward<A>(values)), ...);
-    globalDispatcher().dispatchEvent(id, slot.args);
+    globalDispatcher().dispatch(id, std::forward<A>(values)...);
 }
 
 enum class NeedsPlayer { No, Yes };
@@ -98,9 +84,11 @@ public:
 
     struct Branch {
         int id = 0;
-        std::string_view name;  // the S2C_ name of the id table
-        std::function<MessagePtr()> make;  // empty: the body is not read
-        std::function<void(const MessagePtr&)> handler;
+        std::string_view name;      // the S2C_ name of the id table
+        std::string_view bodyType;  // the full name of the body's message type; empty: the body is not read
+        // Parses the body (when the branch reads one) and runs the handler, in one call; false when the
+        // body does not parse, and then nothing ran.
+        std::function<bool(std::string_view body)> run;
         bool needsPlayer = false;
     };
 
@@ -110,8 +98,13 @@ public:
     void on(int id, F handler, std::optional<NeedsPlayer> needs = std::nullopt) {
         Branch b;
         b.id = id;
-        b.make = [] { return std::allocate_shared<M>(RecordAllocator<M>()); };
-        b.handler = [h = std::move(handler)](const MessagePtr& m) { h(std::static_pointer_cast<M>(m)); };
+        b.bodyType = M::descriptor()->full_name();
+        b.run = [h = std::move(handler)](std::string_view body) {
+            const std::shared_ptr<M> m = std::allocate_shared<M>(RecordAllocator<M>());
+            if (!m->ParseFromArray(body.data(), static_cast<int>(body.size()))) return false;
+            h(m);
+            return true;
+        };
         b.needsPlayer = needs.value_or(defaultNeeds_) == NeedsPlayer::Yes;
         add(std::move(b), M::descriptor()->name());
     }
@@ -121,7 +114,10 @@ public:
     void onEmpty(int id, F handler, std::optional<NeedsPlayer> needs = std::nullopt) {
         Branch b;
         b.id = id;
-        b.handler = [h = std::move(handler)](const MessagePtr&) { h(); };
+        b.run = [h = std::move(handler)](std::string_view) {
+            h();
+            return true;
+        };
         b.needsPlayer = needs.value_or(defaultNeeds_) == NeedsPlayer::Yes;
         add(std::move(b), {});
     }

@@ -46,15 +46,25 @@ void MsgCenter::reset() {
     registerAllBranches(branches_);
 }
 
-void MsgCenter::processServerMessage(int msgType, const std::string& protoMessage) {
+// Any message from the server lifts the request mask, not only the answer to the last request. The mask is
+// a child of the running scene; the scene is searched again only once its children have changed.
+void MsgCenter::liftAckMask() {
+    engine::Node* scene = engine::Director::instance().getRunningScene();
+    if (!scene) return;
+    if (scene == ackSearchedScene_ && scene->getChildrenStamp() == ackSearchedStamp_) return;
+    ScreenPort::instance().unmask("ack");
+    ackSearchedScene_ = scene;
+    ackSearchedStamp_ = scene->getChildrenStamp();
+}
+
+void MsgCenter::processServerMessage(int msgType, std::string_view protoMessage) {
     auto& log = engine::log();
     if (log.should_log(spdlog::level::debug)) {
         auto name = names_.find(msgType);
         log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second,
                   msgType, protoMessage.size());
     }
-    // Any message from the server lifts the request mask, not only the answer to the last request.
-    ScreenPort::instance().unmask("ack");
+    liftAckMask();
     branches_.process(msgType, protoMessage, Player::instance().charInfo != nullptr);
 }
 
@@ -79,7 +89,7 @@ void GlobalSimplePortal(const std::string& command, const std::string&) {
     });
 }
 
-void GlobalOnReceiveProtoMessage(int msgType, const std::string& body) {
+void GlobalOnReceiveProtoMessage(int msgType, std::string_view body) {
     runGuarded("GlobalOnReceiveProtoMessage", [&] { MsgCenter::instance().processServerMessage(msgType, body); });
 }
 

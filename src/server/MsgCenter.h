@@ -2,6 +2,7 @@
 // The message layer: the network module's two entry points, the login on connect, the reconnect
 // prompt, and the dispatch of every server message through its branch.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "src/event/MessageBranches.h"
@@ -20,7 +21,7 @@ public:
     std::string sessionid;
 
     // Log line, "ack" mask lifted, then the branch of msgType (none: nothing more).
-    void processServerMessage(int msgType, const std::string& protoMessage);
+    void processServerMessage(int msgType, std::string_view protoMessage);
 
     // Opens the reconnect prompt "ReconnectPop" on the running scene unless one is up.
     static void askForReconnect();
@@ -34,11 +35,15 @@ private:
     MsgCenter();
     std::unordered_map<int, std::string_view> names_;  // S2C_ names by number, for the log line
     MessageBranches branches_;
+    // The running scene's children as last searched for the "ack" mask (none was there), by their stamp.
+    std::uint64_t ackSearchedStamp_ = 0;
+    const void* ackSearchedScene_ = nullptr;
+    void liftAckMask();
 };
 
 // Entry points of the native network module (both run under the global error handler).
 void GlobalSimplePortal(const std::string& command, const std::string& text);
-void GlobalOnReceiveProtoMessage(int msgType, const std::string& body);
+void GlobalOnReceiveProtoMessage(int msgType, std::string_view body);
 
 void MsgCenterOnConnected();
 void MsgCenterOnDisconnected();

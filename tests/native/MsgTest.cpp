@@ -37,7 +37,8 @@ protected:
             seen.push_back({command, 0, {}});
             if (command == "ServerConnected" && loginOnConnect) sendLogin();
         });
-        msg.setReceiveHandler([this](int id, const std::string& body) { seen.push_back({"message", id, body}); });
+        msg.setReceiveHandler(
+            [this](int id, std::string_view body) { seen.push_back({"message", id, std::string(body)}); });
         msg.SetSessionId(session, "descrambled-" + session);
     }
 

@@ -151,7 +151,7 @@ protected:
             login.set_loginsession(session);
             msg.SendMessage(svr::C2S_LOGIN, login.SerializeAsString());
         });
-        msg.setReceiveHandler([this](int id, const std::string& body) { got.emplace_back(id, body); });
+        msg.setReceiveHandler([this](int id, std::string_view body) { got.emplace_back(id, std::string(body)); });
     }
 
     bool pumpUntil(const std::function<bool()>& done) { return nettest::pumpUntil(msg, done); }

@@ -1,7 +1,7 @@
 // A mix of frequent server messages (resources, troop status, chat) through the client's entry point,
-// against parsing the same bodies with protobuf alone. Goal: the dispatcher costs at most 1.5x the
-// bare parse. The per-message log line is a debug line; "_DebugLog" runs it formatted into a silent
-// sink, as a debug build does.
+// with a player record so that the real branches run, against parsing the same bodies with protobuf
+// alone. Goal: the dispatcher costs at most 1.3x the bare parse. The per-message log line is a debug
+// line; "_DebugLog" runs it formatted into a silent sink, as a debug build does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,12 +13,15 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
 #include "src/server/MsgCenter.h"
 
 namespace {
 
 using korvane::EventDispatcher;
 using namespace korvane::proto;
+
+constexpr std::int64_t kTroopId = 8000000001234;
 
 struct Message {
     int id;
@@ -27,9 +30,12 @@ struct Message {
 
 std::vector<Message> makeMix() {
     LongValuesProto resources;
-    for (std::int64_t v : std::initializer_list<std::int64_t>{51234, 48012, 50990, 20455, 312, 1}) resources.add_values(v);
+    for (std::int64_t v : std::initializer_list<std::int64_t>{51234, 48012, 50990, 20455, 312, 1})
+        resources.add_values(v);
+    // A complete status record of a marching troop without units: 14 numbers.
     LongValuesProto troop;
-    for (std::int64_t v : std::initializer_list<std::int64_t>{8000000001234, 1, 1700000000000, 1700000360000, 120, 85, 2, 101, 30, 104, 12, 7, 5, 0})
+    for (std::int64_t v : std::initializer_list<std::int64_t>{kTroopId, 1, 1700000000000, 1700000360000, 120, 85, 2,
+                                                              101, 30, 104, 0, 7, 5, 0})
         troop.add_values(v);
     S2CTalkProto talk;
     talk.set_channeltype(0);
@@ -52,8 +58,7 @@ const std::vector<Message>& mix() {
 
 void onEvent(EventDispatcher&, const EventDispatcher::Args& args) { benchmark::DoNotOptimize(args.size()); }
 
-// The families of these messages land with the player model; until then branches of the same shape
-// (parse, event with the parsed record) stand in for them.
+// The real branches need the enter-game record: one with the marching troop the status messages name.
 void setUp() {
     static bool done = false;
     if (done) return;
@@ -61,22 +66,23 @@ void setUp() {
     auto& director = engine::Director::instance();
     director.reset();
     director.runWithScene(engine::Scene::create());
-    auto& branches = korvane::MsgCenter::instance().branches();
-    auto raise = [](int id) {
-        return [id](const auto& m) { korvane::raiseEvent(id, engine::MessagePtr(m)); };
-    };
-    if (!branches.find(svr::S2C_RESOURCE_CHANGED))
-        branches.on<LongValuesProto>(svr::S2C_RESOURCE_CHANGED, raise(svr::S2C_RESOURCE_CHANGED));
-    if (!branches.find(svr::S2C_TROOP_STATUS_CHANGED))
-        branches.on<LongValuesProto>(svr::S2C_TROOP_STATUS_CHANGED, raise(svr::S2C_TROOP_STATUS_CHANGED));
-    if (!branches.find(svr::S2C_TALK)) branches.on<S2CTalkProto>(svr::S2C_TALK, raise(svr::S2C_TALK));
+    (void)korvane::MsgCenter::instance();
+    auto record = std::make_shared<CharInfoProto>();
+    record->set_cid(500007);
+    record->set_ironres(50000);
+    auto* march = record->mutable_movingtroopsqueue()->add_movingtroops();
+    march->set_uniqid(kTroopId);
+    march->set_status(1);
+    korvane::Player::instance().charInfo = record;
     for (int id : {svr::S2C_RESOURCE_CHANGED, svr::S2C_TROOP_STATUS_CHANGED, svr::S2C_TALK})
         korvane::globalDispatcher().addEventListener(id, onEvent);
     engine::setConsoleLevel(spdlog::level::off);
 }
 
 struct LogLevel {
-    explicit LogLevel(spdlog::level::level_enum level) : saved(engine::log().level()) { engine::log().set_level(level); }
+    explicit LogLevel(spdlog::level::level_enum level) : saved(engine::log().level()) {
+        engine::log().set_level(level);
+    }
     ~LogLevel() { engine::log().set_level(saved); }
     spdlog::level::level_enum saved;
 };
@@ -117,26 +123,30 @@ void BM_Dispatch_DebugLog(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mix().size()));
 }
 
-// Both in the same iterations; the counter "ratio" is dispatch time over bare-parse time.
+// Both in the same iterations, each side first every other time so that neither always finds the
+// caches warmed by the other; the counter "ratio" is dispatch time over bare-parse time.
 void BM_DispatchOverParse(benchmark::State& state) {
     setUp();
     LogLevel release(spdlog::level::info);
-    std::chrono::nanoseconds parse{0}, dispatch{0};
+    using clock = std::chrono::steady_clock;
+    clock::duration parse{0}, dispatch{0};
+    bool parseFirst = true;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        parseMix();
-        const auto t1 = std::chrono::steady_clock::now();
-        dispatchMix();
-        const auto t2 = std::chrono::steady_clock::now();
-        parse += t1 - t0;
-        dispatch += t2 - t1;
+        const auto t0 = clock::now();
+        if (parseFirst) parseMix(); else dispatchMix();
+        const auto t1 = clock::now();
+        if (parseFirst) dispatchMix(); else parseMix();
+        const auto t2 = clock::now();
+        parse += parseFirst ? t1 - t0 : t2 - t1;
+        dispatch += parseFirst ? t2 - t1 : t1 - t0;
+        parseFirst = !parseFirst;
     }
-    state.counters["ratio"] = static_cast<double>(dispatch.count()) / static_cast<double>(parse.count());
+    state.counters["ratio"] = std::chrono::duration<double>(dispatch) / std::chrono::duration<double>(parse);
 }
 
 BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_Dispatch);
 BENCHMARK(BM_Dispatch_DebugLog);
-BENCHMARK(BM_DispatchOverParse);
+BENCHMARK(BM_DispatchOverParse)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 }  // namespace

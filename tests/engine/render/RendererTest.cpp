@@ -166,3 +166,20 @@ TEST(Fonts, MeasureWrapAndFallback) {
     s.fontFile = "no/such/font.ttf";
     EXPECT_NEAR(Fonts::instance().measure("Tank", s).width, w.width, 0.5);
 }
+
+// Widths are kept per font, size and text; another size or another system font is measured afresh.
+TEST(Fonts, KeptWidthsFollowSizeAndFont) {
+    TextStyle s;
+    s.fontSize = 20;
+    const float at20 = Fonts::instance().measure("Tank battle", s).width;
+    EXPECT_EQ(Fonts::instance().measure("Tank battle", s).width, at20);
+    s.fontSize = 40;
+    EXPECT_GT(Fonts::instance().measure("Tank battle", s).width, at20 * 1.5f);
+    s.fontSize = 20;
+    const std::string primary = Fonts::systemFontPath(), fallback = Fonts::fallbackFontPath();
+    Fonts::setSystemFontPaths(fallback, fallback);
+    const float other = Fonts::instance().measure("Tank battle", s).width;
+    Fonts::setSystemFontPaths(primary, fallback);
+    EXPECT_NE(other, at20);
+    EXPECT_EQ(Fonts::instance().measure("Tank battle", s).width, at20);
+}

@@ -104,6 +104,26 @@ TEST_F(SceneTest, LookupByNameAndTag) {
     EXPECT_EQ(leaf->getParent(), mid.get());
 }
 
+// The stamp a search by name relies on: it moves with every child that comes, goes or is renamed, and
+// only then; no two nodes share one.
+TEST_F(SceneTest, ChildrenStampMovesWithEveryChangeANameSearchCouldSee) {
+    auto a = Node::create(), b = Node::create(), child = Node::create();
+    EXPECT_EQ(a->getChildrenStamp(), 0u);
+    a->addChild(child);
+    const auto added = a->getChildrenStamp();
+    EXPECT_NE(added, 0u);
+    child->setPosition(5, 5);
+    child->setLocalZOrder(3);
+    EXPECT_EQ(a->getChildrenStamp(), added);
+    child->setName("LoadingLayerack");
+    const auto renamed = a->getChildrenStamp();
+    EXPECT_NE(renamed, added);
+    child->removeFromParent();
+    EXPECT_NE(a->getChildrenStamp(), renamed);
+    b->addChild(child);
+    EXPECT_NE(b->getChildrenStamp(), a->getChildrenStamp());
+}
+
 TEST_F(SceneTest, OpacityAndColourCascadeUnlessSwitchedOff) {
     auto parent = box("parent");
     auto child = box("child");

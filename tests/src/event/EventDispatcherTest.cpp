@@ -109,6 +109,13 @@ TEST(EventDispatcher, ChangesDuringADispatch) {
          [](Recorder& r) { r.add("A", std::nullopt, [&r] { r.add("N"); }); },
          {"A", "N"},
          {"A", "N"}},
+        {"dropping every listener from one stops the walk, the running one stays intact",
+         [](Recorder& r) {
+             r.add("A", std::nullopt, [&r] { r.bus.removeAllListeners(); });
+             r.add("B");
+         },
+         {"A"},
+         {}},
         {"an added entry before the current one waits for the next dispatch",
          [](Recorder& r) { r.add("A", std::nullopt, [&r] { r.add("P", 1); }); },
          {"A"},

@@ -83,6 +83,12 @@ TEST_F(MsgCenterTest, EveryMessageIsLoggedAndLiftsTheAckMask) {
     EXPECT_TRUE(log.contains("ReceiveMessage, KeyType none Type 2999 Len: 3"));
     GlobalOnReceiveProtoMessage(svr::S2C_ACK, "");
     EXPECT_TRUE(log.contains("ReceiveMessage, KeyType S2C_ACK Type 2010 Len: 0"));
+    // With none up the scene is not searched again until its children change: the next request's mask
+    // still goes with the next message.
+    korvane::ProtoBuilder::sendC2SBuyEnergy();
+    EXPECT_TRUE(servertest::hasAckMask());
+    GlobalOnReceiveProtoMessage(svr::S2C_ACK, "");
+    EXPECT_FALSE(servertest::hasAckMask());
 }
 
 TEST_F(MsgCenterTest, AckMaskTimesOutFromTheFirstRequestIntoTheReconnectPrompt) {

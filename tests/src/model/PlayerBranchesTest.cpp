@@ -72,12 +72,13 @@ TEST_F(PlayerBranchesTest, TheTableIsComplete) {
         EXPECT_TRUE(ids.insert(b.id).second);
         const auto* entry = findMessageId(b.id, Direction::ServerMessage);
         ASSERT_NE(entry, nullptr);
-        const std::string bodyType = b.make ? b.make()->GetDescriptor()->name() : std::string();
-        if (b.make) {
+        const std::string fullName(b.bodyType);
+        const std::string bodyType = fullName.substr(fullName.rfind('.') + 1);  // without the package
+        if (!fullName.empty()) {
             EXPECT_NE(findMessageType(bodyType), nullptr) << bodyType;
         }
         // Where the id table knows the body, both sides agree on it.
-        if (entry->bodyKnown() && b.make) {
+        if (entry->bodyKnown() && !fullName.empty()) {
             EXPECT_EQ(entry->bodyType, bodyType) << entry->name;
         }
     }

@@ -5,7 +5,11 @@ if(KORVANE_WERROR)
   target_compile_options(korvane_options INTERFACE -Werror)
 endif()
 if(KORVANE_SANITIZE)
-  target_compile_options(korvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Every finding ends the program; the vptr check is recoverable only so that a run that has used up its
+  # descriptors on purpose can suppress it (the check probes memory through a pipe); the tests' halt_on_error=1
+  # still ends every other run at a vptr finding.
+  target_compile_options(korvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -fsanitize-recover=vptr)
   target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
   if(NOT KORVANE_SHARED)
     # Static builds copy the client into every test program; position-dependent code keeps them smaller.

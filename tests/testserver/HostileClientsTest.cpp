@@ -2,6 +2,8 @@
 // descriptor limit, HTTP clients that send their headers slowly, and large frames kept for ever.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -50,6 +52,13 @@ public:
             if (maxFiles) {
                 const rlimit limit{*maxFiles, *maxFiles};
                 setrlimit(RLIMIT_NOFILE, &limit);
+                // Without a free descriptor the sanitizer's vptr check cannot read memory and reports sound
+                // objects as invalid.
+                if (const char* source = std::getenv("KORVANE_SOURCE_DIR")) {
+                    const std::string options = std::string("halt_on_error=1:suppressions=") + source +
+                                                "/tests/testserver/descriptors-used-up.ubsan.supp";
+                    setenv("UBSAN_OPTIONS", options.c_str(), 1);
+                }
             }
             execv(argv[0], argv.data());
             _exit(127);
@@ -212,7 +221,7 @@ TEST(TestServerUnderLoad, ABurstBeyondTheDescriptorLimitLeavesBothPortsAccepting
             s->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
             if (!ec) burst.push_back(std::move(s));
         }
-    EXPECT_NE(server.read(5s, "accept failed").find("accept failed"), std::string::npos);
+    EXPECT_NE(server.read(5s, "accept failed").find("accept failed"), std::string::npos) << server.read(0ms);
     burst.clear();
     bool game_ok = false, http_ok = false;
     for (int attempt = 0; attempt < 20 && !(game_ok && http_ok); ++attempt) {
@@ -220,7 +229,7 @@ TEST(TestServerUnderLoad, ABurstBeyondTheDescriptorLimitLeavesBothPortsAccepting
         if (!http_ok) http_ok = answersServerList(http);
         if (!(game_ok && http_ok)) std::this_thread::sleep_for(250ms);
     }
-    EXPECT_TRUE(game_ok) << "the game port no longer accepts";
+    EXPECT_TRUE(game_ok) << "the game port no longer accepts\n" << server.read(0ms);
     EXPECT_TRUE(http_ok) << "the account service no longer accepts";
 }
 

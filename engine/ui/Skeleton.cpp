@@ -316,7 +316,11 @@ void SkeletonFigure::pose() {
         }
     }
     world_.resize(bones.size());
-    const Affine box = Affine::make({data_->size.width / 2, 0}, 0, {1, 1});
+    // The root stands at the box's bottom centre; a box set smaller or larger than the figure's own fits it.
+    float fit = 1;
+    if (data_->size.width > 0 && data_->size.height > 0 && size_.width > 0 && size_.height > 0)
+        fit = std::min(size_.width / data_->size.width, size_.height / data_->size.height);
+    const Affine box = Affine::make({size_.width / 2, 0}, 0, {fit, fit});
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const Affine local = Affine::make(poses_[i].position, poses_[i].rotation, poses_[i].scale);
         world_[i] = (bones[i].parent < 0 ? box : world_[static_cast<std::size_t>(bones[i].parent)]) * local;

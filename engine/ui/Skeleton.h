@@ -66,7 +66,7 @@ struct SkeletonData {
         Rect rect;  // pixels of the sheet, y down from its top-left corner
     };
 
-    Size size;  // the figure's box; the root bone stands at its bottom centre
+    Size size;  // the figure's box; the root bone stands at its bottom centre, scaled to fit the node's box
     std::vector<Bone> bones;
     std::vector<Slot> slots;  // in draw order
     std::map<std::string, Animation> animations;
@@ -128,7 +128,10 @@ public:
     void copyProperties(const Node& from) override;
 
 protected:
-    void onSizeChanged() override { relabel(); }
+    void onSizeChanged() override {
+        relabel();
+        pose();
+    }
 
 private:
     void relabel();

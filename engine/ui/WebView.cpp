@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <unordered_map>
 
@@ -112,6 +113,18 @@ std::string resolve(const std::string& href, const std::string& page) {
 }
 
 std::string stripFragment(const std::string& s) { return s.substr(0, s.find('#')); }
+
+// Where an element lies in the document; an inline element is where its pieces of text and pictures are.
+litehtml::position placement(const litehtml::element::ptr& el) {
+    if (el->get_display() != litehtml::display_inline || el->get_children_count() == 0) return el->get_placement();
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (std::size_t i = 0; i < el->get_children_count(); ++i) {
+        const litehtml::position p = placement(el->get_child(static_cast<int>(i)));
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x + p.width), y1 = std::max(y1, p.y + p.height);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 }  // namespace
 
@@ -545,7 +558,7 @@ std::optional<Rect> WebView::elementBox(const std::string& selector) const {
     if (!doc || !doc->root()) return std::nullopt;
     auto el = doc->root()->select_one(selector);
     if (!el) return std::nullopt;
-    const litehtml::position p = el->get_placement();
+    const litehtml::position p = placement(el);
     const float top = size_.height + scroll_;
     return Rect(static_cast<float>(p.x) * scale_, top - static_cast<float>(p.y + p.height) * scale_,
                 static_cast<float>(p.width) * scale_, static_cast<float>(p.height) * scale_);

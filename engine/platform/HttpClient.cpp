@@ -116,7 +116,8 @@ HttpResponse finish(Transfer& t, CURLcode code) {
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
         r.statusText = t.reason;
         r.responseText = std::move(t.response);
-        if (r.status >= 400) log().warn("HTTP {} {} answered {} {}", t.post ? "POST" : "GET", forLog(t.url), r.status, r.statusText);
+        if (r.status >= 400)
+            log().warn("HTTP {} {} answered {} {}", t.post ? "POST" : "GET", forLog(t.url), r.status, r.statusText);
         return r;
     }
     r.status = 0;

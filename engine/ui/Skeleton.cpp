@@ -116,7 +116,8 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(const std::string& skele
         if (atlas.contains("regions")) {
             if (!atlas["regions"].is_object()) throw std::runtime_error("the atlas's regions are not an object");
             for (const auto& [name, r] : atlas["regions"].items()) {
-                if (!r.is_array() || r.size() != 4) throw std::runtime_error("region \"" + name + "\" is not 4 numbers");
+                if (!r.is_array() || r.size() != 4)
+                    throw std::runtime_error("region \"" + name + "\" is not 4 numbers");
                 for (const auto& n : r)
                     if (!n.is_number()) throw std::runtime_error("region \"" + name + "\" holds a non-number");
                 data->regions[name].rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
@@ -132,8 +133,7 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(const std::string& skele
                 throw std::runtime_error("\"size\" is not 2 numbers");
             data->size = {s[0].get<float>(), s[1].get<float>()};
         }
-        if (!j.contains("bones") || !j["bones"].is_array() || j["bones"].empty())
-            throw std::runtime_error("no bones");
+        if (!j.contains("bones") || !j["bones"].is_array() || j["bones"].empty()) throw std::runtime_error("no bones");
         for (const auto& b : j["bones"]) {
             if (!b.is_object()) throw std::runtime_error("a bone is not an object");
             Bone bone;
@@ -161,10 +161,12 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(const std::string& skele
                 Slot slot;
                 slot.name = text(s, "name");
                 slot.bone = data->boneIndex(text(s, "bone"));
-                if (slot.name.empty() || slot.bone < 0) throw std::runtime_error("slot \"" + slot.name + "\" has no bone");
+                if (slot.name.empty() || slot.bone < 0)
+                    throw std::runtime_error("slot \"" + slot.name + "\" has no bone");
                 slot.image = text(s, "image");
                 if (!slot.image.empty() && !data->regions.count(slot.image))
-                    throw std::runtime_error("slot \"" + slot.name + "\" shows \"" + slot.image + "\", not in the atlas");
+                    throw std::runtime_error("slot \"" + slot.name + "\" shows \"" + slot.image +
+                                             "\", not in the atlas");
                 slot.offset = {num(s, "x", 0), num(s, "y", 0)};
                 slot.rotation = num(s, "rotation", 0);
                 slot.size = {num(s, "width", 0), num(s, "height", 0)};
@@ -182,13 +184,18 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(const std::string& skele
                     for (const auto& [boneName, props] : a["bones"].items()) {
                         const int bone = data->boneIndex(boneName);
                         if (bone < 0 || !props.is_object())
-                            throw std::runtime_error("animation \"" + name + "\" keys unknown bone \"" + boneName + "\"");
+                            throw std::runtime_error("animation \"" + name + "\" keys unknown bone \"" + boneName +
+                                                     "\"");
                         for (const auto& [prop, list] : props.items()) {
                             Property p;
-                            if (prop == "rotate") p = Property::Rotate;
-                            else if (prop == "translate") p = Property::Translate;
-                            else if (prop == "scale") p = Property::Scale;
-                            else throw std::runtime_error("animation \"" + name + "\" keys unknown \"" + prop + "\"");
+                            if (prop == "rotate")
+                                p = Property::Rotate;
+                            else if (prop == "translate")
+                                p = Property::Translate;
+                            else if (prop == "scale")
+                                p = Property::Scale;
+                            else
+                                throw std::runtime_error("animation \"" + name + "\" keys unknown \"" + prop + "\"");
                             anim.timelines.push_back({p, bone, keys(list, p, last)});
                         }
                     }
@@ -197,7 +204,8 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(const std::string& skele
                     for (const auto& [slotName, props] : a["slots"].items()) {
                         const int slot = slotIndex(slotName);
                         if (slot < 0 || !props.is_object() || !props.contains("color"))
-                            throw std::runtime_error("animation \"" + name + "\" keys slot \"" + slotName + "\" wrongly");
+                            throw std::runtime_error("animation \"" + name + "\" keys slot \"" + slotName +
+                                                     "\" wrongly");
                         anim.timelines.push_back({Property::Color, slot, keys(props["color"], Property::Color, last)});
                     }
                 }
@@ -307,7 +315,9 @@ void SkeletonFigure::pose() {
             const auto& setup = bones[static_cast<std::size_t>(tl.target)];
             switch (tl.property) {
                 case SkeletonData::Property::Rotate: poses_[tl.target].rotation = setup.rotation + v[0]; break;
-                case SkeletonData::Property::Translate: poses_[tl.target].position = setup.position + Vec2(v[0], v[1]); break;
+                case SkeletonData::Property::Translate:
+                    poses_[tl.target].position = setup.position + Vec2(v[0], v[1]);
+                    break;
                 case SkeletonData::Property::Scale:
                     poses_[tl.target].scale = {setup.scale.x * v[0], setup.scale.y * v[1]};
                     break;
@@ -379,7 +389,8 @@ void SkeletonFigure::draw(VisitState& st, const Mat4& m, Color4B color) {
     if (!data_) return Widget::draw(st, m, color);
     if (!st.renderer) return;
     const Texture* sheet = data_->sheet.get();
-    const float sw = sheet ? static_cast<float>(sheet->width()) : 1, sh = sheet ? static_cast<float>(sheet->height()) : 1;
+    const float sw = sheet ? static_cast<float>(sheet->width()) : 1,
+                sh = sheet ? static_cast<float>(sheet->height()) : 1;
     for (std::size_t i = 0; i < data_->slots.size(); ++i) {
         const auto& slot = data_->slots[i];
         if (slot.image.empty()) continue;
@@ -387,14 +398,17 @@ void SkeletonFigure::draw(VisitState& st, const Mat4& m, Color4B color) {
         if (c[3] <= 0) continue;
         const Rect& r = data_->regions.at(slot.image).rect;
         const Size size = slot.size.width > 0 ? slot.size : r.size;
-        const Affine at = world_[static_cast<std::size_t>(slot.bone)] * Affine::make(slot.offset, slot.rotation, {1, 1});
+        const Affine at =
+            world_[static_cast<std::size_t>(slot.bone)] * Affine::make(slot.offset, slot.rotation, {1, 1});
         const float w = size.width / 2, h = size.height / 2;
         const Vec2 corners[4] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
         Quad q;
         for (int k = 0; k < 4; ++k) q.pos[k] = m.transform2(at.apply(corners[k]));
         const float u0 = r.minX() / sw, u1 = r.maxX() / sw, v0 = r.minY() / sh, v1 = r.maxY() / sh;
         q.uv[0] = {u0, v1}, q.uv[1] = {u1, v1}, q.uv[2] = {u1, v0}, q.uv[3] = {u0, v0};
-        auto byte = [](float f, std::uint8_t k) { return static_cast<std::uint8_t>(std::clamp(f, 0.f, 1.f) * k + 0.5f); };
+        auto byte = [](float f, std::uint8_t k) {
+            return static_cast<std::uint8_t>(std::clamp(f, 0.f, 1.f) * k + 0.5f);
+        };
         q.color = {byte(c[0], color.r), byte(c[1], color.g), byte(c[2], color.b), byte(c[3], color.a)};
         q.source = this;
         st.renderer->drawQuad(sheet, q);

@@ -21,8 +21,8 @@ namespace engine::ui {
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // Translation, then rotation (degrees, counter-clockwise), then scale.
@@ -43,19 +43,19 @@ struct SkeletonData {
         std::string image;  // region of the atlas; empty: nothing drawn
         Vec2 offset;        // the image's centre in the bone's space
         float rotation = 0;
-        Size size;          // zero: the region's size
+        Size size;  // zero: the region's size
         float color[4] = {1, 1, 1, 1};
     };
     enum class Curve { Linear, Stepped };
     struct Key {
         float time = 0;
-        float v[4] = {0, 0, 0, 0};  // rotation: v[0]; translation and scale: v[0], v[1]; colour: all four
+        float v[4] = {0, 0, 0, 0};    // rotation: v[0]; translation and scale: v[0], v[1]; colour: all four
         Curve curve = Curve::Linear;  // how the value goes on to the next key
     };
     enum class Property { Rotate, Translate, Scale, Color };
     struct Timeline {
         Property property;
-        int target;  // bone index, or slot index for colour
+        int target;             // bone index, or slot index for colour
         std::vector<Key> keys;  // by time
     };
     struct Animation {
@@ -95,7 +95,8 @@ public:
 
     SkeletonFigure();
     // `name` names the figure ("tank_gold"); `animations` maps names to seconds. Unknown names play 1 s.
-    static std::shared_ptr<SkeletonFigure> create(const std::string& name, std::map<std::string, float> animations = {});
+    static std::shared_ptr<SkeletonFigure> create(const std::string& name,
+                                                  std::map<std::string, float> animations = {});
     // A figure of loaded data; the animations' lengths come from the data.
     static std::shared_ptr<SkeletonFigure> createWithData(const std::string& name,
                                                           std::shared_ptr<const SkeletonData> data);

@@ -6,6 +6,7 @@
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -62,25 +63,28 @@ sub { vertical-align: sub; font-size: 0.8em; }
 sup { vertical-align: super; font-size: 0.8em; }
 )";
 
-constexpr int kDefaultFontSize = 24;   // design units: the help pages read at the design size
-constexpr float kWheelStep = 60;       // design units per wheel notch
-constexpr float kDragSlop = 8;         // a touch that moves less is a tap
+constexpr int kDefaultFontSize = 24;  // design units: the help pages read at the design size
+constexpr float kWheelStep = 60;      // design units per wheel notch
+constexpr float kDragSlop = 8;        // a touch that moves less is a tap
 
 std::string escapeHtml(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
 
-bool isLoopback(const std::string& host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
+bool isLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 
 // "http://host:port/path" → host ("" when the address has no host).
 std::string hostOf(const std::string& url) {
@@ -110,6 +114,26 @@ std::string resolve(const std::string& href, const std::string& page) {
     }
     const auto slash = page.find_last_of('/');
     return slash == std::string::npos ? href : page.substr(0, slash + 1) + href;
+}
+
+// A round white dot with a smooth edge: list bullets.
+TexturePtr discTexture() {
+    static const std::string key = "<page disc>";
+    auto& cache = TextureCache::instance();
+    if (auto t = cache.getTextureForKey(key)) return t;
+    constexpr int n = 32;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - n / 2.f, static_cast<float>(y) + 0.5f - n / 2.f);
+            auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::clamp(n / 2.f - d, 0.f, 1.f) * 255);
+        }
+    auto t = std::make_shared<Texture>(s, key);
+    cache.addTexture(key, t);
+    return t;
 }
 
 std::string stripFragment(const std::string& s) { return s.substr(0, s.find('#')); }
@@ -215,7 +239,8 @@ public:
         if (it == textures_.end()) {
             TexturePtr tex;
             if (t.st->renderer->drawsPixels())
-                if (SDL_Surface* s = Fonts::instance().render(text, style(f))) tex = std::make_shared<Texture>(s, "page text");
+                if (SDL_Surface* s = Fonts::instance().render(text, style(f)))
+                    tex = std::make_shared<Texture>(s, "page text");
             it = textures_.emplace(key, tex).first;
         }
         const Color4B c = tint(color, t.color);
@@ -229,7 +254,8 @@ public:
         if (f.decoration & litehtml::font_decoration_underline)
             fill(t, x, y + static_cast<float>(f.fm.ascent) + 2, w, std::max(1.f, static_cast<float>(f.size) / 16), c);
         if (f.decoration & litehtml::font_decoration_linethrough)
-            fill(t, x, y + static_cast<float>(f.fm.ascent) * 0.65f, w, std::max(1.f, static_cast<float>(f.size) / 16), c);
+            fill(t, x, y + static_cast<float>(f.fm.ascent) * 0.65f, w, std::max(1.f, static_cast<float>(f.size) / 16),
+                 c);
     }
 
     int pt_to_px(int pt) const override { return pt * 96 / 72; }
@@ -242,7 +268,9 @@ public:
         const float s = static_cast<float>(std::min(p.width, p.height)) * 0.7f;
         const float x = static_cast<float>(p.x) + (static_cast<float>(p.width) - s) / 2;
         const float y = static_cast<float>(p.y) + (static_cast<float>(p.height) - s) / 2;
-        fill(t, x, y, s, s, tint(marker.color, t.color));
+        const bool round = marker.marker_type == litehtml::list_style_type_disc ||
+                           marker.marker_type == litehtml::list_style_type_circle;
+        image(t, round ? discTexture().get() : nullptr, x, y, s, s, tint(marker.color, t.color), 0);
     }
 
     // --- images -----------------------------------------------------------------------------------
@@ -297,8 +325,10 @@ public:
         const int ih = bg.image_size.height > 0 ? bg.image_size.height : tex->height();
         if (iw <= 0 || ih <= 0) return;
         const Color4B white = tint(litehtml::web_color(255, 255, 255), t.color);
-        const bool rx = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-        const bool ry = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+        const bool rx =
+            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+        const bool ry =
+            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
         int x0 = bg.position_x, y0 = bg.position_y;
         if (rx) x0 -= ((x0 - b.x) / iw + 1) * iw;
         if (ry) y0 -= ((y0 - b.y) / ih + 1) * ih;
@@ -370,8 +400,9 @@ public:
     void del_clip() override {}
     void get_client_rect(litehtml::position& client) const override {
         const Size s = view_.getContentSize();
-        client = litehtml::position(0, static_cast<int>(view_.scroll_ / view_.scale_),
-                                    static_cast<int>(s.width / view_.scale_), static_cast<int>(s.height / view_.scale_));
+        client =
+            litehtml::position(0, static_cast<int>(view_.scroll_ / view_.scale_),
+                               static_cast<int>(s.width / view_.scale_), static_cast<int>(s.height / view_.scale_));
     }
     std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
                                                       const std::shared_ptr<litehtml::document>&) override {
@@ -491,9 +522,10 @@ void WebView::open(const std::string& page, bool remember) {
         if (!html) return fail(page, "The page is missing.");
         return show(*html, page);
     }
-    container_->parse("<html><body><p style=\"color:#707070\">Loading&#8230;</p><p style=\"color:#a0a0a0;font-size:18px\">" +
-                          escapeHtml(page) + "</p></body></html>",
-                      page);
+    container_->parse(
+        "<html><body><p style=\"color:#707070\">Loading&#8230;</p><p style=\"color:#a0a0a0;font-size:18px\">" +
+            escapeHtml(page) + "</p></body></html>",
+        page);
     title_.clear();
     scroll_ = 0;
     relayout();
@@ -519,10 +551,12 @@ void WebView::show(const std::string& html, const std::string& base) {
 
 void WebView::fail(const std::string& page, const std::string& why) {
     log().warn("web view: {} cannot be shown: {}", page, why);
-    container_->parse("<html><body style=\"background:#f4f4f4\"><h2 style=\"color:#b02020\">This page cannot be shown</h2>"
-                      "<p style=\"color:#404040\">" + escapeHtml(why) + "</p><p style=\"color:#808080;font-size:18px\">" +
-                          escapeHtml(page) + "</p></body></html>",
-                      {});
+    container_->parse(
+        "<html><body style=\"background:#f4f4f4\"><h2 style=\"color:#b02020\">This page cannot be shown</h2>"
+        "<p style=\"color:#404040\">" +
+            escapeHtml(why) + "</p><p style=\"color:#808080;font-size:18px\">" + escapeHtml(page) +
+            "</p></body></html>",
+        {});
     state_ = State::Failed;
     failure_ = why;
     scroll_ = 0;

@@ -105,7 +105,7 @@ TEST_F(ParticlesTest, RadialEmitterCirclesFromItsStartToItsEndRadius) {
     frame(0.25f);
     ASSERT_EQ(p->particleCount(), 1u);
     EXPECT_NEAR(p->particles()[0].pos.x, 50, 1e-3);  // born on the start radius at angle 0
-    for (int i = 0; i < 4; ++i) frame(0.25f);         // one second later: a quarter turn, half way out
+    for (int i = 0; i < 4; ++i) frame(0.25f);        // one second later: a quarter turn, half way out
     const auto& o = oldest(*p);
     EXPECT_NEAR(o.age, 1.f, 1e-4);
     EXPECT_NEAR(o.pos.x, 0, 1e-2);

@@ -56,7 +56,7 @@ protected:
 TEST_F(SkeletonTest, BonesAtKeyedAndInBetweenTimes) {
     auto f = figure();
     EXPECT_EQ(f->getContentSize(), Size(100, 200));
-    EXPECT_FLOAT_EQ(f->animationLength("Wave"), 1);    // its last key
+    EXPECT_FLOAT_EQ(f->animationLength("Wave"), 1);     // its last key
     EXPECT_FLOAT_EQ(f->animationLength("Rest"), 2.5f);  // given
     f->setAnimation(0, "Wave", false);
     struct Case {
@@ -64,7 +64,10 @@ TEST_F(SkeletonTest, BonesAtKeyedAndInBetweenTimes) {
         float alpha;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, 1}, {0.25f, 22.5f, 0, 1.5f, 0.875f}, {0.5f, 45, 5, 2, 0.75f}, {0.75f, 67.5f, 5, 2.5f, 0.625f},
+        {0, 0, 0, 1, 1},
+        {0.25f, 22.5f, 0, 1.5f, 0.875f},
+        {0.5f, 45, 5, 2, 0.75f},
+        {0.75f, 67.5f, 5, 2.5f, 0.625f},
     };
     float at = 0;
     for (const auto& c : cases) {
@@ -152,7 +155,8 @@ TEST_F(SkeletonTest, BrokenFilesGiveNoDataWithTheFault) {
          "not in the atlas"},
         {R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"spin": []}}}}})", kAtlas,
          "unknown \"spin\""},
-        {R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": [{"time": 0, "curve": "bezier"}]}}}}})",
+        {R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": )"
+         R"({"rotate": [{"time": 0, "curve": "bezier"}]}}}}})",
          kAtlas, "unknown curve"},
         {"{", kAtlas, "parse error"},
         {R"({"bones": [{"name": "a"}]})", R"({"regions": {"r": [1, 2]}})", "not 4 numbers"},

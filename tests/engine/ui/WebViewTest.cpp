@@ -45,7 +45,8 @@ protected:
         std::string tall = "<html><body>";
         for (int i = 0; i < 60; ++i) tall += "<p>Line " + std::to_string(i) + "</p>";
         dir.write("help/tall.html", tall + "</body></html>");
-        dir.write("help/wide.html", R"(<html><body style="margin:0"><div style="width:1000px">Wide</div></body></html>)");
+        dir.write("help/wide.html",
+                  R"(<html><body style="margin:0"><div style="width:1000px">Wide</div></body></html>)");
         std::filesystem::create_directories(dir.path() / "help" / "pics");
         scenetest::writePng(dir, "help/pics/pic.png", 40, 30, {0, 200, 0, 255}, {0, 200, 0, 255});
         FileUtils::instance().addSearchPath(dir.str() + "/");
@@ -67,8 +68,9 @@ protected:
     std::string serve() {
         server = std::make_unique<httplib::Server>();
         server->Get("/notice.html", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><body><h1>Today's notice</h1><p><a id='more' href='more.html'>More</a></p></body></html>",
-                            "text/html");
+            res.set_content(
+                "<html><body><h1>Today's notice</h1><p><a id='more' href='more.html'>More</a></p></body></html>",
+                "text/html");
         });
         server->Get("/more.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body><p>More news</p></body></html>", "text/html");
@@ -108,8 +110,8 @@ TEST_F(WebViewTest, APageWithHeadingsATableAnImageAndALinkLaysOut) {
     EXPECT_GT(table->minY(), img->maxY() - 1);
     EXPECT_GT(h1->maxY(), 400 - 60);
     EXPECT_GT(h1->size.height, h2->size.height);  // the larger heading
-    EXPECT_EQ(img->size, Size(40, 30));            // the picture's own size, through the texture cache
-    EXPECT_GT(link->minX(), img->maxX());          // beside the picture
+    EXPECT_EQ(img->size, Size(40, 30));           // the picture's own size, through the texture cache
+    EXPECT_GT(link->minX(), img->maxX());         // beside the picture
     EXPECT_GT(cell->minX(), table->minX());
     EXPECT_NE(view->pageText().find("Heading one"), std::string::npos);
     EXPECT_NE(view->pageText().find("Tank"), std::string::npos);

@@ -97,7 +97,8 @@ public:
         return {p[0], p[1], p[2], p[3]};
     }
     // Pixels of the design rectangle for which `pick` holds (with the other picture's pixel at the same place).
-    int count(engine::Rect r, const std::function<bool(SDL_Color, SDL_Color)>& pick, const Picture* other = nullptr) const {
+    int count(engine::Rect r, const std::function<bool(SDL_Color, SDL_Color)>& pick,
+              const Picture* other = nullptr) const {
         const float k = static_cast<float>(s_->w) / engine::Director::instance().getVisibleSize().width;
         int n = 0;
         for (int y = std::max(0, int(r.minY() * k)); y < std::min(s_->h, int(r.maxY() * k)); ++y)
@@ -125,7 +126,8 @@ protected:
         ViewsTest::SetUp();
         // The game's resource folders of the effects, figures and help pages.
         auto& files = engine::FileUtils::instance();
-        for (const char* folder : {"res/Particles/", "res/spine/", "res/app/HTML/", "res/login/", "res/InputNameLayer/"})
+        for (const char* folder :
+             {"res/Particles/", "res/spine/", "res/app/HTML/", "res/login/", "res/InputNameLayer/"})
             files.addSearchPath((testsupport::sourceDir() / folder).string());
         engine::HttpClient::instance().reset();
         if (announcement) korvane::Global.announcementUrl = announcement->url("/announcement.html");

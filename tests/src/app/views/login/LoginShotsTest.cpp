@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -83,7 +84,8 @@ private:
 class Picture {
 public:
     explicit Picture(const std::string& file) {
-        if (SDL_Surface* loaded = engine::loadSurfaceFromFile(file)) {
+        // Absolute: a bare name would be looked for along the search paths.
+        if (SDL_Surface* loaded = engine::loadSurfaceFromFile(std::filesystem::absolute(file).string())) {
             s_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(loaded);
         }

@@ -627,8 +627,6 @@ void WebView::follow(const std::string& href) {
     open(resolve(href, current_), true);
 }
 
-void WebView::update(float) {}
-
 void WebView::onEnter() {
     Widget::onEnter();
     if (!wheel_ && Director::alive()) {

@@ -5,7 +5,6 @@
 // history; the page scrolls by drag and by mouse wheel, scales down to fit the view's width and is
 // clipped to the view's box.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +54,6 @@ public:
     // A tap at a point of the view's space: follows a link under it.
     void tapAt(Vec2 local);
 
-    void update(float dt) override;
     void onEnter() override;
     void onExit() override;
     void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,

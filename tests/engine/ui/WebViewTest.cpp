@@ -75,6 +75,13 @@ protected:
         server->Get("/more.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body><p>More news</p></body></html>", "text/html");
         });
+        server->Get("/pictured.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body><p><img id='pic' src='pics/pic.png'> A picture</p></body></html>",
+                            "text/html");
+        });
+        server->Get("/pics/pic.png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(*FileUtils::instance().getStringFromFile(dir.str() + "/help/pics/pic.png"), "image/png");
+        });
         const int port = server->bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
         return "http://127.0.0.1:" + std::to_string(port);
@@ -208,6 +215,16 @@ TEST_F(WebViewTest, WebPagesLoadOverHttpWithALoadingStateAndFailReadably) {
     view->goBack();
     waitForPage();
     EXPECT_EQ(view->currentPage(), base + "/more.html");
+}
+
+TEST_F(WebViewTest, AWebPagesPicturesComeFromItsServer) {
+    const std::string base = serve();
+    view->loadURL(base + "/pictured.html");
+    waitForPage();  // the page, then its picture
+    EXPECT_EQ(view->state(), WebView::State::Shown);
+    auto img = view->elementBox("#pic");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->size, Size(40, 30));  // laid out again once the picture arrived
 }
 
 TEST_F(WebViewTest, AViewGoneBeforeItsPageArrivesIsLeftAlone) {

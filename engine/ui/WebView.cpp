@@ -136,6 +136,48 @@ TexturePtr discTexture() {
     return t;
 }
 
+// Pages from the network are not trusted: the layout recurses once per level of elements, so a page nested
+// deeper than any real page is refused before it is parsed. Elements that close themselves or are closed by
+// their next sibling (paragraphs, list items, cells) do not count.
+constexpr std::size_t kMaxNesting = 256;
+constexpr std::size_t kMaxPageBytes = 4 << 20;
+
+std::size_t nestingDepth(const std::string& html) {
+    static const char* const kFlat[] = {"area", "base", "br", "col", "dd", "dt", "embed", "hr", "img", "input", "li",
+                                        "link", "meta", "option", "p", "param", "source", "td", "th", "tr", "track",
+                                        "wbr"};
+    std::size_t depth = 0, deepest = 0;
+    for (std::size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
+        if (html.compare(i, 4, "<!--") == 0) {
+            i = html.find("-->", i);
+            if (i == std::string::npos) break;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const bool closing = j < html.size() && html[j] == '/';
+        if (closing) ++j;
+        std::string name;
+        while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j])))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[j++])));
+        if (name.empty()) continue;
+        const auto end = html.find('>', j);
+        if (end == std::string::npos) break;
+        if (std::find_if(std::begin(kFlat), std::end(kFlat), [&](const char* f) { return name == f; }) !=
+                std::end(kFlat) ||
+            html[end - 1] == '/')
+            continue;
+        if (closing) {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (name == "script" || name == "style") {
+            i = html.find("</" + name, end);  // their text is not markup
+            if (i == std::string::npos) break;
+        } else {
+            deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
 std::string stripFragment(const std::string& s) { return s.substr(0, s.find('#')); }
 
 // Where an element lies in the document; an inline element is where its pieces of text and pictures are.
@@ -541,6 +583,8 @@ void WebView::open(const std::string& page, bool remember) {
 }
 
 void WebView::show(const std::string& html, const std::string& base) {
+    if (html.size() > kMaxPageBytes) return fail(base, "The page is too large to be shown.");
+    if (nestingDepth(html) > kMaxNesting) return fail(base, "The page is nested too deeply to be shown.");
     failure_.clear();
     title_.clear();
     container_->parse(html, base);

@@ -254,6 +254,19 @@ TEST_F(WebViewTest, DragAndWheelScrollWithinThePage) {
     EXPECT_NEAR(view->scrollOffset(), most - 400, 1);
 }
 
+TEST_F(WebViewTest, APageNestedTooDeeplyShowsTheErrorPage) {
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<div>";
+    view->loadHTMLString("<html><body>" + deep + "deep</body></html>", "deep.html");
+    EXPECT_EQ(view->state(), WebView::State::Failed);
+    EXPECT_NE(view->failure().find("nested"), std::string::npos) << view->failure();
+    // Many paragraphs and list items, which close themselves, are not nesting.
+    std::string flat;
+    for (int i = 0; i < 3000; ++i) flat += "<p>a<li>b";
+    view->loadHTMLString("<html><body>" + flat + "</body></html>", "flat.html");
+    EXPECT_EQ(view->state(), WebView::State::Shown);
+}
+
 TEST_F(WebViewTest, WidePagesShrinkToTheViewsWidth) {
     view->loadFile("help/wide.html");
     EXPECT_FLOAT_EQ(view->pageScale(), 0.5f);

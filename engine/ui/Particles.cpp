@@ -254,10 +254,12 @@ void ParticleSystem::simulate(float dt) {
     elapsed_ += dt;
     carry_ += c.emissionRate * dt;
     const auto cap = static_cast<std::size_t>(c.maxParticles);
-    while (carry_ >= 1) {
-        carry_ -= 1;
-        if (particles_.size() < cap) emit();
-    }
+    // Whole particles due now; those beyond the cap are dropped, not looped over (a huge rate or a long
+    // frame costs no more than a full system).
+    const float due = std::floor(carry_);
+    carry_ -= due;
+    const std::size_t room = cap - std::min(cap, particles_.size());
+    for (std::size_t n = std::min(room, static_cast<std::size_t>(std::min(due, 1e6f))); n > 0; --n) emit();
     if (c.duration >= 0 && elapsed_ >= c.duration) active_ = false;
 }
 

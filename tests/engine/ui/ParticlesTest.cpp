@@ -182,6 +182,13 @@ TEST_F(ParticlesTest, BrokenOrMissingFilesKeepDefaultsWithALogLine) {
     EXPECT_EQ(p->config().speed, ParticleConfig{}.speed);
     EXPECT_EQ(p->config().emissionRate, 10);  // the rest of the file still counts
 
+    // An absurd rate fills the system to its cap in one frame and no more.
+    Value flood = fountain();
+    flood["emissionRate"] = 1e12;
+    auto full = effect("flood.plist", flood);
+    full->simulate(1);
+    EXPECT_EQ(full->particleCount(), static_cast<std::size_t>(ParticleConfig{}.maxParticles));
+
     auto missing = ParticleSystem::create("nowhere.plist", 0.5f);
     EXPECT_TRUE(logs.contains("nowhere.plist is missing"));
     EXPECT_EQ(missing->getDuration(), 0.5f);

@@ -84,6 +84,8 @@ protected:
         });
         const int port = server->bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
+        // Listening before anything can stop it: a stop that comes first leaves the thread listening for good.
+        while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return "http://127.0.0.1:" + std::to_string(port);
     }
     void waitForPage() {

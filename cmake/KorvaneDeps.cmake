@@ -55,6 +55,18 @@ if(NOT TARGET korvane::httplib)
   endif()
 endif()
 
+# litehtml lays out the page widget's HTML; Debian's package exports the shared library without its include
+# folder or its UTF-8 define, so both are added here. Its headers include each other as <litehtml/...>.
+if(NOT TARGET korvane::litehtml)
+  find_package(litehtml REQUIRED)
+  find_path(LITEHTML_INCLUDE_DIR litehtml/litehtml.h REQUIRED)
+  add_library(korvane_litehtml INTERFACE)
+  add_library(korvane::litehtml ALIAS korvane_litehtml)
+  target_link_libraries(korvane_litehtml INTERFACE litehtml)
+  target_include_directories(korvane_litehtml SYSTEM INTERFACE ${LITEHTML_INCLUDE_DIR} ${LITEHTML_INCLUDE_DIR}/litehtml)
+  target_compile_definitions(korvane_litehtml INTERFACE LITEHTML_UTF8)
+endif()
+
 if(KORVANE_TESTS)
   find_package(GTest REQUIRED)
 endif()

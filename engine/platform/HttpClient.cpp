@@ -32,6 +32,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string url, body, response, reason;
+    bool post = true;
     HttpClient::Callback done;
     CURLcode setupError = CURLE_OK;  // a transfer that could not start completes at the next poll
     char error[CURL_ERROR_SIZE] = {};
@@ -65,10 +66,11 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 }
 
 std::unique_ptr<Transfer> makeTransfer(const std::string& url, std::string body, double timeoutSeconds,
-                                       const std::string& caFile) {
+                                       const std::string& caFile, bool post = true) {
     globalInit();
     auto t = std::make_unique<Transfer>();
     t->url = url;
+    t->post = post;
     t->body = std::move(body);
     t->easy = curl_easy_init();
     if (!t->easy) {
@@ -85,9 +87,13 @@ std::unique_ptr<Transfer> makeTransfer(const std::string& url, std::string body,
     set(CURLOPT_ERRORBUFFER, t->error);
     set(CURLOPT_URL, t->url.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDS, t->body.data());
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+    if (post) {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDS, t->body.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
     set(CURLOPT_HTTPHEADER, t->headers);
     set(CURLOPT_WRITEFUNCTION, onBody);
     set(CURLOPT_WRITEDATA, t.get());
@@ -110,7 +116,8 @@ HttpResponse finish(Transfer& t, CURLcode code) {
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
         r.statusText = t.reason;
         r.responseText = std::move(t.response);
-        if (r.status >= 400) log().warn("HTTP POST {} answered {} {}", forLog(t.url), r.status, r.statusText);
+        if (r.status >= 400)
+            log().warn("HTTP {} {} answered {} {}", t.post ? "POST" : "GET", forLog(t.url), r.status, r.statusText);
         return r;
     }
     r.status = 0;
@@ -118,7 +125,7 @@ HttpResponse finish(Transfer& t, CURLcode code) {
     long osError = 0;
     if (t.easy && curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK && osError != 0)
         r.statusText += fmt::format(" ({})", std::strerror(static_cast<int>(osError)));  // "Connection refused"
-    log().warn("HTTP POST {} failed: {}", forLog(t.url), r.statusText);
+    log().warn("HTTP {} {} failed: {}", t.post ? "POST" : "GET", forLog(t.url), r.statusText);
     return r;
 }
 
@@ -165,7 +172,16 @@ void HttpClient::reset() {
 }
 
 std::uint64_t HttpClient::post(const std::string& url, std::string formBody, Callback done, double timeoutSeconds) {
-    auto t = makeTransfer(url, std::move(formBody), timeoutSeconds > 0 ? timeoutSeconds : defaultTimeout_, caFile_);
+    return start(url, std::move(formBody), true, std::move(done), timeoutSeconds);
+}
+
+std::uint64_t HttpClient::get(const std::string& url, Callback done, double timeoutSeconds) {
+    return start(url, {}, false, std::move(done), timeoutSeconds);
+}
+
+std::uint64_t HttpClient::start(const std::string& url, std::string body, bool post, Callback done,
+                                double timeoutSeconds) {
+    auto t = makeTransfer(url, std::move(body), timeoutSeconds > 0 ? timeoutSeconds : defaultTimeout_, caFile_, post);
     t->id = impl_->nextId++;
     t->done = std::move(done);
     if (t->setupError == CURLE_OK) {

@@ -1,5 +1,5 @@
 #pragma once
-// Form POSTs over HTTP(S). Asynchronous requests run on a libcurl multi handle that the frame loop
+// Form POSTs and plain GETs over HTTP(S). Asynchronous requests run on a libcurl multi handle that the frame loop
 // drives with poll(); completions run only inside poll(), on its thread. The synchronous form is for
 // the error report alone. Every request has a time-out; https certificates are always verified.
 #include <cstdint>
@@ -32,6 +32,8 @@ public:
 
     // Starts a POST of a form body ("a=1&b=2"); `done` runs from a later poll(). Returns the request id.
     std::uint64_t post(const std::string& url, std::string formBody, Callback done, double timeoutSeconds = 0);
+    // Starts a GET (pages and their images); otherwise like post().
+    std::uint64_t get(const std::string& url, Callback done, double timeoutSeconds = 0);
     // Moves transfers on and runs the callbacks of those that finished. Waits up to `waitMs` for
     // network activity first (the frame loop passes 0). Returns how many requests completed.
     int poll(int waitMs = 0);
@@ -56,6 +58,7 @@ public:
 private:
     HttpClient();
     struct Impl;
+    std::uint64_t start(const std::string& url, std::string body, bool post, Callback done, double timeoutSeconds);
     std::unique_ptr<Impl> impl_;
     double defaultTimeout_ = kDefaultTimeoutSeconds;
     std::string caFile_;

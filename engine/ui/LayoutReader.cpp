@@ -628,8 +628,9 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
     }
     if (kind == "Particle") {
         check({"system", "duration", "rate", "life"});
-        auto p = ParticleSystem::create(str(r, o, "system"),
-                                        o.contains("duration") ? r.number(o["duration"], "duration") : -1);
+        std::optional<float> duration;  // absent: the effect file's own
+        if (o.contains("duration")) duration = r.number(o["duration"], "duration");
+        auto p = ParticleSystem::create(str(r, o, "system"), duration);
         with(o, "rate", [&](auto& v) { p->setEmissionRate(r.number(v, "rate")); });
         with(o, "life", [&](auto& v) { p->setLife(r.number(v, "life")); });
         return p;

@@ -49,6 +49,9 @@ protected:
                                 .dump(),
                             "application/json");
         });
+        server->Get("/page.html", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("<p>" + req.method + "</p>", "text/html");
+        });
         server->Post("/teapot", [](const httplib::Request&, httplib::Response& res) {
             res.status = 418;
             res.set_content("short and stout", "text/plain");
@@ -132,6 +135,17 @@ TEST(HttpForm, EncodesEveryByteThatIsNotUnreserved) {
         EXPECT_EQ(HttpClient::urlEncode(c.in), c.out) << c.in;
     EXPECT_EQ(HttpClient::formBody({{"regionid", "3"}, {"name", "a&b"}, {"k=", ""}}), "regionid=3&name=a%26b&k%3D=");
     EXPECT_EQ(HttpClient::formBody({}), "");
+}
+
+TEST_F(HttpClientTest, GetFetchesAPageWithoutABody) {
+    HttpResponse got;
+    http.get(url("/page.html"), [&](const HttpResponse& r) { got = r; });
+    pollUntilIdle();
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.responseText, "<p>GET</p>");
+    http.get(url("/absent.html"), [&](const HttpResponse& r) { got = r; });
+    pollUntilIdle();
+    EXPECT_EQ(got.status, 404);
 }
 
 TEST_F(HttpClientTest, FormFieldsArriveUnchangedAndTheCallbackRunsOnlyInPoll) {

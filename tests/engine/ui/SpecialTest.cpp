@@ -366,19 +366,6 @@ TEST_F(UiTest, VideoCompletesAfterItsLengthOrAtOnceWhenMissing) {
     EXPECT_TRUE(logs.contains("gone.mp4"));
 }
 
-TEST_F(UiTest, WebViewIsAbsentOnTheDesktopButKeepsItsHistory) {
-    LogCapture logs;
-    auto w = WebView::create();
-    EXPECT_FALSE(WebView::isSupported());
-    w->loadURL("https://example.invalid/notice");
-    EXPECT_FALSE(w->canGoBack());
-    w->loadFile("help/index.html");
-    EXPECT_TRUE(w->canGoBack());
-    w->goBack();
-    EXPECT_EQ(w->currentPage(), "https://example.invalid/notice");
-    EXPECT_TRUE(logs.contains("web view: open https://example.invalid/notice"));
-}
-
 // Run by CTest after the client drew the gallery (see CMakeLists.txt): the focus hole shows the light
 // panel inside and the dim overlay outside.
 TEST(GalleryFile, ClientScreenshotShowsTheFocusHole) {

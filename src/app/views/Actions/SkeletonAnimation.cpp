@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/platform/FileUtils.h"
 
 namespace korvane {
 namespace {
@@ -36,14 +35,9 @@ const SkeletonAnimation::Character* SkeletonAnimation::character(int id) {
 std::shared_ptr<engine::ui::SkeletonFigure> SkeletonAnimation::newAnimation(const std::string& skeletonFile,
                                                                             const std::string& atlasFile,
                                                                             float scale) {
-    auto& files = engine::FileUtils::instance();
-    for (const auto* file : {&skeletonFile, &atlasFile}) {
-        if (!files.isFileExist(*file)) {
-            engine::log().error("SkeletonAnimation: missing file \"{}\"; the figure stays a still frame", *file);
-            break;  // one line per figure is enough
-        }
-    }
-    auto figure = engine::ui::SkeletonFigure::create(std::filesystem::path(skeletonFile).stem().string());
+    const std::string name = std::filesystem::path(skeletonFile).stem().string();
+    auto data = engine::ui::SkeletonData::load(skeletonFile, atlasFile);
+    auto figure = engine::ui::SkeletonFigure::createWithData(name, std::move(data));
     figure->setScale(scale);
     return figure;
 }

@@ -24,7 +24,7 @@ AnnouncementLayer::AnnouncementLayer(const engine::Value&) : ViewClass("Announce
             web->setVisible(false);
             panel->addChild(web);
         } else {
-            engine::log().warn("announcement: no https address configured, the panel shows no page");
+            engine::log().warn("announcement: no https or loopback address configured, the panel shows no page");
         }
     }
     setVisible(false);

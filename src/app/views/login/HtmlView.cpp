@@ -25,7 +25,9 @@ std::string pageOf(const engine::Value& args) {
 
 bool allowedBrowserPage(std::string_view page, bool addresses) {
     if (page.empty()) return false;
-    if (page.find("://") != std::string_view::npos) return addresses && page.starts_with("https://");
+    // Addresses: https, and http only on the loopback (the test server's pages).
+    if (page.find("://") != std::string_view::npos)
+        return addresses && engine::ui::WebView::isAllowed(std::string(page));
     if (page.front() == '/' || page.front() == '\\' || page.find(':') != std::string_view::npos) return false;
     std::size_t start = 0;
     while (start <= page.size()) {

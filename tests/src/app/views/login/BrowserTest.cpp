@@ -36,6 +36,7 @@ TEST(BrowserPages, OnlyLocalFilesAndHttpsAddresses) {
         {"help.html", false, true},          {"sub/en_help.html", false, true},
         {"https://notice.example/a", true, true}, {"https://notice.example/a", false, false},
         {"http://notice.example/a", true, false}, {"javascript:alert(1)", true, false},
+        {"http://127.0.0.1:18480/announcement.html", true, true}, {"http://127.0.0.1:18480/a", false, false},
         {"file:///etc/passwd", true, false},  {"/etc/passwd", false, false},
         {"../secret.html", false, false},     {"a/../../b.html", false, false},
         {"", false, false},                   {"C:\\x.html", false, false},
@@ -73,6 +74,7 @@ TEST_F(BrowserTest, BackGoesBackAPageAndClosesOnTheFirst) {
 }
 
 TEST_F(BrowserTest, WithoutAPageWidgetOnlyCloseAndTheBackKeyLeave) {
+    s::BrowserLayer::webViewSupported() = [] { return false; };  // a platform without one
     auto browser = open("HtmlView", "help.html");
     ASSERT_TRUE(browser);
     EXPECT_FALSE(browser->web);

@@ -56,6 +56,9 @@ public:
 
     // --- account service and servers ------------------------------------------------------------
     std::string url;
+    // The command line's or the environment's account service, over "url" of the configuration file;
+    // the addresses there that lie under the file's "url" follow it. Empty: the file's.
+    std::string serviceAddressOverride;
     std::string regionid;
     std::optional<std::string> announcementUrl;
     std::string loginBaseUrl;  // empty until the server list names it
@@ -123,5 +126,9 @@ private:
 };
 
 inline GlobalTable Global;
+
+// `address` moved from under the service address `from` to under `to` ("http://a:1/x" from "http://a:1"
+// to "http://b:2" is "http://b:2/x"); an address elsewhere stays as it is.
+std::string rebaseAddress(const std::string& address, const std::string& from, const std::string& to);
 
 }  // namespace korvane

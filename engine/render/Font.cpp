@@ -5,6 +5,7 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -69,9 +70,20 @@ bool Fonts::ttfReady() {
     return true;
 }
 
+namespace {
+bool isFontFileName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+}  // namespace
+
 TTF_Font* Fonts::font(const std::string& file, int size, int outline) {
     if (!ttfReady()) return nullptr;
-    std::string path = file.empty() ? g_systemFont : file;
+    // A font named rather than given as a file ("Helvetica", "Arial") is a system font: ours.
+    std::string path = file.empty() || !isFontFileName(file) ? g_systemFont : file;
     size = std::max(1, size);
     Key key{path, size, outline};
     for (auto& [k, f] : open_)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Font.h"
 #include "engine/render/SdlRenderer.h"
@@ -119,4 +120,17 @@ TEST(Fonts, MeasureWrapAndFallback) {
     // A font that cannot be opened falls back to the system font.
     s.fontFile = "no/such/font.ttf";
     EXPECT_NEAR(Fonts::instance().measure("Tank", s).width, w.width, 0.5);
+}
+
+// Layouts and screens ask for fonts by name ("Helvetica"); a name is the system font, quietly.
+TEST(Fonts, AFontNameIsTheSystemFontWithoutAWarning) {
+    engine::LogCapture log;
+    TextStyle s;
+    s.fontSize = 20;
+    const float plain = Fonts::instance().measure("Tank", s).width;
+    for (const char* name : {"Helvetica", "Arial", "Marker Felt"}) {
+        s.fontFile = name;
+        EXPECT_NEAR(Fonts::instance().measure("Tank", s).width, plain, 0.5) << name;
+    }
+    EXPECT_FALSE(log.contains("cannot open font"));
 }

@@ -1,11 +1,6 @@
 # Shared compile settings for every target of ours.
 add_library(korvane_options INTERFACE)
 target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
-# GCC 12 at -O2 and above reports -Wrestrict inside libstdc++ for "literal" + std::string (GCC bug 105329):
-# a false positive, silenced for that compiler only.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(korvane_options INTERFACE -Wno-restrict)
-endif()
 if(KORVANE_WERROR)
   target_compile_options(korvane_options INTERFACE -Werror)
 endif()

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -169,6 +170,19 @@ bool openDisplay() {
     return true;
 }
 
+// Without a GPU, OpenGL is Mesa's software rasteriser: a thread per core, about 100 MB more and most of a
+// core at rest. SDL's own software renderer draws the same frames on the main thread. A render driver named
+// in SDL_RENDER_DRIVER is left as it is.
+void chooseRenderDriver() {
+    if (std::getenv("SDL_RENDER_DRIVER")) return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return;  // a GPU's render node
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // present without a GL texture as well
+    engine::log().info("no GPU render node: drawing with SDL's software renderer");
+}
+
 // The address of the account service from --server or the environment; false on a bad environment value.
 bool applyServerAddress(const korvane::AppOptions& opts) {
     const char* env = std::getenv(korvane::kServerEnvironmentVariable);
@@ -221,6 +235,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
+    if (!opts->headless) chooseRenderDriver();
     // Only a keyboard drawn over the screen needs fields moved out of its way.
     engine::ui::SoftKeyboard::instance().setOnScreen(SDL_HasScreenKeyboardSupport() == SDL_TRUE);
     engine::SdlRenderer::Options ro;

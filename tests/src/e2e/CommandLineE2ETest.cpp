@@ -94,7 +94,8 @@ TEST_F(CommandLineTest, AnyFolderNameServerAddressAndAScenePictureThatNeverComes
         std::string args, env, service;
     };
     for (const auto& c : {Case{"", "", ""}, Case{"", "KORVANE_SERVER=http://127.0.0.1:9", "http://127.0.0.1:9"},
-                          Case{"--server http://127.0.0.1:7", "KORVANE_SERVER=http://127.0.0.1:9", "http://127.0.0.1:7"}}) {
+                          Case{"--server http://127.0.0.1:7", "KORVANE_SERVER=http://127.0.0.1:9",
+                               "http://127.0.0.1:7"}}) {
         const Outcome r = run("--headless --frames 2 --res " + dir.str() + "/assets " + c.args, c.env);
         EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
         if (c.service.empty())

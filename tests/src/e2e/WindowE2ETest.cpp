@@ -23,7 +23,9 @@
 
 namespace {
 
-bool haveProgram(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null").c_str()) == 0; }
+bool haveProgram(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null").c_str()) == 0;
+}
 
 std::string readFile(const std::string& file) {
     std::ifstream in(file);
@@ -92,8 +94,8 @@ protected:
     // and, once it has ended, its exit status in NAME.rc.
     void start(const std::string& name, const std::string& command) {
         const std::string base = dir.str() + "/" + name;
-        const std::string line = "(" + command + " > " + log(name) + " 2>&1 & echo $! > " + base + ".pid; wait $!; echo $? > " +
-                                 base + ".rc) >/dev/null 2>&1 &";
+        const std::string line = "(" + command + " > " + log(name) + " 2>&1 & echo $! > " + base +
+                                 ".pid; wait $!; echo $? > " + base + ".rc) >/dev/null 2>&1 &";
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
         ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(base + ".pid"); }, 10));
     }
@@ -109,7 +111,9 @@ protected:
     int xdotool(const std::string& args) const {
         return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
     }
-    void click(int x, int y) const { xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
+    void click(int x, int y) const {
+        xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
 
     testsupport::TempDir dir;
     std::string display, window;
@@ -188,7 +192,8 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     EXPECT_GT(colours(home), 3u);
     EXPECT_EQ(pixel(home, 164, 957), Uint32{0x141a24});  // the bottom bar between scene button and menu row
     for (auto [file, name] : {std::pair{login, "window_login_scene.png"}, std::pair{home, "window_home_scene.png"}})
-        std::filesystem::copy_file(file, testsupport::shotPath(name), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(file, testsupport::shotPath(name),
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

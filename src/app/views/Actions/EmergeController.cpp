@@ -347,7 +347,7 @@ void EmergeController::show(const Entry& e, int position) {
     }
     auto tip = engine::Node::create();
     const bool centre = e.kind == Kind::LevelUp || e.kind == Kind::Vip;
-    std::string words = e.count > 0 ? "+" + UtilTools::resFormat(static_cast<double>(e.count))
+    std::string words = e.count > 0 ? std::string("+").append(UtilTools::resFormat(static_cast<double>(e.count)))
                                     : UtilTools::resFormat(static_cast<double>(e.count));
     if (e.kind == Kind::Vip) {
         const auto& info = Player::instance().charInfo;

@@ -130,7 +130,9 @@ void HomeLayer::onLevelup() {
 }
 
 void HomeLayer::onVipChanged() {
-    if (auto vip = child<Text>("labVip")) vip->setString("v" + std::to_string(UtilTools::currentVipLevel()));
+    // append, not "v" + ...: GCC 12 warns falsely (-Wrestrict) on a literal before a temporary string
+    if (auto vip = child<Text>("labVip"))
+        vip->setString(std::string("v").append(std::to_string(UtilTools::currentVipLevel())));
     refreshBtnArrayAndBtnBuild();
 }
 
@@ -176,7 +178,7 @@ void HomeLayer::prosperityChange() {
     auto boom = child<Text>("labBoom"), have = child<Text>("labHave"), total = child<Text>("labTotal");
     if (!bg || !boom || !have || !total) return;
     have->setString(std::to_string(c ? c->curprosperity() : 0));
-    total->setString("/" + std::to_string(c ? c->totalprosperity() : 0));
+    total->setString(std::string("/").append(std::to_string(c ? c->totalprosperity() : 0)));
     auto after = [](const engine::NodePtr& next, const engine::NodePtr& prev) {
         next->setPositionX(prev->getPosition().x + prev->getContentSize().width);
     };

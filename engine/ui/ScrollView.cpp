@@ -60,7 +60,7 @@ void ScrollView::onEnter() {
     if (!wheel_) {
         wheel_ = EventListenerMouseWheel::create();
         wheel_->onWheel = [this](float notches, Vec2 at, Event& e) {
-            if (!isVisible() || !hitTest(at)) return;
+            if (!wheelEnabled_ || !isVisible() || !hitTest(at)) return;
             // The innermost view under the pointer takes the wheel (it is drawn after its container); one at
             // its end passes it on to a view around it, never to what lies beneath (the base's zoom).
             if (scrollByWheel(notches)) return e.stopPropagation();
@@ -342,6 +342,7 @@ void ScrollView::copyProperties(const Node& from) {
     direction_ = s->direction_;
     bounce_ = s->bounce_;
     inertia_ = s->inertia_;
+    wheelEnabled_ = s->wheelEnabled_;
     callback_ = s->callback_;
     absorbInner_ = true;
 }

@@ -68,6 +68,8 @@ public:
     // The desktop's mouse wheel over the view: notches > 0 (away from the user) move towards the top (or the
     // left of a horizontal view). True when the view took the wheel.
     virtual bool scrollByWheel(float notches);
+    // Off: the wheel passes over the view to what lies beneath (a map that zooms with the wheel).
+    void setWheelEnabled(bool on) { wheelEnabled_ = on; }
     static constexpr float kWheelStep = 60;  // design units per notch
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch& touch) override;
     NodePtr createCloneInstance() const override { return create(); }
@@ -118,6 +120,7 @@ protected:
 private:
     bool absorbInner_ = false;
     std::shared_ptr<EventListenerMouseWheel> wheel_;
+    bool wheelEnabled_ = true;
 };
 
 class ListView : public ScrollView {

@@ -351,7 +351,7 @@ void EmergeController::show(const Entry& e, int position) {
                                     : UtilTools::resFormat(static_cast<double>(e.count));
     if (e.kind == Kind::Vip) {
         const auto& info = Player::instance().charInfo;
-        words = "v" + std::to_string(info && info->has_vip() ? info->vip().level() : 0);
+        words = std::string("v").append(std::to_string(info && info->has_vip() ? info->vip().level() : 0));
         tip->setName("vipTipsNode");
     }
     auto label = e.kind == Kind::Vip ? engine::Label::createWithBMFont("VipFont.fnt", words)

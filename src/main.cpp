@@ -255,12 +255,15 @@ int main(int argc, char** argv) {
     auto& director = engine::Director::instance();
     director.setWindowSize(opts->windowWidth, opts->windowHeight);
     director.setRenderer(renderer);
+    // A window at rest keeps its picture instead of drawing the same frame again.
+    if (!opts->headless) director.setDrawOnlyOnChange(true);
     engine::SdlInput input;
     director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             input.handle(e);
             handleLifecycle(e);
+            if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) director.redrawNextFrame();
         }
     });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });

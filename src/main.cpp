@@ -354,6 +354,7 @@ int main(int argc, char** argv) {
         if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
         frameStart = SDL_GetTicks64();
     }
+    engine::log().debug("{} frames, {} of them unchanged and not drawn again", frame, director.getSkippedFrames());
     int rc = failedShots ? 1 : 0;
     for (std::size_t i = 0; i < opts->screenshotsAt.size(); ++i) {
         if (shownSince[i] == -2) continue;

@@ -1,6 +1,9 @@
 # Shared compile settings for every target of ours.
 add_library(korvane_options INTERFACE)
 target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# GCC 12 with optimisation reports -Wrestrict inside libstdc++ wherever "literal" + std::string is inlined
+# (GCC bug 105329): a false positive, silenced for that compiler's optimised builds only.
+target_compile_options(korvane_options INTERFACE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
 if(KORVANE_WERROR)
   target_compile_options(korvane_options INTERFACE -Werror)
 endif()

@@ -1,6 +1,16 @@
 #include "src/AppOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "src/config/Config.h"
+
+#ifndef KORVANE_VERSION
+#define KORVANE_VERSION "unknown"
+#endif
 
 namespace korvane {
 
@@ -12,10 +22,72 @@ bool toLong(const std::string& s, long& out) {
 }  // namespace
 
 std::string appUsage() {
-    return "usage: korvane [--headless] [--frames N] [--screenshot FILE] [--res DIR] [--writable DIR]\n"
-           "               [--platform NAME] [--language-device CODE] [--region CODE] [--window WxH]\n"
-           "               [--engine-start-screen] [--layout NAME.csb] [--auto-login device] [--screenshot-at SCENE:FILE]...\n"
-           "               [--server URL] [--list-screens]\n";
+    return "usage: korvane [--help] [--version] [--headless] [--frames N] [--screenshot FILE] [--res DIR]\n"
+           "               [--writable DIR] [--server URL] [--debug] [--platform NAME] [--language-device CODE]\n"
+           "               [--region CODE] [--window WxH] [--engine-start-screen] [--layout NAME.csb]\n"
+           "               [--list-screens] [--auto-login device] [--screenshot-at SCENE:FILE]...\n";
+}
+
+std::string appHelp() {
+    return "korvane: the game's client.\n\n" + appUsage() +
+           "\n"
+           "  -h, --help               print this help and exit\n"
+           "  --version                print the version and exit\n"
+           "  --res DIR                the game's resource folder (default: res)\n"
+           "  --writable DIR           where the client keeps its state: settings store, passwords, downloads\n"
+           "                           (default: $XDG_DATA_HOME/korvane, else ~/.local/share/korvane)\n"
+           "  --server URL             the account service's address, over the environment variable\n"
+           "                           KORVANE_SERVER and over \"url\" of DIR/GameConfig.json\n"
+           "  --debug                  log at debug level (default: info)\n"
+           "  --headless               no window: draw offscreen (needed where no display can be opened)\n"
+           "  --window WxH             the window's size in pixels (default: 640x960)\n"
+           "  --frames N               stop after N frames\n"
+           "  --screenshot FILE        write the last frame to FILE (PNG)\n"
+           "  --screenshot-at SCENE:FILE\n"
+           "                           write a picture of the scene view SCENE (e.g. LoginScene, HomeScene)\n"
+           "                           once it has shown for a moment; may be repeated; a scene that never\n"
+           "                           shows makes the run end with an error\n"
+           "  --auto-login device      tap start and create a character without a player\n"
+           "  --platform NAME          play this device: desktop, android or ios\n"
+           "  --language-device CODE   the device's language (e.g. en, zh)\n"
+           "  --region CODE            the device's region (e.g. TW)\n"
+           "  --engine-start-screen    show only the engine's own start screen\n"
+           "  --layout NAME.csb        show one layout file instead of the game\n"
+           "  --list-screens           print the names of the screens the client can open and exit\n"
+           "\n"
+           "Exit status: 0 on success, 1 when the run failed (missing game files, no display, a picture not\n"
+           "taken), 2 on a bad argument.\n";
+}
+
+std::string appVersion() {
+    return std::string("korvane ") + KORVANE_VERSION + " (code version " + std::to_string(CodeVersion) + ")\n";
+}
+
+std::string serverAddress(const AppOptions& options, const char* environment) {
+    if (!options.server.empty()) return options.server;
+    if (environment && *environment) return environment;
+    return {};
+}
+
+bool isServerAddress(const std::string& url) {
+    std::string lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::size_t scheme = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+    if (scheme == 0 || url.size() == scheme) return false;
+    if (url[scheme] == '/' || url[scheme] == ':') return false;
+    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+std::vector<std::string> missingGameFiles(const std::string& resDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(resDir, ec)) return {resDir + "/"};
+    std::vector<std::string> missing;
+    for (const char* file : {"GameConfig.json", "ResPlist.json"})
+        if (!fs::is_regular_file(fs::path(resDir) / file, ec)) missing.emplace_back(file);
+    for (const char* folder : {"layouts", "texts", "config"})
+        if (!fs::is_directory(fs::path(resDir) / folder, ec)) missing.push_back(std::string(folder) + "/");
+    return missing;
 }
 
 std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -31,10 +103,16 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
             return true;
         };
         std::string v;
-        if (a == "--headless") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--list-screens") {
             o.listScreens = true;
+        } else if (a == "--debug") {
+            o.debugLog = true;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v)) return std::nullopt;
@@ -47,8 +125,18 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--res") {
             if (!value(o.resDir)) return std::nullopt;
+            if (o.resDir.empty()) {
+                error = "--res takes a folder";
+                return std::nullopt;
+            }
         } else if (a == "--writable") {
             if (!value(o.writableDir)) return std::nullopt;
+        } else if (a == "--server") {
+            if (!value(o.server)) return std::nullopt;
+            if (!isServerAddress(o.server)) {
+                error = "--server takes an http:// or https:// address, not '" + o.server + "'";
+                return std::nullopt;
+            }
         } else if (a == "--platform") {
             if (!value(o.platform)) return std::nullopt;
         } else if (a == "--language-device") {

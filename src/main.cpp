@@ -4,7 +4,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -19,9 +22,11 @@
 #include "engine/scene/SdlInput.h"
 #include "engine/scene/StartScreen.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 #include "src/AppOptions.h"
 #include "src/ClientWiring.h"
+#include "src/WindowWatch.h"
 #include "src/app/Global.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/Startup.h"
@@ -101,6 +106,8 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     o.resRoot = res.string();
     // The folder that holds res/ and the code folder.
     o.appRoot = res.has_parent_path() ? res.parent_path().string() + "/" : "";
+    // Names such as "res/GameConfig.json" find the folder whatever it is called.
+    engine::FileUtils::instance().setPrefixFolder("res/", o.resRoot + "/");
     // The message layer: schema, event bus, ids, request builders, player model, network entry points.
     o.loadServices = [] {
         korvane::MsgCenter::load();
@@ -123,6 +130,58 @@ void handleLifecycle(const SDL_Event& e) {
         korvane::applicationWillEnterForeground();
 }
 
+// Video drivers that show nothing: a run without --headless that gets one of them would run invisible.
+bool invisibleVideoDriver(const char* driver) {
+    const std::string_view d = driver ? driver : "";
+    return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
+// Opens the video subsystem for a window. False, with the reason on stderr, when no display can be opened.
+bool openDisplay() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "korvane: no display can be opened (%s); run with --headless to draw offscreen\n",
+                     SDL_GetError());
+        return false;
+    }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (invisibleVideoDriver(driver) && !(asked && driver && std::string_view(asked) == driver)) {
+        std::fprintf(stderr,
+                     "korvane: no display can be opened (DISPLAY and WAYLAND_DISPLAY name none that answers);"
+                     " run with --headless to draw offscreen\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+// Without a GPU, OpenGL is Mesa's software rasteriser: a thread per core, about 100 MB more and most of a
+// core at rest. SDL's own software renderer draws the same frames on the main thread. A render driver named
+// in SDL_RENDER_DRIVER is left as it is.
+void chooseRenderDriver() {
+    if (std::getenv("SDL_RENDER_DRIVER")) return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return;  // a GPU's render node
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // present without a GL texture as well
+    engine::log().info("no GPU render node: drawing with SDL's software renderer");
+}
+
+// The address of the account service from --server or the environment; false on a bad environment value.
+bool applyServerAddress(const korvane::AppOptions& opts) {
+    const char* env = std::getenv(korvane::kServerEnvironmentVariable);
+    const std::string address = korvane::serverAddress(opts, env);
+    if (opts.server.empty() && env && *env && !korvane::isServerAddress(address)) {
+        std::fprintf(stderr, "korvane: %s takes an http:// or https:// address, not '%s'\n",
+                     korvane::kServerEnvironmentVariable, env);
+        return false;
+    }
+    korvane::Global.serviceAddressOverride = address;
+    if (!address.empty()) engine::log().info("account service: {}", address);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +191,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), korvane::appUsage().c_str());
         return 2;
     }
+    if (opts->help) {
+        std::fputs(korvane::appHelp().c_str(), stdout);
+        return 0;
+    }
+    if (opts->version) {
+        std::fputs(korvane::appVersion().c_str(), stdout);
+        return 0;
+    }
+    engine::setConsoleLevel(opts->debugLog ? spdlog::level::debug : spdlog::level::info);
+    if (!opts->engineStartScreen) {
+        auto missing = korvane::missingGameFiles(opts->resDir);
+        if (!missing.empty()) {
+            std::string list;
+            for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+            std::fprintf(stderr,
+                         "korvane: '%s' does not hold the game's files (missing: %s); give the game's resource"
+                         " folder with --res DIR\n",
+                         opts->resDir.c_str(), list.c_str());
+            return 1;
+        }
+    }
+    if (!applyServerAddress(*opts)) return 2;
 
     if (opts->listScreens) {
         // One line per screen: name, class, layout file ("-" for one built in code).
@@ -142,6 +223,13 @@ int main(int argc, char** argv) {
     }
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
+    if (!opts->headless && !openDisplay()) {
+        SDL_Quit();
+        return 1;
+    }
+    if (!opts->headless) chooseRenderDriver();
+    // Only a keyboard drawn over the screen needs fields moved out of its way.
+    engine::ui::SoftKeyboard::instance().setOnScreen(SDL_HasScreenKeyboardSupport() == SDL_TRUE);
     engine::SdlRenderer::Options ro;
     ro.width = opts->windowWidth;
     ro.height = opts->windowHeight;
@@ -153,17 +241,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver()) engine::log().info("video driver: {}", driver);
+    if (!opts->headless) korvane::watchForLostWindow(renderer->window());
     startPlatformServices(*opts);
 
     auto& director = engine::Director::instance();
     director.setWindowSize(opts->windowWidth, opts->windowHeight);
     director.setRenderer(renderer);
+    // A window at rest keeps its picture instead of drawing the same frame again.
+    if (!opts->headless) director.setDrawOnlyOnChange(true);
     engine::SdlInput input;
     director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             input.handle(e);
             handleLifecycle(e);
+            if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) director.redrawNextFrame();
         }
     });
     director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
@@ -185,13 +277,17 @@ int main(int argc, char** argv) {
         director.runWithScene(engine::makeStartScene());
     } else if (opts->layout.empty()) {
         korvane::wireClient();
-        if (!opts->server.empty()) {
-            korvane::Global.serverOverride = opts->server;
-            engine::log().info("account service from the command line: {}", opts->server);
+        const bool started = korvane::runStartup(startupOptions(*opts));
+        if (!started || !director.getRunningScene()) {
+            // Nothing to play: the reason is in the log above.
+            std::fprintf(stderr, "korvane: start-up failed; see the log above\n");
+            stopPlatformServices();
+            director.reset();
+            renderer.reset();
+            korvane::flushWindowErrors();
+            SDL_Quit();
+            return 1;
         }
-        korvane::runStartup(startupOptions(*opts));
-        // When start-up ran no scene, the engine's start screen shows instead of nothing.
-        if (!director.getRunningScene()) director.runWithScene(engine::makeStartScene());
     } else {
         // The layout is found through the same search paths as in the game, and so are its pictures and sheets.
         const auto options = startupOptions(*opts);
@@ -207,16 +303,25 @@ int main(int argc, char** argv) {
         } else {
             director.reset();
             renderer.reset();
+            korvane::flushWindowErrors();
             stopPlatformServices();
             SDL_Quit();
             return 1;
         }
     }
 
+    // Should anything end the process from within (a lost display connection), the scenes go down
+    // before the services they unregister from, which were made during start-up, after the director.
+    std::atexit([] {
+        if (engine::Director::alive()) engine::Director::instance().reset();
+    });
+
     long frame = 0;
     Uint64 frameStart = SDL_GetTicks64();
     std::size_t pending = 0;
+    bool failedShots = false;
     while (!director.isQuitting()) {
+        if (korvane::windowLost()) break;
         bool last = opts->frames && frame + 1 >= *opts->frames;
         if (last && !opts->screenshot.empty()) renderer->requestScreenshot(opts->screenshot);
         for (std::size_t i = 0; i < opts->screenshotsAt.size() && !last; ++i) {
@@ -237,10 +342,12 @@ int main(int argc, char** argv) {
         director.mainLoop();
         if (pending) {
             const auto& file = opts->screenshotsAt[pending - 1].second;
-            if (renderer->lastScreenshotOk())
+            if (renderer->lastScreenshotOk()) {
                 engine::log().info("screenshot of {} written to {}", opts->screenshotsAt[pending - 1].first, file);
-            else
+            } else {
                 engine::log().error("screenshot {} could not be written", file);
+                failedShots = true;
+            }
             pending = 0;
         }
         ++frame;
@@ -251,7 +358,15 @@ int main(int argc, char** argv) {
         if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
         frameStart = SDL_GetTicks64();
     }
-    int rc = 0;
+    engine::log().debug("{} frames, {} of them unchanged and not drawn again", frame, director.getSkippedFrames());
+    int rc = failedShots ? 1 : 0;
+    for (std::size_t i = 0; i < opts->screenshotsAt.size(); ++i) {
+        if (shownSince[i] == -2) continue;
+        const auto& [scene, file] = opts->screenshotsAt[i];
+        engine::log().error("{} {}; no picture written to {}", scene,
+                            shownSince[i] < 0 ? "never showed" : "did not show long enough", file);
+        rc = 1;
+    }
     if (!opts->screenshot.empty()) {
         if (!opts->frames || *opts->frames == 0) {
             // Closed by the window (or asked for no frames): picture the state as it stands.
@@ -267,6 +382,7 @@ int main(int argc, char** argv) {
     stopPlatformServices();
     director.reset();
     renderer.reset();
+    korvane::flushWindowErrors();
     SDL_Quit();
     return rc;
 }

@@ -33,7 +33,7 @@ PLAIN = {
     9489: ("OK", "确定"),
     9622: ("From the next start the language follows your device.", "下次启动游戏后将跟随系统语言。"),
     9757: ("Legion %s is recruiting. Tap to see the legion!", "%s军团正在招募成员，点击查看军团！"),
-    9758: ("The connection was lost. Reconnect now?", "网络连接已断开，是否重新连接？"),
+    9758: ("Not connected to the server. Connect again?", "未连接到服务器，是否重新连接？"),
     9759: ("Press back again to quit the game.", "再按一次返回键退出游戏。"),
     9826: ("Your equipment storage is almost full.", "装备仓库快满了。"),
     9827: ("Your equipment storage is full.", "装备仓库已满。"),

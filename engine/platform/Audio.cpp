@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -24,16 +28,46 @@ Audio& Audio::instance() {
 
 Audio::~Audio() { reset(); }
 
+namespace {
+
+// ALSA writes its own lines to stderr while SDL looks for a device, a dozen of them where there is no sound
+// card. They go to our log at debug level instead; SDL's answer says what matters.
+void alsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log().debug("ALSA {}:{} {}: {}{}", file ? file : "?", line, function ? function : "?", text,
+                err ? " (" + std::to_string(err) + ")" : std::string());
+}
+
+void quietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // SDL opens the same library later and shares this handler; without ALSA there is nothing to quiet.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsaToLog);
+    // The handle stays open so the handler stays in place.
+}
+
+}  // namespace
+
 bool Audio::init() {
     if (state_ != State::Closed) return state_ == State::Open;
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log().warn("no audio device ({}); sound is off", SDL_GetError());
+        log().info("no audio device ({}); sound is off", SDL_GetError());
         state_ = State::Silent;
         return false;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log().warn("no audio device ({}); sound is off", Mix_GetError());
+        log().info("no audio device ({}); sound is off", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         state_ = State::Silent;

@@ -75,6 +75,8 @@ FileUtils& FileUtils::instance() {
 void FileUtils::reset() {
     searchPaths_.clear();
     cache_.clear();
+    prefix_.clear();
+    prefixDir_.clear();
     writable_.clear();
     writableReady_ = false;
     missingNotice_ = true;
@@ -109,7 +111,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
             return full;
         }
     }
+    if (!prefix_.empty() && name.starts_with(prefix_) && name.size() > prefix_.size()) {
+        fs::path candidate = fs::path(prefixDir_) / name.substr(prefix_.size());
+        if (isRegularFile(candidate)) {
+            std::string full = candidate.lexically_normal().string();
+            cache_.emplace(name, full);
+            return full;
+        }
+    }
     return {};
+}
+
+void FileUtils::setPrefixFolder(const std::string& prefix, const std::string& dir) {
+    prefix_ = prefix;
+    prefixDir_ = dir;
+    cache_.clear();
 }
 
 bool FileUtils::isFileExist(const std::string& name) { return !fullPathForFilename(name).empty(); }

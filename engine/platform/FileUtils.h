@@ -19,6 +19,9 @@ public:
     void setSearchPaths(std::vector<std::string> dirs);
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
     void purgeCachedEntries();  // forget resolved names (after the search list or the files change)
+    // Names that begin with `prefix` ("res/") are also looked for in `dir` with the prefix taken off, after
+    // the search paths: the resource folder keeps its names whatever the folder itself is called.
+    void setPrefixFolder(const std::string& prefix, const std::string& dir);
 
     // Full path of a name through the search paths; an absolute path is taken as it stands.
     // Empty when no folder holds it.
@@ -61,6 +64,7 @@ private:
 
     std::vector<std::string> searchPaths_;
     std::unordered_map<std::string, std::string> cache_;
+    std::string prefix_, prefixDir_;
     std::string writable_;
     bool writableReady_ = false;
     bool missingNotice_ = true;

@@ -5,6 +5,7 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_map>
 
@@ -71,9 +72,20 @@ bool Fonts::ttfReady() {
     return true;
 }
 
+namespace {
+bool isFontFileName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+}  // namespace
+
 TTF_Font* Fonts::font(const std::string& file, int size, int outline) {
     if (!ttfReady()) return nullptr;
-    const std::string& path = file.empty() ? g_systemFont : file;
+    // A font named rather than given as a file ("Helvetica", "Arial") is a system font: ours.
+    const std::string& path = file.empty() || !isFontFileName(file) ? g_systemFont : file;
     size = std::max(1, size);
     // Every measurement asks: numbers first, the path only when they match, no key built.
     for (auto& [k, f] : open_)

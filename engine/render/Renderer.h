@@ -54,6 +54,7 @@ public:
     // Writes a PNG of the frame that the next endFrame finishes. Null back end: nothing is written.
     virtual void requestScreenshot(const std::string& file) { screenshot_ = file; }
     bool lastScreenshotOk() const { return screenshotOk_; }
+    bool screenshotRequested() const { return !screenshot_.empty(); }
 
     const RenderStats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -20,14 +21,23 @@ SDL_Surface* toRgba(SDL_Surface* s) {
 }
 }  // namespace
 
-Texture::Texture(SDL_Surface* surface, std::string name) : surface_(toRgba(surface)), name_(std::move(name)) {
+namespace {
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+}  // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string name)
+    : surface_(toRgba(surface)), name_(std::move(name)), serial_(nextSerial()) {
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
     }
 }
 
-Texture::Texture(int width, int height, std::string name) : width_(width), height_(height), name_(std::move(name)) {}
+Texture::Texture(int width, int height, std::string name)
+    : width_(width), height_(height), name_(std::move(name)), serial_(nextSerial()) {}
 
 Texture::~Texture() {
     native.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Images in memory. A texture starts as decoded pixels (an SDL surface); the SDL back end uploads it
 // on first draw. The null back end only needs the size, so tests never open a window.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -29,6 +30,8 @@ public:
     int height() const { return height_; }
     Size size() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     const std::string& name() const { return name_; }
+    // Unique for the process's life: a texture made where a freed one lay is told apart from it.
+    std::uint64_t serial() const { return serial_; }
 
     // Decoded pixels; nullptr once a back end took them and dropped them, or for render targets.
     SDL_Surface* surface() const { return surface_; }
@@ -47,6 +50,7 @@ private:
     int width_ = 0, height_ = 0;
     std::string name_;
     bool keepSurface_ = false;
+    std::uint64_t serial_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "engine/platform/Clock.h"
 #include "engine/render/Texture.h"
@@ -16,6 +18,103 @@ Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(Director::instance().getVisibleSize());
+}
+
+// One frame's drawing as commands, made by visiting the scene against it; replayed to the real renderer only
+// when it differs from the frame drawn last. Questions about the output go to the real renderer, and render
+// targets are made by it.
+class Director::FrameRecord : public Renderer {
+public:
+    enum class Op : std::uint8_t { Quad, PushClip, PopClip, BeginTarget, EndTarget };
+    struct Command {
+        Op op;
+        const Texture* texture = nullptr;  // the quad's texture, or the target
+        std::uint64_t serial = 0;          // the texture's, so a new texture where a freed one lay differs
+        Quad quad{};
+        Rect rect{};
+        Color4B clear{};
+        bool operator==(const Command& o) const {
+            if (op != o.op || texture != o.texture || serial != o.serial) return false;
+            switch (op) {
+                case Op::Quad:
+                    for (int i = 0; i < 4; ++i)
+                        if (quad.pos[i] != o.quad.pos[i] || quad.uv[i] != o.quad.uv[i]) return false;
+                    return quad.color == o.quad.color && quad.blend == o.quad.blend;
+                case Op::PushClip:
+                    return rect == o.rect;
+                case Op::BeginTarget:
+                    return clear == o.clear;
+                default:
+                    return true;
+            }
+        }
+    };
+
+    explicit FrameRecord(Renderer& real) : real_(&real) { designSize_ = real.designSize(); }
+    Renderer* real() const { return real_; }
+    void setDesignSize(Size size) override {
+        designSize_ = size;
+        real_->setDesignSize(size);
+    }
+    Size outputSize() const override { return real_->outputSize(); }
+    bool drawsPixels() const override { return real_->drawsPixels(); }
+    void beginFrame(Color4B clear) override {
+        clear_ = clear;
+        commands_.clear();
+    }
+    void endFrame() override {}
+    void drawQuad(const Texture* texture, const Quad& quad) override {
+        Command c{Op::Quad, texture, texture ? texture->serial() : 0};
+        c.quad = quad;
+        commands_.push_back(c);
+    }
+    void pushClip(const Rect& rect) override {
+        Command c{Op::PushClip};
+        c.rect = rect;
+        commands_.push_back(c);
+    }
+    void popClip() override { commands_.push_back({Op::PopClip}); }
+    TexturePtr createRenderTarget(int width, int height) override { return real_->createRenderTarget(width, height); }
+    void beginTarget(Texture& target, Color4B clear) override {
+        Command c{Op::BeginTarget, &target, target.serial()};
+        c.clear = clear;
+        commands_.push_back(c);
+    }
+    void endTarget() override { commands_.push_back({Op::EndTarget}); }
+
+    bool sameAs(const FrameRecord& last) const { return clear_ == last.clear_ && commands_ == last.commands_; }
+    void replay() const {
+        real_->beginFrame(clear_);
+        for (const auto& c : commands_) {
+            switch (c.op) {
+                case Op::Quad: real_->drawQuad(c.texture, c.quad); break;
+                case Op::PushClip: real_->pushClip(c.rect); break;
+                case Op::PopClip: real_->popClip(); break;
+                case Op::BeginTarget: real_->beginTarget(*const_cast<Texture*>(c.texture), c.clear); break;
+                case Op::EndTarget: real_->endTarget(); break;
+            }
+        }
+        real_->endFrame();
+    }
+    void swap(FrameRecord& o) {
+        std::swap(commands_, o.commands_);
+        std::swap(clear_, o.clear_);
+    }
+
+private:
+    Renderer* real_;
+    Color4B clear_{};
+    std::vector<Command> commands_;
+};
+
+void Director::setDrawOnlyOnChange(bool on) {
+    lastFrame_.reset();
+    nextFrame_.reset();
+    if (on) {
+        lastFrame_ = std::make_unique<FrameRecord>(*renderer_);
+        nextFrame_ = std::make_unique<FrameRecord>(*renderer_);
+    }
+    redraw_ = true;
 }
 
 Director& Director::instance() {
@@ -50,6 +149,10 @@ void Director::reset() {
     actions_.reset();
     events_.reset();
     pollers_.clear();
+    lastFrame_.reset();
+    nextFrame_.reset();
+    redraw_ = true;
+    skipped_ = 0;
     renderer_ = std::make_shared<NullRenderer>();
     setWindowSize(640, 960);
     clear_ = {0, 0, 0, 255};
@@ -162,7 +265,9 @@ void Director::step(float dt) {
 
 void Director::drawScene() {
     applyNextScene();
-    Renderer& r = *renderer_;
+    if (lastFrame_ && lastFrame_->real() != renderer_.get()) setDrawOnlyOnChange(true);  // a new renderer
+    FrameRecord* frame = nextFrame_.get();
+    Renderer& r = frame ? static_cast<Renderer&>(*frame) : *renderer_;
     r.setDesignSize(visible_);
     r.beginFrame(clear_);
     if (running_) {
@@ -175,6 +280,14 @@ void Director::drawScene() {
         running_->visit(st, Mat4::identity(), 255, Color3B::white());
     }
     r.endFrame();
+    if (!frame) return;
+    if (!redraw_ && !renderer_->screenshotRequested() && frame->sameAs(*lastFrame_)) {
+        ++skipped_;
+        return;
+    }
+    redraw_ = false;
+    frame->replay();
+    lastFrame_->swap(*frame);
 }
 
 }  // namespace engine

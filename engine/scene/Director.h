@@ -92,6 +92,14 @@ public:
 
     void setCulling(bool on) { culling_ = on; }
 
+    // On: a frame whose drawing would be the same as the last one drawn is not drawn again (a window at
+    // rest keeps its picture). Off by default: every frame reaches the renderer.
+    void setDrawOnlyOnChange(bool on);
+    // The next frame is drawn whatever it holds (the window was exposed, a picture is wanted, a texture's
+    // pixels changed outside the frame).
+    void redrawNextFrame() { redraw_ = true; }
+    long getSkippedFrames() const { return skipped_; }
+
 private:
     Director();
     void applyNextScene();
@@ -115,6 +123,10 @@ private:
     float lastDt_ = 0;
     long frames_ = 0;
     bool paused_ = false, quitting_ = false, culling_ = true;
+    class FrameRecord;
+    std::unique_ptr<FrameRecord> lastFrame_, nextFrame_;  // set while drawing only on change
+    bool redraw_ = true;
+    long skipped_ = 0;
 };
 
 }  // namespace engine

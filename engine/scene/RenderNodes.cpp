@@ -61,6 +61,7 @@ void RenderTexture::render(const std::vector<Node*>& nodes, Color4B clear) {
     for (Node* n : nodes)
         if (n) n->visit(st, Mat4::identity(), 255, Color3B::white());
     r.endTarget();
+    Director::instance().redrawNextFrame();  // the texture's pixels changed outside a frame
 }
 
 }  // namespace engine

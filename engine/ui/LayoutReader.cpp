@@ -254,7 +254,7 @@ void checkSiblings(Reader& r, const Node& parent) {
         auto* w = dynamic_cast<const Widget*>(c.get());
         const std::string& to = w ? w->layoutSettings().relativeTo : std::string();
         if (!to.empty()) {
-            r.parts.push_back(c->getName().empty() ? "#" + std::to_string(index) : c->getName());
+            r.parts.push_back(c->getName().empty() ? std::string("#").append(std::to_string(index)) : c->getName());
             if (!relative) r.fail("\"relativeTo\" works only in a panel with \"layoutType\": \"relative\"");
             if (to == c->getName()) r.fail("\"relativeTo\" names the node itself");
             if (!parent.getChildByName(to)) r.fail("\"relativeTo\": no sibling is named \"" + to + "\"");

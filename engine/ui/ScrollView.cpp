@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Director.h"
 #include "engine/scene/Ease.h"
 
 namespace engine::ui {
@@ -56,6 +57,38 @@ void ScrollView::addChild(NodePtr child, int z, const std::string& name) {
 void ScrollView::onEnter() {
     Layout::onEnter();
     scheduleUpdate();
+    if (!wheel_) {
+        wheel_ = EventListenerMouseWheel::create();
+        wheel_->onWheel = [this](float notches, Vec2 at, Event& e) {
+            if (!wheelEnabled_ || !isVisible() || !hitTest(at)) return;
+            // The innermost view under the pointer takes the wheel (it is drawn after its container); one at
+            // its end passes it on to a view around it, never to what lies beneath (the base's zoom).
+            if (scrollByWheel(notches)) return e.stopPropagation();
+            for (Node* n = getParent(); n; n = n->getParent())
+                if (dynamic_cast<ScrollView*>(n)) return;
+            e.stopPropagation();
+        };
+    }
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(wheel_, this);
+}
+
+void ScrollView::onExit() {
+    if (wheel_) Director::instance().getEventDispatcher().removeEventListener(wheel_.get());
+    Layout::onExit();
+}
+
+bool ScrollView::scrollByWheel(float notches) {
+    if (direction_ == Direction::None || notches == 0 || isAutoScrolling()) return isAutoScrolling();
+    Vec2 p = inner_->getPosition();
+    const float step = notches * kWheelStep;
+    if (direction_ == Direction::Vertical || direction_ == Direction::Both)
+        p.y -= step;  // towards the top: the inner container moves down
+    else
+        p.x += step;  // a horizontal view: towards the left
+    const Vec2 to = clampPosition(p);
+    if (to == inner_->getPosition()) return false;
+    moveInner(to);
+    return true;
 }
 
 void ScrollView::onSizeChanged() {
@@ -309,6 +342,7 @@ void ScrollView::copyProperties(const Node& from) {
     direction_ = s->direction_;
     bounce_ = s->bounce_;
     inertia_ = s->inertia_;
+    wheelEnabled_ = s->wheelEnabled_;
     callback_ = s->callback_;
     absorbInner_ = true;
 }
@@ -512,6 +546,21 @@ void PageView::setCurrentPageIndex(std::size_t index) {
     current_ = index;
     auto_.active = false;
     moveInner({-size_.width * static_cast<float>(index), inner_->getPosition().y});
+}
+
+bool PageView::scrollByWheel(float notches) {
+    if (notches == 0 || pages_.empty()) return false;
+    if (turnPending_) return true;  // one turn at a time
+    const std::size_t at = current_;
+    if (notches > 0 && at > 0) {
+        scrollToPage(at - 1);
+        return true;
+    }
+    if (notches < 0 && at + 1 < pages_.size()) {
+        scrollToPage(at + 1);
+        return true;
+    }
+    return false;
 }
 
 void PageView::scrollToPage(std::size_t index) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
 
 namespace engine::ui {
@@ -63,6 +64,13 @@ public:
 
     void update(float dt) override;
     void onEnter() override;
+    void onExit() override;
+    // The desktop's mouse wheel over the view: notches > 0 (away from the user) move towards the top (or the
+    // left of a horizontal view). True when the view took the wheel.
+    virtual bool scrollByWheel(float notches);
+    // Off: the wheel passes over the view to what lies beneath (a map that zooms with the wheel).
+    void setWheelEnabled(bool on) { wheelEnabled_ = on; }
+    static constexpr float kWheelStep = 60;  // design units per notch
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch& touch) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
@@ -111,6 +119,8 @@ protected:
 
 private:
     bool absorbInner_ = false;
+    std::shared_ptr<EventListenerMouseWheel> wheel_;
+    bool wheelEnabled_ = true;
 };
 
 class ListView : public ScrollView {
@@ -194,6 +204,9 @@ public:
 
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
+
+    // A wheel notch turns one page: away from the user to the previous one.
+    bool scrollByWheel(float notches) override;
 
 protected:
     void onDragReleased(Vec2 velocity) override;

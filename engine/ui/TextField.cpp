@@ -38,6 +38,7 @@ SoftKeyboard& SoftKeyboard::instance() {
 void SoftKeyboard::reset() {
     attached_ = nullptr;
     height_ = 320;
+    onScreen_ = false;
     heightCallback_ = nullptr;
 }
 

@@ -23,6 +23,10 @@ public:
     // The height the keyboard covers while shown, design units from the bottom of the screen.
     float height() const { return attached_ ? height_ : 0; }
     void setHeight(float h) { height_ = h; }
+    // Whether the keyboard covers part of the screen (phones). A desktop types on its own keyboard, so
+    // nothing needs to move out of its way.
+    bool onScreen() const { return onScreen_; }
+    void setOnScreen(bool on) { onScreen_ = on; }
     using HeightCallback = std::function<void(float height)>;
     // Told the covered height when the keyboard shows (height) and hides (0).
     void onHeightChanged(HeightCallback cb) { heightCallback_ = std::move(cb); }
@@ -38,6 +42,7 @@ private:
     void detach(TextField* f);
     TextField* attached_ = nullptr;
     float height_ = 320;
+    bool onScreen_ = false;
     HeightCallback heightCallback_;
     bool watching_ = false;
 };

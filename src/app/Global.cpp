@@ -104,24 +104,33 @@ void GlobalTable::init(std::function<void()> callback) {
     getServiceList();
 }
 
+std::string rebaseAddress(const std::string& address, const std::string& from, const std::string& to) {
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && s.back() == '/') s.pop_back();
+        return s;
+    };
+    const std::string a = trimmed(from), b = trimmed(to);
+    if (a.empty() || a == b || !address.starts_with(a)) return address;
+    const std::string rest = address.substr(a.size());
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?') return address;  // another host or port
+    return b + rest;
+}
+
 void GlobalTable::readGameConfig() {
     auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
     if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
     auto config = engine::parseJson(*text);
     if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
     url = config.value("url", "");
+    const std::string configured = url;
+    if (!serviceAddressOverride.empty()) url = serviceAddressOverride;
     regionid = config.contains("regionid") && config["regionid"].is_number()
                    ? config["regionid"].dump()
                    : config.value("regionid", "");
     if (auto it = config.find("announcementUrl"); it != config.end() && it->is_string())
-        announcementUrl = it->get<std::string>();
+        announcementUrl = rebaseAddress(it->get<std::string>(), configured, url);
     else
         announcementUrl.reset();
-    if (!serverOverride.empty()) {
-        if (announcementUrl && !url.empty() && announcementUrl->starts_with(url + "/"))
-            announcementUrl = serverOverride + announcementUrl->substr(url.size());
-        url = serverOverride;
-    }
 }
 
 void GlobalTable::getServiceList() {
@@ -242,9 +251,9 @@ void GlobalTable::addLoginHistoryItem(const std::string& name, const std::string
 }
 
 void GlobalTable::reset() {
-    std::string server = std::move(serverOverride);
+    std::string server = std::move(serviceAddressOverride);
     *this = GlobalTable{};
-    serverOverride = std::move(server);
+    serviceAddressOverride = std::move(server);
     _newClient = engine::UserDefault::instance().getBoolForKey(kNewClientKey, true);
 }
 

@@ -56,9 +56,10 @@ public:
 
     // --- account service and servers ------------------------------------------------------------
     std::string url;
-    // From the command line (--server): replaces the configuration's "url", and its host in the
-    // announcement address when that page lies on the account service. Kept across reset().
-    std::string serverOverride;
+    // The command line's or the environment's account service, over "url" of the configuration file;
+    // the addresses there that lie under the file's "url" follow it. Empty: the file's.
+    // Kept across reset().
+    std::string serviceAddressOverride;
     std::string regionid;
     std::optional<std::string> announcementUrl;
     std::string loginBaseUrl;  // empty until the server list names it
@@ -126,5 +127,9 @@ private:
 };
 
 inline GlobalTable Global;
+
+// `address` moved from under the service address `from` to under `to` ("http://a:1/x" from "http://a:1"
+// to "http://b:2" is "http://b:2/x"); an address elsewhere stays as it is.
+std::string rebaseAddress(const std::string& address, const std::string& from, const std::string& to);
 
 }  // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Label.h"
@@ -77,7 +79,8 @@ void debug_print(std::string_view text, CallerPlace where) {
 std::string _RP(const std::string& frameName) {
     auto it = Global.textureResList.find(frameName);
     if (it == Global.textureResList.end()) {
-        engine::log().info("--Global : no {}", frameName);
+        static std::set<std::string> told;  // once per name: screens ask again on every build
+        if (told.insert(frameName).second) engine::log().info("--Global : no {}", frameName);
         return frameName;
     }
     auto& cache = engine::SpriteFrameCache::instance();

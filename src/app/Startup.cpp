@@ -128,6 +128,8 @@ void startupPhase4(const StartupOptions&) {
     if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
     auto& report = UtilTools::reportSettings();
     report.address = config.value("bugRepostUtl", "");
+    if (!Global.serviceAddressOverride.empty())
+        report.address = rebaseAddress(report.address, config.value("url", ""), Global.serviceAddressOverride);
     report.key = config.value("reportKey", "");
     installErrorHandler();
 }

@@ -50,6 +50,17 @@ TEST_F(FileUtilsTest, SearchPathsResolveInOrder) {
     EXPECT_FALSE(fu.isFileExist(""));
 }
 
+TEST_F(FileUtilsTest, APrefixFolderKeepsNamesWhateverTheFolderIsCalled) {
+    res.write("assets/GameConfig.json", "{}");
+    res.write("a/res/Only.json", "search path");
+    fu.setSearchPaths({a});
+    fu.setPrefixFolder("res/", (res.path() / "assets").string());
+    EXPECT_EQ(fu.getStringFromFile("res/GameConfig.json"), "{}");
+    EXPECT_EQ(fu.getStringFromFile("res/Only.json"), "search path");  // the search paths come first
+    EXPECT_FALSE(fu.isFileExist("GameConfig.json"));                 // only names with the prefix
+    EXPECT_FALSE(fu.isFileExist("res/"));
+}
+
 TEST_F(FileUtilsTest, ResolvedNamesAreCachedUntilPurged) {
     res.write("b/x.txt", "b");
     fu.setSearchPaths({a, b});

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Font.h"
 #include "engine/render/SdlRenderer.h"
@@ -182,4 +183,17 @@ TEST(Fonts, KeptWidthsFollowSizeAndFont) {
     Fonts::setSystemFontPaths(primary, fallback);
     EXPECT_NE(other, at20);
     EXPECT_EQ(Fonts::instance().measure("Tank battle", s).width, at20);
+}
+
+// Layouts and screens ask for fonts by name ("Helvetica"); a name is the system font, quietly.
+TEST(Fonts, AFontNameIsTheSystemFontWithoutAWarning) {
+    engine::LogCapture log;
+    TextStyle s;
+    s.fontSize = 20;
+    const float plain = Fonts::instance().measure("Tank", s).width;
+    for (const char* name : {"Helvetica", "Arial", "Marker Felt"}) {
+        s.fontFile = name;
+        EXPECT_NEAR(Fonts::instance().measure("Tank", s).width, plain, 0.5) << name;
+    }
+    EXPECT_FALSE(log.contains("cannot open font"));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "SceneTestSupport.h"
 #include "engine/scene/Sprite.h"
@@ -330,4 +332,36 @@ TEST_F(SceneTest, DesktopMouseIsTouchZeroAndCtrlDragPinches) {
     q.type = SDL_QUIT;
     input.handle(q);
     EXPECT_TRUE(director().isQuitting());
+}
+
+// A window at rest keeps its picture: a frame that would draw what the last one drew is not drawn; a change,
+// a wanted picture or a request draws it.
+TEST_F(SceneTest, DrawingOnlyOnChangeSkipsFramesThatWouldLookTheSame) {
+    auto box = LayerColor::create({200, 40, 40, 255}, Size(50, 50));
+    scene->addChild(box);
+    director().setDrawOnlyOnChange(true);
+    struct Case {
+        std::function<void()> change;
+        long drawn;  // frames that reached the renderer so far
+    };
+    const std::vector<Case> cases{
+        {[] {}, 1},                                         // the first frame is drawn
+        {[] {}, 1},                                         // nothing changed
+        {[&] { box->setPositionX(10); }, 2},                // moved
+        {[&] { box->setColor({10, 10, 10}); }, 3},          // recoloured
+        {[] {}, 3},
+        {[&] { null->requestScreenshot("unused.png"); }, 4},  // a picture is wanted
+        {[&] { director().redrawNextFrame(); }, 5},         // exposed
+        {[] {}, 5},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i].change();
+        frame(0.1f);
+        EXPECT_EQ(null->stats().frames, cases[i].drawn) << "case " << i;
+    }
+    EXPECT_EQ(director().getSkippedFrames(), 3);
+    director().setDrawOnlyOnChange(false);
+    frame(0.1f);
+    frame(0.1f);
+    EXPECT_EQ(null->stats().frames, 7);  // every frame again
 }

@@ -59,6 +59,33 @@ TEST_F(ScrollTest, StartsAtTheTopAndJumpsToPercents) {
     EXPECT_EQ(view->getInnerContainerSize(), Size(200, 300));
 }
 
+// The desktop's wheel scrolls the view under the pointer and goes no further: what lies beneath (the base's
+// zoom) only gets a wheel away from the view.
+TEST_F(ScrollTest, TheWheelScrollsTheViewUnderThePointerAndStopsThere) {
+    std::vector<float> beneath;
+    auto under = engine::EventListenerMouseWheel::create();
+    under->onWheel = [&](float notches, engine::Vec2, engine::Event&) { beneath.push_back(notches); };
+    events().addEventListenerWithFixedPriority(under, 1);
+    struct Case {
+        float notches;
+        engine::Vec2 at;
+        float y;  // the inner container's position after it
+    };
+    for (auto [notches, at, y] : {Case{-1, {200, 250}, -540},  // towards the bottom
+                                  Case{-2, {200, 250}, -420}, Case{3, {200, 250}, -600},
+                                  Case{1, {200, 250}, -600},   // at the top already: stays, still taken
+                                  Case{-1, {50, 50}, -600},    // beside the view
+                                  Case{-20, {299, 101}, 0}}) { // clamped at the bottom
+        events().dispatchMouseWheel(notches, at);
+        EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, y) << notches << " at " << at.x << "," << at.y;
+    }
+    EXPECT_EQ(beneath, std::vector<float>{-1});
+    view->setVisible(false);
+    events().dispatchMouseWheel(1, {200, 250});
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, 0);
+    events().removeEventListener(under.get());
+}
+
 TEST_F(ScrollTest, ScrollToPercentTakesTheGivenTimeEasedOrEven) {
     std::vector<ScrollView::EventType> events;
     recordScroll(*view, events);
@@ -274,6 +301,15 @@ TEST_F(PageTest, ADragPastTheThresholdTurnsAfterTheTurnTime) {
     frames(20);
     EXPECT_EQ(pages->getCurrentPageIndex(), 0u);
     EXPECT_EQ(turns.size(), 2u);
+}
+
+TEST_F(PageTest, AWheelNotchTurnsOnePage) {
+    for (auto [notches, page] : {std::pair{-1.f, 1u}, {-1.f, 2u}, {-1.f, 2u}, {1.f, 1u}, {1.f, 0u}, {1.f, 0u}}) {
+        events().dispatchMouseWheel(notches, {250, 200});
+        frames(20);
+        EXPECT_EQ(pages->getCurrentPageIndex(), page) << notches;
+    }
+    EXPECT_EQ(turns, (std::vector<std::size_t>{1, 2, 1, 0}));
 }
 
 TEST_F(PageTest, ScrollToPageAndRemovingPagesKeepsTheIndexInRange) {

@@ -221,14 +221,35 @@ TEST_F(GlobalTest, ServerFromTheCommandLineReplacesTheConfiguredAddress) {
         const json config{{"url", "http://h:1"}, {"announcementUrl", c.announcement}};
         writable.write("res/GameConfig.json", config.dump());
         engine::FileUtils::instance().purgeCachedEntries();
-        Global.serverOverride = "http://127.0.0.1:5";
+        Global.serviceAddressOverride = "http://127.0.0.1:5";
         Global.readGameConfig();
         EXPECT_EQ(Global.url, "http://127.0.0.1:5");
         EXPECT_EQ(Global.announcementUrl, c.expected);
     }
     Global.reset();
-    EXPECT_EQ(Global.serverOverride, "http://127.0.0.1:5");
-    Global.serverOverride.clear();
+    EXPECT_EQ(Global.serviceAddressOverride, "http://127.0.0.1:5");
+    Global.serviceAddressOverride.clear();
+}
+
+// The command line's account service replaces the file's, and the addresses under the file's follow it.
+TEST_F(GlobalTest, AServiceAddressOverrideTakesTheAddressesUnderTheConfiguredOneAlong) {
+    engine::FileUtils::instance().setSearchPaths({writable.str()});
+    writable.write("res/GameConfig.json",
+                   R"({"url":"http://127.0.0.1:18480","announcementUrl":"http://127.0.0.1:18480/announcement.html"})");
+    Global.serviceAddressOverride = "http://127.0.0.1:40001";
+    Global.readGameConfig();
+    EXPECT_EQ(Global.url, "http://127.0.0.1:40001");
+    EXPECT_EQ(Global.announcementUrl, "http://127.0.0.1:40001/announcement.html");
+
+    struct Case {
+        const char *address, *from, *to, *expected;
+    };
+    for (auto c : {Case{"http://a:1/x?y", "http://a:1", "http://b:2/", "http://b:2/x?y"},
+                   Case{"http://a:1", "http://a:1/", "http://b:2", "http://b:2"},
+                   Case{"http://a:12/x", "http://a:1", "http://b:2", "http://a:12/x"},  // another port
+                   Case{"https://news/x", "http://a:1", "http://b:2", "https://news/x"},
+                   Case{"http://a:1/x", "", "http://b:2", "http://a:1/x"}})
+        EXPECT_EQ(korvane::rebaseAddress(c.address, c.from, c.to), c.expected) << c.address << " " << c.from;
 }
 
 }  // namespace

@@ -158,6 +158,8 @@ TEST_F(ViewNodesTest, FrameResolverLoadsAKnownSheetOnceAndLogsUnknownFrames) {
     engine::LogCapture log;
     EXPECT_EQ(korvane::_RP("g.png"), "g.png");
     EXPECT_TRUE(log.contains("--Global : no g.png"));
+    EXPECT_EQ(korvane::_RP("g.png"), "g.png");
+    EXPECT_EQ(log.count("--Global : no g.png"), 1u);  // told once
 }
 
 }  // namespace

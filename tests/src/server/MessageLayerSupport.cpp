@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -78,7 +79,11 @@ void resetMessageLayer(bool record) {
     recorded.clear();
     if (record)
         korvane::ProtoBuilder::setTransport([](int id, std::optional<std::string_view> body) {
-            recorded.push_back({id, body ? std::optional<std::string>(std::string(*body)) : std::nullopt});
+            // Filled in steps: GCC 12 warns falsely (-Wmaybe-uninitialized) on the optional made inline.
+            Sent sent;
+            sent.id = id;
+            if (body) sent.body = std::string(*body);
+            recorded.push_back(std::move(sent));
         });
 }
 

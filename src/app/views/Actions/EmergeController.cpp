@@ -350,11 +350,11 @@ void EmergeController::show(const Entry& e, int position) {
     }
     auto tip = engine::Node::create();
     const bool centre = e.kind == Kind::LevelUp || e.kind == Kind::Vip;
-    std::string words = e.count > 0 ? "+" + UtilTools::resFormat(static_cast<double>(e.count))
+    std::string words = e.count > 0 ? std::string("+").append(UtilTools::resFormat(static_cast<double>(e.count)))
                                     : UtilTools::resFormat(static_cast<double>(e.count));
     if (e.kind == Kind::Vip) {
         const auto& info = Player::instance().charInfo;
-        words = "v" + std::to_string(info && info->has_vip() ? info->vip().level() : 0);
+        words = std::string("v").append(std::to_string(info && info->has_vip() ? info->vip().level() : 0));
         tip->setName("vipTipsNode");
     }
     auto label = e.kind == Kind::Vip ? engine::Label::createWithBMFont("VipFont.fnt", words)

@@ -78,6 +78,7 @@ BaseLayer::BaseLayer() : ViewBase("BaseLayer.csb") {
     imgBase_ = child("imgBase");
     if (!scroll_ || !imgBase_) throw std::runtime_error("BaseLayer.csb: no ScrollView_1 with imgBase");
     scroll_->setDirection(engine::ui::ScrollView::Direction::Both);
+    scroll_->setWheelEnabled(false);  // the wheel zooms the base
     for (const char* n : {"backgroundLayer1", "imgBase", "planeLayer"})
         if (auto layer = child(n)) zoomLayers_.push_back(layer.get());
     readTouchConfig();

@@ -5,8 +5,8 @@
 
 namespace korvane {
 
-std::shared_ptr<ViewBase> openOnPage(const std::string& name, int page) {
-    auto screen = LayerManager::createLayer(name);
+std::shared_ptr<ViewBase> openOnPage(const std::string& name, int page, const engine::Value& args) {
+    auto screen = LayerManager::createLayer(name, nullptr, args);
     if (!screen) return nullptr;
     if (auto* paged = dynamic_cast<PagedScreen*>(screen.get()))
         paged->switchToPage(page);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Value.h"
 #include "src/app/views/ViewBase.h"
 
 namespace korvane {
@@ -14,8 +15,8 @@ public:
     virtual void switchToPage(int page) = 0;
 };
 
-// Opens the stacked screen `name` and turns it to `page`. A screen without pages stays on its first one,
-// with a log line.
-std::shared_ptr<ViewBase> openOnPage(const std::string& name, int page);
+// Opens the stacked screen `name` with `args` and turns it to `page`. A screen without pages stays on its
+// first one, with a log line.
+std::shared_ptr<ViewBase> openOnPage(const std::string& name, int page, const engine::Value& args = {});
 
 }  // namespace korvane

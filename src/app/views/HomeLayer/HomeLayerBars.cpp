@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "src/app/CustomSTR.h"
@@ -10,6 +11,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -128,7 +130,9 @@ void HomeLayer::onLevelup() {
 }
 
 void HomeLayer::onVipChanged() {
-    if (auto vip = child<Text>("labVip")) vip->setString("v" + std::to_string(UtilTools::currentVipLevel()));
+    // append, not "v" + ...: GCC 12 warns falsely (-Wrestrict) on a literal before a temporary string
+    if (auto vip = child<Text>("labVip"))
+        vip->setString(std::string("v").append(std::to_string(UtilTools::currentVipLevel())));
     refreshBtnArrayAndBtnBuild();
 }
 
@@ -174,7 +178,7 @@ void HomeLayer::prosperityChange() {
     auto boom = child<Text>("labBoom"), have = child<Text>("labHave"), total = child<Text>("labTotal");
     if (!bg || !boom || !have || !total) return;
     have->setString(std::to_string(c ? c->curprosperity() : 0));
-    total->setString("/" + std::to_string(c ? c->totalprosperity() : 0));
+    total->setString(std::string("/").append(std::to_string(c ? c->totalprosperity() : 0)));
     auto after = [](const engine::NodePtr& next, const engine::NodePtr& prev) {
         next->setPositionX(prev->getPosition().x + prev->getContentSize().width);
     };
@@ -375,8 +379,8 @@ void HomeLayer::openQueue(const std::string& button) {
         args.mutableRecord()["layerName"] = engine::Value(std::string("shortcut"));
         LayerManager::createLayer("TankFactoryLayer", target, args);
     } else if (button == "btnNormalBuilding") {
-        // The buildings page of that screen follows once the commander screen is built.
-        LayerManager::createLayer("PersonalInfoLayer", nullptr, engine::Value::record({}));
+        constexpr int kBuildingsPage = 3;
+        openOnPage("PersonalInfoLayer", kBuildingsPage, engine::Value::record({}));
     }
 }
 
@@ -411,7 +415,11 @@ void HomeLayer::buyBuilder() {
             LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
         }
     };
-    addChild(Popup11::create(std::move(params)), 60);
+    // On the scene view among the other popups: inside the display it would lie beneath the tip buttons.
+    auto box = Popup11::create(std::move(params));
+    engine::NodePtr view = LayerManager::getCurrentScene();
+    engine::Node* at = view ? view.get() : engine::Director::instance().getRunningScene();
+    if (at) at->addChild(box, LayerManager::kModalZOrder);
 }
 
 }  // namespace korvane

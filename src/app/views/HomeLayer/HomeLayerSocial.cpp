@@ -103,7 +103,7 @@ void HomeLayer::setLatestChatMsg() {
         chatLine->addChild(label);
         x += label->getContentSize().width;
     };
-    auto prefix = Text::create("[" + channelName(msg->channeltype()) + "]", "", kChatFontSize);
+    auto prefix = Text::create(std::string("[").append(channelName(msg->channeltype())).append("]"), "", kChatFontSize);
     prefix->setTextColor(colour(CLR::BLUE));
     append(prefix);
     append(Text::create(msg->sendplayername() + ":", "", kChatFontSize));

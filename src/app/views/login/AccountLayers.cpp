@@ -1,5 +1,7 @@
 #include "src/app/views/login/AccountLayers.h"
 
+#include <memory>
+
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
@@ -35,21 +37,28 @@ void setLabel(const ViewBase& view, const std::string& name, int text) {
 
 void notice(ViewBase& view, int text) { LayerManager::createNotice({TT(text), "word", view.shared_from_this()}); }
 
-// Placeholders: "|" while a field holds the keyboard, its own text after.
+// Placeholders: "|" while a field holds the keyboard, its own text after. `lift` raises the page while a
+// keyboard on the screen would cover it; on a desktop the page stays under the pointer.
 void watchPlaceholders(ViewBase& view, const std::vector<std::pair<std::string, int>>& fields, float lift) {
+    auto lifted = std::make_shared<float>(0.f);
     for (auto& [name, text] : fields) {
         auto tf = view.child<engine::ui::TextField>(name);
         if (!tf) continue;
         const int id = text;
         engine::Node* node = &view;
-        tf->addEventListener([id, lift, node](engine::ui::TextField* f, engine::ui::TextField::EventType type) {
+        tf->addEventListener([id, lift, node, lifted](engine::ui::TextField* f,
+                                                      engine::ui::TextField::EventType type) {
             using E = engine::ui::TextField::EventType;
             if (type == E::AttachWithIME) {
                 f->setPlaceHolder("|");
-                if (lift != 0) node->setPositionY(node->getPosition().y + lift);
+                if (lift != 0 && *lifted == 0 && engine::ui::SoftKeyboard::instance().onScreen()) {
+                    *lifted = lift;
+                    node->setPositionY(node->getPosition().y + lift);
+                }
             } else if (type == E::DetachWithIME) {
                 f->setPlaceHolder(TT(id).text());
-                if (lift != 0) node->setPositionY(node->getPosition().y - lift);
+                if (*lifted != 0) node->setPositionY(node->getPosition().y - *lifted);
+                *lifted = 0;
             }
         });
     }

@@ -10,6 +10,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/ViewLang.h"
 #include "src/event/EventDispatcher.h"
@@ -414,18 +415,26 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
     c->set_gold1(30);
     auto h = open(c);
     h->btnCallback(widget(*h, "btnVipBuilding"));
-    std::shared_ptr<korvane::Popup11> box;
-    for (auto& n : h->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) box = p;
+    auto view = LayerManager::getCurrentScene();
+    auto boxOnView = [&] {
+        std::shared_ptr<korvane::Popup11> found;
+        for (auto& n : view->getChildren())
+            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) found = p;
+        return found;
+    };
+    auto box = boxOnView();
     ASSERT_NE(box, nullptr);
+    // Among the popups on the scene view, above the tip-button column (draw order 1 there).
+    EXPECT_EQ(box->getLocalZOrder(), LayerManager::kModalZOrder);
+    EXPECT_GT(box->getLocalZOrder(), 1);
     EXPECT_NE(box->entry().text().find("50"), std::string::npos);
     box->confirm();  // 30 gold is not enough
     EXPECT_NE(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);
     EXPECT_TRUE(sent.empty());
     Player::instance().charInfo->set_gold2(20);
     h->buyBuilder();
-    for (auto& n : h->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) box = p;
+    box = boxOnView();
+    ASSERT_NE(box, nullptr);
     box->confirm();
     EXPECT_EQ(sent, std::vector<int>{svr::C2S_BUY_BUILDING_WORKER_COUNT});
 }
@@ -447,6 +456,15 @@ TEST_F(HomeLayerTest, TankButtonOpensTheBestFactoryOrNothing) {
     h = open(c);
     h->btnCallback(widget(*h, "btnTanks"));
     EXPECT_EQ(LayerManager::live("TankFactoryLayer"), nullptr);
+}
+
+TEST_F(HomeLayerTest, BuildersButtonOpensTheProfileOnItsBuildingsPage) {
+    auto h = open();
+    h->btnCallback(widget(*h, "btnNormalBuilding"));
+    auto profile = std::dynamic_pointer_cast<korvane::PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer"));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(LayerManager::isShowing("PersonalInfoLayer"));
+    EXPECT_EQ(profile->page(), 3);
 }
 
 // ---- chat line and badges -------------------------------------------------------------------------------

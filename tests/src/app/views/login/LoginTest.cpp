@@ -191,4 +191,32 @@ TEST_F(InputNameLayerTest, TheSwitchBandTakesSwipesOverTheWholeWidthAndLeavesThe
     }
 }
 
+// The registration page moves out of the way of a keyboard that covers the screen; a desktop's keyboard
+// covers nothing, so the fields stay under the pointer.
+class RegisterPageTest : public viewstest::ViewsTest {};
+
+TEST_F(RegisterPageTest, LiftsOnlyForAKeyboardOnTheScreen) {
+    struct Case {
+        bool onScreen;
+        float lift;
+    };
+    for (auto [onScreen, lift] : {Case{false, 0}, Case{true, 150}}) {
+        engine::ui::SoftKeyboard::instance().setOnScreen(onScreen);
+        auto reg = LayerManager::createLayer("RegisterLayer", nullptr, engine::Value::record({}));
+        ASSERT_TRUE(reg);
+        const float rest = reg->getPosition().y;
+        auto id = reg->child<engine::ui::TextField>("tfID");
+        auto pass = reg->child<engine::ui::TextField>("tfPass");
+        ASSERT_TRUE(id && pass);
+        id->attachWithIME();
+        EXPECT_FLOAT_EQ(reg->getPosition().y, rest + lift) << onScreen;
+        pass->attachWithIME();  // focus moves from field to field: lifted once
+        EXPECT_FLOAT_EQ(reg->getPosition().y, rest + lift) << onScreen;
+        pass->detachWithIME();
+        EXPECT_FLOAT_EQ(reg->getPosition().y, rest) << onScreen;
+        LayerManager::removeLayer("RegisterLayer");
+    }
+    engine::ui::SoftKeyboard::instance().reset();
+}
+
 }  // namespace

@@ -7,6 +7,8 @@ TestServer::TestServer(TestServerOptions options)
     game_.setScenario(Scenario::load(options.scenarioFile.value_or(Scenario::defaultFile())));
 }
 
+TestServer::TestServer() : TestServer(TestServerOptions{}) {}
+
 TestServer::~TestServer() { stop(); }
 
 void TestServer::start() {

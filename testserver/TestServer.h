@@ -21,7 +21,9 @@ struct TestServerOptions {
 
 class TestServer {
 public:
-    explicit TestServer(TestServerOptions options = {});
+    // The default options are built here, not at each caller: inlined there, GCC 12 warns falsely about them.
+    TestServer();
+    explicit TestServer(TestServerOptions options);
     ~TestServer();
 
     void start();

@@ -153,13 +153,6 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
                 error = "--auto-login takes device, not '" + o.autoLogin + "'";
                 return std::nullopt;
             }
-        } else if (a == "--server") {
-            if (!value(o.server)) return std::nullopt;
-            if (!o.server.starts_with("http://") && !o.server.starts_with("https://")) {
-                error = "--server takes an http:// or https:// address, not '" + o.server + "'";
-                return std::nullopt;
-            }
-            while (o.server.ends_with('/')) o.server.pop_back();
         } else if (a == "--screenshot-at") {
             if (!value(v)) return std::nullopt;
             auto colon = v.find(':');

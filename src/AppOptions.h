@@ -25,7 +25,6 @@ struct AppOptions {
     std::string layout;              // show one layout file instead of the game
     bool engineStartScreen = false;  // show only the engine's own start screen (checks the drawing alone)
     std::string autoLogin;           // "device": start the device login once the server list is in
-    std::string server;              // the account service's address, over res/GameConfig.json's "url"
     // Scene view name and file: a screenshot once that scene has shown for a moment.
     std::vector<std::pair<std::string, std::string>> screenshotsAt;
     bool listScreens = false;        // print every registered screen (name, class, layout file) and stop

@@ -137,6 +137,7 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
                 error = "--server takes an http:// or https:// address, not '" + o.server + "'";
                 return std::nullopt;
             }
+            while (o.server.ends_with('/')) o.server.pop_back();
         } else if (a == "--platform") {
             if (!value(o.platform)) return std::nullopt;
         } else if (a == "--language-device") {

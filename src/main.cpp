@@ -199,6 +199,13 @@ int main(int argc, char** argv) {
         std::fputs(korvane::appVersion().c_str(), stdout);
         return 0;
     }
+    if (opts->listScreens) {
+        // One line per screen: name, class, layout file ("-" for one built in code).
+        korvane::registerScreens();
+        for (const auto& s : korvane::LayerManager::registeredScreens())
+            std::printf("%s %s %s\n", s.name.c_str(), s.className.c_str(), s.layout.empty() ? "-" : s.layout.c_str());
+        return 0;
+    }
     engine::setConsoleLevel(opts->debugLog ? spdlog::level::debug : spdlog::level::info);
     if (!opts->engineStartScreen) {
         auto missing = korvane::missingGameFiles(opts->resDir);
@@ -214,13 +221,6 @@ int main(int argc, char** argv) {
     }
     if (!applyServerAddress(*opts)) return 2;
 
-    if (opts->listScreens) {
-        // One line per screen: name, class, layout file ("-" for one built in code).
-        korvane::registerScreens();
-        for (const auto& s : korvane::LayerManager::registeredScreens())
-            std::printf("%s %s %s\n", s.name.c_str(), s.className.c_str(), s.layout.empty() ? "-" : s.layout.c_str());
-        return 0;
-    }
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
     if (!opts->headless && !openDisplay()) {

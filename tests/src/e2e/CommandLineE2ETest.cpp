@@ -108,7 +108,10 @@ TEST_F(CommandLineTest, AnyFolderNameServerAddressAndAScenePictureThatNeverComes
     const Outcome r = run("--headless --frames 120 --res " + dir.str() + "/assets --server http://127.0.0.1:9" +
                       " --screenshot-at LoginScene:" + login + " --screenshot-at NoSuchScene:" + never);
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(std::filesystem::exists(login)) << r.out;  // the res folder's other name found the game
+    // The res folder's other name found the game; the login scene is pictured only once its server list is
+    // in and no announcement lies over it, which an unreachable service never allows.
+    EXPECT_NE(r.out.find("entering scene LoginScene"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(login));
     EXPECT_FALSE(std::filesystem::exists(never));
     EXPECT_NE(r.out.find("NoSuchScene never showed; no picture written to " + never), std::string::npos) << r.out;
 }

@@ -159,11 +159,13 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool search --name '^Korvane$' > " + windowFile).c_str()), 0);
     window = readFile(windowFile).substr(0, readFile(windowFile).find('\n'));
 
-    // What a newcomer sees first: the announcement over the login scene.
+    // What a newcomer sees first: the announcement over the login scene; its OK uncovers the scene, which is
+    // pictured then.
+    ASSERT_TRUE(waitFor([&] { return logged("client", "server list:"); }, 90)) << readFile(log("client"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    click(320, 800);  // the announcement's OK
     ASSERT_TRUE(waitFor([&] { return logged("client", "screenshot of LoginScene written"); }, 90))
         << readFile(log("client"));
-    click(320, 800);  // the announcement's OK
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     click(160, 840);  // quick start: a device login
     ASSERT_TRUE(waitFor([&] { return logged("client", "--- game server connected"); }, 60)) << readFile(log("client"));
     // A new account: the opening animation (closed by its X), then character creation and its start.
@@ -184,11 +186,11 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     for (const char* fault : {"runtime error", "AddressSanitizer", "X Error", "corrupted", "Aborted"})
         EXPECT_EQ(out.find(fault), std::string::npos) << fault << "\n" << out;
 
-    // The pictures: the announcement popup over the login scene, and the heads-up display over the base.
+    // The pictures: the login scene, and the heads-up display over the base.
     ASSERT_TRUE(std::filesystem::exists(login)) << out;
     ASSERT_TRUE(std::filesystem::exists(home)) << out;
     EXPECT_GT(colours(login), 3u);
-    EXPECT_NE(pixel(login, 320, 300), pixel(login, 20, 20));  // the popup's page over the scene's dark top
+    EXPECT_NE(pixel(login, 320, 300), pixel(login, 20, 20));  // the logo over the scene's dark top
     EXPECT_GT(colours(home), 3u);
     EXPECT_EQ(pixel(home, 164, 957), Uint32{0x141a24});  // the bottom bar between scene button and menu row
     for (auto [file, name] : {std::pair{login, "window_login_scene.png"}, std::pair{home, "window_home_scene.png"}})

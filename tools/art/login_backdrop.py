@@ -2,7 +2,7 @@
 
 import math
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 import draw
 
@@ -12,7 +12,8 @@ W, H = 640, 1136
 def ridge(w, base, amp, waves, phase):
     pts = [(0, H)]
     for x in range(0, w + 1, 8):
-        y = base - amp * (0.6 * math.sin(x / w * math.pi * waves + phase) + 0.4 * math.sin(x / w * math.pi * waves * 2.7))
+        t = x / w * math.pi * waves
+        y = base - amp * (0.6 * math.sin(t + phase) + 0.4 * math.sin(t * 2.7))
         pts.append((x, y))
     pts.append((w, H))
     return pts
@@ -23,7 +24,8 @@ def generate_art(art):
     img = Image.new("RGBA", (W, H), (20, 24, 30, 255))
     img.paste(sky, (0, 0))
     glow = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    ImageDraw.Draw(glow).ellipse([W * 0.2, H * 0.5, W * 0.8, H * 0.74], fill=(255, 170, 80, 60))
+    ImageDraw.Draw(glow).ellipse([W * 0.2, H * 0.5, W * 0.8, H * 0.74], fill=(255, 170, 80, 90))
+    glow = glow.filter(ImageFilter.GaussianBlur(40))
     img = Image.alpha_composite(img, glow)
     d = ImageDraw.Draw(img)
     d.polygon(ridge(W, H * 0.62, 40, 3, 0.5), fill=(52, 50, 62, 255))

@@ -245,6 +245,16 @@ def arrow(w, h, direction, colour):
     return img
 
 
+def shade(w, h, colour, alpha):
+    """A backdrop that fades in from clear at the top to the colour at this alpha at the bottom."""
+    g = gradient(w, h, one(colour), one(colour))
+    mask = Image.new("L", (1, max(h, 1)))
+    for y in range(max(h, 1)):
+        mask.putpixel((0, y), int(alpha * min(1.0, y / max(h * 0.45, 1))))
+    g.putalpha(mask.resize((max(w, 1), max(h, 1))))
+    return g
+
+
 def glow(w, h, colour, t, ring=False, dashed=False, strength=1.0):
     """One frame of a pulsing glow: t in [0, 1) is the phase; a ring may be dashed so that turning it shows."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))

@@ -173,6 +173,8 @@ class Generator:
             img = d.shadow(w, h)
         elif kind == "tile":
             img = d.tile(w, h, colour or "ground")
+        elif kind == "shade":
+            img = d.shade(w, h, colour or "dark", row.get("alpha", 200))
         elif kind == "fill":
             img = Image.new("RGBA", (w, h), d.one(colour or "dark") + (row.get("alpha", 255),))
         elif kind == "arrow":
@@ -208,7 +210,8 @@ class Generator:
             ic = self.glyph(icon, side, fg)
             if kind in ("building", "object", "tank"):
                 img = Image.alpha_composite(img, d.shadow(w, h, low=True))
-            img = d.paste_center(img, ic, dy=-int(h * 0.12) if plate_label else 0)
+            dy = -int(h * 0.12) if plate_label else int(h * row.get("iconShift", 0))
+            img = d.paste_center(img, ic, dy=dy)
         if label:
             if plate_label:
                 bh = max(14, int(h * 0.3))

@@ -498,6 +498,19 @@ def generate(res_dir):
     return written
 
 
+def generate_art(art):
+    """The art generator's entry: the same files, recorded in its manifest."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        generate(tmp)
+        for root, dirs, files in os.walk(tmp):
+            dirs.sort()
+            for file in sorted(files):
+                full = os.path.join(root, file)
+                with open(full, "rb") as f:
+                    art.add_file(os.path.relpath(full, tmp), f.read())
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "res")

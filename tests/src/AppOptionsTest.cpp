@@ -43,7 +43,7 @@ TEST(AppOptions, HelpVersionDebugAndServer) {
     EXPECT_TRUE(o->help);
     EXPECT_TRUE(o->version);
     EXPECT_TRUE(o->debugLog);
-    EXPECT_EQ(o->server, "https://acc.example.org/");
+    EXPECT_EQ(o->server, "https://acc.example.org");  // a trailing slash is dropped
     EXPECT_TRUE(korvane::parseAppOptions({"--help"}, err)->help);
     EXPECT_FALSE(korvane::parseAppOptions({}, err)->debugLog);  // info unless asked
 }

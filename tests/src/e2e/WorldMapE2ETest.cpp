@@ -6,12 +6,14 @@
 #include <SDL_image.h>
 
 #include "engine/render/SdlRenderer.h"
+#include "proto/MessageIds.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/worldmap/PopupSuperCastleIncrease.h"
 #include "src/app/views/worldmap/WorldLayer.h"
+#include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 
 namespace {
@@ -50,9 +52,24 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
     ASSERT_NE(r, nullptr);
     engine::Director::instance().setRenderer(r);
-    ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+    using ListenerId = korvane::EventDispatcher::ListenerId;
+    int lines = 0, briefs = 0;
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto& bus = korvane::globalDispatcher();
+    bus.addEventListener(svr::S2C_TROOP_LINES, ListenerId::token("lines"), [&](auto&, const auto&) { ++lines; });
+    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, ListenerId::token("brief"), [&](auto&, const auto&) { ++briefs; });
+    ASSERT_TRUE(frames(listIn));
+    loginScene()->onStart();
+    ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
+    if (auto creation = std::dynamic_pointer_cast<korvane::InputNameLayer>(LayerManager::live("InputNameLayer")))
+        creation->onStart();
+    ASSERT_TRUE(frames(inHome));
     auto& player = korvane::Player::instance();
     ASSERT_EQ(player.charInfo->guildid(), 12);
+    // The scenario's own pushes: the holders list, then the march lines; the plates' legion brief on asking.
+    ASSERT_TRUE(frames([&] { return lines > 0 && player.mapEmpireNodeOccupiedInfo.has_value(); }, 300));
+    korvane::ProtoBuilder::sendC2SGetGuildBriefInfo(12);
+    ASSERT_TRUE(frames([&] { return briefs > 0; }));
 
     // Castle 36 (district 9, location 4, sub-districts 31 to 40) and the super castle 37 go to legion 12.
     std::vector<int> holders(37, 0);

@@ -9,7 +9,6 @@ using TargetInfoLayer = StandIn<"TargetInfoLayer">;
 using NearbyLayer = StandIn<"NearbyLayer">;
 using PlayerScanPop = StandIn<"PlayerScanPop">;
 using Popup12 = StandIn<"Popup12">;
-using PopupGuildWarNotice = StandIn<"PopupGuildWarNotice">;
 using PopWorldIntroduce = StandIn<"PopWorldIntroduce">;
 
 }  // namespace korvane

@@ -39,6 +39,8 @@
 #include "src/app/views/login/LoginScene.h"
 #include "src/app/views/login/SettingLayer.h"
 #include "src/app/views/social/StandIns.h"
+#include "src/app/views/worldmap/PopupGuildWarNotice.h"
+#include "src/app/views/worldmap/PopupSuperCastleIncrease.h"
 #include "src/app/views/worldmap/StandIns.h"
 
 namespace korvane {
@@ -118,8 +120,8 @@ void registerScreens() {
     L::add<NearbyLayer>("NearbyLayer", kStandIn);
     L::add<PlayerScanPop>("PlayerScanPop", kStandIn);
     L::add<Popup12>("Popup12", kStandIn);
-    L::add<PopupSuperCastleIncrease>("PopupSuperCastleIncrease", kStandIn);
-    L::add<PopupGuildWarNotice>("PopupGuildWarNotice", kStandIn);
+    L::add<PopupSuperCastleIncrease>("PopupSuperCastleIncrease", "PopupSuperCastleIncrease.csb");
+    L::add<PopupGuildWarNotice>("PopupGuildWarNotice", "PopupGuildWarNotice.csb");
     L::add<PopWorldIntroduce>("PopWorldIntroduce", kStandIn);
     // Battle and campaign
     L::add<ChapterLayer>("ChapterLayer", kStandIn);

@@ -337,24 +337,36 @@ def tables(lang):
                               for ty in range(1, 18) for lv in range(1, 21)]
     t["TreasureConfig"] = [{"id": k, "type": 1 + k % 2, "level": f"{k}:{k + 5}"} for k in range(1, 7)]
 
-    castles, cid = [], 0
-    for area in range(1, 10):
-        for j in range(2 if area < 9 else 1):
-            cid += 1
-            x, y = 100 + 200 * ((area - 1) % 3) + 20 * j, 100 + 200 * ((area - 1) // 3) + 20 * j
-            if area == 9:
-                x, y = 300, 300
-            castles.append({"castleId": cid, "castleName": L(lang, f"Castle {cid}", f"城堡{cid}"), "castleX": x,
-                            "castleY": y, "areaID": area, "areaIDName": L(lang, f"District {area}", f"区域{area}"),
-                            "castleLocationID": cid, "castleType": 4 if area == 9 else 1 + j,
-                            "PayTaxesType": str(1 + cid % 5), "tribute": 1000 * cid, "handedInCD": 3600,
-                            "handedInHoldTime": 7200, **{f"NpcAttackStage{s}": 600 * s for s in range(1, 11)}})
+    # Four ordinary castles in every district, castle 37 the super castle in the middle of the map. The
+    # castle's location number within its district picks its "castleLocation" row.
+    castles = []
+    for cid in range(1, 38):
+        area = 9 if cid == 37 else 1 + (cid - 1) // 4
+        loc = 10 if cid == 37 else 1 + (cid - 1) % 4
+        x0, y0 = 200 * [0, 0, 2, 0, 2, 1, 0, 2, 1, 1][area], 200 * [0, 0, 0, 2, 2, 0, 1, 1, 2, 1][area]
+        x, y = (300, 300) if cid == 37 else (x0 + 50 + 100 * ((loc - 1) % 2), y0 + 50 + 100 * ((loc - 1) // 2))
+        castles.append({"castleId": cid, "castleName": L(lang, f"Castle {cid}", f"城堡{cid}"), "castleX": x,
+                        "castleY": y, "areaID": area, "areaIDName": L(lang, f"District {area}", f"区域{area}"),
+                        "castleLocationID": loc, "castleType": 4 if cid == 37 else 1 + loc % 3,
+                        "PayTaxesType": str(1 + cid % 5), "tribute": 1000 * cid, "handedInCD": 3600,
+                        "handedInHoldTime": 7200, **{f"NpcAttackStage{s}": 600 * s for s in range(1, 11)}})
     t["castleConfig"] = castles
+
+    def territory(combo):
+        # Location n rules the band of sub-districts 10n - 9 to 10n (bounds kept to two digits).
+        cols = {}
+        for j in range(10):
+            n = int(combo.split(",")[j % len(combo.split(","))])
+            base = 10 * (n - 1)
+            cols[f"areaInterval{j}"] = (f"{base + 1:02d},{base + 5:02d}" if j % 2 == 0 else
+                                        f"{base + 6:02d},{base + 8:02d}:{base + 9:02d},{min(base + 10, 99):02d}")
+        return cols
     t["castleLocation"] = [
-        {"castleLocationCombination": combo, "quality": q, **{f"areaInterval{s}": s * 10 for s in range(1, 9)},
-         "productionSpeed": 0.05 * q, "acquisitionSpeed": 0.05 * q, "shelterQuantity": 0.02 * q,
-         "guardAttack": 0.03 * q, "boomReduce": 0.01 * q, "buffName": L(lang, f"Dominion bonus {q}", f"领地加成{q}")}
-        for q, combo in enumerate(["1", "1,2", "3,4", "5,6", "7,8", "17"], start=1)]
+        {"castleLocationCombination": combo, "quality": q, **territory(combo),
+         "productionSpeed": round(0.05 * q, 2), "acquisitionSpeed": round(0.05 * q, 2) if q % 2 else 0,
+         "shelterQuantity": round(0.02 * q, 2), "guardAttack": round(0.03 * q, 2), "boomReduce": round(0.01 * q, 2),
+         "buffName": L(lang, f"Dominion bonus {q}", f"领地加成{q}")}
+        for q, combo in enumerate([str(n) for n in range(1, 11)] + ["1,2", "3,4"], start=1)]
     t["consecutiveRewards"] = [{"gold": 10 * d, "experience": 100 * d,
                                 "items": [{"itemType": 1, "itemId": 9001 + d % 6, "num": d}]} for d in range(1, 8)]
     t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 5 * d,

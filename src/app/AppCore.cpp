@@ -4,6 +4,8 @@
 #include "src/app/BanWords.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/views/worldmap/MapBackGroundData.h"
+#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/config/Config.h"
 #include "src/config/GameSettings.h"
 #include "src/server/GConfig.h"
@@ -19,6 +21,8 @@ void resetAppCore() {
     ControlConstants.reset();
     UtilTools::resetStopwatch();
     _SoundID().clear();
+    MapBackGroundData::instance().reset();
+    currentWorldLayer().reset();
 }
 
 }  // namespace korvane

@@ -31,6 +31,7 @@
 #include "src/config/Config.h"
 #include "src/config/GameSettings.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/worldmap/MapBackGroundData.h"
 
 namespace korvane {
 
@@ -119,6 +120,7 @@ void startupPhase3(const StartupOptions& options) {
     Global._newClient = engine::UserDefault::instance().getBoolForKey(GlobalTable::kNewClientKey, true);
     if (options.loadServices) options.loadServices();
     BanWords::load();
+    MapBackGroundData::instance().load();
 }
 
 void startupPhase4(const StartupOptions&) {

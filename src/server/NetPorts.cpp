@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/app/Global.h"
+#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -16,7 +17,11 @@ void installNetPorts() {
     hooks.requestNormalActivityList = [] { ProtoBuilder::sendC2SNormalActivityGetList(); };
     hooks.selectedServerId = [] { return Global.selectedServerId; };
     hooks.seekGuildNames = [](const std::vector<int>& guildIds) { ProtoBuilder::sendC2SSeekGuildName(guildIds); };
-    // The castle war's switch, the world view and the chat screen set their own hooks when they land.
+    hooks.isCastleEmpireWarOpen = [] { return Global.isCastleEmpireWarOpen; };
+    // The dominion index lives with the world view; without one the holders list is only stored.
+    hooks.updateWorldOccupiedInfo = [] {
+        if (const auto& world = currentWorldLayer()) world->updateWorldOccupiedInfo();
+    };
 
     auto& mail = Player::instance().mailMgr.senders();
     mail.sendC2SGetMailList = [](std::optional<int> boxId) { ProtoBuilder::sendC2SGetMailList(boxId); };

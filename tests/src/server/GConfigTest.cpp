@@ -59,7 +59,7 @@ TEST_F(GConfigTest, DerivedKeysOnTheSampleData) {
     std::string coords = std::to_string((*first)["castleX"].get<int>() * 1000 + (*first)["castleY"].get<int>());
     EXPECT_EQ(castles.byKey(coords), first);
     EXPECT_EQ(castles.byKey((*first)["castleId"].get<std::int64_t>()), first);
-    EXPECT_EQ(castles.byKey("300300"), castles.byKey("17"));  // the super castle in the centre
+    EXPECT_EQ(castles.byKey("300300"), castles.byKey("37"));  // the super castle in the centre
 
     EXPECT_NE(GConfig::getBuildingResourceConfig(5, 30), nullptr);
     EXPECT_NE(GConfig::getSecretaryUpgradeConfig(2, 10), nullptr);

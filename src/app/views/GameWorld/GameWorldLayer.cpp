@@ -5,6 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -44,6 +45,12 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
             if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
             if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
         };
+    // The dominion index the bonus rules and the tip buttons read, built from the holders known so far.
+    auto world = std::make_shared<WorldLayer>();
+    world->updateWorldOccupiedInfo();
+    currentWorldLayer() = world;
+    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer))
+        hud->changeDominionAreaVisible = [world] { return world->changeDominionAreaVisible(); };
     addChild(homeLayer, 1);
     for (auto& v : {worldLayer, engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)}) v->setVisible(false);
     LayerManager::clearShowSceneType();

@@ -1,13 +1,131 @@
 #include "src/app/views/worldmap/MapBackGroundData.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+
 namespace korvane {
+
+namespace {
+
+constexpr std::size_t kCells = static_cast<std::size_t>(MapBackGroundData::kSize) * MapBackGroundData::kSize;
+
+bool inAny(int gid, std::initializer_list<std::pair<int, int>> ranges) {
+    for (auto [low, high] : ranges)
+        if (gid >= low && gid <= high) return true;
+    return false;
+}
+
+// A layer's ids, plain or run-length encoded (pairs of count and id); refused unless it holds exactly
+// 600 x 600 ids from 0 to kMaxGid.
+std::optional<std::vector<int>> layerData(const nlohmann::json& layer, std::string& error) {
+    const auto name = layer.value("name", std::string());
+    const auto it = layer.find("data");
+    if (it == layer.end() || !it->is_array()) {
+        error = fmt::format("layer \"{}\" has no data list", name);
+        return std::nullopt;
+    }
+    const bool rle = layer.value("encoding", std::string()) == "rle";
+    if (rle && it->size() % 2 != 0) {
+        error = fmt::format("layer \"{}\": run list of odd length", name);
+        return std::nullopt;
+    }
+    std::vector<int> out;
+    out.reserve(kCells);
+    const std::size_t step = rle ? 2 : 1;
+    for (std::size_t i = 0; i < it->size(); i += step) {
+        const auto& gid = (*it)[rle ? i + 1 : i];
+        if (!gid.is_number_integer() || gid.get<long long>() < 0 || gid.get<long long>() > MapBackGroundData::kMaxGid) {
+            error = fmt::format("layer \"{}\": id {} is not a tile id", name, gid.dump());
+            return std::nullopt;
+        }
+        long long count = 1;
+        if (rle) {
+            const auto& n = (*it)[i];
+            if (!n.is_number_integer() || n.get<long long>() <= 0) {
+                error = fmt::format("layer \"{}\": run length {} is not a count", name, n.dump());
+                return std::nullopt;
+            }
+            count = n.get<long long>();
+        }
+        if (out.size() + static_cast<std::size_t>(count) > kCells) {
+            error = fmt::format("layer \"{}\" holds more than {} ids", name, kCells);
+            return std::nullopt;
+        }
+        out.insert(out.end(), static_cast<std::size_t>(count), gid.get<int>());
+    }
+    if (out.size() != kCells) {
+        error = fmt::format("layer \"{}\" holds {} ids, not {}", name, out.size(), kCells);
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace
 
 MapBackGroundData& MapBackGroundData::instance() {
     static MapBackGroundData data;
     return data;
+}
+
+bool MapBackGroundData::load(const std::string& file) {
+    const auto text = engine::FileUtils::instance().getStringFromFile(file);
+    if (!text) {
+        engine::log().error("world map: file \"{}\" not found, the map stays empty", file);
+        reset();
+        return false;
+    }
+    std::string error;
+    if (!loadFromText(*text, error)) {
+        engine::log().error("world map: \"{}\" refused: {}", file, error);
+        return false;
+    }
+    return true;
+}
+
+bool MapBackGroundData::loadFromText(std::string_view text, std::string& error) {
+    reset();
+    const auto record = nlohmann::json::parse(text, nullptr, false);
+    if (!record.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    if (record.value("width", 0) != kSize || record.value("height", 0) != kSize) {
+        error = fmt::format("the map is not {} x {} tiles", kSize, kSize);
+        return false;
+    }
+    const auto layers = record.find("layers");
+    if (layers == record.end() || !layers->is_array()) {
+        error = "no layer list";
+        return false;
+    }
+    // When two layers share a name, the last one counts.
+    const nlohmann::json* tile = nullptr;
+    const nlohmann::json* ground = nullptr;
+    for (const auto& layer : *layers) {
+        if (!layer.is_object()) continue;
+        const auto name = layer.value("name", std::string());
+        if (name == "tile") tile = &layer;
+        if (name == "ground") ground = &layer;
+    }
+    if (!tile || !ground) {
+        error = tile ? "no layer \"ground\"" : "no layer \"tile\"";
+        return false;
+    }
+    auto tileIds = layerData(*tile, error);
+    if (!tileIds) return false;
+    auto groundIds = layerData(*ground, error);
+    if (!groundIds) return false;
+    tile_ = std::move(*tileIds);
+    ground_ = std::move(*groundIds);
+    if (const auto sets = record.find("tilesets"); sets != record.end() && sets->is_array()) tilesets_ = *sets;
+    return true;
 }
 
 void MapBackGroundData::setLayers(std::vector<int> tileLayer, std::vector<int> groundLayer) {
@@ -15,9 +133,16 @@ void MapBackGroundData::setLayers(std::vector<int> tileLayer, std::vector<int> g
     ground_ = std::move(groundLayer);
 }
 
+bool MapBackGroundData::isFlatted(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return false;
+    if (inAny(getTileLayerGid(x, y), {{5, 19}, {62, 83}, {99, 100}, {133, 168}})) return false;
+    return !inAny(getGroundLayerGid(x, y), {{62, 83}, {99, 110}, {133, 168}});
+}
+
 void MapBackGroundData::reset() {
     tile_.clear();
     ground_.clear();
+    tilesets_ = nlohmann::json::array();
 }
 
 int MapBackGroundData::gidAt(const std::vector<int>& layer, int x, int y) {

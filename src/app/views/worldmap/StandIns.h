@@ -9,8 +9,6 @@ using TargetInfoLayer = StandIn<"TargetInfoLayer">;
 using NearbyLayer = StandIn<"NearbyLayer">;
 using PlayerScanPop = StandIn<"PlayerScanPop">;
 using Popup12 = StandIn<"Popup12">;
-using PopupSuperCastleIncrease = StandIn<"PopupSuperCastleIncrease">;
-using PopupGuildWarNotice = StandIn<"PopupGuildWarNotice">;
 using PopWorldIntroduce = StandIn<"PopWorldIntroduce">;
 
 }  // namespace korvane

@@ -1,10 +1,13 @@
 #pragma once
-// The world map view, as far as the player model reads it. This is the least the bonus rules need until the
-// world map screens exist: the dominion index (which castle bonuses a legion holds on which district) and
-// its lookup. The full view rebuilds the index from the castle-occupation message.
+// The world map view, as far as the player model reads it: the dominion index (which castle bonuses a legion
+// holds on which sub-districts of a district) and its lookups, rebuilt from the castle holders list.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,20 +18,58 @@ namespace korvane {
 // Rows of the "castleLocation" table.
 using CastleBuffRows = std::vector<const nlohmann::json*>;
 
-class WorldLayer {
-public:
-    // The castle bonus rows that the legion's held castles grant on the district covering tile (x, y); none
-    // when the legion holds no dominion there or the tile is off the map.
-    std::optional<CastleBuffRows> getCastleBuff(int guildId, int x, int y) const;
-
-    void setDominion(int guildId, int districtId, CastleBuffRows rows);
-    void clearDominion() { dominion_.clear(); }
-
-private:
-    std::map<std::pair<int, int>, CastleBuffRows> dominion_;  // (legion, district) -> rows
+// District (1 to 9) and sub-district (1 to 100) of a tile.
+struct DistrictPosition {
+    int district = 0;
+    int subDistrict = 0;
+    bool operator==(const DistrictPosition&) const = default;
 };
 
-// The world map view of the game-world container; empty while the container or the view is missing.
+// Up to 100 sub-districts of one district: sub-district k is bit (k - 1) mod 25 of word ceil(k / 25).
+struct SubDistrictSet {
+    std::array<std::uint32_t, 4> words{};
+
+    void add(int k);
+    bool contains(int k) const;
+    static SubDistrictSet all();
+    // Ranges "start,end" separated by ":", both ends included; anything else in the text is skipped.
+    void addRanges(std::string_view text);
+};
+
+struct DominionEntry {
+    SubDistrictSet set;
+    CastleBuffRows buffs;
+};
+
+class WorldLayer {
+public:
+    // None for a tile off the map.
+    static std::optional<DistrictPosition> getPositionDistrictId(int x, int y);
+
+    // The castle bonus rows that the legion's held castles grant on tile (x, y); none when the legion holds no
+    // dominion over the tile's sub-district or the tile is off the map.
+    std::optional<CastleBuffRows> getCastleBuff(int guildId, int x, int y) const;
+    // A legion whose dominion holds the tile; none when no dominion does.
+    std::optional<int> getOccupiedGuild(int x, int y) const;
+
+    // Rebuilds the index from Player::mapEmpireNodeOccupiedInfo and the "castleConfig" and "castleLocation"
+    // tables; without a holders list the index is empty.
+    void updateWorldOccupiedInfo();
+    void updateWorldOccupiedInfo(const std::optional<std::vector<int>>& holders);
+
+    // Sets one entry by hand; without a set the legion rules the whole district.
+    void setDominion(int guildId, int districtId, CastleBuffRows rows, SubDistrictSet set = SubDistrictSet::all());
+    // Flips whether the dominion name plates show (Global.dominionAreaVisible) and returns the new state.
+    bool changeDominionAreaVisible();
+
+    void clearDominion() { dominion_.clear(); }
+    const std::map<int, std::map<int, DominionEntry>>& worldOccupiedInfo() const { return dominion_; }
+
+private:
+    std::map<int, std::map<int, DominionEntry>> dominion_;  // legion -> district -> entry
+};
+
+// The world map view of the game-world container; empty while the container is missing.
 std::shared_ptr<WorldLayer>& currentWorldLayer();
 
 }  // namespace korvane

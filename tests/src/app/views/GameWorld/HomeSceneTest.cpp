@@ -377,7 +377,8 @@ TEST_F(HomeSceneTest, CastleBuffButtonForTheProtectedCastleOrACastleDistrict) {
 
     auto world = std::make_shared<korvane::WorldLayer>();
     korvane::currentWorldLayer() = world;
-    world->setDominion(5, 9, {});  // the middle district, where the base stands
+    const nlohmann::json buff{{"productionSpeed", 0.05}};
+    world->setDominion(5, 9, {&buff});  // the middle district, where the base stands
     EXPECT_TRUE(refresh());
     c.set_basex(10);
     c.set_basey(10);

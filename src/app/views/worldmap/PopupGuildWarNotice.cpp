@@ -1,0 +1,62 @@
+#include "src/app/views/worldmap/PopupGuildWarNotice.h"
+
+#include "engine/ui/Widgets.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/LayerManager.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kGoInText = 2809, kOkText = 9635, kCancelText = 9021;
+constexpr int kPreparingTitle = 2129, kPreparingContent = 2130, kOpenTitle = 2131, kOpenContent = 2132;
+
+}  // namespace
+
+PopupGuildWarNotice::PopupGuildWarNotice(const engine::Value&) : ViewClass("PopupGuildWarNotice") {
+    const auto& info = Player::instance().charInfo;
+    if (info && info->has_empiremainbldginfo()) {
+        const int status = info->empiremainbldginfo().status();
+        open_ = status == mdl::EmpireBldgStatus::OpenNoBattle || status == mdl::EmpireBldgStatus::OpenInBattle;
+    }
+    for (const auto& [button, text] : {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kCancelText}})
+        if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(text).text());
+    if (auto title = child<engine::ui::Text>("title")) title->setString(TT(open_ ? kOpenTitle : kPreparingTitle).text());
+    auto content = child<engine::ui::Text>("content");
+    if (content) content->setString(TT(open_ ? kOpenContent : kPreparingContent).text());
+    if (open_ && content) {
+        if (auto root = child("root")) {
+            content->setAnchorPoint({0.5f, 0.5f});
+            content->setPosition(root->getContentSize().width / 2, root->getContentSize().height / 2);
+        }
+    }
+    // Hidden buttons go with their backgrounds.
+    auto show = [this](const std::string& name, bool on) {
+        if (auto b = child(name)) b->setVisible(on);
+        if (auto bg = child(name + "Bg")) bg->setVisible(on);
+    };
+    show("btnOk", !open_);
+    show("btnCancel", open_);
+    show("btnGoIn", open_);
+    bindButtons();
+}
+
+void PopupGuildWarNotice::onButton(const std::string& name) {
+    if (name == "btnOk" || name == "btnCancel") {
+        auto onClosed = onClosed_;
+        close();
+        if (onClosed) onClosed();
+    } else if (name == "btnGoIn") {
+        LayerManager::changeScene(SceneType::kWorld);
+        // The world view centres itself on a tile once it is built; until then the switch is all.
+        close();
+    }
+}
+
+void PopupGuildWarNotice::close() {
+    auto self = shared_from_this();  // keeps the notice alive while it leaves
+    removeFromParent();
+}
+
+}  // namespace korvane

@@ -1,0 +1,80 @@
+// The super-castle war notice by phase and its buttons, through the real screen registry.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Widgets.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/worldmap/PopupGuildWarNotice.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+#include "tests/src/app/views/ViewsFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+using korvane::TT;
+namespace Status = korvane::mdl::EmpireBldgStatus;
+
+class WarNoticeTest : public viewstest::ViewsTest {
+protected:
+    std::shared_ptr<korvane::PopupGuildWarNotice> open(std::optional<int> status) {
+        auto info = std::make_shared<korvane::CharInfoProto>();
+        if (status) info->mutable_empiremainbldginfo()->set_status(*status);
+        korvane::Player::instance().charInfo = info;
+        LayerManager::createModal("PopupGuildWarNotice");
+        return std::dynamic_pointer_cast<korvane::PopupGuildWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
+    }
+    static bool shown(const korvane::ViewBase& v, const std::string& name) {
+        auto n = v.child(name);
+        auto bg = v.child(name + "Bg");
+        return n && bg && n->isVisible() && bg->isVisible();
+    }
+    static std::string text(const korvane::ViewBase& v, const std::string& name) {
+        auto t = v.child<engine::ui::Text>(name);
+        return t ? t->getString() : "";
+    }
+};
+
+TEST_F(WarNoticeTest, LayoutByPhase) {
+    struct Case {
+        std::optional<int> status;
+        int title, content;
+        bool ok, cancel, goIn;
+    };
+    for (const auto& c : std::vector<Case>{{std::nullopt, 2129, 2130, true, false, false},
+                                           {Status::Preparing, 2129, 2130, true, false, false},
+                                           {Status::OpenNoBattle, 2131, 2132, false, true, true},
+                                           {Status::OpenInBattle, 2131, 2132, false, true, true}}) {
+        auto notice = open(c.status);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(text(*notice, "title"), TT(c.title).text());
+        EXPECT_EQ(text(*notice, "content"), TT(c.content).text());
+        EXPECT_EQ(shown(*notice, "btnOk"), c.ok);
+        EXPECT_EQ(shown(*notice, "btnCancel"), c.cancel);
+        EXPECT_EQ(shown(*notice, "btnGoIn"), c.goIn);
+        EXPECT_EQ(notice->child<engine::ui::Button>("btnGoIn")->getTitleText(), TT(2809).text());
+        EXPECT_EQ(notice->child<engine::ui::Button>("btnOk")->getTitleText(), TT(9635).text());
+        notice->removeFromParent();
+    }
+}
+
+TEST_F(WarNoticeTest, ButtonsCloseAndOnlyOkOrCancelRunTheCallback) {
+    int closed = 0;
+    auto notice = open(Status::Preparing);
+    notice->setOnClosed([&] { ++closed; });
+    tap(*notice->child("btnOk"));
+    EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
+    EXPECT_EQ(closed, 1);
+
+    notice = open(Status::Preparing);  // from the main scene: no callback
+    tap(*notice->child("btnOk"));
+    EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
+
+    notice = open(Status::OpenInBattle);
+    notice->setOnClosed([&] { ++closed; });
+    tap(*notice->child("btnGoIn"));
+    EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
+    EXPECT_EQ(closed, 1);
+}
+
+}  // namespace

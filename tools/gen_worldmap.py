@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Writes res/map/WorldMapField.json: the world map of 600 x 600 tiles, layers "tile" and "ground".
+
+The record has the tile-map editor's fields; each layer's "data" is stored run-length encoded
+("encoding": "rle", pairs of count and gid) so the committed file stays small. The output is the same on
+every run: the terrain comes from a value noise with fixed seeds.
+"""
+import json
+import os
+import random
+
+SIZE = 600
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "res", "map", "WorldMapField.json")
+
+WATER = 19
+LAND = (1, 2, 3, 4)
+# Shore tiles by which side the water lies on (gids 5 to 18).
+SHORE = (5, 6, 7, 8, 9, 10, 11, 12)
+MOUNTAINS = tuple(range(133, 141))
+WOODS = tuple(range(111, 119))
+ROCKS = tuple(range(120, 125))
+
+
+def noise(seed, cell):
+    """Smooth value noise in 0..1, sampled on a grid of the given cell size."""
+    rnd = random.Random(seed)
+    n = SIZE // cell + 2
+    grid = [[rnd.random() for _ in range(n)] for _ in range(n)]
+
+    def at(x, y):
+        gx, gy = x / cell, y / cell
+        ix, iy = int(gx), int(gy)
+        fx, fy = gx - ix, gy - iy
+        fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+        a = grid[ix][iy] + (grid[ix + 1][iy] - grid[ix][iy]) * fx
+        b = grid[ix][iy + 1] + (grid[ix + 1][iy + 1] - grid[ix][iy + 1]) * fx
+        return a + (b - a) * fy
+    return at
+
+
+def terrain():
+    hi = noise(11, 60)
+    lo = noise(12, 17)
+    wood = noise(13, 23)
+    height = [[0.0] * SIZE for _ in range(SIZE)]
+    for x in range(SIZE):
+        for y in range(SIZE):
+            h = 0.7 * hi(x, y) + 0.3 * lo(x, y)
+            # The border is sea; the middle, where the super castle stands, is open land.
+            edge = min(x, y, SIZE - 1 - x, SIZE - 1 - y)
+            if edge < 25:
+                h -= (25 - edge) / 40.0
+            d = max(abs(x - 300), abs(y - 300))
+            if d < 30:
+                h = max(h, 0.5)
+                h = min(h, 0.6)
+            height[x][y] = h
+    tile = [[0] * SIZE for _ in range(SIZE)]
+    ground = [[0] * SIZE for _ in range(SIZE)]
+    rnd = random.Random(14)
+    for x in range(SIZE):
+        for y in range(SIZE):
+            h = height[x][y]
+            if h < 0.33:
+                tile[x][y] = WATER
+                continue
+            wet = [i for i, (dx, dy) in enumerate(((1, 0), (-1, 0), (0, 1), (0, -1)))
+                   if 0 <= x + dx < SIZE and 0 <= y + dy < SIZE and height[x + dx][y + dy] < 0.33]
+            if wet:
+                # The shore tile faces the first side that has water.
+                tile[x][y] = SHORE[wet[0] * 2 + (len(wet) > 1)]
+                continue
+            tile[x][y] = LAND[0] if lo(x, y) < 0.55 else LAND[1 + (x // 40 + y // 40) % 3]
+            if h > 0.68:
+                ground[x][y] = MOUNTAINS[int((h - 0.68) * 20) % len(MOUNTAINS)]
+            elif wood(x, y) > 0.7:
+                ground[x][y] = WOODS[(x // 20 + y // 20) % len(WOODS)]
+            elif rnd.random() < 0.004:
+                ground[x][y] = ROCKS[rnd.randrange(len(ROCKS))]
+    for x in range(270, 331):
+        for y in range(270, 331):
+            ground[x][y] = 0
+    return tile, ground
+
+
+def editor_order(layer):
+    """World tile (x, y) is the editor's row 599 - x, column 599 - y."""
+    return [layer[SIZE - 1 - row][SIZE - 1 - col] for row in range(SIZE) for col in range(SIZE)]
+
+
+def rle(values):
+    out = []
+    run, last = 0, None
+    for v in values:
+        if v == last:
+            run += 1
+            continue
+        if last is not None:
+            out += [run, last]
+        run, last = 1, v
+    out += [run, last]
+    return out
+
+
+def tilesets():
+    terrains = [{"name": n, "tile": t} for n, t in
+                (("baseGround", 0), ("water", 18), ("snow", 1), ("grass", 2),
+                 ("sand", 3), ("rock", 19), ("mud", 20), ("grass2", 21))]
+    corners = [[0, 0, 0, 0]] * 4 + [[0, 1, 0, 1], [1, 0, 1, 0], [0, 0, 1, 1], [1, 1, 0, 0],
+                                    [0, 1, 1, 1], [1, 0, 1, 1], [1, 1, 0, 1], [1, 1, 1, 0],
+                                    [0, 0, 0, 1], [0, 0, 1, 0], [0, 1, 0, 0], [1, 0, 0, 0],
+                                    [2, 2, 1, 1], [2, 1, 2, 1], [1, 1, 1, 1]]
+    first = {
+        "firstgid": 1, "name": "test", "tilecount": 98, "tilewidth": 256, "tileheight": 140,
+        "image": "maptiles.png", "imagewidth": 2048, "imageheight": 2048, "margin": 4, "spacing": 6,
+        "tileoffset": {"x": 0, "y": 0}, "grid": {"orientation": "isometric", "width": 256, "height": 128},
+        "properties": {}, "terrains": terrains,
+        "tiles": [{"id": i, "terrain": c} for i, c in enumerate(corners)],
+    }
+    second = {
+        "firstgid": 99, "name": "ground", "tilecount": 91, "tilewidth": 256, "tileheight": 140,
+        "image": "mapgrounds.png", "imagewidth": 2048, "imageheight": 2048, "margin": 4, "spacing": 6,
+        "tileoffset": {"x": 0, "y": 0}, "properties": {}, "terrains": [], "tiles": [],
+    }
+    x3 = {
+        "firstgid": 190, "name": "x3", "tilecount": 4, "tilewidth": 384, "tileheight": 256,
+        "tileoffset": {"x": 0, "y": 0}, "properties": {}, "terrains": [],
+        "tiles": [{"id": i, "image": "x3/bigRock%d.png" % (i + 1)} for i in range(4)],
+    }
+    return [first, second, x3]
+
+
+def main():
+    tile, ground = terrain()
+    record = {
+        "width": SIZE, "height": SIZE, "tilewidth": 256, "tileheight": 128,
+        "orientation": "isometric", "renderorder": "right-down", "version": "1.1",
+        "properties": {}, "tilesets": tilesets(),
+        "layers": [
+            {"name": "tile", "type": "tilelayer", "width": SIZE, "height": SIZE, "encoding": "rle",
+             "data": rle(editor_order(tile))},
+            {"name": "ground", "type": "tilelayer", "width": SIZE, "height": SIZE, "encoding": "rle",
+             "data": rle(editor_order(ground))},
+        ],
+    }
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "w") as f:
+        json.dump(record, f, separators=(",", ":"))
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -225,7 +225,8 @@ void GuideDialogAssembly::init(int roleId) {
     if (auto panel = window_->findChildByName("textPanel")) panel->setLocalZOrder(10);
     if (auto voice = window_->findChildByName("voiceGraph")) voice->setLocalZOrder(11);
 
-    auto label = engine::Label::createWithSystemFont("", 24, {580, 0}, engine::TextHAlign::Center);
+    auto label = engine::Label::createWithSystemFont("", 24, {}, engine::TextHAlign::Center);
+    label->setMaxLineWidth(580);
     label->setName("dialogText");
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(320, 130);

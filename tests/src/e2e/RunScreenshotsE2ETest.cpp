@@ -97,8 +97,9 @@ TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
     EXPECT_LT(closed, pictured);
     EXPECT_GT(colours(home), 1u);
     // The heads-up display lies over the base: its bottom bar fills the strip between the scene button and
-    // the menu row.
-    EXPECT_EQ(pixelFromBottom(home, 164, 2), Uint32{0x141a24});
+    // the menu row, seen through the shade of the first start-up popup (the daily bonus), which comes once no
+    // guide holds the popup queue.
+    EXPECT_EQ(pixelFromBottom(home, 164, 2), Uint32{0x1a212c});
     std::filesystem::copy_file(home, testsupport::shotPath("run_home_scene.png"),
                                std::filesystem::copy_options::overwrite_existing);
 }

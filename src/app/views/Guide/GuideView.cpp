@@ -102,7 +102,6 @@ void GuideView::init() {
 // ---- step lists ---------------------------------------------------------------------------------------------
 
 void GuideView::showGuideDialogAssembly(const std::string& name) {
-    auto self = std::static_pointer_cast<GuideView>(shared_from_this());
     if (!guideManager()) {
         removeFromParent();
         return;
@@ -129,7 +128,7 @@ void GuideView::nextStep() {
 }
 
 void GuideView::endGuide() {
-    auto self = shared_from_this();
+    auto keep = shared_from_this();  // the node outlives its removal until the guide is told
     removeFromParent();
     exitGuide();
 }

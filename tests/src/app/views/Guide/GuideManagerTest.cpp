@@ -316,4 +316,23 @@ TEST_F(GuideManagerTest, TheAlertFrameIsOneAndGoesWithItsSound) {
     EXPECT_EQ(node->getChildrenCount(), 0u);
 }
 
+TEST_F(GuideManagerTest, TheOutsideListTakesATapAnywhereOnItsRectanglesAndEndsSendingNineteen) {
+    manager().startGuide("OutSide");
+    int rectangles = 0;
+    while (guideNode()) {
+        if (auto rect = std::dynamic_pointer_cast<korvane::GuideRectangleLayer>(overlay())) {
+            ++rectangles;
+            ASSERT_TRUE(rect->rect());
+            ASSERT_NE(rect->outline(), nullptr);
+            EXPECT_EQ(rect->outline()->getContentSize(), rect->rect()->size);
+            tapAt({5, 5});  // far from the outline
+        } else {
+            completeStep();
+        }
+    }
+    EXPECT_EQ(rectangles, 3);
+    EXPECT_EQ(finished, (std::vector<std::int64_t>{19}));
+    EXPECT_EQ(manager().getStatus(), "idle");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "src/app/ErrorHandler.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/model/Player.h"
@@ -79,6 +80,7 @@ void wireClient() {
     LayerManager::installPorts();
     wireAppHooks();
     wireChat();
+    installGuideHooks();
 }
 
 }  // namespace korvane

@@ -52,7 +52,12 @@ void substitute(json& j, const std::optional<Account>& account) {
     if (s == "${cid}") j = hasChar ? account->character->cid : 0;
     else if (s == "${name}") j = hasChar ? account->character->name : std::string();
     else if (s == "${passport}") j = account ? account->passport : std::string();
-    else if (s.starts_with("${now") && s.ends_with("}")) {
+    else if (s == "${today}") {
+        // The server day as the client counts it: days roll over at 00:00 UTC+8.
+        const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::system_clock::now().time_since_epoch()).count();
+        j = (seconds + 28800) / 86400;
+    } else if (s.starts_with("${now") && s.ends_with("}")) {
         // "${now}", or "${now+N}" / "${now-N}" with N in milliseconds: job times relative to the reply.
         const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::system_clock::now().time_since_epoch()).count();

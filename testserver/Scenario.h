@@ -15,8 +15,8 @@
 //
 // A reply or push entry {"template": "enterGame"} stands for that message of "templates".
 // For each request the first rule whose "when" holds answers; a request without a matching rule gets no
-// answer. Bodies are in protobuf's JSON form; the texts "${cid}", "${name}", "${passport}" and "${now}"
-// (milliseconds) stand for the logged-in account's values; "${now+N}" and "${now-N}" are N ms after or
+// answer. Bodies are in protobuf's JSON form; the texts "${cid}", "${name}", "${passport}", "${now}"
+// (milliseconds) and "${today}" (the server day) stand for the logged-in account's values; "${now+N}" and "${now-N}" are N ms after or
 // before now. "push" messages go to every logged-in connection after "afterMs" and then every "everyMs"
 // (when given).
 

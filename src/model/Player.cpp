@@ -8,7 +8,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
-#include "src/app/views/Guide/GuideManager.h"
 #include "src/model/Enums.h"
 #include "src/model/GuideTables.h"
 #include "src/model/PlayerListOps.h"
@@ -189,7 +188,7 @@ void Player::init() {
         activityRewardCounts.reset();
     }
     // Made after the record is in place: its storage key holds the player's cid.
-    guideManager() = GuideManager::create(serverId);
+    if (hooks.makeGuideManager) hooks.makeGuideManager(serverId);
 }
 
 void Player::initEquipmentShardItems() {
@@ -208,9 +207,8 @@ void Player::queueChapterStory() {
     const std::string guide(state == 0 ? GuideName::Chapter : GuideName::ChapterEnded);
     // The opening of chapter 1 comes before every other start-up popup; the other stories after them.
     const int priority = chapter == 1 && state == 0 ? 1 : 100;
-    pushStartupStep(priority, [guide, chapter] {
-        if (const auto& manager = guideManager())
-            manager->startGuide(guide, engine::Value::record({{"chapterId", chapter}}));
+    pushStartupStep(priority, [this, guide, chapter] {
+        if (hooks.startGuide) hooks.startGuide(guide, engine::Value::record({{"chapterId", chapter}}));
     });
 }
 
@@ -806,7 +804,7 @@ void Player::reset() {
     talkMgr.clean();
     guildInfo.reset();
     activityList.reset();
-    guideManager().reset();
+    if (hooks.dropGuideManager) hooks.dropGuideManager();
 }
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/model/ActivityList.h"
 #include "src/model/GuildInfo.h"
@@ -72,6 +73,11 @@ struct PlayerHooks {
     std::function<void()> updateWorldOccupiedInfo;
     // The open chat screen rebuilds from the chat store; unset while no chat screen is open.
     std::function<void()> refreshChatScreen;
+    // The guide manager above the model: made anew for every enter-game (with the selected server's id),
+    // dropped by a reset, and asked to start a named guide.
+    std::function<void(int serverId)> makeGuideManager;
+    std::function<void()> dropGuideManager;
+    std::function<void(std::string_view guide, const engine::Value& params)> startGuide;
 };
 
 class Player {

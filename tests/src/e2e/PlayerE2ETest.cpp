@@ -71,8 +71,7 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     const auto* factory = p.findBuildingWithInstId(2);
     EXPECT_NEAR(static_cast<double>(factory->upgradeendtime() - r.currenttime()), 540000.0, 1000.0);
     ASSERT_EQ(p.getAllEquipmentShardsData().size(), 2u);
-    ASSERT_EQ(p.pendingStartupSteps.size(), 1u);  // the opening story of chapter 1
-    EXPECT_EQ(p.pendingStartupSteps[0].first, 1);
+    EXPECT_TRUE(p.pendingStartupSteps.empty());  // chapter 1 is running: no story is due
 
     const std::int64_t techEnd = p.findTechWithId(13)->upgradeendtime();
     const auto job = r.buildingtanks().buildingtanks(0);

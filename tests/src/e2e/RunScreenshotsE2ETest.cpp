@@ -96,8 +96,8 @@ TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
     EXPECT_NE(closed, std::string::npos) << logText;
     EXPECT_LT(closed, pictured);
     EXPECT_GT(colours(home), 1u);
-    // The heads-up display lies over the base: its bottom bar fills the strip between the scene button and
-    // the menu row.
+    // The heads-up display lies over the base, with no start-up popup over it (the scenario's player has had
+    // today's ones): its bottom bar fills the strip between the scene button and the menu row.
     EXPECT_EQ(pixelFromBottom(home, 164, 2), Uint32{0x141a24});
     std::filesystem::copy_file(home, testsupport::shotPath("run_home_scene.png"),
                                std::filesystem::copy_options::overwrite_existing);

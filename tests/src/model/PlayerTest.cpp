@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "model/PlayerFixture.h"
-#include "src/app/views/Guide/GuideManager.h"
 #include "src/model/GuideTables.h"
 
 namespace playertest {
@@ -78,13 +77,16 @@ TEST_F(PlayerTest, ChapterStoryStepsByChapterAndState) {
         }
         ASSERT_EQ(pushed.size(), 1u);
         EXPECT_EQ(pushed[0].first, *c.priority);
-        // The step runs on the guide manager current when it runs, not the one at enter-game.
-        korvane::guideManager() = korvane::GuideManager::create(1);
+        // The step asks the guide hook when it runs, not at enter-game.
+        std::vector<std::pair<std::string, int>> started;
+        player.hooks.startGuide = [&](std::string_view guide, const engine::Value& params) {
+            started.emplace_back(std::string(guide), static_cast<int>(params["chapterId"].asInt()));
+        };
         pushed[0].second();
-        const auto& manager = korvane::guideManager();
-        ASSERT_TRUE(manager->runningGuide());
-        EXPECT_EQ(*manager->runningGuide(), c.guide);
-        EXPECT_EQ(manager->runningParams()["chapterId"].asInt(), c.chapter);
+        player.hooks.startGuide = nullptr;
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].first, c.guide);
+        EXPECT_EQ(started[0].second, c.chapter);
     }
 }
 
@@ -96,6 +98,8 @@ TEST_F(PlayerTest, WithoutAQueueTheStepsWaitInOrder) {
 }
 
 TEST_F(PlayerTest, SecondEnterGameReplacesEverything) {
+    std::vector<int> managers;  // the servers the guide managers were made for
+    player.hooks.makeGuideManager = [&](int serverId) { managers.push_back(serverId); };
     auto first = enter([](CharInfoProto& r) {
         auto* b = r.mutable_buildings()->add_buildings();
         b->set_id(8);
@@ -105,7 +109,6 @@ TEST_F(PlayerTest, SecondEnterGameReplacesEverything) {
         shard->set_id(9301);
         shard->set_num(4);
     });
-    const auto firstManager = korvane::guideManager();
     player.serverCoolDownTime.addConcernCoolDown = 99;
     player.hasUnreadMilitaryInfo = player.hasUnreadCivilianInfo = true;
 
@@ -136,9 +139,13 @@ TEST_F(PlayerTest, SecondEnterGameReplacesEverything) {
     EXPECT_FALSE(player.equipmentShards.byId.contains(9301));
     EXPECT_EQ(player.buildingInstIdToType.at(8), 8);
     EXPECT_EQ(player.buildingInstIdToType.at(101), 1);
-    // A new guide manager keyed by the new player.
-    EXPECT_NE(korvane::guideManager(), firstManager);
-    EXPECT_EQ(korvane::guideManager()->storageKey(), "SaveGuideIndex_7_0");
+    // A new guide manager for each enter-game, made after the record is in place; a reset drops it.
+    EXPECT_EQ(managers, (std::vector<int>{0, 0}));
+    int dropped = 0;
+    player.hooks.dropGuideManager = [&] { ++dropped; };
+    player.reset();
+    EXPECT_EQ(dropped, 1);
+    player.hooks = {};
 }
 
 TEST_F(PlayerTest, ShardIndexSkipsEmptyAndForeignItemsAndKeepsTheLaterCount) {
@@ -178,22 +185,6 @@ TEST_F(PlayerTest, StoresReadTheModelThroughTheirViews) {
     EXPECT_EQ(guild.castleHolders(), (std::vector<int>{0, 12}));
     guild.cacheGuildName(12, "Iron");
     EXPECT_EQ(player.guildNameCache.at(12), "Iron");
-}
-
-TEST_F(PlayerTest, GuideManagerRunsOneGuideAndRecordsASubGuideOnce) {
-    auto record = enter([](CharInfoProto& r) { r.mutable_subguidestats()->add_values(4); });
-    auto& manager = *korvane::guideManager();
-    manager.startGuide(korvane::GuideName::Chapter, engine::Value::record({{"chapterId", 1}}));
-    manager.startGuide(korvane::GuideName::ChapterEnded, {});  // busy: ignored
-    EXPECT_EQ(*manager.runningGuide(), korvane::GuideName::Chapter);
-    manager.setSubGuideType(4);
-    manager.exitGuide();
-    EXPECT_FALSE(manager.isBusy());
-    manager.startGuide(korvane::GuideName::World, {});
-    manager.setSubGuideType(18);
-    manager.exitGuide();
-    EXPECT_EQ(std::vector<int>(record->subguidestats().values().begin(), record->subguidestats().values().end()),
-              (std::vector<int>{4, 18}));
 }
 
 }  // namespace

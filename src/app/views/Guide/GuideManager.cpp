@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "src/app/views/Guide/GuideConfig.h"
+#include "src/app/views/Guide/GuideView.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
+#include "src/model/GuideTables.h"
 #include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
 
 namespace korvane {
 
@@ -20,24 +26,106 @@ std::shared_ptr<GuideManager> GuideManager::create(int serverId) {
 }
 
 void GuideManager::startGuide(std::string_view guideName, const engine::Value& params) {
-    if (running_) {
-        engine::log().error("GuideManager: guide {} asked while {} runs", guideName, *running_);
+    if (status_ != kIdle) {
+        engine::log().error("GuideManager: guide {} asked while {} runs", guideName, running_.value_or(status_));
         return;
     }
+    status_ = kBusy;
     running_ = std::string(guideName);
     params_ = params;
+    lastStarted_ = std::string(guideName);
+    lastParams_ = params;
+    if (guideName == GuideName::LittleHelper) return;  // the little helper draws its own pointers
+
+    auto view = std::dynamic_pointer_cast<GuideView>(LayerManager::getGuideNode());
+    if (guideName == GuideName::Novice || guideName == GuideName::Chapter || guideName == GuideName::ChapterEnded) {
+        // Their runners are not built yet: they end at once. The opening story's end still lets the start-up
+        // popups go on, or the queue would stay paused.
+        if (view) view->removeFromParent();
+        exitGuide();
+        if (guideName == GuideName::Chapter) LayerManager::popChainResume();
+        return;
+    }
+    if (!view) {
+        engine::log().error("GuideManager: no guide node for {}", guideName);
+        exitGuide();
+        return;
+    }
+    if (guideName == GuideName::World)
+        view->showWorldGuide();
+    else
+        view->showGuideDialogAssembly(std::string(guideName));
 }
 
 void GuideManager::exitGuide() {
-    const auto& info = Player::instance().charInfo;
-    if (subGuideType_ && info) {
-        auto* stats = info->mutable_subguidestats();
-        const auto& values = stats->values();
-        if (std::find(values.begin(), values.end(), *subGuideType_) == values.end()) stats->add_values(*subGuideType_);
+    if (running_) {
+        if (auto type = GuideName::subGuideType(*running_)) {
+            ProtoBuilder::sendC2SSubguideFinished(engine::Value(*type));
+            if (const auto& info = Player::instance().charInfo) {
+                auto* stats = info->mutable_subguidestats();
+                const auto& values = stats->values();
+                if (std::find(values.begin(), values.end(), *type) == values.end()) stats->add_values(*type);
+            }
+        }
     }
+    status_ = kIdle;
     running_.reset();
     params_ = {};
-    subGuideType_.reset();
+}
+
+bool GuideManager::isSubguideFinished(std::variant<int, std::string_view> typeOrName) const {
+    std::optional<int> type;
+    if (const int* n = std::get_if<int>(&typeOrName))
+        type = *n;
+    else
+        type = GuideName::subGuideType(std::get<std::string_view>(typeOrName));
+    const auto& info = Player::instance().charInfo;
+    if (!type || !info || !info->has_subguidestats()) return false;
+    const auto& values = info->subguidestats().values();
+    return std::find(values.begin(), values.end(), *type) != values.end();
+}
+
+bool GuideManager::isNecessaryToStartGuide(std::string_view name) const {
+    if (name == GuideName::World || name == GuideName::OutSide) return !isSubguideFinished(name);
+    if (name == GuideName::Novice || name == GuideName::Chapter || name == GuideName::LittleHelper) return true;
+    if (!GuideName::contains(name)) return false;
+    if (isSubguideFinished(name)) return false;
+    static constexpr std::string_view kWithoutLevel[] = {
+        GuideName::PartsLayer, GuideName::EquipLayer, GuideName::ArenaLayer, GuideName::MilitarySchoolLayer,
+        GuideName::LegoinHallLayer, GuideName::LegoinScienceLayer, GuideName::LegoinNewsLayer,
+        GuideName::LegoinStoreLayer, GuideName::LegoinWelfareLayer, GuideName::LegoinInstanceLayer,
+        GuideName::ArmyGroupLayer};
+    if (std::find(std::begin(kWithoutLevel), std::end(kWithoutLevel), name) != std::end(kWithoutLevel)) return true;
+    return GuideConfig::getBuildlvByName(name) >= 1;
+}
+
+void installGuideHooks() {
+    auto& player = Player::instance().hooks;
+    player.makeGuideManager = [](int serverId) { guideManager() = GuideManager::create(serverId); };
+    player.dropGuideManager = [] { guideManager().reset(); };
+    player.startGuide = [](std::string_view name, const engine::Value& params) {
+        if (const auto& manager = guideManager())
+            manager->startGuide(name, params);
+        else
+            engine::log().warn("no guide manager to start {}", name);
+    };
+
+    auto& view = ViewHooks::instance();
+    view.guideIsIdle = [] {
+        const auto& manager = guideManager();
+        return manager && manager->getStatus() == GuideManager::kIdle;
+    };
+    view.isNecessaryToStartGuide = [](const std::string& name) {
+        const auto& manager = guideManager();
+        return manager && manager->isNecessaryToStartGuide(name);
+    };
+    view.startGuide = [](const std::string& name) {
+        if (const auto& manager = guideManager())
+            manager->startGuide(name);
+        else
+            engine::log().warn("no guide manager to start {}", name);
+    };
+    view.makeGuideView = [] { return GuideView::create(); };
 }
 
 }  // namespace korvane

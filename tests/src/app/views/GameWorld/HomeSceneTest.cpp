@@ -43,9 +43,10 @@ protected:
         korvane::AppHooks.reset();
         GameWorldTest::TearDown();
     }
+    // The guide last started; the novice guide and the stories end at once until their runners come.
     static std::string runningGuide() {
         const auto& m = korvane::guideManager();
-        return m && m->runningGuide() ? *m->runningGuide() : "";
+        return m ? m->lastStarted() : "";
     }
     static korvane::proto::MovingTroopProto* addTroop(std::int64_t id, int type, int status, std::int64_t startMs,
                                                       std::int64_t endMs) {
@@ -145,7 +146,7 @@ TEST_F(HomeSceneTest, NewChapterStartsItsStoryOnlyWhileItsStatusIsZero) {
     status.set_value(0);
     korvane::globalDispatcher().dispatch(svr::S2C_STORY_QUEST_NEW_CHAPTER, 0);
     EXPECT_EQ(runningGuide(), "Chapter");
-    EXPECT_EQ(korvane::guideManager()->runningParams()["chapterId"].asInt(), 4);
+    EXPECT_EQ(korvane::guideManager()->lastParams()["chapterId"].asInt(), 4);
 }
 
 TEST_F(HomeSceneTest, BackKeyAsksOnceThenQuitsOnASecondPress) {

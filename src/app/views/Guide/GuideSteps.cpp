@@ -1,0 +1,284 @@
+#include "src/app/views/Guide/GuideSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/ColorConfig.h"
+#include "src/app/TextTable.h"
+#include "src/app/ViewHelpers.h"
+#include "src/app/views/Actions/SkeletonAnimation.h"
+#include "src/app/views/ViewsHelper.h"
+#include "src/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::TouchEventType;
+
+// The overlays' common ground: the design screen's size, touch on and swallowed, a colour at some opacity.
+void makeFullScreen(engine::ui::Layout& panel, engine::Color4B colour) {
+    panel.setContentSize(ViewsHelper::screenSize());
+    panel.setBackgroundColor(colour);
+    panel.setTouchEnabled(true);
+    panel.setSwallowTouches(true);
+}
+
+// Removes the overlay first, so that the guide's next overlay can come in the callback.
+void finish(engine::Node& overlay, const std::function<void()>& callback) {
+    auto keep = overlay.shared_from_this();
+    std::function<void()> run = callback;
+    overlay.removeFromParent();
+    if (run) run();
+}
+
+engine::NodePtr loadNote() {
+    try {
+        return engine::ui::LayoutReader::load("GuideNote2Node.csb");
+    } catch (const std::exception& e) {
+        engine::log().error("guide text box: {}", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<engine::Action> pulse(std::uint8_t first, std::uint8_t second, float each) {
+    return engine::RepeatForever::create(
+        engine::Sequence::create(engine::FadeTo::create(each, first), engine::FadeTo::create(each, second)));
+}
+
+}  // namespace
+
+engine::NodePtr fillGuideNote(engine::Node& note, const std::string& text, float wrapWidth) {
+    auto textNode = note.findChildByName("textNode");
+    if (!textNode) return nullptr;
+    auto label = std::dynamic_pointer_cast<engine::ui::Text>(textNode->findChildByName("text"));
+    auto img = std::dynamic_pointer_cast<engine::ui::ImageView>(textNode->findChildByName("img"));
+    engine::Size size;
+    if (label) {
+        label->setString(stringAutoWrap(text, wrapWidth));
+        label->setTextHorizontalAlignment(engine::TextHAlign::Left);
+        size = label->getContentSize();
+    }
+    const engine::Size plate{std::max(size.width, 150.0f) + 40, std::max(size.height, 40.0f) + 40};
+    if (img) img->setContentSize(plate);
+    const auto screen = ViewsHelper::screenSize();
+    textNode->setPosition(screen.width / 2, screen.height / 2);
+    note.setVisible(true);
+    return textNode;
+}
+
+// ---- click mask -----------------------------------------------------------------------------------------------
+
+std::shared_ptr<GuideClickLayer> GuideClickLayer::create() {
+    auto layer = std::make_shared<GuideClickLayer>();
+    layer->init();
+    return layer;
+}
+
+void GuideClickLayer::init() {
+    setName("GuideClickLayer");
+    makeFullScreen(*this, {0, 0, 0, 0});
+    const auto screen = ViewsHelper::screenSize();
+    centre_ = {screen.width / 2, screen.height / 2};
+    note_ = loadNote();
+    if (note_) {
+        note_->setVisible(false);
+        addChild(note_, 2);
+    }
+    addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended) return;
+        if (inPort(getTouchBeganPosition()) && inPort(getTouchEndPosition())) finish(*this, callback_);
+    });
+}
+
+bool GuideClickLayer::inPort(engine::Vec2 p) const {
+    return std::abs(p.x - centre_.x) <= size_.width / 2 && std::abs(p.y - centre_.y) <= size_.height / 2;
+}
+
+void GuideClickLayer::placeMark() {
+    if (!mark_) {
+        mark_ = engine::Node::create();
+        mark_->setName("focusMark");
+        mark_->setScale(0.6f);
+        auto one = engine::Sprite::create("focusCircle1.png");
+        one->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 120)));
+        auto two = engine::Sprite::create("focusCircle2.png");
+        two->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, -180)));
+        auto three = engine::Sprite::create("focusCircle3.png");
+        three->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::CallFuncN::create([](engine::Node* n) {
+                n->setScale(1);
+                n->setOpacity(255);
+            }),
+            engine::Spawn::create(engine::FadeOut::create(2), engine::ScaleTo::create(2, 2)))));
+        for (const auto& s : {one, two, three}) mark_->addChild(s);
+        addChild(mark_, 1);
+    }
+    mark_->setPosition(centre_);
+}
+
+void GuideClickLayer::showFocus(engine::Rect port) {
+    centre_ = port.origin;
+    size_ = port.size;
+    placeMark();
+}
+
+void GuideClickLayer::setFocusPos(engine::Vec2 centre) {
+    centre_ = centre;
+    placeMark();
+}
+
+void GuideClickLayer::setFocusSize(engine::Size size) { size_ = size; }
+
+void GuideClickLayer::setGuideString(const std::string& text, float wrapWidth) {
+    if (note_) textNode_ = fillGuideNote(*note_, text, wrapWidth);
+}
+
+void GuideClickLayer::setTextPos(engine::Vec2 centre) {
+    if (textNode_) textNode_->setPosition(centre);
+}
+
+// ---- rectangle ------------------------------------------------------------------------------------------------
+
+std::shared_ptr<GuideRectangleLayer> GuideRectangleLayer::create(std::optional<engine::Rect> rect) {
+    auto layer = std::make_shared<GuideRectangleLayer>();
+    layer->rect_ = rect;
+    layer->init();
+    return layer;
+}
+
+void GuideRectangleLayer::init() {
+    setName("GuideRectangleLayer");
+    makeFullScreen(*this, {0, 0, 0, 0});
+    addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+        if (type == TouchEventType::Ended) finish(*this, callback_);
+    });
+}
+
+void GuideRectangleLayer::setRect(engine::Rect rect) {
+    if (rect_ && rect_->origin == rect.origin && rect_->size == rect.size) return;
+    rect_ = rect;
+}
+
+void GuideRectangleLayer::onEnter() {
+    Layout::onEnter();
+    if (outline_ || !rect_) return;
+    auto frame = engine::Scale9Sprite::create("GuideRectangle.png", engine::Rect{{20, 20}, {80, 80}});
+    frame->setContentSize(rect_->size);
+    frame->setPosition(rect_->origin.x + rect_->size.width / 2, rect_->origin.y + rect_->size.height / 2);
+    frame->setName("outline");
+    outline_ = frame;
+    addChild(frame, 1);
+}
+
+void GuideRectangleLayer::setText(const std::string& text, float wrapWidth) {
+    if (!note_) {
+        note_ = loadNote();
+        if (!note_) return;
+        addChild(note_, 2);
+    }
+    textNode_ = fillGuideNote(*note_, text, wrapWidth);
+}
+
+void GuideRectangleLayer::setTextPos(engine::Vec2 centre) {
+    if (textNode_) textNode_->setPosition(centre);
+}
+
+// ---- dialogue -------------------------------------------------------------------------------------------------
+
+std::shared_ptr<GuideDialogAssembly> GuideDialogAssembly::create(const std::string& text, int roleId) {
+    auto dialog = std::make_shared<GuideDialogAssembly>();
+    dialog->init(roleId);
+    dialog->setDialogString(text);
+    return dialog;
+}
+
+void GuideDialogAssembly::init(int roleId) {
+    setName("GuideDialogAssembly");
+    makeFullScreen(*this, {0, 0, 0, 255});
+    setOpacity(60);
+    setCascadeOpacityEnabled(false);
+    // A tap this early goes to the guide node beneath and is lost.
+    setTouchEnabled(false);
+    scheduleOnce([this](float) { setTouchEnabled(true); }, "touchDelay", kTouchDelay);
+    addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        finish(*this, callback_);
+    });
+
+    try {
+        window_ = engine::ui::LayoutReader::load("GuideDialogAssembly.csb");
+    } catch (const std::exception& e) {
+        engine::log().error("guide dialogue: {}", e.what());
+        window_ = engine::Node::create();
+    }
+    window_->setAnchorPoint({0, 0});
+    window_->setPosition(0, 0);
+    addChild(window_);
+    if (auto cycle = window_->findChildByName("cycle")) cycle->setScale(1.5f);
+    if (auto panel = window_->findChildByName("textPanel")) panel->setLocalZOrder(10);
+    if (auto voice = window_->findChildByName("voiceGraph")) voice->setLocalZOrder(11);
+
+    auto label = engine::Label::createWithSystemFont("", 24, {}, engine::TextHAlign::Center);
+    label->setMaxLineWidth(580);
+    label->setName("dialogText");
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(320, 130);
+    label_ = label;
+    window_->addChild(label, 10);
+
+    if (roleId == kSecretary) {
+        if (!window_->findChildByName("roleName")) {
+            auto name = engine::Label::createWithSystemFont(TT(20075).text(), 28);
+            name->setName("roleName");
+            name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+            name->setPosition(320, 278);
+            window_->addChild(name, 200);
+        }
+        auto icon = window_->findChildByName("icon");
+        const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{110, 230};
+        if (auto figure = SkeletonAnimation::instance().newCharactorAni(kSecretary)) {
+            figure->setName("speaker");
+            figure->setPosition(at);
+            figure->setAnimation(0, "Loop", true);
+            window_->addChild(figure, 2);
+        } else {
+            auto still = engine::Sprite::createWithSpriteFrameName("big_zi3.png");
+            still->setName("speaker");
+            still->setAnchorPoint({0.5f, 0});
+            still->setScale(2);
+            still->setPosition(at);
+            window_->addChild(still, -1);
+        }
+    }
+}
+
+void GuideDialogAssembly::setDialogString(const std::string& text) {
+    auto label = std::dynamic_pointer_cast<engine::Label>(label_);
+    if (!label) return;
+    label->setString(text);
+    const float height = label->getContentSize().height;
+    label->setPositionY(height <= 260 ? 130 : 260 - height / 2);
+}
+
+void GuideDialogAssembly::onEnter() {
+    Layout::onEnter();
+    if (!window_) return;
+    if (auto voice = window_->findChildByName("voiceGraph")) {
+        std::vector<std::string> frames;
+        for (int i = 1; i <= 8; ++i) frames.push_back("guide_voice" + std::to_string(i) + ".png");
+        voice->runAction(ViewsHelper::createAnimate(frames, 0.1f, 2147483647u));
+    }
+    if (auto one = window_->findChildByName("pic1")) one->runAction(pulse(50, 255, 2));
+    if (auto two = window_->findChildByName("pic2")) two->runAction(pulse(255, 50, 2));
+    if (auto cycle = window_->findChildByName("cycle"))
+        cycle->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 180)));
+}
+
+}  // namespace korvane

@@ -1,0 +1,80 @@
+// The outside fields' guide after a real device login against the test server with a player who has finished
+// no guide: "btnBase" switches to the outside view, whose first visit starts the guide with the secretary's
+// first dialogue on the guide node; its picture is drawn headless.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <set>
+
+#include "e2e/DeviceLogin.h"
+#include "engine/render/SdlRenderer.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideSteps.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+class GuideShotE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    testserver::TestServerOptions serverOptions() override {
+        auto o = DeviceLoginTest::serverOptions();
+        o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/guide.json";
+        return o;
+    }
+};
+
+engine::NodePtr guideNode() { return korvane::LayerManager::isGuideNode(); }
+
+TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::create(o);
+    ASSERT_NE(renderer, nullptr);
+    engine::Director::instance().setRenderer(renderer);
+    deviceLoginToHome();
+    ASSERT_TRUE(frames([] { return korvane::guideManager() != nullptr; }));
+    seconds(0.5f);
+    EXPECT_EQ(guideNode(), nullptr);  // the base view has no guide of its own
+    // The start-up popup, closed as a player would.
+    korvane::LayerManager::removeLayer("DailyBonusLayer");
+    if (auto popup = korvane::LayerManager::getModal("DailyBonusLayer")) popup->removeFromParent();
+
+    auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(korvane::LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(gw, nullptr);
+    auto display = std::dynamic_pointer_cast<korvane::HomeLayer>(gw->homeLayer);
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->btnBase, nullptr);
+    auto button = std::dynamic_pointer_cast<engine::ui::Widget>(display->btnBase);
+    ASSERT_NE(button, nullptr);
+    display->btnCallback(*button);
+    ASSERT_NE(guideNode(), nullptr);
+    EXPECT_EQ(*korvane::guideManager()->runningGuide(), "OutSide");
+    auto dialog = std::dynamic_pointer_cast<korvane::GuideDialogAssembly>(guideNode()->getChildByName(
+        "GuideDialogAssembly"));
+    ASSERT_NE(dialog, nullptr);
+    auto label = std::dynamic_pointer_cast<engine::Label>(dialog->label());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), korvane::TT(20144).text());
+    seconds(0.5f);
+
+    const std::string file = testsupport::shootFrame(*renderer, "guide_outside_first_step.png", [] {
+        engine::Director::instance().step(1.0f / 60);
+    });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    std::set<std::uint32_t> colours;
+    const auto* pixels = static_cast<const std::uint32_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; y += 7)
+        for (int x = 0; x < rgba->w; x += 7) colours.insert(pixels[y * (rgba->pitch / 4) + x]);
+    EXPECT_GT(colours.size(), 50u);  // not blank
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace

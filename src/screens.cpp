@@ -6,6 +6,7 @@
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Arena/StandIns.h"
+#include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
 #include "src/app/views/Chat/StandIns.h"
 #include "src/app/MyApp.h"
@@ -96,7 +97,7 @@ void registerScreens() {
     L::add<CommandLayer>("CommandLayer", kStandIn);
     L::add<TechnologyLayer>("TechnologyLayer", kStandIn);
     L::add<BuildFieldLayer>("BuildFieldLayer", kStandIn);
-    L::add<FactoryLayer>("FactoryLayer", kStandIn);
+    L::add<FactoryLayer>("FactoryLayer", "BuildingsLayer.csb");
     L::add<FactoryInfoLayer>("FactoryInfoLayer", kStandIn);
     L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);
     L::add<TechInfoLayer>("TechInfoLayer", kStandIn);

@@ -9,7 +9,6 @@ using WarehouseLayer = StandIn<"WarehouseLayer">;
 using CommandLayer = StandIn<"CommandLayer">;
 using TechnologyLayer = StandIn<"TechnologyLayer">;
 using BuildFieldLayer = StandIn<"BuildFieldLayer">;
-using FactoryInfoLayer = StandIn<"FactoryInfoLayer">;
 using UpSceretaryLayer = StandIn<"UpSceretaryLayer">;
 using TechInfoLayer = StandIn<"TechInfoLayer">;
 using TankFactoryLayer = StandIn<"TankFactoryLayer", true>;

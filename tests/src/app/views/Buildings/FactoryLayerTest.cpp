@@ -13,6 +13,7 @@
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -321,6 +322,27 @@ TEST_F(FactoryLayerTest, DemolitionAsksThenRemovesAndCallsBack) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].at(0).asInt(), 101);
     EXPECT_EQ(LayerManager::live("FactoryLayer"), nullptr);
+}
+
+// The information popup shows the table's build time (no VIP or refine bonus) and no resource cost.
+TEST_F(FactoryLayerTest, InformationPopupShowsTheNeedsAndTheRawTime) {
+    Player::instance().charInfo->mutable_vip()->set_level(9);
+    auto info = std::dynamic_pointer_cast<korvane::FactoryInfoLayer>(
+        LayerManager::createModal("FactoryInfoLayer", engine::Value::record({{"id", engine::Value(2)},
+                                                                             {"pos", engine::Value(3)}})));
+    ASSERT_NE(info, nullptr);
+    step(0);
+    auto label = [&](const std::string& name) { return info->child<engine::ui::Text>(name)->getString(); };
+    EXPECT_EQ(label("labTime"), korvane::UtilTools::formatTime(30));  // copper field, level 0 row
+    for (const char* need : {"labNeedI", "labNeedO", "labNeedC"}) EXPECT_EQ(label(need), "0") << need;
+    EXPECT_EQ(label("labTotalCu"), korvane::UtilTools::resFormat(50000));
+    EXPECT_EQ(label("labNeedLv"), "Lv.0");
+    EXPECT_EQ(label("labCurLv"), "Lv.10");
+    EXPECT_EQ(label("labCName"), TT(9105).text());
+    EXPECT_FALSE(info->child("labLevel")->isVisible());
+    EXPECT_EQ(info->description(), korvane::TF(21005, {TT(2201).text(), 2}).text());
+    tap(*info->child("Panel_1"));
+    EXPECT_EQ(info->getParent(), nullptr);
 }
 
 }  // namespace

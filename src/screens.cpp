@@ -6,6 +6,7 @@
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Arena/StandIns.h"
+#include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
@@ -97,7 +98,7 @@ void registerScreens() {
     L::add<WarehouseLayer>("WarehouseLayer", kStandIn);
     L::add<CommandLayer>("CommandLayer", kStandIn);
     L::add<TechnologyLayer>("TechnologyLayer", kStandIn);
-    L::add<BuildFieldLayer>("BuildFieldLayer", kStandIn);
+    L::add<BuildFieldLayer>("BuildFieldLayer", "BuildFieldLayer.csb");
     L::add<FactoryLayer>("FactoryLayer", "BuildingsLayer.csb");
     L::add<FactoryInfoLayer>("FactoryInfoLayer", "BuildInfoLayer.csb");
     L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);

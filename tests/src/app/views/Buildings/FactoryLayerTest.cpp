@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/LayerManager.h"
@@ -343,6 +345,55 @@ TEST_F(FactoryLayerTest, InformationPopupShowsTheNeedsAndTheRawTime) {
     EXPECT_EQ(info->description(), korvane::TF(21005, {TT(2201).text(), 2}).text());
     tap(*info->child("Panel_1"));
     EXPECT_EQ(info->getParent(), nullptr);
+}
+
+// The chooser builds only with a free builder, and takes only the answer for its own plot after its request.
+TEST_F(FactoryLayerTest, FieldChooserChecksBuildersAndTakesItsOwnAnswer) {
+    std::vector<engine::ValueList> calls;
+    auto cb = engine::Value(engine::ValueCallable([&](const engine::ValueList& a) {
+        calls.push_back(a);
+        return engine::Value();
+    }));
+    auto open = [&] {
+        auto c = std::dynamic_pointer_cast<korvane::BuildFieldLayer>(LayerManager::createLayer(
+            "BuildFieldLayer", nullptr, engine::Value::record({{"posid", engine::Value(9)}, {"callback", cb}})));
+        step(0);
+        return c;
+    };
+    auto buildButton = [](const korvane::BuildFieldLayer& c, int row) {
+        auto list = c.child<engine::ui::ListView>("lvBuildField");
+        return std::dynamic_pointer_cast<engine::ui::Button>(
+            list->getItems().at(static_cast<std::size_t>(row - 1))->findChildByName("btnBuild"));
+    };
+    // One seat, one upgrade running: the seat offer, nothing sent.
+    Player::instance().charInfo->set_buildingworkercount(1);
+    busy(103, 100);
+    auto chooser = open();
+    ASSERT_NE(chooser, nullptr);
+    // Before any build tap an added building changes nothing.
+    raise(svr::S2C_BUILDING_ADDED, {engine::Value(1), engine::Value(300), engine::Value(0), engine::Value(9)});
+    EXPECT_NE(LayerManager::live("BuildFieldLayer"), nullptr);
+    tap(*buildButton(*chooser, 2));
+    EXPECT_TRUE(sent.empty());
+    std::shared_ptr<korvane::Popup11> offer;
+    for (const auto& child : chooser->getChildren())
+        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(child)) offer = p;
+    ASSERT_NE(offer, nullptr);  // VIP 2 allows another seat
+    offer->cancel();
+    step(0.5f);
+
+    Player::instance().charInfo->set_buildingworkercount(2);
+    tap(*buildButton(*chooser, 2));
+    ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_ADD});
+    EXPECT_FALSE(buildButton(*chooser, 2)->isEnabled());
+    // Another plot's building is not this chooser's answer.
+    raise(svr::S2C_BUILDING_ADDED, {engine::Value(2), engine::Value(300), engine::Value(0), engine::Value(4)});
+    EXPECT_TRUE(calls.empty());
+    raise(svr::S2C_BUILDING_ADDED, {engine::Value(2), engine::Value(301), engine::Value(0), engine::Value(9)});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].at(0).asInt(), 2);
+    EXPECT_EQ(calls[0].at(1).asInt(), 9);
+    EXPECT_EQ(LayerManager::live("BuildFieldLayer"), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // building and removing a field through the screens' callbacks, name tags and the zoom limits.
 #include <gtest/gtest.h>
 
+#include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 
 #include "engine/platform/UserDefault.h"
@@ -183,10 +184,11 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     advance(0.3f);
     EXPECT_TRUE(sounds.empty());
     ASSERT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "BuildFieldLayer"}));
-    auto args = standIn("BuildFieldLayer")->args();
-    EXPECT_EQ(args["posid"].asInt(), 3);
+    auto chooser = std::dynamic_pointer_cast<korvane::BuildFieldLayer>(LayerManager::live("BuildFieldLayer"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->posid(), 3);
     with(c, 2, 130, 3, 1);
-    args["callback"].call({2, 3});
+    chooser->callback().call({2, 3});
     const auto& plot = out->fields()[2];
     EXPECT_TRUE(plot.build);
     EXPECT_EQ(plot.instId, 130);
@@ -195,7 +197,7 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     EXPECT_TRUE(hasChild(*plot.btn, "smokegui1"));
 
     // A screen answering after the view was replaced reaches nothing.
-    const auto late = args["callback"];
+    const auto late = chooser->callback();
     std::weak_ptr<OutSideLayer> old = out;
     enterOutside(record(13));
     ASSERT_TRUE(old.expired());

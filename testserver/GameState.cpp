@@ -95,7 +95,8 @@ const BuildingState* PlayerState::buildingAt(int type, int positionId) const {
 }
 
 int PlayerState::busyWorkers() const {
-    return static_cast<int>(std::count_if(buildings.begin(), buildings.end(), [](const auto& b) { return b.upgrading(); }));
+    return static_cast<int>(
+        std::count_if(buildings.begin(), buildings.end(), [](const auto& b) { return b.upgrading(); }));
 }
 
 int PlayerState::commandCenterLevel() const {

@@ -34,7 +34,9 @@ double realSeconds(const PlayerState& s, const json& row) {
 }
 
 // One gold for every started minute.
-std::int64_t goldOfSeconds(double seconds) { return seconds <= 0 ? 0 : static_cast<std::int64_t>(std::ceil(seconds / 60)); }
+std::int64_t goldOfSeconds(double seconds) {
+    return seconds <= 0 ? 0 : static_cast<std::int64_t>(std::ceil(seconds / 60));
+}
 
 std::optional<int> intValue(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
@@ -63,7 +65,8 @@ void spendGold(Turn& t, std::int64_t price) {
 void startUpgrade(Turn& t, BuildingState& b, const json& row) {
     b.startMs = t.nowMs;
     b.endMs = t.nowMs + static_cast<std::int64_t>(realSeconds(t.state, row) * 1000);
-    t.send("S2C_BUILDING_UPGRADE_STARTED", {{"values", {{{"id", b.instId}, {"value", b.startMs}}, {{"value", b.endMs}}}}});
+    t.send("S2C_BUILDING_UPGRADE_STARTED",
+           {{"values", {{{"id", b.instId}, {"value", b.startMs}}, {{"value", b.endMs}}}}});
 }
 
 void finish(Turn& t, BuildingState& b) {

@@ -57,7 +57,8 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
             rich->showStringSimpleStyle(description_);
         }
     }
-    if (auto t = child<Text>("labTime")) t->setString(UtilTools::formatTime(static_cast<double>(field(row, "reqTime"))));
+    if (auto t = child<Text>("labTime"))
+        t->setString(UtilTools::formatTime(static_cast<double>(field(row, "reqTime"))));
     if (auto t = child<Text>("labName"))
         t->setString(config && config->contains("name") && (*config)["name"].is_string()
                          ? (*config)["name"].get<std::string>()

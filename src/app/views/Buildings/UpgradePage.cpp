@@ -196,7 +196,8 @@ void UpgradePage::refreshUpgradeConditonAndTitle() {
     for (const auto& [label, value] : numbers)
         if (auto t = node<Text>(label)) t->setString(UtilTools::resFormat(static_cast<double>(value)));
     if (auto t = node<Text>("labTime"))
-        t->setString(UtilTools::formatTime(std::floor(UtilTools::getRealNeedTime(static_cast<double>(field(r, "reqTime"))))));
+        t->setString(UtilTools::formatTime(
+            std::floor(UtilTools::getRealNeedTime(static_cast<double>(field(r, "reqTime"))))));
 
     commandLevel_ = commandLevel < needCommand;
     markRow("labCName", "labNeedLv", "imgLvTrue", "btnAddCLV", !commandLevel_);
@@ -270,9 +271,11 @@ void UpgradePage::onButton(const std::string& name) {
     } else if (name == "btnAddCLV") {
         openCommandCenter();
     } else if (name == "btnAddResI" || name == "btnAddResO" || name == "btnAddResC") {
-        const int buff = name == "btnAddResI" ? BT::IronFactory : name == "btnAddResO" ? BT::OilFactory : BT::CopperFactory;
-        LayerManager::createModal("UseResLayer", engine::Value::record({{"buffid", engine::Value(buff)},
-                                                                        {"bufftype", engine::Value(UtilTools::resType::RESBUILDING)}}));
+        const int buff = name == "btnAddResI"   ? BT::IronFactory
+                         : name == "btnAddResO" ? BT::OilFactory
+                                                : BT::CopperFactory;
+        const engine::Value kind(UtilTools::resType::RESBUILDING);
+        LayerManager::createModal("UseResLayer", engine::Value::record({{"buffid", engine::Value(buff)}, {"bufftype", kind}}));
     }
 }
 

@@ -275,7 +275,8 @@ void UpgradePage::onButton(const std::string& name) {
                          : name == "btnAddResO" ? BT::OilFactory
                                                 : BT::CopperFactory;
         const engine::Value kind(UtilTools::resType::RESBUILDING);
-        LayerManager::createModal("UseResLayer", engine::Value::record({{"buffid", engine::Value(buff)}, {"bufftype", kind}}));
+        LayerManager::createModal("UseResLayer",
+                                  engine::Value::record({{"buffid", engine::Value(buff)}, {"bufftype", kind}}));
     }
 }
 

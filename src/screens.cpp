@@ -6,6 +6,9 @@
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Arena/StandIns.h"
+#include "src/app/views/Buildings/BuildFieldLayer.h"
+#include "src/app/views/Buildings/FactoryInfoLayer.h"
+#include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
 #include "src/app/views/Chat/StandIns.h"
 #include "src/app/MyApp.h"
@@ -97,9 +100,9 @@ void registerScreens() {
     L::add<WarehouseLayer>("WarehouseLayer", kStandIn);
     L::add<CommandLayer>("CommandLayer", kStandIn);
     L::add<TechnologyLayer>("TechnologyLayer", kStandIn);
-    L::add<BuildFieldLayer>("BuildFieldLayer", kStandIn);
-    L::add<FactoryLayer>("FactoryLayer", kStandIn);
-    L::add<FactoryInfoLayer>("FactoryInfoLayer", kStandIn);
+    L::add<BuildFieldLayer>("BuildFieldLayer", "BuildFieldLayer.csb");
+    L::add<FactoryLayer>("FactoryLayer", "BuildingsLayer.csb");
+    L::add<FactoryInfoLayer>("FactoryInfoLayer", "BuildInfoLayer.csb");
     L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);
     L::add<TechInfoLayer>("TechInfoLayer", kStandIn);
     L::add<TankFactoryLayer>("TankFactoryLayer", kStandIn);

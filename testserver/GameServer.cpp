@@ -2,6 +2,8 @@
 
 #include <array>
 #include <deque>
+#include <future>
+#include <map>
 #include <set>
 
 #include <asio.hpp>
@@ -45,6 +47,13 @@ struct GameServer::Impl {
     std::thread thread;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::set<std::shared_ptr<Conn>> conns;  // touched on the server thread only
+
+    struct Game {
+        PlayerState state;
+        std::unique_ptr<asio::steady_timer> timer;  // the earliest end of the account's jobs
+    };
+    mutable std::mutex gamesMutex;  // the server thread writes, tests read
+    std::map<std::string, Game> games;  // by passport
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -142,11 +151,84 @@ struct GameServer::Impl {
         std::optional<Account> account;
         if (c->passport) account = accounts.find(*c->passport);
         try {
-            EncodedMessage e = encodeScenarioMessage(m, account);
+            EncodedMessage e = m.message == "S2C_ENTERGAMERET" && account && account->character
+                                   ? encodeScenarioMessage(enterGameFromState(m, *account), account)
+                                   : encodeScenarioMessage(m, account);
             write(c, native::encodeFrame(static_cast<std::uint32_t>(e.id), e.body));
         } catch (const std::exception& ex) {
             engine::log().error("testserver: {}", ex.what());
         }
+    }
+
+    static std::int64_t nowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+
+    // The first enter-game record of an account seeds its state; later ones show the state.
+    ScenarioMessage enterGameFromState(ScenarioMessage m, const Account& account) {
+        substituteScenarioBody(m.body, account);
+        if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
+        json& record = m.body["enterGameChar"];
+        {
+            std::lock_guard lock(gamesMutex);
+            auto [it, fresh] = games.try_emplace(account.passport);
+            if (fresh) it->second.state = PlayerState::fromEnterGame(record);
+            else it->second.state.applyTo(record);
+        }
+        armTimer(account.passport);
+        return m;
+    }
+
+    void sendToAccount(const std::string& passport, const std::vector<ScenarioMessage>& out) {
+        auto all = conns;
+        for (const auto& c : all)
+            if (c->passport == passport)
+                for (const ScenarioMessage& m : out) sendMessage(c, m);
+    }
+
+    // Runs an area's handler on the account's state; false when the request has none or no state yet.
+    bool answerFromState(const std::shared_ptr<Conn>& c, const ReceivedMessage& r) {
+        const AreaHandlers::Handler* handler = AreaHandlers::all().find(r.name);
+        if (!handler || !c->passport) return false;
+        std::vector<ScenarioMessage> out;
+        {
+            std::lock_guard lock(gamesMutex);
+            auto it = games.find(*c->passport);
+            if (it == games.end()) return false;
+            Turn turn{it->second.state, nowMs(), {}};
+            (*handler)(r.json, turn);
+            out = std::move(turn.out);
+        }
+        for (const ScenarioMessage& m : out) sendMessage(c, m);
+        armTimer(*c->passport);
+        return true;
+    }
+
+    void armTimer(const std::string& passport) {
+        std::lock_guard lock(gamesMutex);
+        auto it = games.find(passport);
+        if (it == games.end()) return;
+        Game& game = it->second;
+        if (!game.timer) game.timer = std::make_unique<asio::steady_timer>(io);
+        game.timer->cancel();
+        const auto due = AreaHandlers::all().nextDue(game.state);
+        if (!due) return;
+        game.timer->expires_after(std::chrono::milliseconds(std::max<std::int64_t>(0, *due - nowMs())));
+        game.timer->async_wait([this, passport](const asio::error_code& e) {
+            if (e) return;
+            std::vector<ScenarioMessage> out;
+            {
+                std::lock_guard lock(gamesMutex);
+                auto found = games.find(passport);
+                if (found == games.end()) return;
+                Turn turn{found->second.state, nowMs(), {}};
+                AreaHandlers::all().runDue(turn);
+                out = std::move(turn.out);
+            }
+            sendToAccount(passport, out);
+            armTimer(passport);
+        });
     }
 
     ReceivedMessage parse(int connection, int id, std::string body) {
@@ -205,6 +287,8 @@ struct GameServer::Impl {
             c->passport = account->passport;
             if (firstLogin) startPushes(c);
         }
+
+        if (answerFromState(c, r)) return;
 
         std::optional<Account> account;
         if (c->passport) account = accounts.find(*c->passport);
@@ -270,6 +354,11 @@ void GameServer::stop() {
         impl_->acceptPause.cancel();
         auto conns = impl_->conns;
         for (const auto& c : conns) impl_->close(c);
+        {
+            std::lock_guard lock(impl_->gamesMutex);
+            for (auto& [passport, game] : impl_->games)
+                if (game.timer) game.timer->cancel();
+        }
         impl_->work.reset();
     });
     impl_->thread.join();
@@ -311,6 +400,32 @@ void GameServer::closeAcceptor() {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
     });
+}
+
+std::optional<PlayerState> GameServer::playerState(const std::string& passport) const {
+    std::lock_guard lock(impl_->gamesMutex);
+    const auto it = impl_->games.find(passport);
+    if (it == impl_->games.end()) return std::nullopt;
+    return it->second.state;
+}
+
+void GameServer::editPlayerState(const std::string& passport, std::function<void(PlayerState&)> edit) {
+    // On the server thread, and waited for, so that a request sent afterwards meets the edited state.
+    std::promise<void> done;
+    impl_->onServerThread([this, &passport, &edit, &done] {
+        bool found = false;
+        {
+            std::lock_guard lock(impl_->gamesMutex);
+            const auto it = impl_->games.find(passport);
+            if (it != impl_->games.end()) {
+                edit(it->second.state);
+                found = true;
+            }
+        }
+        if (found) impl_->armTimer(passport);
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 std::vector<ReceivedMessage> GameServer::received() const {

@@ -1,6 +1,7 @@
 #pragma once
-// The game server on loopback TCP with the game's framing. Answers requests from a scenario, pushes
-// messages on a timer or on demand, and records every message it receives, parsed.
+// The game server on loopback TCP with the game's framing. Answers requests from a scenario or, for the
+// requests an area handles, from the player's state (testserver/GameState.h); pushes messages on a timer
+// or on demand, and records every message it receives, parsed.
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testserver/Accounts.h"
+#include "testserver/GameState.h"
 #include "testserver/Scenario.h"
 
 namespace testserver {
@@ -42,6 +44,12 @@ public:
     const std::string& address() const { return bindAddress_; }
 
     void setScenario(Scenario scenario);
+
+    // The account's game state; none before its first enter-game record went out.
+    std::optional<PlayerState> playerState(const std::string& passport) const;
+    // Changes the account's state, once seeded, on the server thread and rearms its timer; returns when done.
+    // Needs a running server.
+    void editPlayerState(const std::string& passport, std::function<void(PlayerState&)> edit);
 
     // To every open connection. push() takes a message name and a body in JSON form (null: no body).
     void push(const std::string& message, const nlohmann::json& body = nullptr);

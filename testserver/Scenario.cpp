@@ -117,6 +117,8 @@ std::filesystem::path Scenario::defaultFile() {
     return std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / "scenarios" / "default.json";
 }
 
+void substituteScenarioBody(json& body, const std::optional<Account>& account) { substitute(body, account); }
+
 EncodedMessage encodeScenarioMessage(const ScenarioMessage& m, const std::optional<Account>& account) {
     const korvane::proto::MessageId& id = requireId(m.message, Direction::ServerMessage);
     EncodedMessage out{id.id, {}};

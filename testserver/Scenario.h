@@ -66,5 +66,7 @@ struct EncodedMessage {
     std::string body;
 };
 EncodedMessage encodeScenarioMessage(const ScenarioMessage& m, const std::optional<Account>& account);
+// Replaces the account's placeholders ("${cid}", "${now+N}", ...) in a body, as encoding does.
+void substituteScenarioBody(nlohmann::json& body, const std::optional<Account>& account);
 
 }  // namespace testserver

@@ -8,9 +8,6 @@ namespace korvane {
 using WarehouseLayer = StandIn<"WarehouseLayer">;
 using CommandLayer = StandIn<"CommandLayer">;
 using TechnologyLayer = StandIn<"TechnologyLayer">;
-using BuildFieldLayer = StandIn<"BuildFieldLayer">;
-using FactoryLayer = StandIn<"FactoryLayer">;
-using FactoryInfoLayer = StandIn<"FactoryInfoLayer">;
 using UpSceretaryLayer = StandIn<"UpSceretaryLayer">;
 using TechInfoLayer = StandIn<"TechInfoLayer">;
 using TankFactoryLayer = StandIn<"TankFactoryLayer", true>;

@@ -4,6 +4,8 @@
 // finish.
 #include <gtest/gtest.h>
 
+#include "src/app/views/Buildings/FactoryLayer.h"
+
 #include <map>
 #include <set>
 
@@ -64,9 +66,11 @@ TEST_F(BaseLayerTest, SecondStorageRefusesBelowLevel13AndOpensUnbuiltAt13) {
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});  // the blink comes first
     advance(0.2f);
     ASSERT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "FactoryLayer"}));
-    auto args = standIn("FactoryLayer")->args();
-    EXPECT_EQ(args["level"].asText(), "0");
-    EXPECT_EQ(args["posId"].asInt(), 8);
+    // The site's level label text "0" opens the page at level 0.
+    auto page = std::dynamic_pointer_cast<korvane::FactoryLayer>(LayerManager::live("FactoryLayer"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->currentLevel(), 0);
+    EXPECT_EQ(page->posId(), 8);
 }
 
 TEST_F(BaseLayerTest, UpgradeArrowNeedsResourcesNoRunningUpgradeAndALevelBelow70) {

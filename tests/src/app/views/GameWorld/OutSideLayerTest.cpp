@@ -2,6 +2,9 @@
 // building and removing a field through the screens' callbacks, name tags and the zoom limits.
 #include <gtest/gtest.h>
 
+#include "src/app/views/Buildings/BuildFieldLayer.h"
+#include "src/app/views/Buildings/FactoryLayer.h"
+
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Touch.h"
@@ -164,12 +167,13 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     advance(0.3f);
     EXPECT_EQ(sounds, Names{"click"});
     ASSERT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "FactoryLayer"}));
-    auto args = standIn("FactoryLayer")->args();
-    EXPECT_EQ(args["instId"].asInt(), 101);
-    EXPECT_EQ(args["posId"].asInt(), 1);
-    EXPECT_EQ(args["id"].asInt(), 1);
-    EXPECT_EQ(args["level"].asInt(), 2);
-    args["callback"].call({101});  // the screen removed the field
+    auto page = std::dynamic_pointer_cast<korvane::FactoryLayer>(LayerManager::live("FactoryLayer"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->instId(), 101);
+    EXPECT_EQ(page->posId(), 1);
+    EXPECT_EQ(page->buildingType(), 1);
+    EXPECT_EQ(page->currentLevel(), 2);
+    page->callback().call({101});  // the screen removed the field
     EXPECT_FALSE(out->fields()[0].build);
     LayerManager::removeAllLayers();
 
@@ -180,10 +184,11 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     advance(0.3f);
     EXPECT_TRUE(sounds.empty());
     ASSERT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "BuildFieldLayer"}));
-    args = standIn("BuildFieldLayer")->args();
-    EXPECT_EQ(args["posid"].asInt(), 3);
+    auto chooser = std::dynamic_pointer_cast<korvane::BuildFieldLayer>(LayerManager::live("BuildFieldLayer"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->posid(), 3);
     with(c, 2, 130, 3, 1);
-    args["callback"].call({2, 3});
+    chooser->callback().call({2, 3});
     const auto& plot = out->fields()[2];
     EXPECT_TRUE(plot.build);
     EXPECT_EQ(plot.instId, 130);
@@ -192,7 +197,7 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     EXPECT_TRUE(hasChild(*plot.btn, "smokegui1"));
 
     // A screen answering after the view was replaced reaches nothing.
-    const auto late = args["callback"];
+    const auto late = chooser->callback();
     std::weak_ptr<OutSideLayer> old = out;
     enterOutside(record(13));
     ASSERT_TRUE(old.expired());

@@ -1,0 +1,95 @@
+#pragma once
+// The building upgrade page that the building screens open on: picture, name and level, the next level's
+// time, the requirement table (command centre, iron, oil, copper) and the buttons that upgrade, upgrade
+// for gold, give up, speed up and demolish. The page checks a tap, sends one request under the wait mask
+// and redraws only when the server's event for its own building arrives. What the member screens do
+// differently is data (UpgradePageRules); FactoryLayer is the first member.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Value.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/views/ViewBase.h"
+#include "src/event/EventDispatcher.h"
+
+namespace korvane {
+
+struct UpgradePageRules {
+    std::string screenName;              // the registry's name, also the guide of the help button
+    int resourceRefusalText = 9911;      // level-up with a resource row unmet
+    int goldAtCommandLevelText = 9912;   // gold upgrade at or above the command centre's level; 0: no test
+    bool freeSpeedupAtBoundary = false;  // free while remaining <= free time (else <)
+    int rowLevelAtZero = 1;              // the upgrade row a level-0 site reads
+    bool emptyBarWhenDue = true;         // the bar empties when the countdown reaches zero
+};
+
+class UpgradePage : public FullScreenPageBase {
+public:
+    static constexpr float kTickSeconds = 0.1f;
+
+    UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args);
+
+    int currentLevel() const { return currentLevel_; }
+    int instId() const { return instId_; }
+    int posId() const { return posId_; }
+    int buildingType() const { return id_; }
+    const engine::Value& callback() const { return callback_; }
+    std::int64_t endTime() const { return endTime_; }
+    int costGold() const { return costGold_; }
+    bool upgrading() const { return upgrading_; }
+    std::string pageName() const override { return rules_.screenName; }
+
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    void onButton(const std::string& name) override;
+    // The upgrade row the requirement table reads; null at the maximum level.
+    const nlohmann::json* requirementRow() const;
+    // Members add their own tail (description, demolition) through these.
+    virtual void afterRefresh() {}
+    virtual void onLevelUpPassed();
+    virtual void onUpgradeFinishedHere() {}
+    virtual void setUpgradingState(bool on);
+    // The end of a member's opening: requirement refresh, the upgrading state, the tick, the help button.
+    void start();
+    void refreshUpgradeConditonAndTitle();
+    void tick();
+    void notice(int textId);
+    void close();
+    bool atMaxLevel() const;
+    template <class T>
+    std::shared_ptr<T> node(const std::string& name) const {
+        return child<T>(name);
+    }
+
+    UpgradePageRules rules_;
+    int currentLevel_ = 0;
+    int instId_ = 0;
+    int posId_ = 0;
+    int id_ = 0;
+    engine::Value callback_;
+    std::int64_t endTime_ = 0;
+    std::int64_t upgradeTotalTime_ = 0;
+    int costGold_ = 0;
+    bool commandLevel_ = false;
+    bool noTouch_ = false;
+    bool upgrading_ = false;
+
+private:
+    void levelUp();
+    void goldUpgrade();
+    void giveUp();
+    void speedUp();
+    void openCommandCenter();
+    void onStarted(EventDispatcher&, const EventDispatcher::Args& a);
+    void onFinished(EventDispatcher&, const EventDispatcher::Args& a);
+    void onCanceled(EventDispatcher&, const EventDispatcher::Args& a);
+    void onSpeedup(EventDispatcher&, const EventDispatcher::Args& a);
+    void onResources(EventDispatcher&, const EventDispatcher::Args& a);
+    void markRow(const std::string& nameLabel, const std::string& needLabel, const std::string& mark,
+                 const std::string& addButton, bool met);
+};
+
+}  // namespace korvane

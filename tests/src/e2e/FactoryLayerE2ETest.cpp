@@ -1,0 +1,89 @@
+// The upgrade page of the default player's iron field, reached as a player would: device login against the
+// test server, the outside fields, the first plot's page; drawn headless to a picture.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/views/Buildings/FactoryLayer.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/GameWorld/OutSideLayer.h"
+#include "src/app/views/LayerManager.h"
+#include "support/Screenshot.h"
+#include "tests/src/e2e/DeviceLogin.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+class FactoryLayerE2ETest : public e2etest::DeviceLoginTest {};
+
+// Share of pixels unlike the top-left one, 0 for a picture of few colours.
+double busyShare(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
+    const int stride = rgba->pitch / 4;
+    std::size_t differ = 0, colours = 0;
+    std::uint32_t last = px[0];
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const auto p = px[y * stride + x];
+            if (p != px[0]) ++differ;
+            if (p != last) ++colours;
+            last = p;
+        }
+    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
+    SDL_FreeSurface(rgba);
+    return colours > 100 ? share : 0;
+}
+
+TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    deviceLoginToHome();
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    // The start-up popups are not what this picture is about.
+    LayerManager::popChain().stop();
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    seconds(0.1f);
+
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+    // What "btnBase" of the heads-up display does.
+    LayerManager::changeScene(korvane::SceneType::kOutSide);
+    seconds(0.5f);
+    ASSERT_NE(world->outSideLayer, nullptr);
+    ASSERT_TRUE(world->outSideLayer->isVisible());
+    const auto& plot = world->outSideLayer->fields().at(0);
+    ASSERT_EQ(plot.instId, 101);
+    // The page as the plot opens it (the plot's own tap is covered by the outside view's tests).
+    LayerManager::createLayer("FactoryLayer", nullptr,
+                              engine::Value::record({{"level", engine::Value(plot.level)},
+                                                     {"instId", engine::Value(plot.instId)},
+                                                     {"posId", engine::Value(1)},
+                                                     {"id", engine::Value(plot.id)}}));
+    seconds(0.6f);
+
+    auto page = std::dynamic_pointer_cast<korvane::FactoryLayer>(LayerManager::live("FactoryLayer"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->instId(), 101);
+    EXPECT_EQ(page->currentLevel(), 2);
+    EXPECT_EQ(page->child<engine::ui::Text>("labLevel")->getString(), "(Lv.2)");
+
+    const std::string file = testsupport::shootFrame(*r, "factory_layer_iron.png", [&] { seconds(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);
+    SDL_FreeSurface(s);
+    engine::Director::instance().reset();
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The game server answers building requests from the player's state: what is spent, timers that end,
+// what is granted, and requests it refuses (no answer at all).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <google/protobuf/message.h>
+
+#include "native/Msg.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "testserver/TestServer.h"
+#include "tests/native/Pump.h"
+
+namespace {
+
+using namespace korvane::proto;
+using testserver::BuildingState;
+using testserver::PlayerState;
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class GameStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        server.accounts().createCharacter(passport, "Steel", 1);
+        msg.setPortalHandler([this](const std::string& command, const std::string&) {
+            if (command != "ServerConnected") return;
+            LoginProto login;
+            login.set_loginsession(server.accounts().openSession(passport));
+            msg.SendMessage(svr::C2S_LOGIN, login.SerializeAsString());
+        });
+        msg.setReceiveHandler([this](int id, const std::string& body) { got.emplace_back(id, body); });
+        enter = connect();
+    }
+
+    EnterGameRetProto connect() {
+        msg.SetSessionId("s", "unused");
+        msg.ConnectGameServer("127.0.0.1", server.game().port());
+        EnterGameRetProto e;
+        EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() > seen; }));
+        if (got.size() > seen && got[seen].first == svr::S2C_ENTERGAMERET) e.ParseFromString(got[seen].second);
+        seen = got.size();
+        return e;
+    }
+
+    // Sends a request and returns the ids and bodies of the answers, up to the ACK of a marker request
+    // sent right after it (the server answers in order, so nothing of the first comes later).
+    std::vector<std::pair<int, std::string>> ask(int id, const google::protobuf::Message* body = nullptr) {
+        msg.SendMessage(id, body ? body->SerializeAsString() : std::string());
+        msg.SendMessage(svr::C2S_CLIENT_ENTERGAME_SUCCEEDED);
+        EXPECT_TRUE(nettest::pumpUntil(msg, [&] {
+            for (std::size_t i = seen; i < got.size(); ++i)
+                if (got[i].first == svr::S2C_ACK) return true;
+            return false;
+        }));
+        std::vector<std::pair<int, std::string>> out;
+        while (seen < got.size() && got[seen].first != svr::S2C_ACK) out.push_back(got[seen++]);
+        ++seen;
+        return out;
+    }
+
+    auto askFor(int id, int value) {
+        IntValueProto v;
+        v.set_value(value);
+        return ask(id, &v);
+    }
+
+    static std::vector<int> ids(const std::vector<std::pair<int, std::string>>& answers) {
+        std::vector<int> out;
+        for (const auto& a : answers) out.push_back(a.first);
+        return out;
+    }
+
+    template <class M>
+    static M body(const std::pair<int, std::string>& answer) {
+        M m;
+        EXPECT_TRUE(m.ParseFromString(answer.second));
+        return m;
+    }
+
+    PlayerState state() { return server.game().playerState(passport).value(); }
+    BuildingState building(int instId) { return *state().building(instId); }
+    void edit(const std::function<void(PlayerState&)>& f) { server.game().editPlayerState(passport, f); }
+
+    testserver::TestServer server;
+    native::Msg msg;
+    std::string passport = server.accounts().deviceLogin("device-28").passport;
+    std::vector<std::pair<int, std::string>> got;
+    std::size_t seen = 0;
+    EnterGameRetProto enter;
+};
+
+TEST_F(GameStateTest, SeededFromTheEnterGameRecord) {
+    const PlayerState s = state();
+    EXPECT_EQ(s.iron, 50000);
+    EXPECT_EQ(s.gold1, 500);
+    EXPECT_EQ(s.workerSeats, 2);
+    EXPECT_EQ(s.vip, 2);
+    EXPECT_EQ(s.busyWorkers(), 2);  // instances 2 and 103
+    EXPECT_EQ(s.commandCenterLevel(), 10);
+    EXPECT_EQ(building(101).level, 2);
+}
+
+TEST_F(GameStateTest, SeatBoughtThenUpgradeSpendsStartsAndIsSpedUpForFree) {
+    // Both seats are busy: the upgrade is refused, a seat is bought for 1 gold.
+    EXPECT_TRUE(askFor(svr::C2S_BUILDING_START_UPGRADE, 101).empty());
+    auto seat = ask(svr::C2S_BUY_BUILDING_WORKER_COUNT);
+    ASSERT_EQ(ids(seat), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_BUY_BUILDING_WORKER_COUNT}));
+    EXPECT_EQ(body<IntValueProto>(seat[0]).value(), 499);
+    EXPECT_EQ(body<IntValueProto>(seat[1]).value(), 3);
+
+    // Level 2 of an iron field costs 900 iron, 900 oil, 450 copper and 270 s, shortened by
+    // building refine 1 and VIP 2 to 270 / 1.25 = 216 s.
+    auto started = askFor(svr::C2S_BUILDING_START_UPGRADE, 101);
+    ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_BUILDING_UPGRADE_STARTED}));
+    const auto res = body<LongValuesProto>(started[0]);
+    ASSERT_EQ(res.values_size(), 5);
+    EXPECT_EQ(res.values(0), 49100);  // iron
+    EXPECT_EQ(res.values(1), 49550);  // copper
+    EXPECT_EQ(res.values(2), 49100);  // oil
+    const auto times = body<VariableValuesProto>(started[1]);
+    ASSERT_EQ(times.values_size(), 2);
+    EXPECT_EQ(times.values(0).id(), 101);
+    EXPECT_EQ(times.values(1).value() - times.values(0).value(), 216000);
+
+    // 216 s is within VIP 2's 11 free minutes.
+    auto sped = askFor(svr::C2S_BUILDING_SPEEDUP_UPGRADE, 101);
+    ASSERT_EQ(ids(sped), (std::vector<int>{svr::S2C_SPEEDUP_SUCCEEDED, svr::S2C_BUILDING_UPGRADE_FINISHED}));
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[0]).target(), 101);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[0]).speeduptype(), 1);
+    EXPECT_EQ(body<VariableValueProto>(sped[1]).id(), 101);
+    EXPECT_EQ(body<VariableValueProto>(sped[1]).value(), 3);
+    EXPECT_FALSE(building(101).upgrading());
+
+    // A reconnect shows what was spent and built.
+    msg.Disconnect();
+    const auto again = connect().entergamechar();
+    EXPECT_EQ(again.ironres(), 49100);
+    EXPECT_EQ(again.gold1(), 499);
+    EXPECT_EQ(again.buildingworkercount(), 3);
+    bool found = false;
+    for (const auto& b : again.buildings().buildings())
+        if (b.instid() == 101) found = (b.level() == 3);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GameStateTest, GivingUpReturnsWhatWasSpent) {
+    edit([](PlayerState& s) { s.workerSeats = 3; });
+    ASSERT_EQ(askFor(svr::C2S_BUILDING_START_UPGRADE, 104).size(), 2u);
+    auto canceled = askFor(svr::C2S_BUILDING_CANCEL_UPGRADE, 104);
+    ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_BUILDING_UPGRADE_CANCELED}));
+    EXPECT_EQ(body<LongValuesProto>(canceled[0]).values(0), 50000);
+    EXPECT_EQ(body<VariableValueProto>(canceled[1]).id(), 104);
+    EXPECT_EQ(state().iron, 50000);
+    EXPECT_FALSE(building(104).upgrading());
+}
+
+TEST_F(GameStateTest, AnUpgradeThatEndsIsPushedAsFinished) {
+    const std::int64_t end = nowMs() + 100;
+    edit([&](PlayerState& s) { s.building(103)->endMs = end; });
+    ASSERT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() > seen; }));
+    ASSERT_EQ(got[seen].first, svr::S2C_BUILDING_UPGRADE_FINISHED);
+    const auto finished = body<VariableValueProto>(got[seen]);
+    EXPECT_EQ(finished.id(), 103);
+    EXPECT_EQ(finished.value(), 3);
+    EXPECT_GE(nowMs(), end);
+    EXPECT_EQ(state().busyWorkers(), 1);
+}
+
+TEST_F(GameStateTest, GoldUpgradeChargesTheRowsGoldAndTheUnfreeMinutes) {
+    // Level 2 of an iron field: 11 gold, 216 s all within the free minutes.
+    auto upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 101);
+    ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_BUILDING_UPGRADE_FINISHED}));
+    EXPECT_EQ(body<IntValueProto>(upgraded[0]).value(), 489);
+    EXPECT_EQ(building(101).level, 3);
+
+    // Level 9 at VIP 0: 5 + 9 * 3 = 32 gold plus ceil((3000 / 1.05 - 300) / 60) = 43 minutes; bought
+    // gold goes first, the given gold makes up the rest.
+    edit([](PlayerState& s) {
+        s.vip = 0;
+        s.gold1 = 70;
+        s.gold2 = 20;
+        s.building(101)->level = 9;
+    });
+    upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 101);
+    ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE,
+                                                svr::S2C_BUILDING_UPGRADE_FINISHED}));
+    EXPECT_EQ(body<IntValueProto>(upgraded[0]).value(), 0);
+    EXPECT_EQ(body<IntValueProto>(upgraded[1]).value(), 15);
+}
+
+TEST_F(GameStateTest, FieldsAreBuiltOnFreePlotsAndIronFieldsRemoved) {
+    edit([](PlayerState& s) { s.workerSeats = 3; });
+    IntValuesProto add;
+    add.add_values(4);
+    add.add_values(6);
+    auto added = ask(svr::C2S_BUILDING_ADD, &add);
+    ASSERT_EQ(ids(added), (std::vector<int>{svr::S2C_BUILDING_ADDED, svr::S2C_BUILDING_UPGRADE_STARTED}));
+    const auto values = body<IntValuesProto>(added[0]);
+    ASSERT_EQ(values.values_size(), 4);
+    EXPECT_EQ(values.values(0), 4);
+    EXPECT_EQ(values.values(1), 107);
+    EXPECT_EQ(values.values(2), 0);
+    EXPECT_EQ(values.values(3), 6);
+    EXPECT_EQ(state().iron, 50000);  // a new field costs no resources
+
+    auto removed = askFor(svr::C2S_BUILDING_REMOVE, 104);
+    ASSERT_EQ(ids(removed), (std::vector<int>{svr::S2C_BUILDING_REMOVED}));
+    EXPECT_EQ(body<IntValueProto>(removed[0]).value(), 104);
+    EXPECT_EQ(state().building(104), nullptr);
+}
+
+// Each refusal leaves the request unanswered and the state as it was.
+TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayerState&)> setup;
+        int request;
+        std::vector<int> values;  // one value: IntValueProto; more: IntValuesProto; none: no body
+    };
+    const std::vector<Case> cases{
+        {"no free builder", nullptr, svr::C2S_BUILDING_START_UPGRADE, {101}},
+        {"short of iron", [](PlayerState& s) { s.workerSeats = 3; s.iron = 899; }, svr::C2S_BUILDING_START_UPGRADE,
+         {101}},
+        {"command centre too low", [](PlayerState& s) { s.workerSeats = 3; s.building(101)->level = 12; },
+         svr::C2S_BUILDING_START_UPGRADE, {101}},
+        {"top level", [](PlayerState& s) { s.workerSeats = 3; s.building(1)->level = 30; },
+         svr::C2S_BUILDING_START_UPGRADE, {1}},
+        {"unknown building", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUILDING_START_UPGRADE, {999}},
+        {"gold upgrade at the command centre's level", [](PlayerState& s) { s.building(101)->level = 10; },
+         svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
+        {"gold upgrade short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 10; },
+         svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
+        // 9 minutes left, 5 free at VIP 0.
+        {"speed-up beyond the free minutes", [](PlayerState& s) { s.vip = 0; }, svr::C2S_BUILDING_SPEEDUP_UPGRADE,
+         {2}},
+        {"give up without an upgrade", nullptr, svr::C2S_BUILDING_CANCEL_UPGRADE, {101}},
+        {"remove a silicon plot", nullptr, svr::C2S_BUILDING_REMOVE, {105}},
+        {"remove an upgrading field", nullptr, svr::C2S_BUILDING_REMOVE, {103}},
+        {"build on a taken plot", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUILDING_ADD, {1, 1}},
+        {"build without a free builder", nullptr, svr::C2S_BUILDING_ADD, {1, 9}},
+        {"build a base building outside", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUILDING_ADD, {7, 9}},
+        {"seat beyond the VIP level", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUY_BUILDING_WORKER_COUNT,
+         {}},
+        {"seat without gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 0; }, svr::C2S_BUY_BUILDING_WORKER_COUNT, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayerState before = state();
+        if (c.setup) edit(c.setup);
+        const PlayerState edited = state();
+        std::vector<std::pair<int, std::string>> answers;
+        if (c.values.size() == 1) {
+            answers = askFor(c.request, c.values[0]);
+        } else if (c.values.empty()) {
+            answers = ask(c.request);
+        } else {
+            IntValuesProto v;
+            for (int x : c.values) v.add_values(x);
+            answers = ask(c.request, &v);
+        }
+        EXPECT_TRUE(answers.empty());
+        const PlayerState after = state();
+        EXPECT_EQ(after.iron, edited.iron);
+        EXPECT_EQ(after.gold(), edited.gold());
+        EXPECT_EQ(after.workerSeats, edited.workerSeats);
+        EXPECT_EQ(after.buildings.size(), edited.buildings.size());
+        EXPECT_EQ(after.busyWorkers(), edited.busyWorkers());
+        edit([&](PlayerState& s) { s = before; });
+    }
+}
+
+}  // namespace

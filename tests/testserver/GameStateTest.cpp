@@ -38,7 +38,7 @@ protected:
             login.set_loginsession(server.accounts().openSession(passport));
             msg.SendMessage(svr::C2S_LOGIN, login.SerializeAsString());
         });
-        msg.setReceiveHandler([this](int id, const std::string& body) { got.emplace_back(id, body); });
+        msg.setReceiveHandler([this](int id, std::string_view body) { got.emplace_back(id, std::string(body)); });
         enter = connect();
     }
 

@@ -4,18 +4,12 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "src/app/AppCore.h"
+#include "src/tools/ProcessReset.h"
 #include "src/config/GameSettings.h"
 
 namespace apptest {
 
-void resetAppCore() {
-    korvane::resetAppCore();
-    engine::UserDefault::instance().reset();
-    engine::Device::instance().reset();
-    engine::FileUtils::instance().reset();
-    engine::Clock::install(nullptr);
-}
+void resetAppCore() { korvane::resetProcess(); }
 
 void AppCoreTest::SetUp() {
     resetAppCore();

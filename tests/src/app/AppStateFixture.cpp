@@ -10,30 +10,14 @@
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
+#include "src/tools/ProcessReset.h"
 
 namespace apptest {
 
-void resetAppState() {
-    korvane::AppHooks.reset();
-    korvane::UtilTools::resetHttpHelpers();
-    korvane::resetErrorHandler();
-    korvane::MyApp::reset();
-    korvane::visibleScreen() = {};
-    engine::CredentialStore::instance().reset();
-    engine::HttpClient::instance().reset();
-    engine::Director::instance().reset();
-    engine::SpriteFrameCache::instance().reset();
-    korvane::Global.reset();
-}
+void resetAppState() { korvane::resetProcess(); }
 
-void AppStateTest::SetUp() {
-    AppCoreTest::SetUp();
-    resetAppState();
-}
+void AppStateTest::SetUp() { AppCoreTest::SetUp(); }
 
-void AppStateTest::TearDown() {
-    resetAppState();
-    AppCoreTest::TearDown();
-}
+void AppStateTest::TearDown() { AppCoreTest::TearDown(); }
 
 }  // namespace apptest

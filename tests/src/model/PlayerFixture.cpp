@@ -4,18 +4,13 @@
 #include "src/event/EventDispatcher.h"
 #include "src/model/PlayerBranches.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
 #include "support/TempDir.h"
+
 
 namespace playertest {
 
-void resetAll() {
-    korvane::Player::instance().reset();
-    korvane::Player::instance().hooks = {};
-    korvane::globalDispatcher().removeAllListeners();
-    korvane::GConfig::reset();
-    engine::FileUtils::instance().reset();
-    engine::Clock::install(nullptr);
-}
+void resetAll() { korvane::resetProcess(); }
 
 void PlayerTest::SetUp() {
     resetAll();

@@ -6,25 +6,20 @@
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
+
 
 namespace rulestest {
 
-void resetRules() {
-    korvane::UtilTools::resetRules();
-    korvane::MapBackGroundData::instance().reset();
-    korvane::currentWorldLayer().reset();
-    korvane::TextTables::reset();
-}
+void resetRules() { korvane::resetProcess(); }
 
 void RulesTest::SetUp() {
     PlayerTest::SetUp();
-    resetRules();
     const auto res = (testsupport::sourceDir() / "res").string();
     engine::FileUtils::instance().setSearchPaths({data.str() + "/", res + "/configEN/", res + "/"});
 }
 
 void RulesTest::TearDown() {
-    resetRules();
     PlayerTest::TearDown();
 }
 

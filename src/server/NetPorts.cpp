@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "native/DeviceBridge.h"
 #include "src/SDK/SDK.h"
 #include "src/app/Global.h"
 #include "src/model/Player.h"
@@ -26,6 +27,8 @@ namespace {
     registerReset(ResetLayer::Net, 30, "ProtoBuilder", [] { ProtoBuilder::reset(); });
     registerReset(ResetLayer::Net, 40, "MsgCenter", [] { MsgCenter::instance().reset(); });
     registerReset(ResetLayer::Net, 50, "ScreenPort", [] { ScreenPort::instance().reset(); });
+    // The device side of the store channels comes with this layer.
+    registerReset(ResetLayer::Engine, 45, "DeviceBridge", [] { native::deviceBridge().reset(); });
     return true;
 }();
 

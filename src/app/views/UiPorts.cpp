@@ -10,6 +10,7 @@
 #include "src/server/MsgCenter.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/custom/RichTextDemo.h"
 #include "src/server/ScreenPort.h"
 #include "src/tools/ProcessReset.h"
 
@@ -21,6 +22,7 @@ namespace {
     registerReset(ResetLayer::UI, 10, "LayerManager", [] { LayerManager::reset(); });
     registerReset(ResetLayer::UI, 20, "ViewsHelper", [] { ViewsHelper::reset(); });
     registerReset(ResetLayer::UI, 30, "ViewHooks", [] { ViewHooks::instance().reset(); });
+    registerReset(ResetLayer::UI, 30, "RichTextDemo", [] { Test.reset(); });
     return true;
 }();
 

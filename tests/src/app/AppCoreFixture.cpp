@@ -9,14 +9,12 @@
 
 namespace apptest {
 
-void resetAppCore() { korvane::resetProcess(); }
-
 void AppCoreTest::SetUp() {
-    resetAppCore();
+    korvane::resetProcess();
     engine::FileUtils::instance().setWritablePath(writable.str());
 }
 
-void AppCoreTest::TearDown() { resetAppCore(); }
+void AppCoreTest::TearDown() { korvane::resetProcess(); }
 
 void AppCoreTest::useShippedRes(const std::string& language) {
     auto res = (testsupport::sourceDir() / "res").string();

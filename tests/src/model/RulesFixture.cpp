@@ -1,17 +1,9 @@
 #include "model/RulesFixture.h"
 
 #include "engine/platform/FileUtils.h"
-#include "src/app/TextTable.h"
-#include "src/app/UtilToolsRules.h"
-#include "src/app/views/worldmap/MapBackGroundData.h"
-#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/server/GConfig.h"
-#include "src/tools/ProcessReset.h"
-
 
 namespace rulestest {
-
-void resetRules() { korvane::resetProcess(); }
 
 void RulesTest::SetUp() {
     PlayerTest::SetUp();

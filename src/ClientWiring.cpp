@@ -9,17 +9,29 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideOverlay.h"
+#include "src/app/views/HomeBoards/EventsBoard.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/AnnouncementLayer.h"
+#include "src/app/views/login/SettingLayer.h"
 #include "src/model/Player.h"
 #include "src/screens.h"
 #include "src/server/LoginHelper.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/NetPorts.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/tools/ProcessReset.h"
 
 namespace korvane {
 namespace {
+
+// The feature folders' ports, back to unset for resetProcess(); wireClient() fills them again.
+[[maybe_unused]] const bool registered = [] {
+    registerReset(ResetLayer::Features, 20, "GuideOverlay", [] { GuideOverlay::hooks() = {}; });
+    registerReset(ResetLayer::Features, 20, "EventsBoard", [] { EventsBoard::hooks() = {}; });
+    registerReset(ResetLayer::Features, 20, "SettingLayer", [] { settings::SettingLayer::chatRefresh() = nullptr; });
+    return true;
+}();
 
 // What the application core asks of the services above it.
 void wireAppHooks() {

@@ -1,28 +1,85 @@
-#include "src/app/AppCore.h"
-
+// The resets of Core's process-wide objects and of the engine's services, registered once for
+// `resetProcess()` (src/tools/ProcessReset.h). Core runs top-down by rank: the model and its listeners go
+// before the tables they read; the engine's services after every layer, the search paths last.
+#include "engine/platform/Clock.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/SpriteFrame.h"
+#include "src/app/AppHooks.h"
 #include "src/app/AudioHelper.h"
 #include "src/app/BanWords.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/Global.h"
+#include "src/app/GlobalHelpers.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/MyApp.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/UtilToolsRules.h"
+#include "src/app/ViewLang.h"
+#include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/config/Config.h"
 #include "src/config/GameSettings.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
 
 namespace korvane {
+namespace {
 
-void resetAppCore() {
-    TextTables::reset();
-    TextActions::reset();
-    GConfig::reset();
-    BanWords::reset();
-    GameSettings::reset();
-    ControlConstants.reset();
-    UtilTools::resetStopwatch();
-    _SoundID().clear();
-    MapBackGroundData::instance().reset();
-    currentWorldLayer().reset();
+using L = ResetLayer;
+
+}  // namespace
+
+// Named, and called by resetProcess(), so that a static link keeps this file with its registrations.
+bool registerCoreResets() {
+    // The model first: its reset may still talk to listeners and hooks.
+    registerReset(L::Core, 10, "Player", [] { Player::instance().reset(); });
+    registerReset(L::Core, 11, "PlayerHooks", [] { Player::instance().hooks = {}; });
+    registerReset(L::Core, 20, "globalDispatcher", [] { globalDispatcher().removeAllListeners(); });
+    registerReset(L::Core, 30, "Global", [] { Global.reset(); });
+    registerReset(L::Core, 30, "AppHooks", [] { AppHooks.reset(); });
+    registerReset(L::Core, 30, "ErrorHandler", [] { resetErrorHandler(); });
+    registerReset(L::Core, 30, "HttpHelpers", [] { UtilTools::resetHttpHelpers(); });
+    registerReset(L::Core, 30, "MyApp", [] { MyApp::reset(); });
+    registerReset(L::Core, 30, "visibleScreen", [] { visibleScreen() = {}; });
+    registerReset(L::Core, 30, "ChatHelper", [] { ChatHelper::resetHooks(); });
+    registerReset(L::Core, 30, "WorldLayer", [] { currentWorldLayer().reset(); });
+    registerReset(L::Core, 30, "MapBackGroundData", [] { MapBackGroundData::instance().reset(); });
+    registerReset(L::Core, 30, "Rules", [] { UtilTools::resetRules(); });
+    registerReset(L::Core, 30, "Stopwatch", [] { UtilTools::resetStopwatch(); });
+    registerReset(L::Core, 30, "SoundID", [] { _SoundID().clear(); });
+    // Tables and texts last in Core: everything above may have read them.
+    registerReset(L::Core, 40, "ViewLang", [] { ViewLang::reset(); });
+    registerReset(L::Core, 40, "TextTables", [] { TextTables::reset(); });
+    registerReset(L::Core, 40, "TextActions", [] { TextActions::reset(); });
+    registerReset(L::Core, 40, "GConfig", [] { GConfig::reset(); });
+    registerReset(L::Core, 40, "BanWords", [] { BanWords::reset(); });
+    registerReset(L::Core, 40, "GameSettings", [] { GameSettings::reset(); });
+    registerReset(L::Core, 40, "ControlConstants", [] { ControlConstants.reset(); });
+
+    // Scenes hold textures and frames; the store and the credentials write into the writable folder, so
+    // the folder is forgotten last.
+    registerReset(L::Engine, 10, "Director", [] { engine::Director::instance().reset(); });
+    registerReset(L::Engine, 20, "SpriteFrameCache", [] { engine::SpriteFrameCache::instance().reset(); });
+    registerReset(L::Engine, 30, "HttpClient", [] { engine::HttpClient::instance().reset(); });
+    registerReset(L::Engine, 40, "CredentialStore", [] { engine::CredentialStore::instance().reset(); });
+    registerReset(L::Engine, 50, "Clock", [] { engine::Clock::install(nullptr); });
+    registerReset(L::Engine, 50, "Device", [] { engine::Device::instance().reset(); });
+    registerReset(L::Engine, 60, "UserDefault", [] { engine::UserDefault::instance().reset(); });
+    registerReset(L::Engine, 70, "FileUtils", [] { engine::FileUtils::instance().reset(); });
+    return true;
 }
+
+namespace {
+[[maybe_unused]] const bool registered = registerCoreResets();
+}  // namespace
 
 }  // namespace korvane

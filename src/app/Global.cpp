@@ -254,7 +254,8 @@ void GlobalTable::reset() {
     std::string server = std::move(serviceAddressOverride);
     *this = GlobalTable{};
     serviceAddressOverride = std::move(server);
-    _newClient = engine::UserDefault::instance().getBoolForKey(kNewClientKey, true);
+    // The stored "NewClient" is read at start-up (Startup.cpp), not here: a reset runs before the
+    // writable folder is chosen.
 }
 
 }  // namespace korvane

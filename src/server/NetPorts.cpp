@@ -4,12 +4,36 @@
 #include <string>
 #include <vector>
 
+#include "native/DeviceBridge.h"
+#include "src/SDK/SDK.h"
 #include "src/app/Global.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
+#include "src/server/LoginHelper.h"
+#include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/server/ScreenPort.h"
+#include "src/tools/ProcessReset.h"
 
 namespace korvane {
+namespace {
+
+// The message layer's resets (resetProcess): the session before the connection's state, the ports last.
+[[maybe_unused]] const bool registered = [] {
+    registerReset(ResetLayer::Net, 10, "SDK", [] {
+        SDK::reset();
+        SDK::services() = {};
+    });
+    registerReset(ResetLayer::Net, 20, "LoginHelper", [] { LoginHelper::reset(); });
+    registerReset(ResetLayer::Net, 30, "ProtoBuilder", [] { ProtoBuilder::reset(); });
+    registerReset(ResetLayer::Net, 40, "MsgCenter", [] { MsgCenter::instance().reset(); });
+    registerReset(ResetLayer::Net, 50, "ScreenPort", [] { ScreenPort::instance().reset(); });
+    // The device side of the store channels comes with this layer.
+    registerReset(ResetLayer::Engine, 45, "DeviceBridge", [] { native::deviceBridge().reset(); });
+    return true;
+}();
+
+}  // namespace
 
 void installNetPorts() {
     PlayerHooks& hooks = Player::instance().hooks;

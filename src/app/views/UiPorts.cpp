@@ -8,9 +8,25 @@
 #include "src/model/Player.h"
 #include "src/server/LoginHelper.h"
 #include "src/server/MsgCenter.h"
+#include "src/app/views/ViewHooks.h"
+#include "src/app/views/ViewsHelper.h"
+#include "src/app/views/custom/RichTextDemo.h"
 #include "src/server/ScreenPort.h"
+#include "src/tools/ProcessReset.h"
 
 namespace korvane {
+namespace {
+
+// The UI layer's resets (resetProcess): the screens before the helpers and hooks they use.
+[[maybe_unused]] const bool registered = [] {
+    registerReset(ResetLayer::UI, 10, "LayerManager", [] { LayerManager::reset(); });
+    registerReset(ResetLayer::UI, 20, "ViewsHelper", [] { ViewsHelper::reset(); });
+    registerReset(ResetLayer::UI, 30, "ViewHooks", [] { ViewHooks::instance().reset(); });
+    registerReset(ResetLayer::UI, 30, "RichTextDemo", [] { Test.reset(); });
+    return true;
+}();
+
+}  // namespace
 
 void LayerManager::installPorts() {
     // What the message layer and the device bridge ask of the screens.

@@ -14,9 +14,6 @@
 
 void SdkTest::SetUp() {
     servertest::resetMessageLayer();
-    korvane::ControlConstants.reset();
-    korvane::UtilTools::resetHttpHelpers();
-    engine::Device::instance().reset();
     device().reset();
     korvane::SDK::services().onLoginStatusChanged = [this] { calls.push_back("onLoginStatusChanged"); };
     korvane::AppHooks.endApplication = [this] { calls.push_back("quit"); };
@@ -33,15 +30,8 @@ void SdkTest::SetUp() {
 }
 
 void SdkTest::TearDown() {
-    korvane::SDK::reset();
     device().reset();
     device().setAndroidReceiver(nullptr);
-    engine::Device::instance().reset();
-    korvane::ControlConstants.reset();
-    korvane::AppHooks.reset();
-    korvane::MyApp::reset();
-    korvane::UtilTools::resetHttpHelpers();
-    korvane::Global.reset();
     servertest::tearDownMessageLayer();
 }
 

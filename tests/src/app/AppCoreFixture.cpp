@@ -4,25 +4,17 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "src/app/AppCore.h"
+#include "src/tools/ProcessReset.h"
 #include "src/config/GameSettings.h"
 
 namespace apptest {
 
-void resetAppCore() {
-    korvane::resetAppCore();
-    engine::UserDefault::instance().reset();
-    engine::Device::instance().reset();
-    engine::FileUtils::instance().reset();
-    engine::Clock::install(nullptr);
-}
-
 void AppCoreTest::SetUp() {
-    resetAppCore();
+    korvane::resetProcess();
     engine::FileUtils::instance().setWritablePath(writable.str());
 }
 
-void AppCoreTest::TearDown() { resetAppCore(); }
+void AppCoreTest::TearDown() { korvane::resetProcess(); }
 
 void AppCoreTest::useShippedRes(const std::string& language) {
     auto res = (testsupport::sourceDir() / "res").string();

@@ -1,5 +1,5 @@
 #pragma once
-// Every application-core test starts clean: no search paths, a temporary writable folder, no texts, no
+// Every application-core test starts clean (resetProcess): no search paths, a temporary writable folder, no texts, no
 // tables, default settings and device.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include "support/TempDir.h"
 
 namespace apptest {
-
-void resetAppCore();
 
 class AppCoreTest : public ::testing::Test {
 protected:

@@ -1,18 +1,12 @@
 #pragma once
-// Application-state tests start clean: the application core's reset plus Global, the hooks, the HTTP
-// helpers, the error handler, the application and the credential store.
+// Application-state tests start clean the way every fixture does (resetProcess): Global, the hooks, the
+// HTTP helpers, the error handler, the application and the credential store included.
 #include <gtest/gtest.h>
 
 #include "app/AppCoreFixture.h"
 
 namespace apptest {
 
-class AppStateTest : public AppCoreTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
-
-void resetAppState();
+class AppStateTest : public AppCoreTest {};
 
 }  // namespace apptest

@@ -6,6 +6,7 @@
 #include "engine/platform/UserDefault.h"
 #include "src/config/Config.h"
 #include "src/config/GameSettings.h"
+#include "src/tools/ProcessReset.h"
 
 using namespace korvane;
 
@@ -26,7 +27,7 @@ TEST_F(GameSettingsTest, ChoosesFromTheStoredSettingAndTheDevice) {
         {"tw", "en", "US", "tw"},    {"cn", "en", "US", "cn"},   {"en", "zh", "CN", "en"},
     };
     for (const auto& c : cases) {
-        apptest::resetAppCore();
+        korvane::resetProcess();
         engine::FileUtils::instance().setWritablePath(writable.str());
         auto& store = engine::UserDefault::instance();
         store.deleteValueForKey("language");

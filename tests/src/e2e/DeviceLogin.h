@@ -32,7 +32,6 @@ class DeviceLoginTest : public apptest::AppStateTest {
 protected:
     void SetUp() override {
         AppStateTest::SetUp();
-        resetServices();
         server = std::make_unique<testserver::TestServer>(serverOptions());
         server->start();
         writeConfig(server->http().baseUrl());
@@ -40,7 +39,6 @@ protected:
     void TearDown() override {
         native::msg().Disconnect();
         server->stop();
-        resetServices();
         AppStateTest::TearDown();
     }
     // Two listed servers; the default scenario unless a test names its own file.
@@ -48,13 +46,6 @@ protected:
         testserver::TestServerOptions o;
         o.http.services = nlohmann::json::array({{{"id", 3}, {"name", "Three"}}, {{"id", 8}, {"name", "Eight"}}});
         return o;
-    }
-    static void resetServices() {
-        korvane::LayerManager::reset();
-        korvane::Player::instance().reset();
-        korvane::LoginHelper::reset();
-        korvane::globalDispatcher().removeAllListeners();
-        korvane::MsgCenter::instance().reset();
     }
     void writeConfig(const std::string& url) {
         appRoot.write("res/GameConfig.json",

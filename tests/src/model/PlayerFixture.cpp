@@ -1,31 +1,22 @@
 #include "model/PlayerFixture.h"
 
 #include "engine/platform/FileUtils.h"
-#include "src/event/EventDispatcher.h"
 #include "src/model/PlayerBranches.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
 #include "support/TempDir.h"
 
 namespace playertest {
 
-void resetAll() {
-    korvane::Player::instance().reset();
-    korvane::Player::instance().hooks = {};
-    korvane::globalDispatcher().removeAllListeners();
-    korvane::GConfig::reset();
-    engine::FileUtils::instance().reset();
-    engine::Clock::install(nullptr);
-}
-
 void PlayerTest::SetUp() {
-    resetAll();
+    korvane::resetProcess();
     const auto res = (testsupport::sourceDir() / "res").string();
     engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
     clock = std::make_shared<engine::ManualClock>(1'700'000'000.0);
     engine::Clock::install(clock);
 }
 
-void PlayerTest::TearDown() { resetAll(); }
+void PlayerTest::TearDown() { korvane::resetProcess(); }
 
 std::shared_ptr<korvane::CharInfoProto> PlayerTest::enter(const std::function<void(korvane::CharInfoProto&)>& fill) {
     auto record = std::make_shared<korvane::CharInfoProto>();

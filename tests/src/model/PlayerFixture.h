@@ -25,8 +25,6 @@ protected:
     std::shared_ptr<engine::ManualClock> clock;
 };
 
-void resetAll();
-
 // The player model's branches alone (registerPlayerBranches), in a table of their own.
 const korvane::MessageBranches& modelBranches();
 // Runs one message through them as the dispatcher does, with the player record as it is now; false when the

@@ -1,30 +1,17 @@
 #include "model/RulesFixture.h"
 
 #include "engine/platform/FileUtils.h"
-#include "src/app/TextTable.h"
-#include "src/app/UtilToolsRules.h"
-#include "src/app/views/worldmap/MapBackGroundData.h"
-#include "src/app/views/worldmap/WorldLayer.h"
 #include "src/server/GConfig.h"
 
 namespace rulestest {
 
-void resetRules() {
-    korvane::UtilTools::resetRules();
-    korvane::MapBackGroundData::instance().reset();
-    korvane::currentWorldLayer().reset();
-    korvane::TextTables::reset();
-}
-
 void RulesTest::SetUp() {
     PlayerTest::SetUp();
-    resetRules();
     const auto res = (testsupport::sourceDir() / "res").string();
     engine::FileUtils::instance().setSearchPaths({data.str() + "/", res + "/configEN/", res + "/"});
 }
 
 void RulesTest::TearDown() {
-    resetRules();
     PlayerTest::TearDown();
 }
 

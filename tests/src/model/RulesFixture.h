@@ -27,6 +27,4 @@ protected:
     testsupport::TempDir data;
 };
 
-void resetRules();
-
 }  // namespace rulestest

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
 
 using namespace korvane;
 using nlohmann::json;
@@ -338,7 +339,7 @@ TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
     ASSERT_EQ(fields.size(), 63u);
     ASSERT_EQ(GConfig::fileMapping().size(), 63u);
     for (const char* lang : {"cn", "tw", "en"}) {
-        apptest::resetAppCore();
+        korvane::resetProcess();
         engine::FileUtils::instance().setWritablePath(writable.str());
         useShippedRes(lang);
         engine::LogCapture log;

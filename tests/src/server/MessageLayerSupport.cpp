@@ -11,7 +11,7 @@
 #include "proto/MessageIds.h"
 #include "src/ClientWiring.h"
 #include "src/SDK/SDK.h"
-#include "src/app/AppCore.h"
+#include "src/tools/ProcessReset.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
@@ -46,8 +46,7 @@ std::vector<Sent>& sent() { return recorded; }
 engine::ManualClock& clock() { return *manualClock; }
 
 void resetMessageLayer(bool record) {
-    korvane::resetAppCore();
-    engine::UserDefault::instance().reset();
+    korvane::resetProcess();
     engine::FileUtils::instance().setWritablePath(writableFolder().string());
     const std::string res = std::string(KORVANE_TEST_SOURCE_DIR) + "/res";
     engine::FileUtils::instance().setSearchPaths({res + korvane::dataTableFolder("en") + "/", res + "/"});
@@ -56,23 +55,13 @@ void resetMessageLayer(bool record) {
     manualClock = std::make_shared<engine::ManualClock>();
     engine::Clock::install(manualClock);
     auto& director = engine::Director::instance();
-    director.reset();
     auto scene = engine::Scene::create();
     auto view = engine::Node::create();
     view->setName("HomeScene");
     scene->addChild(view);
     director.runWithScene(scene);
 
-    korvane::LayerManager::reset();
-    korvane::Global.reset();
     korvane::Global.isInLoginScreen = false;  // the scene above is the main scene
-    korvane::Player::instance().reset();
-    korvane::SDK::reset();
-    korvane::LoginHelper::reset();
-    korvane::resetErrorHandler();
-    korvane::globalDispatcher().removeAllListeners();
-    korvane::ProtoBuilder::reset();
-    korvane::MsgCenter::instance().reset();
     korvane::MsgCenter::load();
     korvane::wireClient();
     korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
@@ -88,16 +77,8 @@ void resetMessageLayer(bool record) {
 }
 
 void tearDownMessageLayer() {
-    korvane::ProtoBuilder::reset();
-    korvane::LayerManager::reset();
-    korvane::Player::instance().reset();
-    korvane::globalDispatcher().removeAllListeners();
-    engine::Director::instance().reset();
-    engine::Clock::install(nullptr);
+    korvane::resetProcess();
     manualClock.reset();
-    korvane::resetAppCore();
-    engine::FileUtils::instance().reset();
-    engine::UserDefault::instance().reset();
     std::error_code ec;
     if (!writable.empty()) std::filesystem::remove_all(writable, ec);
     writable.clear();

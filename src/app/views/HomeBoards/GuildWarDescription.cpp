@@ -13,9 +13,13 @@
 #include "src/app/views/ViewHooks.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
 
 namespace korvane {
 namespace {
+
+[[maybe_unused]] const bool registered =
+    registerReset(ResetLayer::Features, 10, "GuildWarDescription", [] { GuildWarDescription::reset(); });
 
 constexpr int kCornerText = 10127, kEdgeText = 10128, kLevyText = 10129, kCentreText = 1774;
 constexpr int kTokenItem = 99031, kSealItem = 99032;

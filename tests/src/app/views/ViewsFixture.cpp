@@ -4,7 +4,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Touch.h"
 #include "src/ClientWiring.h"
-#include "src/app/AppCore.h"
+#include "src/tools/ProcessReset.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
@@ -18,8 +18,7 @@
 namespace viewstest {
 
 void ViewsTest::SetUp() {
-    korvane::resetAppCore();
-    engine::UserDefault::instance().reset();
+    korvane::resetProcess();
     writable = std::make_unique<testsupport::TempDir>();
     engine::FileUtils::instance().setWritablePath(writable->str());
     engine::FileUtils::instance().setSearchPaths({(testsupport::sourceDir() / "res").string() + "/"});
@@ -27,33 +26,20 @@ void ViewsTest::SetUp() {
     clock = std::make_shared<engine::ManualClock>();
     engine::Clock::install(clock);
     auto& director = engine::Director::instance();
-    director.reset();
     auto s = engine::Scene::create();
     view = engine::Node::create();
     view->setName("HomeScene");
     view->setContentSize(director.getVisibleSize());
     s->addChild(view);
     director.runWithScene(s);
-    korvane::LayerManager::reset();
-    korvane::ViewsHelper::reset();
-    korvane::ViewLang::reset();
-    korvane::Global.reset();
     korvane::Global.loginBaseUrl = "http://127.0.0.1/login/";
-    korvane::resetErrorHandler();
-    korvane::Player::instance().reset();
     korvane::wireClient();
     step(0);
 }
 
 void ViewsTest::TearDown() {
-    korvane::LayerManager::reset();
-    korvane::Player::instance().reset();
     view.reset();
-    engine::Director::instance().reset();
-    engine::Clock::install(nullptr);
-    korvane::resetAppCore();
-    engine::FileUtils::instance().reset();
-    engine::UserDefault::instance().reset();
+    korvane::resetProcess();
     writable.reset();
 }
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "src/app/AppCore.h"
+#include "src/tools/ProcessReset.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/Chat/ChatHelper.h"
 
@@ -41,8 +41,7 @@ protected:
         };
     }
     void TearDown() override {
-        resetHooks();
-        resetAppCore();
+        korvane::resetProcess();
     }
 
     static ChatMessage decode(std::string_view text) { return jsonToTable(text).value(); }

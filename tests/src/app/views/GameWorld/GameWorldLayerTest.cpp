@@ -19,10 +19,6 @@ protected:
         enter(record(13));
         sent.clear();
     }
-    void TearDown() override {
-        korvane::ProtoBuilder::reset();
-        GameWorldTest::TearDown();
-    }
     std::vector<int> sent;
 };
 

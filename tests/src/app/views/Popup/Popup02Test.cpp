@@ -99,7 +99,6 @@ protected:
     }
     void TearDown() override {
         Popup02::model() = saved;
-        korvane::ProtoBuilder::reset();
         ViewsTest::TearDown();
     }
     std::shared_ptr<Popup02> open(int kind, std::int64_t id) {

@@ -19,11 +19,6 @@ using korvane::LayerManager;
 using korvane::settings::CallMeLayer;
 
 class CallMeLayerTest : public viewstest::ViewsTest {
-protected:
-    void TearDown() override {
-        korvane::MyApp::reset();
-        ViewsTest::TearDown();
-    }
 };
 
 TEST_F(CallMeLayerTest, AChoiceIsStoredAndAnnouncedInTheChosenLanguage) {

@@ -44,15 +44,6 @@ protected:
             sent.emplace_back(m.values().begin(), m.values().end());
         });
     }
-    void TearDown() override {
-        korvane::ProtoBuilder::reset();
-        native::deviceBridge().reset();
-        engine::Device::instance().reset();
-        SettingLayer::chatRefresh() = nullptr;
-        korvane::GuideOverlay::hooks() = {};
-        korvane::MyApp::reset();
-        ViewsTest::TearDown();
-    }
     std::shared_ptr<SettingLayer> open() {
         auto layer = std::dynamic_pointer_cast<SettingLayer>(LayerManager::createLayer("SettingLayer"));
         advance(0.5f);

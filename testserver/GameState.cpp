@@ -62,6 +62,9 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
             one.endMs = number(b, "upgradeEndTime");
             s.buildings.push_back(one);
         }
+    if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
+        for (const json& v : c["subguideStats"]["values"])
+            if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
     return s;
 }
 
@@ -79,6 +82,7 @@ void PlayerState::applyTo(json& c) const {
         list.push_back({{"id", b.id}, {"instId", b.instId}, {"level", b.level}, {"positionId", b.positionId},
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
+    c["subguideStats"] = {{"values", finishedSubguides}};
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -142,6 +146,7 @@ const AreaHandlers& AreaHandlers::all() {
     static const AreaHandlers table = [] {
         AreaHandlers t;
         registerBuildings(t);
+        registerGuides(t);
         return t;
     }();
     return table;

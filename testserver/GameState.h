@@ -45,6 +45,7 @@ struct PlayerState {
     int workerSeats = 0;
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
+    std::vector<int> finishedSubguides;  // in the order they were finished
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -104,5 +105,6 @@ private:
 };
 
 void registerBuildings(AreaHandlers& table);
+void registerGuides(AreaHandlers& table);
 
 }  // namespace testserver

@@ -279,4 +279,27 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
     }
 }
 
+// A finished sub-guide is kept once and comes back in the next enter-game record; a body without a type is refused.
+TEST(GuideArea, AFinishedSubguideIsRecordedOnceAndCarriedIntoTheNextEnterGame) {
+    using nlohmann::json;
+    PlayerState s = PlayerState::fromEnterGame(json{{"subguideStats", {{"values", {1, 2}}}}});
+    const auto* finished = testserver::AreaHandlers::all().find("C2S_SUBGUIDE_FINISHED");
+    ASSERT_NE(finished, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        testserver::Turn turn{s};
+        (*finished)(json{{"value", 8}}, turn);
+        ASSERT_EQ(turn.out.size(), 1u);
+        EXPECT_EQ(turn.out[0].message, "S2C_ACK");
+    }
+    for (const json& bad : {json::object(), json{{"value", "8"}}, json::array()}) {
+        testserver::Turn turn{s};
+        (*finished)(bad, turn);
+        EXPECT_TRUE(turn.out.empty()) << bad.dump();
+    }
+    EXPECT_EQ(s.finishedSubguides, (std::vector<int>{1, 2, 8}));
+    json record;
+    s.applyTo(record);
+    EXPECT_EQ(record["subguideStats"]["values"], json({1, 2, 8}));
+}
+
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <unordered_set>
+#include <span>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -172,25 +172,30 @@ struct Reader {
         if (!v) return ImageSource::File;
         return choice<ImageSource>(*v, key, {{"file", ImageSource::File}, {"frame", ImageSource::Frame}});
     }
-    void checkKeys(const json& o, const std::unordered_set<std::string_view>& common,
+    void checkKeys(const json& o, std::span<const std::string_view> common,
                    std::initializer_list<std::string_view> own) const {
-        checkKeys(Props(o), common, own);
+        for (auto it = o.begin(); it != o.end(); ++it) checkKey(it.key(), common, own);
     }
-    void checkKeys(const Props& p, const std::unordered_set<std::string_view>& common,
+    void checkKeys(const Props& p, std::span<const std::string_view> common,
                    std::initializer_list<std::string_view> own) const {
-        for (auto& [k, v] : p.kv) {
-            if (common.count(k)) continue;
-            if (std::find(own.begin(), own.end(), k) != own.end()) continue;
-            fail("unknown property \"" + std::string(k) + "\"");
-        }
+        for (auto& [k, v] : p.kv) checkKey(k, common, own);
+    }
+    // A short scan with sameKey beats hashing: the lists hold a few dozen short names.
+    void checkKey(std::string_view k, std::span<const std::string_view> common,
+                  std::initializer_list<std::string_view> own) const {
+        auto is = [k](std::string_view name) { return sameKey(k, name); };
+        if (std::any_of(common.begin(), common.end(), is) || std::any_of(own.begin(), own.end(), is)) return;
+        fail("unknown property \"" + std::string(k) + "\"");
     }
 };
 
-const std::unordered_set<std::string_view>& commonKeys() {
-    static const std::unordered_set<std::string_view> keys = {
-        "kind", "name", "tag", "position", "anchor", "size", "scale", "rotation", "visible", "opacity", "color",
-        "z", "touch", "enabled", "bright", "layout", "children", "frames", "comment"};
-    return keys;
+constexpr std::string_view kCommonKeys[] = {
+    "kind", "name", "tag", "position", "anchor", "size", "scale", "rotation", "visible", "opacity", "color",
+    "z", "touch", "enabled", "bright", "layout", "children", "frames", "comment"};
+std::span<const std::string_view> commonKeys() { return kCommonKeys; }
+bool isCommonKey(std::string_view k) {
+    return std::any_of(std::begin(kCommonKeys), std::end(kCommonKeys),
+                       [k](std::string_view c) { return sameKey(k, c); });
 }
 
 const std::initializer_list<std::string_view> kPanelKeys = {
@@ -339,7 +344,8 @@ void with(const O& o, const char* key, F f) {
 
 void checkKeysList(const Reader& r, const Props& o, const std::vector<std::string_view>& own) {
     for (auto& [k, v] : o.kv)
-        if (!commonKeys().count(k) && std::find(own.begin(), own.end(), k) == own.end())
+        if (!isCommonKey(k) &&
+            std::none_of(own.begin(), own.end(), [&k](std::string_view c) { return sameKey(k, c); }))
             r.fail("unknown property \"" + std::string(k) + "\"");
 }
 

@@ -86,6 +86,7 @@ public:
     // The values go into a pooled list as they are (moved when they are temporaries), never copied.
     template <class... A>
     void dispatch(Key event, A&&... args) {
+        if (!lists_.contains(event)) return;  // nobody listens: no list to fill
         PooledArgs slot;
         (slot.args.emplace_back(std::forward<A>(args)), ...);
         dispatchEvent(event, slot.args);

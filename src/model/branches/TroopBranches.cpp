@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -13,8 +14,8 @@ namespace korvane::branchkit {
 void troopBranches(MessageBranches& b) {
     recordUpdate<MovingTroopProto>(b, svr::S2C_TROOP_SENT_OUT, &Player::onTroopSentOut);
     b.on<LongValuesProto>(svr::S2C_TROOP_STATUS_CHANGED, [](const auto& m) {
-        const std::vector<std::int64_t> values(m->values().begin(), m->values().end());
-        const auto oldStatus = player().onTroopStatusChanged(values);
+        // The record reads the parsed numbers in place: no copy per message.
+        const auto oldStatus = player().onTroopStatusChanged(std::span(m->values().data(), m->values().size()));
         raise(svr::S2C_TROOP_STATUS_CHANGED, numbersOf(*m), oldStatus ? Value(*oldStatus) : Value());
     });
     recordUpdate<StaticTroopProto>(b, svr::S2C_STATIC_TROOP_WAS_SET, &Player::onStaticTroopSet);

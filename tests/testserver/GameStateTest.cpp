@@ -286,13 +286,13 @@ TEST(GuideArea, AFinishedSubguideIsRecordedOnceAndCarriedIntoTheNextEnterGame) {
     const auto* finished = testserver::AreaHandlers::all().find("C2S_SUBGUIDE_FINISHED");
     ASSERT_NE(finished, nullptr);
     for (int i = 0; i < 2; ++i) {
-        testserver::Turn turn{s};
+        testserver::Turn turn{s, 0, {}};
         (*finished)(json{{"value", 8}}, turn);
         ASSERT_EQ(turn.out.size(), 1u);
         EXPECT_EQ(turn.out[0].message, "S2C_ACK");
     }
     for (const json& bad : {json::object(), json{{"value", "8"}}, json::array()}) {
-        testserver::Turn turn{s};
+        testserver::Turn turn{s, 0, {}};
         (*finished)(bad, turn);
         EXPECT_TRUE(turn.out.empty()) << bad.dump();
     }

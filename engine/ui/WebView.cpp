@@ -522,6 +522,17 @@ WebView::~WebView() {
     container_->clear();
 }
 
+namespace {
+WebView::PageTexts& texts() {
+    static WebView::PageTexts t;
+    return t;
+}
+}  // namespace
+
+void WebView::setPageTexts(PageTexts t) { texts() = std::move(t); }
+
+const WebView::PageTexts& WebView::pageTexts() { return texts(); }
+
 bool WebView::isAllowed(const std::string& page) {
     if (page.empty()) return false;
     if (isAddress(page)) {
@@ -558,16 +569,16 @@ void WebView::open(const std::string& page, bool remember) {
     if (remember) history_.push_back(page);
     current_ = page;
     log().info("web view: open {}", page);
-    if (!isAllowed(page)) return fail(page, "This address is not allowed here.");
+    if (!isAllowed(page)) return fail(page, texts().notAllowed);
     if (!isAddress(page)) {
         auto html = FileUtils::instance().getStringFromFile(stripFragment(page));
-        if (!html) return fail(page, "The page is missing.");
+        if (!html) return fail(page, texts().missing);
         return show(*html, page);
     }
-    container_->parse(
-        "<html><body><p style=\"color:#707070\">Loading&#8230;</p><p style=\"color:#a0a0a0;font-size:18px\">" +
-            escapeHtml(page) + "</p></body></html>",
-        page);
+    container_->parse("<html lang=\"" + escapeHtml(texts().lang) + "\"><body><p style=\"color:#707070\">" +
+                          escapeHtml(texts().loading) + "</p><p style=\"color:#a0a0a0;font-size:18px\">" +
+                          escapeHtml(page) + "</p></body></html>",
+                      page);
     title_.clear();
     scroll_ = 0;
     relayout();
@@ -577,14 +588,14 @@ void WebView::open(const std::string& page, bool remember) {
         if (alive.expired()) return;
         request_ = 0;
         if (r.ok()) return show(r.responseText, page);
-        fail(page, r.status ? "The server answered " + std::to_string(r.status) + " " + r.statusText + "."
-                            : "No answer: " + r.statusText);
+        fail(page, r.status ? texts().serverAnswered + " " + std::to_string(r.status) + " " + r.statusText
+                            : texts().noAnswer + " " + r.statusText);
     });
 }
 
 void WebView::show(const std::string& html, const std::string& base) {
-    if (html.size() > kMaxPageBytes) return fail(base, "The page is too large to be shown.");
-    if (nestingDepth(html) > kMaxNesting) return fail(base, "The page is nested too deeply to be shown.");
+    if (html.size() > kMaxPageBytes) return fail(base, texts().tooLarge);
+    if (nestingDepth(html) > kMaxNesting) return fail(base, texts().tooDeep);
     failure_.clear();
     title_.clear();
     container_->parse(html, base);
@@ -595,12 +606,11 @@ void WebView::show(const std::string& html, const std::string& base) {
 
 void WebView::fail(const std::string& page, const std::string& why) {
     log().warn("web view: {} cannot be shown: {}", page, why);
-    container_->parse(
-        "<html><body style=\"background:#f4f4f4\"><h2 style=\"color:#b02020\">This page cannot be shown</h2>"
-        "<p style=\"color:#404040\">" +
-            escapeHtml(why) + "</p><p style=\"color:#808080;font-size:18px\">" + escapeHtml(page) +
-            "</p></body></html>",
-        {});
+    container_->parse("<html lang=\"" + escapeHtml(texts().lang) +
+                          "\"><body style=\"background:#f4f4f4\"><h2 style=\"color:#b02020\">" +
+                          escapeHtml(texts().cannotShow) + "</h2><p style=\"color:#404040\">" + escapeHtml(why) +
+                          "</p><p style=\"color:#808080;font-size:18px\">" + escapeHtml(page) + "</p></body></html>",
+                      {});
     state_ = State::Failed;
     failure_ = why;
     scroll_ = 0;

@@ -438,8 +438,31 @@ public:
             log().warn("web view: style sheet {} is missing", file);
         }
     }
-    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-    void del_clip() override {}
+    // Elements with `overflow: hidden` (or scroll, auto) cut their content at their box while it is drawn;
+    // an axis that is not cut spans the whole view. Rounded corners clip as the square box.
+    void set_clip(const litehtml::position& p, const litehtml::border_radiuses&, bool validX, bool validY) override {
+        if (!drawing_) return;
+        const float s = view_.scale_, top = view_.getContentSize().height + view_.scroll_;
+        const Size box = view_.getContentSize();
+        const float x0 = validX ? static_cast<float>(p.x) * s : 0;
+        const float x1 = validX ? static_cast<float>(p.x + p.width) * s : box.width;
+        const float y1 = validY ? top - static_cast<float>(p.y) * s : box.height;
+        const float y0 = validY ? top - static_cast<float>(p.y + p.height) * s : 0;
+        const Rect local(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+        drawing_->st->renderer->pushClip(view_.screenBounds(*drawing_->st, drawing_->m, local));
+        ++clips_;
+    }
+    void del_clip() override {
+        if (!drawing_ || clips_ == 0) return;
+        drawing_->st->renderer->popClip();
+        --clips_;
+    }
+    // The drawing in progress (set_clip has no drawing context of its own); clips left open are closed.
+    void beginDraw(DrawTarget* t) { drawing_ = t, clips_ = 0; }
+    void endDraw() {
+        while (clips_ > 0) del_clip();
+        drawing_ = nullptr;
+    }
     void get_client_rect(litehtml::position& client) const override {
         const Size s = view_.getContentSize();
         client =
@@ -507,6 +530,8 @@ private:
     std::unordered_map<std::string, TexturePtr> textures_;
     std::unordered_map<std::string, TexturePtr> images_;
     std::vector<std::uint64_t> imageRequests_;
+    DrawTarget* drawing_ = nullptr;
+    int clips_ = 0;
 };
 
 // --- WebView --------------------------------------------------------------------------------------
@@ -748,7 +773,9 @@ void WebView::draw(VisitState& st, const Mat4& m, Color4B color) {
     PageContainer::DrawTarget target{&st, m, color};
     const litehtml::position clip(0, static_cast<int>(scroll_ / scale_), static_cast<int>(size_.width / scale_) + 1,
                                   static_cast<int>(size_.height / scale_) + 1);
+    container_->beginDraw(&target);
     doc->draw(reinterpret_cast<litehtml::uint_ptr>(&target), 0, 0, &clip);
+    container_->endDraw();
 }
 
 }  // namespace engine::ui

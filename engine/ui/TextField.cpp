@@ -77,6 +77,8 @@ TextField::TextField() {
     setTouchEnabled(true);
     label_ = Label::createWithSystemFont("", 24);
     label_->setAnchorPoint({0.5f, 0.5f});
+    // Fields are one line in a fixed box: the text sits on the box's middle, not its top.
+    label_->setVerticalAlignment(TextVAlign::Center);
     addRenderer(label_);
 }
 

@@ -438,8 +438,31 @@ public:
             log().warn("web view: style sheet {} is missing", file);
         }
     }
-    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-    void del_clip() override {}
+    // Elements with `overflow: hidden` (or scroll, auto) cut their content at their box while it is drawn;
+    // an axis that is not cut spans the whole view. Rounded corners clip as the square box.
+    void set_clip(const litehtml::position& p, const litehtml::border_radiuses&, bool validX, bool validY) override {
+        if (!drawing_) return;
+        const float s = view_.scale_, top = view_.getContentSize().height + view_.scroll_;
+        const Size box = view_.getContentSize();
+        const float x0 = validX ? static_cast<float>(p.x) * s : 0;
+        const float x1 = validX ? static_cast<float>(p.x + p.width) * s : box.width;
+        const float y1 = validY ? top - static_cast<float>(p.y) * s : box.height;
+        const float y0 = validY ? top - static_cast<float>(p.y + p.height) * s : 0;
+        const Rect local(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+        drawing_->st->renderer->pushClip(view_.screenBounds(*drawing_->st, drawing_->m, local));
+        ++clips_;
+    }
+    void del_clip() override {
+        if (!drawing_ || clips_ == 0) return;
+        drawing_->st->renderer->popClip();
+        --clips_;
+    }
+    // The drawing in progress (set_clip has no drawing context of its own); clips left open are closed.
+    void beginDraw(DrawTarget* t) { drawing_ = t, clips_ = 0; }
+    void endDraw() {
+        while (clips_ > 0) del_clip();
+        drawing_ = nullptr;
+    }
     void get_client_rect(litehtml::position& client) const override {
         const Size s = view_.getContentSize();
         client =
@@ -507,6 +530,8 @@ private:
     std::unordered_map<std::string, TexturePtr> textures_;
     std::unordered_map<std::string, TexturePtr> images_;
     std::vector<std::uint64_t> imageRequests_;
+    DrawTarget* drawing_ = nullptr;
+    int clips_ = 0;
 };
 
 // --- WebView --------------------------------------------------------------------------------------
@@ -521,6 +546,17 @@ WebView::~WebView() {
     container_->cancelRequests();
     container_->clear();
 }
+
+namespace {
+WebView::PageTexts& texts() {
+    static WebView::PageTexts t;
+    return t;
+}
+}  // namespace
+
+void WebView::setPageTexts(PageTexts t) { texts() = std::move(t); }
+
+const WebView::PageTexts& WebView::pageTexts() { return texts(); }
 
 bool WebView::isAllowed(const std::string& page) {
     if (page.empty()) return false;
@@ -558,16 +594,16 @@ void WebView::open(const std::string& page, bool remember) {
     if (remember) history_.push_back(page);
     current_ = page;
     log().info("web view: open {}", page);
-    if (!isAllowed(page)) return fail(page, "This address is not allowed here.");
+    if (!isAllowed(page)) return fail(page, texts().notAllowed);
     if (!isAddress(page)) {
         auto html = FileUtils::instance().getStringFromFile(stripFragment(page));
-        if (!html) return fail(page, "The page is missing.");
+        if (!html) return fail(page, texts().missing);
         return show(*html, page);
     }
-    container_->parse(
-        "<html><body><p style=\"color:#707070\">Loading&#8230;</p><p style=\"color:#a0a0a0;font-size:18px\">" +
-            escapeHtml(page) + "</p></body></html>",
-        page);
+    container_->parse("<html lang=\"" + escapeHtml(texts().lang) + "\"><body><p style=\"color:#707070\">" +
+                          escapeHtml(texts().loading) + "</p><p style=\"color:#a0a0a0;font-size:18px\">" +
+                          escapeHtml(page) + "</p></body></html>",
+                      page);
     title_.clear();
     scroll_ = 0;
     relayout();
@@ -577,14 +613,14 @@ void WebView::open(const std::string& page, bool remember) {
         if (alive.expired()) return;
         request_ = 0;
         if (r.ok()) return show(r.responseText, page);
-        fail(page, r.status ? "The server answered " + std::to_string(r.status) + " " + r.statusText + "."
-                            : "No answer: " + r.statusText);
+        fail(page, r.status ? texts().serverAnswered + " " + std::to_string(r.status) + " " + r.statusText
+                            : texts().noAnswer + " " + r.statusText);
     });
 }
 
 void WebView::show(const std::string& html, const std::string& base) {
-    if (html.size() > kMaxPageBytes) return fail(base, "The page is too large to be shown.");
-    if (nestingDepth(html) > kMaxNesting) return fail(base, "The page is nested too deeply to be shown.");
+    if (html.size() > kMaxPageBytes) return fail(base, texts().tooLarge);
+    if (nestingDepth(html) > kMaxNesting) return fail(base, texts().tooDeep);
     failure_.clear();
     title_.clear();
     container_->parse(html, base);
@@ -595,12 +631,11 @@ void WebView::show(const std::string& html, const std::string& base) {
 
 void WebView::fail(const std::string& page, const std::string& why) {
     log().warn("web view: {} cannot be shown: {}", page, why);
-    container_->parse(
-        "<html><body style=\"background:#f4f4f4\"><h2 style=\"color:#b02020\">This page cannot be shown</h2>"
-        "<p style=\"color:#404040\">" +
-            escapeHtml(why) + "</p><p style=\"color:#808080;font-size:18px\">" + escapeHtml(page) +
-            "</p></body></html>",
-        {});
+    container_->parse("<html lang=\"" + escapeHtml(texts().lang) +
+                          "\"><body style=\"background:#f4f4f4\"><h2 style=\"color:#b02020\">" +
+                          escapeHtml(texts().cannotShow) + "</h2><p style=\"color:#404040\">" + escapeHtml(why) +
+                          "</p><p style=\"color:#808080;font-size:18px\">" + escapeHtml(page) + "</p></body></html>",
+                      {});
     state_ = State::Failed;
     failure_ = why;
     scroll_ = 0;
@@ -738,7 +773,9 @@ void WebView::draw(VisitState& st, const Mat4& m, Color4B color) {
     PageContainer::DrawTarget target{&st, m, color};
     const litehtml::position clip(0, static_cast<int>(scroll_ / scale_), static_cast<int>(size_.width / scale_) + 1,
                                   static_cast<int>(size_.height / scale_) + 1);
+    container_->beginDraw(&target);
     doc->draw(reinterpret_cast<litehtml::uint_ptr>(&target), 0, 0, &clip);
+    container_->endDraw();
 }
 
 }  // namespace engine::ui

@@ -21,6 +21,22 @@ class WebView : public Widget {
 public:
     enum class State { Empty, Loading, Shown, Failed };
 
+    // The words of the view's own loading and error pages, in the run's language (the game sets them from
+    // its text tables; English until then). `lang` "zh" draws them with the Chinese font.
+    struct PageTexts {
+        std::string lang = "en";
+        std::string loading = "Loading\u2026";
+        std::string cannotShow = "This page cannot be shown";
+        std::string notAllowed = "This address is not allowed here.";
+        std::string missing = "The page is missing.";
+        std::string serverAnswered = "The server answered:";  // then the status code and its reason
+        std::string noAnswer = "No answer:";                  // then the network's reason
+        std::string tooLarge = "The page is too large to be shown.";
+        std::string tooDeep = "The page is nested too deeply to be shown.";
+    };
+    static void setPageTexts(PageTexts texts);
+    static const PageTexts& pageTexts();
+
     WebView();
     ~WebView() override;
     static std::shared_ptr<WebView> create() { return std::make_shared<WebView>(); }

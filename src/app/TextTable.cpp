@@ -11,6 +11,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/WebView.h"
 
 namespace korvane {
 
@@ -224,7 +225,39 @@ bool TextTables::loadFromText(const std::string& language, std::string_view json
         }
     }
     if (bad > 0) engine::log().error("text table {}: {} entries skipped, first {}", origin, bad, firstFault);
+    usePageTexts();
     return bad == 0;
+}
+
+namespace {
+// The page widget's texts (tools/texts/webview.json).
+enum PageText {
+    kPageLoading = 9900,
+    kPageCannotShow,
+    kPageNotAllowed,
+    kPageMissing,
+    kPageServerAnswered,
+    kPageNoAnswer,
+    kPageTooLarge,
+    kPageTooDeep,
+};
+}  // namespace
+
+// The page widget's own loading and error pages speak the table's language; a text the table lacks stays
+// in English.
+void TextTables::usePageTexts() {
+    engine::ui::WebView::PageTexts t;
+    auto& s = state();
+    t.lang = s.language == "cn" || s.language == "tw" ? "zh" : "en";
+    const std::pair<int, std::string*> ids[] = {
+        {kPageLoading, &t.loading},         {kPageCannotShow, &t.cannotShow}, {kPageNotAllowed, &t.notAllowed},
+        {kPageMissing, &t.missing},         {kPageServerAnswered, &t.serverAnswered},
+        {kPageNoAnswer, &t.noAnswer},       {kPageTooLarge, &t.tooLarge},     {kPageTooDeep, &t.tooDeep}};
+    for (auto [id, text] : ids) {
+        auto it = s.entries.find(id);
+        if (it != s.entries.end() && !it->second.text().empty()) *text = it->second.text();
+    }
+    engine::ui::WebView::setPageTexts(std::move(t));
 }
 
 bool TextTables::loaded() { return state().loaded; }
@@ -244,6 +277,7 @@ void TextTables::reset() {
     s.language.clear();
     s.entries.clear();
     s.missing.clear();
+    engine::ui::WebView::setPageTexts({});
 }
 
 void TextActions::registerAction(const std::string& id, Action action) { actions()[id] = std::move(action); }

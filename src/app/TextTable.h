@@ -100,6 +100,9 @@ public:
     static std::size_t size();
     static std::vector<int> ids();  // ascending
     static void reset();
+
+private:
+    static void usePageTexts();
 };
 
 // Actions that table segments name under "call": code registers them by id.

@@ -269,6 +269,32 @@ TEST_F(WebViewTest, APageNestedTooDeeplyShowsTheErrorPage) {
     EXPECT_EQ(view->state(), WebView::State::Shown);
 }
 
+// A box with `overflow: hidden` cuts its content at its own edges: its lines below the box are clipped to it,
+// while the text after the box is clipped to the view alone.
+TEST_F(WebViewTest, OverflowHiddenClipsTheContentToItsBox) {
+    view->loadHTMLString("<html><body><div id='cut' style='overflow:hidden;height:60px;width:300px'>"
+                         "<p id='first'>one</p><p>two</p><p>three</p><p>four</p><p>five</p></div>"
+                         "<p id='after'>after the box</p></body></html>");
+    auto cut = view->elementBox("#cut");
+    ASSERT_TRUE(cut);
+    frames(1);
+    const Vec2 corner = view->convertToWorldSpace({cut->minX(), cut->minY()});
+    const Rect cutOnScreen(corner.x, corner.y, cut->size.width, cut->size.height);
+    const Rect viewBox(320 - 250, 480 - 200, 500, 400);
+    int inside = 0, outside = 0;
+    for (const auto& s : null->submitted()) {
+        if (s.quad.source != view.get()) continue;
+        if (s.clip == cutOnScreen) {
+            ++inside;
+        } else {
+            EXPECT_EQ(s.clip, viewBox);
+            ++outside;
+        }
+    }
+    EXPECT_GE(inside, 1) << "no text clipped to the box " << cutOnScreen.size.width << "x" << cutOnScreen.size.height;
+    EXPECT_GE(outside, 1);
+}
+
 TEST_F(WebViewTest, WidePagesShrinkToTheViewsWidth) {
     view->loadFile("help/wide.html");
     EXPECT_FLOAT_EQ(view->pageScale(), 0.5f);

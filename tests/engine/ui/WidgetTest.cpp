@@ -2,6 +2,13 @@
 // sliders, loading bars, text fields and the keyboard stand-in, clone.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/render/Font.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
@@ -283,6 +290,46 @@ TEST_F(UiTest, TextFieldLimitsCharactersMasksPasswordsAndReportsEvents) {
     // Text set from code is cut to the limit too.
     f->setString("abcdefgh");
     EXPECT_EQ(f->getString(), "abcd");
+}
+
+// Both the placeholder and typed text sit on the middle of a fixed box, with as much room above the ink
+// as below it (a field drawn from the top of its box shows the text on its upper rim).
+TEST_F(UiTest, TextFieldTextSitsOnTheVerticalMiddleOfItsBox) {
+    struct Case {
+        const char* name;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"placeholder", ""}, Case{"typed text", "Hgy"}}) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto f = TextField::create("Hgy", "", 20);
+        f->setTextAreaSize({200, 48});
+        f->setString(c.typed);
+        f->setPosition(200, 200);
+        scene->addChild(f);
+        frame(0);
+        const Label* label = nullptr;
+        for (const auto& q : null->submitted())
+            if (auto* l = dynamic_cast<const Label*>(static_cast<const Node*>(q.quad.source))) label = l;
+        ASSERT_NE(label, nullptr);
+        SDL_Surface* ink = Fonts::instance().render(label->getString(), label->getStyle());
+        ASSERT_NE(ink, nullptr);
+        ASSERT_EQ(ink->format->BytesPerPixel, 4);
+        int first = -1, last = -1;
+        for (int y = 0; y < ink->h; ++y) {
+            auto* row = static_cast<const std::uint8_t*>(ink->pixels) + y * ink->pitch;
+            for (int x = 0; x < ink->w; ++x)
+                if (row[x * 4 + 3] > 64) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+        }
+        int height = ink->h, above = first, below = height - 1 - last;
+        SDL_FreeSurface(ink);
+        ASSERT_GE(first, 0);
+        EXPECT_LE(std::abs(above - below), 6) << "ink rows " << first << ".." << last << " of " << height;
+    }
 }
 
 TEST_F(UiTest, AttachingAnotherFieldDetachesTheFirstAndRemovalDetaches) {

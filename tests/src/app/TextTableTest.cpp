@@ -6,6 +6,7 @@
 #include "app/AppCoreFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/WebView.h"
 #include "src/app/TextTable.h"
 
 using namespace korvane;
@@ -164,4 +165,37 @@ TEST_F(TextTableTest, BrokenOrMissingFileLeavesAnEmptyTableThatShowsIds) {
         EXPECT_EQ(log.count("3 entries skipped"), 1u);
         EXPECT_EQ(TT(9021).text(), "ok");
     }
+}
+
+// The page widget's own loading and error pages speak the run's language, with the Chinese font for "cn" and
+// "tw"; without a table they are English.
+TEST_F(TextTableTest, PageWidgetsOwnPagesSpeakTheTablesLanguage) {
+    using engine::ui::WebView;
+    for (const char* lang : {"cn", "tw", "en"}) {
+        SCOPED_TRACE(lang);
+        useShippedRes(lang);
+        ASSERT_TRUE(TextTables::load(lang));
+        EXPECT_EQ(WebView::pageTexts().lang, std::string(lang) == "en" ? "en" : "zh");
+        auto view = WebView::create();
+        view->setContentSize({600, 800});
+        struct Case {
+            const char* page;
+            int why;
+        };
+        for (const Case& c : {Case{"no_such_page.html", 9903}, Case{"http://example.org/", 9902}}) {
+            view->loadURL(c.page);
+            EXPECT_EQ(view->state(), WebView::State::Failed) << c.page;
+            EXPECT_EQ(view->failure(), TT(c.why).text()) << c.page;
+            EXPECT_NE(view->pageText().find(TT(9901).text()), std::string::npos) << view->pageText();
+        }
+        view->loadURL("http://127.0.0.1:9/slow.html");
+        EXPECT_EQ(view->state(), WebView::State::Loading);
+        EXPECT_NE(view->pageText().find(TT(9900).text()), std::string::npos) << view->pageText();
+        if (std::string(lang) != "en") {
+            EXPECT_EQ(view->pageText().find("Loading"), std::string::npos);
+        }
+    }
+    TextTables::reset();
+    EXPECT_EQ(WebView::pageTexts().cannotShow, "This page cannot be shown");
+    EXPECT_EQ(WebView::pageTexts().lang, "en");
 }

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "BottomBar.h"
 #include "engine/render/Texture.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -34,22 +34,6 @@ std::size_t colours(const std::string& file) {
         for (int x = 0; x < s->w; x += 8) seen.insert(*reinterpret_cast<const Uint32*>(pixels + y * s->pitch + x * 4));
     SDL_FreeSurface(s);
     return seen.size();
-}
-
-// The colour at (x, y) counted from the picture's bottom-left corner, as red * 65536 + green * 256 + blue.
-std::optional<Uint32> pixelFromBottom(const std::string& file, int x, int y) {
-    SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
-    if (!loaded) return std::nullopt;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return std::nullopt;
-    std::optional<Uint32> rgb;
-    if (x >= 0 && x < s->w && y >= 0 && y < s->h) {
-        const auto* p = static_cast<const Uint8*>(s->pixels) + (s->h - 1 - y) * s->pitch + x * 4;
-        rgb = (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
-    }
-    SDL_FreeSurface(s);
-    return rgb;
 }
 
 // The port the test server chose, from its line "ports http=N game=M"; 0 until it has printed it.
@@ -97,8 +81,8 @@ TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
     EXPECT_LT(closed, pictured);
     EXPECT_GT(colours(home), 1u);
     // The heads-up display lies over the base, with no start-up popup over it (the scenario's player has had
-    // today's ones): its bottom bar fills the strip between the scene button and the menu row.
-    EXPECT_EQ(pixelFromBottom(home, 164, 2), Uint32{0x141a24});
+    // today's ones): its bottom bar's steel art fills the strip between the scene button and the menu row.
+    EXPECT_EQ(e2etest::bottomBarFault(home, 164, 8, 96), "");
     std::filesystem::copy_file(home, testsupport::shotPath("run_home_scene.png"),
                                std::filesystem::copy_options::overwrite_existing);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "BottomBar.h"
 #include "engine/render/Texture.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -192,7 +193,8 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     EXPECT_GT(colours(login), 3u);
     EXPECT_NE(pixel(login, 320, 300), pixel(login, 20, 20));  // the logo over the scene's dark top
     EXPECT_GT(colours(home), 3u);
-    EXPECT_EQ(pixel(home, 164, 957), Uint32{0x141a24});  // the bottom bar between scene button and menu row
+    // The bottom bar's steel art between the scene button and the menu row.
+    EXPECT_EQ(e2etest::bottomBarFault(home, 164, 8, 96), "");
     for (auto [file, name] : {std::pair{login, "window_login_scene.png"}, std::pair{home, "window_home_scene.png"}})
         std::filesystem::copy_file(file, testsupport::shotPath(name),
                                    std::filesystem::copy_options::overwrite_existing);

@@ -213,10 +213,14 @@ void HomeLayer::buildQueueButtons() {
         shine->setPosition(size.width / 2, size.height / 2);
         b->addChild(shine, 1);
         if (i == 4) continue;
+        // The caption sits inside the button's upper band, clear of its rim; a long word shrinks to fit.
+        constexpr float kInset = 8;
         auto label = Text::create(TT(labels[i]).text(), "", 18);
         label->enableOutline({0, 0, 0, 255}, 3);
         label->setAnchorPoint({0, 1});
-        label->setPosition(0, size.height);
+        label->setPosition(kInset, size.height - kInset / 2);
+        const float width = label->getContentSize().width;
+        if (width > size.width - 2 * kInset) label->setScale((size.width - 2 * kInset) / width);
         b->addChild(label, 2);
         auto bg = engine::Scale9Sprite::createWithSpriteFrameName("gNumBg.png");
         bg->setName("timeBg");

@@ -395,6 +395,38 @@ TEST_F(HomeLayerTest, BadgesStayClearOfLabelsAndCountdowns) {
     }
 }
 
+// The queue captions lie inside their button's art, below its top rim and clear of the count tag, in every
+// language (captions placed on the button's top edge sit on the rim).
+TEST_F(HomeLayerTest, QueueCaptionsSitInsideTheirButtons) {
+    constexpr float kRim = 3;
+    for (const char* lang : {"en", "tw"}) {
+        korvane::TextTables::load(lang);
+        auto h = open();
+        ASSERT_NE(h, nullptr);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto& b = h->btnArray.at(i);
+            SCOPED_TRACE(std::string(lang) + " " + b->getName());
+            const auto button = screenBox(*b);
+            std::shared_ptr<engine::ui::Text> caption;
+            for (const auto& child : b->getChildren()) {
+                auto t = std::dynamic_pointer_cast<engine::ui::Text>(child);
+                if (t && child->getName().empty()) caption = t;
+            }
+            ASSERT_NE(caption, nullptr);
+            EXPECT_FALSE(caption->getString().empty());
+            const auto box = screenBox(*caption);
+            EXPECT_GE(box.minX(), button.minX() + kRim);
+            EXPECT_LE(box.maxX(), button.maxX() - kRim);
+            EXPECT_LE(box.maxY(), button.maxY() - kRim);
+            EXPECT_GE(box.minY(), button.minY() + kRim);
+            auto tag = b->getChildByName(korvane::UtilTools::kLevelNodeName);
+            auto tagImage = tag ? tag->getChildByName(korvane::UtilTools::kLevelImage) : nullptr;
+            ASSERT_NE(tagImage, nullptr);
+            EXPECT_FALSE(overlap(box, screenBox(*tagImage)));
+        }
+    }
+}
+
 TEST_F(HomeLayerTest, BuyingABuilder) {
     struct Case {
         int vip, workers;

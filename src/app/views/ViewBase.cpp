@@ -186,4 +186,9 @@ void FullScreenPageBase::hideHelpButton(bool cleanup) {
     }
 }
 
+bool titleTapCloses(engine::ui::Widget& title) {
+    const engine::Vec2 at = title.convertScreenToNodeSpace(title.getTouchEndPosition());
+    return at.y >= title.getContentSize().height * 0.3f;
+}
+
 }  // namespace korvane

@@ -110,4 +110,7 @@ public:
     virtual std::string pageName() const { return resourceFile().substr(0, resourceFile().rfind('.')); }
 };
 
+// Many screens close when a tap on their title button ends in its upper 70 %.
+bool titleTapCloses(engine::ui::Widget& title);
+
 }  // namespace korvane

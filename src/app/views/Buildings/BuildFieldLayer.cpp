@@ -16,7 +16,6 @@
 namespace korvane {
 namespace {
 
-constexpr float kTitleCloseFrom = 0.3f;
 constexpr int kRows = 3;  // iron, copper and oil fields
 
 template <class T>
@@ -84,9 +83,7 @@ void BuildFieldLayer::onButton(const std::string& name) {
         close();
     } else if (name == "btnTitle") {
         auto title = child<engine::ui::Button>("btnTitle");
-        if (!title) return;
-        const engine::Vec2 at = title->convertScreenToNodeSpace(title->getTouchEndPosition());
-        if (at.y >= title->getContentSize().height * kTitleCloseFrom) close();
+        if (title && titleTapCloses(*title)) close();
     }
 }
 

@@ -28,7 +28,6 @@ namespace BT = mdl::BuildingType;
 using engine::ui::Button;
 using engine::ui::Text;
 
-constexpr float kTitleCloseFrom = 0.3f;
 
 // The level parameter may be a number or the text of a level label.
 int levelOf(const engine::Value& v) {
@@ -257,9 +256,7 @@ void UpgradePage::onButton(const std::string& name) {
         close();
     } else if (name == "btnTitle") {
         auto title = node<Button>("btnTitle");
-        if (!title) return;
-        const engine::Vec2 at = title->convertScreenToNodeSpace(title->getTouchEndPosition());
-        if (at.y >= title->getContentSize().height * kTitleCloseFrom) close();
+        if (title && titleTapCloses(*title)) close();
     } else if (name == "btnLevelup") {
         levelUp();
     } else if (name == "btnUpgradeUseGold") {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kTitleText = 9098, kVipText = 9099, kResBuffText = 9100, kRemainingText = 2500;
 // The title bar closes the screen only from this share of its height up.
-constexpr float kTitleCloseFrom = 0.3f;
 
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
@@ -98,9 +97,7 @@ void BufferLayer::onButton(const std::string& name) {
         close();
     } else if (name == "btnTitle") {
         auto title = child<engine::ui::Button>("btnTitle");
-        if (!title) return;
-        const engine::Vec2 at = title->convertScreenToNodeSpace(title->getTouchEndPosition());
-        if (at.y >= title->getContentSize().height * kTitleCloseFrom) close();
+        if (title && titleTapCloses(*title)) close();
     } else if (name == "btnResBuff") {
         auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
         LayerManager::createLayer("WarehouseLayer", parent, engine::Value::list({}));

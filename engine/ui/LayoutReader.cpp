@@ -343,10 +343,12 @@ void with(const O& o, const char* key, F f) {
 }
 
 void checkKeysList(const Reader& r, const Props& o, const std::vector<std::string_view>& own) {
-    for (auto& [k, v] : o.kv)
+    for (const auto& entry : o.kv) {
+        const auto& k = entry.first;  // a named reference: clang 14 cannot capture a structured binding
         if (!isCommonKey(k) &&
             std::none_of(own.begin(), own.end(), [&k](std::string_view c) { return sameKey(k, c); }))
             r.fail("unknown property \"" + std::string(k) + "\"");
+    }
 }
 
 // The node for a kind with its own properties read; the common ones follow in makeNode.

@@ -518,8 +518,9 @@ void LayerManager::exitBattle() {
 void LayerManager::registOnShowBattle(std::function<void()> callback) { state().onShowBattle = std::move(callback); }
 
 std::shared_ptr<ViewBase> LayerManager::showChooseGeneralLayer(engine::NodePtr target,
-                                                               std::function<void(const engine::Value&)> callback) {
-    auto school = createLayer("MilitarySchoolLayer", std::move(target), engine::Value::record());
+                                                               std::function<void(const engine::Value&)> callback,
+                                                               engine::Value args) {
+    auto school = createLayer("MilitarySchoolLayer", std::move(target), std::move(args));
     if (auto* chooser = dynamic_cast<GeneralChooser*>(school.get())) {
         chooser->setStateInChoosingGeneral();
         chooser->addSetBattleGeneralCallback(std::move(callback));

@@ -132,9 +132,11 @@ public:
     // The box for paying gold for an upgrade: text 9873 (full price struck grey, the price green, the VIP
     // level red) when the VIP price is lower, else text 9872 with the price. The caller sets the confirm.
     static std::shared_ptr<ViewBase> createBuildingUpgradeVipDiscountModal(int fullPrice, int discountedPrice);
-    // Opens MilitarySchoolLayer to pick a general; the callback gets the chosen one.
+    // Opens MilitarySchoolLayer to pick a general; the callback gets the chosen one. `args` narrows the offer
+    // (a secretary passes {resourceType}); empty offers every general.
     static std::shared_ptr<ViewBase> showChooseGeneralLayer(engine::NodePtr target,
-                                                           std::function<void(const engine::Value&)> callback);
+                                                           std::function<void(const engine::Value&)> callback,
+                                                           engine::Value args = engine::Value::record());
     // The visible part of the world map: left -x, right screen width - x, top 1.3 x screen height - y,
     // bottom -y for the map background at (x, y). Absent without a game-world container.
     struct Boundary {

@@ -1,21 +1,34 @@
 #include "engine/core/Json.h"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace engine {
 
 int jsonNestingDepth(std::string_view text, int limit) {
+    // Most of a message is string content: skip it with memchr rather than a byte at a time.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
+    for (const char* p = begin; p < end;) {
+        const char c = *p++;
         switch (c) {
-            case '"': inString = true; break;
+            case '"':
+                for (;;) {
+                    const auto left = static_cast<std::size_t>(end - p);
+                    const auto* quote = static_cast<const char*>(std::memchr(p, '"', left));
+                    if (!quote) return deepest;
+                    const auto* escape =
+                        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
+                    if (!escape) {
+                        p = quote + 1;
+                        break;
+                    }
+                    p = escape + 2;  // the escaped character, a quote or not, is content
+                    if (p >= end) return deepest;
+                }
+                break;
             case '[':
             case '{':
                 if (++depth > deepest) deepest = depth;
@@ -31,8 +44,16 @@ int jsonNestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
+bool jsonNestsDeeperThan(std::string_view text, int limit) {
+    // Fewer opening brackets than the limit cannot nest deeper, inside strings or not.
+    std::size_t opens = 0;
+    for (const char c : text) opens += static_cast<std::size_t>(c == '[') + static_cast<std::size_t>(c == '{');
+    if (limit >= 0 && opens <= static_cast<std::size_t>(limit)) return false;
+    return jsonNestingDepth(text, limit) > limit;
+}
+
 nlohmann::json parseJson(std::string_view text, std::string* error, int maxDepth) {
-    if (const int depth = jsonNestingDepth(text, maxDepth); depth > maxDepth) {
+    if (jsonNestsDeeperThan(text, maxDepth)) {
         if (error) *error = fmt::format("nests deeper than {} levels", maxDepth);
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }

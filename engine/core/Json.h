@@ -17,6 +17,10 @@ inline constexpr int kJsonMaxDepth = 128;
 // counting once `limit` is passed.
 int jsonNestingDepth(std::string_view text, int limit = kJsonMaxDepth);
 
+// Whether `text` nests deeper than `limit`: the check texts from outside pass before they are read. Cheap for
+// the common text with few brackets (counted without telling strings apart first).
+bool jsonNestsDeeperThan(std::string_view text, int limit = kJsonMaxDepth);
+
 // The parsed text, or a discarded value when it is no JSON, nests deeper than `maxDepth` or holds a
 // number the library refuses; `error` (when given) then says why, fit for a log line.
 nlohmann::json parseJson(std::string_view text, std::string* error = nullptr, int maxDepth = kJsonMaxDepth);

@@ -786,7 +786,7 @@ LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
 
 LoadedLayout LayoutReader::parse(std::string_view text, const std::string& file) {
     json doc;
-    if (jsonNestingDepth(text) > kJsonMaxDepth)
+    if (jsonNestsDeeperThan(text, kJsonMaxDepth))
         throw LayoutError(file + ": nests deeper than " + std::to_string(kJsonMaxDepth) + " levels");
     try {
         doc = json::parse(text.begin(), text.end());

@@ -124,7 +124,10 @@ void EventDispatcher::retire(std::unique_ptr<List> list) {
 
 void EventDispatcher::dispatchEvent(Key event, const Args& args) {
     auto it = lists_.find(event);
-    if (it == lists_.end()) return;
+    if (it != lists_.end()) walk(*it->second, args);
+}
+
+void EventDispatcher::walk(List& list, const Args& args) {
     // Nothing a listener removes is freed before the outermost dispatch returns (see retire), so the walk
     // needs no hold of its own on the entries.
     struct Depth {
@@ -139,8 +142,8 @@ void EventDispatcher::dispatchEvent(Key event, const Args& args) {
             d.retiredLists_.clear();
         }
     } depth(*this);
-    const Entry* head = it->second->head.get();
-    Entry* last = it->second->head.get();
+    const Entry* head = list.head.get();
+    Entry* last = list.head.get();
     for (;;) {
         // A removed entry keeps its links so a walk standing on it goes on; entries removed after the
         // walk passed them are skipped, since their owner may already be gone.

@@ -86,10 +86,11 @@ public:
     // The values go into a pooled list as they are (moved when they are temporaries), never copied.
     template <class... A>
     void dispatch(Key event, A&&... args) {
-        if (!lists_.contains(event)) return;  // nobody listens: no list to fill
+        auto it = lists_.find(event);
+        if (it == lists_.end()) return;  // nobody listens: no list to fill
         PooledArgs slot;
         (slot.args.emplace_back(std::forward<A>(args)), ...);
-        dispatchEvent(event, slot.args);
+        walk(*it->second, slot.args);
     }
 
     // Drops every registration (tests only; the game's bus is never cleared as a whole).
@@ -104,6 +105,8 @@ private:
     // walks the links without holding each entry itself.
     void retire(std::shared_ptr<Entry> entry);
     void retire(std::unique_ptr<List> list);
+    // Calls the list's listeners in order (the body of dispatchEvent, once the key's list is found).
+    void walk(List& list, const Args& args);
 
     std::unordered_map<Key, std::unique_ptr<List>> lists_;
     int dispatching_ = 0;

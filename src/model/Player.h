@@ -299,7 +299,8 @@ public:
     void onMailDetailInfo(const std::shared_ptr<proto::MailProto>& mail);
     void onMailRewardGotten(std::int64_t mailId);
     void onMailRemoved(std::int64_t mailId);
-    void onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk);
+    // False when the chat store refused the text as unsafe to read (see TalkManager::addTalkMessage).
+    bool onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk);
     void onActivityRewardCount(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values);
     bool isInBlackList(int playerId) const;
     // Whether the player leads the own legion (its full info names the player as owner).

@@ -206,10 +206,11 @@ void Player::onMailRemoved(std::int64_t mailId) {
     if (charInfo) mailMgr.removeMail(mailId);
 }
 
-void Player::onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk) {
-    if (!charInfo) return;
-    talkMgr.addTalkMessage(talk);
+bool Player::onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk) {
+    if (!charInfo) return true;
+    if (!talkMgr.addTalkMessage(talk)) return false;
     if (hooks.refreshChatScreen) hooks.refreshChatScreen();
+    return true;
 }
 
 void Player::onActivityRewardCount(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values) {

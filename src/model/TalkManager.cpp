@@ -9,13 +9,13 @@
 
 namespace korvane {
 
-void TalkManager::addTalkMessage(const TalkMessagePtr& message) {
-    if (!message) return;
-    if (view_.isInBlackList && view_.isInBlackList(message->sendplayerid())) return;
+bool TalkManager::addTalkMessage(const TalkMessagePtr& message) {
+    if (!message) return true;
     if (auto why = ChatHelper::refusedChatText(message->msg())) {
         engine::log().warn("chat message from {} dropped: {}", message->sendplayerid(), *why);
-        return;
+        return false;
     }
+    if (view_.isInBlackList && view_.isInBlackList(message->sendplayerid())) return true;
 
     const int channel = message->channeltype();
     std::optional<int> partner;
@@ -30,7 +30,7 @@ void TalkManager::addTalkMessage(const TalkMessagePtr& message) {
         if (!partner) {
             engine::log().warn("private chat message from {} to {} is not the player's; dropped",
                                message->sendplayerid(), message->recvplayerid());
-            return;
+            return true;
         }
         received = cid && message->recvplayerid() == *cid;
     }
@@ -59,6 +59,7 @@ void TalkManager::addTalkMessage(const TalkMessagePtr& message) {
             break;
     }
     raiseUnreadChange();
+    return true;
 }
 
 void TalkManager::filePrivate(const TalkMessagePtr& message, int partnerId, bool received) {
@@ -161,7 +162,7 @@ void TalkManager::clean() {
 }
 
 void TalkManager::raiseUnreadChange() {
-    globalDispatcher().dispatchEvent(EventChatUnreadNumChange, {engine::Value()});
+    globalDispatcher().dispatch(EventChatUnreadNumChange, engine::Value());
 }
 
 }  // namespace korvane

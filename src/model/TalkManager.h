@@ -43,8 +43,9 @@ public:
 
     PlayerView& playerView() { return view_; }
 
-    // Files one incoming message and raises EventChatUnreadNumChange, unless the message is dropped.
-    void addTalkMessage(const TalkMessagePtr& message);
+    // Files one incoming message and raises EventChatUnreadNumChange, unless the message is dropped. False
+    // only when its text is too long or too deep to read safely: then nobody else may read it either.
+    bool addTalkMessage(const TalkMessagePtr& message);
 
     const ChatList& getWorldChatList() const { return worldList_; }
     const ChatList& getGuildChatList() const { return guildList_; }

@@ -41,12 +41,8 @@ void socialBranches(MessageBranches& b) {
         [](const auto& m) { raise(svr::S2C_GLOBAL_PVP_GET_LIST, partsOf(m, m->mutable_mailbriefs())); }, NeedsPlayer::No);
 
     b.on<S2CTalkProto>(svr::S2C_TALK, [](const auto& m) {
-        // Too long or too deep to read safely: neither the store nor the chat line gets it.
-        if (auto why = ChatHelper::refusedChatText(m->msg())) {
-            engine::log().warn("S2C_TALK from {} dropped: {}", m->sendplayerid(), *why);
-            return;
-        }
-        player().onTalkMessage(m);
+        // Too long or too deep to read safely (the store says so, once): no chat line gets it either.
+        if (!player().onTalkMessage(m)) return;
         raise(svr::S2C_TALK, engine::MessagePtr(m));
     });
     passValue<IntValueProto>(b, svr::S2C_TALK_FAILED);

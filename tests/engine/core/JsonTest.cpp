@@ -48,6 +48,17 @@ TEST(Json, RefusesWhatTheLibraryWouldThrowOnOrWhatNestsTooDeep) {
 TEST(Json, BracketsInsideStringsAndEscapedQuotesDoNotCountAsNesting) {
     EXPECT_EQ(engine::jsonNestingDepth(R"(["[[[[", "\"[[[", {"k": "{{{"}])"), 2);
     EXPECT_EQ(engine::jsonNestingDepth("42"), 0);
+    // An escaped backslash ends before the quote, which then closes the string.
+    EXPECT_EQ(engine::jsonNestingDepth(R"(["a\\", ["b"]])"), 2);
+    EXPECT_EQ(engine::jsonNestingDepth(R"(["\\\"[", [[1]]])"), 3);
+    // Texts cut inside a string or right after an escape count what came before.
+    EXPECT_EQ(engine::jsonNestingDepth(R"([["open [[[)"), 2);
+    EXPECT_EQ(engine::jsonNestingDepth("[\"\\"), 1);
+    // The quick check agrees with the depth whether or not the brackets sit in strings.
+    EXPECT_FALSE(engine::jsonNestsDeeperThan(R"(["[[[[", "{{{{"])", 2));
+    EXPECT_FALSE(engine::jsonNestsDeeperThan("[[]]", 2));
+    EXPECT_TRUE(engine::jsonNestsDeeperThan("[[[]]]", 2));
+    EXPECT_TRUE(engine::jsonNestsDeeperThan(R"([{"a": "]]]", "b": [1]}])", 2));
     auto j = engine::parseJson(R"(["[[[[", "\"{{"])", nullptr, 1);
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j[1], "\"{{");

@@ -315,7 +315,7 @@ TEST_F(MsgCenterTest, DeepOrLongTalkIsDroppedAndTheNextArrives) {
     GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk(deep));
     GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk(std::string(20000, 'x')));
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(log.count("S2C_TALK from 77 dropped"), 2u);
+    EXPECT_EQ(log.count("chat message from 77 dropped"), 2u);
     EXPECT_EQ(korvane::guardedErrorCount(), 0);
     GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk(R"({"vip":0,"icon":1,"msg":[{"type":0,"str":"hi"}]})"));
     EXPECT_EQ(events.size(), 1u);

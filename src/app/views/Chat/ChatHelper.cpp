@@ -290,7 +290,7 @@ std::optional<std::string> tableToJson(const std::optional<ChatMessage>& message
 std::optional<std::string> refusedChatText(std::string_view text) {
     if (text.size() > kMaxChatTextBytes)
         return fmt::format("{} bytes, longer than {}", text.size(), kMaxChatTextBytes);
-    if (engine::jsonNestingDepth(text) > engine::kJsonMaxDepth)
+    if (engine::jsonNestsDeeperThan(text, engine::kJsonMaxDepth))
         return fmt::format("nests deeper than {} levels", engine::kJsonMaxDepth);
     return std::nullopt;
 }

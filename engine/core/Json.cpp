@@ -1,54 +1,92 @@
 #include "engine/core/Json.h"
 
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
 namespace engine {
 
+namespace {
+
+// The next byte from `p` that matters to the depth: outside strings a quote or a bracket, inside one a quote
+// or a backslash; `end` when there is none. Sixteen bytes at a time where the machine has the instructions.
+template <bool InString>
+const char* nextMark(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i second = _mm_set1_epi8(InString ? '\\' : '{');  // '[' and '{' differ in bit 0x20 only
+    const __m128i closing = _mm_set1_epi8('}');                   // and so do ']' and '}'
+    const __m128i fold = _mm_set1_epi8(InString ? 0 : 0x20);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i folded = _mm_or_si128(v, fold);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(folded, second));
+        if constexpr (!InString) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(folded, closing));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c == '"') return p;
+        if (InString ? c == '\\' : ((c | 0x20) == '{' || (c | 0x20) == '}')) return p;
+    }
+    return end;
+}
+
+// How many bytes of `text` are '[' or '{', strings not told apart.
+std::size_t openingBrackets(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i fold = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open)));
+        count += static_cast<std::size_t>(__builtin_popcount(mask));
+    }
+#endif
+    for (; p < end; ++p) count += static_cast<std::size_t>((*p | 0x20) == '{');
+    return count;
+}
+
+}  // namespace
+
 int jsonNestingDepth(std::string_view text, int limit) {
-    // Most of a message is string content: skip it with memchr rather than a byte at a time.
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
+    const char* p = text.data();
+    const char* const end = p + text.size();
     int depth = 0, deepest = 0;
-    for (const char* p = begin; p < end;) {
+    for (;;) {
+        p = nextMark<false>(p, end);
+        if (p == end) return deepest;
         const char c = *p++;
-        switch (c) {
-            case '"':
-                for (;;) {
-                    const auto left = static_cast<std::size_t>(end - p);
-                    const auto* quote = static_cast<const char*>(std::memchr(p, '"', left));
-                    if (!quote) return deepest;
-                    const auto* escape =
-                        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
-                    if (!escape) {
-                        p = quote + 1;
-                        break;
-                    }
-                    p = escape + 2;  // the escaped character, a quote or not, is content
-                    if (p >= end) return deepest;
+        if (c == '"') {
+            for (;;) {
+                p = nextMark<true>(p, end);
+                if (p == end) return deepest;
+                if (*p == '"') {
+                    ++p;
+                    break;
                 }
-                break;
-            case '[':
-            case '{':
-                if (++depth > deepest) deepest = depth;
-                if (deepest > limit) return deepest;
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
-                break;
-            default: break;
+                if (end - p <= 2) return deepest;  // the text ends inside the string
+                p += 2;                            // the escaped character, a quote or not, is content
+            }
+        } else if ((c | 0x20) == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
+        } else if (depth > 0) {
+            --depth;
         }
     }
-    return deepest;
 }
 
 bool jsonNestsDeeperThan(std::string_view text, int limit) {
-    // Fewer opening brackets than the limit cannot nest deeper, inside strings or not.
-    std::size_t opens = 0;
-    for (const char c : text) opens += static_cast<std::size_t>(c == '[') + static_cast<std::size_t>(c == '{');
-    if (limit >= 0 && opens <= static_cast<std::size_t>(limit)) return false;
+    // Fewer opening brackets than the limit cannot nest deeper, inside strings or not: most texts end here.
+    if (limit >= 0 && openingBrackets(text) <= static_cast<std::size_t>(limit)) return false;
     return jsonNestingDepth(text, limit) > limit;
 }
 

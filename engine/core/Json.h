@@ -17,8 +17,7 @@ inline constexpr int kJsonMaxDepth = 128;
 // counting once `limit` is passed.
 int jsonNestingDepth(std::string_view text, int limit = kJsonMaxDepth);
 
-// Whether `text` nests deeper than `limit`: the check texts from outside pass before they are read. Cheap for
-// the common text with few brackets (counted without telling strings apart first).
+// Whether `text` nests deeper than `limit`: the check texts from outside pass before they are read.
 bool jsonNestsDeeperThan(std::string_view text, int limit = kJsonMaxDepth);
 
 // The parsed text, or a discarded value when it is no JSON, nests deeper than `maxDepth` or holds a

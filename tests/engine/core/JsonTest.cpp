@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -63,3 +66,39 @@ TEST(Json, BracketsInsideStringsAndEscapedQuotesDoNotCountAsNesting) {
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j[1], "\"{{");
 }
+
+// The scan skips sixteen bytes at a time: texts of every length and mix of marks count as a byte-by-byte
+// reading does, whichever place in a block a quote, an escape or a bracket falls on.
+TEST(Json, DepthOfLongTextsMatchesAByteByByteReading) {
+    auto reference = [](std::string_view text) {
+        int depth = 0, deepest = 0;
+        bool inString = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\') ++i;
+                else if (c == '"') inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                deepest = std::max(deepest, ++depth);
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
+        }
+        return deepest;
+    };
+    const std::string marks = "\"\\[]{}a ";
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text(static_cast<std::size_t>(n % 97), 'a');
+        for (char& c : text) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly plain bytes, so that runs longer than a block occur.
+            c = (seed >> 16) % 4 == 0 ? marks[(seed >> 20) % marks.size()] : 'x';
+        }
+        ASSERT_EQ(engine::jsonNestingDepth(text, 1000), reference(text)) << text;
+        ASSERT_EQ(engine::jsonNestsDeeperThan(text, 2), reference(text) > 2) << text;
+    }
+}
+

@@ -25,7 +25,9 @@ struct VisitState {
     Vec2 eyeCenter;
 };
 
-class Node : public std::enable_shared_from_this<Node> {
+// Aligned to a cache line: a frame reads the first lines of each node, and a node that starts mid-line costs
+// one more line for each of them.
+class alignas(64) Node : public std::enable_shared_from_this<Node> {
 public:
     static constexpr int kInvalidTag = -1;
 

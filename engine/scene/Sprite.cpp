@@ -198,7 +198,9 @@ bool Sprite::imageQuad(Rect& local, Vec2 uv[4]) {
 
 void Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
     std::uint64_t version = worldVersionOf(m);
-    if (version == 0 || version != drawnVersion_ || quadDirty_ || placeholder_ || !frame_) {
+    // Every change of the frame marks the quad dirty (or shows the placeholder), so the frame itself, on a
+    // line of its own, is not read here.
+    if (version == 0 || version != drawnVersion_ || quadDirty_ || placeholder_) {
         if (!takeQuad(st, m, version)) return;
     }
     if (!inCullRect(st, drawnBounds_)) return;

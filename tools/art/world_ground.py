@@ -167,7 +167,8 @@ def dot(colour):
 
 
 def plane(heading, shadow):
-    """Three planes in a row seen from above, turned to one of five headings (up, up-left, left, down-left, down; the rest are mirrored)."""
+    """Three planes seen from above, turned to one of five headings (up, up-left, left, down-left, down); the
+    painter mirrors them for the other three."""
     w, h = 220, 200
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)

@@ -129,7 +129,8 @@ void BM_WorldGroundPanning(benchmark::State& state) {
         groundFirst = !groundFirst;
     }
     state.counters["ratio"] = std::chrono::duration<double>(framed) / std::chrono::duration<double>(base);
-    state.counters["frame_us"] = std::chrono::duration<double, std::micro>(framed).count() / static_cast<double>(frames);
+    state.counters["frame_us"] =
+        std::chrono::duration<double, std::micro>(framed).count() / static_cast<double>(frames);
     state.counters["tiles_shown"] = shown / static_cast<double>(frames);
     state.counters["bare_sprites"] = static_cast<double>(sprites);
     d.reset();

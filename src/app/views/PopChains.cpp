@@ -43,7 +43,8 @@ void legionWarNotice() {
     store.flush();
     // Its close action is the queue's check, which lets the queue go on no further.
     auto notice = LayerManager::createModal("PopupGuildWarNotice");
-    if (auto* closable = dynamic_cast<ClosablePopup*>(notice.get())) closable->setOnClosed(&LayerManager::checkPopChains);
+    if (auto* closable = dynamic_cast<ClosablePopup*>(notice.get()))
+        closable->setOnClosed(&LayerManager::checkPopChains);
 }
 
 // The cross-server war notice at most once per server day and account.

@@ -155,6 +155,10 @@ engine::NodePtr GameWorldLayer::view(SceneType type) const {
     return nullptr;
 }
 
+void GameWorldLayer::onEnterForeground(double) {
+    if (worldGround) worldGround->linePainter->setTimer();
+}
+
 void GameWorldLayer::onShowAgain() {
     if (baseLayer && baseLayer->isVisible()) LayerManager::popChainResume();
 }

@@ -26,6 +26,8 @@ public:
     // The map background's position in the tilted ground layer.
     engine::Vec2 worldMapPosition() const override;
     void onShowAgain() override;
+    // The march lines' clock starts again from the server time.
+    void onEnterForeground(double secondsAway) override;
 
     void showLegionLayer();
     void hideLegionLayer();

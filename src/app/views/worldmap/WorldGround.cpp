@@ -42,7 +42,8 @@ void WorldGround::gotoTile(int x, int y) {
 
 engine::Vec2 WorldGround::clamped(engine::Vec2 p) const {
     const auto map = WorldMapBackground::mapSize;
-    return {std::clamp(p.x, static_cast<float>(width - map.x), 0.f), std::clamp(p.y, static_cast<float>(height - map.y), 0.f)};
+    return {std::clamp(p.x, static_cast<float>(width - map.x), 0.f),
+            std::clamp(p.y, static_cast<float>(height - map.y), 0.f)};
 }
 
 void WorldGround::setWorldPosition(engine::Vec2 p) {
@@ -70,6 +71,8 @@ void WorldGround::onExit() {
     engine::Node::onExit();
 }
 
-void WorldGround::onDominionChanged(EventDispatcher&, const EventDispatcher::Args&) { mapBackground->showGuildCorner(); }
+void WorldGround::onDominionChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    mapBackground->showGuildCorner();
+}
 
 }  // namespace korvane

@@ -405,22 +405,26 @@ std::size_t WorldMapBackground::spritesOfGid(int gid) const {
 
 // ---- dominion name plates ---------------------------------------------------------------------------------------
 
+// The list is refilled in place, so a rebuild while panning allocates nothing.
 void WorldMapBackground::showGuildCorner() {
-    flagDataToShow_ = getCornerFlagData();
+    fillCornerFlagData(flagDataToShow_);
     updateDataCount_ = 1;
 }
 
 std::vector<WorldMapBackground::CornerCandidate> WorldMapBackground::getCornerFlagData() const {
     std::vector<CornerCandidate> out;
+    fillCornerFlagData(out);
+    return out;
+}
+
+void WorldMapBackground::fillCornerFlagData(std::vector<CornerCandidate>& out) const {
+    out.clear();
     const auto world = world_.lock();
     const int left = std::max(viewPort_.left - 5, 0), right = std::min(viewPort_.right + 5, kMap - 1);
     const int bottom = std::max(viewPort_.bottom - 5, 0), top = std::min(viewPort_.top + 5, kMap - 1);
-    if (left > right || bottom > top) return out;
-    out.reserve(static_cast<std::size_t>((right - left + 1) * (top - bottom + 1)));
     for (int x = left; x <= right; ++x)
         for (int y = bottom; y <= top; ++y)
             out.push_back({x, y, world ? world->getOccupiedGuild(x, y).value_or(0) : 0});
-    return out;
 }
 
 bool WorldMapBackground::changeDominionAreaVisible() {

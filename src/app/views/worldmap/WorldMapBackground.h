@@ -121,6 +121,7 @@ private:
     engine::Node* groupOfGid(int gid) const;
     bool tileInDrawArea(int x, int y) const { return inDrawArea(tileToScreen(x, y)); }
 
+    void fillCornerFlagData(std::vector<CornerCandidate>& out) const;
     void updateCornerInSteps();
     void placePlate(int key, int x, int y, int guildId);
     void labelPlate(Plate& plate);

@@ -35,7 +35,7 @@ bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
 std::vector<std::string> gidFrameNames() {
     std::vector<std::string> out(kLastGroundGid + 1);
     const auto& sets = MapBackGroundData::instance().tilesets();
-    static const std::regex imageName("[A-Za-z0-9]+.png");
+    static const std::regex imageName(R"([A-Za-z0-9]+.png)");
     for (const auto& set : sets) {
         if (!set.is_object()) continue;
         const int first = set.value("firstgid", 0);

@@ -4,8 +4,11 @@
 // director's frame over a bare tilted layer with as many sprites as the ground shows, moved the same way.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -14,6 +17,18 @@
 #include "src/app/Startup.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldGround.h"
+
+// Every allocation of the process is counted, so the run shows what a panning frame allocates.
+namespace {
+std::atomic<std::int64_t> allocations{0};
+}
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace korvane;
 
@@ -99,7 +114,9 @@ void BM_WorldGroundPanning(benchmark::State& state) {
     double shown = 0;
     std::int64_t frames = 0;
     Pan barePan = pan;
+    std::int64_t groundAllocations = 0, bareAllocations = 0;
     auto groundFrame = [&] {
+        const auto before = allocations.load(std::memory_order_relaxed);
         ground->setVisible(true);
         bare->setVisible(false);
         bg->resume();
@@ -108,14 +125,17 @@ void BM_WorldGroundPanning(benchmark::State& state) {
         d.step(0.016f);
         shown += static_cast<double>(bg->shownTiles() + bg->shownGrounds() + bg->shownFillers());
         ++frames;
+        groundAllocations += allocations.load(std::memory_order_relaxed) - before;
     };
     auto bareFrame = [&] {
         ground->setVisible(false);
         bare->setVisible(true);
         bg->pause();
         ground->linePainter->pause();
+        const auto before = allocations.load(std::memory_order_relaxed);
         plane->setPosition(barePan.next(ground->width, ground->height));
         d.step(0.016f);
+        bareAllocations += allocations.load(std::memory_order_relaxed) - before;
     };
     bool groundFirst = true;
     for (auto _ : state) {
@@ -133,6 +153,9 @@ void BM_WorldGroundPanning(benchmark::State& state) {
         std::chrono::duration<double, std::micro>(framed).count() / static_cast<double>(frames);
     state.counters["tiles_shown"] = shown / static_cast<double>(frames);
     state.counters["bare_sprites"] = static_cast<double>(sprites);
+    // The director's frame allocates on its own (the bare frame shows how much); the rest is the ground's.
+    state.counters["allocs_per_frame"] = static_cast<double>(groundAllocations) / static_cast<double>(frames);
+    state.counters["bare_allocs_per_frame"] = static_cast<double>(bareAllocations) / static_cast<double>(frames);
     d.reset();
 }
 // 0: the map's centre, 1: its edge, 2: its corner, 3: a sweep across the whole map.

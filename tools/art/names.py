@@ -34,6 +34,11 @@ CODE_PATTERNS = [
     {"pattern": "btnPendant_{}.png", "ids": {"range": [1, 9]}, "source": "SettingLayer.cpp (through ViewLang)"},
     {"pattern": "smokeiron_{}.png", "ids": {"range": [1, 6]}, "source": "OutSideLayer.cpp"},
     {"pattern": "smokegui_{}.png", "ids": {"range": [1, 6]}, "source": "OutSideLayer.cpp"},
+    {"pattern": "maptile_{}.png", "ids": {"range": [1, 98]}, "source": "WorldMapBackground.cpp"},
+    {"pattern": "mapground_{}.png", "ids": {"range": [99, 189]}, "source": "WorldMapBackground.cpp"},
+    {"pattern": "water{}.png", "ids": {"range": [0, 15]}, "source": "WorldMapBackground.cpp"},
+    {"pattern": "new_plane_group_{}.png", "ids": {"range": [1, 5]}, "source": "TroopLinesPainter.cpp"},
+    {"pattern": "new_plane_group_shadow_{}.png", "ids": {"range": [1, 5]}, "source": "TroopLinesPainter.cpp"},
 ]
 
 # Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above

@@ -29,4 +29,12 @@ private:
     std::vector<std::pair<int, Step>> entries_;
 };
 
+// A queue popup that says when the player closes it (the legion war notice): the queue hands it its close
+// action through this, without knowing the popup's class.
+class ClosablePopup {
+public:
+    virtual ~ClosablePopup() = default;
+    virtual void setOnClosed(std::function<void()> onClosed) = 0;
+};
+
 }  // namespace korvane

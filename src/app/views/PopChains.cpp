@@ -41,7 +41,10 @@ void legionWarNotice() {
     if (store.getIntegerForKey(key, 0) >= day) return;
     store.setIntegerForKey(key, day);
     store.flush();
-    LayerManager::createModal("PopupGuildWarNotice");
+    // Its close action is the queue's check, which lets the queue go on no further.
+    auto notice = LayerManager::createModal("PopupGuildWarNotice");
+    if (auto* closable = dynamic_cast<ClosablePopup*>(notice.get()))
+        closable->setOnClosed(&LayerManager::checkPopChains);
 }
 
 // The cross-server war notice at most once per server day and account.

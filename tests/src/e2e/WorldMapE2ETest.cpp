@@ -13,6 +13,7 @@
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/worldmap/PopupSuperCastleIncrease.h"
 #include "src/app/views/worldmap/WorldLayer.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 
@@ -117,6 +118,56 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
         testsupport::shootFrame(*r, "worldmap_castle_bonus.png", [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(busyShare(file), 0.2);
+    engine::Director::instance().setRenderer(nullptr);
+}
+
+// The world scene after the login shows the map's ground around the base, with the legion's plates once its
+// castles are held around it.
+TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(frames(listIn));
+    loginScene()->onStart();
+    ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
+    if (auto creation = std::dynamic_pointer_cast<korvane::InputNameLayer>(LayerManager::live("InputNameLayer")))
+        creation->onStart();
+    ASSERT_TRUE(frames(inHome));
+    auto& player = korvane::Player::instance();
+    std::vector<int> holders(37, 0);
+    holders[35] = 12;
+    server->game().push("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", holders}});
+    ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo == holders; }));
+
+    // The start-up popups and the world map's first-visit tour stand aside for the picture.
+    for (int round = 0; round < 20; ++round) {
+        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
+                                 "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
+            if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
+        seconds(0.1f);
+    }
+    LayerManager::changeScene(korvane::SceneType::kWorld);
+    if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
+    auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(gw, nullptr);
+    ASSERT_NE(gw->worldGround, nullptr);
+    const auto& bg = gw->worldGround->mapBackground;
+    const auto& world = korvane::currentWorldLayer();
+    EXPECT_EQ(world->curTileX, player.charInfo->basex());
+    EXPECT_EQ(world->curTileY, player.charInfo->basey());
+    seconds(1.0f);
+    EXPECT_GT(bg->shownTiles(), 40u);
+    EXPECT_TRUE(bg->tileSpriteAt(world->curTileX, world->curTileY));
+    // The base's sub-districts belong to legion 12: its plates stand on the even tiles there.
+    EXPECT_GT(bg->plateCount(), 0u);
+
+    const std::string file =
+        testsupport::shootFrame(*r, "worldmap_ground.png", [] { engine::Director::instance().step(0.016f); });
+    ASSERT_FALSE(file.empty());
+    EXPECT_GT(busyShare(file), 0.5);
     engine::Director::instance().setRenderer(nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
-#include "src/app/views/worldmap/WorldMapBackground.h"
+#include "src/app/views/worldmap/WorldMapGeometry.h"
 #include "src/server/GConfig.h"
 
 namespace rulestest {
@@ -70,7 +70,7 @@ TEST_F(WorldLookupsTest, LayerIdsAreReadTurnedAndOffTheMapReadZero) {
 }
 
 TEST_F(WorldLookupsTest, TileAndScreenCoordinatesRoundTrip) {
-    const WorldMapBackground bg({100, 50}, 200, 100);
+    const WorldMapGeometry bg({100, 50}, 200, 100);
     const auto p = bg.tileToScreen(3, 1);
     EXPECT_DOUBLE_EQ(p.x, 100 + 2 * 100);
     EXPECT_DOUBLE_EQ(p.y, 50 + 5 * 50);

@@ -9,7 +9,7 @@
 #include "model/RulesFixture.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
-#include "src/app/views/worldmap/WorldMapBackground.h"
+#include "src/app/views/worldmap/WorldMapGeometry.h"
 #include "support/TempDir.h"
 
 namespace rulestest {
@@ -17,7 +17,7 @@ namespace {
 
 using namespace korvane;
 using json = nlohmann::json;
-using BG = WorldMapBackground;
+using BG = WorldMapGeometry;
 
 json mapRecord(json tileData, json groundData, const std::string& encoding = "") {
     json tile{{"name", "tile"}, {"data", std::move(tileData)}};

@@ -5,7 +5,11 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/AppHooks.h"
+#include "src/app/Global.h"
+#include "src/app/views/worldmap/WorldGround.h"
 #include "src/app/views/worldmap/WorldLayer.h"
+#include "src/model/Player.h"
 #include "src/app/views/LayerManager.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -49,8 +53,25 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     auto world = std::make_shared<WorldLayer>();
     world->updateWorldOccupiedInfo();
     currentWorldLayer() = world;
+    // The world map's ground in the world view: tiles, plates and march lines.
+    worldGround = WorldGround::create(world);
+    worldLayer->addChild(worldGround);
+    std::weak_ptr<WorldMapBackground> background = worldGround->mapBackground;
     if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer))
-        hud->changeDominionAreaVisible = [world] { return world->changeDominionAreaVisible(); };
+        hud->changeDominionAreaVisible = [background] {
+            if (auto bg = background.lock()) return bg->changeDominionAreaVisible();
+            return Global.dominionAreaVisible = !Global.dominionAreaVisible;
+        };
+    AppHooks.tileToScreen = [background](double x, double y) -> std::optional<std::pair<double, double>> {
+        if (background.expired()) return std::nullopt;
+        const auto p = WorldMapBackground::tileToScreen(x, y);
+        return std::pair{p.x, p.y};
+    };
+    AppHooks.screenToTile = [background](double x, double y) -> std::optional<std::pair<double, double>> {
+        if (background.expired()) return std::nullopt;
+        const auto t = WorldMapBackground::screenToTile(x, y);
+        return std::pair{static_cast<double>(t.x), static_cast<double>(t.y)};
+    };
     addChild(homeLayer, 1);
     for (auto& v : {worldLayer, engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)}) v->setVisible(false);
     LayerManager::clearShowSceneType();
@@ -82,7 +103,10 @@ engine::NodePtr GameWorldLayer::showView(SceneType type) {
             break;
         default:
             if (auto v = view(type)) v->setVisible(true);
-            if (type == SceneType::kWorld) distanceTip->setVisible(false);
+            if (type == SceneType::kWorld) {
+                distanceTip->setVisible(false);
+                showWorldGround();
+            }
             break;
     }
     return view(type);
@@ -103,6 +127,18 @@ void GameWorldLayer::hideView(SceneType type) {
     }
 }
 
+// The first showing goes to the own base; later ones keep the place the map was left at.
+void GameWorldLayer::showWorldGround() {
+    const auto& world = worldGround->world();
+    if (world && world->curTileX >= 0) return;
+    const auto& info = Player::instance().charInfo;
+    worldGround->gotoTile(info ? info->basex() : 300, info ? info->basey() : 300);
+}
+
+engine::Vec2 GameWorldLayer::worldMapPosition() const {
+    return worldGround ? worldGround->mapBackground->getPosition() : engine::Vec2();
+}
+
 engine::NodePtr GameWorldLayer::view(SceneType type) const {
     switch (type) {
         case SceneType::kBase:
@@ -117,6 +153,10 @@ engine::NodePtr GameWorldLayer::view(SceneType type) const {
             return crossWarLayer;
     }
     return nullptr;
+}
+
+void GameWorldLayer::onEnterForeground(double) {
+    if (worldGround) worldGround->linePainter->setTimer();
 }
 
 void GameWorldLayer::onShowAgain() {

@@ -11,6 +11,7 @@
 #include "src/app/views/GameWorld/OutSideLayer.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewBase.h"
+#include "src/app/views/worldmap/WorldGround.h"
 
 namespace korvane {
 
@@ -22,8 +23,11 @@ public:
     engine::NodePtr showView(SceneType type) override;
     void hideView(SceneType type) override;
     engine::NodePtr view(SceneType type) const override;
-    engine::Vec2 worldMapPosition() const override { return worldLayer ? worldLayer->getPosition() : engine::Vec2(); }
+    // The map background's position in the tilted ground layer.
+    engine::Vec2 worldMapPosition() const override;
     void onShowAgain() override;
+    // The march lines' clock starts again from the server time.
+    void onEnterForeground(double secondsAway) override;
 
     void showLegionLayer();
     void hideLegionLayer();
@@ -32,10 +36,12 @@ public:
     // The tutorial's fake world map, under the heads-up display and the distance arrow, which it hides.
     engine::NodePtr showGuideWorldLayer();
     void removeGuideWorldLayer();
+    void showWorldGround();
 
     // The world map, legion, cross-war and tutorial map views are built by their own subsystems; until then
     // they are plain nodes.
     engine::NodePtr worldLayer;
+    std::shared_ptr<WorldGround> worldGround;  // the map's ground in the world view
     std::shared_ptr<GameWorld::BaseLayer> baseLayer;
     std::shared_ptr<GameWorld::OutSideLayer> outSideLayer;
     engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer, guideWorldLayer;

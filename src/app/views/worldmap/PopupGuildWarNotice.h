@@ -5,18 +5,20 @@
 #include <string>
 
 #include "engine/core/Value.h"
+#include "src/app/views/PopChain.h"
 #include "src/app/views/ViewBase.h"
 
 namespace korvane {
 
-class PopupGuildWarNotice : public ViewClass<> {
+class PopupGuildWarNotice : public ViewClass<>, public ClosablePopup {
 public:
     static constexpr int kSuperCastleX = 300, kSuperCastleY = 300;
 
     explicit PopupGuildWarNotice(const engine::Value& args = {});
 
     // Run when "btnOk" or "btnCancel" closes the notice; not when "btnGoIn" does.
-    void setOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+    void setOnClosed(std::function<void()> onClosed) override { onClosed_ = std::move(onClosed); }
+    bool hasOnClosed() const { return static_cast<bool>(onClosed_); }
     bool openPhase() const { return open_; }
 
 protected:

@@ -43,6 +43,12 @@ struct DominionEntry {
 
 class WorldLayer {
 public:
+    // The ground layer leans back by this many degrees; upright nodes on it are turned back by as much.
+    static constexpr float groundLayerRotateAngleInDegree = 30;
+    // The tile at the view's centre; -1 before the view first goes to a tile.
+    int curTileX = -1;
+    int curTileY = -1;
+
     // None for a tile off the map.
     static std::optional<DistrictPosition> getPositionDistrictId(int x, int y);
 

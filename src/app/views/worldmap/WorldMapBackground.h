@@ -1,82 +1,164 @@
 #pragma once
-// Tile and map-plane coordinates of the world map's diamond grid: the one definition of the world's tile
-// geometry, with the draw area around the view and the key of filler tiles beyond the map's edge.
-#include <cmath>
+// The world map's ground: base and ground tiles of the map data around the view, ripples on open water,
+// water fillers beyond the map's edge, the water backdrop, and the dominion name plates. It lies in the map
+// plane (the world view tilts its parent); the world view moves it with setMapPosition and hangs its own
+// nodes, markers and the march line painter under it.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "src/app/views/worldmap/TileSlots.h"
+#include "src/app/views/worldmap/WorldLayer.h"
+#include "src/app/views/worldmap/WorldMapGeometry.h"
+#include "src/event/EventDispatcher.h"
 
 namespace korvane {
 
-struct MapPoint {
-    double x = 0;
-    double y = 0;
-};
+class ObjectCachePool;
 
-struct MapTile {
-    int x = 0;
-    int y = 0;
-    bool operator==(const MapTile&) const = default;
-};
-
-class WorldMapBackground {
+class WorldMapBackground : public engine::Node {
 public:
-    // The map editor's 256 x 128 px diamond, scaled by 4/3.
-    static constexpr double kTileWidth = 1024.0 / 3;
-    static constexpr double kTileHeight = 512.0 / 3;
-    // The map's 600 tiles and a margin of one on every side.
-    static constexpr int kWorldMaxSize = 602;
-    static constexpr MapPoint kMapSize{kWorldMaxSize * kTileWidth, kWorldMaxSize * kTileHeight};
-    // The bottom vertex of tile (0, 0).
-    static constexpr MapPoint kMapOrigin{kMapSize.x / 2, kTileHeight};
-    static constexpr int kMaxReserveLocalZOrder = 2500;
+    static constexpr int kWaterZOrder = -100;
+    static constexpr int kTilesZOrder = 0;
+    static constexpr int kGroundZOrder = 1200;
+    static constexpr int kRippleGroupZOrder = 99;
+    static constexpr int kPreparedPerGid = 10;
+    static constexpr int kPreparedFillers = 30;
+    static constexpr int kPlatesPerFrame = 11;
+    static constexpr float kTileScale = 1.4f;
+    static constexpr MapPoint mapSize = WorldMapGeometry::kMapSize;
 
-    WorldMapBackground() : WorldMapBackground(kMapOrigin, kTileWidth, kTileHeight) {}
-    WorldMapBackground(MapPoint origin, double tileWidth, double tileHeight)
-        : origin_(origin), w_(tileWidth), h_(tileHeight) {}
+    // The tile window around the current tile: -5 to +9 in each direction.
+    struct ViewPort {
+        int left = 0, right = 0, bottom = 0, top = 0;
+        bool contains(int x, int y) const { return x >= left && x <= right && y >= bottom && y <= top; }
+    };
+    // A plate candidate: a tile and the legion that rules it (0: none).
+    struct CornerCandidate {
+        int x = 0, y = 0, guildId = 0;
+    };
 
-    // Centre of the tile's diamond; any numbers, no checks.
-    MapPoint tileToScreen(double tileX, double tileY) const {
-        return {origin_.x + (tileX - tileY) * w_ / 2, origin_.y + (tileX + tileY + 1) * h_ / 2};
-    }
-    // The tile whose diamond holds the point: its lower two edges belong to it, its upper two to neighbours.
-    MapTile screenToTile(double x, double y) const {
-        const double a = (x - origin_.x) / w_;
-        const double b = (y - origin_.y) / h_;
-        return {static_cast<int>(std::floor(a + b)), static_cast<int>(std::floor(b - a))};
-    }
+    static std::shared_ptr<WorldMapBackground> create();
+    WorldMapBackground();
+    ~WorldMapBackground() override;
 
-    // Whether a map-plane point is drawn with the background at `position`: a near band 200 px beyond each
-    // side of the 640 px view, and a far band 400 px beyond, since the tilted ground shows more far away.
-    // `verticalDistance` is the display height / cos 30 degrees + 600.
-    static bool inDrawArea(MapPoint position, double verticalDistance, MapPoint point) {
-        const double bottom = -position.y;
-        const double top = bottom + verticalDistance;
-        const double split = bottom + 0.2 * verticalDistance;
-        if (point.y >= bottom && point.y < split) return point.x >= -position.x - 200 && point.x <= -position.x + 840;
-        if (point.y >= split && point.y <= top) return point.x >= -position.x - 400 && point.x <= -position.x + 1040;
-        return false;
-    }
-    static double verticalDistance(double displayHeight) {
-        return displayHeight / std::cos(30.0 * 3.14159265358979323846 / 180.0) + 600;
-    }
+    // The world view that owns the background: its current tile and its legion lookup.
+    void setWorldLayer(std::weak_ptr<WorldLayer> world) { world_ = std::move(world); }
 
-    // Filler tiles may lie off the map: two 12-bit sign-and-magnitude fields, x in bits 12-23, y in 0-11.
-    // Coordinates must lie between -2047 and 2047.
-    static std::int32_t encodeBushKey(int x, int y) { return (field(x) << 12) | field(y); }
-    static MapTile decodeBushKey(std::int32_t key) { return {unfield(key >> 12), unfield(key)}; }
+    static MapPoint tileToScreen(double tileX, double tileY) { return geometry().tileToScreen(tileX, tileY); }
+    static MapTile screenToTile(double x, double y) { return geometry().screenToTile(x, y); }
+    static int getMaxReserveLocalZOrder() { return WorldMapGeometry::kMaxReserveLocalZOrder; }
 
-    // Key of a tile on the map.
-    static int tileKey(int x, int y) { return x * 1000 + y; }
+    // Moves the background to `pos` inside the tilted ground layer: backdrop, tile window, plates and tiles.
+    void setMapPosition(engine::Vec2 pos);
+    // Starts (forced: restarts) the three-step refresh cycle and runs two of its steps at once.
+    void refreshTiles(bool force);
+    void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
+
+    // Dominion name plates.
+    void showGuildCorner();
+    std::vector<CornerCandidate> getCornerFlagData() const;
+    bool changeDominionAreaVisible();
+    void requestGuildBrif(int guildId);
+
+    // What the view and the tests read.
+    const ViewPort& viewPort() const { return viewPort_; }
+    int refreshStep() const { return refreshSteps_; }
+    bool inDrawArea(MapPoint point) const;
+    engine::Sprite* tileSpriteAt(int x, int y) const;
+    engine::Sprite* groundSpriteAt(int x, int y) const;
+    bool hasGroundRecord(int x, int y) const;
+    bool hasRipple(int x, int y) const { return ripples_.contains(WorldMapGeometry::tileKey(x, y)); }
+    engine::Node* fillerAt(int x, int y) const;
+    std::size_t shownTiles() const { return shownTile_.size(); }
+    std::size_t shownGrounds() const { return shownGround_.size(); }
+    std::size_t shownRipples() const { return ripples_.size(); }
+    std::size_t shownFillers() const { return shownBushes_.size(); }
+    std::size_t fillersInPool() const;
+    // Sprites ever made for a gid (placed and free).
+    std::size_t spritesOfGid(int gid) const;
+    engine::Node* plateAt(int x, int y) const;
+    std::string plateText(int x, int y) const;
+    std::size_t plateCount() const { return plates_.size(); }
+    std::size_t candidateCount() const { return flagDataToShow_.size(); }
+    int nextCandidate() const { return updateDataCount_; }
+    bool waitsForBrief(int guildId) const { return waitingBrief_.count(guildId) != 0; }
+    // The device second of the plates' brief waits; tests step it.
+    std::function<std::int64_t()> deviceSeconds;
 
 private:
-    static std::int32_t field(int v) { return v < 0 ? 2048 + (-v) : v; }
-    static int unfield(std::int32_t bits) {
-        const int magnitude = bits & 0x7ff;
-        return (bits & 0x800) ? -magnitude : magnitude;
-    }
+    struct TileSprite;
+    using TileSpritePtr = std::shared_ptr<TileSprite>;
+    struct GidSprites {
+        std::vector<TileSpritePtr> used, free;
+    };
+    struct Plate {
+        std::shared_ptr<engine::Sprite> corner;
+        std::shared_ptr<engine::Label> label;
+        int guildId = 0;
+    };
 
-    MapPoint origin_;
-    double w_;
-    double h_;
+    static const WorldMapGeometry& geometry();
+    MapTile currentTile() const;
+    void prepareSprites();
+    void runRefreshStep();
+    void drawColumns(int fromX, int toX);
+    void showGroundOnPos(int x, int y);
+    void showTileOnPos(int x, int y, int groundGid);
+    void showWaterRippleIfWater(int x, int y);
+    void showFiller(int x, int y, bool inArea);
+    void recycle();
+    TileSpritePtr getTileSpriteWithGid(int gid);
+    engine::Node* groupOfGid(int gid) const;
+    bool tileInDrawArea(int x, int y) const { return inDrawArea(tileToScreen(x, y)); }
+
+    void fillCornerFlagData(std::vector<CornerCandidate>& out) const;
+    void updateCornerInSteps();
+    void placePlate(int key, int x, int y, int guildId);
+    void labelPlate(Plate& plate);
+    void dropPlate(int key);
+    void onGuildBriefInfo(EventDispatcher&, const EventDispatcher::Args& args);
+
+    engine::Vec2 position() const { return getPosition(); }
+
+    // Per-frame state first.
+    int refreshSteps_ = 0;
+    int updateDataCount_ = 0;
+    ViewPort viewPort_;
+    TileSlots<TileSprite*> shownTile_;
+    TileSlots<TileSprite*> shownGround_;
+    TileSlots<engine::Node*> ripples_;
+    TileSlots<engine::Node*> shownBushes_;
+    std::vector<std::int32_t> scratch_;
+    std::vector<GidSprites> gidSprites_;
+    std::vector<std::uint64_t> noGround_;  // one bit per map tile: recorded as having no ground image
+    std::vector<engine::NodePtr> freeRipples_;
+    std::unordered_map<int, Plate> plates_;  // guildFlagMap
+    std::vector<Plate> removedPlates_;       // removedCornerObjectCache
+    std::vector<CornerCandidate> flagDataToShow_;
+    std::unordered_map<int, std::int64_t> waitingBrief_;
+    MapTile updateCenter_{-1, -1};
+    std::optional<engine::Vec2> oldPos_;
+    double verticalDistance_ = 0;
+    bool prepared_ = false;
+    bool updateScheduled_ = false;
+
+    std::weak_ptr<WorldLayer> world_;
+    std::shared_ptr<engine::LayerColor> backColor_;
+    engine::NodePtr baseGroup_, groundGroup_, ground2Group_, rippleGroup_;
+    std::shared_ptr<ObjectCachePool> bushesPool_;
+    std::vector<std::string> frameNames_;         // by gid; empty for a gid the tile sets do not know
+    std::vector<engine::SpriteFramePtr> frames_;  // by gid; null for a gid without an image
+    engine::AnimationPtr waterCycle_;
 };
 
 }  // namespace korvane

@@ -83,7 +83,7 @@ TEST_F(SceneViewsTest, GeneralChoiceAndScreenBoundary) {
     EXPECT_EQ(chosen["id"].asInt(), 500005);
     EXPECT_EQ(school->getParent(), view.get());
 
-    world->view(SceneType::kWorld)->setPosition(-100, -200);
+    world->worldGround->mapBackground->setPosition(-100, -200);
     auto b = LayerManager::getScreenBoundary();
     ASSERT_TRUE(b.has_value());
     const auto screen = engine::Director::instance().getVisibleSize();

@@ -77,4 +77,25 @@ TEST_F(WarNoticeTest, ButtonsCloseAndOnlyOkOrCancelRunTheCallback) {
     EXPECT_EQ(closed, 1);
 }
 
+// The start-up queue's notice carries the queue's close action; the main scene's (made directly) has none.
+TEST_F(WarNoticeTest, TheQueuesNoticeCarriesItsCloseAction) {
+    auto info = std::make_shared<korvane::CharInfoProto>();
+    info->set_guildid(9);
+    info->set_lv(61);
+    info->mutable_empiremainbldginfo()->set_status(Status::OpenNoBattle);
+    korvane::Player::instance().charInfo = info;
+    LayerManager::init();
+    LayerManager::initPopChains();
+    while (auto entry = LayerManager::popChain().first()) entry();
+    auto notice =
+        std::dynamic_pointer_cast<korvane::PopupGuildWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->hasOnClosed());
+    tap(*notice->child("btnCancel"));
+    EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
+    EXPECT_EQ(LayerManager::popChain().status(), korvane::PopChain::PAUSED);
+
+    EXPECT_FALSE(open(Status::OpenNoBattle)->hasOnClosed());
+}
+
 }  // namespace

@@ -1,0 +1,553 @@
+#include "src/app/views/worldmap/WorldMapBackground.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Random.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/app/Global.h"
+#include "src/app/views/worldmap/MapBackGroundData.h"
+#include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
+#include "src/tools/ObjectCachePool.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kMap = MapBackGroundData::kSize;
+constexpr int kFillerGid = 19;  // the full water tile
+constexpr int kFirstGroundGid = 99, kLastGroundGid = 189, kLastX3Gid = 500;
+const char* const kBush = "bush";
+
+bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
+
+// Frame name of every gid the map's tile sets know: 1 to 98 the base tiles, 99 to 189 the ground images,
+// and the tiles of the set "x3" by their own image (the first run of letters and digits with its ".png").
+std::vector<std::string> gidFrameNames() {
+    std::vector<std::string> out(kLastGroundGid + 1);
+    const auto& sets = MapBackGroundData::instance().tilesets();
+    static const std::regex imageName(R"([A-Za-z0-9]+.png)");
+    for (const auto& set : sets) {
+        if (!set.is_object()) continue;
+        const int first = set.value("firstgid", 0);
+        if (set.value("name", std::string()) == "x3") {
+            for (const auto& tile : set.value("tiles", nlohmann::json::array())) {
+                const int gid = first + tile.value("id", 0);
+                std::smatch m;
+                const auto image = tile.value("image", std::string());
+                if (gid <= kLastGroundGid || gid > kLastX3Gid || !std::regex_search(image, m, imageName)) continue;
+                if (static_cast<int>(out.size()) <= gid) out.resize(static_cast<std::size_t>(gid) + 1);
+                out[static_cast<std::size_t>(gid)] = m.str();
+            }
+            continue;
+        }
+        const int last = std::min(first + set.value("tilecount", 0) - 1, kLastGroundGid);
+        for (int gid = std::max(first, 1); gid <= last; ++gid)
+            out[static_cast<std::size_t>(gid)] =
+                gid <= 98 ? fmt::format("maptile_{}.png", gid) : fmt::format("mapground_{}.png", gid);
+    }
+    return out;
+}
+
+}  // namespace
+
+struct WorldMapBackground::TileSprite : engine::Sprite {
+    int key = 0;
+    bool ground = false;
+};
+
+const WorldMapGeometry& WorldMapBackground::geometry() {
+    static const WorldMapGeometry g;
+    return g;
+}
+
+std::shared_ptr<WorldMapBackground> WorldMapBackground::create() { return std::make_shared<WorldMapBackground>(); }
+
+WorldMapBackground::WorldMapBackground()
+    : shownTile_(512), shownGround_(512), ripples_(256), shownBushes_(256), noGround_((kMap * kMap + 63) / 64) {
+    setName("mapBackground");
+    setContentSize({static_cast<float>(mapSize.x), static_cast<float>(mapSize.y)});
+    const auto screen = engine::Director::instance().getVisibleSize();
+    verticalDistance_ = WorldMapGeometry::verticalDistance(screen.height);
+    backColor_ = engine::LayerColor::create({50, 80, 110, 255}, {2 * screen.width, 2 * screen.height});
+    backColor_->setName("backColor");
+    addChild(backColor_, kWaterZOrder);
+    auto group = [this](const char* name, int z) {
+        auto g = engine::Node::create();
+        g->setName(name);
+        addChild(g, z);
+        return g;
+    };
+    baseGroup_ = group("tiles", kTilesZOrder);
+    groundGroup_ = group("grounds", kTilesZOrder);
+    ground2Group_ = group("grounds2", kTilesZOrder);
+    rippleGroup_ = group("ripples", kRippleGroupZOrder);
+    bushesPool_ = ObjectCachePool::create();
+    scratch_.reserve(512);
+    flagDataToShow_.reserve(25 * 25);
+    plates_.reserve(256);
+    deviceSeconds = [] { return static_cast<std::int64_t>(engine::Clock::current().wallSeconds()); };
+}
+
+WorldMapBackground::~WorldMapBackground() = default;
+
+// The sprites made in advance: 10 per known gid and 30 fillers. Made on the first placement rather than at
+// construction, so a main scene that never shows the world map makes none.
+void WorldMapBackground::prepareSprites() {
+    if (prepared_) return;
+    prepared_ = true;
+    frameNames_ = gidFrameNames();
+    const auto& names = frameNames_;
+    frames_.assign(names.size(), nullptr);
+    gidSprites_.assign(names.size(), {});
+    auto& cache = engine::SpriteFrameCache::instance();
+    for (std::size_t gid = 1; gid < names.size(); ++gid) {
+        if (names[gid].empty()) continue;
+        frames_[gid] = cache.getSpriteFrameByName(names[gid]);
+        if (!frames_[gid]) engine::log().warn("world map: no image \"{}\" for tile id {}", names[gid], gid);
+        auto& list = gidSprites_[gid];
+        list.used.reserve(kPreparedPerGid * 2);
+        list.free.reserve(kPreparedPerGid * 2);
+        for (int i = 0; i < kPreparedPerGid; ++i) {
+            auto s = std::make_shared<TileSprite>();
+            if (frames_[gid]) s->setSpriteFrame(frames_[gid]);
+            s->setScale(kTileScale);
+            list.free.push_back(std::move(s));
+        }
+    }
+    for (int i = 0; i < kPreparedFillers; ++i) {
+        auto bush = engine::Sprite::createWithSpriteFrameName(fmt::format("maptile_{}.png", kFillerGid));
+        bush->setScale(kTileScale);
+        bushesPool_->addToPool(std::string(kBush), bush);
+    }
+    std::vector<std::string> cycle;
+    for (int i = 0; i <= 15; ++i) cycle.push_back(fmt::format("water{}.png", i));
+    for (int i = 14; i >= 0; --i) cycle.push_back(fmt::format("water{}.png", i));
+    waterCycle_ = engine::Animate::animationFromFrameNames(cycle, 0.15f);
+}
+
+MapTile WorldMapBackground::currentTile() const {
+    if (auto world = world_.lock()) return {world->curTileX, world->curTileY};
+    return screenToTile(-getPosition().x, -getPosition().y);
+}
+
+bool WorldMapBackground::inDrawArea(MapPoint point) const {
+    const auto p = getPosition();
+    return WorldMapGeometry::inDrawArea({p.x, p.y}, verticalDistance_, point);
+}
+
+void WorldMapBackground::setMapPosition(engine::Vec2 pos) {
+    prepareSprites();
+    setPosition(pos);
+    const auto screen = engine::Director::instance().getVisibleSize();
+    backColor_->setPosition(-pos.x - screen.width / 2, -pos.y);
+    const auto cur = currentTile();
+    viewPort_ = {cur.x - 5, cur.x + 9, cur.y - 5, cur.y + 9};
+    if (std::abs(cur.x - updateCenter_.x) > 3 || std::abs(cur.y - updateCenter_.y) > 5) {
+        updateCenter_ = cur;
+        showGuildCorner();
+    }
+    const double d = oldPos_ ? std::abs(oldPos_->x - pos.x) + std::abs(oldPos_->y - pos.y) : 0;
+    if (!oldPos_ || d > 5) {
+        refreshTiles(d > 50);
+        oldPos_ = pos;
+    }
+}
+
+void WorldMapBackground::refreshTiles(bool force) {
+    if (force || refreshSteps_ == 0) refreshSteps_ = 3;
+    runRefreshStep();
+    runRefreshStep();
+}
+
+void WorldMapBackground::runRefreshStep() {
+    if (refreshSteps_ == 0) return;
+    const int middle = (viewPort_.left + viewPort_.right) / 2;
+    if (refreshSteps_ == 3) drawColumns(viewPort_.left, middle);
+    if (refreshSteps_ == 2) drawColumns(middle + 1, viewPort_.right);
+    if (refreshSteps_ == 1) recycle();
+    --refreshSteps_;
+}
+
+void WorldMapBackground::drawColumns(int fromX, int toX) {
+    for (int x = fromX; x <= toX; ++x) {
+        for (int y = viewPort_.bottom; y <= viewPort_.top; ++y) {
+            const bool inArea = tileInDrawArea(x, y);
+            if (!onMap(x, y)) {
+                showFiller(x, y, inArea);
+                continue;
+            }
+            if (!inArea) continue;
+            const int key = WorldMapGeometry::tileKey(x, y);
+            if (!hasGroundRecord(x, y)) showGroundOnPos(x, y);
+            int g = -1;
+            if (auto* const* ground = shownGround_.find(key); ground && *ground)
+                g = MapBackGroundData::instance().getGroundLayerGid(x, y);
+            if (!shownTile_.contains(key)) showTileOnPos(x, y, g);
+            if ((x + y) % 5 == 1 && !ripples_.contains(key)) showWaterRippleIfWater(x, y);
+        }
+    }
+}
+
+bool WorldMapBackground::hasGroundRecord(int x, int y) const {
+    if (!onMap(x, y)) return false;
+    const auto cell = static_cast<std::size_t>(x * kMap + y);
+    return ((noGround_[cell / 64] >> (cell % 64)) & 1u) || shownGround_.contains(WorldMapGeometry::tileKey(x, y));
+}
+
+void WorldMapBackground::showGroundOnPos(int x, int y) {
+    const int gid = MapBackGroundData::instance().getGroundLayerGid(x, y);
+    if (gid <= 0 || gid >= static_cast<int>(frames_.size()) || frameNames_[static_cast<std::size_t>(gid)].empty()) {
+        const auto cell = static_cast<std::size_t>(x * kMap + y);
+        noGround_[cell / 64] |= std::uint64_t{1} << (cell % 64);
+        return;
+    }
+    auto sprite = getTileSpriteWithGid(gid);
+    const auto at = tileToScreen(x, y);
+    sprite->key = WorldMapGeometry::tileKey(x, y);
+    sprite->ground = true;
+    sprite->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
+    groupOfGid(gid)->addChild(sprite, kGroundZOrder + 1200 - x - y + 1000);
+    shownGround_.set(sprite->key, sprite.get());
+}
+
+void WorldMapBackground::showTileOnPos(int x, int y, int groundGid) {
+    // A ground image of gid 1 to 90 stands in for the base tile.
+    if (groundGid > 0 && groundGid < 91) return;
+    const int gid = MapBackGroundData::instance().getTileLayerGid(x, y);
+    if (gid <= 0 || gid >= static_cast<int>(frames_.size()) || frameNames_[static_cast<std::size_t>(gid)].empty())
+        return;
+    auto sprite = getTileSpriteWithGid(gid);
+    const auto at = tileToScreen(x, y);
+    sprite->key = WorldMapGeometry::tileKey(x, y);
+    sprite->ground = false;
+    sprite->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
+    baseGroup_->addChild(sprite, kTilesZOrder + 1200 - x - y);
+    shownTile_.set(sprite->key, sprite.get());
+}
+
+engine::Node* WorldMapBackground::groupOfGid(int gid) const {
+    if (gid <= 98) return baseGroup_.get();
+    if (gid <= kLastGroundGid) return groundGroup_.get();
+    return ground2Group_.get();
+}
+
+WorldMapBackground::TileSpritePtr WorldMapBackground::getTileSpriteWithGid(int gid) {
+    auto& list = gidSprites_[static_cast<std::size_t>(gid)];
+    TileSpritePtr s;
+    if (!list.free.empty()) {
+        s = std::move(list.free.back());
+        list.free.pop_back();
+    } else {
+        s = std::make_shared<TileSprite>();
+        if (const auto& f = frames_[static_cast<std::size_t>(gid)]) s->setSpriteFrame(f);
+        s->setScale(kTileScale);
+    }
+    list.used.push_back(s);
+    return s;
+}
+
+// Ripples drift on about every fifth water tile. A ripple is a holder at the tile's centre with the wave
+// sprite moving about it, so a ripple that left the view serves the next water tile without new actions.
+void WorldMapBackground::showWaterRippleIfWater(int x, int y) {
+    const auto& data = MapBackGroundData::instance();
+    if (data.getTileLayerGid(x, y) != kFillerGid && data.getGroundLayerGid(x, y) != kFillerGid) return;
+    engine::NodePtr holder;
+    if (!freeRipples_.empty()) {
+        holder = std::move(freeRipples_.back());
+        freeRipples_.pop_back();
+    } else {
+        holder = engine::Node::create();
+        auto wave = engine::Sprite::createWithSpriteFrameName("water0.png");
+        wave->setName("wave");
+        wave->setScale(1.2f);
+        wave->setRotation(30);
+        wave->setOpacity(0);
+        const float r = static_cast<float>(engine::Random::uniform(20, 25));
+        wave->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::Place::create({r, 2 * r}), engine::FadeIn::create(2), engine::MoveTo::create(r, {-r, -2 * r}),
+            engine::FadeOut::create(2))));
+        if (waterCycle_ && !waterCycle_->frames.empty()) {
+            auto cycle = std::make_shared<engine::Animation>(*waterCycle_);
+            const auto start = static_cast<std::size_t>(
+                engine::Random::uniform(0, static_cast<std::int64_t>(cycle->frames.size()) - 1));
+            std::rotate(cycle->frames.begin(), cycle->frames.begin() + static_cast<std::ptrdiff_t>(start),
+                        cycle->frames.end());
+            wave->runAction(engine::RepeatForever::create(engine::Animate::create(cycle)));
+        }
+        holder->addChild(wave);
+    }
+    const auto at = tileToScreen(x, y);
+    holder->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
+    holder->setTag(WorldMapGeometry::tileKey(x, y));
+    rippleGroup_->addChild(holder, 0);
+    ripples_.set(WorldMapGeometry::tileKey(x, y), holder.get());
+}
+
+void WorldMapBackground::showFiller(int x, int y, bool inArea) {
+    const auto key = WorldMapGeometry::encodeBushKey(x, y);
+    auto* const* shown = shownBushes_.find(key);
+    if (inArea && !shown) {
+        auto bush = bushesPool_->get(std::string(kBush));
+        if (!bush) {
+            bush = engine::Sprite::createWithSpriteFrameName(fmt::format("maptile_{}.png", kFillerGid));
+            bush->setScale(kTileScale);
+            bushesPool_->addToPool(std::string(kBush), bush);
+            bush = bushesPool_->get(std::string(kBush));
+        }
+        const auto at = tileToScreen(x, y);
+        bush->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
+        addChild(bush, kTilesZOrder);
+        shownBushes_.set(key, bush.get());
+    } else if (!inArea && shown) {
+        auto bush = (*shown)->shared_from_this();
+        bush->removeFromParent(false);
+        bushesPool_->recycle(bush);
+        shownBushes_.erase(key);
+    }
+}
+
+void WorldMapBackground::recycle() {
+    for (auto& list : gidSprites_) {
+        for (std::size_t i = 0; i < list.used.size();) {
+            auto& s = list.used[i];
+            const MapTile tile{s->key / 1000, s->key % 1000};
+            if (tileInDrawArea(tile.x, tile.y)) {
+                ++i;
+                continue;
+            }
+            (s->ground ? shownGround_ : shownTile_).erase(s->key);
+            s->removeFromParent(false);
+            list.free.push_back(std::move(s));
+            list.used[i] = std::move(list.used.back());
+            list.used.pop_back();
+        }
+    }
+    scratch_.clear();
+    shownBushes_.forEach([this](std::int32_t key, engine::Node*) {
+        const auto tile = WorldMapGeometry::decodeBushKey(key);
+        if (!tileInDrawArea(tile.x, tile.y)) scratch_.push_back(key);
+    });
+    for (auto key : scratch_) {
+        auto bush = (*shownBushes_.find(key))->shared_from_this();
+        bush->removeFromParent(false);
+        bushesPool_->recycle(bush);
+        shownBushes_.erase(key);
+    }
+    scratch_.clear();
+    ripples_.forEach([this](std::int32_t key, engine::Node*) {
+        if (!tileInDrawArea(key / 1000, key % 1000)) scratch_.push_back(key);
+    });
+    for (auto key : scratch_) {
+        auto holder = (*ripples_.find(key))->shared_from_this();
+        holder->removeFromParent(false);
+        freeRipples_.push_back(std::move(holder));
+        ripples_.erase(key);
+    }
+}
+
+void WorldMapBackground::update(float) {
+    runRefreshStep();
+    updateCornerInSteps();
+}
+
+void WorldMapBackground::onEnter() {
+    engine::Node::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_GUILD_BRIEF_INFO, &WorldMapBackground::onGuildBriefInfo, this);
+    refreshSteps_ = 0;
+    if (!updateScheduled_) {
+        updateScheduled_ = true;
+        scheduleUpdate();
+    }
+}
+
+void WorldMapBackground::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &WorldMapBackground::onGuildBriefInfo, this);
+    for (auto& list : gidSprites_) list.free.clear();
+    bushesPool_->clear();
+    freeRipples_.clear();
+    engine::Node::onExit();
+}
+
+// ---- lookups for the view and tests -----------------------------------------------------------------------------
+
+engine::Sprite* WorldMapBackground::tileSpriteAt(int x, int y) const {
+    auto* const* s = shownTile_.find(WorldMapGeometry::tileKey(x, y));
+    return s ? *s : nullptr;
+}
+
+engine::Sprite* WorldMapBackground::groundSpriteAt(int x, int y) const {
+    auto* const* s = shownGround_.find(WorldMapGeometry::tileKey(x, y));
+    return s ? *s : nullptr;
+}
+
+engine::Node* WorldMapBackground::fillerAt(int x, int y) const {
+    auto* const* s = shownBushes_.find(WorldMapGeometry::encodeBushKey(x, y));
+    return s ? *s : nullptr;
+}
+
+std::size_t WorldMapBackground::fillersInPool() const { return bushesPool_->getCountInPool(std::string(kBush)); }
+
+std::size_t WorldMapBackground::spritesOfGid(int gid) const {
+    if (gid <= 0 || gid >= static_cast<int>(gidSprites_.size())) return 0;
+    const auto& list = gidSprites_[static_cast<std::size_t>(gid)];
+    return list.used.size() + list.free.size();
+}
+
+// ---- dominion name plates ---------------------------------------------------------------------------------------
+
+// The list is refilled in place, so a rebuild while panning allocates nothing.
+void WorldMapBackground::showGuildCorner() {
+    fillCornerFlagData(flagDataToShow_);
+    updateDataCount_ = 1;
+}
+
+std::vector<WorldMapBackground::CornerCandidate> WorldMapBackground::getCornerFlagData() const {
+    std::vector<CornerCandidate> out;
+    fillCornerFlagData(out);
+    return out;
+}
+
+void WorldMapBackground::fillCornerFlagData(std::vector<CornerCandidate>& out) const {
+    out.clear();
+    const auto world = world_.lock();
+    const int left = std::max(viewPort_.left - 5, 0), right = std::min(viewPort_.right + 5, kMap - 1);
+    const int bottom = std::max(viewPort_.bottom - 5, 0), top = std::min(viewPort_.top + 5, kMap - 1);
+    for (int x = left; x <= right; ++x)
+        for (int y = bottom; y <= top; ++y)
+            out.push_back({x, y, world ? world->getOccupiedGuild(x, y).value_or(0) : 0});
+}
+
+bool WorldMapBackground::changeDominionAreaVisible() {
+    Global.dominionAreaVisible = !Global.dominionAreaVisible;
+    for (auto& [key, plate] : plates_) plate.corner->setVisible(Global.dominionAreaVisible);
+    return Global.dominionAreaVisible;
+}
+
+void WorldMapBackground::requestGuildBrif(int guildId) {
+    if (waitingBrief_.count(guildId)) return;
+    ProtoBuilder::sendC2SGetGuildBriefInfo(guildId);
+    waitingBrief_[guildId] = deviceSeconds();
+    if (!updateScheduled_) {
+        updateScheduled_ = true;
+        scheduleUpdate();
+    }
+}
+
+void WorldMapBackground::updateCornerInSteps() {
+    int removed = 0;
+    for (auto it = plates_.begin(); it != plates_.end() && removed <= 10;) {
+        const int key = it->first;
+        if (viewPort_.contains(key / 1000, key % 1000)) {
+            ++it;
+            continue;
+        }
+        it->second.corner->removeFromParent(false);
+        removedPlates_.push_back(std::move(it->second));
+        it = plates_.erase(it);
+        ++removed;
+    }
+    if (updateDataCount_ > 0) {
+        int counted = 0;
+        while (counted < kPlatesPerFrame) {
+            if (updateDataCount_ > static_cast<int>(flagDataToShow_.size())) {
+                updateDataCount_ = 0;
+                break;
+            }
+            const auto& c = flagDataToShow_[static_cast<std::size_t>(updateDataCount_ - 1)];
+            ++updateDataCount_;
+            if (!viewPort_.contains(c.x, c.y) || c.x % 2 != 0 || c.y % 2 != 0) continue;
+            ++counted;
+            const int key = WorldMapGeometry::tileKey(c.x, c.y);
+            const auto it = plates_.find(key);
+            if (c.guildId > 0 && it == plates_.end()) {
+                placePlate(key, c.x, c.y, c.guildId);
+            } else if (c.guildId > 0 && it->second.guildId != c.guildId) {
+                it->second.guildId = c.guildId;
+                labelPlate(it->second);
+            } else if (c.guildId == 0 && it != plates_.end()) {
+                dropPlate(key);
+            }
+        }
+    }
+    if (!waitingBrief_.empty()) {
+        const auto now = deviceSeconds();
+        std::erase_if(waitingBrief_, [now](const auto& entry) { return now - entry.second > 5; });
+    }
+}
+
+void WorldMapBackground::placePlate(int key, int x, int y, int guildId) {
+    Plate plate;
+    if (!removedPlates_.empty()) {
+        plate = std::move(removedPlates_.back());
+        removedPlates_.pop_back();
+    } else {
+        plate.corner = engine::Sprite::createWithSpriteFrameName("gTilePosBg.png");
+        plate.corner->setRotation3D({WorldLayer::groundLayerRotateAngleInDegree, 0, 0});
+        plate.corner->setScale(0.8f);
+        plate.label = engine::Label::createWithSystemFont("-", 28);
+        plate.label->setAnchorPoint({0.5f, 0.5f});
+        const auto size = plate.corner->getContentSize();
+        plate.label->setPosition(size.width / 2, size.height / 2);
+        plate.corner->addChild(plate.label);
+    }
+    plate.corner->setVisible(Global.dominionAreaVisible);
+    plate.guildId = guildId;
+    const auto at = tileToScreen(x, y);
+    plate.corner->setPosition(static_cast<float>(at.x), static_cast<float>(at.y) - 45);
+    addChild(plate.corner, 2 * (1200 - x - y) + 1);
+    labelPlate(plate);
+    plates_[key] = std::move(plate);
+}
+
+void WorldMapBackground::labelPlate(Plate& plate) {
+    const auto& names = Player::instance().guildNameCache;
+    const auto it = names.find(plate.guildId);
+    const std::string text = it != names.end() ? "[" + it->second + "]" : "-";
+    if (plate.label->getString() != text) plate.label->setString(text);
+    if (it == names.end()) requestGuildBrif(plate.guildId);
+}
+
+void WorldMapBackground::dropPlate(int key) {
+    const auto it = plates_.find(key);
+    if (it == plates_.end()) return;
+    it->second.corner->removeFromParent(false);
+    removedPlates_.push_back(std::move(it->second));
+    plates_.erase(it);
+}
+
+// A brief relabels every plate of its legion, also one that comes after the legion's wait ran out.
+void WorldMapBackground::onGuildBriefInfo(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.empty()) return;
+    const auto brief = args[0].messageAs<proto::GuildBriefInfoProto>();
+    if (!brief) return;
+    const int guildId = brief->guildid();
+    waitingBrief_.erase(guildId);
+    const auto& names = Player::instance().guildNameCache;
+    const auto name = names.find(guildId);
+    if (name == names.end()) return;
+    const std::string text = "[" + name->second + "]";
+    for (auto& [key, plate] : plates_)
+        if (plate.guildId == guildId && plate.label->getString() != text) plate.label->setString(text);
+}
+
+engine::Node* WorldMapBackground::plateAt(int x, int y) const {
+    const auto it = plates_.find(WorldMapGeometry::tileKey(x, y));
+    return it == plates_.end() ? nullptr : it->second.corner.get();
+}
+
+std::string WorldMapBackground::plateText(int x, int y) const {
+    const auto it = plates_.find(WorldMapGeometry::tileKey(x, y));
+    return it == plates_.end() ? std::string() : it->second.label->getString();
+}
+
+}  // namespace korvane

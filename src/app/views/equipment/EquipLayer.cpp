@@ -42,7 +42,12 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.findChildByName(name));
 }
 
-std::string emptySlotPicture(int buffType) { return "equipSlot" + std::to_string(buffType) + ".png"; }
+// The empty slot's picture by buff type 1 to 6.
+constexpr const char* kEmptySlots[] = {"equipSlot1.png", "equipSlot2.png", "equipSlot3.png",
+                                       "equipSlot4.png", "equipSlot5.png", "equipSlot6.png"};
+std::string emptySlotPicture(int buffType) {
+    return buffType >= 1 && buffType <= 6 ? kEmptySlots[buffType - 1] : "gWhite.png";
+}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Sprite.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
@@ -45,6 +47,25 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
 // The empty slot's picture by buff type 1 to 6.
 constexpr const char* kEmptySlots[] = {"equipSlot1.png", "equipSlot2.png", "equipSlot3.png",
                                        "equipSlot4.png", "equipSlot5.png", "equipSlot6.png"};
+constexpr float kShineFrameSeconds = 0.05f, kShinePause = 2;
+
+// The position buttons' shine: eight frames, then a pause, over and over.
+void addShine(const engine::NodePtr& button) {
+    std::vector<std::string> frames;
+    for (int i = 0; i <= 7; ++i) frames.push_back("BtnEffectShining" + std::to_string(i) + ".png");
+    auto anim = engine::Animate::animationFromFrameNames(frames, kShineFrameSeconds);
+    if (anim->frames.empty()) return;  // the sheet is not loaded: no shine, nothing else lost
+    auto shine = engine::Sprite::createWithSpriteFrameName(frames[0]);
+    shine->setName("shine");
+    const auto size = button->getContentSize();
+    const auto own = shine->getContentSize();
+    if (own.width > 0 && own.height > 0) shine->setScale(size.width / own.width, size.height / own.height);
+    shine->setPosition(size.width / 2, size.height / 2);
+    button->addChild(shine, 2);
+    shine->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::Animate::create(anim), engine::DelayTime::create(kShinePause))));
+}
+
 std::string emptySlotPicture(int buffType) {
     return buffType >= 1 && buffType <= 6 ? kEmptySlots[buffType - 1] : "gWhite.png";
 }
@@ -85,6 +106,7 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
             continue;
         }
         buttons.push_back(b);
+        addShine(b);
     }
     auto holder = child("pnlMain");
     if (holder && buttons.size() == ER::kPositions) {

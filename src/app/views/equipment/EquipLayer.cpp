@@ -195,7 +195,8 @@ void EquipLayer::drawPosition() {
         slot.btn->loadTextureNormal("gWhite.png");
         if (auto badge = slot.btn->getChildByName(UtilTools::kLevelNodeName)) badge->removeFromParent();
         UtilTools::addEffectByType(std::nullopt, slot.btn);
-        if (auto pic = under<engine::ui::ImageView>(*slot.btn, "imgItem")) pic->loadTexture(emptySlotPicture(slot.buffType));
+        if (auto pic = under<engine::ui::ImageView>(*slot.btn, "imgItem"))
+            pic->loadTexture(emptySlotPicture(slot.buffType));
     }
     for (const auto& item : ER::wornAt(player, pos_)) {
         const int type = ER::buffTypeOf(*item.row);
@@ -261,11 +262,11 @@ void EquipLayer::openSlot(const Slot& slot) {
     // The slot's item is looked up again: it may have moved since the slot was drawn.
     const auto item = slot.instId ? ER::findItem(Player::instance(), *slot.instId) : std::nullopt;
     if (slot.occupied && item && item->position == pos_) {
-        LayerManager::createModal("CheckEquipLayer",
-                                  engine::Value::record({{"eId", engine::Value(slot.buffType)},
-                                                         {"func", refreshCallable()},
-                                                         {"posId", engine::Value(pos_)},
-                                                         {"data", engine::Value::record({{"instId", engine::Value(item->instId)}})}}));
+        const auto entry = engine::Value::record({{"instId", engine::Value(item->instId)}});
+        LayerManager::createModal("CheckEquipLayer", engine::Value::record({{"eId", engine::Value(slot.buffType)},
+                                                                            {"func", refreshCallable()},
+                                                                            {"posId", engine::Value(pos_)},
+                                                                            {"data", entry}}));
         return;
     }
     LayerManager::createLayer("EquipViewLayer", parent,

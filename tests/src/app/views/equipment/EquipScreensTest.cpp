@@ -186,6 +186,13 @@ TEST_F(EquipScreensTest, ChoiceListDressesTakesOffAndFollowsTheMessages) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rows(), (std::vector<int>{2, 3}));  // the worn one is above, the one of position 4 listed
     EXPECT_EQ(text(*list, "labPosition"), "2nd Position");
+    auto mark = [&](std::size_t row) {
+        auto row0 = list->dressButton(row)->getParent();
+        auto l = std::dynamic_pointer_cast<engine::ui::Text>(row0->getChildByName("labPos"));
+        return l ? l->getString() : "<none>";
+    };
+    EXPECT_EQ(mark(0), "4th Position");  // its own position, not the list's
+    EXPECT_EQ(mark(1), "");
 
     // Dressing the item of position 4 replaces the slot's item: its take-off comes first.
     tap(*list->dressButton(0));
@@ -214,7 +221,8 @@ TEST_F(EquipScreensTest, ChoiceListWithNothingToChooseShowsTheWaysToGetSome) {
     auto list = std::dynamic_pointer_cast<korvane::EquipViewLayer>(LayerManager::live("EquipViewLayer"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->rows().empty());
-    for (const char* name : {"btnAdd", "btnMiss", "labEmpty", "labTip"}) EXPECT_TRUE(list->child(name)->isVisible()) << name;
+    for (const char* name : {"btnAdd", "btnMiss", "labEmpty", "labTip"})
+        EXPECT_TRUE(list->child(name)->isVisible()) << name;
     EXPECT_FALSE(list->child("pnlCurrent")->isVisible());
     EXPECT_EQ(text(*list, "labEmpty"), "You own no equipment of this kind.");
     tap(*list->child("btnAdd"));
@@ -297,6 +305,18 @@ TEST_F(EquipScreensTest, ShardCardCombinesOrRefuses) {
             card->removeFromParent();
         }
     }
+}
+
+TEST_F(EquipScreensTest, ShardCardsGetMoreLeavesOnlyTheCampaignScreen) {
+    LayerManager::createLayer("EquipLayer");
+    LayerManager::createLayer("EquipStorageLayer");
+    advance(0.4f);
+    auto card = LayerManager::createModal(
+        "PopupEquipmentShardShow", Value::record({{"id", Value(9301)}, {"num", Value(1)}, {"prop1", Value("3001:4")}}));
+    ASSERT_NE(card, nullptr);
+    tap(*card->child("btnResolve"));
+    EXPECT_EQ(LayerManager::stack(), std::vector<std::string>{"ChapterLayer"});
+    EXPECT_EQ(LayerManager::getModal("PopupEquipmentShardShow"), nullptr);
 }
 
 }  // namespace

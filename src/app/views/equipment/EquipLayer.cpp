@@ -320,6 +320,9 @@ void EquipLayer::onEnter() {
     bus.addEventListener(svr::S2C_EQUIP_DRAWED, &EquipLayer::onCounts, this);
     bus.addEventListener(svr::S2C_EQUIP_REMOVE, &EquipLayer::onCounts, this);
     bus.addEventListener(svr::S2C_AUTO_DRESS_EQUIP_4_TROOP, &EquipLayer::onAutoDressed, this);
+    // A swap's moves are answered after its slide may have ended; the position follows them as they come.
+    bus.addEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipLayer::onMoved, this);
+    bus.addEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipLayer::onMoved, this);
 }
 
 void EquipLayer::onExit() {
@@ -328,6 +331,8 @@ void EquipLayer::onExit() {
     bus.removeEventListener(svr::S2C_EQUIP_DRAWED, &EquipLayer::onCounts, this);
     bus.removeEventListener(svr::S2C_EQUIP_REMOVE, &EquipLayer::onCounts, this);
     bus.removeEventListener(svr::S2C_AUTO_DRESS_EQUIP_4_TROOP, &EquipLayer::onAutoDressed, this);
+    bus.removeEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipLayer::onMoved, this);
+    bus.removeEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipLayer::onMoved, this);
     FullScreenPageBase::onExit();
 }
 
@@ -343,6 +348,8 @@ void EquipLayer::onLevelChange(EventDispatcher&, const EventDispatcher::Args&) {
 }
 
 void EquipLayer::onCounts(EventDispatcher&, const EventDispatcher::Args&) { drawCounts(); }
+
+void EquipLayer::onMoved(EventDispatcher&, const EventDispatcher::Args&) { fullRefresh(); }
 
 void EquipLayer::onAutoDressed(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();

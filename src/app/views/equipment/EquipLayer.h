@@ -67,6 +67,7 @@ private:
     void onLevelChange(EventDispatcher&, const EventDispatcher::Args&);
     void onCounts(EventDispatcher&, const EventDispatcher::Args&);
     void onAutoDressed(EventDispatcher&, const EventDispatcher::Args&);
+    void onMoved(EventDispatcher&, const EventDispatcher::Args&);
 
     int pos_ = 1;
     engine::Value func_;

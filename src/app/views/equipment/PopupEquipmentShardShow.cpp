@@ -1,5 +1,6 @@
 #include "src/app/views/equipment/PopupEquipmentShardShow.h"
 
+#include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
@@ -40,7 +41,10 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         quality = static_cast<int>(args["iconbg"].asInt(1));
         glow = args["isEffect"].asInt() == 1;
     }
-    if (quality < 1 || quality > 6) quality = 1;
+    if (quality < 1 || quality > 6) {
+        engine::log().warn("PopupEquipmentShardShow: shard {} has quality {}, not 1 to 6", id_, quality);
+        quality = 1;
+    }
     const Rgb colour = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
     if (auto frame = child<engine::ui::Button>("imgFrame")) {

@@ -107,6 +107,13 @@ TEST_F(EquipScreensTest, DraggingPositionOneOntoThreeSendsTheDressesInOrder) {
     EXPECT_EQ(one->getName(), threeName);
     advance(0.3f);
     EXPECT_EQ(screen->selectedPosition(), 2);
+    // The answers come after the slide; the selected position follows them.
+    screen->selectPosition(3);
+    EXPECT_FALSE(screen->equipBgs()[3].occupied);  // crit
+    undressed(1, 11);
+    dressed(3, 11);
+    EXPECT_TRUE(screen->equipBgs()[3].occupied);
+    EXPECT_EQ(screen->equipBgs()[3].instId, 11);
 
     // A tap selects; a drag dropped on no button sends nothing.
     LayerManager::removeLoadingEx("ack");  // the requests' wait mask, lifted by the server's answers

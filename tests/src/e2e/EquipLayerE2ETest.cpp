@@ -113,6 +113,13 @@ TEST_F(EquipLayerE2ETest, EquipmentScreenFromTheDisplaysButton) {
     EXPECT_FALSE(testsupport::shootFrame(*r, "equip_view_layer.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("EquipViewLayer");
     seconds(0.4f);
+    screen->selectPosition(2);
+    tap(*screen->equipBgs()[3].btn);  // crit, empty: every crit item is offered
+    seconds(0.6f);
+    ASSERT_NE(LayerManager::live("EquipViewLayer"), nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "equip_view_layer_rows.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("EquipViewLayer");
+    seconds(0.4f);
     LayerManager::createModal("SuitLayer", engine::Value::record({{"posId", engine::Value(3)}}));
     seconds(0.1f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "suit_layer.png", [&] { seconds(0.016f); }).empty());

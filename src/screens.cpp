@@ -33,6 +33,11 @@
 #include "src/app/views/Vip/StandIns.h"
 #include "src/app/views/army/StandIns.h"
 #include "src/app/views/crossWar/StandIns.h"
+#include "src/app/views/equipment/CheckEquipLayer.h"
+#include "src/app/views/equipment/EquipLayer.h"
+#include "src/app/views/equipment/EquipViewLayer.h"
+#include "src/app/views/equipment/PopupEquipmentShardShow.h"
+#include "src/app/views/equipment/SuitLayer.h"
 #include "src/app/views/equipment/StandIns.h"
 #include "src/app/views/login/AccountLayers.h"
 #include "src/app/views/login/AnnouncementLayer.h"
@@ -140,15 +145,15 @@ void registerScreens() {
     L::add<PVPExchangeLayer>("PVPExchangeLayer", kStandIn);
     L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", kStandIn);
     // Equipment
-    L::add<EquipLayer>("EquipLayer", kStandIn);
+    L::add<EquipLayer>("EquipLayer", "ArmyEquipLayer.csb");
     L::add<EquipStorageLayer>("EquipStorageLayer", kStandIn);
-    L::add<EquipViewLayer>("EquipViewLayer", kStandIn);
+    L::add<EquipViewLayer>("EquipViewLayer", "EquipViewLayer.csb");
     L::add<EquipUpgradeLayer>("EquipUpgradeLayer", kStandIn);
     L::add<ReceiveEquipLayer>("ReceiveEquipLayer", kStandIn);
     L::add<ExtractEquipLayer>("ExtractEquipLayer", kStandIn);
-    L::add<CheckEquipLayer>("CheckEquipLayer", kStandIn);
-    L::add<SuitLayer>("SuitLayer", kStandIn);
-    L::add<PopupEquipmentShardShow>("PopupEquipmentShardShow", kStandIn);
+    L::add<CheckEquipLayer>("CheckEquipLayer", "CheckEquipLayer.csb");
+    L::add<SuitLayer>("SuitLayer", "SuitLayer.csb");
+    L::add<PopupEquipmentShardShow>("PopupEquipmentShardShow", "PopupEquipmentShardShow.csb");
     // Tank parts
     L::add<PartsLayer>("PartsLayer", kStandIn);
     L::add<PartsWarehouseLayer>("PartsWarehouseLayer", kStandIn);

@@ -65,6 +65,16 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
+    s.maxEquipCount = static_cast<int>(number(c, "maxEquipCount"));
+    if (c.contains("equips") && c["equips"].contains("equips"))
+        for (const json& e : c["equips"]["equips"])
+            s.equips.push_back({static_cast<int>(number(e, "id")), static_cast<int>(number(e, "instId")),
+                                static_cast<int>(number(e, "level")), static_cast<int>(number(e, "star")),
+                                static_cast<int>(number(e, "experience")), static_cast<int>(number(e, "starExp")),
+                                static_cast<int>(number(e, "ownerPositionId"))});
+    if (c.contains("items") && c["items"].contains("items"))
+        for (const json& i : c["items"]["items"])
+            s.items.emplace_back(static_cast<int>(number(i, "id")), number(i, "num"));
     return s;
 }
 
@@ -83,6 +93,37 @@ void PlayerState::applyTo(json& c) const {
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
     c["subguideStats"] = {{"values", finishedSubguides}};
+    c["maxEquipCount"] = maxEquipCount;
+    json worn = json::array();
+    for (const EquipState& e : equips)
+        worn.push_back({{"id", e.id}, {"instId", e.instId}, {"level", e.level}, {"star", e.star},
+                        {"experience", e.experience}, {"starExp", e.starExp}, {"ownerPositionId", e.position}});
+    c["equips"] = {{"equips", std::move(worn)}};
+    json bag = json::array();
+    for (const auto& [id, num] : items) bag.push_back({{"id", id}, {"num", num}});
+    c["items"] = {{"items", std::move(bag)}};
+}
+
+EquipState* PlayerState::equip(int instId) {
+    const auto it = std::find_if(equips.begin(), equips.end(), [&](const auto& e) { return e.instId == instId; });
+    return it == equips.end() ? nullptr : &*it;
+}
+
+std::int64_t PlayerState::itemCount(int itemId) const {
+    for (const auto& [id, num] : items)
+        if (id == itemId) return num;
+    return 0;
+}
+
+void PlayerState::setItemCount(int itemId, std::int64_t count) {
+    const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.first == itemId; });
+    if (count <= 0) {
+        if (it != items.end()) items.erase(it);
+    } else if (it != items.end()) {
+        it->second = count;
+    } else {
+        items.emplace_back(itemId, count);
+    }
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -147,6 +188,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerEquipment(t);
         return t;
     }();
     return table;

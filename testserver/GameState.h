@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,17 @@ struct BuildingState {
     bool upgrading() const { return startMs != 0 && endMs != 0; }
 };
 
+// One equipment item of the player.
+struct EquipState {
+    int id = 0;  // static id
+    int instId = 0;
+    int level = 1;
+    int star = 0;
+    int experience = 0;
+    int starExp = 0;
+    int position = 0;  // 0 in storage, 1 to 6 worn by that troop position
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -46,6 +58,10 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
+    // Equipment and the bag (kept in bag order).
+    std::vector<EquipState> equips;
+    int maxEquipCount = 0;
+    std::vector<std::pair<int, std::int64_t>> items;  // item id, count
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -57,6 +73,9 @@ struct PlayerState {
     int commandCenterLevel() const;
     int newInstId() const;
     std::int64_t gold() const { return gold1 + gold2; }
+    EquipState* equip(int instId);
+    std::int64_t itemCount(int itemId) const;
+    void setItemCount(int itemId, std::int64_t count);  // 0 or less drops the entry
 };
 
 // The client's sample data tables (res/config), read once.
@@ -106,5 +125,6 @@ private:
 
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
+void registerEquipment(AreaHandlers& table);
 
 }  // namespace testserver

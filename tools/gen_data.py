@@ -150,7 +150,9 @@ def tables(lang):
     item(9202, "Iron Boost 24h", "铁产量提升", 4, 2, "boost.png", bg=3, prop1="1", prop2="86400")
     item(9203, "March Boost 8h", "行军加速", 4, 2, "boost.png", bg=3, prop1="10", prop2="28800")
     for q, en, cn in QUALITY:
-        item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0)
+        # Shards of quality q combine into the attack item of that quality, 4 x q shards a piece.
+        item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0,
+             prop1=f"{3000 + q}:{4 * q}")
         item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0)
     for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
         item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)
@@ -382,13 +384,13 @@ def tables(lang):
                            "equipBuffType": pos % 6 + 1, "baseattack": 20 * q, "attackfactor": 2 * q,
                            "baselife": 100 * q, "lifefactor": 10 * q, "hit": 0.01 * q, "HITGrow": 0.001 * q,
                            "cri": 0.01 * q, "CRIGrow": 0.001 * q, "deCri": 0.01 * q, "DeCriGrow": 0.001 * q,
-                           "dod": 0.01 * q, "DODGrow": 0.001 * q})
+                           "dod": 0.01 * q, "DODGrow": 0.001 * q, "EquipsExpGrow": 0, "sellPrice": 100 * q})
     for q, qen, qcn in QUALITY[:4]:
         equips.append({"id": 9000 + q, "name": L(lang, f"{qen} Experience Card", f"{qcn}经验卡"),
                        "desc": L(lang, "Gives experience to equipment.", "为装备提供经验。"), "icon": "exp_card.png",
                        "ColorLvl": q, "isEffect": 0, "equipBuffType": 99, "baseattack": 0, "attackfactor": 0,
                        "baselife": 0, "lifefactor": 0, "hit": 0, "HITGrow": 0, "cri": 0, "CRIGrow": 0, "deCri": 0,
-                       "DeCriGrow": 0, "dod": 0, "DODGrow": 0})
+                       "DeCriGrow": 0, "dod": 0, "DODGrow": 0, "EquipsExpGrow": 50 * q, "sellPrice": 20 * q})
     t["equipsDataConfig"] = equips
     colours = ["White", "Green", "Blue", "Purple", "Orange", "Red", "Black", "Diamond"]
     t["equipsExpConfig"] = [{"equiplevel": lv, **{f"{c}EquipExp": 10 * lv * (k + 1) for k, c in enumerate(colours)},

@@ -590,6 +590,11 @@ void Player::onEquipRemoved(int equipInstId) {
 }
 
 void Player::onEquipDressed(int positionId, int equipInstId) {
+    // A troop has six places; any other position would hide the item from every screen.
+    if (positionId < 1 || positionId > 6) {
+        engine::log().warn("equipment {} dressed on position {}, not 1 to 6: ignored", equipInstId, positionId);
+        return;
+    }
     if (auto* e = findEquipWithInstId(equipInstId)) e->set_ownerpositionid(positionId);
 }
 

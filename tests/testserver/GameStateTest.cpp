@@ -302,4 +302,92 @@ TEST(GuideArea, AFinishedSubguideIsRecordedOnceAndCarriedIntoTheNextEnterGame) {
     EXPECT_EQ(record["subguideStats"]["values"], json({1, 2, 8}));
 }
 
+// ---- Equipment ----
+
+TEST_F(GameStateTest, DressReplacesTheSlotsItemAndTakingOffStores) {
+    IntValuesProto dress;
+    dress.add_values(2);  // the stored green crit item onto position 1, which wears the white one
+    dress.add_values(1);
+    const auto answers = ask(svr::C2S_DRESS_EQUIP, &dress);
+    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_POSITION_UNDRESSED_EQUIP, svr::S2C_POSITION_DRESSED_EQUIP}));
+    EXPECT_EQ(body<IntValuesProto>(answers[0]).values(1), 1);
+    EXPECT_EQ(body<IntValuesProto>(answers[1]).values(0), 1);
+    EXPECT_EQ(state().equip(1)->position, 0);
+    EXPECT_EQ(state().equip(2)->position, 1);
+
+    const auto off = askFor(svr::C2S_UNDRESS_EQUIP, 2);
+    ASSERT_EQ(ids(off), std::vector<int>{svr::S2C_POSITION_UNDRESSED_EQUIP});
+    EXPECT_EQ(body<IntValuesProto>(off[0]).values(0), 1);
+    EXPECT_EQ(state().equip(2)->position, 0);
+
+    // A reconnect sees where the items are.
+    msg.Disconnect();
+    const auto again = connect();
+    for (const auto& e : again.entergamechar().equips().equips())
+        if (e.instid() == 1 || e.instid() == 2) {
+            EXPECT_EQ(e.ownerpositionid(), 0) << e.instid();
+        }
+}
+
+TEST_F(GameStateTest, EquipmentRequestsItRefuses) {
+    struct Case {
+        const char* what;
+        int id;
+        std::vector<int> values;
+    } cases[] = {
+        {"an experience card", svr::C2S_DRESS_EQUIP, {8, 1}},
+        {"position 7", svr::C2S_DRESS_EQUIP, {2, 7}},
+        {"an unknown item", svr::C2S_DRESS_EQUIP, {99, 1}},
+        {"taking off a stored item", svr::C2S_UNDRESS_EQUIP, {2}},
+        {"auto-dress of position 0", svr::C2S_AUTO_DRESS_EQUIP_4_TROOP, {0}},
+        {"combining a speed-up item", svr::C2S_COMBINE_EQUIPMENT, {9001}},
+        {"combining too few shards", svr::C2S_COMBINE_EQUIPMENT, {9302}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, std::string>> answers;
+        if (c.values.size() == 1 && c.id != svr::C2S_COMBINE_EQUIPMENT) {
+            answers = askFor(c.id, c.values[0]);
+        } else {
+            IntValuesProto v;
+            for (int x : c.values) v.add_values(x);
+            answers = ask(c.id, &v);
+        }
+        EXPECT_TRUE(answers.empty()) << c.what;
+    }
+    EXPECT_EQ(state().equip(8)->position, 0);
+}
+
+TEST_F(GameStateTest, AutoDressFillsFromStorageThenSaysSo) {
+    const auto answers = askFor(svr::C2S_AUTO_DRESS_EQUIP_4_TROOP, 2);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back().first, svr::S2C_AUTO_DRESS_EQUIP_4_TROOP);
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i)
+        EXPECT_TRUE(answers[i].first == svr::S2C_POSITION_DRESSED_EQUIP ||
+                    answers[i].first == svr::S2C_POSITION_UNDRESSED_EQUIP);
+    // The best stored crit item (blue 3), hit 6 and dodge 7; the experience card stays.
+    for (int id : {3, 6, 7}) EXPECT_EQ(state().equip(id)->position, 2) << id;
+    EXPECT_EQ(state().equip(2)->position, 0);
+    EXPECT_EQ(state().equip(8)->position, 0);
+}
+
+TEST_F(GameStateTest, ShardsCombineIntoAnItemWhileThereIsRoom) {
+    IntValuesProto v;
+    v.add_values(9301);  // four white shards, four needed
+    const auto answers = ask(svr::C2S_COMBINE_EQUIPMENT, &v);
+    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED, svr::S2C_EQUIP_ADD,
+                                              svr::S2C_ITEM_NUM_CHANGE}));
+    EXPECT_EQ(body<IntValueProto>(answers[0]).value(), 3001);
+    EXPECT_EQ(body<EquipProto>(answers[1]).id(), 3001);
+    EXPECT_EQ(body<VariableValueProto>(answers[2]).value(), 0);
+    EXPECT_EQ(state().itemCount(9301), 0);
+    EXPECT_TRUE(ask(svr::C2S_COMBINE_EQUIPMENT, &v).empty());  // none left
+
+    edit([](PlayerState& s) {
+        s.setItemCount(9301, 8);
+        s.maxEquipCount = static_cast<int>(s.equips.size());
+    });
+    EXPECT_TRUE(ask(svr::C2S_COMBINE_EQUIPMENT, &v).empty());  // the storage is full
+    EXPECT_EQ(state().itemCount(9301), 8);
+}
+
 }  // namespace

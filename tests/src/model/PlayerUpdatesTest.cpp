@@ -321,6 +321,10 @@ TEST_F(PlayerTest, EquipmentInTheStoreAndOnTroops) {
     EXPECT_TRUE(e.has_ownerpositionid());
     player.onEquipDressed(3, 7);
     EXPECT_EQ(e.ownerpositionid(), 3);
+    for (int bad : {0, 7, -1}) {
+        player.onEquipDressed(bad, 7);  // a troop has six places: the item stays where it is
+        EXPECT_EQ(e.ownerpositionid(), 3) << bad;
+    }
     player.onEquipUnDressed(5, 7);  // the position of the message is ignored
     EXPECT_EQ(e.ownerpositionid(), 0);
     player.onEquipLevelExpChanged(7, 4, 30);

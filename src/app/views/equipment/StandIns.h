@@ -4,14 +4,9 @@
 
 namespace korvane {
 
-using EquipLayer = StandIn<"EquipLayer">;
 using EquipStorageLayer = StandIn<"EquipStorageLayer">;
-using EquipViewLayer = StandIn<"EquipViewLayer">;
 using EquipUpgradeLayer = StandIn<"EquipUpgradeLayer">;
 using ReceiveEquipLayer = StandIn<"ReceiveEquipLayer">;
 using ExtractEquipLayer = StandIn<"ExtractEquipLayer">;
-using CheckEquipLayer = StandIn<"CheckEquipLayer">;
-using SuitLayer = StandIn<"SuitLayer">;
-using PopupEquipmentShardShow = StandIn<"PopupEquipmentShardShow">;
 
 }  // namespace korvane

@@ -65,6 +65,31 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
+    if (c.contains("items") && c["items"].contains("items"))
+        for (const json& i : c["items"]["items"])
+            if (number(i, "num") > 0) s.items[static_cast<int>(number(i, "id"))] += number(i, "num");
+    if (c.contains("vip") && c["vip"].is_object()) {
+        const json& v = c["vip"];
+        s.vipExp = static_cast<int>(number(v, "exp"));
+        const std::pair<const char*, std::vector<int>*> lists[] = {{"freeGiftIndex", &s.freeGifts},
+                                                                    {"discountGiftIndex", &s.discountGifts}};
+        for (const auto& [key, list] : lists)
+            if (v.contains(key) && v[key].contains("values"))
+                for (const json& l : v[key]["values"])
+                    if (l.is_number_integer()) list->push_back(l.get<int>());
+    }
+    if (c.contains("rmbPurchases") && c["rmbPurchases"].is_object()) {
+        const json& r = c["rmbPurchases"];
+        s.paidRMB = static_cast<int>(number(r, "paidRMB"));
+        if (r.contains("purchasedProductIdCount") && r["purchasedProductIdCount"].contains("values"))
+            for (const json& p : r["purchasedProductIdCount"]["values"])
+                s.purchases[static_cast<int>(number(p, "id"))] = number(p, "value");
+    }
+    const std::pair<const char*, Card*> cards[] = {{"monthlyCard", &s.monthlyCard}, {"weeklyCard", &s.weeklyCard}};
+    for (const auto& [key, card] : cards)
+        if (c.contains(key) && c[key].is_object())
+            *card = {static_cast<int>(number(c[key], "buyDay")), static_cast<int>(number(c[key], "expireDay")),
+                     static_cast<int>(number(c[key], "lastClaimedDay"))};
     return s;
 }
 
@@ -83,6 +108,21 @@ void PlayerState::applyTo(json& c) const {
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
     c["subguideStats"] = {{"values", finishedSubguides}};
+    json held = json::array();
+    for (const auto& [id, num] : items) held.push_back({{"id", id}, {"num", num}});
+    c["items"] = {{"items", std::move(held)}};
+    json& v = c["vip"];
+    if (!v.is_object()) v = json::object();
+    v["level"] = vip;
+    v["exp"] = vipExp;
+    v["freeGiftIndex"] = {{"values", freeGifts}};
+    v["discountGiftIndex"] = {{"values", discountGifts}};
+    json bought = json::array();
+    for (const auto& [id, count] : purchases) bought.push_back({{"id", id}, {"value", count}});
+    c["rmbPurchases"] = {{"paidRMB", paidRMB}, {"purchasedProductIdCount", {{"values", std::move(bought)}}}};
+    const std::pair<const char*, const Card*> cards[] = {{"monthlyCard", &monthlyCard}, {"weeklyCard", &weeklyCard}};
+    for (const auto& [key, card] : cards)
+        c[key] = {{"buyDay", card->buyDay}, {"expireDay", card->expireDay}, {"lastClaimedDay", card->lastClaimedDay}};
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -147,6 +187,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerShop(t);
         return t;
     }();
     return table;

@@ -1,0 +1,69 @@
+#pragma once
+// The VIP screen: level and progress within the level, a page of privileges for every level 0 to 12 with an
+// index strip, and for the level shown its discount box (bought with gold) and free box, each taken once per
+// level. The server grants the boxes; the screen checks level, gold and equipment room before it asks.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/ui/ScrollView.h"
+#include "src/app/views/ViewBase.h"
+#include "src/event/EventDispatcher.h"
+
+namespace korvane {
+
+class VipLayer : public ViewClass<> {
+public:
+    static constexpr int kTopLevel = 12;
+    struct Header {
+        std::string level, current, next, score;
+        float fill = 0;   // of the experience bar, 0 to 1
+        float strip = 0;  // of the index strip's bar, level / 12
+    };
+    static Header header(int level, std::int64_t exp);
+    struct Reward {
+        std::string kind;  // "item", "equip", "tank"
+        int id = 0;
+        std::int64_t count = 0;
+    };
+    // "kind:id:count" entries joined by ","; broken entries are logged and left out.
+    static std::vector<Reward> rewardsOf(const std::string& text);
+    // 0 when the box may be requested; else the refusal's text id (10123, 10124, 8063, 8064).
+    static int refusal(int boxLevel, std::int64_t buyPrice, const std::vector<Reward>& rewards);
+
+    explicit VipLayer(const engine::Value& args = {});
+    void onEnter() override;
+    void onExit() override;
+
+    int shownLevel() const { return shown_; }
+    const std::set<int>& builtPages() const { return built_; }
+    // Turns to a level as its index button does.
+    void showLevel(int level);
+    // The box popup of the shown level (discount or free); at most one.
+    void openBox(bool discount);
+    // The take button of the open popup.
+    void take();
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void showHeader();
+    void buildPage(int level);
+    void showBoxes();
+    void showBox(const std::string& panel, bool discount);
+    void onVip(EventDispatcher&, const EventDispatcher::Args&);
+    void onBoxBought(EventDispatcher&, const EventDispatcher::Args&);
+    void close();
+
+    int shown_ = 0;
+    std::set<int> built_;
+    engine::NodePtr popup_;
+    bool popupDiscount_ = false;
+};
+
+}  // namespace korvane

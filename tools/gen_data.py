@@ -452,10 +452,11 @@ def tables(lang):
     pages = [(1, [x for rid in (1, 2, 3, 4, 5) for x in res_items[rid]]),
              (2, [9201, 9202, 9203] + list(range(9204, 9210))), (3, [9602, 9603, 1603, 4101]),
              (4, [9102, 9117, 9601, 20001, 1708])]
+    # Written last row first, so that the shop's own order (by refId) is the list's.
     for page, ids in pages:
-        for k, iid in enumerate(ids):
+        for k, iid in reversed(list(enumerate(ids))):
             row = {"itemId": iid, "price": 10 * (page + k), "priceType": 1, "pageType": page,
-                   "refId": 3000 + 100 * page + len(ids) - k, "rewards": f"item:{iid}:1"}
+                   "refId": 3000 + 100 * page + k, "rewards": f"item:{iid}:1"}
             if k % 3 == 1:
                 row["originalPrice"] = 20 * (page + k)
             shop.append(row)

@@ -182,7 +182,7 @@ void BuyCoinLayer::drawRow(ui::Widget& row, const Product& p) {
         offer->setString(p.str1);
         offer->setScale(1);
         offer->setFontSize(26);
-        offer->setTextAreaSize({0, 0});
+        offer->setWrapWidth(0);
     }
     const auto& c = Player::instance().charInfo;
     if (p.itemType == 1) {
@@ -233,10 +233,11 @@ void BuyCoinLayer::drawRow(ui::Widget& row, const Product& p) {
             UtilTools::scaleInWidth(offer, 400);
         } else if (offer && monthly) {
             offer->setFontSize(24);
-            offer->setTextAreaSize({300, 80});
+            offer->setWrapWidth(300);
         } else if (offer) {
             offer->setFontSize(GameSettings::LocaleLanguage() == "en" ? 20 : 26);
             offer->setTextHorizontalAlignment(engine::TextHAlign::Left);
+            offer->setWrapWidth(300);
         }
     }
     if (auto badge = under<ui::ImageView>(row, "imgBadge")) {

@@ -123,7 +123,7 @@ void ShopLayer::buildRows(int n) {
         const int position = static_cast<int>(i);
         auto row = ui::Layout::create();
         row->setContentSize({kRowWidth, kRowHeight});
-        row->setBackgroundImage("panel3.png", true);
+        row->setBackgroundImage("panel3.png");
         row->setBackgroundImageScale9Enabled(true);
 
         auto bg =
@@ -155,7 +155,8 @@ void ShopLayer::buildRows(int n) {
                                 static_cast<std::uint8_t>(c[2].asInt()), 255});
         }
         row->addChild(name);
-        auto bar = frameImage("bar2.png", {150 + kDescWidth / 2, kRowHeight - 52});
+        auto bar = ui::ImageView::create("bar2.png");
+        bar->setPosition(150 + kDescWidth / 2, kRowHeight - 52);
         row->addChild(bar);
         auto desc = label("", 20, {150, kRowHeight - 62}, {0, 1});
         desc->setName("labDesc");

@@ -77,7 +77,7 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         const int position = static_cast<int>(i);
         auto row = ui::Layout::create();
         row->setContentSize({kRowWidth, kRowHeight});
-        row->setBackgroundImage("panel3.png", true);
+        row->setBackgroundImage("panel3.png");
         row->setBackgroundImageScale9Enabled(true);
         const std::int64_t q = Shop::number(*item, "iconbg");
         auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);

@@ -24,7 +24,7 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kPrivileges = 10131, kPageTitle = 10126, kDiscountName = 10122, kFreeName = 10121;
+constexpr int kTitle = 9611, kPrivileges = 10131, kPageTitle = 10126, kDiscountName = 10122, kFreeName = 10121;
 constexpr int kBuy = 700, kBought = 9869, kTake = 9419, kTaken = 8049;
 constexpr int kLevelLow = 10123, kGoldLow = 10124, kStorageFull = 8063, kStorageFullSmall = 8064, kAsk = 10125;
 constexpr int kLargestStorage = 500;
@@ -158,6 +158,7 @@ int VipLayer::refusal(int boxLevel, std::int64_t buyPrice, const std::vector<Rew
 }
 
 VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
     bindButtons();
     for (int k = 0; k <= kTopLevel; ++k)
         if (auto b = child<ui::Button>("vip_" + std::to_string(k))) {
@@ -247,7 +248,7 @@ void VipLayer::buildPage(int level) {
     list->setDirection(ui::ScrollView::Direction::Vertical);
     list->setContentSize(size);
     list->setGravity(ui::ListView::Gravity::CenterHorizontal);
-    list->setBackgroundImage("insideBack1.png", true);
+    list->setBackgroundImage("insideBack1.png");
     list->setBackgroundImageScale9Enabled(true);
     list->setName("list");
     auto title = ui::Text::create(formatText(TT(kPageTitle).text(), {Value(level)}), "", 50);
@@ -337,7 +338,7 @@ void VipLayer::openBox(bool discount) {
     });
     auto panel = ui::Layout::create();
     panel->setContentSize({600, 200});
-    panel->setBackgroundImage("popupBg.png", true);
+    panel->setBackgroundImage("popupBg.png");
     panel->setBackgroundImageScale9Enabled(true);
     panel->setAnchorPoint({0.5f, 0.5f});
     panel->setPosition(screen.width / 2, screen.height / 2);

@@ -62,7 +62,10 @@ struct ShopData {
             };
             d.shop = read("shopConfig");
             d.gifts = read("vipGift");
-            for (json& row : read("ItemConfig")) d.items[static_cast<int>(field(row, "Id"))] = std::move(row);
+            for (json& row : read("ItemConfig")) {
+                const int id = static_cast<int>(field(row, "Id"));
+                d.items[id] = std::move(row);
+            }
             return d;
         }();
         return data;

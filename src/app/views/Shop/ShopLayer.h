@@ -9,17 +9,18 @@
 
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 
 namespace korvane {
 
-class ShopLayer : public ViewBase {
+class ShopLayer : public ViewBase, public PagedScreen {
 public:
     static constexpr int kPages = 4;
     explicit ShopLayer(const engine::Value& args = {});
 
     // Shows page n (1 to 4), lights its tab and builds its rows once.
-    void switchToPage(int n);
+    void switchToPage(int n) override;
     const std::string& pageName() const { return pageName_; }
     // The entries of page n (1 to 4), in row order; shared with the rows, the buy dialog and the item card.
     const std::vector<engine::Value>& entries(int n) const { return entries_.at(static_cast<std::size_t>(n - 1)); }

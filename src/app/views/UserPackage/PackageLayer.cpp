@@ -149,6 +149,23 @@ void PackageLayer::drawRow(std::size_t position) {
                 if (it != items.end()) tapUse(static_cast<std::size_t>(it - items.begin()));
             });
         }
+        // The row shrinks a little while pressed; a release on it opens the item card.
+        std::weak_ptr<ui::Widget> weakRow = row;
+        row->setTouchEnabled(true);
+        row->setSwallowTouches(false);
+        row->addTouchEventListener([this, weakRow](ui::Widget*, ui::TouchEventType t) {
+            auto r = weakRow.lock();
+            if (!r) return;
+            if (t == ui::TouchEventType::Began) {
+                r->setScale(0.98f);
+                return;
+            }
+            r->setScale(1);
+            if (t != ui::TouchEventType::Ended || !list()) return;
+            const auto& items = list()->getItems();
+            const auto it = std::find(items.begin(), items.end(), r);
+            if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
+        });
         l->pushBackCustomItem(row);
     }
     const auto& row = l->getItems()[position];
@@ -209,6 +226,20 @@ void PackageLayer::tapUse(std::size_t position) {
     } else {
         sendOne();
     }
+}
+
+void PackageLayer::tapRow(std::size_t position) {
+    if (position >= itemdatas_.size()) return;
+    Value card = itemdatas_[position];
+    const std::int64_t q = card["iconbg"].asInt();
+    const Rgb c = UtilTools::TankQuality(q).value_or(UtilTools::ColorConfig::WHITE);
+    card["iconBg"] = Value(std::string(UtilTools::ItemBg(q).value_or("")));
+    card["color"] = Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)});
+    card["itemName"] = card["name"];
+    card["count"] = card["num"];
+    card["etype"] = Value(q);
+    UtilTools::playSoundByName("click");
+    LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}}));
 }
 
 void PackageLayer::showPopItemUse(const Value& entry) {

@@ -12,12 +12,13 @@
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 
 namespace korvane::UserPackage {
 
-class PackageLayer : public ViewClass<> {
+class PackageLayer : public ViewClass<>, public PagedScreen {
 public:
     static constexpr int kAtOnce = 4;
     static constexpr int kRelocation = 9102, kLegionRename = 9117;
@@ -27,7 +28,7 @@ public:
     void onExit() override;
 
     // Lights tab n (0 to 3) and rebuilds its list.
-    void switchToPage(int n);
+    void switchToPage(int n) override;
     // The count popup for an entry, unless one is open.
     void showPopItemUse(const engine::Value& entry);
 
@@ -47,6 +48,7 @@ private:
     void fillStep();
     void drawRow(std::size_t position);
     void tapUse(std::size_t position);
+    void tapRow(std::size_t position);
     void refreshEmptyMark();
     void equipmentFullNotice(const engine::NodePtr& on);
     void onItemNum(EventDispatcher&, const EventDispatcher::Args& a);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/app/TextTable.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/Shop/BuyLayer.h"
 #include "src/app/views/Shop/ShopLayer.h"
@@ -71,6 +72,10 @@ TEST_F(ShopLayerTest, APageIsBuiltOnceAndTheShopKeepsItsPageBetweenOpenings) {
     auto again = std::dynamic_pointer_cast<ShopLayer>(LayerManager::createLayer("ShopLayer", nullptr, {}));
     EXPECT_EQ(again, shop);
     EXPECT_EQ(again->pageName(), "pSpecial");
+    // The commander page opens the shop on its growth page.
+    tap(*again->child("btnClose"));
+    EXPECT_EQ(korvane::openOnPage("ShopLayer", 3), again);
+    EXPECT_EQ(again->pageName(), "pGrow");
     // A tab tap switches like switchToPage.
     tap(*again->child("btnBuffer"));
     EXPECT_EQ(again->pageName(), "pBuffer");

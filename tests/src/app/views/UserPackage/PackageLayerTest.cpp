@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/app/TextTable.h"
+#include "src/app/views/NoticeLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/UserPackage/PackageLayer.h"
 #include "src/app/views/UserPackage/UseResLayer.h"
@@ -76,6 +77,13 @@ TEST_F(PackageLayerTest, TabsListTheirKindsByBagOrderAndNeverShards) {
     EXPECT_TRUE(useButton(rowOf(9201))->isVisible());
     EXPECT_EQ(find<ui::Text>(*bag->list()->getItems()[rowOf(9201)], "labCount")->getString(),
               korvane::TT(9468).text() + ":2");
+    // A tap on the row opens its item card with the count held.
+    tap(*bag->list()->getItems()[rowOf(9201)]);
+    auto card = std::dynamic_pointer_cast<korvane::NoticeLayer>(LayerManager::getModal("NoticeLayer"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->info()["count"].asInt(), 2);
+    EXPECT_EQ(card->info()["itemName"].asText(), bag->entries()[rowOf(9201)]["name"].asText());
+    EXPECT_EQ(card->info()["iconBg"].asText(), "gBlue.png");
 }
 
 TEST_F(PackageLayerTest, FourRowsAtOnceThenOnePerFrame) {

@@ -1,6 +1,7 @@
 #include "src/app/views/Vip/VipLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -157,6 +158,33 @@ int VipLayer::refusal(int boxLevel, std::int64_t buyPrice, const std::vector<Rew
     return 0;
 }
 
+VipLayer::Arrows VipLayer::arrowsAt(int p) {
+    Arrows a;
+    a.left = p > 5;
+    a.right = p < 95;
+    if (p < 40) a.leftOpacity = std::clamp(255 * (p - 5) / 15, 0, 255);
+    if (p > 60) a.rightOpacity = std::clamp(255 * (95 - p) / 15, 0, 255);
+    return a;
+}
+
+int VipLayer::scrollPercent(float innerX, float innerWidth, float viewWidth) {
+    const float room = innerWidth - viewWidth;
+    if (room <= 0) return 0;
+    return static_cast<int>(std::floor(100 * -innerX / room + 0.5f));
+}
+
+void VipLayer::showArrows(int p) {
+    const Arrows a = arrowsAt(p);
+    if (auto l = child("btnLeft")) {
+        l->setVisible(a.left);
+        l->setOpacity(static_cast<std::uint8_t>(a.leftOpacity));
+    }
+    if (auto r = child("btnRight")) {
+        r->setVisible(a.right);
+        r->setOpacity(static_cast<std::uint8_t>(a.rightOpacity));
+    }
+}
+
 VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
     bindButtons();
@@ -179,10 +207,19 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
         pages->setCustomScrollThreshold(100);
         pages->addPageEventListener([this](ui::PageView* pv, ui::PageView::EventType) {
             const int level = static_cast<int>(pv->getCurrentPageIndex());
-            if (level != shown_) showLevel(level);
+            if (level == shown_) return;
+            // A turned-to page starts at its top.
+            if (auto* page = pv->getPage(static_cast<std::size_t>(level)))
+                if (auto list = std::dynamic_pointer_cast<ui::ListView>(page->getChildByName("list"))) list->jumpToTop();
+            showLevel(level);
         });
     }
-    if (auto l = child("btnLeft")) l->setVisible(false);
+    if (auto strip = child<ui::ScrollView>("svIndex"))
+        strip->addEventListener([this](ui::ScrollView* sv, ui::ScrollView::EventType) {
+            showArrows(scrollPercent(sv->getInnerContainerPosition().x, sv->getInnerContainerSize().width,
+                                     sv->getContentSize().width));
+        });
+    showArrows(0);
     const auto& c = Player::instance().charInfo;
     const int level = std::clamp(c ? c->vip().level() : 0, 0, kTopLevel);
     showHeader();

@@ -35,6 +35,15 @@ public:
     // 0 when the box may be requested; else the refusal's text id (10123, 10124, 8063, 8064).
     static int refusal(int boxLevel, std::int64_t buyPrice, const std::vector<Reward>& rewards);
 
+    // The index strip's arrows at scroll position p (0 to 100, from its left end).
+    struct Arrows {
+        bool left = false, right = true;
+        int leftOpacity = 255, rightOpacity = 255;
+    };
+    static Arrows arrowsAt(int p);
+    // The strip's scroll position as a whole percentage (halves up); 0 for a strip that cannot scroll.
+    static int scrollPercent(float innerX, float innerWidth, float viewWidth);
+
     explicit VipLayer(const engine::Value& args = {});
     void onEnter() override;
     void onExit() override;
@@ -53,6 +62,7 @@ protected:
 
 private:
     void showHeader();
+    void showArrows(int p);
     void buildPage(int level);
     void showBoxes();
     void showBox(const std::string& panel, bool discount);

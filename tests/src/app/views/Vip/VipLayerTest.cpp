@@ -59,6 +59,34 @@ TEST(VipHeader, ProgressWithinTheLevelAndTheTopLevel) {
     }
 }
 
+TEST(VipIndexStrip, ArrowsFollowTheScrollPosition) {
+    struct Case {
+        int p;
+        bool left, right;
+        int leftOpacity, rightOpacity;
+    };
+    const Case cases[] = {{0, false, true, 0, 255},   {5, false, true, 0, 255},    {6, true, true, 17, 255},
+                          {20, true, true, 255, 255}, {50, true, true, 255, 255},  {80, true, true, 255, 255},
+                          {94, true, true, 255, 17},  {95, true, false, 255, 0},   {100, true, false, 255, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.p);
+        const auto a = VipLayer::arrowsAt(c.p);
+        EXPECT_EQ(a.left, c.left);
+        EXPECT_EQ(a.right, c.right);
+        if (c.left) {
+            EXPECT_EQ(a.leftOpacity, c.leftOpacity);
+        }
+        if (c.right) {
+            EXPECT_EQ(a.rightOpacity, c.rightOpacity);
+        }
+    }
+    EXPECT_EQ(VipLayer::scrollPercent(0, 1300, 500), 0);
+    EXPECT_EQ(VipLayer::scrollPercent(-400, 1300, 500), 50);
+    EXPECT_EQ(VipLayer::scrollPercent(-4, 1300, 500), 1);  // 0.5 rounds up
+    EXPECT_EQ(VipLayer::scrollPercent(-800, 1300, 500), 100);
+    EXPECT_EQ(VipLayer::scrollPercent(0, 400, 500), 0);
+}
+
 TEST_F(VipLayerTest, OpensOnTheOwnLevelWithItsNeighboursBuiltAndBoxesFromLevelOne) {
     vip(0, 10);
     open();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -15,10 +16,13 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/Shop/ItemCells.h"
+#include "src/app/views/custom/StyledRichText.h"
+#include "src/config/GameSettings.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/tools/TextWrap.h"
 
 namespace korvane {
 namespace {
@@ -210,7 +214,8 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
             if (level == shown_) return;
             // A turned-to page starts at its top.
             if (auto* page = pv->getPage(static_cast<std::size_t>(level)))
-                if (auto list = std::dynamic_pointer_cast<ui::ListView>(page->getChildByName("list"))) list->jumpToTop();
+                if (auto list = std::dynamic_pointer_cast<ui::ListView>(page->getChildByName("list")))
+                    list->jumpToTop();
             showLevel(level);
         });
     }
@@ -274,6 +279,34 @@ void VipLayer::showLevel(int level) {
     showBoxes();
 }
 
+std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<std::string>& segments, float unit,
+                                                  float indentWidth, float width) {
+    std::vector<Piece> out;
+    std::deque<std::string> queue(segments.begin(), segments.end());
+    int line = 0;
+    float used = 0;
+    while (!queue.empty()) {
+        std::string seg = std::move(queue.front());
+        queue.pop_front();
+        const auto chars = utf8Chars(seg);
+        const float estimate = static_cast<float>(chars.size()) * unit;
+        if (used + estimate > width) {
+            const auto fit = static_cast<std::size_t>(std::max(0.f, std::floor((width - used) / unit)));
+            std::string head, rest;
+            for (std::size_t i = 0; i < chars.size(); ++i) (i < fit ? head : rest) += chars[i];
+            if (!rest.empty()) queue.push_front(rest);
+            seg = head;
+        }
+        if (!seg.empty()) out.push_back({seg, line, used});
+        used += estimate;  // the whole segment's estimate: a cut always ends the line
+        if (used + unit > width && !queue.empty()) {
+            ++line;
+            used = indentWidth;
+        }
+    }
+    return out;
+}
+
 void VipLayer::buildPage(int level) {
     if (built_.count(level)) return;
     auto pages = child<ui::PageView>("pvPages");
@@ -299,13 +332,32 @@ void VipLayer::buildPage(int level) {
     rule(size.width, CLR::GOLDEN);
     const TextEntry& lines = TT(kPrivileges);
     if (lines.pages().size() > static_cast<std::size_t>(level)) {
+        const bool english = GameSettings::LocaleLanguage() == "en";
+        const float unit = engine::Label::measure("啊", 30).width;
+        const float indent = engine::Label::measure("    ", 30).width;
         for (const auto& line : lines.pages()[static_cast<std::size_t>(level)]) {
             auto holder = ui::Layout::create();
-            auto text = ui::Text::create(line, "", 26);
-            text->setWrapWidth(size.width - 50);
-            holder->setContentSize({size.width, text->getContentSize().height + 40});
-            text->setPosition(size.width / 2, holder->getContentSize().height / 2);
-            holder->addChild(text);
+            if (english) {
+                auto text = StyledRichText::create();
+                text->setLimitWidth(size.width - 50);
+                text->showStringSimpleStyle(line);
+                text->setHorizontalAlignment(1);
+                const float h = text->getContentSize().height;
+                holder->setContentSize({size.width, h + 40});
+                text->setAnchorPoint({0.5f, 0.5f});
+                text->setPosition(size.width / 2, (h + 40) / 2);
+                holder->addChild(text);
+            } else {
+                const auto pieces = fixedPitch({line}, unit, indent);
+                const int rows = pieces.empty() ? 1 : pieces.back().line + 1;
+                holder->setContentSize({size.width, 50.f * static_cast<float>(rows)});
+                for (const auto& piece : pieces) {
+                    auto text = ui::Text::create(piece.text, "", 30);
+                    text->setAnchorPoint({0, 0.5f});
+                    text->setPosition(50 + piece.x, 50.f * static_cast<float>(rows - piece.line) - 25);
+                    holder->addChild(text);
+                }
+            }
             list->pushBackCustomItem(holder);
             rule(size.width * 0.9f, CLR::GRAY);
         }

@@ -44,6 +44,17 @@ public:
     // The strip's scroll position as a whole percentage (halves up); 0 for a strip that cannot scroll.
     static int scrollPercent(float innerX, float innerWidth, float viewWidth);
 
+    // A privilege line in fixed-pitch wrapping ("cn", "tw"): segments in order, each estimated at its
+    // character count times `unit`; one that does not fit is cut after the characters that do, the rest
+    // going on; a new line starts with a four-space indent whenever less than one unit is left.
+    struct Piece {
+        std::string text;
+        int line = 0;
+        float x = 0;  // from the line's start
+    };
+    static std::vector<Piece> fixedPitch(const std::vector<std::string>& segments, float unit, float indentWidth,
+                                         float width = 600);
+
     explicit VipLayer(const engine::Value& args = {});
     void onEnter() override;
     void onExit() override;

@@ -87,6 +87,24 @@ TEST(VipIndexStrip, ArrowsFollowTheScrollPosition) {
     EXPECT_EQ(VipLayer::scrollPercent(0, 400, 500), 0);
 }
 
+TEST(VipPrivilegeLines, FixedPitchCutsAtTheWidthAndIndentsTheNextLine) {
+    // Unit 30, width 600: 20 characters a line; the indent counts as used room.
+    const auto pieces = VipLayer::fixedPitch({"一二三四五六七八九十", "甲乙丙丁戊己庚辛壬癸子丑寅卯"}, 30, 40);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].text, "一二三四五六七八九十");
+    EXPECT_EQ(pieces[0].line, 0);
+    EXPECT_EQ(pieces[1].text, "甲乙丙丁戊己庚辛壬癸");  // cut after (600 - 300) / 30 characters
+    EXPECT_FLOAT_EQ(pieces[1].x, 300);
+    EXPECT_EQ(pieces[2].text, "子丑寅卯");
+    EXPECT_EQ(pieces[2].line, 1);
+    EXPECT_FLOAT_EQ(pieces[2].x, 40);
+    // What fits stays on one line.
+    const auto short_ = VipLayer::fixedPitch({"abc", "de"}, 30, 40);
+    ASSERT_EQ(short_.size(), 2u);
+    EXPECT_EQ(short_[1].line, 0);
+    EXPECT_FLOAT_EQ(short_[1].x, 90);
+}
+
 TEST_F(VipLayerTest, OpensOnTheOwnLevelWithItsNeighboursBuiltAndBoxesFromLevelOne) {
     vip(0, 10);
     open();

@@ -18,6 +18,12 @@ bool DeviceBridge::callAndroidBridge(const std::string& json) {
     return true;
 }
 
+bool DeviceBridge::desktopPay(const nlohmann::json& payRecord) {
+    if (platform_ != NativePlatform::None || !desktopPurchase_) return false;
+    desktopPurchase_(payRecord);
+    return true;
+}
+
 DeviceBridge::StaticResult DeviceBridge::callStatic(std::string_view cls, std::string_view method,
                                                     const engine::Value& args) {
     if (platform_ != NativePlatform::IOS) return {};

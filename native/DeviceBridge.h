@@ -78,6 +78,13 @@ public:
 
     void setAppleSignInAvailable(bool available) { appleSignIn_ = available; }
 
+    // On the desktop no store exists: a "pay" record is handed to this instead, which sends it to the game
+    // server as the purchase's bill. Set once by the client's wiring; kept by reset().
+    using DesktopPurchase = std::function<void(const nlohmann::json& payRecord)>;
+    void setDesktopPurchase(DesktopPurchase purchase) { desktopPurchase_ = std::move(purchase); }
+    // True when the desktop took the purchase (playing no platform, with a purchase hand-on set).
+    bool desktopPay(const nlohmann::json& payRecord);
+
     // Back to the desktop, with nothing received or open; the receiver stays.
     void reset();
 
@@ -90,6 +97,7 @@ private:
     std::vector<engine::Value> open_;      // callbacks of purchases without an outcome yet
     engine::Value lastFinished_;           // callback of the last finished purchase
     bool appleSignIn_ = true;
+    DesktopPurchase desktopPurchase_;
 };
 
 DeviceBridge& deviceBridge();

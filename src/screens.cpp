@@ -27,10 +27,14 @@
 #include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup/StandIns.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/RechargeCenter/StandIns.h"
+#include "src/app/views/RechargeCenter/BuyCoinLayer.h"
+#include "src/app/views/Shop/BuyLayer.h"
+#include "src/app/views/Shop/ShopLayer.h"
 #include "src/app/views/Task/StandIns.h"
-#include "src/app/views/UserPackage/StandIns.h"
-#include "src/app/views/Vip/StandIns.h"
+#include "src/app/views/UserPackage/PackageLayer.h"
+#include "src/app/views/UserPackage/UseResLayer.h"
+#include "src/app/views/Vip/GoldNotEnoughLayer.h"
+#include "src/app/views/Vip/VipLayer.h"
 #include "src/app/views/army/StandIns.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
@@ -246,15 +250,15 @@ void registerScreens() {
     L::add<FirstChargePop>("FirstChargePop", kStandIn);
     L::add<SecondDayLogin>("SecondDayLogin", kStandIn);
     // Shop and recharge
-    L::add<BuyCoinLayer>("BuyCoinLayer", kStandIn);
-    L::add<ShopLayer>("ShopLayer", kStandIn);
+    L::add<BuyCoinLayer>("BuyCoinLayer", "GotCoinLayer.csb");
+    L::add<ShopLayer>("ShopLayer", "ShopLayer.csb");
     // VIP
-    L::add<VipLayer>("VipLayer", kStandIn);
-    L::add<GoldNotEnoughLayer>("GoldNotEnoughLayer", kStandIn);
+    L::add<VipLayer>("VipLayer", "VipLayer.csb");
+    L::add<GoldNotEnoughLayer>("GoldNotEnoughLayer", "GoldNotEnoughLayer.csb");
     // Bag
-    L::add<PackageLayer>("PackageLayer", kStandIn);
-    L::add<BuyLayer>("BuyLayer", kStandIn);
-    L::add<UseResLayer>("UseResLayer", kStandIn);
+    L::add<UserPackage::PackageLayer>("PackageLayer", "PackageLayer.csb");
+    L::add<BuyLayer>("BuyLayer", "BuyLayer.csb");
+    L::add<UseResLayer>("UseResLayer", "UseResLayer.csb");
 }
 
 }  // namespace korvane

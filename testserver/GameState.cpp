@@ -74,7 +74,29 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
                                 static_cast<int>(number(e, "ownerPositionId"))});
     if (c.contains("items") && c["items"].contains("items"))
         for (const json& i : c["items"]["items"])
-            s.items.emplace_back(static_cast<int>(number(i, "id")), number(i, "num"));
+            if (number(i, "num") > 0) s.items[static_cast<int>(number(i, "id"))] += number(i, "num");
+    if (c.contains("vip") && c["vip"].is_object()) {
+        const json& v = c["vip"];
+        s.vipExp = static_cast<int>(number(v, "exp"));
+        const std::pair<const char*, std::vector<int>*> lists[] = {{"freeGiftIndex", &s.freeGifts},
+                                                                    {"discountGiftIndex", &s.discountGifts}};
+        for (const auto& [key, list] : lists)
+            if (v.contains(key) && v[key].contains("values"))
+                for (const json& l : v[key]["values"])
+                    if (l.is_number_integer()) list->push_back(l.get<int>());
+    }
+    if (c.contains("rmbPurchases") && c["rmbPurchases"].is_object()) {
+        const json& r = c["rmbPurchases"];
+        s.paidRMB = static_cast<int>(number(r, "paidRMB"));
+        if (r.contains("purchasedProductIdCount") && r["purchasedProductIdCount"].contains("values"))
+            for (const json& p : r["purchasedProductIdCount"]["values"])
+                s.purchases[static_cast<int>(number(p, "id"))] = number(p, "value");
+    }
+    const std::pair<const char*, Card*> cards[] = {{"monthlyCard", &s.monthlyCard}, {"weeklyCard", &s.weeklyCard}};
+    for (const auto& [key, card] : cards)
+        if (c.contains(key) && c[key].is_object())
+            *card = {static_cast<int>(number(c[key], "buyDay")), static_cast<int>(number(c[key], "expireDay")),
+                     static_cast<int>(number(c[key], "lastClaimedDay"))};
     return s;
 }
 
@@ -99,9 +121,21 @@ void PlayerState::applyTo(json& c) const {
         worn.push_back({{"id", e.id}, {"instId", e.instId}, {"level", e.level}, {"star", e.star},
                         {"experience", e.experience}, {"starExp", e.starExp}, {"ownerPositionId", e.position}});
     c["equips"] = {{"equips", std::move(worn)}};
-    json bag = json::array();
-    for (const auto& [id, num] : items) bag.push_back({{"id", id}, {"num", num}});
-    c["items"] = {{"items", std::move(bag)}};
+    json held = json::array();
+    for (const auto& [id, num] : items) held.push_back({{"id", id}, {"num", num}});
+    c["items"] = {{"items", std::move(held)}};
+    json& v = c["vip"];
+    if (!v.is_object()) v = json::object();
+    v["level"] = vip;
+    v["exp"] = vipExp;
+    v["freeGiftIndex"] = {{"values", freeGifts}};
+    v["discountGiftIndex"] = {{"values", discountGifts}};
+    json bought = json::array();
+    for (const auto& [id, count] : purchases) bought.push_back({{"id", id}, {"value", count}});
+    c["rmbPurchases"] = {{"paidRMB", paidRMB}, {"purchasedProductIdCount", {{"values", std::move(bought)}}}};
+    const std::pair<const char*, const Card*> cards[] = {{"monthlyCard", &monthlyCard}, {"weeklyCard", &weeklyCard}};
+    for (const auto& [key, card] : cards)
+        c[key] = {{"buyDay", card->buyDay}, {"expireDay", card->expireDay}, {"lastClaimedDay", card->lastClaimedDay}};
 }
 
 EquipState* PlayerState::equip(int instId) {
@@ -110,20 +144,13 @@ EquipState* PlayerState::equip(int instId) {
 }
 
 std::int64_t PlayerState::itemCount(int itemId) const {
-    for (const auto& [id, num] : items)
-        if (id == itemId) return num;
-    return 0;
+    const auto it = items.find(itemId);
+    return it == items.end() ? 0 : it->second;
 }
 
 void PlayerState::setItemCount(int itemId, std::int64_t count) {
-    const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.first == itemId; });
-    if (count <= 0) {
-        if (it != items.end()) items.erase(it);
-    } else if (it != items.end()) {
-        it->second = count;
-    } else {
-        items.emplace_back(itemId, count);
-    }
+    if (count <= 0) items.erase(itemId);
+    else items[itemId] = count;
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -189,6 +216,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerBuildings(t);
         registerGuides(t);
         registerEquipment(t);
+        registerShop(t);
         return t;
     }();
     return table;

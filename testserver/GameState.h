@@ -58,10 +58,19 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
-    // Equipment and the bag (kept in bag order).
+    // Equipment.
     std::vector<EquipState> equips;
     int maxEquipCount = 0;
-    std::vector<std::pair<int, std::int64_t>> items;  // item id, count
+    // Shop, bag, VIP and store purchases.
+    std::map<int, std::int64_t> items;  // item id -> count held (none of 0)
+    int vipExp = 0;
+    std::vector<int> freeGifts, discountGifts;  // VIP levels whose box was taken
+    int paidRMB = 0;
+    std::map<int, std::int64_t> purchases;  // product counter -> times bought
+    struct Card {
+        int buyDay = 0, expireDay = 0, lastClaimedDay = 0;
+    };
+    Card monthlyCard, weeklyCard;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -126,5 +135,6 @@ private:
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
 void registerEquipment(AreaHandlers& table);
+void registerShop(AreaHandlers& table);
 
 }  // namespace testserver

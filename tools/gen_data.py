@@ -145,7 +145,7 @@ def tables(lang):
         for k, amount in enumerate([1000, 10000, 100000]):
             item(9100 + rid * 10 + k, f"{en} x{amount}", f"{cn}{amount}", 1, 1, f"res_{rid}.png", bg=k + 2,
                  prop1=str(rid), prop2=str(amount))
-    item(9103, "Base Relocation", "迁城令", 3, 3, "move_base.png", bg=4)
+    item(9102, "Base Relocation", "迁城令", 3, 3, "move_base.png", bg=4)
     item(9201, "Shield 8h", "护盾8小时", 4, 2, "shield.png", bg=3, prop1="11", prop2="28800")
     item(9202, "Iron Boost 24h", "铁产量提升", 4, 2, "boost.png", bg=3, prop1="1", prop2="86400")
     item(9203, "March Boost 8h", "行军加速", 4, 2, "boost.png", bg=3, prop1="10", prop2="28800")
@@ -220,8 +220,6 @@ def tables(lang):
     ptypes = ["Atk", "MaxHP", "HitRate", "DodgeRate", "CritRate", "DefRate"]
     t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 6], "propertyValue": round(0.01 * k, 2)}
                             for k in range(1, 21)]
-    t["IndexesConfig"] = [{"id": k, "type": k, **{f"shopId{j}": 1000 + 10 * k + j for j in range(1, 6)}}
-                          for k in range(1, 5)]
     t["LeadershipConfig"] = [{"leadershipLvl": k, "reqPlayerLvl": k + 4, "succeedChance": round(max(0.1, 1 - 0.02 * k), 2)}
                              for k in range(1, 51)]
     forts = []
@@ -423,13 +421,58 @@ def tables(lang):
         shop.append({"itemId": 100000 + it["Id"], "price": 100 + 20 * k, "priceType": 2, "pageType": 5 + k % 3,
                      "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
     for k in range(4):
-        shop.append({"itemId": 200000 + k, "price": 500, "priceType": 3, "pageType": 3,
+        shop.append({"itemId": 200000 + k, "price": 500, "priceType": 3, "pageType": 8,
                      "refId": 9601 + k % 3, "rewards": f"item:{9601 + k % 3}:1"})
     t["shopConfig"] = shop
-    t["vipGift"] = [{"needVipLv": v, "type": typ, "refId": 700 + 2 * v + typ,
-                     "rewards": f"item:9001:{v + 1},Gold:{50 * (v + 1) * (typ + 1)}", "buyPrice": 0 if typ == 0 else 100 * (v + 1),
-                     "showPrice": 0 if typ == 0 else 300 * (v + 1), "icon": f"vip_gift_{typ}.png",
-                     "color": min(6, 1 + v // 2), "isEffect": 1 if v >= 8 else 0}
+    # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the
+    # VIP gift boxes.
+    item(9117, "Legion Rename Card", "军团改名卡", 3, 3, "guild_rename.png", bg=4)
+    item(1603, "Elite Recruit Order", "精英招募令", 3, 3, "recruit_order.png", bg=4, effect=1)
+    item(4101, "Tank Part Crate", "配件箱", 3, 3, "part_crate.png", bg=3)
+    for bid, en, cn, bg in [(1708, "Green Equipment Box", "绿色装备箱", 2), (1709, "Blue Equipment Box", "蓝色装备箱", 3),
+                            (1714, "Purple Equipment Box", "紫色装备箱", 4), (99402, "Equipment Chest", "装备宝箱", 4),
+                            (99412, "Twin Equipment Chest", "双件装备宝箱", 4), (99502, "Elite Equipment Chest", "精英装备宝箱", 5),
+                            (99512, "Grand Equipment Chest", "豪华装备宝箱", 5)]:
+        item(bid, en, cn, 3, 3, "equip_box.png", bg=bg, effect=1 if bg >= 5 else 0)
+    # Boosts for the buffs that had no item (mdl.BuffType 19, 20, 5, 3, 2, 4).
+    for k, (buff, en, cn) in enumerate([(19, "Damage Boost 8h", "伤害提升8小时"), (20, "Enemy Damage Cut 8h", "减伤8小时"),
+                                        (5, "Diamond Boost 24h", "钻石产量提升"), (3, "Oil Boost 24h", "石油产量提升"),
+                                        (2, "Copper Boost 24h", "铜产量提升"), (4, "Silicon Boost 24h", "硅产量提升")]):
+        item(9204 + k, en, cn, 4, 2, "boost.png", bg=3, prop1=str(buff), prop2="28800" if buff > 10 else "86400")
+    for row in items:  # resource packs are used many at a time
+        row["canUseMore"] = 1 if row["Type"] == 1 else 0
+    buff_items = {19: 9204, 20: 9205, 10: 9203, 11: 9201, 5: 9206, 1: 9202, 3: 9207, 2: 9208, 4: 9209}
+    res_items = {rid: [9100 + rid * 10 + k for k in range(3)] for rid, _, _ in RES}
+    # Item ids up to the first 0.
+    def offer(i, ids):
+        return {**i, **{f"shopId{j}": ids[j - 1] if j <= len(ids) else 0 for j in range(1, 6)}}
+    indexes = [offer({"type": 1, "id": b}, [i]) for b, i in buff_items.items()]
+    indexes += [offer({"type": kind, "id": rid}, res_items[rid])
+                for kind in (2, 3) for rid, _, _ in RES if kind == 2 or rid in (1, 2, 3)]
+    t["IndexesConfig"] = indexes
+    # The item shop's pages 1 to 4 (resources, buffs, growth, special); ids from 3001 up.
+    pages = [(1, [x for rid in (1, 2, 3, 4, 5) for x in res_items[rid]]),
+             (2, [9201, 9202, 9203] + list(range(9204, 9210))), (3, [9602, 9603, 1603, 4101]),
+             (4, [9102, 9117, 9601, 20001, 1708])]
+    # Written last row first, so that the shop's own order (by refId) is the list's.
+    for page, ids in pages:
+        for k, iid in reversed(list(enumerate(ids))):
+            row = {"itemId": iid, "price": 10 * (page + k), "priceType": 1, "pageType": page,
+                   "refId": 3000 + 100 * page + k, "rewards": f"item:{iid}:1"}
+            if k % 3 == 1:
+                row["originalPrice"] = 20 * (page + k)
+            shop.append(row)
+    # Box contents by level: a speed-up for every level, equipment from VIP 4, a tank from VIP 8.
+    def vip_rewards(v, typ):
+        out = [f"item:{9001 + (v + typ) % 6}:{v + 1}"]
+        if v >= 4:
+            out.append(f"equip:{1000 * (1 + v % 6) + min(6, 1 + v // 2)}:{1 + typ}")
+        if v >= 8:
+            out.append(f"tank:{tank_id(4, 1 + v % 4)}:1")
+        return ",".join(out)
+    t["vipGift"] = [{"needVipLv": v, "type": typ, "refId": 700 + 2 * v + typ, "rewards": vip_rewards(v, typ),
+                     "buyPrice": 0 if typ == 0 else 100 * (v + 1), "showPrice": 200 * (v + 1) * (typ + 1),
+                     "icon": f"vip_gift_{typ}.png", "color": min(6, 1 + v // 2), "isEffect": 1 if v >= 2 else 0}
                     for v in range(0, 13) for typ in (0, 1)]
     return t
 

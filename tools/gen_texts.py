@@ -122,6 +122,16 @@ def lists(lang):
          L("Lead our army to victory.", "带领我们的军队走向胜利。")],
         [L("Your war begins now.", "您的战争现在开始。")],
     ]}
+    # The privilege lines of every VIP level 0 to 12, one page per level.
+    vip_minutes = [5, 10, 11, 12, 13, 14, 15, 17, 20, 25, 30, 40, 60]
+    vip_seats = [2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 7, 7]
+    e[10131] = {"pages": [
+        [L(f"Free speed-up: {m} minutes", f"免费加速：{m}分钟"),
+         L(f"Builder seats: {s}", f"建筑队列：{s}个")]
+        + ([L(f"Build time -{20 if v < 3 else 40 if v < 9 else 60}%", f"建造时间减少{20 if v < 3 else 40 if v < 9 else 60}%")]
+           if v else [])
+        + ([L("Sweep missions", "扫荡关卡")] if v >= 3 else [])
+        for v, (m, s) in enumerate(zip(vip_minutes, vip_seats))]}
     return e
 
 

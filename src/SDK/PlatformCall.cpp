@@ -12,7 +12,14 @@
 namespace korvane {
 
 bool callPlatform(std::string_view method, const nlohmann::json& params) {
-    if (!engine::Device::instance().isAndroid()) return false;
+    if (!engine::Device::instance().isAndroid()) {
+        // The desktop has no store; its stand-in completes a purchase by handing the record on as the bill.
+        if (method == "pay" && native::deviceBridge().desktopPay(params)) {
+            engine::log().info("callPlatform pay: handed to the desktop store");
+            return true;
+        }
+        return false;
+    }
     if (method.empty()) throw std::invalid_argument("callPlatform: empty method name");
     const nlohmann::json message{{"calling_method_name", method},
                                  {"calling_method_params", params.is_null() ? nlohmann::json("") : params}};

@@ -21,6 +21,7 @@
 #include "src/app/MyApp.h"
 #include "src/config/Config.h"
 #include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
 #include "src/server/ScreenPort.h"
 
 namespace korvane {
@@ -99,6 +100,9 @@ SdkServices& SDK::services() { return state().services; }
 void SDK::load() {
     auto& s = state();
     native::deviceBridge().setAndroidReceiver(receivePlatformCall);
+    // The desktop's stand-in store completes a purchase at once: its "pay" record goes to the server as the bill.
+    native::deviceBridge().setDesktopPurchase(
+        [](const nlohmann::json& record) { ProtoBuilder::sendC2SGetBill(record.dump()); });
     // The application core's own Android calls (scripts ready, the back key's "exit") go the same way.
     AppHooks.callPlatform = [](const std::string& method, const std::string& params) { callPlatform(method, params); };
     const std::string platform = engine::Device::instance().platform();

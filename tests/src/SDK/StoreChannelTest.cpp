@@ -109,10 +109,17 @@ TEST_F(SdkTest, GooglePurchaseHandsThePayParametersOverWithoutLoggingThem) {
     EXPECT_FALSE(log.contains("marchofcinder"));
     EXPECT_TRUE(billsSent().empty());  // the server credits Android purchases on its own
 
-    // Off the phones a purchase reaches no store and says so.
+    // Off the phones the desktop's stand-in store completes the purchase: its "pay" record goes to the server
+    // as the bill, and the client still credits nothing.
     SDK::reset();
     play(NativePlatform::None);
+    EXPECT_TRUE(SDK::payForId(1));
+    ASSERT_EQ(billsSent().size(), 1u);
+    EXPECT_EQ(json::parse(billsSent()[0])["productid"], "com.ostrevane.marchofcinder.gold1");
+    // Without that stand-in a purchase reaches no store and says so.
+    device().setDesktopPurchase(nullptr);
     EXPECT_FALSE(SDK::payForId(1));
+    EXPECT_EQ(billsSent().size(), 1u);
 }
 
 TEST_F(SdkTest, WithoutAChannelPricesAreAbsentAndPurchasesAreRefused) {

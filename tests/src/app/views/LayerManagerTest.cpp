@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Shop/ShopLayer.h"
 #include "src/app/views/ViewHooks.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -109,6 +110,7 @@ TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
     EXPECT_EQ(shop->getParent(), nullptr);
     EXPECT_FALSE(LayerManager::isShowing("ShopLayer"));
     EXPECT_EQ(LayerManager::live("ArmyLayer"), nullptr);
+    std::dynamic_pointer_cast<korvane::ShopLayer>(shop)->switchToPage(3);
 
     for (int opening : {1, 2}) {
         SCOPED_TRACE(opening);
@@ -124,7 +126,8 @@ TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
         EXPECT_EQ(standIn("ArmyLayer")->args()["opening"].asInt(), opening);
         EXPECT_EQ(standIn("ArmyLayer")->count("reInitLayer"), static_cast<std::size_t>(opening));
     }
-    EXPECT_TRUE(standIn("ShopLayer")->args().isNull());  // preloaded without arguments, never re-initialised
+    // Preloaded without arguments and never re-initialised: the shop shows the page it was left on.
+    EXPECT_EQ(std::dynamic_pointer_cast<korvane::ShopLayer>(shop)->pageName(), "pGrow");
     EXPECT_EQ(standIn("TankFactoryLayer")->args()["opening"].asInt(), 2);
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});
 

@@ -3,6 +3,7 @@
 #include "src/app/TextTable.h"
 #include "engine/ui/ScrollView.h"
 #include "src/app/views/HomeBoards/BufferLayer.h"
+#include "src/app/views/UserPackage/UseResLayer.h"
 #include "src/model/Enums.h"
 #include "tests/src/app/views/HomeBoards/BoardsFixture.h"
 
@@ -92,10 +93,13 @@ TEST_F(BufferLayerTest, AddButtonOpensTheItemsOfItsRowsBuff) {
     auto add = list->getItems()[2]->findChildByName("btnAdd");  // row 3: march speed
     EXPECT_EQ(add->getTag(), 3);
     tap(*add);
-    auto popup = std::dynamic_pointer_cast<korvane::StandInScreen>(korvane::LayerManager::getModal("UseResLayer"));
+    auto popup = std::dynamic_pointer_cast<korvane::UseResLayer>(korvane::LayerManager::getModal("UseResLayer"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->args()["buffid"].asInt(), B::IncreaseMapSpeed);
-    EXPECT_EQ(popup->args()["bufftype"].asInt(), 1);
+    // The offers of march speed among the buffs.
+    const auto want = korvane::UseResLayer::offersFor(1, B::IncreaseMapSpeed);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(popup->offers().size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(popup->offers()[i].itemId, want[i].itemId);
 }
 
 TEST_F(BufferLayerTest, ButtonsLeadToWarehouseAndVipAndClose) {

@@ -1,0 +1,160 @@
+// The item shop as a player reaches it: a device login against the test server, then "btnShop" of the
+// heads-up display; its first page is drawn headless to a picture.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include "e2e/DeviceLogin.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/Shop/ShopLayer.h"
+#include "src/server/GConfig.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+class ShopShotE2ETest : public e2etest::DeviceLoginTest {};
+
+// Share of pixels unlike the top-left one, 0 for a picture of few colours.
+double busyShare(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
+    const int stride = rgba->pitch / 4;
+    std::size_t differ = 0, colours = 0;
+    std::uint32_t last = px[0];
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const auto p = px[y * stride + x];
+            if (p != px[0]) ++differ;
+            if (p != last) ++colours;
+            last = p;
+        }
+    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
+    SDL_FreeSurface(rgba);
+    return colours > 100 ? share : 0;
+}
+
+TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    deviceLoginToHome();
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    // The start-up popups are not what this picture is about.
+    LayerManager::popChain().stop();
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    seconds(0.1f);
+
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+    auto display = std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer);
+    ASSERT_NE(display, nullptr);
+    auto button = display->child<engine::ui::Widget>("btnShop");
+    ASSERT_NE(button, nullptr);
+    display->btnCallback(*button);
+    seconds(0.6f);
+
+    auto shop = std::dynamic_pointer_cast<korvane::ShopLayer>(LayerManager::live("ShopLayer"));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(LayerManager::isShowing("ShopLayer"));
+    EXPECT_EQ(shop->pageName(), "pResource");
+    // The rows list page 1's gold rows of the shop table in shop-id order, each with its price.
+    std::vector<std::pair<int, int>> want;
+    const auto& table = korvane::GCfg("shopConfig");
+    for (std::size_t i = 1; i <= table.size(); ++i)
+        if (const auto* row = table.byPosition(i); row && (*row)["pageType"] == 1)
+            want.emplace_back((*row)["refId"].get<int>(), (*row)["price"].get<int>());
+    std::sort(want.begin(), want.end());
+    const auto& rows = shop->list(1)->getItems();
+    ASSERT_EQ(rows.size(), want.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(shop->entries(1)[i]["refId"].asInt(), want[i].first) << i;
+        auto price = std::dynamic_pointer_cast<engine::ui::Text>(rows[i]->findChildByName("labPrice"));
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->getString(), std::to_string(want[i].second)) << i;
+    }
+
+    const std::string file = testsupport::shootFrame(*r, "shop_layer_first_page.png", [&] { seconds(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);
+    SDL_FreeSurface(s);
+    engine::Director::instance().reset();
+}
+
+// The other screens of the area as their buttons open them, each drawn for a look: the recharge centre,
+// the VIP screen, the bag, the buy dialog and the use-or-buy popup.
+TEST_F(ShopShotE2ETest, TheAreasOtherScreensDraw) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    deviceLoginToHome();
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    LayerManager::popChain().stop();
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    seconds(0.1f);
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+    auto display = std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer);
+    ASSERT_NE(display, nullptr);
+    struct Shot {
+        const char* button;  // of the heads-up display; empty: opened by name
+        const char* screen;
+        const char* file;
+    };
+    const Shot shots[] = {{"btnCoins", "BuyCoinLayer", "recharge_centre.png"},
+                          {"btnVip", "VipLayer", "vip_layer.png"},
+                          {"btnPackage", "PackageLayer", "bag.png"},
+                          {"", "UseResLayer", "use_or_buy.png"},
+                          {"", "BuyLayer", "buy_dialog.png"}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.screen);
+        engine::NodePtr opened;
+        if (*shot.button) {
+            auto button = display->child<engine::ui::Widget>(shot.button);
+            ASSERT_NE(button, nullptr);
+            display->btnCallback(*button);
+            seconds(0.6f);
+            opened = LayerManager::live(shot.screen);
+        } else if (std::string(shot.screen) == "UseResLayer") {
+            opened = LayerManager::createModal(shot.screen, engine::Value::record({{"buffid", engine::Value(1)},
+                                                                                   {"bufftype", engine::Value(3)}}));
+        } else {
+            LayerManager::preloadLayers();
+            auto shop = std::dynamic_pointer_cast<korvane::ShopLayer>(LayerManager::live("ShopLayer"));
+            ASSERT_NE(shop, nullptr);
+            opened = LayerManager::createModal(shot.screen, engine::Value::record({{"Info", shop->entries(1)[1]}}));
+        }
+        ASSERT_NE(opened, nullptr);
+        seconds(0.1f);
+        const std::string file = testsupport::shootFrame(*r, shot.file, [&] { seconds(0.016f); });
+        ASSERT_FALSE(file.empty());
+        SDL_Surface* s = IMG_Load(file.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_GT(busyShare(s), 0.05);
+        SDL_FreeSurface(s);
+        if (LayerManager::isShowing(shot.screen)) {
+            LayerManager::removeLayer(shot.screen);
+        } else {
+            opened->removeFromParent();
+        }
+        seconds(0.1f);
+    }
+    engine::Director::instance().reset();
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// Shop, bag, VIP and store purchases: items bought for gold, items used from the bag (resources and
+// buffs applied), the VIP gift boxes (each once per level) and the store's bills, which credit gold,
+// bonus gold, VIP experience and the monthly and weekly cards.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "testserver/GameState.h"
+
+#ifndef KORVANE_TESTSERVER_SOURCE_DIR
+#define KORVANE_TESTSERVER_SOURCE_DIR "."
+#endif
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+// Protobuf's JSON form writes 64-bit numbers as text.
+std::int64_t number(const json& v) {
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_string()) {
+        try {
+            return std::stoll(v.get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+std::int64_t field(const json& row, const char* key) {
+    const auto it = row.find(key);
+    return it == row.end() ? 0 : number(*it);
+}
+std::string text(const json& row, const char* key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The client's sample tables the answers are computed from, read once.
+struct ShopData {
+    std::vector<json> shop, gifts;
+    std::map<int, json> items;
+
+    static const ShopData& instance() {
+        static const ShopData data = [] {
+            ShopData d;
+            auto read = [](const char* table) {
+                const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
+                                  (std::string(table) + ".json");
+                std::ifstream in(file);
+                json doc = in ? json::parse(in, nullptr, false) : json();
+                if (!doc.is_object() || !doc.contains(table) || !doc[table].is_array()) {
+                    engine::log().error("testserver: cannot read the table {}", file.string());
+                    return std::vector<json>{};
+                }
+                return doc[table].get<std::vector<json>>();
+            };
+            d.shop = read("shopConfig");
+            d.gifts = read("vipGift");
+            for (json& row : read("ItemConfig")) {
+                const int id = static_cast<int>(field(row, "Id"));
+                d.items[id] = std::move(row);
+            }
+            return d;
+        }();
+        return data;
+    }
+    const json* shopRow(std::int64_t refId) const {
+        for (const json& r : shop)
+            if (field(r, "refId") == refId && field(r, "priceType") == 1) return &r;
+        return nullptr;
+    }
+    const json* gift(std::int64_t refId) const {
+        for (const json& r : gifts)
+            if (field(r, "refId") == refId) return &r;
+        return nullptr;
+    }
+    const json* item(int id) const {
+        const auto it = items.find(id);
+        return it == items.end() ? nullptr : &it->second;
+    }
+};
+
+// Cumulative VIP experience of each level 0 to 12.
+constexpr std::array<int, 13> kVipExp{0, 50, 380, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000,
+                                      1000000};
+
+// Bought gold goes first, then the given gold.
+void spendGold(Turn& t, std::int64_t price) {
+    PlayerState& s = t.state;
+    const std::int64_t fromFirst = std::min(price, s.gold1);
+    if (fromFirst > 0) {
+        s.gold1 -= fromFirst;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    if (price > fromFirst) {
+        s.gold2 -= price - fromFirst;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+}
+
+void changeItem(Turn& t, int id, std::int64_t by, bool fly) {
+    std::int64_t& held = t.state.items[id];
+    held = std::max<std::int64_t>(0, held + by);
+    json body{{"id", id}, {"value", held}};
+    if (fly) body["showFlyingReminder"] = true;
+    t.send("S2C_ITEM_NUM_CHANGE", body);
+    if (held == 0) t.state.items.erase(id);
+}
+
+json vipRecord(const PlayerState& s) {
+    return {{"exp", s.vipExp},
+            {"level", s.vip},
+            {"freeGiftIndex", {{"values", s.freeGifts}}},
+            {"discountGiftIndex", {{"values", s.discountGifts}}}};
+}
+
+void buyItemRequest(const json& body, Turn& t) {
+    const char* name = "C2S_BUY_ITEM";
+    const std::int64_t refId = field(body, "id"), count = field(body, "value");
+    const json* row = ShopData::instance().shopRow(refId);
+    if (!row) return t.refuse(name, "no gold shop row " + std::to_string(refId));
+    if (count < 1 || count > 100) return t.refuse(name, "count out of 1 to 100");
+    const std::int64_t total = field(*row, "price") * count;
+    if (t.state.gold() < total) return t.refuse(name, "not enough gold");
+    const int itemId = static_cast<int>(field(*row, "itemId"));
+    spendGold(t, total);
+    changeItem(t, itemId, count, true);
+    t.send("S2C_ITEM_PURCHASED", {{"id", itemId}, {"value", count}});
+}
+
+void useItemRequest(const json& body, Turn& t) {
+    const char* name = "C2S_USE_ITEM";
+    const json values = body.is_object() && body.contains("values") ? body["values"] : json::array();
+    if (values.size() < 2) return t.refuse(name, "no item and count");
+    const int id = static_cast<int>(number(values[0]));
+    const std::int64_t count = number(values[1]);
+    PlayerState& s = t.state;
+    const auto held = s.items.find(id);
+    if (count < 1 || held == s.items.end() || held->second < count) return t.refuse(name, "not held");
+    const json* row = ShopData::instance().item(id);
+    if (!row) return t.refuse(name, "no item row");
+    changeItem(t, id, -count, false);
+    const std::int64_t type = field(*row, "Type"), prop1 = field(*row, "prop1"), prop2 = field(*row, "prop2");
+    if (type == 1) {  // resource pack: prop1 the resource (iron, copper, oil, silicon, diamond), prop2 the amount
+        std::int64_t* res[] = {&s.iron, &s.copper, &s.oil, &s.si, &s.diamond};
+        if (prop1 >= 1 && prop1 <= 5) *res[prop1 - 1] += prop2 * count;
+        t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+    } else if (type == 4) {  // timed buff: prop1 the buff, prop2 its seconds
+        t.send("S2C_BUFF_STATUS_CHANGED", {{"id", prop1}, {"value", t.nowMs + prop2 * 1000 * count}});
+    }
+    t.send("S2C_ITEM_CONSUMED", {{"id", id}, {"value", count}});
+}
+
+void buyVipBoxRequest(const json& body, Turn& t) {
+    const char* name = "C2S_BUY_VIP_BOX";
+    const json* row = ShopData::instance().gift(field(body, "value"));
+    if (!row) return t.refuse(name, "no such box");
+    PlayerState& s = t.state;
+    const int level = static_cast<int>(field(*row, "needVipLv"));
+    std::vector<int>& taken = field(*row, "type") == 0 ? s.freeGifts : s.discountGifts;
+    if (s.vip < level) return t.refuse(name, "VIP level too low");
+    if (std::find(taken.begin(), taken.end(), level) != taken.end()) return t.refuse(name, "taken at this level");
+    const std::int64_t price = field(*row, "buyPrice");
+    if (s.gold() < price) return t.refuse(name, "not enough gold");
+    spendGold(t, price);
+    // Items are granted; equipment and tanks of a box are the areas' own and not kept here.
+    const std::string rewards = text(*row, "rewards");
+    for (std::size_t at = 0; at < rewards.size();) {
+        const std::size_t end = std::min(rewards.find(',', at), rewards.size());
+        const std::string entry = rewards.substr(at, end - at);
+        at = end + 1;
+        const auto a = entry.find(':'), b = entry.rfind(':');
+        if (a == std::string::npos || a == b || entry.substr(0, a) != "item") continue;
+        try {
+            changeItem(t, std::stoi(entry.substr(a + 1, b - a - 1)), std::stoll(entry.substr(b + 1)), true);
+        } catch (const std::exception&) {
+            engine::log().warn("testserver: box {} has a broken entry {}", field(*row, "refId"), entry);
+        }
+    }
+    taken.push_back(level);
+    t.send("S2C_BUY_VIP_BOX_SUCCEEDED", vipRecord(s));
+}
+
+struct Product {
+    int counter;  // purchase counter: 1 to 6 gold packs, 7 monthly card, 69 weekly card
+    int rmb;
+    int gold, bonus;
+};
+// By the store id's tail.
+const std::map<std::string, Product>& products() {
+    static const std::map<std::string, Product> table{
+        {"gold1", {1, 6, 60, 6}},          {"gold2", {2, 30, 300, 30}},     {"gold3", {3, 98, 980, 107}},
+        {"gold4", {4, 198, 1980, 218}},    {"gold5", {5, 328, 3280, 370}},  {"gold6", {6, 648, 6480, 745}},
+        {"gold30", {7, 25, 300, 0}},       {"gold40", {69, 18, 0, 0}},
+    };
+    return table;
+}
+
+int serverDay(std::int64_t nowMs) {
+    const std::int64_t s = nowMs / 1000 + 28800;
+    return static_cast<int>(s >= 0 ? s / 86400 : (s - 86399) / 86400);
+}
+
+// The bill is "<store id>-<activity>" from the iOS channel, or the "pay" record the desktop stand-in of
+// the Android side hands on ({"productid": store id, ...}).
+void billRequest(const json& body, Turn& t) {
+    const char* name = "C2S_GET_BILL";
+    std::string bill = text(body, "value");
+    const json record = json::parse(bill, nullptr, false);
+    std::string storeId = record.is_object() ? text(record, "productid") : bill.substr(0, bill.rfind('-'));
+    const std::string tail = storeId.substr(storeId.rfind('.') + 1);
+    const auto it = products().find(tail);
+    if (it == products().end()) return t.refuse(name, "unknown product " + storeId);
+    const Product& p = it->second;
+    PlayerState& s = t.state;
+    const int today = serverDay(t.nowMs);
+    PlayerState::Card* card = p.counter == 7 ? &s.monthlyCard : p.counter == 69 ? &s.weeklyCard : nullptr;
+    const bool active = card && card->buyDay <= today && card->expireDay >= today && card->expireDay > 0;
+    if (p.counter == 69 && active) return t.refuse(name, "weekly card still active");
+    const bool first = s.purchases[p.counter] == 0;
+    ++s.purchases[p.counter];
+    s.paidRMB += p.rmb;
+    json bought = json::array();
+    for (const auto& [id, count] : s.purchases) bought.push_back({{"id", id}, {"value", count}});
+    t.send("S2C_RMB_PURCHASES_CHANGED", {{"paidRMB", s.paidRMB}, {"purchasedProductIdCount", {{"values", bought}}}});
+    s.vipExp += p.rmb * 10;
+    while (s.vip < 12 && s.vipExp >= kVipExp[static_cast<std::size_t>(s.vip) + 1]) ++s.vip;
+    t.send("S2C_VIP_CHANGE", vipRecord(s));
+    if (card) {
+        const int days = p.counter == 7 ? 30 : 7;
+        if (active) {
+            card->expireDay += days;  // a monthly card bought again runs on
+        } else {
+            *card = {today, today + days - 1, today - 1};
+        }
+        t.send(p.counter == 7 ? "S2C_MONTHLY_CARD_CHANGED" : "S2C_WEEKLY_CARD_CHANGED",
+               {{"buyDay", card->buyDay}, {"expireDay", card->expireDay}, {"lastClaimedDay", card->lastClaimedDay}});
+    }
+    if (p.gold > 0) {
+        s.gold1 += p.gold;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    // A pack's first purchase doubles: its own amount again on top of the bonus.
+    const int bonus = p.bonus + (first && p.counter <= 6 ? p.gold : 0);
+    if (bonus > 0) {
+        s.gold2 += bonus;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+}
+
+}  // namespace
+
+void registerShop(AreaHandlers& table) {
+    table.on("C2S_BUY_ITEM", buyItemRequest);
+    table.on("C2S_USE_ITEM", useItemRequest);
+    table.on("C2S_BUY_VIP_BOX", buyVipBoxRequest);
+    table.on("C2S_GET_BILL", billRequest);
+}
+
+}  // namespace testserver

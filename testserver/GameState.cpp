@@ -65,6 +65,34 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
+    const auto list = [&c](const char* record, const char* field) {
+        return c.contains(record) && c[record].is_object() && c[record].contains(field) && c[record][field].is_array()
+                   ? c[record][field]
+                   : json::array();
+    };
+    for (const json& j : list("buildingTanks", "buildingTanks")) {
+        TankJobState t;
+        const json info = j.contains("tankInfo") ? j["tankInfo"] : json::object();
+        t.tankId = static_cast<int>(number(info, "id"));
+        t.count = static_cast<int>(number(info, "count"));
+        t.factoryInstId = static_cast<int>(number(j, "factoryInstId"));
+        t.refit = number(j, "isUpgrade") == 1;
+        t.startMs = number(j, "startTime");
+        t.endMs = number(j, "endTime");
+        s.tankJobs.push_back(t);
+    }
+    for (const json& t : list("tanksAtBase", "tanks"))
+        s.tanksAtBase.emplace_back(static_cast<int>(number(t, "id")), static_cast<int>(number(t, "count")));
+    for (const json& j : list("itemsInBuild", "itemsInBuild")) {
+        ItemJobState i;
+        i.itemMadeId = static_cast<int>(number(j, "itemMadeId"));
+        i.count = static_cast<int>(number(j, "count"));
+        i.startMs = number(j, "startTime");
+        i.endMs = number(j, "endTime");
+        s.itemJobs.push_back(i);
+    }
+    for (const json& i : list("items", "items"))
+        s.items.emplace_back(static_cast<int>(number(i, "id")), static_cast<int>(number(i, "num")));
     return s;
 }
 
@@ -83,6 +111,33 @@ void PlayerState::applyTo(json& c) const {
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
     c["subguideStats"] = {{"values", finishedSubguides}};
+    json jobs = json::array();
+    for (const TankJobState& t : tankJobs)
+        jobs.push_back({{"startTime", t.startMs}, {"endTime", t.endMs}, {"tankInfo", {{"id", t.tankId}, {"count", t.count}}},
+                        {"factoryInstId", t.factoryInstId}, {"isUpgrade", t.refit ? 1 : 0}});
+    c["buildingTanks"] = {{"buildingTanks", std::move(jobs)}};
+    json base = json::array();
+    for (const auto& [id, count] : tanksAtBase) base.push_back({{"id", id}, {"count", count}});
+    c["tanksAtBase"] = {{"tanks", std::move(base)}};
+    json made = json::array();
+    for (const ItemJobState& i : itemJobs)
+        made.push_back({{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
+    c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
+    json bag = json::array();
+    for (const auto& [id, count] : items) bag.push_back({{"id", id}, {"num", count}});
+    c["items"] = {{"items", std::move(bag)}};
+}
+
+int PlayerState::tanks(int tankId) const {
+    for (const auto& [id, count] : tanksAtBase)
+        if (id == tankId) return count;
+    return 0;
+}
+
+int PlayerState::itemCount(int itemId) const {
+    for (const auto& [id, count] : items)
+        if (id == itemId) return count;
+    return 0;
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -128,6 +183,13 @@ const GameData& GameData::instance() {
         }
         for (const json& row : doc["BuildingUpgradeConfig"])
             d.upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
+        for (const char* name : {"TankBuildConfig", "TankUpgradeConfig", "ItemMade"}) {
+            std::ifstream table(std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
+                                (std::string(name) + ".json"));
+            json rows = table ? json::parse(table, nullptr, false) : json();
+            if (rows.is_object() && rows.contains(name) && rows[name].is_array()) d.tables_[name] = rows[name];
+            else engine::log().error("testserver: cannot read the table {}", name);
+        }
         return d;
     }();
     return data;
@@ -136,6 +198,12 @@ const GameData& GameData::instance() {
 const json* GameData::upgradeRow(int type, int level) const {
     const auto it = upgrades_.find({type, level});
     return it == upgrades_.end() ? nullptr : &it->second;
+}
+
+const json& GameData::rows(const std::string& table) const {
+    static const json none = json::array();
+    const auto it = tables_.find(table);
+    return it == tables_.end() ? none : it->second;
 }
 
 void Turn::refuse(const std::string& request, const std::string& why) {
@@ -147,6 +215,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerProduction(t);
         return t;
     }();
     return table;

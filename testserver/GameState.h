@@ -38,6 +38,22 @@ struct BuildingState {
     bool upgrading() const { return startMs != 0 && endMs != 0; }
 };
 
+// A tank production (refit false) or refit job, and what it took (given back on cancel).
+struct TankJobState {
+    int tankId = 0, count = 0, factoryInstId = 0;
+    bool refit = false;
+    std::int64_t startMs = 0, endMs = 0;
+    int sourceTankId = 0;  // refit: the type used, one per tank
+    std::int64_t spentIron = 0, spentOil = 0, spentCopper = 0, spentSi = 0;
+};
+
+struct ItemJobState {
+    int itemMadeId = 0, count = 0;
+    std::int64_t startMs = 0, endMs = 0;
+    int materialId = 0;
+    std::int64_t spentMaterial = 0, spentDiamond = 0;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -46,6 +62,10 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
+    std::vector<TankJobState> tankJobs;
+    std::vector<std::pair<int, int>> tanksAtBase;  // tank id, count
+    std::vector<ItemJobState> itemJobs;
+    std::vector<std::pair<int, int>> items;  // item id, count
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -57,6 +77,8 @@ struct PlayerState {
     int commandCenterLevel() const;
     int newInstId() const;
     std::int64_t gold() const { return gold1 + gold2; }
+    int tanks(int tankId) const;
+    int itemCount(int itemId) const;
 };
 
 // The client's sample data tables (res/config), read once.
@@ -65,9 +87,12 @@ public:
     static const GameData& instance();
     // The upgrade row from `level` to the next; null at the top level or for an unknown type.
     const nlohmann::json* upgradeRow(int type, int level) const;
+    // The rows of a production table ("TankBuildConfig", "TankUpgradeConfig", "ItemMade"); empty when unread.
+    const nlohmann::json& rows(const std::string& table) const;
 
 private:
     std::map<std::pair<int, int>, nlohmann::json> upgrades_;
+    std::map<std::string, nlohmann::json> tables_;
 };
 
 // One request or timer turn of one account: the state, the time, and the answers queued in order.
@@ -106,5 +131,6 @@ private:
 
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
+void registerProduction(AreaHandlers& table);
 
 }  // namespace testserver

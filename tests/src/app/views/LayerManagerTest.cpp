@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/StandInScreen.h"
 #include "src/app/views/ViewHooks.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -100,6 +101,7 @@ TEST_F(LayerManagerTest, SlideInStartsBelowTheScreen) {
 
 TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
     useStandInGameWorld();
+    LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
     LayerManager::createLayer("GameWorldLayer", view);
     LayerManager::preloadLayers();
     auto shop = LayerManager::live("ShopLayer");

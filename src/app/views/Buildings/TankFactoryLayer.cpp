@@ -124,13 +124,13 @@ TankQueueRow::TankQueueRow() {
     name_->setAnchorPoint({0, 0.5f});
     name_->setPosition(140, 80);
     addChild(name_);
-    auto barBg = ImageView::create("gl_barBg.png", ImageSource::Frame);
+    auto barBg = ImageView::create("gl_barBg.png", ImageSource::File);
     barBg->setScale9Enabled(true);
     barBg->setContentSize({260, 24});
     barBg->setAnchorPoint({0, 0.5f});
     barBg->setPosition(140, 40);
     addChild(barBg);
-    bar_ = ImageView::create("gl_bar.png", ImageSource::Frame);
+    bar_ = ImageView::create("gl_bar.png", ImageSource::File);
     bar_->setScale9Enabled(true);
     bar_->setContentSize({256, 20});
     bar_->setAnchorPoint({0, 0.5f});

@@ -10,6 +10,9 @@
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/Buildings/ChariotProduceLayer.h"
+#include "src/app/views/Buildings/ManuFactoryLayer.h"
+#include "src/app/views/Buildings/RefitLayer.h"
+#include "src/app/views/Buildings/ResProduceLayer.h"
 #include "src/app/views/Buildings/TankFactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
 #include "src/app/views/Chat/StandIns.h"
@@ -108,9 +111,9 @@ void registerScreens() {
     L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);
     L::add<TechInfoLayer>("TechInfoLayer", kStandIn);
     L::add<TankFactoryLayer>("TankFactoryLayer", "TankLayer.csb");
-    L::add<RefitLayer>("RefitLayer", kStandIn);
-    L::add<ManuFactoryLayer>("ManuFactoryLayer", kStandIn);
-    L::add<ResProduceLayer>("ResProduceLayer", kStandIn);
+    L::add<RefitLayer>("RefitLayer", "RefitLayer.csb");
+    L::add<ManuFactoryLayer>("ManuFactoryLayer", "ManuFactoryLayer.csb");
+    L::add<ResProduceLayer>("ResProduceLayer", "ResProduceLayer.csb");
     L::add<ChariotProduceLayer>("ChariotProduceLayer", "ChariotProduceLayer.csb");
     // Army and troops
     L::add<ArmyLayer>("ArmyLayer", kStandIn);

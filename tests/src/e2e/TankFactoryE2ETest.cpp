@@ -9,6 +9,8 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Buildings/ChariotProduceLayer.h"
+#include "src/app/views/Buildings/ManuFactoryLayer.h"
+#include "src/app/views/Buildings/RefitLayer.h"
 #include "src/app/views/Buildings/TankFactoryLayer.h"
 #include "src/app/views/GameWorld/BaseLayer.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
@@ -123,6 +125,72 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
     EXPECT_EQ(screen->shownPage(), 3);
     EXPECT_EQ(screen->queueRows()[0]->job().tankinfo().count(), 4);
     ASSERT_TRUE(frames([&] { return Player::instance().charInfo->ironres() == iron - 4 * 50; }));
+    engine::Director::instance().reset();
+}
+
+// The refit factory's queue (the default player's refit of 2 tanks 204) and the item factory's recipes and
+// picker, from base sites 4 and 6.
+TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    deviceLoginToHome();
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    LayerManager::popChain().stop();
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    seconds(0.1f);
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+
+    // The screens as their sites open them (the sites' own taps are covered by the base view's tests).
+    const auto open = [](const char* name, int instId) {
+        const auto* b = Player::instance().findBuildingWithInstId(instId);
+        ASSERT_NE(b, nullptr);
+        LayerManager::createLayer(name, nullptr,
+                                  engine::Value::record({{"level", b->level()}, {"instId", b->instid()},
+                                                         {"posId", b->positionid()}, {"id", b->id()}}));
+        seconds(0.8f);
+    };
+    open("RefitLayer", 4);
+    auto refit = std::dynamic_pointer_cast<korvane::RefitLayer>(LayerManager::live("RefitLayer"));
+    ASSERT_NE(refit, nullptr);
+    tap(*refit->child("btnProducing"));
+    seconds(0.2f);
+    ASSERT_EQ(refit->entries().size(), 1u);
+    EXPECT_EQ(refit->entries()[0].tankId, 204);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "refit_queue.png", [&] { seconds(0.016f); }).empty());
+    tap(*refit->child("btnRefit"));
+    seconds(0.2f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "refit_list.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("RefitLayer");
+    seconds(0.1f);
+
+    open("ManuFactoryLayer", 6);
+    auto items = std::dynamic_pointer_cast<korvane::ManuFactoryLayer>(LayerManager::live("ManuFactoryLayer"));
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(items->production());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_factory_info.png", [&] { seconds(0.016f); }).empty());
+    tap(*items->child("btnManu"));
+    seconds(0.2f);
+    EXPECT_EQ(items->shownPage(), 2);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_factory_recipes.png", [&] { seconds(0.016f); }).empty());
+    tap(*items->child("btnProducing"));
+    seconds(1.2f);
+    ASSERT_EQ(items->records().size(), 1u);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_factory_queue.png", [&] { seconds(0.016f); }).empty());
+    // VIP 2 leaves a second place: the picker of the first recipe, then an order the server starts.
+    items->produce(0);
+    seconds(0.2f);
+    ASSERT_NE(LayerManager::getModal("ResProduceLayer"), nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_order_picker.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::getModal("ResProduceLayer")->removeFromParent();
+    items->createBuff(engine::Value::record({{"itemId", 1}, {"itemCount", 2}}));
+    ASSERT_TRUE(frames([&] { return items->records().size() == 2; }));
+    EXPECT_EQ(items->shownPage(), 3);
     engine::Director::instance().reset();
 }
 

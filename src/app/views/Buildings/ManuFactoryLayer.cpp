@@ -58,6 +58,12 @@ const nlohmann::json* itemRow(std::int64_t id) {
     return nullptr;
 }
 
+const nlohmann::json* madeRow(std::int64_t id) {
+    for (const auto& row : GCfg("ItemMade").rows())
+        if (row.value("id", std::int64_t{0}) == id) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
@@ -89,7 +95,7 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
         }
     if (auto t = node<Text>("labMsg")) t->setString(TT(9411).text());
     if (auto t = node<Text>("labInfo")) {
-        t->setTextAreaSize({560, 0});
+        t->setWrapWidth(560);
         t->setString(TT(9412).text());
     }
     if (auto t = node<Text>("labName")) t->setString(name);
@@ -253,7 +259,7 @@ void ManuFactoryLayer::initProView() {
     producing_->removeAllItems();
     for (std::size_t i = 0; i < itemInfoData_.size(); ++i) {
         Record& r = itemInfoData_[i];
-        const auto* made = GCfg("ItemMade").byKey(std::int64_t{r.itemId});
+        const auto* made = madeRow(r.itemId);
         const auto* item = made ? itemRow(made->value("productItemId", std::int64_t{0})) : nullptr;
         if (!item) engine::log().warn("ManuFactoryLayer: no product for recipe {}", r.itemId);
         const auto quality = item ? item->value("iconbg", std::int64_t{1}) : 1;

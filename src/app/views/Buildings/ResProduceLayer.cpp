@@ -62,7 +62,7 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     setText(*bg_, "labCurrent", TT(507).text() + std::to_string(goods["counts"].asInt()));
     setText(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
     if (auto t = under<Text>(*bg_, "labInfo")) {
-        t->setTextAreaSize({520, 0});
+        t->setWrapWidth(520);
         t->setString(textOf(goods["desc"]));
     }
     if (auto row = bg_->findChildByName("rowJewel")) {

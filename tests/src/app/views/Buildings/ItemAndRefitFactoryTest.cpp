@@ -223,6 +223,7 @@ TEST_F(FactoryScreensTest, ItemQueueRowsFollowTheirJobs) {
     auto records = [&] { return s->records(); };
     ASSERT_EQ(records().size(), 2u);
     EXPECT_EQ(records()[0].itemId, 1);  // the earliest end first
+    EXPECT_EQ(records()[0].row.name->getString(), "Shield 8h*2");  // the product's name and the count
     EXPECT_EQ(records()[0].row.time->getString(), "00m00s");
     EXPECT_EQ(records()[1].row.time->getString(), TT(9760).text());
     const std::string secondName = records()[1].row.name->getString();

@@ -9,10 +9,11 @@
 #include "engine/ui/ScrollView.h"
 #include "src/app/views/Buildings/JobRow.h"
 #include "src/app/views/Buildings/UpgradePage.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 
 namespace korvane {
 
-class ManuFactoryLayer : public UpgradePage {
+class ManuFactoryLayer : public UpgradePage, public PagedScreen {
 public:
     static constexpr float kTickSeconds = 1.0f;
     static const UpgradePageRules& rules();
@@ -22,7 +23,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    void switchToPage(int n);
+    void switchToPage(int n) override;
     void createBuff(const engine::Value& params);
 
     struct Record {

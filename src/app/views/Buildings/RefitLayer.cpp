@@ -135,6 +135,13 @@ void RefitLayer::showPageTwo() {
     showPage("LvProduce", "btnRefit");
 }
 
+void RefitLayer::switchToPage(int n) {
+    if (currentLevel_ == 0) return;
+    if (n == 1) showPage("pBuilding", "btnBuild");
+    else if (n == 2) showPageTwo();
+    else if (n == 3) showPage("lvProducing", "btnProducing");
+}
+
 void RefitLayer::onButton(const std::string& name) {
     if (currentLevel_ > 0) {
         if (name == "btnBuild") return showPage("pBuilding", "btnBuild");

@@ -9,10 +9,11 @@
 #include "engine/ui/ScrollView.h"
 #include "src/app/views/Buildings/JobRow.h"
 #include "src/app/views/Buildings/UpgradePage.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 
 namespace korvane {
 
-class RefitLayer : public UpgradePage {
+class RefitLayer : public UpgradePage, public PagedScreen {
 public:
     static constexpr float kTickSeconds = 0.1f;
     static const UpgradePageRules& rules();
@@ -23,6 +24,8 @@ public:
     void onExit() override;
 
     void showPageTwo();
+    // Pages 1 to 3: the upgrade page, the refit list, the queue (the guide turns to page 2).
+    void switchToPage(int n) override;
     void produceTank(const engine::Value& pm);
     double getTrueTime(double reqTime) const;
 

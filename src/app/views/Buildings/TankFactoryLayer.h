@@ -13,6 +13,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/Buildings/UpgradePage.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 
@@ -67,7 +68,7 @@ private:
     std::shared_ptr<engine::ui::Button> speed_, cancel_;
 };
 
-class TankFactoryLayer : public FullScreenPageBase {
+class TankFactoryLayer : public FullScreenPageBase, public PagedScreen {
 public:
     static constexpr float kTickSeconds = 0.1f;
     explicit TankFactoryLayer(const engine::Value& args = {});
@@ -79,7 +80,7 @@ public:
     void onExit() override;
     std::string pageName() const override { return "TankFactoryLayer"; }
 
-    void switchToPage(int n);
+    void switchToPage(int n) override;
     void produceTank(const engine::Value& pm);
     double getTrueTime(double reqTime) const;
     // The opener's callback first, then the close.

@@ -16,6 +16,7 @@
 #include "src/app/views/Buildings/ManuFactoryLayer.h"
 #include "src/app/views/Buildings/RefitLayer.h"
 #include "src/app/views/Buildings/ResProduceLayer.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/event/EventDispatcher.h"
@@ -210,6 +211,16 @@ TEST_F(FactoryScreensTest, ItemFactoryListsRecipesAndKeepsItsQueueLimit) {
     Player::instance().charInfo->mutable_vip()->set_level(11);
     s->produce(0);
     EXPECT_NE(LayerManager::getModal("ResProduceLayer"), nullptr);
+    // The guide's and the tasks' page turns.
+    auto paged = std::dynamic_pointer_cast<ManuFactoryLayer>(korvane::openOnPage(
+        "ManuFactoryLayer", 3, engine::Value::record({{"level", 1}, {"instId", 10}, {"posId", 6}, {"id", 10}})));
+    ASSERT_NE(paged, nullptr);
+    EXPECT_EQ(paged->shownPage(), 3);
+    auto refit = std::dynamic_pointer_cast<RefitLayer>(korvane::openOnPage(
+        "RefitLayer", 2, engine::Value::record({{"level", 10}, {"instId", 4}, {"posId", 4}, {"id", 9}})));
+    ASSERT_NE(refit, nullptr);
+    EXPECT_EQ(refit->curPage(), "LvProduce");
+    s = paged;
     // Building events leave the production mode as it is.
     raise(svr::S2C_BUILDING_UPGRADE_STARTED, {10, nowMs(), nowMs() + 1000});
     EXPECT_TRUE(LayerManager::isShowing("ManuFactoryLayer"));

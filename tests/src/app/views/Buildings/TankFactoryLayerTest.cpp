@@ -17,6 +17,7 @@
 #include "src/app/views/Buildings/ChariotProduceLayer.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/Buildings/TankFactoryLayer.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/event/EventDispatcher.h"
@@ -313,6 +314,11 @@ TEST_F(TankFactoryTest, OpeningsByLevelShortcutAndAMissingInstance) {
     open(2, engine::Value::record({{"layerName", engine::Value("shortcut")}}));
     EXPECT_FALSE(screen->zeroView());
     EXPECT_EQ(screen->shownPage(), 2);
+    LayerManager::removeLayer("TankFactoryLayer");
+    // The task jump opens the production list.
+    korvane::openOnPage("TankFactoryLayer", 2, engine::Value::record({{"instId", 3}}));
+    EXPECT_EQ(screen->shownPage(), 2);
+    EXPECT_EQ(screen->instId(), 3);
     LayerManager::removeLayer("TankFactoryLayer");
     // An instance the model lacks is logged and closed.
     open(77);

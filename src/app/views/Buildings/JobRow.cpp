@@ -1,5 +1,14 @@
 #include "src/app/views/Buildings/JobRow.h"
 
+#include "src/app/TextTable.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/app/views/ViewHooks.h"
+#include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
+#include "src/server/GConfig.h"
+#include "src/server/ProtoBuilder.h"
+
 namespace korvane {
 
 using engine::ui::Button;
@@ -64,6 +73,26 @@ JobRow JobRow::make(const std::string& icon, const std::string& frame, const std
     r.speed = button("btnSpeed", "l_FF.png", 460);
     r.cancel = button("btnCancel", "gsignx.png", 545);
     return r;
+}
+
+bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instId) {
+    const auto* row = GConfig::getBuildingUpgradeConfig(buildingType, level);
+    if (!row || !instId) return false;
+    const int gold = static_cast<int>(row->value("reqGold", std::int64_t{0}));
+    Popup11::Params params;
+    params.str = engine::Value(TF(8046, {gold}).text());
+    params.btnVisible = true;
+    params.sureCall = [gold, instId] {
+        if (PlayerRules::getGold(Player::instance()) < gold) {
+            LayerManager::createModal("GoldNotEnoughLayer");
+            return;
+        }
+        playSoundByName("building");
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SStartUpgradeBuilding(instId, engine::Value(gold));
+    };
+    screen.addChild(Popup11::create(std::move(params)), 10);
+    return true;
 }
 
 }  // namespace korvane

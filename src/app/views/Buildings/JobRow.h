@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/scene/Node.h"
+
 #include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
 
@@ -21,5 +23,9 @@ struct JobRow {
     // The bar's share of its length, as it is drawn.
     float barFraction() const { return bar ? bar->getScaleX() : 0; }
 };
+
+// The refit and item factories' offer, when resources are short, to start building for the row's gold.
+// Returns false (so the plain refusal shows) when the level has no upgrade row.
+bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instId);
 
 }  // namespace korvane

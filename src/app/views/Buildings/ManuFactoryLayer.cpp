@@ -67,7 +67,7 @@ const nlohmann::json* madeRow(std::int64_t id) {
 }  // namespace
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
-    static const UpgradePageRules r{"ManuFactoryLayer", 9911, 9912, false, 1, true};
+    static const UpgradePageRules r{"ManuFactoryLayer", 9911, 9915, false, 0, true};
     return r;
 }
 
@@ -80,9 +80,11 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     if (auto img = node<ImageView>("imgBuilding"); img && config && config->contains("icon"))
         img->loadTexture((*config)["icon"].get<std::string>(), ImageSource::Frame);
     if (currentLevel_ == 0) {
+        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
         for (const char* n : {"descriptionBox", "btnDelete"})
             if (auto c = child(n)) c->setVisible(false);
         start();
+        if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
         return;
     }
     if (auto t = node<Text>("labTitle")) t->setString(name);

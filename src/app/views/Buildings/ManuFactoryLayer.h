@@ -43,6 +43,7 @@ public:
 
 protected:
     void onButton(const std::string& name) override;
+    bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
 
 private:
     void getManuViewInfo();

@@ -75,7 +75,7 @@ void onTap(Button& b, std::function<void()> action) {
 }  // namespace
 
 const UpgradePageRules& RefitLayer::rules() {
-    static const UpgradePageRules r{"RefitLayer", 9911, 9912, false, 1, true};
+    static const UpgradePageRules r{"RefitLayer", 9911, 0, true, 0, true};
     return r;
 }
 
@@ -86,6 +86,7 @@ RefitLayer::RefitLayer(const engine::Value& args)
         for (const char* name : {"descriptionBox", "btnDelete", "labLevel"})
             if (auto n = child(name)) n->setVisible(false);
         start();
+        if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
         return;
     }
     if (const auto& c = Player::instance().charInfo)

@@ -52,6 +52,7 @@ public:
 
 protected:
     void onButton(const std::string& name) override;
+    bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
 
 private:
     void showPage(const std::string& page, const std::string& tab);

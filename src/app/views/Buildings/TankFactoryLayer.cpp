@@ -77,18 +77,18 @@ void onTap(Button& b, std::function<void()> action) {
 // ---- page 1 -----------------------------------------------------------------------------------------------
 
 const UpgradePageRules& TankFactoryPage::rules() {
-    static const UpgradePageRules r{"TankFactoryLayer", 9911, 9912, false, 1, true};
+    static const UpgradePageRules r{"TankFactoryLayer", 9921, 9922, true, 1, true};
     return r;
 }
 
 TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layout, const engine::Value& args)
     : UpgradePage(rules(), layout, args), host_(host), openedAt_(currentLevel_) {
-    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory});
-    if (auto img = node<ImageView>("imgBuilding"); img && config)
-        img->loadTexture(str(config, "icon"), ImageSource::Frame);
+    if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("planeFactory.png", ImageSource::Frame);
     if (auto box = child("descriptionBox")) box->setVisible(false);
     if (auto del = child("btnDelete")) del->setVisible(false);
     start();
+    // The gold start shows at level 0 too, unless an upgrade runs.
+    if (auto gold = child("btnUpgradeUseGold"); gold && currentLevel_ == 0) gold->setVisible(!upgrading_);
 }
 
 void TankFactoryPage::onButton(const std::string& name) {

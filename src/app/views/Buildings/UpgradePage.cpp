@@ -296,7 +296,10 @@ void UpgradePage::levelUp() {
         addChild(Popup11::create(std::move(params)));
         return;
     }
-    if (noTouch_) return notice(rules_.resourceRefusalText);
+    if (noTouch_) {
+        if (offerGoldStart()) return;
+        return notice(rules_.resourceRefusalText);
+    }
     onLevelUpPassed();
 }
 

@@ -319,3 +319,35 @@ TEST_F(FactoryScreensTest, ItemPickerBoundsAndExactlyEnough) {
 }
 
 }  // namespace
+
+namespace {
+
+// At level 0 the refit and item factories offer to start for the level row's gold when resources are short.
+TEST_F(FactoryScreensTest, LevelZeroOffersAGoldStartWhenResourcesAreShort) {
+    struct Case {
+        const char* screen;
+        int type, instId;
+    };
+    for (const Case& c : {Case{"ManuFactoryLayer", 10, 41}, Case{"RefitLayer", 9, 40}}) {
+        SCOPED_TRACE(c.screen);
+        sent.clear();
+        add(c.type, c.instId, 0, 9);
+        Player::instance().charInfo->set_ironres(0);
+        Player::instance().charInfo->set_gold1(10);
+        std::shared_ptr<korvane::UpgradePage> s;
+        if (c.type == 9) s = open<RefitLayer>(c.screen, c.instId, c.type, 0);
+        else s = open<ManuFactoryLayer>(c.screen, c.instId, c.type, 0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->child("btnUpgradeUseGold")->isVisible());
+        tap(*s->child("btnLevelup"));
+        auto b = box(*s);
+        ASSERT_NE(b, nullptr) << lastNotice();
+        EXPECT_EQ(b->text(), TF(8046, {5}).text());  // reqGold of the level-0 row
+        b->confirm();
+        ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_START_UPGRADE_USING_GOLD});
+        LayerManager::removeLoading();
+        LayerManager::removeAllLayers();
+    }
+}
+
+}  // namespace

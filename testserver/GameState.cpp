@@ -113,15 +113,19 @@ void PlayerState::applyTo(json& c) const {
     c["subguideStats"] = {{"values", finishedSubguides}};
     json jobs = json::array();
     for (const TankJobState& t : tankJobs)
-        jobs.push_back({{"startTime", t.startMs}, {"endTime", t.endMs}, {"tankInfo", {{"id", t.tankId}, {"count", t.count}}},
-                        {"factoryInstId", t.factoryInstId}, {"isUpgrade", t.refit ? 1 : 0}});
+        jobs.push_back({{"startTime", t.startMs},
+                        {"endTime", t.endMs},
+                        {"tankInfo", {{"id", t.tankId}, {"count", t.count}}},
+                        {"factoryInstId", t.factoryInstId},
+                        {"isUpgrade", t.refit ? 1 : 0}});
     c["buildingTanks"] = {{"buildingTanks", std::move(jobs)}};
     json base = json::array();
     for (const auto& [id, count] : tanksAtBase) base.push_back({{"id", id}, {"count", count}});
     c["tanksAtBase"] = {{"tanks", std::move(base)}};
     json made = json::array();
     for (const ItemJobState& i : itemJobs)
-        made.push_back({{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
+        made.push_back(
+            {{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
     c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
     json bag = json::array();
     for (const auto& [id, count] : items) bag.push_back({{"id", id}, {"num", count}});

@@ -102,7 +102,9 @@ json itemJobBody(const ItemJobState& j) {
     return {{"values", {{{"id", j.itemMadeId}, {"value", j.count}}, {{"value", j.startMs}}, {{"value", j.endMs}}}}};
 }
 
-bool sameQueue(const TankJobState& a, int factory, bool refit) { return a.factoryInstId == factory && a.refit == refit; }
+bool sameQueue(const TankJobState& a, int factory, bool refit) {
+    return a.factoryInstId == factory && a.refit == refit;
+}
 
 std::int64_t queueEnd(const PlayerState& s, int factory, bool refit, std::int64_t now) {
     std::int64_t end = now;

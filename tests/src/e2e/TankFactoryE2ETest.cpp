@@ -103,7 +103,8 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
     EXPECT_FALSE(testsupport::shootFrame(*r, "tank_factory_list.png", [&] { seconds(0.016f); }).empty());
     tap(*screen->productionList()->getItems().front()->findChildByName("btnProduce"));
     seconds(0.1f);
-    auto picker = std::dynamic_pointer_cast<korvane::ChariotProduceLayer>(LayerManager::getModal("ChariotProduceLayer"));
+    auto picker =
+        std::dynamic_pointer_cast<korvane::ChariotProduceLayer>(LayerManager::getModal("ChariotProduceLayer"));
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(testsupport::shootFrame(*r, "tank_count_picker.png", [&] { seconds(0.016f); }).empty());
     tap(*picker->child("btnClose"));

@@ -243,9 +243,10 @@ void ChariotProduceLayer::onButton(const std::string& name) {
     if (name == "btnClose") {
         removeFromParent(true);
     } else if (name == "btnTankInfo") {
-        LayerManager::createModal("TankDetailLayer", engine::Value::record({{"from", engine::Value("ChariotProduceLayer")},
-                                                                            {"id", engine::Value(tankId_)},
-                                                                            {"count", args_["tankNum"]}}));
+        LayerManager::createModal("TankDetailLayer",
+                                  engine::Value::record({{"from", engine::Value("ChariotProduceLayer")},
+                                                         {"id", engine::Value(tankId_)},
+                                                         {"count", args_["tankNum"]}}));
     } else if (name == "btnSub") {
         if (proCount_ > 1) setCount(proCount_ - 1);
     } else if (name == "btnAdd") {

@@ -251,7 +251,8 @@ void ManuFactoryLayer::initProInfo() {
             fresh.push_back(std::move(r));
         }
     if (fresh.size() >= 2)
-        std::stable_sort(fresh.begin(), fresh.end(), [](const Record& a, const Record& b) { return a.endTime < b.endTime; });
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](const Record& a, const Record& b) { return a.endTime < b.endTime; });
     for (std::size_t i = 0; i < fresh.size() && i < itemInfoData_.size(); ++i) fresh[i].row = itemInfoData_[i].row;
     itemInfoData_ = std::move(fresh);
 }
@@ -265,10 +266,10 @@ void ManuFactoryLayer::initProView() {
         const auto* item = made ? itemRow(made->value("productItemId", std::int64_t{0})) : nullptr;
         if (!item) engine::log().warn("ManuFactoryLayer: no product for recipe {}", r.itemId);
         const auto quality = item ? item->value("iconbg", std::int64_t{1}) : 1;
+        const std::string name = item ? item->value("name", std::string()) : std::string();
         r.row = JobRow::make(item ? item->value("icon", std::string()) : std::string(),
                              std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")),
-                             fmt::format("{}*{}", item ? item->value("name", std::string()) : std::string(), r.itemCount),
-                             std::nullopt);
+                             fmt::format("{}*{}", name, r.itemCount), std::nullopt);
         if (i > 0) r.row.time->setString(TT(9760).text());
         producing_->pushBackCustomItem(r.row.root);
     }

@@ -91,7 +91,8 @@ RefitLayer::RefitLayer(const engine::Value& args)
     }
     if (const auto& c = Player::instance().charInfo)
         for (const auto& b : c->buildings().buildings())
-            if (b.id() == mdl::BuildingType::TankFactory) maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, b.level());
+            if (b.id() == mdl::BuildingType::TankFactory)
+                maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, b.level());
     if (const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_}))
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(str(config, "icon"), ImageSource::Frame);
     list_ = child<engine::ui::ListView>("LvProduce");
@@ -256,7 +257,8 @@ void RefitLayer::initViewInfo() {
             fresh.push_back(std::move(e));
         }
     if (fresh.size() >= 2)
-        std::stable_sort(fresh.begin(), fresh.end(), [](const Entry& a, const Entry& b) { return a.endTime < b.endTime; });
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](const Entry& a, const Entry& b) { return a.endTime < b.endTime; });
     // Rows stay with their positions; the entries are bound to them again by setViewBtnTag.
     for (std::size_t i = 0; i < fresh.size() && i < buildingData_.size(); ++i) fresh[i].row = buildingData_[i].row;
     buildingData_ = std::move(fresh);

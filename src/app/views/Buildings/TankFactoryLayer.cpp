@@ -262,7 +262,8 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
         if (pageOne_) pageOne_->addChild(upgrade_);
         if (auto t = child<Text>("labTitle")) t->setString(buildingName_);
         if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
-        const std::pair<const char*, int> titles[] = {{"btnBuild", 9101}, {"btnProduced", 9576}, {"btnProducing", 9410}};
+        const std::pair<const char*, int> titles[] = {
+            {"btnBuild", 9101}, {"btnProduced", 9576}, {"btnProducing", 9410}};
         for (const auto& [name, text] : titles)
             if (auto t = child<Button>(name)) t->setTitleText(TT(text).text());
         switchToPage(1);
@@ -337,7 +338,8 @@ void TankFactoryLayer::initPageSecond() {
         row->setTag(tankId);
         if (auto t = under<Text>(*row, "labName")) {
             t->setString(str(tank, "name"));
-            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color")))) t->setTextColor(colour(*c));
+            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))))
+                t->setTextColor(colour(*c));
         }
         if (auto img = under<ImageView>(*row, "ImgTank")) img->loadTexture(str(tank, "icon"), ImageSource::Frame);
         if (auto t = under<Text>(*row, "labCount")) {

@@ -136,7 +136,8 @@ protected:
         auto args = engine::Value::record({{"instId", engine::Value(instId)}, {"level", engine::Value(99)}});
         if (extra.isRecord())
             for (const auto& [k, v] : extra.asRecord()) args[k] = v;
-        screen = std::dynamic_pointer_cast<TankFactoryLayer>(LayerManager::createLayer("TankFactoryLayer", nullptr, args));
+        screen = std::dynamic_pointer_cast<TankFactoryLayer>(
+            LayerManager::createLayer("TankFactoryLayer", nullptr, args));
         EXPECT_NE(screen, nullptr);
         step(0);
         return screen;

@@ -80,6 +80,7 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     if (auto img = node<ImageView>("imgBuilding"); img && config && config->contains("icon"))
         img->loadTexture((*config)["icon"].get<std::string>(), ImageSource::Frame);
     if (currentLevel_ == 0) {
+        openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
         for (const char* n : {"descriptionBox", "btnDelete"})
             if (auto c = child(n)) c->setVisible(false);
@@ -116,6 +117,11 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     switchToPage(1);
     schedule([this](float) { updateProTankTimes(); }, "itemTick", kTickSeconds);
     showHelpButton();
+}
+
+// The production mode needs the screen made at level 1: the level-0 screen closes.
+void ManuFactoryLayer::onUpgradeFinishedHere() {
+    if (openedAtZero_) close();
 }
 
 void ManuFactoryLayer::switchToPage(int n) {

@@ -44,6 +44,7 @@ public:
 protected:
     void onButton(const std::string& name) override;
     bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
+    void onUpgradeFinishedHere() override;
 
 private:
     void getManuViewInfo();
@@ -60,6 +61,7 @@ private:
     void onTimeChanged(EventDispatcher&, const EventDispatcher::Args& a);
 
     int page_ = 1;
+    bool openedAtZero_ = false;
     int index_ = 1;
     std::vector<engine::Value> itemsInfo_;
     std::vector<Record> itemInfoData_;

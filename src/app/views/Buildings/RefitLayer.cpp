@@ -75,13 +75,14 @@ void onTap(Button& b, std::function<void()> action) {
 }  // namespace
 
 const UpgradePageRules& RefitLayer::rules() {
-    static const UpgradePageRules r{"RefitLayer", 9911, 0, true, 0, true};
+    static const UpgradePageRules r{"RefitLayer", 9911, 9917, true, 0, true};
     return r;
 }
 
 RefitLayer::RefitLayer(const engine::Value& args)
     : UpgradePage(rules(), levelArg(args) == 0 ? "BuildingsLayer.csb" : "RefitLayer.csb", args) {
     if (currentLevel_ == 0) {
+        openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("refitFactory.png", ImageSource::Frame);
         for (const char* name : {"descriptionBox", "btnDelete", "labLevel"})
             if (auto n = child(name)) n->setVisible(false);
@@ -114,6 +115,19 @@ RefitLayer::RefitLayer(const engine::Value& args)
     initView();
     schedule([this](float) { updateProTankTimes(); }, "refitTick", kTickSeconds);
     start();
+}
+
+int RefitLayer::goldLevelCap() const {
+    int top = 0;
+    if (const auto& c = Player::instance().charInfo)
+        for (const auto& b : c->buildings().buildings())
+            if (b.id() == mdl::BuildingType::TankFactory) top = std::max(top, b.level());
+    return top;
+}
+
+// A site built from level 0 has no refit pages yet: the screen closes.
+void RefitLayer::onUpgradeFinishedHere() {
+    if (openedAtZero_) close();
 }
 
 double RefitLayer::getTrueTime(double reqTime) const {

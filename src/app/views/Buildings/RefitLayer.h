@@ -53,6 +53,9 @@ public:
 protected:
     void onButton(const std::string& name) override;
     bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
+    // A refit factory is upgraded for gold only below its best tank factory.
+    int goldLevelCap() const override;
+    void onUpgradeFinishedHere() override;
 
 private:
     void showPage(const std::string& page, const std::string& tab);
@@ -70,6 +73,7 @@ private:
     void onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a);
 
     int maxTankFactoryLevel_ = 0;
+    bool openedAtZero_ = false;
     std::vector<TankMsg> tankMsg_;
     std::vector<Entry> buildingData_;
     int index_ = 1, sid_ = 0;

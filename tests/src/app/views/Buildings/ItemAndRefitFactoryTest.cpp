@@ -351,3 +351,19 @@ TEST_F(FactoryScreensTest, LevelZeroOffersAGoldStartWhenResourcesAreShort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FactoryScreensTest, RefitGoldUpgradeStopsAtTheBestTankFactory) {
+    add(8, 2, 10, 2);
+    auto s = open<RefitLayer>("RefitLayer", 4, 9, 10);
+    tap(*s->child("btnBuild"));
+    tap(*s->child("btnUpgradeUseGold"));
+    EXPECT_EQ(lastNotice(), TT(9917).text());
+    EXPECT_EQ(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);
+    Player::instance().charInfo->mutable_buildings()->mutable_buildings()->rbegin()->set_level(12);
+    tap(*s->child("btnUpgradeUseGold"));
+    EXPECT_NE(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);  // past the cap; 10 gold is too little
+}
+
+}  // namespace

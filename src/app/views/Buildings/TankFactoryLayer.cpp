@@ -552,6 +552,7 @@ void TankFactoryLayer::onEnter() {
     bus.addEventListener(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
     bus.addEventListener(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
     bus.addEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
+    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
 }
 
 void TankFactoryLayer::onExit() {
@@ -560,6 +561,7 @@ void TankFactoryLayer::onExit() {
     bus.removeEventListener(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
     bus.removeEventListener(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
     bus.removeEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
+    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
     FullScreenPageBase::onExit();
 }
 
@@ -611,6 +613,13 @@ void TankFactoryLayer::onTimeChanged(EventDispatcher&, const EventDispatcher::Ar
         row->setJob(moved);
     }
     registerRecorder(*row);
+}
+
+// The command centre's new level changes page 1's first requirement row.
+void TankFactoryLayer::onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || !upgrade_) return;
+    const auto* b = Player::instance().findBuildingWithInstId(static_cast<int>(a[0].asInt()));
+    if (b && b->id() == mdl::BuildingType::CommandCenter) upgrade_->refreshRequirements();
 }
 
 }  // namespace korvane

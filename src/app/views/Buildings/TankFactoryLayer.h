@@ -122,6 +122,7 @@ private:
     void onCreateFinished(EventDispatcher&, const EventDispatcher::Args& a);
     void onCreateCanceled(EventDispatcher&, const EventDispatcher::Args& a);
     void onTimeChanged(EventDispatcher&, const EventDispatcher::Args& a);
+    void onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a);
 
     int instId_ = 0, id_ = 0, posId_ = 0, currentLevel_ = 0;
     engine::Value callback_;

@@ -315,6 +315,14 @@ TEST_F(TankFactoryTest, OpeningsByLevelShortcutAndAMissingInstance) {
     open(2, engine::Value::record({{"layerName", engine::Value("shortcut")}}));
     EXPECT_FALSE(screen->zeroView());
     EXPECT_EQ(screen->shownPage(), 2);
+    // The command centre's finish refreshes page 1's requirement rows.
+    const auto commandLevel = [&] {
+        return screen->upgradePage()->child<engine::ui::Text>("labCurLv")->getString();
+    };
+    EXPECT_EQ(commandLevel(), "Lv.10");
+    Player::instance().findBuildingWithInstId(6)->set_level(11);
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {6, 11, 10});
+    EXPECT_EQ(commandLevel(), "Lv.11");
     LayerManager::removeLayer("TankFactoryLayer");
     // The task jump opens the production list.
     korvane::openOnPage("TankFactoryLayer", 2, engine::Value::record({{"instId", 3}}));

@@ -9,6 +9,11 @@
 #include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
+#include "src/app/views/Buildings/ChariotProduceLayer.h"
+#include "src/app/views/Buildings/ManuFactoryLayer.h"
+#include "src/app/views/Buildings/RefitLayer.h"
+#include "src/app/views/Buildings/ResProduceLayer.h"
+#include "src/app/views/Buildings/TankFactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
 #include "src/app/views/Chat/StandIns.h"
 #include "src/app/MyApp.h"
@@ -114,11 +119,11 @@ void registerScreens() {
     L::add<FactoryInfoLayer>("FactoryInfoLayer", "BuildInfoLayer.csb");
     L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);
     L::add<TechInfoLayer>("TechInfoLayer", kStandIn);
-    L::add<TankFactoryLayer>("TankFactoryLayer", kStandIn);
-    L::add<RefitLayer>("RefitLayer", kStandIn);
-    L::add<ManuFactoryLayer>("ManuFactoryLayer", kStandIn);
-    L::add<ResProduceLayer>("ResProduceLayer", kStandIn);
-    L::add<ChariotProduceLayer>("ChariotProduceLayer", kStandIn);
+    L::add<TankFactoryLayer>("TankFactoryLayer", "TankLayer.csb");
+    L::add<RefitLayer>("RefitLayer", "RefitLayer.csb");
+    L::add<ManuFactoryLayer>("ManuFactoryLayer", "ManuFactoryLayer.csb");
+    L::add<ResProduceLayer>("ResProduceLayer", "ResProduceLayer.csb");
+    L::add<ChariotProduceLayer>("ChariotProduceLayer", "ChariotProduceLayer.csb");
     // Army and troops
     L::add<ArmyLayer>("ArmyLayer", kStandIn);
     L::add<TroopsDetailsLayer>("TroopsDetailsLayer", kStandIn);

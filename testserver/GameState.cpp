@@ -97,6 +97,32 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
         if (c.contains(key) && c[key].is_object())
             *card = {static_cast<int>(number(c[key], "buyDay")), static_cast<int>(number(c[key], "expireDay")),
                      static_cast<int>(number(c[key], "lastClaimedDay"))};
+    const auto list = [&c](const char* record, const char* field) {
+        return c.contains(record) && c[record].is_object() && c[record].contains(field) && c[record][field].is_array()
+                   ? c[record][field]
+                   : json::array();
+    };
+    for (const json& j : list("buildingTanks", "buildingTanks")) {
+        TankJobState t;
+        const json info = j.contains("tankInfo") ? j["tankInfo"] : json::object();
+        t.tankId = static_cast<int>(number(info, "id"));
+        t.count = static_cast<int>(number(info, "count"));
+        t.factoryInstId = static_cast<int>(number(j, "factoryInstId"));
+        t.refit = number(j, "isUpgrade") == 1;
+        t.startMs = number(j, "startTime");
+        t.endMs = number(j, "endTime");
+        s.tankJobs.push_back(t);
+    }
+    for (const json& t : list("tanksAtBase", "tanks"))
+        s.tanksAtBase.emplace_back(static_cast<int>(number(t, "id")), static_cast<int>(number(t, "count")));
+    for (const json& j : list("itemsInBuild", "itemsInBuild")) {
+        ItemJobState i;
+        i.itemMadeId = static_cast<int>(number(j, "itemMadeId"));
+        i.count = static_cast<int>(number(j, "count"));
+        i.startMs = number(j, "startTime");
+        i.endMs = number(j, "endTime");
+        s.itemJobs.push_back(i);
+    }
     return s;
 }
 
@@ -136,6 +162,28 @@ void PlayerState::applyTo(json& c) const {
     const std::pair<const char*, const Card*> cards[] = {{"monthlyCard", &monthlyCard}, {"weeklyCard", &weeklyCard}};
     for (const auto& [key, card] : cards)
         c[key] = {{"buyDay", card->buyDay}, {"expireDay", card->expireDay}, {"lastClaimedDay", card->lastClaimedDay}};
+    json jobs = json::array();
+    for (const TankJobState& t : tankJobs)
+        jobs.push_back({{"startTime", t.startMs},
+                        {"endTime", t.endMs},
+                        {"tankInfo", {{"id", t.tankId}, {"count", t.count}}},
+                        {"factoryInstId", t.factoryInstId},
+                        {"isUpgrade", t.refit ? 1 : 0}});
+    c["buildingTanks"] = {{"buildingTanks", std::move(jobs)}};
+    json base = json::array();
+    for (const auto& [id, count] : tanksAtBase) base.push_back({{"id", id}, {"count", count}});
+    c["tanksAtBase"] = {{"tanks", std::move(base)}};
+    json made = json::array();
+    for (const ItemJobState& i : itemJobs)
+        made.push_back(
+            {{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
+    c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
+}
+
+int PlayerState::tanks(int tankId) const {
+    for (const auto& [id, count] : tanksAtBase)
+        if (id == tankId) return count;
+    return 0;
 }
 
 EquipState* PlayerState::equip(int instId) {
@@ -183,19 +231,28 @@ int PlayerState::newInstId() const {
     return top + 1;
 }
 
+namespace {
+// One of the client's sample tables (res/config/<name>.json): its row array, empty (with a log line) when
+// the file is missing or holds no such table.
+json readTable(const std::string& name) {
+    const auto file =
+        std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" / (name + ".json");
+    std::ifstream in(file);
+    json doc = in ? json::parse(in, nullptr, false) : json();
+    if (!doc.is_object() || !doc.contains(name) || !doc[name].is_array()) {
+        engine::log().error("testserver: cannot read the table {}", file.string());
+        return json::array();
+    }
+    return std::move(doc[name]);
+}
+}  // namespace
+
 const GameData& GameData::instance() {
     static const GameData data = [] {
         GameData d;
-        const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
-                          "BuildingUpgradeConfig.json";
-        std::ifstream in(file);
-        json doc = in ? json::parse(in, nullptr, false) : json();
-        if (!doc.is_object() || !doc.contains("BuildingUpgradeConfig")) {
-            engine::log().error("testserver: cannot read the upgrade table {}", file.string());
-            return d;
-        }
-        for (const json& row : doc["BuildingUpgradeConfig"])
+        for (const json& row : readTable("BuildingUpgradeConfig"))
             d.upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
+        for (const char* name : kTables) d.tables_[name] = readTable(name);
         return d;
     }();
     return data;
@@ -204,6 +261,12 @@ const GameData& GameData::instance() {
 const json* GameData::upgradeRow(int type, int level) const {
     const auto it = upgrades_.find({type, level});
     return it == upgrades_.end() ? nullptr : &it->second;
+}
+
+const json& GameData::rows(const std::string& table) const {
+    static const json none = json::array();
+    const auto it = tables_.find(table);
+    return it == tables_.end() ? none : it->second;
 }
 
 void Turn::refuse(const std::string& request, const std::string& why) {
@@ -217,6 +280,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerGuides(t);
         registerEquipment(t);
         registerShop(t);
+        registerProduction(t);
         return t;
     }();
     return table;

@@ -50,6 +50,22 @@ struct EquipState {
     int position = 0;  // 0 in storage, 1 to 6 worn by that troop position
 };
 
+// A tank production (refit false) or refit job, and what it took (given back on cancel).
+struct TankJobState {
+    int tankId = 0, count = 0, factoryInstId = 0;
+    bool refit = false;
+    std::int64_t startMs = 0, endMs = 0;
+    int sourceTankId = 0;  // refit: the type used, one per tank
+    std::int64_t spentIron = 0, spentOil = 0, spentCopper = 0, spentSi = 0;
+};
+
+struct ItemJobState {
+    int itemMadeId = 0, count = 0;
+    std::int64_t startMs = 0, endMs = 0;
+    int materialId = 0;
+    std::int64_t spentMaterial = 0, spentDiamond = 0;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -71,6 +87,9 @@ struct PlayerState {
         int buyDay = 0, expireDay = 0, lastClaimedDay = 0;
     };
     Card monthlyCard, weeklyCard;
+    std::vector<TankJobState> tankJobs;
+    std::vector<std::pair<int, int>> tanksAtBase;  // tank id, count
+    std::vector<ItemJobState> itemJobs;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -85,6 +104,7 @@ struct PlayerState {
     EquipState* equip(int instId);
     std::int64_t itemCount(int itemId) const;
     void setItemCount(int itemId, std::int64_t count);  // 0 or less drops the entry
+    int tanks(int tankId) const;
 };
 
 // The client's sample data tables (res/config), read once.
@@ -93,9 +113,15 @@ public:
     static const GameData& instance();
     // The upgrade row from `level` to the next; null at the top level or for an unknown type.
     const nlohmann::json* upgradeRow(int type, int level) const;
+    // The rows of one of kTables; empty when unread or not listed.
+    const nlohmann::json& rows(const std::string& table) const;
+    // The tables the areas read, besides the upgrade table.
+    static constexpr const char* kTables[] = {"TankBuildConfig", "TankUpgradeConfig", "ItemMade", "equipsDataConfig",
+                                              "ItemConfig",      "shopConfig",        "vipGift"};
 
 private:
     std::map<std::pair<int, int>, nlohmann::json> upgrades_;
+    std::map<std::string, nlohmann::json> tables_;
 };
 
 // One request or timer turn of one account: the state, the time, and the answers queued in order.
@@ -136,5 +162,6 @@ void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
 void registerEquipment(AreaHandlers& table);
 void registerShop(AreaHandlers& table);
+void registerProduction(AreaHandlers& table);
 
 }  // namespace testserver

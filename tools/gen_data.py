@@ -163,8 +163,10 @@ def tables(lang):
     item(99032, "Dominion Seal", "领地印章", 100, 3, "castle_seal.png", bg=5, effect=1)
     item(20001, "Supply Box", "补给箱", 3, 3, "box.png", bg=2)
     t["ItemConfig"] = items
-    t["ItemMade"] = [{"id": k + 1, "productItemId": pid, "reqItems": f"950{k + 1}:{k + 1}", "reqDiamond": 5 * (k + 1),
-                      "reqTime": 600 * (k + 1)} for k, pid in enumerate([9201, 9202, 9203])]
+    # The factory never lists the table's last recipe.
+    t["ItemMade"] = [{"id": k + 1, "productItemId": pid, "reqItems": f"item:950{k + 1}:{k + 1}",
+                      "reqDiamond": 5 * (k + 1), "reqTime": 600 * (k + 1)}
+                     for k, pid in enumerate([9201, 9202, 9203, 9201])]
 
     t["ChapterConfig"] = [
         {"chapterId": 100 + c, "type": 1, "name": L(lang, f"Chapter {c}", f"第{c}章"),

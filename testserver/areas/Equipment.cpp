@@ -3,17 +3,11 @@
 // first; every move is told with the undress and dress messages the client applies.
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
-
-#ifndef KORVANE_TESTSERVER_SOURCE_DIR
-#define KORVANE_TESTSERVER_SOURCE_DIR "."
-#endif
 
 namespace testserver {
 namespace {
@@ -31,14 +25,7 @@ std::int64_t field(const json& row, const char* key) {
 // Rows of one of the client's sample tables by their key.
 std::map<int, json> table(const std::string& name, const char* key) {
     std::map<int, json> rows;
-    const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" / (name + ".json");
-    std::ifstream in(file);
-    json doc = in ? json::parse(in, nullptr, false) : json();
-    if (!doc.is_object() || !doc.contains(name) || !doc[name].is_array()) {
-        engine::log().error("testserver: cannot read the table {}", file.string());
-        return rows;
-    }
-    for (const json& row : doc[name]) rows[static_cast<int>(field(row, key))] = row;
+    for (const json& row : GameData::instance().rows(name)) rows[static_cast<int>(field(row, key))] = row;
     return rows;
 }
 

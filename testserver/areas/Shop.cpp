@@ -3,17 +3,11 @@
 // bonus gold, VIP experience and the monthly and weekly cards.
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
-
-#ifndef KORVANE_TESTSERVER_SOURCE_DIR
-#define KORVANE_TESTSERVER_SOURCE_DIR "."
-#endif
 
 namespace testserver {
 namespace {
@@ -49,17 +43,7 @@ struct ShopData {
     static const ShopData& instance() {
         static const ShopData data = [] {
             ShopData d;
-            auto read = [](const char* table) {
-                const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
-                                  (std::string(table) + ".json");
-                std::ifstream in(file);
-                json doc = in ? json::parse(in, nullptr, false) : json();
-                if (!doc.is_object() || !doc.contains(table) || !doc[table].is_array()) {
-                    engine::log().error("testserver: cannot read the table {}", file.string());
-                    return std::vector<json>{};
-                }
-                return doc[table].get<std::vector<json>>();
-            };
+            auto read = [](const char* table) { return GameData::instance().rows(table).get<std::vector<json>>(); };
             d.shop = read("shopConfig");
             d.gifts = read("vipGift");
             for (json& row : read("ItemConfig")) {

@@ -10,10 +10,5 @@ using CommandLayer = StandIn<"CommandLayer">;
 using TechnologyLayer = StandIn<"TechnologyLayer">;
 using UpSceretaryLayer = StandIn<"UpSceretaryLayer">;
 using TechInfoLayer = StandIn<"TechInfoLayer">;
-using TankFactoryLayer = StandIn<"TankFactoryLayer", true>;
-using RefitLayer = StandIn<"RefitLayer">;
-using ManuFactoryLayer = StandIn<"ManuFactoryLayer">;
-using ResProduceLayer = StandIn<"ResProduceLayer">;
-using ChariotProduceLayer = StandIn<"ChariotProduceLayer">;
 
 }  // namespace korvane

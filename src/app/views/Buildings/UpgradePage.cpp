@@ -296,7 +296,10 @@ void UpgradePage::levelUp() {
         addChild(Popup11::create(std::move(params)));
         return;
     }
-    if (noTouch_) return notice(rules_.resourceRefusalText);
+    if (noTouch_) {
+        if (offerGoldStart()) return;
+        return notice(rules_.resourceRefusalText);
+    }
     onLevelUpPassed();
 }
 
@@ -307,11 +310,13 @@ void UpgradePage::onLevelUpPassed() {
     ProtoBuilder::sendC2SStartUpgradeBuilding(instId_, false);
 }
 
+int UpgradePage::goldLevelCap() const { return PlayerRules::getCommandCenterLevel(Player::instance()); }
+
 void UpgradePage::goldUpgrade() {
     if (!instId_) return;
     if (atMaxLevel()) return notice(401);
     auto& p = Player::instance();
-    if (rules_.goldAtCommandLevelText && currentLevel_ >= PlayerRules::getCommandCenterLevel(p))
+    if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap())
         return notice(rules_.goldAtCommandLevelText);
     const auto* row = GConfig::getBuildingUpgradeConfig(id_, currentLevel_);
     if (!row) return notice(401);

@@ -50,6 +50,10 @@ protected:
     // Members add their own tail (description, demolition) through these.
     virtual void afterRefresh() {}
     virtual void onLevelUpPassed();
+    // Resources short at a level-up tap: a member may offer to start for gold instead of the refusal.
+    virtual bool offerGoldStart() { return false; }
+    // The level a gold upgrade may not reach (the command centre's unless a member says otherwise).
+    virtual int goldLevelCap() const;
     virtual void onUpgradeFinishedHere() {}
     virtual void setUpgradingState(bool on);
     // The end of a member's opening: requirement refresh, the upgrading state, the tick, the help button.

@@ -8,6 +8,7 @@
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Shop/ShopLayer.h"
+#include "src/app/views/StandInScreen.h"
 #include "src/app/views/ViewHooks.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -101,6 +102,7 @@ TEST_F(LayerManagerTest, SlideInStartsBelowTheScreen) {
 
 TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
     useStandInGameWorld();
+    LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
     LayerManager::createLayer("GameWorldLayer", view);
     LayerManager::preloadLayers();
     auto shop = LayerManager::live("ShopLayer");

@@ -9,6 +9,7 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/StandInScreen.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -23,6 +24,7 @@ TEST_F(ViewsScreenshot, ScreenNoticeAndMask) {
     std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
     ASSERT_NE(r, nullptr);
     engine::Director::instance().setRenderer(r);
+    LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
     LayerManager::createLayer("TankFactoryLayer", nullptr, engine::Value::record({{"id", 3}, {"level", 7}}));
     LayerManager::createNotice({korvane::TextEntry("Not enough gold to speed this up")});
     LayerManager::showLoading();

@@ -12,6 +12,7 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/StandInScreen.h"
 #include "src/app/ViewLang.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/PlayerRules.h"
@@ -472,6 +473,8 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
 }
 
 TEST_F(HomeLayerTest, TankButtonOpensTheBestFactoryOrNothing) {
+    // A stand-in records what the button opens the factory with.
+    LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
     auto h = open();
     h->btnCallback(widget(*h, "btnTanks"));
     auto tf = standIn("TankFactoryLayer");

@@ -1,0 +1,369 @@
+// The refit factory, the item factory and the item order picker through the screen registry on the shipped
+// layouts and sample tables: gates and queue limits, the queues' order and countdowns, rows removed by
+// their own job, speed-up prices and the picker's bounds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/Buildings/ManuFactoryLayer.h"
+#include "src/app/views/Buildings/RefitLayer.h"
+#include "src/app/views/Buildings/ResProduceLayer.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/event/EventDispatcher.h"
+#include "src/model/Player.h"
+#include "src/server/GConfig.h"
+#include "src/server/ProtoBuilder.h"
+#include "tests/src/app/views/ViewsFixture.h"
+
+namespace {
+
+using korvane::LayerManager;
+using korvane::ManuFactoryLayer;
+using korvane::Player;
+using korvane::RefitLayer;
+using korvane::ResProduceLayer;
+using korvane::TF;
+using korvane::TT;
+
+class FactoryScreensTest : public viewstest::ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        useSampleTables();
+        auto c = std::make_shared<korvane::CharInfoProto>();
+        c->set_ironres(100000);
+        c->set_oilres(100000);
+        c->set_copperres(100000);
+        c->set_sires(100000);
+        c->set_diamondres(100);
+        c->set_gold1(10);
+        c->set_buildingworkercount(2);
+        c->mutable_vip()->set_level(12);
+        Player::instance().charInfo = c;
+        add(6, 6, 10, 1);
+        add(9, 4, 10, 4);   // refit factory
+        add(10, 10, 1, 6);  // item factory
+        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
+            sent.emplace_back(id, body ? std::string(*body) : std::string());
+        });
+    }
+    void TearDown() override {
+        korvane::ProtoBuilder::setTransport(nullptr);
+        ViewsTest::TearDown();
+        korvane::GConfig::reset();
+    }
+    void add(int type, int instId, int level, int pos) {
+        auto* b = Player::instance().charInfo->mutable_buildings()->add_buildings();
+        b->set_id(type);
+        b->set_instid(instId);
+        b->set_level(level);
+        b->set_positionid(pos);
+        Player::instance().buildingInstIdToType[instId] = type;
+    }
+    static std::int64_t nowMs() { return Player::instance().getServerTime() * 1000; }
+    void refitJob(int tank, int count, std::int64_t start, std::int64_t end) {
+        auto* j = Player::instance().charInfo->mutable_buildingtanks()->add_buildingtanks();
+        j->set_starttime(start);
+        j->set_endtime(end);
+        j->mutable_tankinfo()->set_id(tank);
+        j->mutable_tankinfo()->set_count(count);
+        j->set_factoryinstid(4);
+        j->set_isupgrade(1);
+    }
+    void itemJob(int made, int count, std::int64_t start, std::int64_t end) {
+        auto* j = Player::instance().charInfo->mutable_itemsinbuild()->add_itemsinbuild();
+        j->set_starttime(start);
+        j->set_endtime(end);
+        j->set_itemmadeid(made);
+        j->set_count(count);
+    }
+    template <class T>
+    std::shared_ptr<T> open(const char* name, int instId, int type, int level) {
+        auto s = std::dynamic_pointer_cast<T>(LayerManager::createLayer(
+            name, nullptr,
+            engine::Value::record({{"level", level}, {"instId", instId}, {"posId", 1}, {"id", type}})));
+        EXPECT_NE(s, nullptr);
+        step(0);
+        return s;
+    }
+    std::shared_ptr<korvane::Popup11> box(const engine::Node& on) const {
+        for (const auto& c : on.getChildren())
+            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
+        return nullptr;
+    }
+    std::vector<int> sentIds() const {
+        std::vector<int> ids;
+        for (const auto& s : sent) ids.push_back(s.first);
+        return ids;
+    }
+    std::vector<std::int64_t> longs(std::size_t i) const {
+        korvane::proto::LongValuesProto v;
+        EXPECT_TRUE(v.ParseFromString(sent.at(i).second));
+        return {v.values().begin(), v.values().end()};
+    }
+    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
+    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
+
+    std::vector<std::pair<int, std::string>> sent;
+};
+
+TEST_F(FactoryScreensTest, RefitsAreGatedByTheTankFactoryAndTheQueue) {
+    auto s = open<RefitLayer>("RefitLayer", 4, 9, 10);
+    EXPECT_EQ(s->playerMaxTankFactoryLevel(), 0);
+    s->showPageTwo();
+    ASSERT_EQ(s->tankMsg().size(), korvane::GCfg("TankUpgradeConfig").size());
+    auto* row = s->refitList()->getItems().front().get();
+    EXPECT_TRUE(row->findChildByName("labNeedLevel")->isVisible());
+    EXPECT_FALSE(row->findChildByName("labTime")->isVisible());
+    s->choose(1);  // tank 201 needs a factory of level 6
+    EXPECT_EQ(lastNotice(), TF(9918, {6}).text());
+    EXPECT_EQ(LayerManager::getModal("ChariotProduceLayer"), nullptr);
+
+    // A factory finishing level 6 opens the refit at the next tap.
+    add(8, 2, 5, 2);
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {2, 6, 5});
+    EXPECT_EQ(s->playerMaxTankFactoryLevel(), 6);
+    s->choose(1);
+    EXPECT_NE(LayerManager::getModal("ChariotProduceLayer"), nullptr);
+
+    // VIP 0 takes one refit at a time.
+    Player::instance().charInfo->mutable_vip()->set_level(0);
+    refitJob(204, 2, nowMs() - 1000, nowMs() + 9000);
+    raise(svr::S2C_TANK_UPGRADE_STARTED, {204, 2, 4, nowMs() - 1000, nowMs() + 9000});
+    s->produceTank(engine::Value::record({{"tankCount", 3}}));
+    EXPECT_EQ(lastNotice(), TT(516).text());
+    EXPECT_TRUE(sent.empty());
+    Player::instance().charInfo->mutable_vip()->set_level(12);
+    s->produceTank(engine::Value::record({{"tankCount", 3}}));
+    ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_TANK_START_UPGRADE});
+    korvane::proto::IntValuesProto v;
+    ASSERT_TRUE(v.ParseFromString(sent[0].second));
+    EXPECT_EQ(std::vector<int>(v.values().begin(), v.values().end()), (std::vector<int>{201, 3, 4}));
+}
+
+TEST_F(FactoryScreensTest, RefitQueueCountsDownTheFirstAndAnswersRemoveTheirOwnJob) {
+    const std::int64_t now = nowMs();
+    refitJob(203, 3, now + 20000, now + 40000);
+    refitJob(201, 1, now - 10000, now + 10000);
+    refitJob(202, 2, now + 10000, now + 20000);
+    auto s = open<RefitLayer>("RefitLayer", 4, 9, 10);
+    const auto& e = s->entries();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].tankId, 201);  // in end-time order
+    EXPECT_EQ(e[2].tankId, 203);
+    advance(0.2f);
+    EXPECT_TRUE(e[0].row.speed->isVisible());
+    EXPECT_EQ(e[0].row.time->getString(), "00m10s");
+    EXPECT_NEAR(e[0].row.barFraction(), 0.5, 0.01);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_FALSE(e[i].row.speed->isVisible());
+        EXPECT_EQ(e[i].row.time->getString(), TT(518).text());
+    }
+    // Cancelling the second sends its job; its answer removes exactly that row.
+    s->tapCancel(2);
+    ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_TANK_CANCEL_UPGRADE});
+    EXPECT_EQ(longs(0), (std::vector<std::int64_t>{202, 2, 4, now + 10000}));
+    raise(svr::S2C_TANK_UPGRADE_CANCELED, {202, 2, 4, now + 10000, now + 20000});
+    ASSERT_EQ(s->entries().size(), 2u);
+    EXPECT_EQ(s->entries()[1].tankId, 203);
+    // The finished answer of the first removes the first, whatever was tapped last.
+    s->tapCancel(2);
+    raise(svr::S2C_TANK_UPGRADE_FINISHED, {201, 1, 4, now - 10000, now + 10000});
+    ASSERT_EQ(s->entries().size(), 1u);
+    EXPECT_EQ(s->entries()[0].tankId, 203);
+    EXPECT_TRUE(s->entries()[0].row.speed->isVisible());
+}
+
+TEST_F(FactoryScreensTest, ItemFactoryListsRecipesAndKeepsItsQueueLimit) {
+    auto* bag = Player::instance().charInfo->mutable_items()->add_items();
+    bag->set_id(9202);
+    bag->set_num(4);
+    auto s = open<ManuFactoryLayer>("ManuFactoryLayer", 10, 10, 1);
+    ASSERT_TRUE(s->production());
+    const auto rows = korvane::GCfg("ItemMade").size();
+    EXPECT_EQ(s->recipeList()->getItems().size(), rows - 1);  // never the last recipe
+    const auto held = [&](std::size_t k) {
+        return std::dynamic_pointer_cast<engine::ui::Text>(s->recipeList()->getItem(k)->findChildByName("labCount"))
+            ->getString();
+    };
+    EXPECT_EQ(held(0), "0");  // 9201 is not in the bag
+    EXPECT_EQ(held(1), "4");
+    EXPECT_EQ(s->itemsInfo()[0]["needs"]["Id"].asInt(), 9501);
+    EXPECT_EQ(s->itemsInfo()[0]["needs"]["counts"].asInt(), 1);
+
+    Player::instance().charInfo->mutable_vip()->set_level(0);
+    itemJob(1, 2, nowMs(), nowMs() + 60000);
+    s->produce(0);
+    EXPECT_EQ(lastNotice(), TT(522).text());
+    EXPECT_EQ(LayerManager::getModal("ResProduceLayer"), nullptr);
+    s->createBuff(engine::Value::record({{"itemId", 1}, {"itemCount", 1}}));
+    EXPECT_TRUE(sent.empty());
+    Player::instance().charInfo->mutable_vip()->set_level(11);
+    s->produce(0);
+    EXPECT_NE(LayerManager::getModal("ResProduceLayer"), nullptr);
+    // The guide's and the tasks' page turns.
+    auto paged = std::dynamic_pointer_cast<ManuFactoryLayer>(korvane::openOnPage(
+        "ManuFactoryLayer", 3, engine::Value::record({{"level", 1}, {"instId", 10}, {"posId", 6}, {"id", 10}})));
+    ASSERT_NE(paged, nullptr);
+    EXPECT_EQ(paged->shownPage(), 3);
+    auto refit = std::dynamic_pointer_cast<RefitLayer>(korvane::openOnPage(
+        "RefitLayer", 2, engine::Value::record({{"level", 10}, {"instId", 4}, {"posId", 4}, {"id", 9}})));
+    ASSERT_NE(refit, nullptr);
+    EXPECT_EQ(refit->curPage(), "LvProduce");
+    s = paged;
+    // Building events leave the production mode as it is.
+    raise(svr::S2C_BUILDING_UPGRADE_STARTED, {10, nowMs(), nowMs() + 1000});
+    EXPECT_TRUE(LayerManager::isShowing("ManuFactoryLayer"));
+}
+
+TEST_F(FactoryScreensTest, ItemQueueRowsFollowTheirJobs) {
+    const std::int64_t now = nowMs();
+    itemJob(2, 1, now + 60000, now + 120000);
+    itemJob(1, 2, now - 5000, now + 60000);
+    auto s = open<ManuFactoryLayer>("ManuFactoryLayer", 10, 10, 1);
+    auto records = [&] { return s->records(); };
+    ASSERT_EQ(records().size(), 2u);
+    EXPECT_EQ(records()[0].itemId, 1);  // the earliest end first
+    EXPECT_EQ(records()[0].row.name->getString(), "Shield 8h*2");  // the product's name and the count
+    EXPECT_EQ(records()[0].row.time->getString(), "00m00s");
+    EXPECT_EQ(records()[1].row.time->getString(), TT(9760).text());
+    const std::string secondName = records()[1].row.name->getString();
+
+    // Speed-up prices by the seconds left, fixed at the tap (61 s: 2, 60 s: 1).
+    s->tapSpeed(1);
+    auto b = box(*s);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), TF(8005, {1}).text());
+    b->removeFromParent();
+    s->tapSpeed(2);  // 120 s to its end, the waiting included
+    b = box(*s);
+    EXPECT_EQ(b->text(), TF(8005, {2}).text());
+    // Confirmed after the job was cancelled elsewhere: notice 1200 and nothing sent.
+    auto& queue = *Player::instance().charInfo->mutable_itemsinbuild()->mutable_itemsinbuild();
+    queue.DeleteSubrange(0, 1);
+    b->confirm();
+    EXPECT_EQ(lastNotice(), TT(1200).text());
+    EXPECT_TRUE(sent.empty());
+    b->removeFromParent();
+    itemJob(2, 1, now + 60000, now + 120000);
+    // Not enough gold: the gold screen, nothing sent.
+    Player::instance().charInfo->set_gold1(0);
+    s->tapSpeed(1);
+    box(*s)->confirm();
+    EXPECT_NE(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);
+    EXPECT_TRUE(sent.empty());
+
+    // A time change keeps the rows' names; the finished event removes its own job's row.
+    raise(svr::S2C_BUFFITEM_CREATE_TIME_CHANGED, {2, 1, now + 60000, now + 120000, now + 50000, now + 110000});
+    EXPECT_EQ(records()[1].row.name->getString(), secondName);
+    s->tapCancel(2);
+    raise(svr::S2C_BUFFITEM_CREATE_FINISHED, {1, 2, now - 5000, now + 60000});
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].row.name->getString(), secondName);
+    s->tapCancel(1);
+    box(*s)->confirm();
+    ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUFFITEM_CANCEL_CREATE});
+}
+
+TEST_F(FactoryScreensTest, ItemPickerBoundsAndExactlyEnough) {
+    auto* bag = Player::instance().charInfo->mutable_items()->add_items();
+    bag->set_id(9501);
+    bag->set_num(3);
+    Player::instance().charInfo->set_diamondres(15);
+    auto s = open<ManuFactoryLayer>("ManuFactoryLayer", 10, 10, 1);
+    engine::Value order;
+    auto info = s->itemsInfo()[0];  // 5 diamonds and 1 material per unit
+    auto p = std::dynamic_pointer_cast<ResProduceLayer>(LayerManager::createModal(
+        "ResProduceLayer", engine::Value::record({{"itemInfo", info},
+                                                  {"func", engine::Value(engine::ValueCallable([&](const auto& a) {
+                                                       order = a[0];
+                                                       return engine::Value();
+                                                   }))}})));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count(), 1);
+    p->minus();
+    EXPECT_EQ(p->count(), 1);
+    p->slider()->setPercent(0);
+    p->plus();
+    EXPECT_EQ(p->count(), 2);
+    p->plus();
+    EXPECT_EQ(p->count(), 3);  // 15 diamonds and 3 material: exactly enough
+    EXPECT_TRUE(p->diamondsSuffice());
+    EXPECT_TRUE(p->materialSuffices());
+    p->plus();
+    EXPECT_FALSE(p->diamondsSuffice());
+    p->confirm();
+    EXPECT_EQ(lastNotice(), TT(1205).text());
+    EXPECT_EQ(p->count(), 4);
+    EXPECT_TRUE(order.isNull());
+    p->sliderMoved(0);
+    EXPECT_EQ(p->count(), 1);
+    p->slider()->setPercent(100);
+    p->sliderMoved(100);
+    p->plus();
+    EXPECT_EQ(p->count(), 100);
+    p->sliderMoved(3);
+    p->confirm();
+    EXPECT_EQ(order["itemId"].asInt(), 1);
+    EXPECT_EQ(order["itemCount"].asInt(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// At level 0 the refit and item factories offer to start for the level row's gold when resources are short.
+TEST_F(FactoryScreensTest, LevelZeroOffersAGoldStartWhenResourcesAreShort) {
+    struct Case {
+        const char* screen;
+        int type, instId;
+    };
+    for (const Case& c : {Case{"ManuFactoryLayer", 10, 41}, Case{"RefitLayer", 9, 40}}) {
+        SCOPED_TRACE(c.screen);
+        sent.clear();
+        add(c.type, c.instId, 0, 9);
+        Player::instance().charInfo->set_ironres(0);
+        Player::instance().charInfo->set_gold1(10);
+        std::shared_ptr<korvane::UpgradePage> s;
+        if (c.type == 9) s = open<RefitLayer>(c.screen, c.instId, c.type, 0);
+        else s = open<ManuFactoryLayer>(c.screen, c.instId, c.type, 0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->child("btnUpgradeUseGold")->isVisible());
+        tap(*s->child("btnLevelup"));
+        auto b = box(*s);
+        ASSERT_NE(b, nullptr) << lastNotice();
+        EXPECT_EQ(b->text(), TF(8046, {5}).text());  // reqGold of the level-0 row
+        b->confirm();
+        ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_START_UPGRADE_USING_GOLD});
+        LayerManager::removeLoading();
+        LayerManager::removeAllLayers();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FactoryScreensTest, RefitGoldUpgradeStopsAtTheBestTankFactory) {
+    add(8, 2, 10, 2);
+    auto s = open<RefitLayer>("RefitLayer", 4, 9, 10);
+    tap(*s->child("btnBuild"));
+    tap(*s->child("btnUpgradeUseGold"));
+    EXPECT_EQ(lastNotice(), TT(9917).text());
+    EXPECT_EQ(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);
+    Player::instance().charInfo->mutable_buildings()->mutable_buildings()->rbegin()->set_level(12);
+    tap(*s->child("btnUpgradeUseGold"));
+    EXPECT_NE(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);  // past the cap; 10 gold is too little
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The tank factory at base site 2, reached as a player would: device login against the test server, a tap
+// on the site and on the queue tab; drawn headless to a picture. Then an order through the picker is
+// answered from the server's state.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/views/Buildings/ChariotProduceLayer.h"
+#include "src/app/views/Buildings/ManuFactoryLayer.h"
+#include "src/app/views/Buildings/RefitLayer.h"
+#include "src/app/views/Buildings/TankFactoryLayer.h"
+#include "src/app/views/GameWorld/BaseLayer.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/LayerManager.h"
+#include "src/model/Player.h"
+#include "support/Screenshot.h"
+#include "tests/src/e2e/DeviceLogin.h"
+
+namespace {
+
+using korvane::LayerManager;
+using korvane::Player;
+
+class TankFactoryE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    static void tap(const engine::Node& node) {
+        static int id = 100;
+        const auto size = node.getContentSize();
+        const auto p = node.convertToScreenSpace({size.width / 2, size.height / 2});
+        auto& touches = engine::Director::instance().getEventDispatcher();
+        ++id;
+        touches.dispatchTouches(engine::TouchPhase::Began, {{id, p}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, p}});
+    }
+};
+
+// Share of pixels unlike the top-left one, 0 for a picture of few colours.
+double busyShare(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
+    const int stride = rgba->pitch / 4;
+    std::size_t differ = 0, colours = 0;
+    std::uint32_t last = px[0];
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const auto p = px[y * stride + x];
+            if (p != px[0]) ++differ;
+            if (p != last) ++colours;
+            last = p;
+        }
+    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
+    SDL_FreeSurface(rgba);
+    return colours > 100 ? share : 0;
+}
+
+TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    deviceLoginToHome();
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    // The start-up popups are not what this picture is about.
+    LayerManager::popChain().stop();
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    seconds(0.1f);
+
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->baseLayer, nullptr);
+    tap(*world->baseLayer->site(2).btn);
+    seconds(0.8f);
+    auto screen = std::dynamic_pointer_cast<korvane::TankFactoryLayer>(LayerManager::live("TankFactoryLayer"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(LayerManager::isShowing("TankFactoryLayer"));
+    EXPECT_EQ(screen->instId(), 2);
+    tap(*screen->child("btnProducing"));
+    seconds(0.2f);
+    EXPECT_EQ(screen->shownPage(), 3);
+    EXPECT_EQ(screen->child<engine::ui::Button>("btnProducing")->getTitleText(), korvane::TT(9410).text());
+    const auto rows = screen->queueRows();
+    ASSERT_EQ(rows.size(), 1u);  // the default player's 5 tanks 101
+    EXPECT_EQ(rows[0]->job().tankinfo().id(), 101);
+    EXPECT_EQ(rows[0]->job().tankinfo().count(), 5);
+
+    const std::string file = testsupport::shootFrame(*r, "tank_factory_queue.png", [&] { seconds(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);
+    SDL_FreeSurface(s);
+
+    // The production list and the picker of its first row.
+    tap(*screen->child("btnProduced"));
+    seconds(0.1f);
+    EXPECT_EQ(screen->shownPage(), 2);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "tank_factory_list.png", [&] { seconds(0.016f); }).empty());
+    tap(*screen->productionList()->getItems().front()->findChildByName("btnProduce"));
+    seconds(0.1f);
+    auto picker =
+        std::dynamic_pointer_cast<korvane::ChariotProduceLayer>(LayerManager::getModal("ChariotProduceLayer"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "tank_count_picker.png", [&] { seconds(0.016f); }).empty());
+    tap(*picker->child("btnClose"));
+    seconds(0.1f);
+    EXPECT_EQ(LayerManager::getModal("ChariotProduceLayer"), nullptr);
+    tap(*screen->child("btnBuild"));
+    seconds(0.1f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "tank_factory_upgrade.png", [&] { seconds(0.016f); }).empty());
+
+    // Factory 3 has room at VIP 2: an order of 4 tanks 101 spends their resources and comes back as a row.
+    LayerManager::removeLayer("TankFactoryLayer");
+    tap(*world->baseLayer->site(3).btn);
+    seconds(0.8f);
+    ASSERT_EQ(screen->instId(), 3);
+    const auto iron = Player::instance().charInfo->ironres();
+    screen->switchToPage(2);
+    screen->produceTank(engine::Value::record({{"tankId", 101}, {"tankCount", 4}}));
+    ASSERT_TRUE(frames([&] { return screen->queueRows().size() == 1; }));
+    EXPECT_EQ(screen->shownPage(), 3);
+    EXPECT_EQ(screen->queueRows()[0]->job().tankinfo().count(), 4);
+    ASSERT_TRUE(frames([&] { return Player::instance().charInfo->ironres() == iron - 4 * 50; }));
+    engine::Director::instance().reset();
+}
+
+// The refit factory's queue (the default player's refit of 2 tanks 204) and the item factory's recipes and
+// picker, from base sites 4 and 6.
+TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    deviceLoginToHome();
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    LayerManager::popChain().stop();
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    seconds(0.1f);
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+
+    // The screens as their sites open them (the sites' own taps are covered by the base view's tests).
+    const auto open = [](const char* name, int instId) {
+        const auto* b = Player::instance().findBuildingWithInstId(instId);
+        ASSERT_NE(b, nullptr);
+        LayerManager::createLayer(name, nullptr,
+                                  engine::Value::record({{"level", b->level()}, {"instId", b->instid()},
+                                                         {"posId", b->positionid()}, {"id", b->id()}}));
+        seconds(0.8f);
+    };
+    open("RefitLayer", 4);
+    auto refit = std::dynamic_pointer_cast<korvane::RefitLayer>(LayerManager::live("RefitLayer"));
+    ASSERT_NE(refit, nullptr);
+    tap(*refit->child("btnProducing"));
+    seconds(0.2f);
+    ASSERT_EQ(refit->entries().size(), 1u);
+    EXPECT_EQ(refit->entries()[0].tankId, 204);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "refit_queue.png", [&] { seconds(0.016f); }).empty());
+    tap(*refit->child("btnRefit"));
+    seconds(0.2f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "refit_list.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("RefitLayer");
+    seconds(0.1f);
+
+    open("ManuFactoryLayer", 6);
+    auto items = std::dynamic_pointer_cast<korvane::ManuFactoryLayer>(LayerManager::live("ManuFactoryLayer"));
+    ASSERT_NE(items, nullptr);
+    ASSERT_TRUE(items->production());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_factory_info.png", [&] { seconds(0.016f); }).empty());
+    tap(*items->child("btnManu"));
+    seconds(0.2f);
+    EXPECT_EQ(items->shownPage(), 2);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_factory_recipes.png", [&] { seconds(0.016f); }).empty());
+    tap(*items->child("btnProducing"));
+    seconds(1.2f);
+    ASSERT_EQ(items->records().size(), 1u);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_factory_queue.png", [&] { seconds(0.016f); }).empty());
+    // VIP 2 leaves a second place: the picker of the first recipe, then an order the server starts.
+    items->produce(0);
+    seconds(0.2f);
+    ASSERT_NE(LayerManager::getModal("ResProduceLayer"), nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "item_order_picker.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::getModal("ResProduceLayer")->removeFromParent();
+    items->createBuff(engine::Value::record({{"itemId", 1}, {"itemCount", 2}}));
+    ASSERT_TRUE(frames([&] { return items->records().size() == 2; }));
+    EXPECT_EQ(items->shownPage(), 3);
+    engine::Director::instance().reset();
+}
+
+}  // namespace

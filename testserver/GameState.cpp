@@ -65,6 +65,27 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
+    if (c.contains("generalCards") && c["generalCards"].is_object()) {
+        const json& g = c["generalCards"];
+        if (g.contains("generalCards"))
+            for (const json& card : g["generalCards"]) {
+                GeneralCardState one;
+                one.staticId = static_cast<int>(number(card, "staticId"));
+                one.instId = static_cast<int>(number(card, "instId"));
+                one.level = static_cast<int>(number(card, "level"));
+                one.movingTroopUniqId = number(card, "movingTroopUniqId");
+                if (card.contains("generalUsage") && card["generalUsage"].is_object())
+                    one.usage = static_cast<int>(number(card["generalUsage"], "usage"));
+                one.secretaryBrief = static_cast<int>(number(card, "secretaryBrief"));
+                s.generalCards.push_back(one);
+            }
+        s.nextGeneralCardInstId = static_cast<int>(number(g, "nextGeneralCardInstId"));
+        s.todayDrawCardTimes = static_cast<int>(number(g, "todayDrawCardTimes"));
+    }
+    for (const GeneralCardState& card : s.generalCards)
+        s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
+    if (c.contains("items") && c["items"].contains("items"))
+        for (const json& item : c["items"]["items"]) s.items[static_cast<int>(number(item, "id"))] += number(item, "num");
     return s;
 }
 
@@ -83,6 +104,32 @@ void PlayerState::applyTo(json& c) const {
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
     c["subguideStats"] = {{"values", finishedSubguides}};
+    json cards = json::array();
+    for (const GeneralCardState& card : generalCards) cards.push_back(card.toJson());
+    c["generalCards"] = {{"generalCards", std::move(cards)},
+                         {"nextGeneralCardInstId", nextGeneralCardInstId},
+                         {"todayDrawCardTimes", todayDrawCardTimes}};
+    json bag = json::array();
+    for (const auto& [id, num] : items)
+        if (num > 0) bag.push_back({{"id", id}, {"num", num}});
+    c["items"] = {{"items", std::move(bag)}};
+}
+
+json GeneralCardState::toJson() const {
+    json card = {{"staticId", staticId}, {"instId", instId}, {"level", level}, {"movingTroopUniqId", movingTroopUniqId}};
+    if (usage) card["generalUsage"] = {{"usage", *usage}};
+    if (secretaryBrief) card["secretaryBrief"] = secretaryBrief;
+    return card;
+}
+
+GeneralCardState* PlayerState::generalCard(int id) {
+    const auto it = std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == id; });
+    return it == generalCards.end() ? nullptr : &*it;
+}
+
+std::int64_t PlayerState::itemCount(int id) const {
+    const auto it = items.find(id);
+    return it == items.end() ? 0 : it->second;
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -147,6 +194,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerGenerals(t);
         return t;
     }();
     return table;

@@ -38,6 +38,19 @@ struct BuildingState {
     bool upgrading() const { return startMs != 0 && endMs != 0; }
 };
 
+struct GeneralCardState {
+    int staticId = 0;
+    int instId = 0;
+    int level = 1;
+    std::int64_t movingTroopUniqId = 0;
+    std::optional<int> usage;  // absent: no usage record
+    int secretaryBrief = 0;
+
+    // The free rule: usage Free wins; else free while with no troop and no secretary.
+    bool free() const { return usage == 0 || (movingTroopUniqId == 0 && secretaryBrief == 0); }
+    nlohmann::json toJson() const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -46,6 +59,11 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
+    // Generals: the cards in the client's order, the next instance id and today's draws; the bag.
+    std::vector<GeneralCardState> generalCards;
+    int nextGeneralCardInstId = 1;
+    int todayDrawCardTimes = 0;
+    std::map<int, std::int64_t> items;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -57,6 +75,8 @@ struct PlayerState {
     int commandCenterLevel() const;
     int newInstId() const;
     std::int64_t gold() const { return gold1 + gold2; }
+    GeneralCardState* generalCard(int instId);
+    std::int64_t itemCount(int id) const;
 };
 
 // The client's sample data tables (res/config), read once.
@@ -106,5 +126,6 @@ private:
 
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
+void registerGenerals(AreaHandlers& table);
 
 }  // namespace testserver

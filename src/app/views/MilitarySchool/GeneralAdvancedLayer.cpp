@@ -30,16 +30,7 @@ constexpr int kAnimationTag = 7;
 
 std::string qualityIcon(int quality) { return kQualityIcons[std::clamp(quality, 1, 5) - 1]; }
 
-// A slot or the output card: the frame of a quality and nothing else.
-void showEmpty(GeneralView& view, int quality, bool withPlate) {
-    view.frame()->loadTexture(generalFrameOf(quality));
-    view.frame()->setVisible(true);
-    view.getGeneralBtn()->setVisible(false);
-    view.nameLabel()->setString("");
-    const auto plate = UtilTools::GeneralQuality2NameOutTex(quality);
-    view.plate()->setVisible(withPlate && plate.has_value());
-    if (withPlate && plate) view.plate()->loadTexture(std::string(*plate));
-}
+void showEmpty(GeneralView& view, int quality, bool withPlate) { view.showFrameOnly(quality, withPlate); }
 
 void colourName(GeneralView& view, int quality) {
     const auto c = UtilTools::TankQuality(quality).value_or(Rgb{});

@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
 #include "src/app/TextTable.h"
+#include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/MilitarySchool/GeneralDecomposeLayer.h"
 #include "src/app/views/MilitarySchool/GeneralInfo.h"
@@ -40,7 +41,10 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
         {"btnLevelUp", kLevelUpText}, {"btnDecompose", kDecomposeText}, {"btnBattle", kBattleText},
         {"btnShare", kShareText}};
     for (const auto& [name, id] : titles)
-        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
+        if (auto b = child<engine::ui::Button>(name)) {
+            b->setTitleText(TT(id).text());
+            UtilTools::btnTitleInWidth(b, 124);
+        }
 
     auto root = child("root");
     picture_ = GeneralView::create(staticId_, true);
@@ -54,6 +58,8 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
     if (auto t = child<engine::ui::Text>("labAttack")) {
         t->setString(textField(row, "FirstAttack"));
         t->setTextColor(kGreen);
+        if (auto name = child("labAttackName"))
+            t->setPositionX(name->getPosition().x + name->getContentSize().width + 4);
     }
     if (auto t = child<engine::ui::Text>("labPropTitle")) t->setString(TT(kPropertiesText).text());
     if (auto box = child("propBox")) {
@@ -86,7 +92,10 @@ void GeneralPropertyLayer::setCannotOperate() {
 
 void GeneralPropertyLayer::setEnableBatchDecompose() {
     batch_ = true;
-    if (auto b = child<engine::ui::Button>("btnBattle")) b->setTitleText(TT(kBatchText).text());
+    if (auto b = child<engine::ui::Button>("btnBattle")) {
+        b->setTitleText(TT(kBatchText).text());
+        UtilTools::btnTitleInWidth(b, 124);
+    }
 }
 
 void GeneralPropertyLayer::setStateInChoosingGeneral() {

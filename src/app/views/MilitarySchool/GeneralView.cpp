@@ -102,6 +102,24 @@ void GeneralView::showGeneralPoster(std::int64_t staticId) {
     staticId_ = staticId;
 }
 
+void GeneralView::showFrameOnly(int quality, bool withPlate) {
+    frame_->loadTexture(generalFrameOf(quality));
+    frame_->setSize(kFaceSize);
+    frame_->setVisible(true);
+    setSize(kFaceSize);
+    frame_->setPosition(kFaceSize.width / 2, kFaceSize.height / 2);
+    button_->setVisible(false);
+    button_->setPosition(kFaceSize.width / 2, kFaceSize.height / 2);
+    name_->setString("");
+    const auto plate = UtilTools::GeneralQuality2NameOutTex(quality);
+    plate_->setVisible(withPlate && plate.has_value());
+    if (withPlate && plate) {
+        plate_->loadTexture(std::string(*plate));
+        plate_->setSize(kPlateSize);
+    }
+    placePlate();
+}
+
 float GeneralView::getNamePanelWidth() const { return plate_->getContentSize().width; }
 
 void GeneralView::resetNamePanelPostionX(float x) {

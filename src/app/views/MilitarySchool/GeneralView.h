@@ -33,6 +33,8 @@ public:
     void showGeneral(std::int64_t staticId);
     // The poster, or the card face when the row has no big picture.
     void showGeneralPoster(std::int64_t staticId);
+    // Only the card frame of a quality (and its name plate when asked), at the card face's size.
+    void showFrameOnly(int quality, bool withPlate);
     bool isPoster() const { return poster_; }
     std::optional<std::int64_t> staticId() const { return staticId_; }
     std::shared_ptr<GeneralButton> getGeneralBtn() const { return button_; }

@@ -59,7 +59,10 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
         {"btnBook", kBookText}, {"btnRecruit", kRecruitText}, {"btnAdvance", kAdvanceText},
         {"btnDecompose", kDecomposeText}, {"btnFilter0", kAllText}};
     for (const auto& [name, id] : titles)
-        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
+        if (auto b = child<engine::ui::Button>(name)) {
+            b->setTitleText(TT(id).text());
+            UtilTools::btnTitleInWidth(b, 130);
+        }
     list_ = child<engine::ui::ListView>("lvGenerals");
     if (!list_) engine::log().error("MilitarySchoolLayer.csb: no list \"lvGenerals\"");
     bindButtons();
@@ -215,13 +218,13 @@ engine::ui::WidgetPtr MilitarySchoolLayer::makeRow() {
     row->setTouchEnabled(true);
     row->setSwallowTouches(false);
     row->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType type) { touchRow(w, type); });
-    image(*row, "imgGlow", {80, 95}, {130, 170});
+    image(*row, "imgGlow", {80, 97}, {116, 154});
     image(*row, "imgIcon", {80, 100}, {105, 140});
     image(*row, "imgPlate", {80, 20}, {130, 30});
     text(*row, "labName", {80, 21}, 20, {0.5f, 0.5f});
     text(*row, "labCount", {165, 155}, 22);
-    text(*row, "labBusy", {320, 155}, 22);
-    text(*row, "labAttack", {455, 155}, 22);
+    text(*row, "labBusy", {300, 155}, 22);
+    text(*row, "labAttack", {425, 155}, 22);
     text(*row, "labRes", {165, 122}, 20)->setTextColor(kGreen);
     for (int i = 0; i < kShownProperties; ++i) {
         const engine::Vec2 at{165.0f + static_cast<float>(i % 2) * 215, 88.0f - static_cast<float>(i / 2) * 30};
@@ -239,7 +242,7 @@ void MilitarySchoolLayer::fillRow(engine::ui::Widget& item, const Row& row) {
     }
     if (auto glow = part<engine::ui::ImageView>(item, "imgGlow")) {
         glow->loadTexture(generalFrameOf(row.quality));
-        glow->setSize({130, 170});
+        glow->setSize({116, 154});
     }
     if (auto plate = part<engine::ui::ImageView>(item, "imgPlate")) {
         const auto name = UtilTools::GeneralQuality2NameOutTex(row.quality);

@@ -85,7 +85,8 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     for (const GeneralCardState& card : s.generalCards)
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
     if (c.contains("items") && c["items"].contains("items"))
-        for (const json& item : c["items"]["items"]) s.items[static_cast<int>(number(item, "id"))] += number(item, "num");
+        for (const json& item : c["items"]["items"])
+            s.items[static_cast<int>(number(item, "id"))] += number(item, "num");
     return s;
 }
 
@@ -116,14 +117,16 @@ void PlayerState::applyTo(json& c) const {
 }
 
 json GeneralCardState::toJson() const {
-    json card = {{"staticId", staticId}, {"instId", instId}, {"level", level}, {"movingTroopUniqId", movingTroopUniqId}};
+    json card = {
+        {"staticId", staticId}, {"instId", instId}, {"level", level}, {"movingTroopUniqId", movingTroopUniqId}};
     if (usage) card["generalUsage"] = {{"usage", *usage}};
     if (secretaryBrief) card["secretaryBrief"] = secretaryBrief;
     return card;
 }
 
 GeneralCardState* PlayerState::generalCard(int id) {
-    const auto it = std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == id; });
+    const auto it =
+        std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == id; });
     return it == generalCards.end() ? nullptr : &*it;
 }
 

@@ -321,7 +321,8 @@ protected:
         s = PlayerState::fromEnterGame(json{{"gold1", 480}, {"gold2", 40}, {"diamondres", 1000},
                                             {"generalCards", {{"generalCards", cards}, {"nextGeneralCardInstId", 10},
                                                               {"todayDrawCardTimes", 0}}},
-                                            {"items", {{"items", {{{"id", 9601}, {"num", 15}}, {{"id", 9501}, {"num", 6}}}}}}});
+                                            {"items", {{"items", {{{"id", 9601}, {"num", 15}},
+                                                                  {{"id", 9501}, {"num", 6}}}}}}});
     }
     std::vector<std::string> run(const std::string& request, const json& body) {
         const auto* handler = testserver::AreaHandlers::all().find(request);
@@ -347,7 +348,8 @@ TEST_F(GeneralsArea, RecruitSpendsByTodaysDrawsAndGrantsEachCardBeforeTheResult)
     EXPECT_TRUE(run("C2S_DRAW_GENERAL_CARD", values({1, 3})).empty());  // 1 or 5 only
     EXPECT_EQ(run("C2S_DRAW_GENERAL_CARD", values({1, 5})),
               (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
-                     "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_DRAWED"}));
+                     "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
+                     "S2C_GENERAL_CARD_DRAWED"}));
     EXPECT_EQ(s.gold(), 20);  // 50 + 75 + 100 + 125 + 150
     EXPECT_EQ(s.todayDrawCardTimes, 5);
     EXPECT_EQ(s.generalCards.size(), 14u);

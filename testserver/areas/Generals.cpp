@@ -58,7 +58,8 @@ const Tables& tables() {
             d.generals[id] = row;
             if (num(row, "photoId") == id) d.codexByQuality[static_cast<int>(num(row, "quality"))].push_back(id);
         }
-        for (const json& row : readTable("GeneralExtractGold.json", "GeneralExtractGold")) d.goldPrices.push_back(num(row, "gold"));
+        for (const json& row : readTable("GeneralExtractGold.json", "GeneralExtractGold"))
+            d.goldPrices.push_back(num(row, "gold"));
         for (const json& row : readTable("GeneralExtractDiamond.json", "GeneralExtractDiamond"))
             d.diamondPrices.push_back(num(row, "Diamond"));
         return d;
@@ -230,7 +231,8 @@ void combineRequest(const json& body, Turn& t) {
     if (s.gold() < price) return t.refuse(name, "not enough gold for the missing items");
     if (used > 0) changeItem(t, kComposeItem, -used);
     if (price > 0) spendGold(t, price);
-    std::erase_if(s.generalCards, [&](const auto& c) { return std::find(ids.begin(), ids.end(), c.instId) != ids.end(); });
+    std::erase_if(s.generalCards,
+                  [&](const auto& c) { return std::find(ids.begin(), ids.end(), c.instId) != ids.end(); });
     t.send("S2C_GENERAL_CARD_BATCH_REMOVE", {{"values", ids}});
     int seed = 0;
     for (int id : ids) seed += id;
@@ -263,7 +265,8 @@ void decomposeRequest(const json& body, Turn& t) {
     for (const auto& [id, count] : yield) changeItem(t, id, count);
     std::vector<int> ids;
     for (const auto& card : gone) ids.push_back(card.instId);
-    std::erase_if(s.generalCards, [&](const auto& c) { return std::find(ids.begin(), ids.end(), c.instId) != ids.end(); });
+    std::erase_if(s.generalCards,
+                  [&](const auto& c) { return std::find(ids.begin(), ids.end(), c.instId) != ids.end(); });
     if (v[0] == 0) {
         t.send("S2C_GENERAL_CARD_REMOVE", gone.front().toJson());
     } else {

@@ -23,8 +23,8 @@ namespace {
 constexpr int kTitleText = 9223, kAutoText = 9224, kAdvanceText = 9226, kLine1Text = 9227, kLine2Text = 9228;
 constexpr int kHelpText = 1914, kFewText = 1902, kPriceText = 1903, kNoGoldText = 1904, kShortText = 1905;
 constexpr int kChooserTitle = 9493, kConfirmText = 9022;
-constexpr const char* kQualityIcons[] = {"general_star.png", "general_moon.png", "general_sun.png",
-                                         "general_super.png", "general_ss.png"};
+constexpr const char* kQualityIcons[] = {"general_star.png", "general_moon.png", "general_sun.png", "general_super.png",
+                                         "general_ss.png"};
 constexpr engine::Color4B kGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};
 constexpr int kAnimationTag = 7;
 
@@ -41,10 +41,14 @@ void colourName(GeneralView& view, int quality) {
 
 int GeneralAdvancedLayer::itemsNeeded(int quality) {
     switch (quality) {
-        case 2: return 10;
-        case 3: return 20;
-        case 4: return 40;
-        default: return 0;
+        case 2:
+            return 10;
+        case 3:
+            return 20;
+        case 4:
+            return 40;
+        default:
+            return 0;
     }
 }
 
@@ -254,17 +258,18 @@ void GeneralAdvancedLayer::onComposed(EventDispatcher&, const EventDispatcher::A
     const auto target = outputView_ ? outputView_->getPosition() : engine::Vec2{};
     for (auto& view : slotViews_) {
         const auto home = view->getPosition();
-        view->runAction(engine::Sequence::create(engine::MoveTo::create(kAnimationSeconds, target),
-                                                 engine::Place::create(home)));
+        view->runAction(
+            engine::Sequence::create(engine::MoveTo::create(kAnimationSeconds, target), engine::Place::create(home)));
     }
-    auto done = engine::Sequence::create(engine::DelayTime::create(kAnimationSeconds), engine::CallFunc::create([this, made] {
-        output_ = made;
-        drawOutput();
-        buildLists();
-        slots_.fill(std::nullopt);
-        drawSlots(false);
-        if (auto c = getChildByName("touchCatcher")) c->removeFromParent();
-    }));
+    auto done =
+        engine::Sequence::create(engine::DelayTime::create(kAnimationSeconds), engine::CallFunc::create([this, made] {
+                                     output_ = made;
+                                     drawOutput();
+                                     buildLists();
+                                     slots_.fill(std::nullopt);
+                                     drawSlots(false);
+                                     if (auto c = getChildByName("touchCatcher")) c->removeFromParent();
+                                 }));
     done->setTag(kAnimationTag);
     runAction(done);
 }

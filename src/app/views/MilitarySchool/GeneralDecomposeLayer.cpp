@@ -83,8 +83,7 @@ void GeneralDecomposeLayer::onEnter() {
 
 void GeneralDecomposeLayer::onExit() {
     globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
-    globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &GeneralDecomposeLayer::onRemoved,
-                                           this);
+    globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
     ViewClass::onExit();
 }
 
@@ -97,7 +96,8 @@ void GeneralDecomposeLayer::confirm() {
         ProtoBuilder::sendC2SBatchDecomposeGeneralCard(kBatchTypeByGeneral, static_cast<int>(staticId_));
         return;
     }
-    const auto free = std::find_if(cards.begin(), cards.end(), [](const auto& c) { return PlayerRules::isGeneralFree(c); });
+    const auto free =
+        std::find_if(cards.begin(), cards.end(), [](const auto& c) { return PlayerRules::isGeneralFree(c); });
     if (free == cards.end()) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", engine::Value(kNoFreeCardText)}}));
         return;

@@ -167,7 +167,8 @@ void GeneralLevelUpLayer::levelUp() {
     if (!enough_) return static_cast<void>(LayerManager::createNotice({TT(kItemsShortText)}));
     const auto card = PlayerRules::getFreeGeneralInstByStaticId(Player::instance(), static_cast<int>(shown_));
     if (!card) return static_cast<void>(LayerManager::createNotice({TT(kNoFreeCardText)}));
-    if (!InfoHelper::isGeneralCanStrenthen(shown_)) return static_cast<void>(LayerManager::createNotice({TT(kNoTargetText)}));
+    if (!InfoHelper::isGeneralCanStrenthen(shown_))
+        return static_cast<void>(LayerManager::createNotice({TT(kNoTargetText)}));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStrengthenGeneralCard(card->instid());
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setEnabled(false);

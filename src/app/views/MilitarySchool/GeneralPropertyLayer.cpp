@@ -37,9 +37,10 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
     const auto* row = generalRow(staticId_);
     if (!row) engine::log().warn("GeneralPropertyLayer: no GeneralConfig row for general {}", staticId_);
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
-    const std::pair<const char*, int> titles[] = {
-        {"btnLevelUp", kLevelUpText}, {"btnDecompose", kDecomposeText}, {"btnBattle", kBattleText},
-        {"btnShare", kShareText}};
+    const std::pair<const char*, int> titles[] = {{"btnLevelUp", kLevelUpText},
+                                                  {"btnDecompose", kDecomposeText},
+                                                  {"btnBattle", kBattleText},
+                                                  {"btnShare", kShareText}};
     for (const auto& [name, id] : titles)
         if (auto b = child<engine::ui::Button>(name)) {
             b->setTitleText(TT(id).text());
@@ -81,7 +82,8 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
         }
     }
     if (auto t = child<engine::ui::Text>("labResName")) t->setString(TT(kResourceText).text() + ":");
-    if (auto t = child<engine::ui::Text>("labRes")) t->setString(stringAutoWrap(textField(row, "resourceAdditionDesc"), 300));
+    if (auto t = child<engine::ui::Text>("labRes"))
+        t->setString(stringAutoWrap(textField(row, "resourceAdditionDesc"), 300));
     bindButtons();
 }
 
@@ -138,8 +140,8 @@ void GeneralPropertyLayer::share() {
     });
     auto popup = ShareTo::create();
     if (auto button = child("btnShare")) {
-        const auto at = button->convertToWorldSpace({button->getContentSize().width / 2,
-                                                     button->getContentSize().height + 50});
+        const auto at =
+            button->convertToWorldSpace({button->getContentSize().width / 2, button->getContentSize().height + 50});
         popup->setPosition(at);
     }
     const auto* row = generalRow(staticId_);

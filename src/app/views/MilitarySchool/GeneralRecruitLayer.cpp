@@ -104,8 +104,8 @@ void DrawGeneralsShowLayer::showGenerals(const std::vector<std::int64_t>& static
     goOn_->setTitleText(TT(kAgainText1).text() + std::to_string(count_) + TT(kAgainText2).text());
     const auto screen = getContentSize();
     const float cx = screen.width / 2, cy = screen.height / 2;
-    const engine::Vec2 five[kCards] = {{cx - 200, cy + 150}, {cx, cy + 150}, {cx + 200, cy + 150},
-                                       {cx - 100, cy - 150}, {cx + 100, cy - 150}};
+    const engine::Vec2 five[kCards] = {
+        {cx - 200, cy + 150}, {cx, cy + 150}, {cx + 200, cy + 150}, {cx - 100, cy - 150}, {cx + 100, cy - 150}};
     for (std::size_t i = 0; i < kCards; ++i) {
         auto& card = cards_[i];
         card->stopAllActions();
@@ -115,10 +115,10 @@ void DrawGeneralsShowLayer::showGenerals(const std::vector<std::int64_t>& static
         card->showGeneral(staticIds[i]);
         card->setPosition(count_ == 1 ? engine::Vec2{cx, cy} : five[i]);
         card->setRotation3D({0, 90, 0});
-        card->runAction(engine::Sequence::create(
-            engine::DelayTime::create(0.1f * static_cast<float>(i + 1)),
-            engine::RotateTo::create(0.2f, engine::Vec3{0, 0, 0}),
-            engine::CallFunc::create([] { UtilTools::playSoundByName("getItem"); })));
+        card->runAction(
+            engine::Sequence::create(engine::DelayTime::create(0.1f * static_cast<float>(i + 1)),
+                                     engine::RotateTo::create(0.2f, engine::Vec3{0, 0, 0}),
+                                     engine::CallFunc::create([] { UtilTools::playSoundByName("getItem"); })));
     }
     const int pay = owner_.payType();
     costIcon_->loadTexture(pay == GeneralRecruitLayer::kGold ? "goldcoin.png" : "jewel.png");
@@ -141,9 +141,8 @@ void DrawGeneralsShowLayer::tapGoOn() {
     const auto& player = Player::instance();
     const int pay = owner_.payType();
     const std::int64_t price = owner_.price(pay, count_);
-    const std::int64_t have = pay == GeneralRecruitLayer::kGold
-                                  ? PlayerRules::getGold(player)
-                                  : (player.charInfo ? player.charInfo->diamondres() : 0);
+    const std::int64_t have = pay == GeneralRecruitLayer::kGold ? PlayerRules::getGold(player)
+                                                                : (player.charInfo ? player.charInfo->diamondres() : 0);
     if (have < price) {
         LayerManager::createNotice({TT(pay == GeneralRecruitLayer::kGold ? kNoGoldText : kNoDiamondText)});
         return;
@@ -303,7 +302,8 @@ void GeneralRecruitLayer::tickParade() {
     std::vector<std::int64_t> choices;
     for (auto id : kParade)
         if (id != lastParade_) choices.push_back(id);
-    const auto pick = choices[static_cast<std::size_t>(engine::Random::uniform(0, static_cast<std::int64_t>(choices.size()) - 1))];
+    const auto pick =
+        choices[static_cast<std::size_t>(engine::Random::uniform(0, static_cast<std::int64_t>(choices.size()) - 1))];
     lastParade_ = pick;
     paraded_.push_back(pick);
     if (!generalRow(pick)) return;
@@ -312,8 +312,8 @@ void GeneralRecruitLayer::tickParade() {
     poster->setName("parade");
     poster->setPosition(screen.width + kParadeMargin, kParadeY);
     const float distance = screen.width + 2 * kParadeMargin;
-    poster->runAction(engine::Sequence::create(engine::MoveTo::create(distance / kParadeSpeed, {-kParadeMargin, kParadeY}),
-                                               engine::RemoveSelf::create()));
+    poster->runAction(engine::Sequence::create(
+        engine::MoveTo::create(distance / kParadeSpeed, {-kParadeMargin, kParadeY}), engine::RemoveSelf::create()));
     addChild(poster, 1);
 }
 

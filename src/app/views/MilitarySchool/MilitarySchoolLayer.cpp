@@ -55,9 +55,11 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
     if (args.isRecord() && args["resourceType"].isNumber())
         resourceType_ = static_cast<int>(args["resourceType"].asInt());
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
-    const std::pair<const char*, int> titles[] = {
-        {"btnBook", kBookText}, {"btnRecruit", kRecruitText}, {"btnAdvance", kAdvanceText},
-        {"btnDecompose", kDecomposeText}, {"btnFilter0", kAllText}};
+    const std::pair<const char*, int> titles[] = {{"btnBook", kBookText},
+                                                  {"btnRecruit", kRecruitText},
+                                                  {"btnAdvance", kAdvanceText},
+                                                  {"btnDecompose", kDecomposeText},
+                                                  {"btnFilter0", kAllText}};
     for (const auto& [name, id] : titles)
         if (auto b = child<engine::ui::Button>(name)) {
             b->setTitleText(TT(id).text());
@@ -260,7 +262,8 @@ void MilitarySchoolLayer::fillRow(engine::ui::Widget& item, const Row& row) {
     if (auto t = part<engine::ui::Text>(item, "labBusy")) t->setString(TT(kBusyText).text() + std::to_string(row.busy));
     if (auto t = part<engine::ui::Text>(item, "labAttack"))
         t->setString(TT(kAttackText).text() + ":" + textField(&row.config, "FirstAttack"));
-    if (auto t = part<engine::ui::Text>(item, "labRes")) t->setString(textField(&row.config, "resourceAdditionLowDesc"));
+    if (auto t = part<engine::ui::Text>(item, "labRes"))
+        t->setString(textField(&row.config, "resourceAdditionLowDesc"));
     const auto props = splitPropertyText(textField(&row.config, "propertyDec"));
     for (int i = 0; i < kShownProperties; ++i) {
         const bool on = static_cast<std::size_t>(i) < props.size();

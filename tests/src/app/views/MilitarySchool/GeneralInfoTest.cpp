@@ -22,9 +22,9 @@ TEST(GeneralInfoTexts, PropertiesSplitOnTheFullWidthCommaOnly) {
     } cases[] = {
         {"Attack+10%\xEF\xBC\x8CLife+5%", {{"Attack", "+10%"}, {"Life", "+5%"}}},
         {"", {}},
-        {"Attack+10%+3", {{"Attack", "+10%"}}},               // further parts are dropped
-        {"Attack+10%,Life+5%", {{"Attack", "+10%,Life"}}},     // an ordinary comma joins nothing
-        {"Attack\xEF\xBC\x8CLife+5%", {{"Life", "+5%"}}},      // a piece without "+" gives no line
+        {"Attack+10%+3", {{"Attack", "+10%"}}},             // further parts are dropped
+        {"Attack+10%,Life+5%", {{"Attack", "+10%,Life"}}},  // an ordinary comma joins nothing
+        {"Attack\xEF\xBC\x8CLife+5%", {{"Life", "+5%"}}},   // a piece without "+" gives no line
     };
     for (const auto& c : cases) EXPECT_EQ(splitPropertyText(c.text), c.lines) << c.text;
 }
@@ -40,14 +40,14 @@ TEST(GeneralInfoTexts, TheChooserWindowMovesByBounces) {
         int start, total;
         std::optional<int> bottom, top;
     } cases[] = {
-        {1, 25, 7, std::nullopt},   // the last ten rows: (13 - 10) x 2 + 1
-        {7, 25, std::nullopt, 1},   // already showing the end; the top goes back to 1
+        {1, 25, 7, std::nullopt},             // the last ten rows: (13 - 10) x 2 + 1
+        {7, 25, std::nullopt, 1},             // already showing the end; the top goes back to 1
         {1, 20, std::nullopt, std::nullopt},  // 20 or fewer never page
         {1, 60, 11, std::nullopt},
         {11, 60, 21, 1},
         {21, 60, 31, 11},
-        {31, 60, 41, 21},           // 31 + 29 = 60 is not past the end yet
-        {41, 60, std::nullopt, 31}, // (30 - 10) x 2 + 1 = 41
+        {31, 60, 41, 21},            // 31 + 29 = 60 is not past the end yet
+        {41, 60, std::nullopt, 31},  // (30 - 10) x 2 + 1 = 41
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pageAtBottom(c.start, c.total), c.bottom) << c.start << " of " << c.total;
@@ -61,8 +61,8 @@ TEST_F(GeneralInfoTest, RecruitPricesForOneAndFiveFollowTodaysDraws) {
         int pay, count, draws;
         std::int64_t price;
     } cases[] = {
-        {1, 1, 0, 50}, {1, 5, 0, 500}, {1, 1, 5, 150}, {1, 5, 3, 125 + 4 * 150}, {1, 1, 99, 150},
-        {2, 1, 0, 100}, {2, 5, 0, 1000}, {2, 1, 4, 300},
+        {1, 1, 0, 50},   {1, 5, 0, 500}, {1, 1, 5, 150},  {1, 5, 3, 125 + 4 * 150},
+        {1, 1, 99, 150}, {2, 1, 0, 100}, {2, 5, 0, 1000}, {2, 1, 4, 300},
     };
     for (const auto& c : cases)
         EXPECT_EQ(recruitPrice(c.pay, c.count, c.draws), c.price) << c.pay << " " << c.count << " " << c.draws;
@@ -93,8 +93,8 @@ TEST_F(GeneralInfoTest, CodexEntriesAreOwnRowsMarkedByAnyForm) {
         ids.push_back(intField(&b, "id"));
         if (b.value("own", false)) owned.push_back(intField(&b, "id"));
     }
-    EXPECT_EQ(ids, (std::vector<std::int64_t>{500001, 500002, 500003, 500004, 500005, 100001, 100002, 200001,
-                                              200002, 300001, 300002, 400001, 400002}));
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{500001, 500002, 500003, 500004, 500005, 100001, 100002, 200001, 200002,
+                                              300001, 300002, 400001, 400002}));
     EXPECT_EQ(owned, (std::vector<std::int64_t>{500001, 300002}));
 }
 
@@ -108,8 +108,7 @@ TEST_F(GeneralInfoTest, UpgradeTargetsAndDecomposeYields) {
     EXPECT_EQ(out[0].num, "+5");
     EXPECT_EQ(out[0].icon, "material_1.png");
     EXPECT_EQ(out[0].quality, 2);
-    EXPECT_EQ(InfoHelper::getGeneralPropertiesDescription(500001),
-              (Lines{{"Attack", "+10%"}, {"Life", "+5%"}}));
+    EXPECT_EQ(InfoHelper::getGeneralPropertiesDescription(500001), (Lines{{"Attack", "+10%"}, {"Life", "+5%"}}));
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(GeneralScreensTest, ThePropertyCardForEachOpener) {
     ASSERT_EQ(ys.size(), 2u);
     EXPECT_FLOAT_EQ(ys[0] - ys[1], 30);
     card->setCannotOperate();
-    for (const char* b : {"btnLevelUp", "btnDecompose", "btnBattle", "btnShare"}) EXPECT_FALSE(card->child(b)->isVisible());
+    for (const char* b : {"btnLevelUp", "btnDecompose", "btnBattle", "btnShare"})
+        EXPECT_FALSE(card->child(b)->isVisible());
     card->removeFromParent();
 
     // Level-up of a general at the top of its chain: notice 1910, the card stays.
@@ -245,7 +246,8 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     EXPECT_TRUE(masked());
 
     // The answer: the slots fly for a second, then the output shows the new general and the slots are empty.
-    raise(svr::S2C_GENERAL_CARD_COMPOSED, {engine::Value(500003), engine::Value(1), engine::Value(40), engine::Value(0)});
+    raise(svr::S2C_GENERAL_CARD_COMPOSED,
+          {engine::Value(500003), engine::Value(1), engine::Value(40), engine::Value(0)});
     EXPECT_TRUE(adv->touchBlocked());
     const auto notices = LayerManager::notices().size();
     advance(1.05f);
@@ -310,7 +312,8 @@ TEST_F(GeneralScreensTest, TheChooserPagesByBounces) {
     EXPECT_EQ(chooser->windowStart(), 1);
     EXPECT_TRUE(chooser->ticked(0));  // a choice survives the window's moves
 
-    auto few = std::make_shared<PopupChooseGeneralBatch>(6, std::vector<AdvanceEntry>(offered.begin(), offered.begin() + 20), nullptr);
+    auto few = std::make_shared<PopupChooseGeneralBatch>(
+        6, std::vector<AdvanceEntry>(offered.begin(), offered.begin() + 20), nullptr);
     few->bounceBottom();
     EXPECT_EQ(few->windowStart(), 1);
 }
@@ -345,11 +348,13 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     EXPECT_FALSE(page->child<engine::ui::Button>("btnLevelUp")->isEnabled());
 
     // The answer goes on with the new general; at the top of the chain no target and no needs show.
-    raise(svr::S2C_GENERAL_CARD_STRENGTHENED, {engine::Value(500101), engine::Value(2), engine::Value(2), engine::Value(0)});
+    raise(svr::S2C_GENERAL_CARD_STRENGTHENED,
+          {engine::Value(500101), engine::Value(2), engine::Value(2), engine::Value(0)});
     EXPECT_EQ(page->shownGeneral(), 500101);
     EXPECT_EQ(lastNotice(), TT(9835).text());
     EXPECT_TRUE(page->child<engine::ui::Button>("btnLevelUp")->isEnabled());
-    raise(svr::S2C_GENERAL_CARD_STRENGTHENED, {engine::Value(500201), engine::Value(3), engine::Value(2), engine::Value(0)});
+    raise(svr::S2C_GENERAL_CARD_STRENGTHENED,
+          {engine::Value(500201), engine::Value(3), engine::Value(2), engine::Value(0)});
     EXPECT_FALSE(page->targetShown());
     EXPECT_TRUE(page->needs().empty());
     EXPECT_FALSE(page->child("needBox")->isVisible());
@@ -380,7 +385,8 @@ TEST_F(GeneralScreensTest, DecomposeCountsCardsUpToTheCapAndSendsByMode) {
                       korvane::TF(9845, {c.counted}).text());
         }
     }
-    EXPECT_FLOAT_EQ(std::make_shared<GeneralDecomposeLayer>(100001, false, 1)->panelGrowth(), 0);  // two outputs: one row
+    EXPECT_FLOAT_EQ(std::make_shared<GeneralDecomposeLayer>(100001, false, 1)->panelGrowth(),
+                    0);  // two outputs: one row
 
     card(500001, 1, Use::Secretary, 0, 2);
     card(500001, 2);
@@ -416,8 +422,8 @@ TEST_F(GeneralScreensTest, TheCodexRunsBackwardsFiltersByIdAndDimsTheUnowned) {
     auto book = openLayer<GeneralBookLayer>("GeneralBookLayer");
     Ids ids;
     for (const auto& e : book->shown()) ids.push_back(e.value("id", 0));
-    EXPECT_EQ(ids, (Ids{400002, 400001, 300002, 300001, 200002, 200001, 100002, 100001, 500005, 500004, 500003,
-                        500002, 500001}));
+    EXPECT_EQ(ids, (Ids{400002, 400001, 300002, 300001, 200002, 200001, 100002, 100001, 500005, 500004, 500003, 500002,
+                        500001}));
     EXPECT_EQ(book->list()->getItems().size(), 5u);  // 13 entries, three to a row
     EXPECT_EQ(book->list()->getItems().back()->getChildren().size(), 1u);
     EXPECT_FALSE(book->child("imgEmpty")->isVisible());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/MilitarySchool/GeneralPropertyLayer.h"
+#include "src/app/views/MilitarySchool/GeneralRecruitLayer.h"
 #include "src/app/views/MilitarySchool/MilitarySchoolLayer.h"
 #include "src/app/views/Popup11.h"
 #include "tests/src/app/views/MilitarySchool/SchoolFixture.h"
@@ -20,7 +22,8 @@ using Ids = std::vector<std::int64_t>;
 class MilitarySchoolLayerTest : public schooltest::SchoolTest {
 protected:
     std::shared_ptr<MilitarySchoolLayer> open(engine::Value args = engine::Value::record({})) {
-        school = std::dynamic_pointer_cast<MilitarySchoolLayer>(LayerManager::createLayer("MilitarySchoolLayer", view, args));
+        school = std::dynamic_pointer_cast<MilitarySchoolLayer>(
+            LayerManager::createLayer("MilitarySchoolLayer", view, args));
         EXPECT_NE(school, nullptr);
         advance(0.2f);
         return school;
@@ -55,12 +58,10 @@ TEST_F(MilitarySchoolLayerTest, BusyCountsFollowTheFreeRuleByUsageTroopAndSecret
         int secretary;
         bool busy;
     } cases[] = {
-        {Use::Troop, 0, 0, false},     // a troop usage without a troop is free
-        {Use::Free, 77, 0, false},     // usage Free wins over a troop
-        {Use::None, 0, 5, true},       // no usage record, with a secretary
-        {Use::Secretary, 0, 2, true},
-        {Use::None, 9, 0, true},
-        {Use::None, 0, 0, false},
+        {Use::Troop, 0, 0, false},  // a troop usage without a troop is free
+        {Use::Free, 77, 0, false},  // usage Free wins over a troop
+        {Use::None, 0, 5, true},    // no usage record, with a secretary
+        {Use::Secretary, 0, 2, true}, {Use::None, 9, 0, true}, {Use::None, 0, 0, false},
     };
     int instId = 0;
     int busy = 0;
@@ -92,15 +93,15 @@ TEST_F(MilitarySchoolLayerTest, RowsSortHighestIdFirstAndFollowTheCardEvents) {
     EXPECT_EQ(row(100001).count, 2);
 
     // A card moved onto a marching troop raises the busy count; leaving it lowers it again.
-    raise(svr::S2C_GENERAL_CARD_STATE_CHANGED, {engine::Value(100001), engine::Value(1), engine::Value(1),
-                                                engine::Value(5001)});
+    raise(svr::S2C_GENERAL_CARD_STATE_CHANGED,
+          {engine::Value(100001), engine::Value(1), engine::Value(1), engine::Value(5001)});
     EXPECT_EQ(row(100001).busy, 1);
     // A secretary placement alone leaves it until the rows are rebuilt.
-    raise(svr::S2C_GENERAL_CARD_STATE_CHANGED, {engine::Value(100001), engine::Value(1), engine::Value(9),
-                                                engine::Value(0)});
+    raise(svr::S2C_GENERAL_CARD_STATE_CHANGED,
+          {engine::Value(100001), engine::Value(1), engine::Value(9), engine::Value(0)});
     EXPECT_EQ(row(100001).busy, 1);
-    raise(svr::S2C_GENERAL_CARD_STATE_CHANGED, {engine::Value(100001), engine::Value(1), engine::Value(1),
-                                                engine::Value(0)});
+    raise(svr::S2C_GENERAL_CARD_STATE_CHANGED,
+          {engine::Value(100001), engine::Value(1), engine::Value(1), engine::Value(0)});
     EXPECT_EQ(row(100001).busy, 0);
     // A removal naming a troop never takes the busy count below 0.
     raise(svr::S2C_GENERAL_CARD_REMOVE, {engine::Value(100001), engine::Value(1), engine::Value(9), engine::Value(3)});
@@ -153,8 +154,8 @@ TEST_F(MilitarySchoolLayerTest, TheChooserHandsOverTheFirstFreeCardOrNothing) {
     card(300001, 4, Use::Secretary, 0, 1);
     engine::Value chosen = engine::Value(std::string("unset"));
     int calls = 0;
-    school = std::dynamic_pointer_cast<MilitarySchoolLayer>(LayerManager::showChooseGeneralLayer(
-        view, [&](const engine::Value& id) {
+    school = std::dynamic_pointer_cast<MilitarySchoolLayer>(
+        LayerManager::showChooseGeneralLayer(view, [&](const engine::Value& id) {
             chosen = id;
             ++calls;
         }));
@@ -206,6 +207,38 @@ TEST_F(MilitarySchoolLayerTest, OutsideTheChooserARowOpensTheCardForBatchDecompo
     popup->removeFromParent();
     tap(*school->child("btnDecompose"));
     EXPECT_EQ(lastNotice(), TT(1916).text());
+}
+
+}  // namespace
+
+namespace {
+
+using korvane::MilitarySchool::GeneralRecruitLayer;
+
+// The school's screen guide acts on the open screens by name.
+TEST_F(MilitarySchoolLayerTest, TheGuideTapsTheFirstRowAndRecruitsWithDiamonds) {
+    card(100001, 1);
+    card(500001, 2);
+    open();
+    korvane::GuideConfig::runAction("MilitarySchoolLayer_TouchFirstItem");
+    auto popup = cardPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->staticId(), 500001);
+    korvane::GuideConfig::runAction("MilitarySchool_ShutGeneralPropertyLayer");
+    EXPECT_EQ(cardPopup(), nullptr);
+
+    korvane::GuideConfig::runAction("MilitarySchoolLayer_OpenRecruit");
+    auto recruit = std::dynamic_pointer_cast<GeneralRecruitLayer>(LayerManager::live("GeneralRecruitLayer"));
+    ASSERT_NE(recruit, nullptr);
+    advance(0.1f);
+    korvane::GuideConfig::runAction("MilitarySchoolLayer_SelectPayWay");
+    EXPECT_EQ(recruit->payType(), 2);
+    korvane::GuideConfig::runAction("MilitarySchoolLayer_TouchRecruit");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sentValues(0), (std::vector<int>{2, 1}));
+    recruit->result()->setVisible(true);
+    korvane::GuideConfig::runAction("MilitarySchoolLayer_RemoveRecruitResult");
+    EXPECT_FALSE(recruit->result()->isVisible());
 }
 
 }  // namespace

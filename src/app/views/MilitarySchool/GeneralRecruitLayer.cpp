@@ -314,7 +314,12 @@ void GeneralRecruitLayer::tickParade() {
     const float distance = screen.width + 2 * kParadeMargin;
     poster->runAction(engine::Sequence::create(
         engine::MoveTo::create(distance / kParadeSpeed, {-kParadeMargin, kParadeY}), engine::RemoveSelf::create()));
-    addChild(poster, 1);
+    // Beside the layout's nodes, so that those raised above the parade stay above it.
+    if (auto root = getResourceNode()) {
+        root->addChild(poster, 1);
+    } else {
+        addChild(poster, 1);
+    }
 }
 
 void GeneralRecruitLayer::onButton(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/MilitarySchool/GeneralAdvancedLayer.h"
 #include "src/app/views/MilitarySchool/GeneralDecomposeLayer.h"
 #include "src/app/views/MilitarySchool/GeneralLevelUpLayer.h"
 #include "src/app/views/MilitarySchool/GeneralRecruitLayer.h"
@@ -132,6 +133,12 @@ TEST_F(MilitarySchoolE2ETest, TheSchoolsScreensDrawWithoutMissingPictures) {
     LayerManager::removeLayer("GeneralRecruitLayer");
     LayerManager::createLayer("GeneralAdvancedLayer");
     shoot("general_advance.png");
+    if (auto adv = std::dynamic_pointer_cast<korvane::MilitarySchool::GeneralAdvancedLayer>(
+            LayerManager::live("GeneralAdvancedLayer"))) {
+        adv->tapSlot(1);  // empties it
+        adv->tapSlot(1);  // the chooser for the cards in no slot
+        shoot("general_advance_chooser.png");
+    }
     LayerManager::removeLayer("GeneralAdvancedLayer");
     LayerManager::createLayer("GeneralLevelUpLayer", nullptr, engine::Value(500001));
     shoot("general_levelup.png");

@@ -91,6 +91,8 @@ void GeneralAdvancedLayer::onEnter() {
     globalDispatcher().addEventListener(svr::S2C_GENERAL_CARD_COMPOSED, &GeneralAdvancedLayer::onComposed, this);
     globalDispatcher().addEventListener(svr::S2C_ITEM_NUM_CHANGE, &GeneralAdvancedLayer::onItem, this);
     tab_ = 1;
+    for (int t = 1; t <= 4; ++t)
+        if (auto b = child<engine::ui::Button>("btnTab" + std::to_string(t))) b->setBright(t == tab_);
     buildLists();
     output_.reset();
     drawOutput();

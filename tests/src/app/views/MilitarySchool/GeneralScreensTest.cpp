@@ -228,8 +228,14 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     EXPECT_EQ(lastNotice(), TT(1902).text());
     EXPECT_TRUE(sent.empty());
 
+    EXPECT_TRUE(adv->child<engine::ui::Button>("btnTab1")->isBright());
+    EXPECT_FALSE(adv->child<engine::ui::Button>("btnTab4")->isBright());
+
     // Tab 4: six cards, 40 items needed, 25 held: 75 gold, named in the box; 74 gold refuses.
-    adv->selectTab(4);
+    tap(*adv->child("btnTab4"));
+    EXPECT_EQ(adv->tab(), 4);
+    EXPECT_TRUE(adv->child<engine::ui::Button>("btnTab4")->isBright());
+    EXPECT_FALSE(adv->child<engine::ui::Button>("btnTab1")->isBright());
     EXPECT_EQ(textOf(*adv, "labNeed"), "40/");
     tap(*adv->child("btnAdvance"));
     auto box = boxIn(*adv);

@@ -11,6 +11,7 @@
 #include "src/app/views/MilitarySchool/GeneralRecruitLayer.h"
 #include "src/app/views/MilitarySchool/GeneralView.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/ShareTo.h"
 #include "tests/src/app/views/MilitarySchool/SchoolFixture.h"
 
 namespace {
@@ -110,6 +111,22 @@ TEST_F(GeneralScreensTest, ThePropertyCardForEachOpener) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->batch());
     EXPECT_EQ(popup->cardCount(), 2);
+}
+
+TEST_F(GeneralScreensTest, SharingPutsTheBoxInAMaskThatGoesWhenItIsDone) {
+    auto card = std::dynamic_pointer_cast<GeneralPropertyLayer>(
+        LayerManager::createModal("GeneralPropertyLayer", engine::Value(500001)));
+    ASSERT_NE(card, nullptr);
+    tap(*card->child("btnShare"));
+    auto mask = view->getChildByName("shareMask");
+    ASSERT_NE(mask, nullptr);
+    std::shared_ptr<korvane::ShareTo> box;
+    for (const auto& c : mask->getChildren())
+        if (auto s = std::dynamic_pointer_cast<korvane::ShareTo>(c)) box = s;
+    ASSERT_NE(box, nullptr);
+    box->shareToGuild();  // outside a legion: nothing is sent, the box reports done
+    EXPECT_EQ(view->getChildByName("shareMask"), nullptr);
+    EXPECT_EQ(lastNotice(), TT(1841).text());
 }
 
 // ---- recruit ---------------------------------------------------------------------------------------------

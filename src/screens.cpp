@@ -26,7 +26,7 @@
 #include "src/app/views/Legoin/StandIns.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/StandIns.h"
-#include "src/app/views/MilitarySchool/StandIns.h"
+#include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/StandIns.h"
 #include "src/app/views/Parts/StandIns.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
@@ -172,12 +172,12 @@ void registerScreens() {
     L::add<FightPowerLayer>("FightPowerLayer", kStandIn);
     L::add<PopRename>("PopRename", kStandIn);
     // Generals
-    L::add<MilitarySchoolLayer>("MilitarySchoolLayer", kStandIn);
-    L::add<GeneralBookLayer>("GeneralBookLayer", kStandIn);
-    L::add<GeneralRecruitLayer>("GeneralRecruitLayer", kStandIn);
-    L::add<GeneralAdvancedLayer>("GeneralAdvancedLayer", kStandIn);
-    L::add<GeneralLevelUpLayer>("GeneralLevelUpLayer", kStandIn);
-    L::add<GeneralPropertyLayer>("GeneralPropertyLayer", kStandIn);
+    L::add<MilitarySchoolLayer>("MilitarySchoolLayer", "MilitarySchoolLayer.csb");
+    L::add<GeneralBookLayer>("GeneralBookLayer", "GeneralBookLayer.csb");
+    L::add<GeneralRecruitLayer>("GeneralRecruitLayer", "GeneralRecruitLayer.csb");
+    L::add<GeneralAdvancedLayer>("GeneralAdvancedLayer", "GeneralAdvancedLayer.csb");
+    L::add<GeneralLevelUpLayer>("GeneralLevelUpLayer", "GeneralLevelUpLayer.csb");
+    L::add<GeneralPropertyLayer>("GeneralPropertyLayer", "GeneralPropertyLayer.csb");
     // Tutorial
     L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kStandIn);
     // Tasks

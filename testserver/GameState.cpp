@@ -123,6 +123,25 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
         i.endMs = number(j, "endTime");
         s.itemJobs.push_back(i);
     }
+    if (c.contains("generalCards") && c["generalCards"].is_object()) {
+        const json& g = c["generalCards"];
+        if (g.contains("generalCards"))
+            for (const json& card : g["generalCards"]) {
+                GeneralCardState one;
+                one.staticId = static_cast<int>(number(card, "staticId"));
+                one.instId = static_cast<int>(number(card, "instId"));
+                one.level = static_cast<int>(number(card, "level"));
+                one.movingTroopUniqId = number(card, "movingTroopUniqId");
+                if (card.contains("generalUsage") && card["generalUsage"].is_object())
+                    one.usage = static_cast<int>(number(card["generalUsage"], "usage"));
+                one.secretaryBrief = static_cast<int>(number(card, "secretaryBrief"));
+                s.generalCards.push_back(one);
+            }
+        s.nextGeneralCardInstId = static_cast<int>(number(g, "nextGeneralCardInstId"));
+        s.todayDrawCardTimes = static_cast<int>(number(g, "todayDrawCardTimes"));
+    }
+    for (const GeneralCardState& card : s.generalCards)
+        s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
     return s;
 }
 
@@ -178,6 +197,11 @@ void PlayerState::applyTo(json& c) const {
         made.push_back(
             {{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
     c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
+    json cards = json::array();
+    for (const GeneralCardState& card : generalCards) cards.push_back(card.toJson());
+    c["generalCards"] = {{"generalCards", std::move(cards)},
+                         {"nextGeneralCardInstId", nextGeneralCardInstId},
+                         {"todayDrawCardTimes", todayDrawCardTimes}};
 }
 
 int PlayerState::tanks(int tankId) const {
@@ -199,6 +223,20 @@ std::int64_t PlayerState::itemCount(int itemId) const {
 void PlayerState::setItemCount(int itemId, std::int64_t count) {
     if (count <= 0) items.erase(itemId);
     else items[itemId] = count;
+}
+
+json GeneralCardState::toJson() const {
+    json card = {
+        {"staticId", staticId}, {"instId", instId}, {"level", level}, {"movingTroopUniqId", movingTroopUniqId}};
+    if (usage) card["generalUsage"] = {{"usage", *usage}};
+    if (secretaryBrief) card["secretaryBrief"] = secretaryBrief;
+    return card;
+}
+
+GeneralCardState* PlayerState::generalCard(int id) {
+    const auto it =
+        std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == id; });
+    return it == generalCards.end() ? nullptr : &*it;
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -281,6 +319,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerEquipment(t);
         registerShop(t);
         registerProduction(t);
+        registerGenerals(t);
         return t;
     }();
     return table;

@@ -66,6 +66,19 @@ struct ItemJobState {
     std::int64_t spentMaterial = 0, spentDiamond = 0;
 };
 
+struct GeneralCardState {
+    int staticId = 0;
+    int instId = 0;
+    int level = 1;
+    std::int64_t movingTroopUniqId = 0;
+    std::optional<int> usage;  // absent: no usage record
+    int secretaryBrief = 0;
+
+    // The free rule: usage Free wins; else free while with no troop and no secretary.
+    bool free() const { return usage == 0 || (movingTroopUniqId == 0 && secretaryBrief == 0); }
+    nlohmann::json toJson() const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -90,6 +103,10 @@ struct PlayerState {
     std::vector<TankJobState> tankJobs;
     std::vector<std::pair<int, int>> tanksAtBase;  // tank id, count
     std::vector<ItemJobState> itemJobs;
+    // Generals: the cards in the client's order, the next instance id and today's draws.
+    std::vector<GeneralCardState> generalCards;
+    int nextGeneralCardInstId = 1;
+    int todayDrawCardTimes = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -105,6 +122,7 @@ struct PlayerState {
     std::int64_t itemCount(int itemId) const;
     void setItemCount(int itemId, std::int64_t count);  // 0 or less drops the entry
     int tanks(int tankId) const;
+    GeneralCardState* generalCard(int instId);
 };
 
 // The client's sample data tables (res/config), read once.
@@ -163,5 +181,6 @@ void registerGuides(AreaHandlers& table);
 void registerEquipment(AreaHandlers& table);
 void registerShop(AreaHandlers& table);
 void registerProduction(AreaHandlers& table);
+void registerGenerals(AreaHandlers& table);
 
 }  // namespace testserver

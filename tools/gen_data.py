@@ -156,7 +156,8 @@ def tables(lang):
         item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0)
     for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
         item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)
-    item(9601, "Rename Card", "改名卡", 101, 3, "rename.png", bg=3)
+    item(9601, "General Seal", "将领印信", 101, 3, "general_seal.png", bg=4,
+         den="Used when generals advance.", dcn="将领进阶时使用。")
     item(9602, "Leadership Book", "统率书", 101, 3, "leadership.png", bg=3)
     item(9603, "Skill Book", "技能书", 101, 3, "skill.png", bg=4)
     item(99031, "Castle Token", "城堡令牌", 100, 3, "castle_token.png", bg=4, effect=1)
@@ -199,23 +200,39 @@ def tables(lang):
                         "figureAttackHit": -1 if k % 2 else k})
     t["FightEffects"] = effects
 
+    # Generals: one row per general and level. Level 1 is the general's codex row (photoId = its own id); each
+    # level names the next as upgradeTarget, the top level none. The leading digit of an id is the quality.
     gens = []
     gnames = [("Viktor", "维克托"), ("Mara", "玛拉"), ("Dorian", "多里安"), ("Selka", "赛尔卡"), ("Brann", "布兰"),
               ("Iris", "艾瑞丝"), ("Kade", "凯德"), ("Lysa", "莉莎"), ("Orin", "奥林"), ("Tessa", "泰莎"),
-              ("Rurik", "鲁里克"), ("Vela", "维拉")]
-    for k, (en, cn) in enumerate(gnames):
-        gid = 500001 + k
-        q = 2 + k % 5
+              ("Rurik", "鲁里克"), ("Vela", "维拉"), ("Hale", "黑尔")]
+    # The recruit parade's five stay quality 5; the others two of each quality 1 to 4.
+    families = [(500001 + k, 5) for k in range(5)] + [(q * 100000 + j, q) for q in range(1, 5) for j in (1, 2)]
+    pnames = [("Attack", "攻击"), ("Life", "生命"), ("Hit", "命中"), ("Dodge", "闪避"), ("Crit", "暴击"),
+              ("Crit defence", "抗暴")]
+    levels = 3
+    for k, ((en, cn), (base, q)) in enumerate(zip(gnames, families)):
         rtype = k % 5 + 1
-        gens.append({
-            "id": gid, "name": L(lang, en, cn), "icon": f"general_{gid}.png", "smallIcon": f"general_{gid}_s.png",
-            "bigIcon": f"general_{gid}_b.png", "quality": q, "level": 1, "FirstAttack": 10 * q, "photoId": k + 1,
-            "property": f"{k % 20 + 1}", "propertyDec": L(lang, f"Attack +{q * 2}%", f"攻击+{q * 2}%"),
-            "resourceType": rtype, "resourceAddition": round(0.02 * q, 2),
-            "resourceAdditionDesc": L(lang, f"{RES[rtype - 1][1]} yield +{2 * q}%", f"{RES[rtype - 1][2]}产量+{2 * q}%"),
-            "resourceAdditionLowDesc": L(lang, f"{RES[rtype - 1][1]} yield +{q}%", f"{RES[rtype - 1][2]}产量+{q}%"),
-            "skillName": L(lang, f"{en}'s Charge", f"{cn}冲锋"), "resolve": 10 * q, "upgradeNeed": 20 * q,
-            "upgradeTarget": gid + 100 if q < 6 else 0})
+        for lv in range(1, levels + 1):
+            gid = base + 100 * (lv - 1)
+            p1, p2 = pnames[k % 6], pnames[(k + 1) % 6]
+            v1, v2 = q * 2 + lv - 1, q + lv - 1
+            resolve = f"item:9501:{q},item:9502:{lv}" + (f",item:9503:{lv}" if q == 5 else "")
+            gens.append({
+                "id": gid, "name": L(lang, en, cn), "icon": f"general_{base}.png", "smallIcon": f"general_{base}_s.png",
+                "bigIcon": "" if q == 1 else f"general_{base}_b.png", "quality": q, "level": lv,
+                "FirstAttack": 10 * q + lv, "photoId": base,
+                "property": f"{k % 20 + 1}|{(k + 1) % 20 + 1}",
+                "propertyDec": L(lang, f"{p1[0]}+{v1}%，{p2[0]}+{v2}%", f"{p1[1]}+{v1}%，{p2[1]}+{v2}%"),
+                "resourceType": rtype, "resourceAddition": round(0.01 * (2 * q + lv - 1), 2),
+                "resourceAdditionDesc": L(lang, f"{RES[rtype - 1][1]} yield +{2 * q + lv - 1}% while with a secretary",
+                                          f"担任秘书时{RES[rtype - 1][2]}产量+{2 * q + lv - 1}%"),
+                "resourceAdditionLowDesc": L(lang, f"{RES[rtype - 1][1]} yield +{2 * q + lv - 1}%",
+                                             f"{RES[rtype - 1][2]}产量+{2 * q + lv - 1}%"),
+                "skillName": L(lang, f"{en}'s Charge", f"{cn}冲锋") if lv > 1 or q > 2 else "",
+                "resolve": resolve,
+                "upgradeNeed": "" if lv == levels else f"item:{9501 + k % 4}:{2 * lv},item:9601:{lv}",
+                "upgradeTarget": gid + 100 if lv < levels else ""})
     t["GeneralConfig"] = gens
     t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 50 * (k - 1)} for k in range(1, 6)]
     t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 25 * (k - 1)} for k in range(1, 6)]

@@ -2,10 +2,12 @@
 // what is granted, and requests it refuses (no answer at all).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include <google/protobuf/message.h>
@@ -388,6 +390,107 @@ TEST_F(GameStateTest, ShardsCombineIntoAnItemWhileThereIsRoom) {
     });
     EXPECT_TRUE(ask(svr::C2S_COMBINE_EQUIPMENT, &v).empty());  // the storage is full
     EXPECT_EQ(state().itemCount(9301), 8);
+// Generals are answered from the cards and the bag the state keeps, in the order the client relies on.
+class GeneralsArea : public ::testing::Test {
+protected:
+    using json = nlohmann::json;
+    void SetUp() override {
+        json cards = json::array();
+        for (const auto& [id, inst, usage, troop] : std::vector<std::tuple<int, int, int, int>>{
+                 {500001, 1, 1, 0}, {500002, 2, 2, 0}, {100001, 3, 0, 0}, {100001, 4, 0, 0}, {100002, 5, 0, 0},
+                 {100002, 6, 0, 0}, {100001, 7, 0, 0}, {100002, 8, 1, 5001}, {100001, 9, 0, 0}}) {
+            json card = {{"staticId", id}, {"instId", inst}, {"level", 1}, {"movingTroopUniqId", troop},
+                         {"generalUsage", {{"usage", usage}}}};
+            if (usage == 2) card["secretaryBrief"] = 1;
+            cards.push_back(card);
+        }
+        s = PlayerState::fromEnterGame(json{{"gold1", 480}, {"gold2", 40}, {"diamondres", 1000},
+                                            {"generalCards", {{"generalCards", cards}, {"nextGeneralCardInstId", 10},
+                                                              {"todayDrawCardTimes", 0}}},
+                                            {"items", {{"items", {{{"id", 9601}, {"num", 15}},
+                                                                  {{"id", 9501}, {"num", 6}}}}}}});
+    }
+    std::vector<std::string> run(const std::string& request, const json& body) {
+        const auto* handler = testserver::AreaHandlers::all().find(request);
+        EXPECT_NE(handler, nullptr);
+        testserver::Turn turn{s, 0, {}};
+        (*handler)(body, turn);
+        out = turn.out;
+        std::vector<std::string> names;
+        for (const auto& m : turn.out) names.push_back(m.message);
+        return names;
+    }
+    static json values(std::vector<int> v) { return json{{"values", v}}; }
+    int cardsOf(int staticId) const {
+        return static_cast<int>(std::count_if(s.generalCards.begin(), s.generalCards.end(),
+                                              [&](const auto& c) { return c.staticId == staticId; }));
+    }
+    PlayerState s;
+    std::vector<testserver::ScenarioMessage> out;
+};
+
+TEST_F(GeneralsArea, RecruitSpendsByTodaysDrawsAndGrantsEachCardBeforeTheResult) {
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(run("C2S_DRAW_GENERAL_CARD", values({1, 3})).empty());  // 1 or 5 only
+    EXPECT_EQ(run("C2S_DRAW_GENERAL_CARD", values({1, 5})),
+              (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
+                     "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
+                     "S2C_GENERAL_CARD_DRAWED"}));
+    EXPECT_EQ(s.gold(), 20);  // 50 + 75 + 100 + 125 + 150
+    EXPECT_EQ(s.todayDrawCardTimes, 5);
+    EXPECT_EQ(s.generalCards.size(), 14u);
+    EXPECT_EQ(out.back().body["todayDrawCardTimes"], 5);
+    EXPECT_EQ(out.back().body["generalCards"].size(), 5u);
+    EXPECT_EQ(out[2].body["instId"], 10);
+    // The next single draw costs the last gold row; diamond pays from the resources.
+    EXPECT_TRUE(run("C2S_DRAW_GENERAL_CARD", values({1, 1})).empty());
+    EXPECT_EQ(run("C2S_DRAW_GENERAL_CARD", values({2, 1})),
+              (Names{"S2C_RESOURCE_CHANGED", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_DRAWED"}));
+    EXPECT_EQ(s.diamond, 700);
+}
+
+TEST_F(GeneralsArea, LevelUpSpendsTheItemsAndTurnsTheCardIntoItsTarget) {
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(run("C2S_STRENGTHEN_GENERAL_CARD", values({2})).empty());  // with a secretary
+    EXPECT_EQ(run("C2S_STRENGTHEN_GENERAL_CARD", values({1})),
+              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_ITEM_NUM_CHANGE", "S2C_GENERAL_CARD_REMOVE", "S2C_GENERAL_CARD_ADD",
+                     "S2C_GENERAL_CARD_STRENGTHENED"}));
+    EXPECT_EQ(s.itemCount(9501), 4);
+    EXPECT_EQ(s.itemCount(9601), 14);
+    EXPECT_EQ(s.generalCard(1)->staticId, 500101);
+    EXPECT_EQ(out.back().body["staticId"], 500101);
+    run("C2S_STRENGTHEN_GENERAL_CARD", values({1}));
+    EXPECT_EQ(s.generalCard(1)->staticId, 500201);
+    EXPECT_TRUE(run("C2S_STRENGTHEN_GENERAL_CARD", values({1})).empty());  // the top of the chain
+}
+
+TEST_F(GeneralsArea, AdvanceTakesSixFreeCardsOfOneQualityAndTheComposeItems) {
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(run("C2S_COMBINE_GENERAL_CARD", values({3, 4, 5, 6, 7, 8})).empty());  // 8 is on a troop
+    EXPECT_TRUE(run("C2S_COMBINE_GENERAL_CARD", values({1, 4, 5, 6, 7, 9})).empty());  // 1 is of quality 5
+    EXPECT_EQ(run("C2S_COMBINE_GENERAL_CARD", values({3, 4, 5, 6, 7, 9})),
+              (Names{"S2C_GENERAL_CARD_BATCH_REMOVE", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_COMPOSED"}));
+    EXPECT_EQ(s.itemCount(9601), 15);  // quality 1 needs none
+    EXPECT_EQ(s.generalCards.size(), 4u);
+    EXPECT_EQ(s.generalCards.back().staticId / 100000, 2);
+}
+
+TEST_F(GeneralsArea, DecomposeSingleAndByGeneralGrantTheYield) {
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(run("C2S_DECOMPOSE_GENERAL_CARD", values({0, 8})).empty());  // busy
+    // 100001: one gear and one alloy a card.
+    EXPECT_EQ(run("C2S_DECOMPOSE_GENERAL_CARD", values({0, 3})),
+              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_ITEM_NUM_CHANGE", "S2C_GENERAL_CARD_REMOVE"}));
+    EXPECT_EQ(s.itemCount(9501), 7);
+    EXPECT_EQ(s.itemCount(9502), 1);
+    EXPECT_EQ(run("C2S_DECOMPOSE_GENERAL_CARD", values({2, 100002})),
+              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_ITEM_NUM_CHANGE", "S2C_GENERAL_CARD_BATCH_REMOVE"}));
+    EXPECT_EQ(out.back().body["values"], json({5, 6}));  // 8 is busy and stays
+    EXPECT_EQ(cardsOf(100002), 1);
+    EXPECT_EQ(s.itemCount(9502), 3);
+    json record;
+    s.applyTo(record);
+    EXPECT_EQ(record["generalCards"]["generalCards"].size(), s.generalCards.size());
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ def _table_values(res, table, column):
             doc = json.load(f)
         rows = doc.get(table, []) if isinstance(doc, dict) else doc
         for r in rows if isinstance(rows, list) else []:
-            if isinstance(r, dict) and column in r:
+            # An empty picture name (a general without a poster) names no picture.
+            if isinstance(r, dict) and column in r and r[column] != "":
                 values.append(r[column])
     return values
 

@@ -132,7 +132,8 @@ public:
     // The box for paying gold for an upgrade: text 9873 (full price struck grey, the price green, the VIP
     // level red) when the VIP price is lower, else text 9872 with the price. The caller sets the confirm.
     static std::shared_ptr<ViewBase> createBuildingUpgradeVipDiscountModal(int fullPrice, int discountedPrice);
-    // Opens MilitarySchoolLayer to pick a general; the callback gets the chosen one. `args` narrows the offer
+    // Opens MilitarySchoolLayer to pick a general; the callback gets the instance id of a free card of the
+    // general picked, or null. `args` narrows the offer
     // (a secretary passes {resourceType}); empty offers every general.
     static std::shared_ptr<ViewBase> showChooseGeneralLayer(engine::NodePtr target,
                                                            std::function<void(const engine::Value&)> callback,

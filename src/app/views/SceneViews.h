@@ -39,8 +39,9 @@ class GeneralChooser {
 public:
     virtual ~GeneralChooser() = default;
     virtual void setStateInChoosingGeneral() = 0;
-    // Called with the chosen general's record.
-    virtual void addSetBattleGeneralCallback(std::function<void(const engine::Value& general)> callback) = 0;
+    // Called with the instance id of the first free card of the general picked, or null when none is free.
+    // The caller looks the card's level up itself and closes the school.
+    virtual void addSetBattleGeneralCallback(std::function<void(const engine::Value& instId)> callback) = 0;
 };
 
 }  // namespace korvane

@@ -7,6 +7,8 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/MilitarySchool/GeneralRecruitLayer.h"
+#include "src/app/views/MilitarySchool/MilitarySchoolLayer.h"
 #include "src/app/views/StandInScreen.h"
 #include "src/model/Player.h"
 
@@ -70,6 +72,10 @@ void showOutSideArea(float across) {
     gw->outSideLayer->scroll().jumpToPercentBothDirection({across, 0});
 }
 
+std::shared_ptr<MilitarySchool::GeneralRecruitLayer> recruitScreen() {
+    return std::dynamic_pointer_cast<MilitarySchool::GeneralRecruitLayer>(liveScreen("GeneralRecruitLayer"));
+}
+
 void openWhileOpen(const std::string& open, const std::string& name) {
     if (liveScreen(open)) LayerManager::createLayer(name);
 }
@@ -103,6 +109,26 @@ const std::map<std::string, std::function<void()>, std::less<>>& actions() {
         {"MilitarySchoolLayer_OpenRecruit", [] { openWhileOpen("MilitarySchoolLayer", "GeneralRecruitLayer"); }},
         {"MilitarySchoolLayer_ExitRecruit", [] { LayerManager::removeLayer("GeneralRecruitLayer"); }},
         {"MilitarySchoolLayer_TouchShowAll", [] { turnTo("MilitarySchoolLayer", 1); }},
+        {"MilitarySchoolLayer_SelectPayWay",
+         [] {
+             if (auto r = recruitScreen()) r->guideSetCheckBox2();
+         }},
+        {"MilitarySchoolLayer_TouchRecruit",
+         [] {
+             if (auto r = recruitScreen()) r->recruit(1);
+         }},
+        {"MilitarySchoolLayer_RemoveRecruitResult",
+         [] {
+             if (auto r = liveScreen("GeneralRecruitLayer"))
+                 if (auto panel = r->getChildByName("RecruitResult")) panel->setVisible(false);
+         }},
+        {"MilitarySchoolLayer_TouchFirstItem",
+         [] {
+             auto school =
+                 std::dynamic_pointer_cast<MilitarySchool::MilitarySchoolLayer>(liveScreen("MilitarySchoolLayer"));
+             if (!school || !school->list() || school->list()->getItems().empty()) return;
+             school->touchRow(school->list()->getItem(0), engine::ui::TouchEventType::Ended);
+         }},
         {"MilitarySchool_ShutGeneralPropertyLayer",
          [] {
              if (auto view = LayerManager::getCurrentScene())

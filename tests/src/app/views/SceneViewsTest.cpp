@@ -1,9 +1,12 @@
 // Game-world view switching, the battle root, the guide node and the start-up popup queue.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/MilitarySchool/StandIns.h"
+#include "src/app/views/SceneViews.h"
+#include "src/app/views/StandInScreen.h"
 #include "src/app/views/ViewHooks.h"
 #include "engine/platform/UserDefault.h"
 #include "proto/ExternalCommonProtocol.pb.h"
@@ -17,6 +20,24 @@ using korvane::LayerManager;
 using korvane::PopChain;
 using korvane::SceneType;
 using Names = std::vector<std::string>;
+
+// The registry's side of choosing a general, without the school: records the choosing state and plays the
+// pick of a card.
+class ChooserStandIn : public korvane::StandInScreen, public korvane::GeneralChooser {
+public:
+    explicit ChooserStandIn(const engine::Value& args) : StandInScreen("MilitarySchoolLayer", args) {}
+    void setStateInChoosingGeneral() override { choosing = true; }
+    void addSetBattleGeneralCallback(std::function<void(const engine::Value&)> callback) override {
+        onChosen = std::move(callback);
+    }
+    void choose(const engine::Value& instId) {
+        if (onChosen) onChosen(instId);
+    }
+    bool choosing = false;
+
+private:
+    std::function<void(const engine::Value&)> onChosen;
+};
 
 class SceneViewsTest : public viewstest::ViewsTest {
 protected:
@@ -74,13 +95,18 @@ TEST_F(SceneViewsTest, ANewGameWorldStartsWithoutARecordedView) {
 }
 
 TEST_F(SceneViewsTest, GeneralChoiceAndScreenBoundary) {
+    LayerManager::add<ChooserStandIn>("MilitarySchoolLayer", "StandInScreen.csb");
     engine::Value chosen;
-    auto school = LayerManager::showChooseGeneralLayer(view, [&](const engine::Value& g) { chosen = g; });
-    auto chooser = std::dynamic_pointer_cast<korvane::MilitarySchoolLayer>(school);
+    auto school = LayerManager::showChooseGeneralLayer(view, [&](const engine::Value& id) { chosen = id; },
+                                                       engine::Value::record({{"resourceType", 3}}));
+    auto chooser = std::dynamic_pointer_cast<ChooserStandIn>(school);
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->choosing);
-    chooser->choose(engine::Value::record({{"id", 500005}}));
-    EXPECT_EQ(chosen["id"].asInt(), 500005);
+    EXPECT_EQ(chooser->args()["resourceType"].asInt(), 3);
+    chooser->choose(engine::Value(7));
+    EXPECT_EQ(chosen.asInt(), 7);
+    chooser->choose(engine::Value());
+    EXPECT_TRUE(chosen.isNull());
     EXPECT_EQ(school->getParent(), view.get());
 
     world->worldGround->mapBackground->setPosition(-100, -200);

@@ -256,7 +256,7 @@ TEST_F(GainKinds, EachEventShowsItsTip) {
     };
     const Case cases[] = {
         {"item gained", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(true)); },
-         {{Kind::Item, "rename.png", 2, itemBg(3)}}},
+         {{Kind::Item, "general_seal.png", 2, itemBg(4)}}},
         {"item without the reminder", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value()); }, {}},
         {"item with reminder off", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(false)); },
          {}},
@@ -281,8 +281,8 @@ TEST_F(GainKinds, EachEventShowsItsTip) {
          {{Kind::Tank, "tank_101.png", 0, itemBg(2)}}},
         {"VIP up", [] { raiseWith(svr::S2C_VIP_CHANGE, vip(3), I{1}); }, {{Kind::Vip, "", 1, ""}}},
         {"VIP unchanged", [] { raiseWith(svr::S2C_VIP_CHANGE, vip(3), I{0}); }, {}},
-        {"general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 500001, 3, 77, I{0}, engine::Value()); },
-         {{Kind::General, "general_500001.png", 1, "generalQuality2.png"}}},
+        {"general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 200001, 3, 77, I{0}, engine::Value()); },
+         {{Kind::General, "general_200001.png", 1, "generalQuality2.png"}}},
         {"unknown general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 1, 3, 77, I{0}, engine::Value()); }, {}},
         {"legion mail, second list",
          [] {

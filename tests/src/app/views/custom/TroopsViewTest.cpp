@@ -146,8 +146,8 @@ TEST_F(TroopsViewTest, HiddenViewLeavesTheTouchToWhatIsBelow) {
 }
 
 TEST_F(TroopsViewTest, GeneralQualityTwoShowsFrameThree) {
-    troops->showGeneral(500001);
-    EXPECT_EQ(troops->getShowingGeneralStaticId(), 500001);
+    troops->showGeneral(200001);
+    EXPECT_EQ(troops->getShowingGeneralStaticId(), 200001);
     auto card = troops->getChildByName("general");
     auto frame = std::dynamic_pointer_cast<engine::ui::ImageView>(card->getChildByName("qualityBg"));
     EXPECT_EQ(frame->getImage(), "generalQualityFrame3.png");

@@ -147,6 +147,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerMail(t);
         return t;
     }();
     return table;

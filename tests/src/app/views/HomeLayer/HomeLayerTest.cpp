@@ -190,7 +190,7 @@ TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
 TEST_F(HomeLayerTest, TouchesReachTheControls) {
     auto h = open();
     tap(*h->child("btnMail"));
-    EXPECT_NE(standIn("MailLayer"), nullptr);
+    EXPECT_NE(LayerManager::live("MailLayer"), nullptr);
     EXPECT_EQ(hudSounds.back(), "click");
     LayerManager::removeAllLayers();
     tap(*h->child("btnWarehouse"));

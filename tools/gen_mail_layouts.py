@@ -65,12 +65,13 @@ def mail_layer():
            "backgroundImage": "popupBg.png", "backgroundImageSource": "frame", "backgroundScale9": True,
            "children": [
                image("imgMail", (60, 55), "envelope_fold.png"),
-               text("labTitle", (120, 75), 24, anchor=(0, 0.5)),
-               text("labSub", (120, 30), 20, (170, 190, 210), anchor=(0, 0.5)),
-               text("labTime", (300, 30), 18, (170, 190, 210), anchor=(0, 0.5)),
-               button("btnInfo", (545, 55), (80, 56), "btnBlue.png", title=False),
+               text("labTitle", (120, 100), 24, anchor=(0, 1)),
+               text("labSub", (120, 24), 20, (170, 190, 210), anchor=(0, 0.5)),
+               text("labTime", (300, 24), 18, (170, 190, 210), anchor=(0, 0.5)),
+               button("btnInfo", (545, 55), (80, 56), "btnBlue.png", title=False,
+                      children=[image("imgRead", (40, 28), "mailRead.png")]),
            ]}
-    tabs = [button(f"btnLab{k}", (120 + 200 * (k - 1), 810), (190, 64), "button2.png", scale9=False)
+    tabs = [button(f"btnLab{k}", (120 + 200 * (k - 1), 810), (160, 60), "button2.png", scale9=False)
             for k in (1, 2, 3)]
     children = tabs + [
         text("textTotal", (30, 750), 22, anchor=(0, 0.5)),
@@ -89,7 +90,7 @@ def mail_layer():
 
 def mail_check_layer():
     children = [
-        image("imgPaper", (320, 470), "popupBg.png", (600, 760)),
+        image("imgPaper", (320, 490), "popupBg.png", (600, 720)),
         text("textSender", (40, 800), 24, (170, 190, 210), anchor=(0, 0.5)),
         text("labFrom", (170, 800), 24, anchor=(0, 0.5)),
         text("textSubject", (40, 750), 24, (170, 190, 210), anchor=(0, 0.5)),
@@ -97,7 +98,8 @@ def mail_check_layer():
         text("labContent", (40, 700), 24, anchor=(0, 1)),
         button("btnReply", (110, 60), (180, 64)),
         button("btnDelete", (320, 60), (180, 64), "btnBlue.png"),
-        button("btnContact", (530, 60), (180, 64), "btnBlue.png", title=False),
+        button("btnContact", (530, 60), (180, 64), "btnBlue.png", title=False,
+               children=[image("imgContact", (90, 32), "mailContact.png")]),
         button("btnBeatBack", (530, 140), (180, 64)),
     ]
     return screen("MailCheckLayer", "The reader of one plain mail: sender, subject, text, reply and delete.",
@@ -149,8 +151,9 @@ def mail_choose_contacts():
                image("icon", (120, 40), "small_1.png", size=None, scale=0.6),
                text("name", (170, 40), 24, anchor=(0, 0.5)),
            ]}
-    tabs = [button(n, (95 + 150 * k, 700), (140, 60), "button2.png", scale9=False)
+    tabs = [button(n, (95 + 140 * k, 700), (134, 60), "button2.png", titleFitWidth=124)
             for k, n in enumerate(["btnCorps", "btnRecent", "btnCollection", "btnFriend"])]
+    tabs[3]["children"] = [image("imgFriend", (67, 30), "mailFriends.png")]
     children = [
         {"kind": "Panel", "name": "shade", "size": [640, 960], "anchor": [0, 0], "backgroundColor": [0, 0, 0, 160],
          "touch": {"enabled": True, "swallow": True}, "layout": FILL},

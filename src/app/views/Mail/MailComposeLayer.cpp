@@ -72,8 +72,10 @@ void MailChooseContacts::onExit() {
 void MailChooseContacts::showTab(int tab) {
     tab_ = tab;
     showRows({});
+    // Four tabs share the picker's width: they keep the layout's size.
+    static const std::vector<std::string> fixed{"btnCorps", "btnRecent", "btnCollection", "btnFriend"};
     if (tab >= kCorps && static_cast<std::size_t>(tab) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(tab - 1)], tabs_);
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(tab - 1)], tabs_, {}, fixed);
     if (tab == kCorps) {
         const auto& c = Player::instance().charInfo;
         if (c && c->guildid() > 0) {

@@ -188,9 +188,10 @@ TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
 }
 
 TEST_F(HomeLayerTest, TouchesReachTheControls) {
+    useStandInMailbox();  // the mailbox's list requests would leave their mask over the controls
     auto h = open();
     tap(*h->child("btnMail"));
-    EXPECT_NE(LayerManager::live("MailLayer"), nullptr);
+    EXPECT_NE(standIn("MailLayer"), nullptr);
     EXPECT_EQ(hudSounds.back(), "click");
     LayerManager::removeAllLayers();
     tap(*h->child("btnWarehouse"));

@@ -123,8 +123,8 @@ def mail_attachment_layer():
 def field(name, pos, size):
     return {"kind": "Image", "name": name + "Bg", "image": "inputBg.png", "imageSource": "frame", "scale9": True,
             "size": list(size), "position": list(pos), "children": [
-                {"kind": "TextField", "name": name, "placeholder": "", "fontSize": 24, "box": [size[0] - 20, size[1] - 16],
-                 "position": [size[0] / 2, size[1] / 2], "placeholderColor": [150, 160, 170]}]}
+                {"kind": "TextField", "name": name, "placeholder": "", "fontSize": 24,
+                 "box": [size[0] - 20, size[1] - 16], "position": [size[0] / 2, size[1] / 2], "placeholderColor": [150, 160, 170]}]}
 
 
 def mail_compose():

@@ -157,7 +157,8 @@ TEST_F(MailE2ETest, ReadClaimDeleteAndSendAreKeptByTheServer) {
     ASSERT_TRUE(frames([] { return LayerManager::live("MailAttachmentLayer") != nullptr; }));
     seconds(0.4f);
     EXPECT_EQ(mail(3001)->value("status", -1), 1);
-    auto attachment = std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(LayerManager::live("MailAttachmentLayer"));
+    auto attachment =
+        std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(LayerManager::live("MailAttachmentLayer"));
     EXPECT_EQ(attachment->cards().size(), 6u);
     const auto goldBefore = server->game().playerState(passport())->gold2;
     tap(*attachment->child("btnGetAtt"));

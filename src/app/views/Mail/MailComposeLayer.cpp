@@ -103,7 +103,8 @@ void MailChooseContacts::showRows(std::vector<InfoHelper::Contact> rows) {
             icon->loadTexture(rows_[i].icon, engine::ui::ImageSource::Frame);
         if (auto box = under<engine::ui::CheckBox>(*row, "checkBox")) {
             box->setSelected(false);
-            box->addEventListener([](engine::ui::CheckBox*, engine::ui::CheckBox::EventType) { playSoundByName("click"); });
+            box->addEventListener(
+                [](engine::ui::CheckBox*, engine::ui::CheckBox::EventType) { playSoundByName("click"); });
         }
     }
 }

@@ -206,7 +206,8 @@ TEST_F(MailPickerTest, TabsListLegionRecentAndBookmarkedPlayers) {
     fav(1, "Iron Mine", 0);
     fav(100, "Mira", 9);
     feed(svr::S2C_FAVORITE_LIST, favs);
-    EXPECT_EQ(p->rows(), (std::vector<korvane::InfoHelper::Contact>{{"Kestrel", "small_3.png"}, {"Mira", "small_0.png"}}));
+    EXPECT_EQ(p->rows(),
+              (std::vector<korvane::InfoHelper::Contact>{{"Kestrel", "small_3.png"}, {"Mira", "small_0.png"}}));
 
     // The legion tab leaves the player out.
     korvane::Player::instance().charInfo->set_guildid(4);

@@ -116,7 +116,8 @@ TEST_F(MailReadersTest, RecentContactsAreKeptPerServerOfTheAccount) {
     // The file stays inside the writable folder whatever the user id holds.
     const std::string file = korvane::UtilTools::mailContactsFileName();
     EXPECT_EQ(file.find('/'), std::string::npos);
-    EXPECT_TRUE(engine::FileUtils::instance().isFileExist(engine::FileUtils::instance().getWritablePath() + "/" + file));
+    auto& files = engine::FileUtils::instance();
+    EXPECT_TRUE(files.isFileExist(files.getWritablePath() + "/" + file));
     select(8);
     EXPECT_TRUE(IH::getHistoryContacts().empty());
     IH::addNewHistoryContacts({{"Brannoc", "small_1.png"}});

@@ -25,6 +25,10 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/StandIns.h"
 #include "src/app/views/LittleHelper/StandIns.h"
+#include "src/app/views/Mail/MailAttachmentLayer.h"
+#include "src/app/views/Mail/MailCheckLayer.h"
+#include "src/app/views/Mail/MailComposeLayer.h"
+#include "src/app/views/Mail/MailLayer.h"
 #include "src/app/views/Mail/StandIns.h"
 #include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/StandIns.h"
@@ -187,12 +191,12 @@ void registerScreens() {
     // Little helper
     L::add<PopupLittleHelper>("PopupLittleHelper", kStandIn);
     // Mail and reports
-    L::add<MailLayer>("MailLayer", kStandIn);
-    L::add<MailCheckLayer>("MailCheckLayer", kStandIn);
+    L::add<MailLayer>("MailLayer", "MailLayer.csb");
+    L::add<MailCheckLayer>("MailCheckLayer", "MailCheckLayer.csb");
     L::add<MailReportLayer>("MailReportLayer", kStandIn);
-    L::add<MailAttachmentLayer>("MailAttachmentLayer", kStandIn);
+    L::add<MailAttachmentLayer>("MailAttachmentLayer", "MailAttachmentLayer.csb");
     L::add<MailSpyReportLayer>("MailSpyReportLayer", kStandIn);
-    L::add<MailComposeLayer>("MailComposeLayer", kStandIn);
+    L::add<MailComposeLayer>("MailComposeLayer", "MailCompose.csb");
     L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer", kStandIn);
     L::add<CommonReportLayer>("CommonReportLayer", kStandIn);
     // Chat

@@ -170,11 +170,21 @@ struct GameServer::Impl {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
+        json mailbox;
+        {
+            std::lock_guard lock(mutex);
+            mailbox = scenario.mailbox;
+        }
+        if (!mailbox.is_null()) substituteScenarioBody(mailbox, account);
         {
             std::lock_guard lock(gamesMutex);
             auto [it, fresh] = games.try_emplace(account.passport);
-            if (fresh) it->second.state = PlayerState::fromEnterGame(record);
-            else it->second.state.applyTo(record);
+            if (fresh) {
+                it->second.state = PlayerState::fromEnterGame(record);
+                seedMail(it->second.state, mailbox, record);
+            } else {
+                it->second.state.applyTo(record);
+            }
         }
         armTimer(account.passport);
         return m;

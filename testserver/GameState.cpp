@@ -320,6 +320,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerShop(t);
         registerProduction(t);
         registerGenerals(t);
+        registerMail(t);
         return t;
     }();
     return table;

@@ -79,6 +79,19 @@ struct GeneralCardState {
     nlohmann::json toJson() const;
 };
 
+// The account's mailbox (testserver/areas/Mail.cpp), seeded from the scenario's "mailbox" record.
+struct MailState {
+    std::vector<nlohmann::json> mails;      // {mailId, type, subtype, status, time, extraParam1, extraParam2, content}
+    std::vector<nlohmann::json> players;    // the other players a name search finds: {playerId, name, level, photo}
+    std::vector<nlohmann::json> favorites;  // map bookmarks in MapFavoriteProto's JSON form
+    std::vector<nlohmann::json> sent;       // every mail the player sent: {title, description, receipts}
+    std::map<int, std::vector<nlohmann::json>> delivered;  // mails sent to other players, by player id
+    int cid = 0;
+    std::string name;
+    std::int64_t energy = 0, exp = 0;
+    std::int64_t nextId = 1;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -107,6 +120,7 @@ struct PlayerState {
     std::vector<GeneralCardState> generalCards;
     int nextGeneralCardInstId = 1;
     int todayDrawCardTimes = 0;
+    MailState mail;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -182,5 +196,9 @@ void registerEquipment(AreaHandlers& table);
 void registerShop(AreaHandlers& table);
 void registerProduction(AreaHandlers& table);
 void registerGenerals(AreaHandlers& table);
+void registerMail(AreaHandlers& table);
+// A new account's mailbox from the scenario's "mailbox" record (placeholders already filled) and the
+// enter-game record.
+void seedMail(PlayerState& state, const nlohmann::json& mailbox, const nlohmann::json& enterGameChar);
 
 }  // namespace testserver

@@ -102,6 +102,10 @@ Scenario Scenario::parse(const json& doc) {
         if (push.afterMs < 0 || push.everyMs < 0) throw std::runtime_error("scenario: negative push time");
         s.push.push_back(std::move(push));
     }
+    if (doc.contains("mailbox")) {
+        if (!doc["mailbox"].is_object()) throw std::runtime_error("scenario: the mailbox is not an object");
+        s.mailbox = doc["mailbox"];
+    }
     return s;
 }
 

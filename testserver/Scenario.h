@@ -10,7 +10,8 @@
 //     "C2S_CREATECHAR": [{"action": "createCharacter", "reply": [...]}]
 //   },
 //   "push": [{"message": "S2C_REALTIME", "afterMs": 0, "everyMs": 30000}],
-//   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}}
+//   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}},
+//   "mailbox": {"mails": [...], "players": [...], "favorites": [...]}
 // }
 //
 // A reply or push entry {"template": "enterGame"} stands for that message of "templates".
@@ -52,6 +53,7 @@ struct ScenarioPush {
 struct Scenario {
     std::map<std::string, std::vector<ScenarioRule>> requests;
     std::vector<ScenarioPush> push;
+    nlohmann::json mailbox;  // "mailbox": a new account's mail (testserver/areas/Mail.cpp); null for none
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

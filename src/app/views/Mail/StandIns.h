@@ -4,12 +4,8 @@
 
 namespace korvane {
 
-using MailLayer = StandIn<"MailLayer">;
-using MailCheckLayer = StandIn<"MailCheckLayer">;
 using MailReportLayer = StandIn<"MailReportLayer">;
-using MailAttachmentLayer = StandIn<"MailAttachmentLayer">;
 using MailSpyReportLayer = StandIn<"MailSpyReportLayer">;
-using MailComposeLayer = StandIn<"MailComposeLayer">;
 using MailPVPBattleReportLayer = StandIn<"MailPVPBattleReportLayer">;
 using CommonReportLayer = StandIn<"CommonReportLayer">;
 

@@ -20,6 +20,10 @@ using Names = std::vector<std::string>;
 
 class LayerManagerTest : public viewstest::ViewsTest {
 protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        useStandInMailbox();
+    }
     // The registry's own bookkeeping, seen through a container that records its hooks.
     static void useStandInGameWorld() { LayerManager::add<korvane::StandIn<"GameWorldLayer">>("GameWorldLayer", "StandInScreen.csb"); }
 };

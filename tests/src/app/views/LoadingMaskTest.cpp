@@ -16,6 +16,10 @@ using korvane::LoadingLayer;
 
 class LoadingMaskTest : public viewstest::ViewsTest {
 protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        useStandInMailbox();
+    }
     int prompts() {
         int n = 0;
         for (const auto& c : scene().getChildren()) n += c->getName() == "ReconnectPop";

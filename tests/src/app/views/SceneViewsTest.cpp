@@ -43,6 +43,7 @@ class SceneViewsTest : public viewstest::ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
+        useStandInMailbox();
         world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::createLayer("GameWorldLayer", view));
         auto& hooks = korvane::ViewHooks::instance();
         hooks.startMusicTimer = [this] { music.push_back("start"); };

@@ -27,6 +27,10 @@ using korvane::ViewsHelper;
 
 class ViewHelpersTest : public viewstest::ViewsTest {
 protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        useStandInMailbox();
+    }
     // A layout of our own in front of the shipped ones.
     void writeLayout(const std::string& name, const std::string& rootJson) {
         files.write("layouts/" + name + ".json", "{\"version\": 1, \"root\": " + rootJson + "}");

@@ -34,6 +34,11 @@ protected:
     static void tapAt(engine::Vec2 screenPoint);
     // The English sample data tables on the search path, with the keys built at start-up.
     static void useSampleTables();
+    // The registry's own tests open "MailLayer" as a plain screen: a recording stand-in in place of the
+    // mailbox, which asks the server for its lists under a mask.
+    static void useStandInMailbox() {
+        korvane::LayerManager::add<korvane::StandIn<"MailLayer">>("MailLayer", "StandInScreen.csb");
+    }
 
     std::shared_ptr<engine::ManualClock> clock;
     std::unique_ptr<testsupport::TempDir> writable;  // the key-value store of this test only

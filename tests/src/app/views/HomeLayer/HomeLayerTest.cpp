@@ -189,6 +189,7 @@ TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
 }
 
 TEST_F(HomeLayerTest, TouchesReachTheControls) {
+    useStandInMailbox();  // the mailbox's list requests would leave their mask over the controls
     auto h = open();
     tap(*h->child("btnMail"));
     EXPECT_NE(standIn("MailLayer"), nullptr);

@@ -1,0 +1,116 @@
+// The test server's mailbox, handler by handler on a player's state seeded from the default scenario: counts
+// ahead of each list, reading marks read, an attachment granted once, deletion that keeps what waits to be
+// claimed, the name search, and sending with its refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testserver/GameState.h"
+#include "testserver/Scenario.h"
+
+namespace {
+
+using nlohmann::json;
+using testserver::PlayerState;
+using testserver::Turn;
+
+class MailStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        json mailbox = testserver::Scenario::load(testserver::Scenario::defaultFile()).mailbox;
+        ASSERT_TRUE(mailbox.is_object());
+        testserver::substituteScenarioBody(mailbox, std::nullopt);
+        testserver::seedMail(s, mailbox, json{{"cid", 77}, {"name", "Steel"}, {"energy", 5}});
+        s.gold2 = 10;
+    }
+    std::vector<testserver::ScenarioMessage> ask(const std::string& request, const json& body) {
+        const auto* handler = testserver::AreaHandlers::all().find(request);
+        EXPECT_NE(handler, nullptr) << request;
+        Turn turn{s, 1'000, {}};
+        if (handler) (*handler)(body, turn);
+        return turn.out;
+    }
+    static std::vector<std::string> names(const std::vector<testserver::ScenarioMessage>& out) {
+        std::vector<std::string> n;
+        for (const auto& m : out) n.push_back(m.message);
+        return n;
+    }
+    const json* mail(std::int64_t id) const {
+        for (const json& m : s.mail.mails)
+            if (m["mailId"] == id) return &m;
+        return nullptr;
+    }
+    PlayerState s;
+};
+
+TEST_F(MailStateTest, ListsComeAfterEveryBoxsCounts) {
+    const auto out = ask("C2S_MAIL_GET_LIST", {{"value", 2}});
+    ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
+                                                    "S2C_MAIL_NUM_CHANGE", "S2C_MAIL_LIST"}));
+    EXPECT_EQ(out[0].body["unreadNum"], 0);  // the personal mail is read
+    EXPECT_EQ(out[1].body["unreadNum"], 2);
+    EXPECT_EQ(out[3].body["mailboxid"], 2);
+    EXPECT_EQ(out[3].body["mailBriefs"].size(), 5u);
+    const auto system = ask("C2S_MAIL_GET_LIST", {{"value", 3}});
+    for (const json& b : system.back().body["mailBriefs"]) EXPECT_TRUE(b["hasReward"].get<bool>()) << b.dump();
+    EXPECT_TRUE(ask("C2S_MAIL_GET_LIST", {{"value", 6}}).empty());
+}
+
+TEST_F(MailStateTest, ReadingMarksReadAndAnAttachmentIsGrantedOnce) {
+    auto out = ask("C2S_MAIL_GET_INFO", {{"value", "3001"}});
+    EXPECT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_INFO"}));
+    EXPECT_EQ((*mail(3001))["status"], 1);
+    EXPECT_EQ(out[1].body["content"]["reward"]["gold"], 100);
+    EXPECT_EQ(names(ask("C2S_MAIL_GET_INFO", {{"value", "3001"}})), (std::vector<std::string>{"S2C_MAIL_INFO"}));
+
+    const std::int64_t oil = s.oil;
+    out = ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}});
+    EXPECT_EQ(out.back().message, "S2C_MAIL_GOTTEN");
+    EXPECT_EQ(s.gold2, 110);
+    EXPECT_EQ(s.oil, oil + 5000);
+    EXPECT_EQ(s.mail.exp, 500);
+    EXPECT_TRUE(ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}}).empty());
+    EXPECT_EQ(s.gold2, 110);
+    EXPECT_TRUE(ask("C2S_MAIL_GET_REWARD", {{"value", "1002"}}).empty());  // nothing attached
+    EXPECT_TRUE(ask("C2S_MAIL_GET_INFO", {{"value", "9"}}).empty());
+}
+
+TEST_F(MailStateTest, DeletingKeepsWhatWaitsToBeClaimed) {
+    EXPECT_TRUE(ask("C2S_MAIL_REMOVE", {{"value", "3003"}}).empty());
+    auto out = ask("C2S_MAIL_BATCH_REMOVE", {{"values", {2, 19}}});
+    EXPECT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_REMOVE", "S2C_MAIL_NUM_CHANGE"}));
+    EXPECT_EQ(mail(3002), nullptr);  // claimed already
+    EXPECT_NE(mail(3001), nullptr);
+    EXPECT_NE(mail(3003), nullptr);
+    out = ask("C2S_MAIL_REMOVE", {{"value", "2004"}});
+    EXPECT_EQ(out[0].message, "S2C_MAIL_REMOVE");
+    EXPECT_EQ(mail(2004), nullptr);
+}
+
+TEST_F(MailStateTest, SearchAndSend) {
+    auto found = [&](const std::string& name, bool exact) {
+        std::vector<std::string> out;
+        const auto reply = ask("C2S_SEARCH_PLAYER_BY_NAME", {{"name", name}, {"isExactMatch", exact}});
+        for (const json& p : reply.at(0).body["players"]) out.push_back(p["name"]);
+        return out;
+    };
+    EXPECT_EQ(found("Mira", true), std::vector<std::string>{"Mira"});
+    EXPECT_TRUE(found("mira", true).empty());
+    EXPECT_EQ(found("Steel", true), std::vector<std::string>{"Steel"});
+    EXPECT_EQ(found("e", false), (std::vector<std::string>{"Steel", "Kestrel"}));
+
+    EXPECT_TRUE(ask("C2S_SEND_MAIL", {{"receipts", {20004, 1}}}).empty());  // nobody is 1
+    EXPECT_TRUE(ask("C2S_SEND_MAIL", {{"receipts", {77, 77, 77, 77, 77, 77, 77}}}).empty());
+    EXPECT_TRUE(s.mail.sent.empty());
+    const auto before = s.mail.mails.size();
+    const auto out = ask("C2S_SEND_MAIL", {{"title", "Hi"}, {"description", "Text"}, {"receipts", {20004, 77}}});
+    EXPECT_EQ(names(out), std::vector<std::string>{"S2C_MAIL_NUM_CHANGE"});
+    ASSERT_EQ(s.mail.mails.size(), before + 1);
+    const json& mine = s.mail.mails.back();
+    EXPECT_EQ(mine["type"], 12);
+    EXPECT_EQ(mine["content"]["report"]["userSenderInfo"]["senderName"], "Steel");
+    EXPECT_EQ(s.mail.delivered.at(20004).size(), 1u);
+}
+
+}  // namespace

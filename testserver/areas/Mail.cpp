@@ -1,0 +1,273 @@
+// Mail: the mailbox of each account. Lists go with every box's counts ahead of them, reading marks a mail
+// read, an attachment is granted once, sending delivers (to the player's own box when the player is among
+// the receivers), deleting deletes; the name search and the map bookmarks serve the composer.
+#include <algorithm>
+#include <set>
+
+#include "testserver/GameState.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+// Protobuf's JSON form writes 64-bit numbers as text.
+std::int64_t num(const json& record, const char* key) {
+    if (!record.is_object()) return 0;
+    const auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::int64_t> value(const json& body) {
+    if (!body.is_object() || !body.contains("value")) return std::nullopt;
+    return num(body, "value");
+}
+
+const std::set<int>& typesOf(int box) {
+    static const std::map<int, std::set<int>> boxes{
+        {1, {1, 12}}, {2, {3, 4, 5, 6, 7, 8, 9, 13, 20, 21, 22, 23, 24, 27}}, {3, {2, 19}},
+        {4, {10, 11}}, {5, {14, 15, 16, 17, 18}}, {8, {25, 26}}};
+    static const std::set<int> none;
+    const auto it = boxes.find(box);
+    return it == boxes.end() ? none : it->second;
+}
+
+int boxOfType(int type) {
+    for (int box : {1, 2, 3, 4, 5, 8})
+        if (typesOf(box).contains(type)) return box;
+    return 0;
+}
+
+bool hasReward(const json& mail) {
+    if (!mail.contains("content") || !mail["content"].contains("reward")) return false;
+    const json& r = mail["content"]["reward"];
+    return num(r, "experience") > 0 || num(r, "silver") > 0 || num(r, "gold") > 0 || num(r, "energy") > 0 ||
+           (r.contains("items") && !r["items"].empty());
+}
+
+json brief(const json& m) {
+    json b = {{"mailId", num(m, "mailId")}, {"type", num(m, "type")}, {"subtype", num(m, "subtype")},
+              {"status", num(m, "status")}, {"time", num(m, "time")}, {"hasReward", hasReward(m)}};
+    if (m.contains("content") && m["content"].contains("title")) b["title"] = m["content"]["title"];
+    for (const char* k : {"extraParam1", "extraParam2"})
+        if (m.contains(k)) b[k] = m[k];
+    return b;
+}
+
+json detail(const json& m) {
+    json d = {{"mailId", num(m, "mailId")}, {"type", num(m, "type")}, {"subtype", num(m, "subtype")},
+              {"status", num(m, "status")}, {"time", num(m, "time")}};
+    if (m.contains("content")) d["content"] = m["content"];
+    return d;
+}
+
+json* findMail(MailState& s, std::int64_t id) {
+    const auto it = std::find_if(s.mails.begin(), s.mails.end(), [&](const json& m) { return num(m, "mailId") == id; });
+    return it == s.mails.end() ? nullptr : &*it;
+}
+
+void sendCount(Turn& t, int box) {
+    int total = 0, unread = 0;
+    for (const json& m : t.state.mail.mails)
+        if (boxOfType(static_cast<int>(num(m, "type"))) == box) {
+            ++total;
+            if (num(m, "status") == 0) ++unread;
+        }
+    t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", box}, {"totalNum", total}, {"unreadNum", unread}});
+}
+
+void listRequest(const json& body, Turn& t) {
+    const int box = static_cast<int>(value(body).value_or(1));
+    if (typesOf(box).empty()) return t.refuse("C2S_MAIL_GET_LIST", "no such mail box");
+    // The client picks its first tab by the counts, so they go ahead of the list.
+    for (int b : {1, 2, 3}) sendCount(t, b);
+    json briefs = json::array();
+    for (const json& m : t.state.mail.mails)
+        if (typesOf(box).contains(static_cast<int>(num(m, "type")))) briefs.push_back(brief(m));
+    t.send("S2C_MAIL_LIST", {{"mailboxid", box}, {"mailBriefs", briefs}});
+}
+
+void infoRequest(const json& body, Turn& t) {
+    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    if (!m) return t.refuse("C2S_MAIL_GET_INFO", "no such mail");
+    if (num(*m, "status") == 0) {
+        (*m)["status"] = 1;
+        sendCount(t, boxOfType(static_cast<int>(num(*m, "type"))));
+    }
+    t.send("S2C_MAIL_INFO", detail(*m));
+}
+
+void sendResources(Turn& t) {
+    const PlayerState& s = t.state;
+    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+}
+
+void rewardRequest(const json& body, Turn& t) {
+    const char* name = "C2S_MAIL_GET_REWARD";
+    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    if (!m) return t.refuse(name, "no such mail");
+    if (!hasReward(*m)) return t.refuse(name, "the mail has no attachment");
+    if (num(*m, "status") == 2) return t.refuse(name, "the attachment was claimed already");
+    PlayerState& s = t.state;
+    const json& r = (*m)["content"]["reward"];
+    if (const auto gold = num(r, "gold")) {
+        s.gold2 += gold;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+    if (const auto energy = num(r, "energy")) {
+        s.mail.energy += energy;
+        t.send("S2C_ENERGY_CHANGE", {{"value", s.mail.energy}});
+    }
+    if (const auto exp = num(r, "experience")) {
+        s.mail.exp += exp;
+        t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.mail.exp}});
+    }
+    bool resources = false;
+    for (const json& item : r.value("items", json::array())) {
+        const std::int64_t n = num(item, "num");
+        switch (num(item, "type")) {
+            case 2: s.gold2 += n; t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}}); break;
+            case 8: s.diamond += n; resources = true; break;
+            case 9: s.oil += n; resources = true; break;
+            case 10: s.copper += n; resources = true; break;
+            case 11: s.iron += n; resources = true; break;
+            case 12: s.si += n; resources = true; break;
+            default: break;  // items, equipment, parts and generals are not kept by this server
+        }
+    }
+    if (resources) sendResources(t);
+    (*m)["status"] = 2;
+    t.send("S2C_MAIL_GOTTEN", {{"value", num(*m, "mailId")}});
+}
+
+// A mail whose attachment waits is kept, as the client refuses to delete it too.
+bool removable(const json& m) { return !hasReward(m) || num(m, "status") == 2; }
+
+void removeRequest(const json& body, Turn& t) {
+    const char* name = "C2S_MAIL_REMOVE";
+    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    if (!m) return t.refuse(name, "no such mail");
+    if (!removable(*m)) return t.refuse(name, "the attachment is not claimed");
+    const std::int64_t id = num(*m, "mailId");
+    const int box = boxOfType(static_cast<int>(num(*m, "type")));
+    std::erase_if(t.state.mail.mails, [&](const json& one) { return num(one, "mailId") == id; });
+    t.send("S2C_MAIL_REMOVE", {{"value", id}});
+    sendCount(t, box);
+}
+
+void batchRemoveRequest(const json& body, Turn& t) {
+    std::set<int> types;
+    if (body.is_object() && body.contains("values"))
+        for (const json& v : body["values"])
+            if (v.is_number_integer()) types.insert(v.get<int>());
+    if (types.empty()) return t.refuse("C2S_MAIL_BATCH_REMOVE", "no mail types");
+    std::set<int> boxes;
+    auto& mails = t.state.mail.mails;
+    for (auto it = mails.begin(); it != mails.end();) {
+        const int type = static_cast<int>(num(*it, "type"));
+        if (types.contains(type) && removable(*it)) {
+            t.send("S2C_MAIL_REMOVE", {{"value", num(*it, "mailId")}});
+            boxes.insert(boxOfType(type));
+            it = mails.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (boxes.empty()) t.send("S2C_ACK");
+    for (int box : boxes) sendCount(t, box);
+}
+
+json self(const MailState& s) { return {{"playerId", s.cid}, {"name", s.name}, {"inGame", true}}; }
+
+void searchRequest(const json& body, Turn& t) {
+    const std::string name = body.is_object() ? body.value("name", std::string()) : std::string();
+    const bool exact = body.is_object() && body.value("isExactMatch", false);
+    const MailState& s = t.state.mail;
+    json found = json::array();
+    auto take = [&](const json& p) {
+        const std::string n = p.value("name", std::string());
+        if (exact ? n == name : !name.empty() && n.find(name) != std::string::npos) found.push_back(p);
+    };
+    if (!s.name.empty()) take(self(s));
+    for (const json& p : s.players) take(p);
+    t.send("S2C_SEARCH_PLAYER_BY_NAME", {{"players", found}});
+}
+
+void sendMailRequest(const json& body, Turn& t) {
+    const char* name = "C2S_SEND_MAIL";
+    MailState& s = t.state.mail;
+    std::vector<int> receipts;
+    if (body.is_object() && body.contains("receipts"))
+        for (const json& r : body["receipts"])
+            if (r.is_number_integer()) receipts.push_back(r.get<int>());
+    if (receipts.empty()) return t.refuse(name, "no receivers");
+    if (receipts.size() > 6) return t.refuse(name, "more than six receivers");
+    for (int id : receipts) {
+        const bool known = id == s.cid || std::any_of(s.players.begin(), s.players.end(),
+                                                       [&](const json& p) { return num(p, "playerId") == id; });
+        if (!known) return t.refuse(name, "no player " + std::to_string(id));
+    }
+    const std::string title = body.value("title", std::string()), text = body.value("description", std::string());
+    s.sent.push_back({{"title", title}, {"description", text}, {"receipts", receipts}});
+    json mail = {{"type", 12}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs}, {"extraParam2", s.name},
+                 {"content", {{"title", title}, {"description", text},
+                              {"report", {{"userSenderInfo", {{"senderId", s.cid}, {"senderName", s.name}}}}}}}};
+    bool toSelf = false;
+    for (int id : receipts) {
+        json one = mail;
+        one["mailId"] = s.nextId++;
+        if (id == s.cid) {
+            s.mails.push_back(std::move(one));
+            toSelf = true;
+        } else {
+            s.delivered[id].push_back(std::move(one));
+        }
+    }
+    if (toSelf) sendCount(t, 1);
+    else t.send("S2C_ACK");
+}
+
+void favoritesRequest(const json&, Turn& t) {
+    t.send("S2C_FAVORITE_LIST", {{"favorites", t.state.mail.favorites}});
+}
+
+}  // namespace
+
+void seedMail(PlayerState& state, const json& mailbox, const json& c) {
+    MailState& s = state.mail;
+    s.cid = static_cast<int>(num(c, "cid"));
+    s.name = c.value("name", std::string());
+    s.energy = num(c, "energy");
+    s.exp = num(c, "exp");
+    if (!mailbox.is_object()) return;
+    for (const json& m : mailbox.value("mails", json::array())) {
+        json one = m;
+        one["mailId"] = num(m, "mailId") ? num(m, "mailId") : s.nextId;
+        s.nextId = std::max(s.nextId, num(one, "mailId") + 1);
+        s.mails.push_back(std::move(one));
+    }
+    for (const json& p : mailbox.value("players", json::array())) s.players.push_back(p);
+    for (const json& f : mailbox.value("favorites", json::array())) s.favorites.push_back(f);
+}
+
+void registerMail(AreaHandlers& table) {
+    table.on("C2S_MAIL_GET_LIST", listRequest);
+    table.on("C2S_MAIL_GET_INFO", infoRequest);
+    table.on("C2S_MAIL_GET_REWARD", rewardRequest);
+    table.on("C2S_MAIL_REMOVE", removeRequest);
+    table.on("C2S_MAIL_BATCH_REMOVE", batchRemoveRequest);
+    table.on("C2S_SEARCH_PLAYER_BY_NAME", searchRequest);
+    table.on("C2S_SEND_MAIL", sendMailRequest);
+    table.on("C2S_GET_FAVORITES", favoritesRequest);
+}
+
+}  // namespace testserver

@@ -197,9 +197,9 @@ void PlayerState::applyTo(json& c) const {
         made.push_back(
             {{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
     c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
-    json cards = json::array();
-    for (const GeneralCardState& card : generalCards) cards.push_back(card.toJson());
-    c["generalCards"] = {{"generalCards", std::move(cards)},
+    json generals = json::array();
+    for (const GeneralCardState& card : generalCards) generals.push_back(card.toJson());
+    c["generalCards"] = {{"generalCards", std::move(generals)},
                          {"nextGeneralCardInstId", nextGeneralCardInstId},
                          {"todayDrawCardTimes", todayDrawCardTimes}};
 }

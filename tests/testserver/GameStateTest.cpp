@@ -390,6 +390,8 @@ TEST_F(GameStateTest, ShardsCombineIntoAnItemWhileThereIsRoom) {
     });
     EXPECT_TRUE(ask(svr::C2S_COMBINE_EQUIPMENT, &v).empty());  // the storage is full
     EXPECT_EQ(state().itemCount(9301), 8);
+}
+
 // Generals are answered from the cards and the bag the state keeps, in the order the client relies on.
 class GeneralsArea : public ::testing::Test {
 protected:

@@ -252,8 +252,8 @@ TEST_F(EquipScreensTest, SuitPopupNamesTheFormedSuit) {
         bool more;
     } cases[] = {
         {"six purple", {1004, 2004, 3004, 4004, 5004, 6004}, "0", "6", "Purple Suit", true},
-        {"five purple and one blue", {1004, 2004, 3004, 4004, 5004, 6003}, "1", "5", "No suit formed", false},
-        {"nothing", {}, "0", "0", "No suit formed", false},
+        {"five purple and one blue", {1004, 2004, 3004, 4004, 5004, 6003}, "1", "5", "None", false},
+        {"nothing", {}, "0", "0", "None", false},
     };
     for (const auto& c : cases) {
         info().clear_equips();

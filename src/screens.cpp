@@ -31,6 +31,7 @@
 #include "src/app/views/Task/StandIns.h"
 #include "src/app/views/UserPackage/StandIns.h"
 #include "src/app/views/Vip/StandIns.h"
+#include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/army/StandIns.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/StandIns.h"
@@ -111,7 +112,7 @@ void registerScreens() {
     L::add<ResProduceLayer>("ResProduceLayer", kStandIn);
     L::add<ChariotProduceLayer>("ChariotProduceLayer", kStandIn);
     // Army and troops
-    L::add<ArmyLayer>("ArmyLayer", kStandIn);
+    L::add<ArmyLayer>("ArmyLayer", "ArmyLayer.csb");
     L::add<TroopsDetailsLayer>("TroopsDetailsLayer", kStandIn);
     L::add<AdvanceTankLayer>("AdvanceTankLayer", kStandIn);
     L::add<TankDetailLayer>("TankDetailLayer", kStandIn);

@@ -65,6 +65,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
+    s.army = ArmyState::fromEnterGame(c);
     return s;
 }
 
@@ -83,6 +84,7 @@ void PlayerState::applyTo(json& c) const {
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
     c["subguideStats"] = {{"values", finishedSubguides}};
+    army.applyTo(c);
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -147,6 +149,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerArmy(t);
         return t;
     }();
     return table;

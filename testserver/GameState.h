@@ -38,6 +38,25 @@ struct BuildingState {
     bool upgrading() const { return startMs != 0 && endMs != 0; }
 };
 
+// Army and troops (testserver/areas/Army.cpp): tanks at base and damaged, troops on the march and
+// coming at the base, standing troops; records in protobuf's JSON form.
+struct ArmyState {
+    std::int64_t cid = 0;
+    std::string name;
+    int photo = 0;
+    int baseX = 0, baseY = 0;
+    int energy = 0;
+    std::vector<std::pair<int, std::int64_t>> tanksAtBase, tanksToRepair;  // tank id, count
+    std::vector<nlohmann::json> movingTroops;  // MovingTroopProto
+    std::vector<nlohmann::json> staticTroops;  // StaticTroopProto, one per type
+    std::vector<nlohmann::json> incoming;      // MovingTroopProto of enemies marching on the base
+    std::int64_t nextUniqid = 9001;
+
+    static ArmyState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    std::int64_t tanksAt(int tankId) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -46,6 +65,7 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
+    ArmyState army;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -106,5 +126,6 @@ private:
 
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
+void registerArmy(AreaHandlers& table);
 
 }  // namespace testserver

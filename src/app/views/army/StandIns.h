@@ -4,7 +4,6 @@
 
 namespace korvane {
 
-using ArmyLayer = StandIn<"ArmyLayer", true>;
 using TroopsDetailsLayer = StandIn<"TroopsDetailsLayer">;
 using AdvanceTankLayer = StandIn<"AdvanceTankLayer">;
 using TankDetailLayer = StandIn<"TankDetailLayer">;

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Writes the army screens' layouts into res/layouts/ (ArmyLayer.json).
+
+The rows of the lists are built by the screens themselves. Run from the repository root:
+python3 tools/gen_army_layouts.py
+"""
+import json
+import os
+
+W, H = 640, 960
+BODY_H = 780  # the pages' panels, under the title and the tabs
+CAPTIONS = ["labTarget", "labTime", "labCount", "labWeight", "labBasis", "labEquip", "labSirdar", "labSkill",
+            "labParts"]
+
+
+def text(name, pos, size=22, colour=(255, 255, 255), anchor=(0.5, 0.5), value="", outline=True):
+    node = {"kind": "Text", "name": name, "text": value, "fontSize": size, "textColor": list(colour),
+            "position": list(pos), "anchor": list(anchor)}
+    if outline:
+        node["outline"] = {"color": [0, 0, 0], "size": 2}
+    return node
+
+
+def button(name, pos, size=(120, 52), image="btnBlue.png", title="", title_size=20, tag=None):
+    node = {"kind": "Button", "name": name, "normal": image, "imageSource": "frame", "scale9": True,
+            "size": list(size), "position": list(pos), "title": title, "titleSize": title_size,
+            "titleFitWidth": size[0] - 12}
+    if tag is not None:
+        node["tag"] = tag
+    return node
+
+
+def panel(name, children, visible=True):
+    return {"kind": "Panel", "name": name, "size": [W, BODY_H], "anchor": [0, 0], "visible": visible,
+            "layout": {"bottom": 0, "centerX": True}, "children": children}
+
+
+def figures(top):
+    """The power line, the formation's place and the nine figure lines under it."""
+    nodes = [
+        {"kind": "Image", "name": "imgFigureBg", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+         "size": [600, 250], "position": [320, 225]},
+        text("labFighting", (320, top), 28, (255, 220, 90)),
+        {"kind": "Node", "name": "troopsPlace", "position": [320, top - 200]},
+    ]
+    for i, name in enumerate(CAPTIONS):
+        y = 330 - 25 * i
+        nodes.append(text(name, (40, y), 19, (200, 210, 225), (0, 0.5)))
+        nodes.append(text(name + "Info", (160, y), 19, (120, 255, 120), (0, 0.5)))
+    return nodes
+
+
+def dispatch_page():
+    children = figures(760)
+    children += [
+        text("labTips", (320, 382), 18, (230, 230, 180)),
+        text("labTipsEmptyArmy", (320, 360), 16, (200, 200, 200)),
+        button("btnEquip", (430, 300), (170, 48)),
+        button("btnParts", (430, 245), (170, 48)),
+        button("btnFrom", (430, 190), (170, 48)),
+        button("btnMaxFighting", (430, 135), (170, 48), "btnYellow.png"),
+        button("btnDefend", (320, 50), (260, 64), "btnYellow.png", title_size=26, tag=1031),
+        button("btnSweep", (320, 50), (260, 64), "btnYellow.png", title_size=26),
+    ]
+    children[-1]["visible"] = False
+    return panel("pSetArmy", children)
+
+
+def template_page():
+    children = figures(760)
+    children += [
+        text("labTips", (320, 382), 18, (230, 230, 180)),
+        button("btnMax", (200, 50), (220, 60), "btnBlue.png", title_size=24),
+        button("btnDef", (440, 50), (220, 60), "btnYellow.png", title_size=24),
+    ]
+    return panel("pSetForm", children, False)
+
+
+def moving_page():
+    return panel("pDoTask", [
+        {"kind": "ListView", "name": "lvtasking", "size": [600, 760], "anchor": [0.5, 0], "position": [320, 10],
+         "direction": "vertical", "gravity": "center", "itemsMargin": 6, "bounce": True},
+    ], False)
+
+
+def repair_page():
+    def money(bg, btn, icon, count, x):
+        return {"kind": "Image", "name": bg, "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+                "size": [290, 130], "position": [x, 85], "children": [
+                    {"kind": "Image", "name": bg + "Icon", "image": icon, "imageSource": "frame",
+                     "position": [50, 95]},
+                    text(count, (80, 95), 24, (16, 244, 16), (0, 0.5)),
+                    button(btn, (145, 38), (220, 56), "btnYellow.png", title_size=24)]}
+    return panel("pFixTank", [
+        text("labFix", (320, 755), 26, (255, 230, 150)),
+        {"kind": "ListView", "name": "lvfixing", "size": [600, 570], "anchor": [0.5, 0], "position": [320, 160],
+         "direction": "vertical", "gravity": "center", "itemsMargin": 6, "bounce": True},
+        money("imgBtnCoinFixBg", "btnCoinFix", "goldcoin.png", "labCoinCount", 165),
+        money("imgMoneyFixBg", "btnMoneyFix", "jewel.png", "labMoneyCount", 475),
+    ], False)
+
+
+def army_layout():
+    tabs = []
+    for i, name in enumerate(["btnSetArmy", "btnDoTask", "btnFixTank", "btnSetForm"]):
+        tabs.append({"kind": "Button", "name": name, "normal": "button2.png", "imageSource": "frame",
+                     "scale9": True, "size": [150, 56], "position": [88 + 155 * i, 28], "title": "",
+                     "titleSize": 22, "titleFitWidth": 90})
+    root = {"kind": "Panel", "name": "ArmyLayer", "size": [W, H], "anchor": [0, 0], "children": [
+        {"kind": "Panel", "name": "Panel_5", "size": [W, H], "anchor": [0, 0], "backgroundImage": "screenBg.png",
+         "backgroundImageSource": "frame", "backgroundScale9": True, "touch": {"enabled": True, "swallow": True},
+         "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}},
+        {"kind": "Button", "name": "btnTitle", "normal": "popupTop.png", "imageSource": "frame", "scale9": True,
+         "size": [W, 86], "anchor": [0.5, 1], "pressedZoom": 0, "layout": {"top": 0, "centerX": True},
+         "children": [text("labTitle", (W / 2, 43), 34, (255, 230, 150))]},
+        {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "imageSource": "frame", "size": [64, 64],
+         "anchor": [1, 1], "layout": {"top": 12, "right": 14}},
+        {"kind": "Panel", "name": "pnlTabs", "size": [W, 60], "anchor": [0.5, 1],
+         "layout": {"top": 94, "centerX": True}, "children": tabs},
+        dispatch_page(), moving_page(), repair_page(), template_page(),
+    ]}
+    return {"version": 1, "comment": "The army screen: title, close, four tabs and the panels of its four pages "
+                                     "(dispatch, moving troops, repair, standing template).", "root": root}
+
+
+def write(name, doc):
+    path = os.path.join("res", "layouts", name)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    print(path)
+
+
+if __name__ == "__main__":
+    write("ArmyLayer.json", army_layout())

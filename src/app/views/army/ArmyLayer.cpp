@@ -401,7 +401,8 @@ void ArmyLayer::fill(int pageIndex, const std::vector<PlayerRules::AutoTroopUnit
     auto& f = formation(pageIndex);
     const auto best = PlayerRules::getBestGeneral(Player::instance());
     f.general = {best.staticid, best.level};
-    if (const auto* card = best.staticid >= 0 ? heldCard(best.staticid) : nullptr) f.view->showGeneral(card->staticid());
+    const auto* card = best.staticid >= 0 ? heldCard(best.staticid) : nullptr;
+    if (card) f.view->showGeneral(card->staticid());
     else f.view->resetGeneral();
     recompute(pageIndex);
     f.view->resetTroops();
@@ -525,7 +526,8 @@ void ArmyLayer::onButton(const std::string& name) {
     if (name == "btnClose") {
         LayerManager::removeLayer("ArmyLayer");
     } else if (name == "btnTitle") {
-        if (auto title = child<Button>("btnTitle"); title && titleTapCloses(*title)) LayerManager::removeLayer("ArmyLayer");
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArmyLayer");
     } else if (name == "btnSetArmy") {
         pageAtIndex(1);
     } else if (name == "btnDoTask") {
@@ -580,6 +582,16 @@ void ArmyLayer::onButton(const std::string& name) {
     }
 }
 
+void ArmyLayer::confirm(int textId, std::function<void()> onConfirm) {
+    Popup11::Params params;
+    params.str = engine::Value(textId);
+    params.btnVisible = true;
+    params.sureCall = std::move(onConfirm);
+    auto box = Popup11::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 100);
+}
+
 void ArmyLayer::notice(int id, int second, bool overScene) {
     std::string msg = TT(id).text();
     if (second) msg += TT(second).text();
@@ -605,11 +617,7 @@ void ArmyLayer::sendWorld() {
         ProtoBuilder::sendC2SSendTroopToNode(x, y, troop, general, slot);
     };
     if (!noWarProtection_) return send();
-    Popup11::Params params;
-    params.str = engine::Value(8038);
-    params.btnVisible = true;
-    params.sureCall = send;
-    addChild(Popup11::create(std::move(params)), 100);
+    confirm(8038, send);
 }
 
 void ArmyLayer::sendMission() {
@@ -631,11 +639,13 @@ void ArmyLayer::sweep() {
     const int rounds = chapter && chapter->value("type", 0) == 1 ? 10 : 5;
     engine::ValueList units;
     for (const auto& u : troop)
-        units.push_back(engine::Value::record({{"slotid", u.slotid}, {"tankid", u.tankid}, {"tankcount", u.tankcount}}));
+        units.push_back(
+            engine::Value::record({{"slotid", u.slotid}, {"tankid", u.tankid}, {"tankcount", u.tankcount}}));
     LayerManager::createModal(
         "PopupSweepResult",
         engine::Value::list({missionData_["instanceId"], engine::Value(units),
-                             engine::Value::record({{"staticid", army_.general.staticid}, {"level", army_.general.level}}),
+                             engine::Value::record({{"staticid", army_.general.staticid},
+                                                    {"level", army_.general.level}}),
                              engine::Value(rounds)}));
 }
 
@@ -655,8 +665,8 @@ void ArmyLayer::sendCrossWar() {
         runGuarded("ArmyLayer", [] { throw std::runtime_error("Can not send troop to node which is not edge node."); });
         return;
     }
-    ProtoBuilder::sendC2SSendTroopToCrossEdgeNode(static_cast<int>(fortId), static_cast<int>(crossWar_["roomid"].asInt()),
-                                                  troop, army_.general);
+    const int room = static_cast<int>(crossWar_["roomid"].asInt());
+    ProtoBuilder::sendC2SSendTroopToCrossEdgeNode(static_cast<int>(fortId), room, troop, army_.general);
     LayerManager::removeLayer("ArmyLayer");
 }
 
@@ -865,11 +875,7 @@ void ArmyLayer::recall(std::size_t index) {
         ProtoBuilder::sendC2SReturnTroopNow(uniqid);
     };
     if (atOnce) return send();
-    Popup11::Params params;
-    params.str = engine::Value(8015);
-    params.btnVisible = true;
-    params.sureCall = send;
-    addChild(Popup11::create(std::move(params)), 100);
+    confirm(8015, send);
 }
 
 void ArmyLayer::gotoTarget(std::size_t index) {
@@ -898,7 +904,9 @@ void ArmyLayer::showBonuses(std::size_t index) {
         }
     Popup11::Params params;
     params.entry = TextEntry(std::move(lines));
-    addChild(Popup11::create(std::move(params)), 100);
+    auto box = Popup11::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 100);
 }
 
 // ---- repair -------------------------------------------------------------------------------------------
@@ -919,7 +927,8 @@ void ArmyLayer::refreshRepair() {
     }
     setText(inPanel(3, "labCoinCount"), UtilTools::resFormat(static_cast<double>(goldTotal_)));
     setText(inPanel(3, "labMoneyCount"), UtilTools::resFormat(static_cast<double>(crystalTotal_)));
-    if (auto tab = child(kTabs[3])) UtilTools::AddRedTips(tab, static_cast<std::int64_t>(repairRows_.size()), {140, 50});
+    if (auto tab = child(kTabs[3]))
+        UtilTools::AddRedTips(tab, static_cast<std::int64_t>(repairRows_.size()), {140, 50});
     auto list = findAs<engine::ui::ListView>(panel(3), "lvfixing");
     if (!list) return;
     list->removeAllItems();
@@ -956,7 +965,8 @@ void ArmyLayer::refreshRepair() {
                              {0, 0.5f});
         crystal->setTextColor(kRepairGreen);
         row->addChild(crystal);
-        for (const auto& [btnName, at, useGold] : {std::tuple{"btnGold", 78.0f, true}, std::tuple{"btnRes", 36.0f, false}}) {
+        for (const auto& [btnName, at, useGold] :
+             {std::tuple{"btnGold", 78.0f, true}, std::tuple{"btnRes", 36.0f, false}}) {
             auto b = std::dynamic_pointer_cast<Button>(button(btnName, "button9.png", {500, at}));
             b->setTitleText(TT(2413).text());
             b->setTitleFontSize(18);
@@ -982,8 +992,9 @@ void ArmyLayer::repairOne(std::size_t index, bool gold) {
     } else {
         if (p.charInfo && p.charInfo->diamondres() >= r.crystal) ProtoBuilder::sendC2SRepairTank(r.id, false);
         else
-            LayerManager::createModal("UseResLayer", engine::Value::record({{"buffid", mdl::BuildingType::DiamondFactory},
-                                                                            {"bufftype", 2}}));
+            LayerManager::createModal("UseResLayer", engine::Value::record(
+                                                         {{"buffid", mdl::BuildingType::DiamondFactory},
+                                                          {"bufftype", 2}}));
     }
 }
 

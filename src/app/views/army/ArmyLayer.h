@@ -2,6 +2,7 @@
 // The army screen: forms a troop of up to six tank stacks and a general and sends it (page 1), follows the
 // troops on the march (page 2), repairs damaged tanks (page 3) and edits the standing template (page 4).
 // It is kept alive by the screen registry and re-initialised on every opening.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,7 @@ private:
     void repairOne(std::size_t index, bool gold);
 
     void notice(int id, int second = 0, bool overScene = false);
+    void confirm(int textId, std::function<void()> onConfirm);
 
     void onTroopSentOut(EventDispatcher&, const EventDispatcher::Args& a);
     void onTroopStatusChanged(EventDispatcher&, const EventDispatcher::Args& a);

@@ -216,11 +216,11 @@ RowView refreshRow(MovingRow& row, std::int64_t now) {
                                : (static_cast<double>(now) * 1000 - static_cast<double>(row.lastResourceUpdateTime)) *
                                          row.rate / 1000 +
                                      row.current;
-                c = std::clamp(c, 0.0, std::max(0.0, row.total));
-                row.collected = c;
-                v.label = amounts(c, row.total);
-                v.bar = row.total > 0 ? std::min(1.0, c / row.total) : 1.0;
+                row.collected = std::clamp(c, 0.0, std::max(0.0, row.total));
             }
+            // Once full it stays at the total with a full bar.
+            v.label = amounts(row.collected, row.total);
+            v.bar = row.total > 0 ? std::min(1.0, row.collected / row.total) : 1.0;
             v.endLabel = TT(9851).text() + UtilTools::formatTime(static_cast<double>(row.end - now));
             break;
         }

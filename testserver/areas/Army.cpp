@@ -164,9 +164,24 @@ json* troop(ArmyState& a, std::int64_t uniqid) {
     return nullptr;
 }
 
-void sendStatus(Turn& t, const json& troopRecord) {
-    t.send("S2C_TROOP_STATUS_CHANGED", {{"values", {num(troopRecord, "uniqid"), num(troopRecord, "status"),
-                                                    num(troopRecord, "startTime"), num(troopRecord, "endTime")}}});
+// The whole record: uniqid, status, times, the five amounts carried, the load, the units, yield limit and
+// the time of the last amount update.
+void sendStatus(Turn& t, const json& tr) {
+    std::vector<std::int64_t> v;
+    for (const char* k : {"uniqid", "status", "startTime", "endTime", "iron", "copper", "oil", "si", "diamond",
+                          "collectCapacity"})
+        v.push_back(num(tr, k));
+    const json list = tr.value("units", json::array());
+    v.push_back(static_cast<std::int64_t>(list.size()));
+    for (const json& u : list) {
+        const json info = u.value("tankInfo", json::object());
+        v.push_back(num(u, "slotid"));
+        v.push_back(num(info, "id"));
+        v.push_back(num(info, "count"));
+    }
+    v.push_back(num(tr, "yieldLimit"));
+    v.push_back(num(tr, "lastResourceUpdateTime"));
+    t.send("S2C_TROOP_STATUS_CHANGED", {{"values", v}});
 }
 
 // The troop turns home now, taking as long as it has been out (a march), or a march back (elsewhere).

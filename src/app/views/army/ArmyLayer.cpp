@@ -759,9 +759,14 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
         gotoTarget(index);
     });
     row->addChild(desc);
-    auto underline = UtilTools::getUnderLine(Rgb{252, 252, 126}, desc->getContentSize().width, 2);
+    // The tile part of the line is the link: underlined.
+    const std::string tile = "(" + std::to_string(r.targetx) + "," + std::to_string(r.targety) + ")";
+    auto measure = Text::create(tile, "", 20);
+    const float width = measure->getContentSize().width;
+    auto underline = UtilTools::getUnderLine(Rgb{252, 252, 126}, width, 2);
     if (underline) {
-        underline->setPosition({105, 93});
+        underline->setAnchorPoint({0, 0.5f});
+        underline->setPosition({105 + desc->getContentSize().width - width, 93});
         row->addChild(underline);
     }
     auto barBg = ImageView::create("gl_barBg.png", ImageSource::Frame);

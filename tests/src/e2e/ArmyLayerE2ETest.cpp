@@ -108,6 +108,12 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     engine::Director::instance().setRenderer(r);
     auto army = loginAndOpenArmy();
     ASSERT_NE(army, nullptr);
+    // The dispatch page first, as the button opens it: filled with the strongest troop.
+    EXPECT_FALSE(army->troopsView(1)->isEmpty(1));
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_layer_dispatch.png", [&] { seconds(0.016f); }).empty());
+    tap(*army->child("btnFixTank"));
+    seconds(0.2f);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_layer_repair.png", [&] { seconds(0.016f); }).empty());
     tap(*army->child("btnDoTask"));
     seconds(0.6f);
     ASSERT_EQ(army->page(), 2);

@@ -303,6 +303,7 @@ void ArmyLayer::buildDispatch() {
     if (auto t = findAs<Text>(panel(1), "labTipsEmptyArmy")) {
         t->setString(TT(9836).text());
         t->setWrapWidth(600);
+        t->setVisible(!baseHasTanks());
     }
     setTitle(inPanel(1, "btnEquip"), 9014);
     setTitle(inPanel(1, "btnParts"), 9015);
@@ -971,8 +972,10 @@ void ArmyLayer::refreshRepair() {
         crystal->setTextColor(kRepairGreen);
         row->addChild(crystal);
         for (const auto& [btnName, at, useGold] :
-             {std::tuple{"btnGold", 78.0f, true}, std::tuple{"btnRes", 36.0f, false}}) {
+             {std::tuple{"btnGold", 77.0f, true}, std::tuple{"btnRes", 33.0f, false}}) {
             auto b = std::dynamic_pointer_cast<Button>(button(btnName, "button9.png", {500, at}));
+            b->setScale9Enabled(true);
+            b->setSize({130, 38});
             b->setTitleText(TT(2413).text());
             b->setTitleFontSize(18);
             const bool g = useGold;

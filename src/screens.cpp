@@ -32,6 +32,7 @@
 #include "src/app/views/UserPackage/StandIns.h"
 #include "src/app/views/Vip/StandIns.h"
 #include "src/app/views/army/ArmyLayer.h"
+#include "src/app/views/army/ChooseArmyLayer.h"
 #include "src/app/views/army/StandIns.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/StandIns.h"
@@ -116,7 +117,7 @@ void registerScreens() {
     L::add<TroopsDetailsLayer>("TroopsDetailsLayer", kStandIn);
     L::add<AdvanceTankLayer>("AdvanceTankLayer", kStandIn);
     L::add<TankDetailLayer>("TankDetailLayer", kStandIn);
-    L::add<ChooseArmyLayer>("ChooseArmyLayer", kStandIn);
+    L::add<ChooseArmyLayer>("ChooseArmyLayer", "ChooseArmyLayer.csb");
     L::add<EnemyStrikeLayer>("EnemyStrikeLayer", kStandIn);
     // World map
     L::add<NpcCityLayer>("NpcCityLayer", kStandIn);

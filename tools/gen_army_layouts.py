@@ -123,6 +123,46 @@ def army_layout():
                                      "(dispatch, moving troops, repair, standing template).", "root": root}
 
 
+def popup_frame(name, size, children, title=True):
+    """A full-screen swallowing backdrop ("Panel_1") with a steel box in the middle."""
+    box = {"kind": "Image", "name": "imgBox", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+           "size": list(size), "layout": {"centerX": True, "centerY": True}, "children": children}
+    if title:
+        box["children"] = [
+            {"kind": "Image", "name": "imgTop", "image": "popupTop.png", "imageSource": "frame", "scale9": True,
+             "size": [size[0] - 20, 64], "position": [size[0] / 2, size[1] - 36],
+             "children": [text("labTitle", ((size[0] - 20) / 2, 32), 30, (255, 230, 150))]},
+            {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "imageSource": "frame", "size": [56, 56],
+             "position": [size[0] - 36, size[1] - 36]},
+        ] + children
+    return {"kind": "Panel", "name": name, "size": [W, H], "anchor": [0, 0], "children": [
+        {"kind": "Panel", "name": "Panel_1", "size": [W, H], "anchor": [0, 0], "backgroundColor": [0, 0, 0, 160],
+         "touch": {"enabled": True, "swallow": True},
+         "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}},
+        box]}
+
+
+def choose_army_layout():
+    w, h = 620, 760
+    children = [
+        {"kind": "ListView", "name": "lvTanks", "size": [580, 440], "anchor": [0.5, 0], "position": [w / 2, 240],
+         "direction": "vertical", "gravity": "center", "itemsMargin": 4, "bounce": True},
+        text("labCaption", (150, 200), 24, (200, 210, 225), (1, 0.5)),
+        {"kind": "Image", "name": "imgCountBg", "image": "inputBg.png", "imageSource": "frame", "scale9": True,
+         "size": [140, 44], "position": [w / 2, 200], "children": [text("labTanks", (70, 22), 26)]},
+        button("btnSub", (200, 200), (56, 48), "btnBlue.png", "-", 30),
+        button("btnAdd", (420, 200), (56, 48), "btnBlue.png", "+", 30),
+        {"kind": "Slider", "name": "Slider", "bar": "gl_barBg.png", "progressBar": "gl_bar.png",
+         "ball": "sliderBall.png", "imageSource": "frame", "size": [480, 28], "position": [w / 2, 140],
+         "percent": 100},
+        button("btnCancel", (170, 60), (200, 64), "btnBlue.png", title_size=26),
+        button("btnOk", (450, 60), (200, 64), "btnYellow.png", title_size=26),
+    ]
+    return {"version": 1, "comment": "The tank-count picker: the base's idle tank stacks as cards, the count "
+                                     "with minus, plus and a slider, cancel and OK.",
+            "root": popup_frame("ChooseArmyLayer", (w, h), children)}
+
+
 def write(name, doc):
     path = os.path.join("res", "layouts", name)
     with open(path, "w", encoding="utf-8") as f:
@@ -133,3 +173,4 @@ def write(name, doc):
 
 if __name__ == "__main__":
     write("ArmyLayer.json", army_layout())
+    write("ChooseArmyLayer.json", choose_army_layout())

@@ -7,7 +7,6 @@ namespace korvane {
 using TroopsDetailsLayer = StandIn<"TroopsDetailsLayer">;
 using AdvanceTankLayer = StandIn<"AdvanceTankLayer">;
 using TankDetailLayer = StandIn<"TankDetailLayer">;
-using ChooseArmyLayer = StandIn<"ChooseArmyLayer">;
 using EnemyStrikeLayer = StandIn<"EnemyStrikeLayer">;
 
 }  // namespace korvane

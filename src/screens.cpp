@@ -31,9 +31,9 @@
 #include "src/app/views/Task/StandIns.h"
 #include "src/app/views/UserPackage/StandIns.h"
 #include "src/app/views/Vip/StandIns.h"
+#include "src/app/views/army/ArmyDetails.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/army/ChooseArmyLayer.h"
-#include "src/app/views/army/StandIns.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/StandIns.h"
 #include "src/app/views/login/AccountLayers.h"
@@ -114,11 +114,11 @@ void registerScreens() {
     L::add<ChariotProduceLayer>("ChariotProduceLayer", kStandIn);
     // Army and troops
     L::add<ArmyLayer>("ArmyLayer", "ArmyLayer.csb");
-    L::add<TroopsDetailsLayer>("TroopsDetailsLayer", kStandIn);
-    L::add<AdvanceTankLayer>("AdvanceTankLayer", kStandIn);
-    L::add<TankDetailLayer>("TankDetailLayer", kStandIn);
+    L::add<TroopsDetailsLayer>("TroopsDetailsLayer", "TroopsDetailsLayer.csb");
+    L::add<AdvanceTankLayer>("AdvanceTankLayer", "AdvanceTankLayer.csb");
+    L::add<TankDetailLayer>("TankDetailLayer", "TankDetailLayer.csb");
     L::add<ChooseArmyLayer>("ChooseArmyLayer", "ChooseArmyLayer.csb");
-    L::add<EnemyStrikeLayer>("EnemyStrikeLayer", kStandIn);
+    L::add<EnemyStrikeLayer>("EnemyStrikeLayer", "EnemyStrikeLayer.csb");
     // World map
     L::add<NpcCityLayer>("NpcCityLayer", kStandIn);
     L::add<TargetInfoLayer>("TargetInfoLayer", kStandIn);

@@ -163,6 +163,110 @@ def choose_army_layout():
             "root": popup_frame("ChooseArmyLayer", (w, h), children)}
 
 
+def screen_frame(name, children):
+    """A full stacked screen: backdrop, title button with its label, close button."""
+    return {"kind": "Panel", "name": name, "size": [W, H], "anchor": [0, 0], "children": [
+        {"kind": "Panel", "name": "pnlBg", "size": [W, H], "anchor": [0, 0], "backgroundImage": "screenBg.png",
+         "backgroundImageSource": "frame", "backgroundScale9": True, "touch": {"enabled": True, "swallow": True},
+         "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}},
+        {"kind": "Button", "name": "btnTitle", "normal": "popupTop.png", "imageSource": "frame", "scale9": True,
+         "size": [W, 86], "anchor": [0.5, 1], "pressedZoom": 0, "layout": {"top": 0, "centerX": True},
+         "children": [text("labTitle", (W / 2, 43), 34, (255, 230, 150))]},
+        {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "imageSource": "frame", "size": [64, 64],
+         "anchor": [1, 1], "layout": {"top": 12, "right": 14}},
+        {"kind": "Panel", "name": "pnlBody", "size": [W, 860], "anchor": [0.5, 0],
+         "layout": {"bottom": 0, "centerX": True}, "children": children}]}
+
+
+def troops_details_layout():
+    lines = []
+    for i, name in enumerate(["labState", "labTime", "labPower", "labCount", "labLoad", "labYield"]):
+        y = 400 - 44 * i
+        lines.append(text(name, (80, y), 24, (200, 210, 225), (0, 0.5)))
+        lines.append(text(name + "Value", (240, y), 24, (120, 255, 120), (0, 0.5)))
+    children = [
+        {"kind": "Image", "name": "imgInfoBg", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+         "size": [600, 300], "position": [320, 290]},
+        {"kind": "Node", "name": "troopsPlace", "position": [320, 640]},
+    ] + lines
+    return {"version": 1, "comment": "One troop out on the map: its formation, state, time, power, tanks, load "
+                                     "and yield limit.", "root": screen_frame("TroopsDetailsLayer", children)}
+
+
+def tank_detail_layout():
+    w, h = 600, 800
+    stats = []
+    for i in range(9):
+        y = 470 - 34 * i
+        n = str(i + 1)
+        stats += [text("labStat" + n, (60, y), 22, (200, 210, 225), (0, 0.5)),
+                  text("labStatValue" + n, (200, y), 22, (255, 255, 255), (0, 0.5)),
+                  text("labStatBonus" + n, (260, y), 22, (120, 255, 120), (0, 0.5))]
+    children = [
+        {"kind": "Image", "name": "imgIcon", "image": "tank_100001.png", "imageSource": "frame",
+         "position": [140, 650], "scale": 1.4},
+        text("labName", (330, 700), 30, (255, 255, 255), (0, 0.5)),
+        {"kind": "Image", "name": "imgKind", "image": "gongji1.png", "imageSource": "frame", "position": [350, 640]},
+        text("labKind", (380, 640), 22, (230, 230, 180), (0, 0.5)),
+        text("labCountCaption", (330, 590), 22, (200, 210, 225), (0, 0.5)),
+        text("labCount", (420, 590), 22, (120, 255, 120), (0, 0.5)),
+    ] + stats + [
+        text("labDesc", (w / 2, 110), 20, (220, 220, 220)),
+        button("btnShare", (480, 700), (150, 52), "btnBlue.png"),
+        {"kind": "Image", "name": "imgShareName", "image": "shareIcon.png", "imageSource": "frame",
+         "position": [480, 700], "touch": False},
+        {"kind": "Image", "name": "ShareTankNode", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+         "size": [300, 180], "position": [430, 560], "z": 10, "children": [
+             text("labShareInfo", (150, 150), 22),
+             button("btnGroup", (80, 70), (130, 56)),
+             button("btnWorld", (220, 70), (130, 56))]},
+    ]
+    return {"version": 1, "comment": "The statistics card of a tank type, with its share to the chats; a tap "
+                                     "on the backdrop closes it.",
+            "root": popup_frame("TankDetailLayer", (w, h), children, title=False)}
+
+
+def enemy_strike_layout():
+    w, h = 600, 760
+    row = {"kind": "Panel", "name": "row", "size": [560, 110], "anchor": [0, 0], "children": [
+        {"kind": "Image", "name": "imgRowBg", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+         "size": [556, 106], "position": [280, 55]},
+        {"kind": "Image", "name": "imgHead", "image": "small_1.png", "imageSource": "frame", "position": [60, 55],
+         "scale": 0.8},
+        {"kind": "Image", "name": "imgSubP", "image": "headGift1.png", "imageSource": "frame",
+         "position": [60, 55], "scale": 0.8, "visible": False},
+        text("labTitle", (120, 78), 22, (255, 120, 120), (0, 0.5)),
+        text("labAtkDes", (120, 36), 20, (220, 220, 220), (0, 0.5)),
+        text("labTime", (540, 36), 22, (255, 230, 150), (1, 0.5))]}
+    children = [
+        {"kind": "ListView", "name": "list", "size": [560, 480], "anchor": [0.5, 0], "position": [w / 2, 150],
+         "direction": "vertical", "gravity": "center", "itemsMargin": 6, "bounce": True, "children": [row]},
+        button("btnView", (160, 70), (220, 64), "btnBlue.png", title_size=24),
+        button("btnSetDef", (440, 70), (220, 64), "btnYellow.png", title_size=24),
+    ]
+    return {"version": 1, "comment": "The enemy troops marching on the base, with their countdowns, and the ways "
+                                     "to the army screen.", "root": popup_frame("EnemyStrikeLayer", (w, h), children)}
+
+
+def advance_tank_layout():
+    row = {"kind": "Panel", "name": "row", "size": [600, 96], "anchor": [0, 0], "children": [
+        {"kind": "Image", "name": "imgRowBg", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+         "size": [596, 92], "position": [300, 48]},
+        {"kind": "Image", "name": "imgIcon", "image": "tank_100005.png", "imageSource": "frame",
+         "position": [70, 48], "scale": 0.8},
+        text("labName", (140, 64), 24, (255, 255, 255), (0, 0.5)),
+        text("txCount", (140, 28), 20, (200, 210, 225), (0, 0.5)),
+        text("count", (220, 28), 20, (254, 0, 0), (0, 0.5)),
+        {"kind": "Button", "name": "btnInfo", "normal": "gwordi.png", "imageSource": "frame",
+         "position": [550, 48]}]}
+    children = [
+        {"kind": "ListView", "name": "list", "size": [600, 840], "anchor": [0.5, 0], "position": [320, 10],
+         "direction": "vertical", "gravity": "center", "itemsMargin": 6, "bounce": True, "children": [row]},
+    ]
+    return {"version": 1, "comment": "The twenty advanced tank types with the count of each at the base.",
+            "root": screen_frame("AdvanceTankLayer", children)}
+
+
 def write(name, doc):
     path = os.path.join("res", "layouts", name)
     with open(path, "w", encoding="utf-8") as f:
@@ -174,3 +278,7 @@ def write(name, doc):
 if __name__ == "__main__":
     write("ArmyLayer.json", army_layout())
     write("ChooseArmyLayer.json", choose_army_layout())
+    write("TroopsDetailsLayer.json", troops_details_layout())
+    write("TankDetailLayer.json", tank_detail_layout())
+    write("EnemyStrikeLayer.json", enemy_strike_layout())
+    write("AdvanceTankLayer.json", advance_tank_layout())

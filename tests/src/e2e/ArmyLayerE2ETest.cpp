@@ -122,7 +122,8 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     auto time = std::dynamic_pointer_cast<engine::ui::Text>(row->getChildByName("labTime"));
     ASSERT_NE(time, nullptr);
     EXPECT_TRUE(std::regex_match(time->getString(), std::regex("(0[0-9])m[0-5][0-9]s"))) << time->getString();
-    auto bar = std::dynamic_pointer_cast<engine::ui::LoadingBar>(row->getChildByName("imgBarBg")->getChildByName("bar"));
+    auto bar =
+        std::dynamic_pointer_cast<engine::ui::LoadingBar>(row->getChildByName("imgBarBg")->getChildByName("bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->getPercent(), 0);
     EXPECT_LT(bar->getPercent(), 50);

@@ -186,7 +186,8 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         setText(child("labKind"), TT(502 + type));
     }
     setText(child("labName"), str(row, "name"));
-    if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(number(row, "color")))) setColour(child("labName"), *c);
+    if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(number(row, "color"))))
+        setColour(child("labName"), *c);
     setText(child("labCountCaption"), TT(9413));
     setText(child("labCount"), std::to_string(count));
     if (auto c = child("labCountCaption")) UtilTools::resetLabelPos(c, child("labCount"));
@@ -343,7 +344,8 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
     if (list && !list->getItems().empty()) {
         auto first = list->getItems().front();
         setText(first->getChildByName("txCount"), TT(9848));
-        if (auto caption = first->getChildByName("txCount")) UtilTools::resetLabelPos(caption, first->getChildByName("count"));
+        if (auto caption = first->getChildByName("txCount"))
+            UtilTools::resetLabelPos(caption, first->getChildByName("count"));
     }
     auto model = takeTemplate(list);
     if (!model) {

@@ -122,7 +122,8 @@ TEST_F(ArmyDetailsTest, TankCardShowsALinksBonusesAndSharesOnlyOwnTanks) {
         int count;
         bool share;
     };
-    for (const Case& k : {Case{Value("BaseLayer"), 12, true}, Case{Value(), 3, true}, Case{Value("BaseLayer"), 0, false},
+    for (const Case& k : {Case{Value("BaseLayer"), 12, true}, Case{Value(), 3, true},
+                          Case{Value("BaseLayer"), 0, false},
                           Case{Value("ChariotProduceLayer"), 5, false}}) {
         auto v = Value::record({{"id", 100001}, {"count", k.count}});
         if (!k.from.isNull()) v = Value::record({{"id", 100001}, {"count", k.count}, {"from", k.from}});

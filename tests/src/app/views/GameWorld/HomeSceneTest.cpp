@@ -387,6 +387,8 @@ TEST_F(HomeSceneTest, CastleBuffButtonForTheProtectedCastleOrACastleDistrict) {
 }
 
 TEST_F(HomeSceneTest, TipButtonTaps) {
+    // A recording stand-in under the list's name: what the main scene hands it is what is tested here.
+    LayerManager::add<korvane::StandIn<"EnemyStrikeLayer">>("EnemyStrikeLayer", "StandInScreen.csb");
     open();
     std::vector<int> sent;
     korvane::ProtoBuilder::setTransport([&](int id, std::optional<std::string_view>) { sent.push_back(id); });

@@ -346,4 +346,51 @@ TEST_F(ArmyLayerTest, MovingTroopsAreGroupedAndRecalledByTheirStatus) {
     EXPECT_NE(army->getChildByName("Popup11"), nullptr);
 }
 
+TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
+    tanks({{100001, 20}});
+    const auto mission = Value::record({{"targetType", "pve"},
+                                        {"missionData", Value::record({{"chapterId", 101}, {"instanceId", 10101},
+                                                                       {"name", "Mission 1-1"}, {"skipView", true}})}});
+    open(mission);
+    EXPECT_EQ(army->targetText(), "Mission 1-1");
+    EXPECT_EQ(army->sendButton()->getName(), "fightMission");
+    army->troopsView(1)->resetTroops();
+    tap(*army->sendButton());
+    EXPECT_EQ(lastNotice(), TT(2407).text());
+    korvane::proto::TroopUnitProto u;
+    u.mutable_tankinfo()->set_id(100001);
+    u.mutable_tankinfo()->set_count(5);
+    army->troopsView(1)->showUnit(3, u);
+    tap(*army->sendButton());
+    EXPECT_EQ(lastInts(svr::C2S_ENTER_INSTANCE), (std::vector<int>{10101, 1, 1, 2, 100001, 5, -1, -1}));
+    LayerManager::removeLoading();
+    LayerManager::removeLoadingEx("ack");
+    LayerManager::removeLayer("ArmyLayer");
+
+    // The sweep: chapter 101 is a main-line chapter, so 10 rounds; the screen sends nothing itself.
+    open(mission);
+    army->showSweep();
+    EXPECT_FALSE(army->sendButton()->isVisible());
+    EXPECT_EQ(title(army->inPanel(1, "btnSweep")), TT(9741).text());
+    press("btnSweep");
+    auto sweep = std::dynamic_pointer_cast<korvane::StandInScreen>(LayerManager::getModal("PopupSweepResult"));
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->args()[0].asInt(), 10101);
+    EXPECT_EQ(sweep->args()[3].asInt(), 10);
+    sweep->removeFromParent(true);
+    LayerManager::removeLayer("ArmyLayer");
+
+    // Cross war: fort 2 is no edge fort (nothing sent, the screen stays); fort 1 is, and the screen closes.
+    for (int fort : {2, 1}) {
+        open(Value::record({{"targetType", "crossWar"}, {"target", "Fort"}, {"targetId", fort}, {"roomid", 7}}));
+        EXPECT_EQ(army->targetText(), "Fort");
+        EXPECT_EQ(title(army->sendButton()), TT(1844).text());
+        tap(*army->sendButton());
+    }
+    EXPECT_EQ(count(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE), 1u);
+    EXPECT_EQ(lastInts(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE)[0], 1);
+    EXPECT_EQ(lastInts(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE)[1], 7);
+    EXPECT_FALSE(LayerManager::isShowing("ArmyLayer"));
+}
+
 }  // namespace

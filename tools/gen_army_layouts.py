@@ -212,11 +212,11 @@ def tank_detail_layout():
         text("labCount", (420, 590), 22, (120, 255, 120), (0, 0.5)),
     ] + stats + [
         text("labDesc", (w / 2, 110), 20, (220, 220, 220)),
-        button("btnShare", (480, 700), (150, 52), "btnBlue.png"),
+        button("btnShare", (510, 755), (110, 48), "btnBlue.png"),
         {"kind": "Image", "name": "imgShareName", "image": "shareIcon.png", "imageSource": "frame",
-         "position": [480, 700], "touch": False},
+         "position": [510, 755], "touch": False},
         {"kind": "Image", "name": "ShareTankNode", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
-         "size": [300, 180], "position": [430, 560], "z": 10, "children": [
+         "size": [300, 180], "position": [430, 630], "z": 10, "children": [
              text("labShareInfo", (150, 150), 22),
              button("btnGroup", (80, 70), (130, 56)),
              button("btnWorld", (220, 70), (130, 56))]},

@@ -134,6 +134,24 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     ASSERT_NE(s, nullptr);
     EXPECT_GT(busyShare(s), 0.05);
     SDL_FreeSurface(s);
+
+    // The tank card from the base's tank rows, and the incoming-attack list with one enemy troop.
+    LayerManager::createModal("TankDetailLayer", engine::Value::record({{"from", "BaseLayer"}, {"id", 101},
+                                                                        {"count", 20}}));
+    seconds(0.1f);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_tank_detail.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::getModal("TankDetailLayer")->removeFromParent(true);
+    auto enemy = std::make_shared<korvane::proto::MovingTroopProto>();
+    enemy->set_sendername("Rook");
+    enemy->set_senderlevel(12);
+    enemy->set_senderphoto(3);
+    enemy->set_targetx(312);
+    enemy->set_targety(325);
+    enemy->set_endtime((Player::instance().getServerTime() + 725) * 1000);
+    const auto info = engine::Value::list({engine::Value(engine::MessagePtr(enemy))});
+    LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", info}}));
+    seconds(0.1f);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_enemy_strike.png", [&] { seconds(0.016f); }).empty());
     engine::Director::instance().reset();
 }
 

@@ -8,6 +8,7 @@
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/event/EventDispatcher.h"
@@ -410,6 +411,9 @@ TEST_F(HomeSceneTest, TipButtonTaps) {
 
     home->btnCallback("btnMarch");
     EXPECT_EQ(LayerManager::stack().back(), "ArmyLayer");
+    auto army = std::dynamic_pointer_cast<korvane::ArmyLayer>(LayerManager::live("ArmyLayer"));
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->page(), 2);  // the march button opens the moving troops
     const auto opened = LayerManager::stack().size();
     sounds.clear();
     home->btnCallback("btnMarch");  // open already: only the sound

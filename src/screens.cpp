@@ -44,7 +44,9 @@
 #include "src/app/views/UserPackage/UseResLayer.h"
 #include "src/app/views/Vip/GoldNotEnoughLayer.h"
 #include "src/app/views/Vip/VipLayer.h"
-#include "src/app/views/army/StandIns.h"
+#include "src/app/views/army/ArmyDetails.h"
+#include "src/app/views/army/ArmyLayer.h"
+#include "src/app/views/army/ChooseArmyLayer.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipLayer.h"
@@ -129,12 +131,12 @@ void registerScreens() {
     L::add<ResProduceLayer>("ResProduceLayer", "ResProduceLayer.csb");
     L::add<ChariotProduceLayer>("ChariotProduceLayer", "ChariotProduceLayer.csb");
     // Army and troops
-    L::add<ArmyLayer>("ArmyLayer", kStandIn);
-    L::add<TroopsDetailsLayer>("TroopsDetailsLayer", kStandIn);
-    L::add<AdvanceTankLayer>("AdvanceTankLayer", kStandIn);
-    L::add<TankDetailLayer>("TankDetailLayer", kStandIn);
-    L::add<ChooseArmyLayer>("ChooseArmyLayer", kStandIn);
-    L::add<EnemyStrikeLayer>("EnemyStrikeLayer", kStandIn);
+    L::add<ArmyLayer>("ArmyLayer", "ArmyLayer.csb");
+    L::add<TroopsDetailsLayer>("TroopsDetailsLayer", "TroopsDetailsLayer.csb");
+    L::add<AdvanceTankLayer>("AdvanceTankLayer", "AdvanceTankLayer.csb");
+    L::add<TankDetailLayer>("TankDetailLayer", "TankDetailLayer.csb");
+    L::add<ChooseArmyLayer>("ChooseArmyLayer", "ChooseArmyLayer.csb");
+    L::add<EnemyStrikeLayer>("EnemyStrikeLayer", "EnemyStrikeLayer.csb");
     // World map
     L::add<NpcCityLayer>("NpcCityLayer", kStandIn);
     L::add<TargetInfoLayer>("TargetInfoLayer", kStandIn);

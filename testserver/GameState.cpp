@@ -113,8 +113,6 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
         t.endMs = number(j, "endTime");
         s.tankJobs.push_back(t);
     }
-    for (const json& t : list("tanksAtBase", "tanks"))
-        s.tanksAtBase.emplace_back(static_cast<int>(number(t, "id")), static_cast<int>(number(t, "count")));
     for (const json& j : list("itemsInBuild", "itemsInBuild")) {
         ItemJobState i;
         i.itemMadeId = static_cast<int>(number(j, "itemMadeId"));
@@ -142,6 +140,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     }
     for (const GeneralCardState& card : s.generalCards)
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
+    s.army = ArmyState::fromEnterGame(c);
     return s;
 }
 
@@ -189,9 +188,6 @@ void PlayerState::applyTo(json& c) const {
                         {"factoryInstId", t.factoryInstId},
                         {"isUpgrade", t.refit ? 1 : 0}});
     c["buildingTanks"] = {{"buildingTanks", std::move(jobs)}};
-    json base = json::array();
-    for (const auto& [id, count] : tanksAtBase) base.push_back({{"id", id}, {"count", count}});
-    c["tanksAtBase"] = {{"tanks", std::move(base)}};
     json made = json::array();
     for (const ItemJobState& i : itemJobs)
         made.push_back(
@@ -204,11 +200,7 @@ void PlayerState::applyTo(json& c) const {
                          {"todayDrawCardTimes", todayDrawCardTimes}};
 }
 
-int PlayerState::tanks(int tankId) const {
-    for (const auto& [id, count] : tanksAtBase)
-        if (id == tankId) return count;
-    return 0;
-}
+int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
 
 EquipState* PlayerState::equip(int instId) {
     const auto it = std::find_if(equips.begin(), equips.end(), [&](const auto& e) { return e.instId == instId; });
@@ -237,6 +229,7 @@ GeneralCardState* PlayerState::generalCard(int id) {
     const auto it =
         std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == id; });
     return it == generalCards.end() ? nullptr : &*it;
+    army.applyTo(c);
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -321,6 +314,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerProduction(t);
         registerGenerals(t);
         registerMail(t);
+        registerArmy(t);
         return t;
     }();
     return table;

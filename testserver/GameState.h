@@ -90,6 +90,23 @@ struct MailState {
     std::string name;
     std::int64_t energy = 0, exp = 0;
     std::int64_t nextId = 1;
+// Army and troops (testserver/areas/Army.cpp): tanks at base and damaged, troops on the march and
+// coming at the base, standing troops; records in protobuf's JSON form.
+struct ArmyState {
+    std::int64_t cid = 0;
+    std::string name;
+    int photo = 0;
+    int baseX = 0, baseY = 0;
+    int energy = 0;
+    std::vector<std::pair<int, std::int64_t>> tanksAtBase, tanksToRepair;  // tank id, count
+    std::vector<nlohmann::json> movingTroops;  // MovingTroopProto
+    std::vector<nlohmann::json> staticTroops;  // StaticTroopProto, one per type
+    std::vector<nlohmann::json> incoming;      // MovingTroopProto of enemies marching on the base
+    std::int64_t nextUniqid = 9001;
+
+    static ArmyState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    std::int64_t tanksAt(int tankId) const;
 };
 
 struct PlayerState {
@@ -114,13 +131,13 @@ struct PlayerState {
     };
     Card monthlyCard, weeklyCard;
     std::vector<TankJobState> tankJobs;
-    std::vector<std::pair<int, int>> tanksAtBase;  // tank id, count
     std::vector<ItemJobState> itemJobs;
     // Generals: the cards in the client's order, the next instance id and today's draws.
     std::vector<GeneralCardState> generalCards;
     int nextGeneralCardInstId = 1;
     int todayDrawCardTimes = 0;
     MailState mail;
+    ArmyState army;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -135,7 +152,7 @@ struct PlayerState {
     EquipState* equip(int instId);
     std::int64_t itemCount(int itemId) const;
     void setItemCount(int itemId, std::int64_t count);  // 0 or less drops the entry
-    int tanks(int tankId) const;
+    int tanks(int tankId) const;  // at base (the army's stock)
     GeneralCardState* generalCard(int instId);
 };
 
@@ -200,5 +217,6 @@ void registerMail(AreaHandlers& table);
 // A new account's mailbox from the scenario's "mailbox" record (placeholders already filled) and the
 // enter-game record.
 void seedMail(PlayerState& state, const nlohmann::json& mailbox, const nlohmann::json& enterGameChar);
+void registerArmy(AreaHandlers& table);
 
 }  // namespace testserver

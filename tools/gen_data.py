@@ -62,6 +62,9 @@ def tank_id(tier, ttype):
 # grades 6 and 7 are the row's special tanks.
 BASE_GRADES, SPECIAL_GRADES = range(1, 6), (6, 7)
 SPECIALS = {6: ("Elite", "精英"), 7: ("Ace", "王牌")}
+# Grades 9 and 10 close the advanced tanks list (no grade 8 is made).
+ADVANCED_GRADES = (9, 10)
+ADVANCED = {9: ("Veteran", "老兵"), 10: ("Legend", "传奇")}
 
 
 def base_tank_id(ttype, grade):
@@ -72,7 +75,8 @@ def tank_row(tid, name, desc, level, ttype, effect):
     return {"id": tid, "name": name, "desc": desc, "icon": f"tank_{tid}.png", "color": min(6, level + 1), "type": ttype,
             "atk": 60 * level * ttype, "maxHp": 300 * level, "armor": 10 * level, "spear": 8 * level, "hitRate": 0.8,
             "dodgeRate": 0.05 * level, "critRate": 0.05, "deCritRate": 0.03 * level,
-            "load": 20 * level, "repairDiamond": level, "battleLeft": f"battle_tank{ttype}_left",
+            "load": 20 * level, "repairMoney": round(0.1 * level, 2), "repairDiamond": level,
+            "battleLeft": f"battle_tank{ttype}_left",
             "battleRight": f"battle_tank{ttype}_right", "isEffect": 1 if effect else 0}
 
 
@@ -122,6 +126,11 @@ def tables(lang):
             tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{sen} {en}", f"{scn}{cn}"),
                                   L(lang, f"A {sen.lower()} {en.lower()}, shown apart at the base.",
                                     f"{scn}{cn}，在基地另列一格。"), g, ttype, True))
+        for g in ADVANCED_GRADES:
+            aen, acn = ADVANCED[g]
+            tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{aen} {en}", f"{acn}{cn}"),
+                                  L(lang, f"A {aen.lower()} {en.lower()} of the advanced line.",
+                                    f"{acn}{cn}，高级战车。"), g, ttype, True))
     t["TankPropertyConfig"], t["TankBuildConfig"], t["TankUpgradeConfig"] = tanks, build, upgrade
 
     items = []

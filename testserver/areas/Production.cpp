@@ -78,10 +78,10 @@ void spendGold(Turn& t, std::int64_t price) {
 }
 
 void addTanks(Turn& t, int tankId, int delta) {
-    auto& base = t.state.tanksAtBase;
+    auto& base = t.state.army.tanksAtBase;
     auto it = std::find_if(base.begin(), base.end(), [&](const auto& e) { return e.first == tankId; });
     if (it == base.end()) it = base.insert(base.end(), {tankId, 0});
-    it->second = std::max(0, it->second + delta);
+    it->second = std::max<std::int64_t>(0, it->second + delta);
     t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", tankId}, {"value", it->second}});
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
 
@@ -32,6 +33,8 @@ public:
     virtual void stopMarchLinePainter() {}
     // Where the world view's map background lies (for the screen boundary).
     virtual engine::Vec2 worldMapPosition() const { return {}; }
+    // Centres the world view on a tile; the world map view fills it in.
+    virtual void gotoTile(int x, int y) { engine::log().info("game world: no world view to centre on ({}, {})", x, y); }
 };
 
 // The military school in its general-choosing state, as the troop screens open it.

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "src/app/TextTable.h"
 #include "src/model/Enums.h"
+#include "src/server/GConfig.h"
 
 namespace korvane::ChatHelper {
 
@@ -349,15 +350,25 @@ LinkTarget linkTarget(const ChatElement& e) {
         take(LinkTarget::Kind::Mail, "mail");
     } else if (e.info.contains("plane")) {
         take(LinkTarget::Kind::Plane, "plane");
-        const json& inc = e.info.contains("attrInc") ? e.info["attrInc"] : json();
-        if (t.kind == LinkTarget::Kind::Plane && inc.is_array() && inc.size() == 9 &&
-            std::all_of(inc.begin(), inc.end(), [](const json& v) { return v.is_number(); })) {
-            TankBonuses b{};
-            for (std::size_t i = 0; i < b.size(); ++i) b[i] = inc[i].get<double>();
-            t.attrInc = b;
-        } else if (!inc.is_null()) {
-            engine::log().warn("chat: tank link bonuses {} are not nine numbers, shown without bonuses", dump(inc));
+        if (t.kind != LinkTarget::Kind::Plane) return t;
+        // A peer's link opens a card of our own tables: its tank must be one of them, and its bonuses at
+        // most nine finite numbers (the missing ones count as none).
+        if (!GConfig::getTankProperty(t.id)) {
+            engine::log().warn("chat: tank link names tank {}, which no data row has; no link", t.id);
+            return LinkTarget{};
         }
+        const json& inc = e.info.contains("attrInc") ? e.info["attrInc"] : json();
+        if (inc.is_null()) return t;
+        const bool fine = inc.is_array() && inc.size() <= 9 && std::all_of(inc.begin(), inc.end(), [](const json& v) {
+                              return v.is_number() && std::isfinite(v.get<double>());
+                          });
+        if (!fine) {
+            engine::log().warn("chat: tank link bonuses {} are not at most nine numbers; no link", dump(inc));
+            return LinkTarget{};
+        }
+        TankBonuses b{};
+        for (std::size_t i = 0; i < inc.size(); ++i) b[i] = inc[i].get<double>();
+        t.attrInc = b;
     } else if (e.info.contains("general")) {
         take(LinkTarget::Kind::General, "general");
     } else if (e.info.contains("guildWanted")) {

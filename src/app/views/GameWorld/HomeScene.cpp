@@ -23,6 +23,7 @@
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/worldmap/WorldLayer.h"
@@ -264,7 +265,11 @@ void HomeScene::btnCallback(const std::string& name) {
     playSound("click");
     if (name == "btnMarch") {
         auto army = LayerManager::live("ArmyLayer");
-        if (!army || !army->getParent()) LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record({}));
+        if (!army || !army->getParent()) {
+            auto opened = std::dynamic_pointer_cast<ArmyLayer>(
+                LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record({})));
+            if (opened) opened->pageAtIndex(2);
+        }
     } else if (name == "btnAttacked") {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SGetComingAttackTroops();

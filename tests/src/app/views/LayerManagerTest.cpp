@@ -107,6 +107,8 @@ TEST_F(LayerManagerTest, SlideInStartsBelowTheScreen) {
 TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
     useStandInGameWorld();
     LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
+    // A recording stand-in under the army screen's name: the registry's bookkeeping is what is tested.
+    LayerManager::add<korvane::StandIn<"ArmyLayer", true>>("ArmyLayer", "StandInScreen.csb");
     LayerManager::createLayer("GameWorldLayer", view);
     LayerManager::preloadLayers();
     auto shop = LayerManager::live("ShopLayer");

@@ -10,6 +10,9 @@
 #include "src/tools/ProcessReset.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/Chat/ChatHelper.h"
+#include "src/server/GConfig.h"
+#include "engine/platform/FileUtils.h"
+#include "support/TempDir.h"
 
 using namespace korvane;
 using namespace korvane::ChatHelper;
@@ -237,24 +240,38 @@ TEST_F(ChatHelperTest, LinkTargetsFollowTheKeyOrder) {
         {ScreenLink, {{"guildWanted", 1}, {"general", 2}, {"mail", 3}}, K::Mail, 3},
         {ScreenLink, {{"guildWanted", 1}, {"general", 2}}, K::General, 2},
         {ScreenLink, {{"guildWanted", 1}}, K::GuildWanted, 1},
-        {ScreenLink, {{"plane", 40}}, K::Plane, 40},
+        {ScreenLink, {{"plane", 101}}, K::Plane, 101},
+        {ScreenLink, {{"plane", 40}}, K::None, 0},  // no tank of that id
         {ScreenLink, {{"mail", "3"}, {"general", 2}}, K::None, 0},
         {ScreenLink, {{"playerid", 77}}, K::None, 0},
         {PlayerLink, {{"mail", 3}}, K::None, 0},
         {Text, {{"mail", 3}}, K::None, 0},
     };
+    // Tank links are checked against the tank table.
+    const std::string res = (testsupport::sourceDir() / "res").string();
+    engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/"});
+    GConfig::reset();
+    GConfig::_init();
     for (const auto& [type, info, kind, id] : cases) {
         LinkTarget t = linkTarget(ChatElement{type, "x", "", info});
         EXPECT_EQ(t.kind, kind) << info.dump();
         EXPECT_EQ(t.id, id) << info.dump();
     }
 
-    LinkTarget tank = linkTarget({ScreenLink, "t", "", {{"plane", 5}, {"attrInc", {1, 2, 3, 4, 5, 6, 7, 8, 9.5}}}});
+    LinkTarget tank = linkTarget({ScreenLink, "t", "", {{"plane", 101}, {"attrInc", {1, 2, 3, 4, 5, 6, 7, 8, 9.5}}}});
     ASSERT_TRUE(tank.attrInc);
     EXPECT_EQ((*tank.attrInc)[8], 9.5);
-    EXPECT_FALSE(linkTarget({ScreenLink, "t", "", {{"plane", 5}, {"attrInc", {1, 2}}}}).attrInc);
-    json notNumbers = json::array({1, 2, 3, 4, 5, 6, 7, 8, "x"});
-    EXPECT_FALSE(linkTarget({ScreenLink, "t", "", {{"plane", 5}, {"attrInc", notNumbers}}}).attrInc);
+    // A shorter list leaves the rest at none; anything but at most nine numbers gives no link at all.
+    LinkTarget shorter = linkTarget({ScreenLink, "t", "", {{"plane", 101}, {"attrInc", {1, 2}}}});
+    ASSERT_TRUE(shorter.attrInc);
+    EXPECT_EQ(*shorter.attrInc, (TankBonuses{1, 2, 0, 0, 0, 0, 0, 0, 0}));
+    for (const json& bad : {json::array({1, 2, 3, 4, 5, 6, 7, 8, "x"}), json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                            json("12"), json::object({{"a", 1}})}) {
+        const LinkTarget t = linkTarget({ScreenLink, "t", "", {{"plane", 101}, {"attrInc", bad}}});
+        EXPECT_EQ(t.kind, LinkTarget::Kind::None) << bad.dump();
+        EXPECT_FALSE(t.attrInc) << bad.dump();
+    }
+    GConfig::reset();
 }
 
 TEST_F(ChatHelperTest, SharesPostOneScreenLinkWithoutTarget) {

@@ -323,6 +323,8 @@ TEST_F(BaseTanksTest, RowsShowTheTanksAtBaseAndEntrySixTheBestSpecialOne) {
 }
 
 TEST_F(BaseTanksTest, TappingATankOpensItsCardWithTheCountShown) {
+    // A recording stand-in under the card's name: what the base view hands it is what is tested here.
+    LayerManager::add<korvane::StandIn<"TankDetailLayer">>("TankDetailLayer", "StandInScreen.csb");
     auto c = record(13);
     setTanks(*c, {{100101, 12}});
     enter(c);

@@ -8,6 +8,7 @@
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/event/EventDispatcher.h"
@@ -387,6 +388,8 @@ TEST_F(HomeSceneTest, CastleBuffButtonForTheProtectedCastleOrACastleDistrict) {
 }
 
 TEST_F(HomeSceneTest, TipButtonTaps) {
+    // A recording stand-in under the list's name: what the main scene hands it is what is tested here.
+    LayerManager::add<korvane::StandIn<"EnemyStrikeLayer">>("EnemyStrikeLayer", "StandInScreen.csb");
     open();
     std::vector<int> sent;
     korvane::ProtoBuilder::setTransport([&](int id, std::optional<std::string_view>) { sent.push_back(id); });
@@ -408,6 +411,9 @@ TEST_F(HomeSceneTest, TipButtonTaps) {
 
     home->btnCallback("btnMarch");
     EXPECT_EQ(LayerManager::stack().back(), "ArmyLayer");
+    auto army = std::dynamic_pointer_cast<korvane::ArmyLayer>(LayerManager::live("ArmyLayer"));
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(army->page(), 2);  // the march button opens the moving troops
     const auto opened = LayerManager::stack().size();
     sounds.clear();
     home->btnCallback("btnMarch");  // open already: only the sound

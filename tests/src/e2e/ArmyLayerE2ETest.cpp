@@ -1,0 +1,219 @@
+// The army screen against the test server after a device login: the moving-troops page reached from the
+// heads-up display's army button, drawn headless to a picture; a world march, its recall, the repair of
+// every damaged tank and the home defence, each checked at the server's state.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <regex>
+
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/app/views/army/ArmyLayer.h"
+#include "src/model/Player.h"
+#include "support/Screenshot.h"
+#include "tests/src/e2e/DeviceLogin.h"
+
+namespace {
+
+using korvane::ArmyLayer;
+using korvane::LayerManager;
+using korvane::Player;
+namespace army = korvane::army;
+
+class ArmyLayerE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    // Logged in, the start-up popups put aside, the army screen opened by the display's army button.
+    std::shared_ptr<ArmyLayer> loginAndOpenArmy() {
+        deviceLoginToHome();
+        seconds(0.5f);
+        LayerManager::removeLoadingEx("ack");
+        LayerManager::popChain().stop();
+        for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+            if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+        seconds(0.1f);
+        auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+        EXPECT_NE(world, nullptr);
+        if (!world) return nullptr;
+        auto home = std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer);
+        EXPECT_NE(home, nullptr);
+        if (!home) return nullptr;
+        auto button = home->child<engine::ui::Widget>("btnArmy");
+        EXPECT_NE(button, nullptr);
+        if (!button) return nullptr;
+        home->btnCallback(*button);
+        seconds(0.4f);
+        return std::dynamic_pointer_cast<ArmyLayer>(LayerManager::live("ArmyLayer"));
+    }
+    static void tap(const engine::Node& node) {
+        static int id = 100;
+        auto size = node.getContentSize();
+        auto p = node.convertToScreenSpace({size.width / 2, size.height / 2});
+        auto& touches = engine::Director::instance().getEventDispatcher();
+        ++id;
+        touches.dispatchTouches(engine::TouchPhase::Began, {{id, p}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, p}});
+    }
+    // The row of a troop on the moving-troops page, found by its target tile.
+    static engine::ui::WidgetPtr rowOf(const ArmyLayer& army, std::int64_t uniqid) {
+        auto list = army.movingList();
+        if (!list) return nullptr;
+        std::string tile;
+        for (const auto& r : army.movingRows())
+            if (r.uniqid == uniqid) tile = "(" + std::to_string(r.targetx) + "," + std::to_string(r.targety) + ")";
+        if (tile.empty()) return nullptr;
+        for (const auto& item : list->getItems()) {
+            auto desc = std::dynamic_pointer_cast<engine::ui::Text>(item->getChildByName("troopDescription"));
+            if (desc && desc->getString().find(tile) != std::string::npos) return item;
+        }
+        return nullptr;
+    }
+    std::optional<testserver::PlayerState> state() const {
+        return server->game().playerState(korvane::UtilTools::userid);
+    }
+    bool waitFor(const std::function<bool()>& done) { return frames(done, 900); }
+};
+
+// Share of pixels unlike the top-left one, 0 for a picture of few colours.
+double busyShare(SDL_Surface* s) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
+    const int stride = rgba->pitch / 4;
+    std::size_t differ = 0, colours = 0;
+    std::uint32_t last = px[0];
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const auto p = px[y * stride + x];
+            if (p != px[0]) ++differ;
+            if (p != last) ++colours;
+            last = p;
+        }
+    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
+    SDL_FreeSurface(rgba);
+    return colours > 100 ? share : 0;
+}
+
+TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    auto army = loginAndOpenArmy();
+    ASSERT_NE(army, nullptr);
+    // The dispatch page first, as the button opens it: filled with the strongest troop.
+    EXPECT_FALSE(army->troopsView(1)->isEmpty(1));
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_layer_dispatch.png", [&] { seconds(0.016f); }).empty());
+    tap(*army->child("btnFixTank"));
+    seconds(0.2f);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_layer_repair.png", [&] { seconds(0.016f); }).empty());
+    tap(*army->child("btnDoTask"));
+    seconds(0.6f);
+    ASSERT_EQ(army->page(), 2);
+    auto row = rowOf(*army, 5001);
+    ASSERT_NE(row, nullptr);
+    auto time = std::dynamic_pointer_cast<engine::ui::Text>(row->getChildByName("labTime"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(std::regex_match(time->getString(), std::regex("(0[0-9])m[0-5][0-9]s"))) << time->getString();
+    auto bar =
+        std::dynamic_pointer_cast<engine::ui::LoadingBar>(row->getChildByName("imgBarBg")->getChildByName("bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->getPercent(), 0);
+    EXPECT_LT(bar->getPercent(), 50);
+
+    const std::string file = testsupport::shootFrame(*r, "army_layer_moving.png", [&] { seconds(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);
+    SDL_FreeSurface(s);
+
+    // The tank card from the base's tank rows, and the incoming-attack list with one enemy troop.
+    LayerManager::createModal("TankDetailLayer", engine::Value::record({{"from", "BaseLayer"}, {"id", 101},
+                                                                        {"count", 20}}));
+    seconds(0.1f);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_tank_detail.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::getModal("TankDetailLayer")->removeFromParent(true);
+    auto enemy = std::make_shared<korvane::proto::MovingTroopProto>();
+    enemy->set_sendername("Rook");
+    enemy->set_senderlevel(12);
+    enemy->set_senderphoto(3);
+    enemy->set_targetx(312);
+    enemy->set_targety(325);
+    enemy->set_endtime((Player::instance().getServerTime() + 725) * 1000);
+    const auto info = engine::Value::list({engine::Value(engine::MessagePtr(enemy))});
+    LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", info}}));
+    seconds(0.1f);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "army_enemy_strike.png", [&] { seconds(0.016f); }).empty());
+    engine::Director::instance().reset();
+}
+
+TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersState) {
+    auto army = loginAndOpenArmy();
+    ASSERT_NE(army, nullptr);
+    ASSERT_TRUE(state());
+    const auto tanksBefore = state()->army.tanksAt(100001);
+    ASSERT_GT(tanksBefore, 0);
+
+    // A world march to a tile 10 to the right: the server takes the tanks and the troop leaves.
+    LayerManager::createLayer("ArmyLayer", nullptr,
+                              engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
+                                                     {"pos", engine::Value::record({{"x", 322}, {"y", 325}})},
+                                                     {"btnName", 1844}}));
+    seconds(0.4f);
+    tap(*army->sendButton());
+    ASSERT_TRUE(waitFor([&] { return army->page() == 2 && army->movingRows().size() == 2; }));
+    ASSERT_EQ(state()->army.movingTroops.size(), 2u);
+    const nlohmann::json sentOut = state()->army.movingTroops.back();
+    const std::int64_t uniqid = sentOut["uniqid"].get<std::int64_t>();
+    EXPECT_EQ(sentOut["targetx"], 322);
+    // 10 tiles at VIP 2: floor(260 / 1.2) = 216 s.
+    EXPECT_EQ(sentOut["endTime"].get<std::int64_t>() - sentOut["startTime"].get<std::int64_t>(), 216000);
+    EXPECT_TRUE(army->troopsView(1)->getShowingTroops()[0].has_tankinfo() == false);
+    EXPECT_LT(state()->army.tanksAt(100001) + state()->army.tanksAt(100002) + state()->army.tanksAt(101),
+              tanksBefore + 8 + 20);
+
+    // Recall with its confirmation: the troop turns home at the server and on the page.
+    auto row = rowOf(*army, uniqid);
+    ASSERT_NE(row, nullptr);
+    // A marching troop has its speed-up button and no recall: the dialog is where a march is cut short.
+    EXPECT_TRUE(row->getChildByName("btnSpeed")->isVisible());
+    korvane::ProtoBuilder::sendC2SReturnTroopNow(uniqid);
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& r : army->movingRows())
+            if (r.uniqid == uniqid) return r.status == 3;
+        return false;
+    }));
+    EXPECT_EQ(state()->army.movingTroops.back()["status"], 3);
+
+    // Repair every damaged tank with gold (2 of tank 101 in the default scenario).
+    tap(*army->child("btnFixTank"));
+    seconds(0.1f);
+    ASSERT_EQ(army->repairRows().size(), 1u);
+    const auto goldBefore = state()->gold();
+    tap(*army->inPanel(3, "btnCoinFix"));
+    ASSERT_TRUE(waitFor([&] { return army->repairRows().empty(); }));
+    EXPECT_TRUE(state()->army.tanksToRepair.empty());
+    EXPECT_EQ(state()->gold(), goldBefore - army::repairGold(0.1, 2));
+
+    // The home defence: stored at the server, then the screen closes with its notice.
+    LayerManager::removeLayer("ArmyLayer");
+    LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record());
+    seconds(0.4f);
+    tap(*army->sendButton());
+    ASSERT_TRUE(waitFor([] { return !LayerManager::isShowing("ArmyLayer"); }));
+    bool stored = false;
+    const auto after = state();
+    for (const auto& t : after->army.staticTroops) stored = stored || t["type"] == 1;
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(2411).text());
+}
+
+}  // namespace

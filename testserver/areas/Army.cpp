@@ -1,0 +1,440 @@
+// Army and troops: marches to a tile that leave with tanks from the base and come back on the account's
+// timer, recalls and gold speed-ups, standing troops, repairs paid in gold or crystal, the troops coming at
+// the base, and chat lines (a shared tank) echoed to the sender.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "testserver/GameState.h"
+
+#ifndef KORVANE_TESTSERVER_SOURCE_DIR
+#define KORVANE_TESTSERVER_SOURCE_DIR "."
+#endif
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kOnWay2Target = 1, kOnWayBackBase = 3, kRemoved = 1000;
+constexpr int kNormal = 1;
+constexpr int kBenefitSlotNull = 999;
+// Troops of one kind on the march by VIP level 0 to 12.
+constexpr std::array<int, 13> kTroopCaps{3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8};
+
+// Protobuf's JSON form writes 64-bit numbers as text.
+std::int64_t num(const json& record, const char* key) {
+    const auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::int64_t> values(const json& body) {
+    std::vector<std::int64_t> out;
+    if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
+    for (const json& v : body["values"]) {
+        if (v.is_number_integer()) out.push_back(v.get<std::int64_t>());
+        else if (v.is_string()) out.push_back(std::strtoll(v.get<std::string>().c_str(), nullptr, 10));
+    }
+    return out;
+}
+
+std::optional<std::int64_t> longValue(const json& body) {
+    if (!body.is_object() || !body.contains("value")) return std::nullopt;
+    return num(body, "value");
+}
+
+// The client's tank table, read once: per tank id its row.
+const std::map<int, json>& tankRows() {
+    static const std::map<int, json> rows = [] {
+        std::map<int, json> m;
+        const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
+                          "TankPropertyConfig.json";
+        std::ifstream in(file);
+        json doc = in ? json::parse(in, nullptr, false) : json();
+        if (!doc.is_object() || !doc.contains("TankPropertyConfig")) {
+            engine::log().error("testserver: cannot read the tank table {}", file.string());
+            return m;
+        }
+        for (const json& row : doc["TankPropertyConfig"]) m[static_cast<int>(num(row, "id"))] = row;
+        return m;
+    }();
+    return rows;
+}
+
+double tankField(int id, const char* key) {
+    const auto& rows = tankRows();
+    const auto it = rows.find(id);
+    if (it == rows.end() || !it->second.contains(key) || !it->second[key].is_number()) return 0;
+    return it->second[key].get<double>();
+}
+
+std::int64_t* stack(std::vector<std::pair<int, std::int64_t>>& list, int id) {
+    for (auto& [tank, count] : list)
+        if (tank == id) return &count;
+    return nullptr;
+}
+
+void setStack(std::vector<std::pair<int, std::int64_t>>& list, int id, std::int64_t count) {
+    if (auto* c = stack(list, id)) {
+        *c = count;
+    } else if (count > 0) {
+        list.emplace_back(id, count);
+    }
+    std::erase_if(list, [](const auto& s) { return s.second <= 0; });
+}
+
+void sendBaseCount(Turn& t, int id) {
+    t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", id}, {"value", t.state.army.tanksAt(id)}});
+}
+
+void spendGold(Turn& t, std::int64_t price) {
+    PlayerState& s = t.state;
+    const std::int64_t fromFirst = std::min(price, s.gold1);
+    if (fromFirst > 0) {
+        s.gold1 -= fromFirst;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    if (price > fromFirst) {
+        s.gold2 -= price - fromFirst;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+}
+
+struct Unit {
+    int slot = 0, tank = 0;
+    std::int64_t count = 0;
+};
+
+// n, then n triples from `at`; none when the list is cut short or a slot repeats.
+std::optional<std::vector<Unit>> units(const std::vector<std::int64_t>& v, std::size_t at, std::size_t* next) {
+    if (v.size() <= at) return std::nullopt;
+    const std::int64_t n = v[at];
+    if (n < 0 || n > 6 || v.size() < at + 1 + 3 * static_cast<std::size_t>(n)) return std::nullopt;
+    std::vector<Unit> out;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::size_t i = at + 1 + 3 * static_cast<std::size_t>(k);
+        Unit u{static_cast<int>(v[i]), static_cast<int>(v[i + 1]), v[i + 2]};
+        if (u.slot < 0 || u.slot > 5 || u.count <= 0) return std::nullopt;
+        for (const Unit& o : out)
+            if (o.slot == u.slot) return std::nullopt;
+        out.push_back(u);
+    }
+    *next = at + 1 + 3 * static_cast<std::size_t>(n);
+    return out;
+}
+
+bool fitsStock(const ArmyState& a, const std::vector<Unit>& list) {
+    std::map<int, std::int64_t> wanted;
+    for (const Unit& u : list) wanted[u.tank] += u.count;
+    for (const auto& [tank, count] : wanted)
+        if (a.tanksAt(tank) < count) return false;
+    return true;
+}
+
+json unitsJson(const std::vector<Unit>& list) {
+    json out = json::array();
+    for (const Unit& u : list) out.push_back({{"slotid", u.slot}, {"tankInfo", {{"id", u.tank}, {"count", u.count}}}});
+    return out;
+}
+
+// Seconds of a march from the base: floor(180 + 8 d) shared out by the VIP speed bonus.
+std::int64_t marchSeconds(const PlayerState& s, int x, int y) {
+    const double dx = s.army.baseX - x, dy = s.army.baseY - y;
+    const double base = std::floor(180 + 8 * std::sqrt(dx * dx + dy * dy));
+    const double bonus = s.vip >= 8 ? 0.4 : s.vip >= 2 ? 0.2 : 0;
+    return static_cast<std::int64_t>(std::floor(base / (1 + bonus)));
+}
+
+json* troop(ArmyState& a, std::int64_t uniqid) {
+    for (json& t : a.movingTroops)
+        if (num(t, "uniqid") == uniqid) return &t;
+    return nullptr;
+}
+
+// The whole record: uniqid, status, times, the five amounts carried, the load, the units, yield limit and
+// the time of the last amount update.
+void sendStatus(Turn& t, const json& tr) {
+    std::vector<std::int64_t> v;
+    for (const char* k : {"uniqid", "status", "startTime", "endTime", "iron", "copper", "oil", "si", "diamond",
+                          "collectCapacity"})
+        v.push_back(num(tr, k));
+    const json list = tr.value("units", json::array());
+    v.push_back(static_cast<std::int64_t>(list.size()));
+    for (const json& u : list) {
+        const json info = u.value("tankInfo", json::object());
+        v.push_back(num(u, "slotid"));
+        v.push_back(num(info, "id"));
+        v.push_back(num(info, "count"));
+    }
+    v.push_back(num(tr, "yieldLimit"));
+    v.push_back(num(tr, "lastResourceUpdateTime"));
+    t.send("S2C_TROOP_STATUS_CHANGED", {{"values", v}});
+}
+
+// The troop turns home now, taking as long as it has been out (a march), or a march back (elsewhere).
+void turnHome(Turn& t, json& tr) {
+    const std::int64_t start = num(tr, "startTime");
+    const std::int64_t back = num(tr, "status") == kOnWay2Target
+                                  ? std::max<std::int64_t>(0, t.nowMs - start)
+                                  : marchSeconds(t.state, static_cast<int>(num(tr, "targetx")),
+                                                 static_cast<int>(num(tr, "targety"))) * 1000;
+    tr["status"] = kOnWayBackBase;
+    tr["startTime"] = t.nowMs;
+    tr["endTime"] = t.nowMs + back;
+    sendStatus(t, tr);
+}
+
+void sendTroopRequest(const json& body, Turn& t) {
+    const char* name = "C2S_MAP_SEND_TROOP_2_NODE";
+    PlayerState& s = t.state;
+    ArmyState& a = s.army;
+    const auto v = values(body);
+    std::size_t next = 0;
+    const auto list = units(v, 2, &next);
+    if (!list || v.size() < next + 2) return t.refuse(name, "malformed troop");
+    if (list->empty()) return t.refuse(name, "no tanks");
+    const int x = static_cast<int>(v[0]), y = static_cast<int>(v[1]);
+    if (x < 0 || x > 599 || y < 0 || y > 599) return t.refuse(name, "tile outside the map");
+    if (!fitsStock(a, *list)) return t.refuse(name, "not enough tanks at base");
+    const auto normal = std::count_if(a.movingTroops.begin(), a.movingTroops.end(),
+                                      [](const json& m) { return num(m, "type") == kNormal; });
+    if (normal >= kTroopCaps[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))])
+        return t.refuse(name, "troops at the VIP level's cap");
+    if (a.energy <= 0) return t.refuse(name, "no energy");
+    const std::int64_t general = v[next];
+    const std::int64_t slot = v.size() > next + 2 ? v[next + 2] : kBenefitSlotNull;
+    if (v[next + 1] == kBenefitSlotNull && v.size() > next + 2) return t.refuse(name, "malformed benefit slot");
+    double load = 0;
+    for (const Unit& u : *list) {
+        setStack(a.tanksAtBase, u.tank, a.tanksAt(u.tank) - u.count);
+        load += tankField(u.tank, "load") * static_cast<double>(u.count);
+        sendBaseCount(t, u.tank);
+    }
+    json tr{{"uniqid", a.nextUniqid++}, {"type", kNormal}, {"status", kOnWay2Target}, {"startTime", t.nowMs},
+            {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y}, {"targetType", 0},
+            {"targetLevel", 0}, {"collectCapacity", static_cast<std::int64_t>(load)}, {"units", unitsJson(*list)}};
+    if (general > 0) tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")}};
+    if (slot != kBenefitSlotNull)
+        engine::log().info("testserver: troop {} marches into benefit slot {}", num(tr, "uniqid"), slot);
+    a.movingTroops.push_back(tr);
+    t.send("S2C_TROOP_SENT_OUT", tr);
+}
+
+void returnRequest(const json& body, Turn& t) {
+    const char* name = "C2S_MAP_RETURN_TROOP_NOW";
+    const auto uniqid = longValue(body);
+    json* tr = uniqid ? troop(t.state.army, *uniqid) : nullptr;
+    if (!tr) return t.refuse(name, "no such troop");
+    if (num(*tr, "status") == kOnWayBackBase) return t.refuse(name, "already on its way home");
+    turnHome(t, *tr);
+}
+
+void speedupRequest(const json& body, Turn& t) {
+    const char* name = "C2S_MAP_SPEEDUP_TROOP_MOVE";
+    const auto uniqid = longValue(body);
+    json* tr = uniqid ? troop(t.state.army, *uniqid) : nullptr;
+    if (!tr) return t.refuse(name, "no such troop");
+    const auto status = num(*tr, "status");
+    if (status != kOnWay2Target && status != kOnWayBackBase) return t.refuse(name, "not marching");
+    if (num(*tr, "type") != kNormal) return t.refuse(name, "only normal troops are sped up with gold");
+    // One gold per started minute of the whole march, as the dialog shows it.
+    const std::int64_t march = num(*tr, "endTime") / 1000 - num(*tr, "startTime") / 1000;
+    const std::int64_t price = march <= 0 ? 0 : (march + 59) / 60;
+    if (t.state.gold() < price) return t.refuse(name, "not enough gold");
+    spendGold(t, price);
+    (*tr)["endTime"] = t.nowMs;
+    sendStatus(t, *tr);
+}
+
+void setStaticTroopRequest(const json& body, Turn& t) {
+    const char* name = "C2S_SET_STATIC_TROOP";
+    ArmyState& a = t.state.army;
+    const auto v = values(body);
+    std::size_t next = 0;
+    const auto list = units(v, 1, &next);
+    if (v.empty() || !list || v.size() < next + 2) return t.refuse(name, "malformed troop");
+    const int type = static_cast<int>(v[0]);
+    if (type < 1 || type > 3) return t.refuse(name, "unknown standing troop type");
+    if (!fitsStock(a, *list)) return t.refuse(name, "not enough tanks at base");
+    json record{{"type", type}, {"units", unitsJson(*list)}};
+    const std::int64_t general = v[next];
+    if (general > 0) record["generalCard"] = {{"instId", general}, {"level", v[next + 1]}};
+    std::erase_if(a.staticTroops, [&](const json& r) { return num(r, "type") == type; });
+    a.staticTroops.push_back(record);
+    t.send("S2C_STATIC_TROOP_WAS_SET", record);
+}
+
+void baseDefenceRequest(const json&, Turn& t) {
+    for (const json& r : t.state.army.staticTroops)
+        if (num(r, "type") == 1) return t.send("S2C_BASE_DEFENSE_TROOP", r);
+    t.send("S2C_BASE_DEFENSE_TROOP", {{"type", 1}, {"units", json::array()}});
+}
+
+void repairRequest(const json& body, Turn& t) {
+    const char* name = "C2S_REPAIR_TANK";
+    PlayerState& s = t.state;
+    ArmyState& a = s.army;
+    const auto v = values(body);
+    if (v.size() < 2) return t.refuse(name, "malformed request");
+    const int id = static_cast<int>(v[0]);
+    const bool gold = v[1] == 1;
+    std::vector<std::pair<int, std::int64_t>> fixed;
+    for (const auto& st : a.tanksToRepair)
+        if (id == 0 || st.first == id) fixed.push_back(st);
+    if (id != 0 && fixed.empty()) return t.refuse(name, "no such damaged tank");
+    std::int64_t price = 0;
+    for (const auto& [tank, count] : fixed) {
+        const double each = tankField(tank, gold ? "repairMoney" : "repairDiamond") * static_cast<double>(count);
+        price += gold ? (each < 1 ? 1 : static_cast<std::int64_t>(std::floor(each)))
+                      : (each < 5 ? 5 : static_cast<std::int64_t>(std::floor(each)));
+    }
+    if (gold ? s.gold() < price : s.diamond < price) return t.refuse(name, "cannot pay the repair");
+    if (gold) {
+        spendGold(t, price);
+    } else {
+        s.diamond -= price;
+        t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+    }
+    for (const auto& [tank, count] : fixed) {
+        setStack(a.tanksAtBase, tank, a.tanksAt(tank) + count);
+        setStack(a.tanksToRepair, tank, 0);
+        sendBaseCount(t, tank);
+        if (id != 0) t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", 0}});
+    }
+    if (id == 0) t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", 0}, {"value", 0}});
+}
+
+void comingAttacksRequest(const json&, Turn& t) {
+    t.send("S2C_COMING_ATTACK_TROOPS", {{"movingTroops", t.state.army.incoming}});
+}
+
+void talkRequest(const json& body, Turn& t) {
+    const char* name = "C2S_TALK";
+    if (!body.is_object() || !body.contains("msg") || !body["msg"].is_string()) return t.refuse(name, "no text");
+    const ArmyState& a = t.state.army;
+    t.send("S2C_TALK", {{"channelType", num(body, "channelType")}, {"sendPlayerId", a.cid},
+                        {"recvPlayerId", num(body, "playerId")}, {"sendPlayerName", a.name},
+                        {"msg", body["msg"]}, {"photos", a.photo}, {"vip", t.state.vip}});
+}
+
+std::optional<std::int64_t> nextMarchEnd(const PlayerState& s) {
+    std::optional<std::int64_t> first;
+    for (const json& tr : s.army.movingTroops) {
+        const auto status = num(tr, "status");
+        if (status != kOnWay2Target && status != kOnWayBackBase) continue;
+        const auto end = num(tr, "endTime");
+        if (!first || end < *first) first = end;
+    }
+    return first;
+}
+
+// Marches that arrive turn home (the tile holds nothing to fight here); troops home again return their tanks.
+void finishDueMarches(Turn& t) {
+    ArmyState& a = t.state.army;
+    std::vector<std::int64_t> home;
+    for (json& tr : a.movingTroops) {
+        if (num(tr, "endTime") > t.nowMs) continue;
+        if (num(tr, "status") == kOnWay2Target) {
+            const std::int64_t length = num(tr, "endTime") - num(tr, "startTime");
+            tr["status"] = kOnWayBackBase;
+            tr["startTime"] = num(tr, "endTime");
+            tr["endTime"] = num(tr, "endTime") + std::max<std::int64_t>(length, 0);
+            sendStatus(t, tr);
+        } else if (num(tr, "status") == kOnWayBackBase) {
+            home.push_back(num(tr, "uniqid"));
+        }
+    }
+    for (std::int64_t uniqid : home) {
+        json* tr = troop(a, uniqid);
+        if (!tr) continue;
+        if (tr->contains("units"))
+            for (const json& u : (*tr)["units"]) {
+                const int id = static_cast<int>(num(u.value("tankInfo", json::object()), "id"));
+                setStack(a.tanksAtBase, id, a.tanksAt(id) + num(u.value("tankInfo", json::object()), "count"));
+                sendBaseCount(t, id);
+            }
+        json gone = *tr;
+        gone["status"] = kRemoved;
+        sendStatus(t, gone);
+        std::erase_if(a.movingTroops, [&](const json& m) { return num(m, "uniqid") == uniqid; });
+    }
+}
+
+std::vector<std::pair<int, std::int64_t>> stacks(const json& c, const char* key) {
+    std::vector<std::pair<int, std::int64_t>> out;
+    if (!c.contains(key) || !c[key].is_object() || !c[key].contains("tanks")) return out;
+    for (const json& t : c[key]["tanks"]) out.emplace_back(static_cast<int>(num(t, "id")), num(t, "count"));
+    return out;
+}
+
+json stacksJson(const std::vector<std::pair<int, std::int64_t>>& list) {
+    json out = json::array();
+    for (const auto& [id, count] : list) out.push_back({{"id", id}, {"count", count}});
+    return {{"tanks", out}};
+}
+
+}  // namespace
+
+ArmyState ArmyState::fromEnterGame(const json& c) {
+    ArmyState a;
+    a.cid = num(c, "cid");
+    if (c.contains("name") && c["name"].is_string()) a.name = c["name"].get<std::string>();
+    a.photo = static_cast<int>(num(c, "photo"));
+    a.baseX = static_cast<int>(num(c, "basex"));
+    a.baseY = static_cast<int>(num(c, "basey"));
+    a.energy = static_cast<int>(num(c, "energy"));
+    a.tanksAtBase = stacks(c, "tanksAtBase");
+    a.tanksToRepair = stacks(c, "tanksToRepair");
+    if (c.contains("movingTroopsQueue") && c["movingTroopsQueue"].contains("movingTroops"))
+        for (const json& t : c["movingTroopsQueue"]["movingTroops"]) {
+            json tr = t;
+            for (const char* k : {"uniqid", "startTime", "endTime", "lastResourceUpdateTime"})
+                if (tr.contains(k)) tr[k] = num(t, k);
+            a.nextUniqid = std::max(a.nextUniqid, num(t, "uniqid") + 1);
+            a.movingTroops.push_back(std::move(tr));
+        }
+    if (c.contains("staticTroopTemplate") && c["staticTroopTemplate"].contains("troops"))
+        for (const json& t : c["staticTroopTemplate"]["troops"]) a.staticTroops.push_back(t);
+    return a;
+}
+
+void ArmyState::applyTo(json& c) const {
+    c["energy"] = energy;
+    c["tanksAtBase"] = stacksJson(tanksAtBase);
+    c["tanksToRepair"] = stacksJson(tanksToRepair);
+    c["movingTroopsQueue"] = {{"movingTroops", movingTroops}};
+    c["staticTroopTemplate"] = {{"troops", staticTroops}};
+}
+
+std::int64_t ArmyState::tanksAt(int tankId) const {
+    for (const auto& [id, count] : tanksAtBase)
+        if (id == tankId) return count;
+    return 0;
+}
+
+void registerArmy(AreaHandlers& table) {
+    table.on("C2S_MAP_SEND_TROOP_2_NODE", sendTroopRequest);
+    table.on("C2S_MAP_RETURN_TROOP_NOW", returnRequest);
+    table.on("C2S_MAP_SPEEDUP_TROOP_MOVE", speedupRequest);
+    table.on("C2S_SET_STATIC_TROOP", setStaticTroopRequest);
+    table.on("C2S_GET_BASE_DEFENSE_TROOP", baseDefenceRequest);
+    table.on("C2S_REPAIR_TANK", repairRequest);
+    table.on("C2S_GET_COMING_ATTACK_TROOPS", comingAttacksRequest);
+    table.on("C2S_TALK", talkRequest);
+    table.onTime(nextMarchEnd, finishDueMarches);
+}
+
+}  // namespace testserver

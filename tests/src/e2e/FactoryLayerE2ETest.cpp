@@ -1,5 +1,5 @@
 // The upgrade page of the default player's iron field, reached as a player would: device login against the
-// test server, the outside fields, the first plot's page; drawn headless to a picture.
+// test server, a tap on "btnBase" for the outside fields and one on the first plot; drawn headless.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -56,19 +56,17 @@ TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
 
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
-    // What "btnBase" of the heads-up display does.
-    LayerManager::changeScene(korvane::SceneType::kOutSide);
+    // The display is the game world's child, not a screen of the stack.
+    ASSERT_NE(world->homeLayer, nullptr);
+    auto btnBase = findNamed(*world->homeLayer, "btnBase");
+    ASSERT_NE(btnBase, nullptr);
+    tap(*btnBase);
     seconds(0.5f);
     ASSERT_NE(world->outSideLayer, nullptr);
     ASSERT_TRUE(world->outSideLayer->isVisible());
     const auto& plot = world->outSideLayer->fields().at(0);
     ASSERT_EQ(plot.instId, 101);
-    // The page as the plot opens it (the plot's own tap is covered by the outside view's tests).
-    LayerManager::createLayer("FactoryLayer", nullptr,
-                              engine::Value::record({{"level", engine::Value(plot.level)},
-                                                     {"instId", engine::Value(plot.instId)},
-                                                     {"posId", engine::Value(1)},
-                                                     {"id", engine::Value(plot.id)}}));
+    tap(*plot.btn);
     seconds(0.6f);
 
     auto page = std::dynamic_pointer_cast<korvane::FactoryLayer>(LayerManager::live("FactoryLayer"));

@@ -198,6 +198,30 @@ TEST_F(GameStateTest, GoldUpgradeChargesTheRowsGoldAndTheUnfreeMinutes) {
     EXPECT_EQ(body<IntValueProto>(upgraded[1]).value(), 15);
 }
 
+TEST_F(GameStateTest, GoldStartPaysTheRowsGoldInPlaceOfResourcesAndRunsOnABuilder) {
+    edit([](PlayerState& s) {
+        s.workerSeats = 3;
+        s.iron = 0;
+    });
+    // Level 2 of an iron field: 11 gold; the 216 s still run.
+    auto started = askFor(svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, 101);
+    ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_BUILDING_UPGRADE_STARTED}));
+    EXPECT_EQ(body<IntValueProto>(started[0]).value(), 489);
+    const auto times = body<VariableValuesProto>(started[1]);
+    ASSERT_EQ(times.values_size(), 2);
+    EXPECT_EQ(times.values(0).id(), 101);
+    EXPECT_EQ(times.values(1).value() - times.values(0).value(), 216000);
+    PlayerState after = state();
+    EXPECT_EQ(after.iron, 0);
+    EXPECT_EQ(after.oil, 50000);
+    EXPECT_EQ(after.busyWorkers(), 3);
+    EXPECT_EQ(after.building(101)->level, 2);
+    EXPECT_TRUE(after.building(101)->upgrading());
+    // Giving it up returns no resources, since none were spent.
+    auto canceled = askFor(svr::C2S_BUILDING_CANCEL_UPGRADE, 101);
+    ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_BUILDING_UPGRADE_CANCELED}));
+}
+
 TEST_F(GameStateTest, FieldsAreBuiltOnFreePlotsAndIronFieldsRemoved) {
     edit([](PlayerState& s) { s.workerSeats = 3; });
     IntValuesProto add;
@@ -240,6 +264,13 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
          svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
         {"gold upgrade short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 10; },
          svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
+        {"gold start without a free builder", nullptr, svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
+        {"gold start short of gold", [](PlayerState& s) { s.workerSeats = 3; s.gold1 = 0; s.gold2 = 10; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
+        {"gold start of an upgrading field", [](PlayerState& s) { s.workerSeats = 3; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {103}},
+        {"gold start above the command centre", [](PlayerState& s) { s.workerSeats = 3; s.building(101)->level = 12; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
         // 9 minutes left, 5 free at VIP 0.
         {"speed-up beyond the free minutes", [](PlayerState& s) { s.vip = 0; }, svr::C2S_BUILDING_SPEEDUP_UPGRADE,
          {2}},

@@ -67,6 +67,18 @@ std::int64_t owned(std::int64_t (proto::CharInfoProto::*get)() const) {
 
 }  // namespace
 
+std::vector<std::string> descriptionStyles() {
+    std::vector<std::string> sets;
+    const std::string& all = TT(9134).text();
+    std::size_t from = 0;
+    while (from <= all.size()) {
+        const std::size_t to = std::min(all.find('`', from), all.size());
+        if (to > from) sets.push_back(all.substr(from, to - from));
+        from = to + 1;
+    }
+    return sets;
+}
+
 UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
     : FullScreenPageBase(layout), rules_(std::move(rules)) {
     if (args.isRecord()) {

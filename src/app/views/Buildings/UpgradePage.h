@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
@@ -23,6 +24,10 @@ struct UpgradePageRules {
     int rowLevelAtZero = 1;              // the upgrade row a level-0 site reads
     bool emptyBarWhenDue = true;         // the bar empties when the countdown reaches zero
 };
+
+// The attribute sets of the building descriptions, text 9134 split at its grave accents: sets 1 and 2 mark
+// the numbers a refresh may replace in place (flags "1" and "2").
+std::vector<std::string> descriptionStyles();
 
 class UpgradePage : public FullScreenPageBase {
 public:

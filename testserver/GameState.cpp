@@ -62,6 +62,22 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
             one.endMs = number(b, "upgradeEndTime");
             s.buildings.push_back(one);
         }
+    if (c.contains("secretaries") && c["secretaries"].contains("secretary"))
+        for (const json& one : c["secretaries"]["secretary"]) {
+            SecretaryState sec;
+            sec.id = static_cast<int>(number(one, "id"));
+            sec.level = static_cast<int>(number(one, "level"));
+            if (one.contains("generals"))
+                for (const json& g : one["generals"])
+                    sec.generals[static_cast<int>(number(g, "id"))] = static_cast<int>(number(g, "value"));
+            s.secretaries.push_back(sec);
+        }
+    if (c.contains("generalCards") && c["generalCards"].contains("generalCards"))
+        for (const json& card : c["generalCards"]["generalCards"])
+            s.generalCards.push_back(static_cast<int>(number(card, "instId")));
+    if (c.contains("items") && c["items"].contains("items"))
+        for (const json& item : c["items"]["items"])
+            s.items[static_cast<int>(number(item, "id"))] += number(item, "num");
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
@@ -83,6 +99,22 @@ void PlayerState::applyTo(json& c) const {
                         {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
     c["subguideStats"] = {{"values", finishedSubguides}};
+    json secs = json::array();
+    for (const SecretaryState& sec : secretaries) {
+        json generals = json::array();
+        for (const auto& [slot, card] : sec.generals) generals.push_back({{"id", slot}, {"value", card}});
+        secs.push_back({{"id", sec.id}, {"level", sec.level}, {"generals", std::move(generals)}});
+    }
+    c["secretaries"] = {{"secretary", std::move(secs)}};
+    json bag = json::array();
+    for (const auto& [id, num] : items)
+        if (num > 0) bag.push_back({{"id", id}, {"num", num}});
+    c["items"] = {{"items", std::move(bag)}};
+}
+
+SecretaryState* PlayerState::secretary(int id) {
+    const auto it = std::find_if(secretaries.begin(), secretaries.end(), [&](const auto& s) { return s.id == id; });
+    return it == secretaries.end() ? nullptr : &*it;
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -118,19 +150,39 @@ int PlayerState::newInstId() const {
 const GameData& GameData::instance() {
     static const GameData data = [] {
         GameData d;
-        const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
-                          "BuildingUpgradeConfig.json";
-        std::ifstream in(file);
-        json doc = in ? json::parse(in, nullptr, false) : json();
-        if (!doc.is_object() || !doc.contains("BuildingUpgradeConfig")) {
-            engine::log().error("testserver: cannot read the upgrade table {}", file.string());
-            return d;
-        }
-        for (const json& row : doc["BuildingUpgradeConfig"])
+        // One of the client's sample tables by name: its rows, or none with a log line.
+        auto rows = [](const char* table) {
+            const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" /
+                              (std::string(table) + ".json");
+            std::ifstream in(file);
+            json doc = in ? json::parse(in, nullptr, false) : json();
+            if (!doc.is_object() || !doc.contains(table) || !doc[table].is_array()) {
+                engine::log().error("testserver: cannot read the table {}", file.string());
+                return json::array();
+            }
+            return doc[table];
+        };
+        for (const json& row : rows("BuildingUpgradeConfig"))
             d.upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
+        for (const json& row : rows("secretaryConfig")) d.secretaries_[static_cast<int>(number(row, "id"))] = row;
+        for (const json& row : rows("secretaryUpgrade"))
+            d.secretaryUpgrades_[{static_cast<int>(number(row, "secretaryType")),
+                                  static_cast<int>(number(row, "level"))}] = row;
         return d;
     }();
     return data;
+}
+
+const json* GameData::secretaryRow(int id) const {
+    const auto it = secretaries_.find(id);
+    return it == secretaries_.end() ? nullptr : &it->second;
+}
+
+const json* GameData::secretaryUpgradeRow(int id, int level) const {
+    const json* config = secretaryRow(id);
+    if (!config) return nullptr;
+    const auto it = secretaryUpgrades_.find({static_cast<int>(number(*config, "secretaryType")), level});
+    return it == secretaryUpgrades_.end() ? nullptr : &it->second;
 }
 
 const json* GameData::upgradeRow(int type, int level) const {
@@ -147,6 +199,7 @@ const AreaHandlers& AreaHandlers::all() {
         AreaHandlers t;
         registerBuildings(t);
         registerGuides(t);
+        registerSecretaries(t);
         return t;
     }();
     return table;

@@ -38,6 +38,12 @@ struct BuildingState {
     bool upgrading() const { return startMs != 0 && endMs != 0; }
 };
 
+struct SecretaryState {
+    int id = 0;
+    int level = 0;
+    std::map<int, int> generals;  // slot 0 to 4 -> general card instance id
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -46,6 +52,9 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
+    std::vector<SecretaryState> secretaries;
+    std::vector<int> generalCards;      // instance ids
+    std::map<int, std::int64_t> items;  // the bag: item id -> count
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -56,6 +65,7 @@ struct PlayerState {
     int busyWorkers() const;
     int commandCenterLevel() const;
     int newInstId() const;
+    SecretaryState* secretary(int id);
     std::int64_t gold() const { return gold1 + gold2; }
 };
 
@@ -65,9 +75,14 @@ public:
     static const GameData& instance();
     // The upgrade row from `level` to the next; null at the top level or for an unknown type.
     const nlohmann::json* upgradeRow(int type, int level) const;
+    // A secretary's "secretaryConfig" row, and its "secretaryUpgrade" row at a level (found by its type).
+    const nlohmann::json* secretaryRow(int id) const;
+    const nlohmann::json* secretaryUpgradeRow(int id, int level) const;
 
 private:
     std::map<std::pair<int, int>, nlohmann::json> upgrades_;
+    std::map<int, nlohmann::json> secretaries_;
+    std::map<std::pair<int, int>, nlohmann::json> secretaryUpgrades_;
 };
 
 // One request or timer turn of one account: the state, the time, and the answers queued in order.
@@ -106,5 +121,6 @@ private:
 
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
+void registerSecretaries(AreaHandlers& table);
 
 }  // namespace testserver

@@ -222,6 +222,46 @@ TEST_F(GameStateTest, GoldStartPaysTheRowsGoldInPlaceOfResourcesAndRunsOnABuilde
     ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_BUILDING_UPGRADE_CANCELED}));
 }
 
+TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems) {
+    // The default secretary 1 at level 1 holds card 2 in slot 0; slot 1 opens at level 10.
+    edit([](PlayerState& s) { s.secretary(1)->level = 10; });
+    IntValuesProto assign;
+    for (int v : {1, 1, 1, 1}) assign.add_values(v);
+    auto changed = ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &assign);
+    ASSERT_EQ(ids(changed), (std::vector<int>{svr::S2C_SECRETARY_GENERAL_CHANGED}));
+    auto sec = body<SecretaryProto>(changed[0]);
+    EXPECT_EQ(sec.id(), 1);
+    ASSERT_EQ(sec.generals_size(), 2);
+    EXPECT_EQ(sec.generals(1).id(), 1);
+    EXPECT_EQ(sec.generals(1).value(), 1);
+    IntValuesProto remove;
+    for (int v : {2, 1, 0, 2}) remove.add_values(v);
+    sec = body<SecretaryProto>(ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &remove).at(0));
+    ASSERT_EQ(sec.generals_size(), 1);
+    EXPECT_EQ(sec.generals(0).value(), 1);
+
+    // Level 10 takes two gears; the bag's count comes back before the new level.
+    edit([](PlayerState& s) { s.items[9501] = 3; });
+    IntValuesProto up;
+    up.add_values(1);
+    auto upgraded = ask(svr::C2S_UPGRADE_SECRETARY, &up);
+    ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_ITEM_NUM_CHANGE, svr::S2C_SECRETARY_UPGRADED}));
+    EXPECT_EQ(body<VariableValueProto>(upgraded[0]).id(), 9501);
+    EXPECT_EQ(body<VariableValueProto>(upgraded[0]).value(), 1);
+    EXPECT_EQ(body<SecretaryProto>(upgraded[1]).level(), 11);
+
+    // A reconnect carries the secretary and the bag.
+    msg.Disconnect();
+    const auto again = connect().entergamechar();
+    ASSERT_EQ(again.secretaries().secretary_size(), 1);
+    EXPECT_EQ(again.secretaries().secretary(0).level(), 11);
+    EXPECT_EQ(again.secretaries().secretary(0).generals_size(), 1);
+    bool gears = false;
+    for (const auto& i : again.items().items())
+        if (i.id() == 9501) gears = i.num() == 1;
+    EXPECT_TRUE(gears);
+}
+
 TEST_F(GameStateTest, FieldsAreBuiltOnFreePlotsAndIronFieldsRemoved) {
     edit([](PlayerState& s) { s.workerSeats = 3; });
     IntValuesProto add;
@@ -283,6 +323,19 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
         {"seat beyond the VIP level", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUY_BUILDING_WORKER_COUNT,
          {}},
         {"seat without gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 0; }, svr::C2S_BUY_BUILDING_WORKER_COUNT, {}},
+        {"general into a locked slot", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 1}},
+        {"general into a taken slot", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 0, 1}},
+        {"a card that serves already", [](PlayerState& s) { s.secretary(1)->level = 10; },
+         svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 2}},
+        {"a card the player lacks", [](PlayerState& s) { s.secretary(1)->level = 10; },
+         svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 77}},
+        {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 2, 0, 1}},
+        {"take out a card that is not there", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {2, 1, 0, 1}},
+        // The level-up request is a list: a second value makes the case send one.
+        {"secretary level short of items", [](PlayerState& s) { s.secretary(1)->level = 5; },
+         svr::C2S_UPGRADE_SECRETARY, {1, 0}},
+        {"secretary at the top level", [](PlayerState& s) { s.secretary(1)->level = 100; },
+         svr::C2S_UPGRADE_SECRETARY, {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,6 +359,11 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
         EXPECT_EQ(after.workerSeats, edited.workerSeats);
         EXPECT_EQ(after.buildings.size(), edited.buildings.size());
         EXPECT_EQ(after.busyWorkers(), edited.busyWorkers());
+        ASSERT_EQ(after.secretaries.size(), edited.secretaries.size());
+        for (std::size_t k = 0; k < after.secretaries.size(); ++k) {
+            EXPECT_EQ(after.secretaries[k].level, edited.secretaries[k].level);
+            EXPECT_EQ(after.secretaries[k].generals, edited.secretaries[k].generals);
+        }
         edit([&](PlayerState& s) { s = before; });
     }
 }

@@ -89,9 +89,11 @@ protected:
     }
     // A tap at the middle of `node`, as the platform delivers it.
     static void tap(const engine::Node& node) {
-        static int id = 1000;
         const auto size = node.getContentSize();
-        const auto at = node.convertToScreenSpace({size.width / 2, size.height / 2});
+        tapAt(node.convertToScreenSpace({size.width / 2, size.height / 2}));
+    }
+    static void tapAt(engine::Vec2 at) {
+        static int id = 1000;
         auto& touches = engine::Director::instance().getEventDispatcher();
         ++id;
         touches.dispatchTouches(engine::TouchPhase::Began, {{id, at}});

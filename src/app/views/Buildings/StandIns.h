@@ -5,10 +5,7 @@
 
 namespace korvane {
 
-using WarehouseLayer = StandIn<"WarehouseLayer">;
-using CommandLayer = StandIn<"CommandLayer">;
 using TechnologyLayer = StandIn<"TechnologyLayer">;
-using UpSceretaryLayer = StandIn<"UpSceretaryLayer">;
 using TechInfoLayer = StandIn<"TechInfoLayer">;
 using TankFactoryLayer = StandIn<"TankFactoryLayer", true>;
 using RefitLayer = StandIn<"RefitLayer">;

@@ -49,8 +49,16 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.workerSeats = static_cast<int>(number(c, "buildingWorkerCount"));
     if (c.contains("vip") && c["vip"].is_object()) s.vip = static_cast<int>(number(c["vip"], "level"));
     if (c.contains("technologies") && c["technologies"].contains("techs"))
-        for (const json& t : c["technologies"]["techs"])
+        for (const json& t : c["technologies"]["techs"]) {
             if (number(t, "id") == kBuildingRefine) s.buildingRefine = static_cast<int>(number(t, "level"));
+            TechState tech;
+            tech.id = static_cast<int>(number(t, "id"));
+            tech.level = static_cast<int>(number(t, "level"));
+            tech.startMs = number(t, "upgradeStartTime");
+            tech.endMs = number(t, "upgradeEndTime");
+            s.techs.push_back(tech);
+        }
+    s.rankLv = static_cast<int>(number(c, "rankLv"));
     if (c.contains("buildings") && c["buildings"].contains("buildings"))
         for (const json& b : c["buildings"]["buildings"]) {
             BuildingState one;
@@ -110,6 +118,22 @@ void PlayerState::applyTo(json& c) const {
     for (const auto& [id, num] : items)
         if (num > 0) bag.push_back({{"id", id}, {"num", num}});
     c["items"] = {{"items", std::move(bag)}};
+    json techList = json::array();
+    for (const TechState& t : techs)
+        techList.push_back({{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs},
+                            {"upgradeEndTime", t.endMs}});
+    c["technologies"] = {{"techs", std::move(techList)}};
+}
+
+TechState* PlayerState::tech(int id) {
+    const auto it = std::find_if(techs.begin(), techs.end(), [&](const auto& t) { return t.id == id; });
+    return it == techs.end() ? nullptr : &*it;
+}
+
+int PlayerState::buildingLevel(int type) const {
+    for (const BuildingState& b : buildings)
+        if (b.id == type) return b.level;
+    return 0;
 }
 
 SecretaryState* PlayerState::secretary(int id) {
@@ -168,9 +192,19 @@ const GameData& GameData::instance() {
         for (const json& row : rows("secretaryUpgrade"))
             d.secretaryUpgrades_[{static_cast<int>(number(row, "secretaryType")),
                                   static_cast<int>(number(row, "level"))}] = row;
+        for (const json& row : rows("TechUpgradeConfig")) {
+            const std::pair<int, int> key{static_cast<int>(number(row, "TypeId")),
+                                          static_cast<int>(number(row, "level"))};
+            d.techUpgrades_.emplace(key, row);  // the first row of a key wins
+        }
         return d;
     }();
     return data;
+}
+
+const json* GameData::techUpgradeRow(int tech, int level) const {
+    const auto it = techUpgrades_.find({tech, level});
+    return it == techUpgrades_.end() ? nullptr : &it->second;
 }
 
 const json* GameData::secretaryRow(int id) const {
@@ -200,6 +234,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerBuildings(t);
         registerGuides(t);
         registerSecretaries(t);
+        registerResearch(t);
         return t;
     }();
     return table;

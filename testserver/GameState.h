@@ -44,6 +44,15 @@ struct SecretaryState {
     std::map<int, int> generals;  // slot 0 to 4 -> general card instance id
 };
 
+struct TechState {
+    int id = 0;
+    int level = 0;
+    std::int64_t startMs = 0, endMs = 0;  // both 0: no research runs; a start after now waits in the queue
+    std::int64_t spent[5] = {};           // iron, oil, copper, silicon, diamond of the running research
+
+    bool researching() const { return startMs != 0 && endMs != 0; }
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -55,6 +64,8 @@ struct PlayerState {
     std::vector<SecretaryState> secretaries;
     std::vector<int> generalCards;      // instance ids
     std::map<int, std::int64_t> items;  // the bag: item id -> count
+    std::vector<TechState> techs;
+    int rankLv = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -66,6 +77,8 @@ struct PlayerState {
     int commandCenterLevel() const;
     int newInstId() const;
     SecretaryState* secretary(int id);
+    TechState* tech(int id);
+    int buildingLevel(int type) const;  // of the first building of that type, 0 without one
     std::int64_t gold() const { return gold1 + gold2; }
 };
 
@@ -78,11 +91,14 @@ public:
     // A secretary's "secretaryConfig" row, and its "secretaryUpgrade" row at a level (found by its type).
     const nlohmann::json* secretaryRow(int id) const;
     const nlohmann::json* secretaryUpgradeRow(int id, int level) const;
+    // The research row of a technology from `level` to the next; null at the top level.
+    const nlohmann::json* techUpgradeRow(int tech, int level) const;
 
 private:
     std::map<std::pair<int, int>, nlohmann::json> upgrades_;
     std::map<int, nlohmann::json> secretaries_;
     std::map<std::pair<int, int>, nlohmann::json> secretaryUpgrades_;
+    std::map<std::pair<int, int>, nlohmann::json> techUpgrades_;
 };
 
 // One request or timer turn of one account: the state, the time, and the answers queued in order.
@@ -122,5 +138,6 @@ private:
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
+void registerResearch(AreaHandlers& table);
 
 }  // namespace testserver

@@ -328,13 +328,15 @@ def tables(lang):
                               "storyQuestDescription": L(lang, f"Finish story task {k}.", f"完成剧情任务{k}。"),
                               "storyQuestReward": f"item:9002:1,Exp:{30 * k}"} for k in range(1, 21)]
 
-    t["TechConfig"] = [{"scienceType": k + 1, "id": k + 1, "name": L(lang, TECHS[k], TECHS_CN[k]),
+    # Row i is technology i: `scienceType` i and `id` i - 1 (the information popup's key).
+    t["TechConfig"] = [{"scienceType": k + 1, "id": k, "name": L(lang, TECHS[k], TECHS_CN[k]),
                         "desc": L(lang, f"Improves {TECHS[k].lower()}.", f"提升{TECHS_CN[k]}。"),
                         "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": 1 + k // 2} for k in range(17)]
-    t["TechUpgradeConfig"] = [{"TypeId": ty, "level": lv, "reqTime": 60 * lv * lv, "reqIron": 300 * lv,
-                               "reqOil": 300 * lv, "reqCopper": 150 * lv, "reqSi": 80 * lv, "reqDiamond": 2 * lv,
-                               "reqPrestige": 10 * lv, "reqScienceCenterLevel": lv}
-                              for ty in range(1, 18) for lv in range(1, 21)]
+    # The row of level L is the step from L to L + 1; level 20 is the top, so it has none.
+    t["TechUpgradeConfig"] = [{"TypeId": ty, "level": lv, "reqTime": 60 * (lv + 1) ** 2, "reqIron": 300 * (lv + 1),
+                               "reqOil": 300 * (lv + 1), "reqCopper": 150 * (lv + 1), "reqSi": 80 * (lv + 1),
+                               "reqDiamond": 2 * (lv + 1), "reqPrestige": lv, "reqScienceCenterLevel": max(1, lv)}
+                              for ty in range(1, 18) for lv in range(0, 20)]
     t["TreasureConfig"] = [{"id": k, "type": 1 + k % 2, "level": f"{k}:{k + 5}"} for k in range(1, 7)]
 
     # Four ordinary castles in every district, castle 37 the super castle in the middle of the map. The

@@ -262,6 +262,52 @@ TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems
     EXPECT_TRUE(gears);
 }
 
+TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
+    // Technology 13 is under research; at VIP 2 a second one waits behind it. Iron refining level 2 takes
+    // 540 s, at science centre level 3 540 / 1.15 s, and 900 iron, 900 oil, 450 copper, 240 silicon, 6 diamonds.
+    const std::int64_t busyEnd = state().tech(13)->endMs;
+    auto started = askFor(svr::C2S_TECH_START_UPGRADE, 1);
+    ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_STARTED}));
+    const auto res = body<LongValuesProto>(started[0]);
+    ASSERT_EQ(res.values_size(), 5);
+    EXPECT_EQ(res.values(0), 49100);  // iron
+    EXPECT_EQ(res.values(3), 19760);  // silicon
+    EXPECT_EQ(res.values(4), 294);    // diamond
+    const auto times = body<VariableValuesProto>(started[1]);
+    ASSERT_EQ(times.values_size(), 2);
+    EXPECT_EQ(times.values(0).id(), 1);
+    EXPECT_EQ(times.values(0).value(), busyEnd);
+    EXPECT_EQ(times.values(1).value() - busyEnd, 469565);
+
+    // The queue of VIP 2 holds two.
+    EXPECT_TRUE(askFor(svr::C2S_TECH_START_UPGRADE, 2).empty());
+    // A waiting research cannot be bought; giving it up returns what it took.
+    EXPECT_TRUE(askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 1).empty());
+    auto canceled = askFor(svr::C2S_TECH_CANCEL_UPGRADE, 1);
+    ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_CANCELED}));
+    EXPECT_EQ(body<LongValuesProto>(canceled[0]).values(0), 50000);
+    EXPECT_EQ(body<VariableValueProto>(canceled[1]).id(), 1);
+
+    // About 1790 s left: 30 gold, and the research ends at once.
+    auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 13);
+    ASSERT_EQ(ids(sped), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_SPEEDUP_SUCCEEDED,
+                                           svr::S2C_TECH_UPGRADE_FINISHED}));
+    EXPECT_EQ(body<IntValueProto>(sped[0]).value(), 470);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).speeduptype(), 3);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 13);
+    EXPECT_EQ(body<VariableValueProto>(sped[2]).id(), 13);
+    EXPECT_EQ(body<VariableValueProto>(sped[2]).value(), 2);
+    EXPECT_EQ(state().buildingRefine, 2);
+
+    // A reconnect carries the levels.
+    msg.Disconnect();
+    const auto again = connect().entergamechar();
+    bool found = false;
+    for (const auto& t : again.technologies().techs())
+        if (t.id() == 13) found = t.level() == 2 && t.upgradeendtime() == 0;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(GameStateTest, FieldsAreBuiltOnFreePlotsAndIronFieldsRemoved) {
     edit([](PlayerState& s) { s.workerSeats = 3; });
     IntValuesProto add;
@@ -336,6 +382,16 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
          svr::C2S_UPGRADE_SECRETARY, {1, 0}},
         {"secretary at the top level", [](PlayerState& s) { s.secretary(1)->level = 100; },
          svr::C2S_UPGRADE_SECRETARY, {1, 0}},
+        {"research short of silicon", [](PlayerState& s) { s.si = 239; }, svr::C2S_TECH_START_UPGRADE, {1}},
+        {"research above the science centre", [](PlayerState& s) { s.tech(1)->level = 5; },
+         svr::C2S_TECH_START_UPGRADE, {1}},
+        {"research at the top level", [](PlayerState& s) { s.tech(1)->level = 20; }, svr::C2S_TECH_START_UPGRADE,
+         {1}},
+        {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {13}},
+        {"research beyond the queue of VIP 0", [](PlayerState& s) { s.vip = 0; }, svr::C2S_TECH_START_UPGRADE, {1}},
+        {"give up no research", nullptr, svr::C2S_TECH_CANCEL_UPGRADE, {1}},
+        {"buy a research short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 29; },
+         svr::C2S_TECH_SPEEDUP_UPGRADE, {13}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,6 +411,11 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
         EXPECT_TRUE(answers.empty());
         const PlayerState after = state();
         EXPECT_EQ(after.iron, edited.iron);
+        EXPECT_EQ(after.si, edited.si);
+        for (std::size_t k = 0; k < after.techs.size() && k < edited.techs.size(); ++k) {
+            EXPECT_EQ(after.techs[k].level, edited.techs[k].level);
+            EXPECT_EQ(after.techs[k].researching(), edited.techs[k].researching());
+        }
         EXPECT_EQ(after.gold(), edited.gold());
         EXPECT_EQ(after.workerSeats, edited.workerSeats);
         EXPECT_EQ(after.buildings.size(), edited.buildings.size());

@@ -11,6 +11,8 @@
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
+#include "src/app/views/Buildings/TechInfoLayer.h"
+#include "src/app/views/Buildings/TechnologyLayer.h"
 #include "src/app/views/Buildings/UpSceretaryLayer.h"
 #include "src/app/views/Buildings/WarehouseLayer.h"
 #include "src/app/views/Chat/StandIns.h"
@@ -102,12 +104,12 @@ void registerScreens() {
     // Buildings, research and production
     L::add<WarehouseLayer>("WarehouseLayer", "WarehouseLayer.csb");
     L::add<CommandLayer>("CommandLayer", "CommandLayer.csb");
-    L::add<TechnologyLayer>("TechnologyLayer", kStandIn);
+    L::add<TechnologyLayer>("TechnologyLayer", "TechLayer.csb");
     L::add<BuildFieldLayer>("BuildFieldLayer", "BuildFieldLayer.csb");
     L::add<FactoryLayer>("FactoryLayer", "BuildingsLayer.csb");
     L::add<FactoryInfoLayer>("FactoryInfoLayer", "BuildInfoLayer.csb");
     L::add<UpSceretaryLayer>("UpSceretaryLayer", "UpSceretaryLayer.csb");
-    L::add<TechInfoLayer>("TechInfoLayer", kStandIn);
+    L::add<TechInfoLayer>("TechInfoLayer", "TechInfoLayer.csb");
     L::add<TankFactoryLayer>("TankFactoryLayer", kStandIn);
     L::add<RefitLayer>("RefitLayer", kStandIn);
     L::add<ManuFactoryLayer>("ManuFactoryLayer", kStandIn);

@@ -5,8 +5,6 @@
 
 namespace korvane {
 
-using TechnologyLayer = StandIn<"TechnologyLayer">;
-using TechInfoLayer = StandIn<"TechInfoLayer">;
 using TankFactoryLayer = StandIn<"TankFactoryLayer", true>;
 using RefitLayer = StandIn<"RefitLayer">;
 using ManuFactoryLayer = StandIn<"ManuFactoryLayer">;

@@ -331,7 +331,7 @@ def tables(lang):
     # Row i is technology i: `scienceType` i and `id` i - 1 (the information popup's key).
     t["TechConfig"] = [{"scienceType": k + 1, "id": k, "name": L(lang, TECHS[k], TECHS_CN[k]),
                         "desc": L(lang, f"Improves {TECHS[k].lower()}.", f"提升{TECHS_CN[k]}。"),
-                        "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": 1 + k // 2} for k in range(17)]
+                        "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": k + 1} for k in range(17)]
     # The row of level L is the step from L to L + 1; level 20 is the top, so it has none.
     t["TechUpgradeConfig"] = [{"TypeId": ty, "level": lv, "reqTime": 60 * (lv + 1) ** 2, "reqIron": 300 * (lv + 1),
                                "reqOil": 300 * (lv + 1), "reqCopper": 150 * (lv + 1), "reqSi": 80 * (lv + 1),

@@ -228,6 +228,9 @@ void TechnologyLayer::initPageTwo() {
         const int tech = static_cast<int>(number(config, "scienceType"));
         if (auto t = part<Text>(row, "labName")) t->setString(text(config, "name"));
         if (auto t = part<Text>(row, "desc")) t->setString("");
+        const std::pair<const char*, int> titles[] = {{"levelupBtn", 9594}, {"speedupBtn", 9110}, {"btnCancel", 9021}};
+        for (const auto& [button, words] : titles)
+            if (auto b = part<Button>(row, button)) b->setTitleText(TT(words).text());
         if (auto img = part<engine::ui::ImageView>(row, "ImgRes"))
             img->loadTexture(text(config, "icon"), engine::ui::ImageSource::Frame);
         if (auto t = part<Text>(row, "labNeedLevel")) {
@@ -287,7 +290,15 @@ void TechnologyLayer::updataTechTime() {
         } else {
             r.endTime = r.startTime = 0;
         }
-        if (auto label = part<Text>(r.node, "labLevel")) label->setString(fmt::format("Lv.{}", t ? t->level() : 0));
+        if (auto label = part<Text>(r.node, "labLevel")) {
+            label->setString(fmt::format("Lv.{}", t ? t->level() : 0));
+            // Right after the name, whatever its length.
+            if (auto name = part<Text>(r.node, "labName")) {
+                const auto& size = name->getContentSize();
+                const float right = name->getPosition().x + size.width * (1 - name->getAnchorPoint().x);
+                label->setPositionX(right + 10);
+            }
+        }
     }
 }
 

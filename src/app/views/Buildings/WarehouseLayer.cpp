@@ -182,13 +182,21 @@ void WarehouseLayer::refreshResInfo() {
         }
 }
 
+// The protected amount follows its words directly, and the closing words follow it on the same line.
 void WarehouseLayer::placeTipsAfterCount() {
     auto list = child<engine::ui::ListView>("lvWarehouse");
-    if (tipsOnSecondLine_ || !list || list->getItems().empty()) return;
-    auto count = text(list->getItems()[0], "labCount"), tips2 = text(list->getItems()[0], "labTips_2");
-    if (!count || !tips2) return;
-    const float right = count->getPosition().x + count->getContentSize().width * (1 - count->getAnchorPoint().x);
-    tips2->setPosition({right + tips2->getContentSize().width * tips2->getAnchorPoint().x, tips2->getPosition().y});
+    if (!list || list->getItems().empty()) return;
+    const auto& head = list->getItems()[0];
+    auto tips1 = text(head, "labTips_1"), count = text(head, "labCount"), tips2 = text(head, "labTips_2");
+    if (!tips1 || !count) return;
+    auto rightOf = [](const Text& t) {
+        return t.getPosition().x + t.getContentSize().width * (1 - t.getAnchorPoint().x);
+    };
+    count->setPosition({rightOf(*tips1) + count->getContentSize().width * count->getAnchorPoint().x,
+                        tips1->getPosition().y});
+    if (tipsOnSecondLine_ || !tips2) return;
+    tips2->setPosition({rightOf(*count) + tips2->getContentSize().width * tips2->getAnchorPoint().x,
+                        tips2->getPosition().y});
 }
 
 WarehouseLayer::Bonuses WarehouseLayer::getBuffsOfResourceYieldType() {

@@ -95,16 +95,13 @@ void show(const engine::NodePtr& row, const char* name, bool on) {
 }  // namespace
 
 const UpgradePageRules& TechnologyLayer::rules() {
-    static const UpgradePageRules r{"TechnologyLayer",
-                                    9921,
-                                    9924,
-                                    true,
-                                    0,
-                                    true,
-                                    {{"labKind", "labSort"}, {"labHave", "labIsHave"}},
-                                    true,
-                                    9902,
-                                    0};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"TechnologyLayer", 9921, 9924, true, 0, true,
+                               {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
+        rules.goldAtMaxLevelText = 9902;
+        rules.freeSpeedupMasked = true;
+        return rules;
+    }();
     return r;
 }
 

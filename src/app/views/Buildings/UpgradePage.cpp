@@ -378,6 +378,7 @@ void UpgradePage::speedUp() {
                                                                   engine::Value(instId_)}));
         return;
     }
+    if (rules_.freeSpeedupMasked) LayerManager::showLoading();
     ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId_);
 }
 

@@ -29,6 +29,7 @@ struct UpgradePageRules {
     bool commandCentreRow = true;  // the command centre's own page has no such row
     int goldAtMaxLevelText = 401;  // gold upgrade at the maximum level
     int levelUpText = 0;           // the level-up button's one text; 0: 410 or 1203 at level 0, 411 above
+    bool freeSpeedupMasked = false;  // the free speed-up goes out under the page's wait mask
 };
 
 // The attribute sets of the building descriptions, text 9134 split at its grave accents: sets 1 and 2 mark

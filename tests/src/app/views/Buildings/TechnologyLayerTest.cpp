@@ -198,6 +198,24 @@ TEST_F(TechnologyLayerTest, RefusalsAndTechnologiesFoundById) {
     EXPECT_EQ(v.value(), 2);
 }
 
+// The science centre's free speed-up goes out under the page's wait mask (VIP 0: five free minutes).
+TEST_F(TechnologyLayerTest, TheFreeSpeedupOfTheBuildingIsMasked) {
+    auto* b = Player::instance().findBuildingWithInstId(5);
+    const std::int64_t now = Player::instance().getServerTime();
+    b->set_upgradestarttime((now - 100) * 1000);
+    b->set_upgradeendtime((now + 60) * 1000);
+    Player::instance().charInfo->mutable_vip()->set_level(0);
+    open();
+    ASSERT_TRUE(page->upgrading());
+    ASSERT_TRUE(page->child("btnSpeedup")->isVisible());
+    EXPECT_EQ(page->child<engine::ui::Button>("btnSpeedup")->getTitleText(), TT(9785).text());
+    tap(*page->child("btnSpeedup"));
+    EXPECT_EQ(LayerManager::getModal("Popup02"), nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, svr::C2S_BUILDING_SPEEDUP_UPGRADE);
+    EXPECT_NE(scene().getChildByName("LoadingLayer"), nullptr);
+}
+
 // 3600 s at science centre level 10 and VIP 7 is 3600 / 1.9 s; 1500 s at 20 and VIP 11 is 600 s.
 TEST_F(TechnologyLayerTest, ResearchTimesByScienceCentreAndVip) {
     struct Case {

@@ -7,6 +7,7 @@
 #include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Arena/StandIns.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
+#include "src/app/views/Buildings/CommandLayer.h"
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/Buildings/ChariotProduceLayer.h"
@@ -15,6 +16,10 @@
 #include "src/app/views/Buildings/ResProduceLayer.h"
 #include "src/app/views/Buildings/TankFactoryLayer.h"
 #include "src/app/views/Buildings/StandIns.h"
+#include "src/app/views/Buildings/TechInfoLayer.h"
+#include "src/app/views/Buildings/TechnologyLayer.h"
+#include "src/app/views/Buildings/UpSceretaryLayer.h"
+#include "src/app/views/Buildings/WarehouseLayer.h"
 #include "src/app/views/Chat/StandIns.h"
 #include "src/app/MyApp.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
@@ -117,14 +122,14 @@ void registerScreens() {
         "MainMenu.csb", "HomeLayer");
     L::add<BufferLayer>("BufferLayer", "BufferLayer.csb");
     // Buildings, research and production
-    L::add<WarehouseLayer>("WarehouseLayer", kStandIn);
-    L::add<CommandLayer>("CommandLayer", kStandIn);
-    L::add<TechnologyLayer>("TechnologyLayer", kStandIn);
+    L::add<WarehouseLayer>("WarehouseLayer", "WarehouseLayer.csb");
+    L::add<CommandLayer>("CommandLayer", "CommandLayer.csb");
+    L::add<TechnologyLayer>("TechnologyLayer", "TechLayer.csb");
     L::add<BuildFieldLayer>("BuildFieldLayer", "BuildFieldLayer.csb");
     L::add<FactoryLayer>("FactoryLayer", "BuildingsLayer.csb");
     L::add<FactoryInfoLayer>("FactoryInfoLayer", "BuildInfoLayer.csb");
-    L::add<UpSceretaryLayer>("UpSceretaryLayer", kStandIn);
-    L::add<TechInfoLayer>("TechInfoLayer", kStandIn);
+    L::add<UpSceretaryLayer>("UpSceretaryLayer", "UpSceretaryLayer.csb");
+    L::add<TechInfoLayer>("TechInfoLayer", "TechInfoLayer.csb");
     L::add<TankFactoryLayer>("TankFactoryLayer", "TankLayer.csb");
     L::add<RefitLayer>("RefitLayer", "RefitLayer.csb");
     L::add<ManuFactoryLayer>("ManuFactoryLayer", "ManuFactoryLayer.csb");

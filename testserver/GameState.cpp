@@ -49,8 +49,16 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.workerSeats = static_cast<int>(number(c, "buildingWorkerCount"));
     if (c.contains("vip") && c["vip"].is_object()) s.vip = static_cast<int>(number(c["vip"], "level"));
     if (c.contains("technologies") && c["technologies"].contains("techs"))
-        for (const json& t : c["technologies"]["techs"])
+        for (const json& t : c["technologies"]["techs"]) {
             if (number(t, "id") == kBuildingRefine) s.buildingRefine = static_cast<int>(number(t, "level"));
+            TechState tech;
+            tech.id = static_cast<int>(number(t, "id"));
+            tech.level = static_cast<int>(number(t, "level"));
+            tech.startMs = number(t, "upgradeStartTime");
+            tech.endMs = number(t, "upgradeEndTime");
+            s.techs.push_back(tech);
+        }
+    s.rankLv = static_cast<int>(number(c, "rankLv"));
     if (c.contains("buildings") && c["buildings"].contains("buildings"))
         for (const json& b : c["buildings"]["buildings"]) {
             BuildingState one;
@@ -61,6 +69,16 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
             one.startMs = number(b, "upgradeStartTime");
             one.endMs = number(b, "upgradeEndTime");
             s.buildings.push_back(one);
+        }
+    if (c.contains("secretaries") && c["secretaries"].contains("secretary"))
+        for (const json& one : c["secretaries"]["secretary"]) {
+            SecretaryState sec;
+            sec.id = static_cast<int>(number(one, "id"));
+            sec.level = static_cast<int>(number(one, "level"));
+            if (one.contains("generals"))
+                for (const json& g : one["generals"])
+                    sec.generals[static_cast<int>(number(g, "id"))] = static_cast<int>(number(g, "value"));
+            s.secretaries.push_back(sec);
         }
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
@@ -198,6 +216,19 @@ void PlayerState::applyTo(json& c) const {
     c["generalCards"] = {{"generalCards", std::move(generals)},
                          {"nextGeneralCardInstId", nextGeneralCardInstId},
                          {"todayDrawCardTimes", todayDrawCardTimes}};
+    army.applyTo(c);
+    json secs = json::array();
+    for (const SecretaryState& sec : secretaries) {
+        json generals = json::array();
+        for (const auto& [slot, card] : sec.generals) generals.push_back({{"id", slot}, {"value", card}});
+        secs.push_back({{"id", sec.id}, {"level", sec.level}, {"generals", std::move(generals)}});
+    }
+    c["secretaries"] = {{"secretary", std::move(secs)}};
+    json techList = json::array();
+    for (const TechState& t : techs)
+        techList.push_back({{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs},
+                            {"upgradeEndTime", t.endMs}});
+    c["technologies"] = {{"techs", std::move(techList)}};
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -229,7 +260,22 @@ GeneralCardState* PlayerState::generalCard(int id) {
     const auto it =
         std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == id; });
     return it == generalCards.end() ? nullptr : &*it;
-    army.applyTo(c);
+}
+
+TechState* PlayerState::tech(int id) {
+    const auto it = std::find_if(techs.begin(), techs.end(), [&](const auto& t) { return t.id == id; });
+    return it == techs.end() ? nullptr : &*it;
+}
+
+int PlayerState::buildingLevel(int type) const {
+    for (const BuildingState& b : buildings)
+        if (b.id == type) return b.level;
+    return 0;
+}
+
+SecretaryState* PlayerState::secretary(int id) {
+    const auto it = std::find_if(secretaries.begin(), secretaries.end(), [&](const auto& s) { return s.id == id; });
+    return it == secretaries.end() ? nullptr : &*it;
 }
 
 BuildingState* PlayerState::building(int instId) {
@@ -284,9 +330,35 @@ const GameData& GameData::instance() {
         for (const json& row : readTable("BuildingUpgradeConfig"))
             d.upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
         for (const char* name : kTables) d.tables_[name] = readTable(name);
+        for (const json& row : readTable("secretaryConfig")) d.secretaries_[static_cast<int>(number(row, "id"))] = row;
+        for (const json& row : readTable("secretaryUpgrade"))
+            d.secretaryUpgrades_[{static_cast<int>(number(row, "secretaryType")),
+                                  static_cast<int>(number(row, "level"))}] = row;
+        for (const json& row : readTable("TechUpgradeConfig")) {
+            const std::pair<int, int> key{static_cast<int>(number(row, "TypeId")),
+                                          static_cast<int>(number(row, "level"))};
+            d.techUpgrades_.emplace(key, row);  // the first row of a key wins
+        }
         return d;
     }();
     return data;
+}
+
+const json* GameData::techUpgradeRow(int tech, int level) const {
+    const auto it = techUpgrades_.find({tech, level});
+    return it == techUpgrades_.end() ? nullptr : &it->second;
+}
+
+const json* GameData::secretaryRow(int id) const {
+    const auto it = secretaries_.find(id);
+    return it == secretaries_.end() ? nullptr : &it->second;
+}
+
+const json* GameData::secretaryUpgradeRow(int id, int level) const {
+    const json* config = secretaryRow(id);
+    if (!config) return nullptr;
+    const auto it = secretaryUpgrades_.find({static_cast<int>(number(*config, "secretaryType")), level});
+    return it == secretaryUpgrades_.end() ? nullptr : &it->second;
 }
 
 const json* GameData::upgradeRow(int type, int level) const {
@@ -315,6 +387,8 @@ const AreaHandlers& AreaHandlers::all() {
         registerGenerals(t);
         registerMail(t);
         registerArmy(t);
+        registerSecretaries(t);
+        registerResearch(t);
         return t;
     }();
     return table;

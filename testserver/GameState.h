@@ -90,6 +90,8 @@ struct MailState {
     std::string name;
     std::int64_t energy = 0, exp = 0;
     std::int64_t nextId = 1;
+};
+
 // Army and troops (testserver/areas/Army.cpp): tanks at base and damaged, troops on the march and
 // coming at the base, standing troops; records in protobuf's JSON form.
 struct ArmyState {
@@ -107,6 +109,21 @@ struct ArmyState {
     static ArmyState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
     std::int64_t tanksAt(int tankId) const;
+};
+
+struct SecretaryState {
+    int id = 0;
+    int level = 0;
+    std::map<int, int> generals;  // slot 0 to 4 -> general card instance id
+};
+
+struct TechState {
+    int id = 0;
+    int level = 0;
+    std::int64_t startMs = 0, endMs = 0;  // both 0: no research runs; a start after now waits in the queue
+    std::int64_t spent[5] = {};           // iron, oil, copper, silicon, diamond of the running research
+
+    bool researching() const { return startMs != 0 && endMs != 0; }
 };
 
 struct PlayerState {
@@ -138,6 +155,9 @@ struct PlayerState {
     int todayDrawCardTimes = 0;
     MailState mail;
     ArmyState army;
+    std::vector<SecretaryState> secretaries;
+    std::vector<TechState> techs;
+    int rankLv = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -148,6 +168,9 @@ struct PlayerState {
     int busyWorkers() const;
     int commandCenterLevel() const;
     int newInstId() const;
+    SecretaryState* secretary(int id);
+    TechState* tech(int id);
+    int buildingLevel(int type) const;  // of the first building of that type, 0 without one
     std::int64_t gold() const { return gold1 + gold2; }
     EquipState* equip(int instId);
     std::int64_t itemCount(int itemId) const;
@@ -162,15 +185,23 @@ public:
     static const GameData& instance();
     // The upgrade row from `level` to the next; null at the top level or for an unknown type.
     const nlohmann::json* upgradeRow(int type, int level) const;
+    // A secretary's "secretaryConfig" row, and its "secretaryUpgrade" row at a level (found by its type).
+    const nlohmann::json* secretaryRow(int id) const;
+    const nlohmann::json* secretaryUpgradeRow(int id, int level) const;
+    // The research row of a technology from `level` to the next; null at the top level.
+    const nlohmann::json* techUpgradeRow(int tech, int level) const;
     // The rows of one of kTables; empty when unread or not listed.
     const nlohmann::json& rows(const std::string& table) const;
-    // The tables the areas read, besides the upgrade table.
+    // The tables the areas read, besides those with lookups of their own above.
     static constexpr const char* kTables[] = {"TankBuildConfig", "TankUpgradeConfig", "ItemMade", "equipsDataConfig",
                                               "ItemConfig",      "shopConfig",        "vipGift"};
 
 private:
     std::map<std::pair<int, int>, nlohmann::json> upgrades_;
     std::map<std::string, nlohmann::json> tables_;
+    std::map<int, nlohmann::json> secretaries_;
+    std::map<std::pair<int, int>, nlohmann::json> secretaryUpgrades_;
+    std::map<std::pair<int, int>, nlohmann::json> techUpgrades_;
 };
 
 // One request or timer turn of one account: the state, the time, and the answers queued in order.
@@ -218,5 +249,7 @@ void registerMail(AreaHandlers& table);
 // enter-game record.
 void seedMail(PlayerState& state, const nlohmann::json& mailbox, const nlohmann::json& enterGameChar);
 void registerArmy(AreaHandlers& table);
+void registerSecretaries(AreaHandlers& table);
+void registerResearch(AreaHandlers& table);
 
 }  // namespace testserver

@@ -356,13 +356,15 @@ def tables(lang):
                               "storyQuestDescription": L(lang, f"Finish story task {k}.", f"完成剧情任务{k}。"),
                               "storyQuestReward": f"item:9002:1,Exp:{30 * k}"} for k in range(1, 21)]
 
-    t["TechConfig"] = [{"scienceType": k + 1, "id": k + 1, "name": L(lang, TECHS[k], TECHS_CN[k]),
+    # Row i is technology i: `scienceType` i and `id` i - 1 (the information popup's key).
+    t["TechConfig"] = [{"scienceType": k + 1, "id": k, "name": L(lang, TECHS[k], TECHS_CN[k]),
                         "desc": L(lang, f"Improves {TECHS[k].lower()}.", f"提升{TECHS_CN[k]}。"),
-                        "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": 1 + k // 2} for k in range(17)]
-    t["TechUpgradeConfig"] = [{"TypeId": ty, "level": lv, "reqTime": 60 * lv * lv, "reqIron": 300 * lv,
-                               "reqOil": 300 * lv, "reqCopper": 150 * lv, "reqSi": 80 * lv, "reqDiamond": 2 * lv,
-                               "reqPrestige": 10 * lv, "reqScienceCenterLevel": lv}
-                              for ty in range(1, 18) for lv in range(1, 21)]
+                        "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": k + 1} for k in range(17)]
+    # The row of level L is the step from L to L + 1; level 20 is the top, so it has none.
+    t["TechUpgradeConfig"] = [{"TypeId": ty, "level": lv, "reqTime": 60 * (lv + 1) ** 2, "reqIron": 300 * (lv + 1),
+                               "reqOil": 300 * (lv + 1), "reqCopper": 150 * (lv + 1), "reqSi": 80 * (lv + 1),
+                               "reqDiamond": 2 * (lv + 1), "reqPrestige": lv, "reqScienceCenterLevel": max(1, lv)}
+                              for ty in range(1, 18) for lv in range(0, 20)]
     t["TreasureConfig"] = [{"id": k, "type": 1 + k % 2, "level": f"{k}:{k + 5}"} for k in range(1, 7)]
 
     # Four ordinary castles in every district, castle 37 the super castle in the middle of the map. The
@@ -434,13 +436,23 @@ def tables(lang):
                    for g in SPECIAL_GRADES for ttype, _e, _c in TANK_TYPES]
     t["playerReviveConfig"] = [{"scatterAreaID": ",".join(str(1 + (lv + j) % 8) for j in range(3))}
                                for lv in range(1, 81)]
-    secs = [(1, "Production Secretary", "生产秘书", 1), (2, "Research Secretary", "科研秘书", 2),
-            (3, "Military Secretary", "军事秘书", 3)]
-    t["secretaryConfig"] = [{"id": k, "name": L(lang, en, cn), "secretaryType": st, "reqCommandLevel": 5 * k}
+    # Secretaries 1 to 5 serve iron, oil, copper, silicon and diamond; the type is the resource's number.
+    secs = [(1, "Iron Secretary", "钢铁秘书", 1), (2, "Oil Secretary", "石油秘书", 3),
+            (3, "Copper Secretary", "铜矿秘书", 2), (4, "Silicon Secretary", "硅矿秘书", 4),
+            (5, "Diamond Secretary", "钻石秘书", 5)]
+    t["secretaryConfig"] = [{"id": k, "name": L(lang, en, cn), "secretaryType": st, "reqCommandLevel": 5 * k,
+                             **{f"assistant{j + 1}OpenLevel": lv for j, lv in enumerate([1, 10, 20, 40, 60])}}
                             for k, en, cn, st in secs]
+
+    def secretary_need(lv):
+        # Levels below 5 cost nothing; the top level has no next step.
+        if lv < 5 or lv >= 100:
+            return ""
+        need = f"item:9501:{lv // 5}"
+        return need + (f",item:9502:{lv // 20}" if lv >= 20 else "")
     t["secretaryUpgrade"] = [{"secretaryType": st, "level": lv, "property": round(0.01 * lv, 2),
-                              "propertyDec": L(lang, f"Bonus +{lv}%", f"加成+{lv}%"), "upgradeNeed": 100 * lv}
-                             for _, _, _, st in secs for lv in range(1, 11)]
+                              "propertyDec": L(lang, f"Yield +{lv}%", f"产量+{lv}%"), "upgradeNeed": secretary_need(lv)}
+                             for _, _, _, st in secs for lv in range(1, 101)]
     shop = []
     for k, it in enumerate(items[:24]):
         shop.append({"itemId": it["Id"], "price": 10 + 5 * k, "priceType": 1, "pageType": 1 + k % 4,

@@ -230,9 +230,9 @@ bool TextTables::loadFromText(const std::string& language, std::string_view json
 }
 
 namespace {
-// The page widget's texts (tools/texts/webview.json).
+// The page widget's texts (tools/texts/webview.json), at ids no screen text uses.
 enum PageText {
-    kPageLoading = 9900,
+    kPageLoading = 9980,
     kPageCannotShow,
     kPageNotAllowed,
     kPageMissing,

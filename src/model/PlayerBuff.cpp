@@ -1,6 +1,7 @@
 #include <array>
 #include <numeric>
 
+#include "engine/core/Log.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/model/Enums.h"
@@ -92,13 +93,23 @@ double getGuildTechBuffAsDoublePercent(const Player& p, int guildTechType) {
     return p.guildInfo.getGuildTechBuffAsDoublePercent(guildTechType);  // 0 without the legion record
 }
 
+const nlohmann::json* secretaryUpgradeRow(int secretaryId, int level) {
+    const auto* config = GCfg("secretaryConfig").byKey(std::int64_t{secretaryId});
+    if (!config) {
+        engine::log().warn("no secretaryConfig row for secretary {}", secretaryId);
+        return nullptr;
+    }
+    const auto type = static_cast<std::int64_t>(UtilTools::rowNumber(*config, "secretaryType"));
+    return GConfig::getSecretaryUpgradeConfig(type, level);
+}
+
 std::optional<double> isBuffInSecretary(const Player& p, int buffType) {
     if (!p.charInfo || buffType < 1 || buffType > 5) return std::nullopt;
     const int secretaryId = kYield[static_cast<std::size_t>(buffType - 1)].secretaryId;
     for (const auto& s : p.charInfo->secretaries().secretary()) {
         if (s.id() != secretaryId) continue;
         double rate = 0;
-        if (const auto* row = GConfig::getSecretaryUpgradeConfig(secretaryId, s.level()))
+        if (const auto* row = secretaryUpgradeRow(secretaryId, s.level()))
             rate = UtilTools::rowNumber(*row, "property");
         const auto& generals = GCfg("GeneralConfig");
         for (const auto& g : s.generals()) {

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "src/model/Player.h"
 
 namespace korvane::PlayerRules {
@@ -28,6 +30,9 @@ BuffList getBuff(const Player& p, int buffType, std::optional<int> x = std::null
 double sumRates(const BuffList& buffs);
 // The secretary rate of a yield type 1 to 5; none without that secretary.
 std::optional<double> isBuffInSecretary(const Player& p, int buffType);
+// The "secretaryUpgrade" row of a secretary at a level, found by its "secretaryConfig" row's type; null
+// without either row.
+const nlohmann::json* secretaryUpgradeRow(int secretaryId, int level);
 // The own legion's technology bonus as a fraction; 0 outside a legion or without the legion record.
 double getGuildTechBuffAsDoublePercent(const Player& p, int guildTechType);
 

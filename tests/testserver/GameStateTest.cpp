@@ -200,6 +200,116 @@ TEST_F(GameStateTest, GoldUpgradeChargesTheRowsGoldAndTheUnfreeMinutes) {
     EXPECT_EQ(body<IntValueProto>(upgraded[1]).value(), 15);
 }
 
+TEST_F(GameStateTest, GoldStartPaysTheRowsGoldInPlaceOfResourcesAndRunsOnABuilder) {
+    edit([](PlayerState& s) {
+        s.workerSeats = 3;
+        s.iron = 0;
+    });
+    // Level 2 of an iron field: 11 gold; the 216 s still run.
+    auto started = askFor(svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, 101);
+    ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_BUILDING_UPGRADE_STARTED}));
+    EXPECT_EQ(body<IntValueProto>(started[0]).value(), 489);
+    const auto times = body<VariableValuesProto>(started[1]);
+    ASSERT_EQ(times.values_size(), 2);
+    EXPECT_EQ(times.values(0).id(), 101);
+    EXPECT_EQ(times.values(1).value() - times.values(0).value(), 216000);
+    PlayerState after = state();
+    EXPECT_EQ(after.iron, 0);
+    EXPECT_EQ(after.oil, 50000);
+    EXPECT_EQ(after.busyWorkers(), 3);
+    EXPECT_EQ(after.building(101)->level, 2);
+    EXPECT_TRUE(after.building(101)->upgrading());
+    // Giving it up returns no resources, since none were spent.
+    auto canceled = askFor(svr::C2S_BUILDING_CANCEL_UPGRADE, 101);
+    ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_BUILDING_UPGRADE_CANCELED}));
+}
+
+TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems) {
+    // The default secretary 1 at level 1 holds card 2 in slot 0; slot 1 opens at level 10.
+    edit([](PlayerState& s) { s.secretary(1)->level = 10; });
+    IntValuesProto assign;
+    for (int v : {1, 1, 1, 1}) assign.add_values(v);
+    auto changed = ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &assign);
+    ASSERT_EQ(ids(changed), (std::vector<int>{svr::S2C_SECRETARY_GENERAL_CHANGED}));
+    auto sec = body<SecretaryProto>(changed[0]);
+    EXPECT_EQ(sec.id(), 1);
+    ASSERT_EQ(sec.generals_size(), 2);
+    EXPECT_EQ(sec.generals(1).id(), 1);
+    EXPECT_EQ(sec.generals(1).value(), 1);
+    IntValuesProto remove;
+    for (int v : {2, 1, 0, 2}) remove.add_values(v);
+    sec = body<SecretaryProto>(ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &remove).at(0));
+    ASSERT_EQ(sec.generals_size(), 1);
+    EXPECT_EQ(sec.generals(0).value(), 1);
+
+    // Level 10 takes two gears; the bag's count comes back before the new level.
+    edit([](PlayerState& s) { s.items[9501] = 3; });
+    IntValuesProto up;
+    up.add_values(1);
+    auto upgraded = ask(svr::C2S_UPGRADE_SECRETARY, &up);
+    ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_ITEM_NUM_CHANGE, svr::S2C_SECRETARY_UPGRADED}));
+    EXPECT_EQ(body<VariableValueProto>(upgraded[0]).id(), 9501);
+    EXPECT_EQ(body<VariableValueProto>(upgraded[0]).value(), 1);
+    EXPECT_EQ(body<SecretaryProto>(upgraded[1]).level(), 11);
+
+    // A reconnect carries the secretary and the bag.
+    msg.Disconnect();
+    const auto again = connect().entergamechar();
+    ASSERT_EQ(again.secretaries().secretary_size(), 1);
+    EXPECT_EQ(again.secretaries().secretary(0).level(), 11);
+    EXPECT_EQ(again.secretaries().secretary(0).generals_size(), 1);
+    bool gears = false;
+    for (const auto& i : again.items().items())
+        if (i.id() == 9501) gears = i.num() == 1;
+    EXPECT_TRUE(gears);
+}
+
+TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
+    // Technology 13 is under research; at VIP 2 a second one waits behind it. Iron refining level 2 takes
+    // 540 s, at science centre level 3 540 / 1.15 s, and 900 iron, 900 oil, 450 copper, 240 silicon, 6 diamonds.
+    const std::int64_t busyEnd = state().tech(13)->endMs;
+    auto started = askFor(svr::C2S_TECH_START_UPGRADE, 1);
+    ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_STARTED}));
+    const auto res = body<LongValuesProto>(started[0]);
+    ASSERT_EQ(res.values_size(), 5);
+    EXPECT_EQ(res.values(0), 49100);  // iron
+    EXPECT_EQ(res.values(3), 19760);  // silicon
+    EXPECT_EQ(res.values(4), 294);    // diamond
+    const auto times = body<VariableValuesProto>(started[1]);
+    ASSERT_EQ(times.values_size(), 2);
+    EXPECT_EQ(times.values(0).id(), 1);
+    EXPECT_EQ(times.values(0).value(), busyEnd);
+    EXPECT_EQ(times.values(1).value() - busyEnd, 469565);
+
+    // The queue of VIP 2 holds two.
+    EXPECT_TRUE(askFor(svr::C2S_TECH_START_UPGRADE, 2).empty());
+    // A waiting research cannot be bought; giving it up returns what it took.
+    EXPECT_TRUE(askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 1).empty());
+    auto canceled = askFor(svr::C2S_TECH_CANCEL_UPGRADE, 1);
+    ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_CANCELED}));
+    EXPECT_EQ(body<LongValuesProto>(canceled[0]).values(0), 50000);
+    EXPECT_EQ(body<VariableValueProto>(canceled[1]).id(), 1);
+
+    // About 1790 s left: 30 gold, and the research ends at once.
+    auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 13);
+    ASSERT_EQ(ids(sped), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_SPEEDUP_SUCCEEDED,
+                                           svr::S2C_TECH_UPGRADE_FINISHED}));
+    EXPECT_EQ(body<IntValueProto>(sped[0]).value(), 470);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).speeduptype(), 3);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 13);
+    EXPECT_EQ(body<VariableValueProto>(sped[2]).id(), 13);
+    EXPECT_EQ(body<VariableValueProto>(sped[2]).value(), 2);
+    EXPECT_EQ(state().buildingRefine, 2);
+
+    // A reconnect carries the levels.
+    msg.Disconnect();
+    const auto again = connect().entergamechar();
+    bool found = false;
+    for (const auto& t : again.technologies().techs())
+        if (t.id() == 13) found = t.level() == 2 && t.upgradeendtime() == 0;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(GameStateTest, FieldsAreBuiltOnFreePlotsAndIronFieldsRemoved) {
     edit([](PlayerState& s) { s.workerSeats = 3; });
     IntValuesProto add;
@@ -242,6 +352,13 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
          svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
         {"gold upgrade short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 10; },
          svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
+        {"gold start without a free builder", nullptr, svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
+        {"gold start short of gold", [](PlayerState& s) { s.workerSeats = 3; s.gold1 = 0; s.gold2 = 10; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
+        {"gold start of an upgrading field", [](PlayerState& s) { s.workerSeats = 3; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {103}},
+        {"gold start above the command centre", [](PlayerState& s) { s.workerSeats = 3; s.building(101)->level = 12; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
         // 9 minutes left, 5 free at VIP 0.
         {"speed-up beyond the free minutes", [](PlayerState& s) { s.vip = 0; }, svr::C2S_BUILDING_SPEEDUP_UPGRADE,
          {2}},
@@ -254,6 +371,29 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
         {"seat beyond the VIP level", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUY_BUILDING_WORKER_COUNT,
          {}},
         {"seat without gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 0; }, svr::C2S_BUY_BUILDING_WORKER_COUNT, {}},
+        {"general into a locked slot", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 1}},
+        {"general into a taken slot", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 0, 1}},
+        {"a card that serves already", [](PlayerState& s) { s.secretary(1)->level = 10; },
+         svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 2}},
+        {"a card the player lacks", [](PlayerState& s) { s.secretary(1)->level = 10; },
+         svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 77}},
+        {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 2, 0, 1}},
+        {"take out a card that is not there", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {2, 1, 0, 1}},
+        // The level-up request is a list: a second value makes the case send one.
+        {"secretary level short of items", [](PlayerState& s) { s.secretary(1)->level = 5; },
+         svr::C2S_UPGRADE_SECRETARY, {1, 0}},
+        {"secretary at the top level", [](PlayerState& s) { s.secretary(1)->level = 100; },
+         svr::C2S_UPGRADE_SECRETARY, {1, 0}},
+        {"research short of silicon", [](PlayerState& s) { s.si = 239; }, svr::C2S_TECH_START_UPGRADE, {1}},
+        {"research above the science centre", [](PlayerState& s) { s.tech(1)->level = 5; },
+         svr::C2S_TECH_START_UPGRADE, {1}},
+        {"research at the top level", [](PlayerState& s) { s.tech(1)->level = 20; }, svr::C2S_TECH_START_UPGRADE,
+         {1}},
+        {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {13}},
+        {"research beyond the queue of VIP 0", [](PlayerState& s) { s.vip = 0; }, svr::C2S_TECH_START_UPGRADE, {1}},
+        {"give up no research", nullptr, svr::C2S_TECH_CANCEL_UPGRADE, {1}},
+        {"buy a research short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 29; },
+         svr::C2S_TECH_SPEEDUP_UPGRADE, {13}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,10 +413,20 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
         EXPECT_TRUE(answers.empty());
         const PlayerState after = state();
         EXPECT_EQ(after.iron, edited.iron);
+        EXPECT_EQ(after.si, edited.si);
+        for (std::size_t k = 0; k < after.techs.size() && k < edited.techs.size(); ++k) {
+            EXPECT_EQ(after.techs[k].level, edited.techs[k].level);
+            EXPECT_EQ(after.techs[k].researching(), edited.techs[k].researching());
+        }
         EXPECT_EQ(after.gold(), edited.gold());
         EXPECT_EQ(after.workerSeats, edited.workerSeats);
         EXPECT_EQ(after.buildings.size(), edited.buildings.size());
         EXPECT_EQ(after.busyWorkers(), edited.busyWorkers());
+        ASSERT_EQ(after.secretaries.size(), edited.secretaries.size());
+        for (std::size_t k = 0; k < after.secretaries.size(); ++k) {
+            EXPECT_EQ(after.secretaries[k].level, edited.secretaries[k].level);
+            EXPECT_EQ(after.secretaries[k].generals, edited.secretaries[k].generals);
+        }
         edit([&](PlayerState& s) { s = before; });
     }
 }

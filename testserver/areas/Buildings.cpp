@@ -1,4 +1,4 @@
-// Buildings: upgrades (with resources, with gold, given up, sped up for free), fields built and
+// Buildings: upgrades (with resources, started or finished with gold, given up, sped up for free), fields built and
 // demolished, builder seats bought. Upgrades end on the account's timer with the finished message.
 #include <algorithm>
 #include <array>
@@ -96,6 +96,25 @@ void startUpgradeRequest(const json& body, Turn& t) {
     b->spentOil = oil;
     b->spentCopper = copper;
     sendResources(t);
+    startUpgrade(t, *b, *row);
+}
+
+// Gold in place of the resources: the row's gold is spent and the upgrade runs on a builder as usual (the
+// time is not bought, so nothing ends at once).
+void goldStartRequest(const json& body, Turn& t) {
+    const char* name = "C2S_BUILDING_START_UPGRADE_USING_GOLD";
+    PlayerState& s = t.state;
+    BuildingState* b = intValue(body) ? s.building(*intValue(body)) : nullptr;
+    if (!b) return t.refuse(name, "no such building");
+    const json* row = GameData::instance().upgradeRow(b->id, b->level);
+    if (!row) return t.refuse(name, "at the top level");
+    if (b->upgrading()) return t.refuse(name, "already upgrading");
+    if (s.busyWorkers() >= s.workerSeats) return t.refuse(name, "no free builder");
+    if (b->id != kCommandCenter && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
+        return t.refuse(name, "command centre too low");
+    const std::int64_t price = field(*row, "reqGold");
+    if (s.gold() < price) return t.refuse(name, "not enough gold");
+    spendGold(t, price);
     startUpgrade(t, *b, *row);
 }
 
@@ -206,6 +225,7 @@ void finishDueUpgrades(Turn& t) {
 void registerBuildings(AreaHandlers& table) {
     table.on("C2S_BUILDING_START_UPGRADE", startUpgradeRequest);
     table.on("C2S_UPGRADE_BUILDING_USE_GOLD", goldUpgradeRequest);
+    table.on("C2S_BUILDING_START_UPGRADE_USING_GOLD", goldStartRequest);
     table.on("C2S_BUILDING_CANCEL_UPGRADE", cancelRequest);
     table.on("C2S_BUILDING_SPEEDUP_UPGRADE", speedupRequest);
     table.on("C2S_BUILDING_ADD", addRequest);

@@ -8,12 +8,14 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/AppStateFixture.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Touch.h"
 #include "native/Msg.h"
 #include "src/ClientWiring.h"
 #include "src/app/Startup.h"
@@ -84,6 +86,26 @@ protected:
     static bool listIn() {
         auto view = loginScene();
         return view && view->startEnabled();
+    }
+    // A tap at the middle of `node`, as the platform delivers it.
+    static void tap(const engine::Node& node) {
+        const auto size = node.getContentSize();
+        tapAt(node.convertToScreenSpace({size.width / 2, size.height / 2}));
+    }
+    static void tapAt(engine::Vec2 at) {
+        static int id = 1000;
+        auto& touches = engine::Director::instance().getEventDispatcher();
+        ++id;
+        touches.dispatchTouches(engine::TouchPhase::Began, {{id, at}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, at}});
+    }
+    // The first node named `name` below `root`, depth first.
+    static engine::NodePtr findNamed(const engine::Node& root, const std::string& name) {
+        for (const auto& c : root.getChildren()) {
+            if (c->getName() == name) return c;
+            if (auto found = findNamed(*c, name)) return found;
+        }
+        return nullptr;
     }
     // Starts, waits for the list, taps start and creates the character when asked.
     void deviceLoginToHome() {

@@ -1,5 +1,5 @@
 // The upgrade page of the default player's iron field, reached as a player would: device login against the
-// test server, the outside fields, the first plot's page; drawn headless to a picture.
+// test server, a tap on "btnBase" for the outside fields and one on the first plot; drawn headless.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -13,6 +13,7 @@
 #include "src/app/views/LayerManager.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
@@ -20,24 +21,7 @@ using korvane::LayerManager;
 
 class FactoryLayerE2ETest : public e2etest::DeviceLoginTest {};
 
-// Share of pixels unlike the top-left one, 0 for a picture of few colours.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
+using e2etest::busyShare;
 
 TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
     engine::SdlRenderer::Options o;
@@ -56,19 +40,17 @@ TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
 
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
-    // What "btnBase" of the heads-up display does.
-    LayerManager::changeScene(korvane::SceneType::kOutSide);
+    // The display is the game world's child, not a screen of the stack.
+    ASSERT_NE(world->homeLayer, nullptr);
+    auto btnBase = findNamed(*world->homeLayer, "btnBase");
+    ASSERT_NE(btnBase, nullptr);
+    tap(*btnBase);
     seconds(0.5f);
     ASSERT_NE(world->outSideLayer, nullptr);
     ASSERT_TRUE(world->outSideLayer->isVisible());
     const auto& plot = world->outSideLayer->fields().at(0);
     ASSERT_EQ(plot.instId, 101);
-    // The page as the plot opens it (the plot's own tap is covered by the outside view's tests).
-    LayerManager::createLayer("FactoryLayer", nullptr,
-                              engine::Value::record({{"level", engine::Value(plot.level)},
-                                                     {"instId", engine::Value(plot.instId)},
-                                                     {"posId", engine::Value(1)},
-                                                     {"id", engine::Value(plot.id)}}));
+    tap(*plot.btn);
     seconds(0.6f);
 
     auto page = std::dynamic_pointer_cast<korvane::FactoryLayer>(LayerManager::live("FactoryLayer"));

@@ -27,6 +27,11 @@ class BuffTest : public RulesTest {
 protected:
     void SetUp() override {
         RulesTest::SetUp();
+        // Secretary 2 serves oil (resource 3) and 3 copper (resource 2): the rows are keyed by that type.
+        table("secretaryConfig", nlohmann::json::array({{{"id", 1}, {"secretaryType", 1}},
+                                                        {{"id", 2}, {"secretaryType", 3}},
+                                                        {{"id", 3}, {"secretaryType", 2}},
+                                                        {{"id", 4}, {"secretaryType", 4}}}));
         table("secretaryUpgrade", nlohmann::json::array({
                                       {{"secretaryType", 1}, {"level", 2}, {"property", 0.1}},
                                       {{"secretaryType", 2}, {"level", 1}, {"property", 0.02}},
@@ -139,8 +144,8 @@ TEST_F(BuffTest, SecretariesByResource) {
     });
     using Pairs = std::vector<std::pair<int, double>>;
     EXPECT_EQ(shape(getBuff(player, BT::SiYieldUp)), (Pairs{{From::Secretary, 0}}));
-    EXPECT_EQ(shape(getBuff(player, BT::CopperYieldUp)), (Pairs{{From::Secretary, 0.03}}));
-    EXPECT_EQ(shape(getBuff(player, BT::OilYieldUp)), (Pairs{{From::Secretary, 0.02}}));
+    EXPECT_EQ(shape(getBuff(player, BT::CopperYieldUp)), (Pairs{{From::Secretary, 0.02}}));
+    EXPECT_EQ(shape(getBuff(player, BT::OilYieldUp)), (Pairs{{From::Secretary, 0.03}}));
     EXPECT_FALSE(getBuff(player, BT::IronYieldUp));
     EXPECT_FALSE(PlayerRules::isBuffInSecretary(player, BT::DiamondYieldUp));
 }

@@ -7,6 +7,7 @@
 #include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/views/Buildings/UpgradePage.h"
 #include "src/app/views/custom/StyledRichText.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -54,7 +55,7 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
         description_ = TF(21005, {TT(word).text(), field(config, "prosperityRate")}).text();
         if (auto box = child("descriptionBox")) {
             auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
-            rich->showStringSimpleStyle(description_);
+            rich->showStringSimpleStyle(description_, descriptionStyles());
         }
     }
     if (auto t = child<Text>("labTime"))

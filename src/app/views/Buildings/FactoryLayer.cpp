@@ -134,11 +134,18 @@ void FactoryLayer::refreshBuildingDescription() {
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
     const double prosperity = number(config, "prosperityRate");
     const auto* look = lookOf(id_);
+    auto box = child("descriptionBox");
     if (id_ == BT::Storage) {
         auto& p = Player::instance();
         const double cap = currentLevel_ == 0 ? PlayerRules::getResCapacityByIDAndLevel(p, BT::Storage, 1)
                                               : PlayerRules::getResourceCapacity(p, instId_);
-        description_ = TF(10135, {static_cast<std::int64_t>(std::floor(cap)), prosperity}).text();
+        const auto capacity = static_cast<std::int64_t>(std::floor(cap));
+        // The storage keeps its text and changes only the capacity.
+        if (auto rich = std::dynamic_pointer_cast<StyledRichText>(descriptionText_)) {
+            rich->updateString("1", capacity);
+            return;
+        }
+        description_ = TF(10135, {capacity, prosperity}).text();
     } else if (look) {
         const auto* res = GConfig::getBuildingResourceConfig(id_, level);
         if (!res) engine::log().warn("FactoryLayer: no BuildingResourceConfig row for {} level {}", id_, level);
@@ -147,11 +154,10 @@ void FactoryLayer::refreshBuildingDescription() {
     } else {
         return;
     }
-    auto box = child("descriptionBox");
     if (!box) return;
     if (descriptionText_) descriptionText_->removeFromParent(true);
     auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
-    rich->showStringSimpleStyle(description_);
+    rich->showStringSimpleStyle(description_, descriptionStyles());
     descriptionText_ = rich;
 }
 

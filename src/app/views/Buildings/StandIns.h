@@ -5,10 +5,5 @@
 
 namespace korvane {
 
-using WarehouseLayer = StandIn<"WarehouseLayer">;
-using CommandLayer = StandIn<"CommandLayer">;
-using TechnologyLayer = StandIn<"TechnologyLayer">;
-using UpSceretaryLayer = StandIn<"UpSceretaryLayer">;
-using TechInfoLayer = StandIn<"TechInfoLayer">;
 
 }  // namespace korvane

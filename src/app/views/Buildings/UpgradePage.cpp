@@ -67,6 +67,18 @@ std::int64_t owned(std::int64_t (proto::CharInfoProto::*get)() const) {
 
 }  // namespace
 
+std::vector<std::string> descriptionStyles() {
+    std::vector<std::string> sets;
+    const std::string& all = TT(9134).text();
+    std::size_t from = 0;
+    while (from <= all.size()) {
+        const std::size_t to = std::min(all.find('`', from), all.size());
+        if (to > from) sets.push_back(all.substr(from, to - from));
+        from = to + 1;
+    }
+    return sets;
+}
+
 UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
     : FullScreenPageBase(layout), rules_(std::move(rules)) {
     if (args.isRecord()) {
@@ -89,15 +101,15 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
         if (auto b = node<Button>(name)) b->setTitleText(TT(text).text());
     for (const char* name : {"btnGiveup", "btnSpeedup", "btnDelete", "btnAddCLV", "btnAddResI", "btnAddResO",
                              "btnAddResC", "imgBarBg"})
-        if (auto n = child(name)) n->setVisible(false);
-    if (auto bar = child("imgBar")) bar->setScaleX(0);
+        if (auto n = pageNode(name)) n->setVisible(false);
+    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     if (auto t = node<Text>("labBarTime")) t->setString("");
 
     auto levelUp = node<Button>("btnLevelup");
     if (currentLevel_ == 0) {
         for (const char* name : {"labTitle", "labLevel", "btnUpgradeUseGold", "btnDelete"})
-            if (auto n = child(name)) n->setVisible(false);
-        if (auto title = child("btnTitle")) {
+            if (auto n = pageNode(name)) n->setVisible(false);
+        if (auto title = pageNode("btnTitle")) {
             auto label = engine::Label::createWithSystemFont(TT(410).text(), 36);
             label->setName("labBuild");
             label->setPosition(title->getContentSize().width / 2, title->getContentSize().height / 2);
@@ -112,6 +124,12 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
         endTime_ = b->upgradeendtime() / 1000;
         upgradeTotalTime_ = (b->upgradeendtime() - b->upgradestarttime()) / 1000;
     }
+}
+
+engine::NodePtr UpgradePage::pageNode(const std::string& name) const {
+    for (const auto& [page, layout] : rules_.renamed)
+        if (page == name) return child(layout);
+    return child(name);
 }
 
 void UpgradePage::start() {
@@ -161,7 +179,7 @@ void UpgradePage::markRow(const std::string& nameLabel, const std::string& needL
         if (auto t = node<Text>(name)) t->setTextColor(engine::Color4B(c.r, c.g, c.b));
     if (auto m = node<engine::ui::ImageView>(mark))
         m->loadTexture(met ? "gl_greenJ.png" : "gl_redCross.png", engine::ui::ImageSource::Frame);
-    if (auto b = child(addButton)) b->setVisible(!met);
+    if (auto b = pageNode(addButton)) b->setVisible(!met);
     if (!met) noTouch_ = true;
 }
 
@@ -198,22 +216,23 @@ void UpgradePage::refreshUpgradeConditonAndTitle() {
         t->setString(UtilTools::formatTime(
             std::floor(UtilTools::getRealNeedTime(static_cast<double>(field(r, "reqTime"))))));
 
-    commandLevel_ = commandLevel < needCommand;
+    commandLevel_ = rules_.commandCentreRow && commandLevel < needCommand;
     markRow("labCName", "labNeedLv", "imgLvTrue", "btnAddCLV", !commandLevel_);
     markRow("labIName", "labNeedI", "imgITrue", "btnAddResI", haveIron >= iron);
     markRow("labOName", "labNeedO", "imgOTrue", "btnAddResO", haveOil >= oil);
     markRow("labCuName", "labNeedC", "imgCTrue", "btnAddResC", haveCopper >= copper);
     if (auto b = node<Button>("btnLevelup"))
-        b->setTitleText(TT(currentLevel_ == 0 ? (noTouch_ ? 1203 : 410) : 411).text());
+        b->setTitleText(TT(rules_.levelUpText ? rules_.levelUpText : currentLevel_ == 0 ? (noTouch_ ? 1203 : 410) : 411)
+                            .text());
     afterRefresh();
 }
 
 void UpgradePage::setUpgradingState(bool on) {
     upgrading_ = on;
     for (const char* name : {"btnLevelup", "btnUpgradeUseGold"})
-        if (auto n = child(name)) n->setVisible(!on);
+        if (auto n = pageNode(name)) n->setVisible(!on);
     for (const char* name : {"imgBarBg", "imgBar", "btnGiveup", "btnSpeedup"})
-        if (auto n = child(name)) n->setVisible(on);
+        if (auto n = pageNode(name)) n->setVisible(on);
 }
 
 void UpgradePage::tick() {
@@ -228,12 +247,12 @@ void UpgradePage::tick() {
     if (upgradeTotalTime_ > 0) {
         const double fraction = 1 - static_cast<double>(remaining) / static_cast<double>(upgradeTotalTime_);
         if (fraction >= 0)
-            if (auto bar = child("imgBar")) bar->setScaleX(static_cast<float>(std::min(fraction, 1.0)));
+            if (auto bar = pageNode("imgBar")) bar->setScaleX(static_cast<float>(std::min(fraction, 1.0)));
     }
     if (remaining <= 0) {
         endTime_ = 0;
         if (rules_.emptyBarWhenDue)
-            if (auto bar = child("imgBar")) bar->setScaleX(0);
+            if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     }
     const std::int64_t free = PlayerRules::getFreeSpeedupTime(Player::instance());
     const bool isFree = rules_.freeSpeedupAtBoundary ? remaining <= free : remaining < free;
@@ -251,7 +270,10 @@ void UpgradePage::notice(int textId) { LayerManager::createNotice({TT(textId), "
 
 void UpgradePage::close() { LayerManager::removeLayer(rules_.screenName); }
 
-void UpgradePage::onButton(const std::string& name) {
+void UpgradePage::onButton(const std::string& layoutName) {
+    std::string name = layoutName;
+    for (const auto& [page, layout] : rules_.renamed)
+        if (layout == layoutName) name = page;
     if (name == "btnClose") {
         close();
     } else if (name == "btnTitle") {
@@ -314,7 +336,7 @@ int UpgradePage::goldLevelCap() const { return PlayerRules::getCommandCenterLeve
 
 void UpgradePage::goldUpgrade() {
     if (!instId_) return;
-    if (atMaxLevel()) return notice(401);
+    if (atMaxLevel()) return notice(rules_.goldAtMaxLevelText);
     auto& p = Player::instance();
     if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap())
         return notice(rules_.goldAtCommandLevelText);
@@ -361,6 +383,7 @@ void UpgradePage::speedUp() {
                                                                   engine::Value(instId_)}));
         return;
     }
+    if (rules_.freeSpeedupMasked) LayerManager::showLoading();
     ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId_);
 }
 
@@ -392,13 +415,13 @@ void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     playSoundByName("constructionComplete");
     setUpgradingState(false);
     endTime_ = 0;
-    if (auto bar = child("imgBar")) bar->setScaleX(0);
+    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     if (auto t = node<Text>("labBarTime")) t->setString("");
     currentLevel_ = static_cast<int>(a[1].asInt());
-    if (auto title = child("btnTitle"))
+    if (auto title = pageNode("btnTitle"))
         if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
     for (const char* name : {"labTitle", "labLevel"})
-        if (auto n = child(name)) n->setVisible(true);
+        if (auto n = pageNode(name)) n->setVisible(true);
     refreshUpgradeConditonAndTitle();
     onUpgradeFinishedHere();
 }
@@ -409,7 +432,7 @@ void UpgradePage::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
     setUpgradingState(false);
     refreshUpgradeConditonAndTitle();
     endTime_ = 0;
-    if (auto bar = child("imgBar")) bar->setScaleX(0);
+    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     if (auto t = node<Text>("labBarTime")) t->setString("");
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
@@ -22,7 +24,17 @@ struct UpgradePageRules {
     bool freeSpeedupAtBoundary = false;  // free while remaining <= free time (else <)
     int rowLevelAtZero = 1;              // the upgrade row a level-0 site reads
     bool emptyBarWhenDue = true;         // the bar empties when the countdown reaches zero
+    // Nodes a member's layout names otherwise: the page's name, the layout's.
+    std::vector<std::pair<std::string, std::string>> renamed = {};
+    bool commandCentreRow = true;  // the command centre's own page has no such row
+    int goldAtMaxLevelText = 401;  // gold upgrade at the maximum level
+    int levelUpText = 0;           // the level-up button's one text; 0: 410 or 1203 at level 0, 411 above
+    bool freeSpeedupMasked = false;  // the free speed-up goes out under the page's wait mask
 };
+
+// The attribute sets of the building descriptions, text 9134 split at its grave accents: sets 1 and 2 mark
+// the numbers a refresh may replace in place (flags "1" and "2").
+std::vector<std::string> descriptionStyles();
 
 class UpgradePage : public FullScreenPageBase {
 public:
@@ -63,9 +75,11 @@ protected:
     void notice(int textId);
     void close();
     bool atMaxLevel() const;
+    // A node by the page's name, whatever the member's layout calls it.
+    engine::NodePtr pageNode(const std::string& name) const;
     template <class T>
     std::shared_ptr<T> node(const std::string& name) const {
-        return child<T>(name);
+        return std::dynamic_pointer_cast<T>(pageNode(name));
     }
 
     UpgradePageRules rules_;

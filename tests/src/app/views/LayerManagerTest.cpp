@@ -214,7 +214,8 @@ TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogg
         void onLanguageChanged() override { throw std::runtime_error("no texts"); }
     };
     LayerManager::add<Failing>("FailingLayer", "");
-    LayerManager::createLayer("CommandLayer");
+    LayerManager::add<korvane::StandIn<"ProbeLayer">>("ProbeLayer", "StandInScreen.csb");
+    LayerManager::createLayer("ProbeLayer");
     LayerManager::createLayer("FailingLayer");
     LayerManager::createLayer("SuperCastleLayer");
     LayerManager::createModal("Popup05");
@@ -223,7 +224,7 @@ TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogg
     engine::LogCapture log;
     LayerManager::onLanguageChanged();
     EXPECT_TRUE(log.contains("failingLayer change Language faild"));
-    for (const char* name : {"CommandLayer", "SuperCastleLayer"}) {
+    for (const char* name : {"ProbeLayer", "SuperCastleLayer"}) {
         EXPECT_EQ(standIn(name)->count("onEnterBackground"), 1u);
         EXPECT_EQ(standIn(name)->count("onEnterForeground"), 1u);
         EXPECT_EQ(standIn(name)->count("onLanguageChanged"), 1u);
@@ -237,20 +238,21 @@ TEST_F(LayerManagerTest, GuideStartsOnlyInTheMainSceneWhileNoGuideRuns) {
     Names started;
     bool idle = true;
     hooks.guideIsIdle = [&] { return idle; };
-    hooks.isNecessaryToStartGuide = [](const std::string& g) { return g == "CommandLayer"; };
+    hooks.isNecessaryToStartGuide = [](const std::string& g) { return g == "ProbeLayer"; };
     hooks.startGuide = [&](const std::string& g) { started.push_back(g); };
     int helperSteps = 0;
     hooks.littleHelperNextStep = [&] { ++helperSteps; };
+    LayerManager::add<korvane::StandIn<"ProbeLayer">>("ProbeLayer", "StandInScreen.csb");
 
-    LayerManager::createLayer("CommandLayer");
+    LayerManager::createLayer("ProbeLayer");
     LayerManager::createLayer("MailLayer");
     idle = false;
-    LayerManager::createLayer("CommandLayer");
-    EXPECT_EQ(started, Names{"CommandLayer"});
+    LayerManager::createLayer("ProbeLayer");
+    EXPECT_EQ(started, Names{"ProbeLayer"});
     view->setName("LoginScene");
     idle = true;
-    LayerManager::createLayer("CommandLayer");
-    EXPECT_EQ(started, Names{"CommandLayer"});
+    LayerManager::createLayer("ProbeLayer");
+    EXPECT_EQ(started, Names{"ProbeLayer"});
 
     advance(0.05f);
     EXPECT_EQ(helperSteps, 2);  // the entry of an instance closed before it ended never ends

@@ -3,6 +3,7 @@
 // events of its own building only, plot building and demolition.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,8 +20,10 @@
 #include "src/app/views/Buildings/FactoryLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/custom/StyledRichText.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ViewsFixture.h"
@@ -112,6 +115,11 @@ protected:
         korvane::proto::IntValueProto v;
         return v.ParseFromString(sent.at(i).second) ? v.value() : -1;
     }
+    std::shared_ptr<korvane::StyledRichText> description() const {
+        for (const auto& c : page->child("descriptionBox")->getChildren())
+            if (auto rich = std::dynamic_pointer_cast<korvane::StyledRichText>(c)) return rich;
+        return nullptr;
+    }
     static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
     std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
 
@@ -132,6 +140,40 @@ TEST_F(FactoryLayerTest, OpensWithTheBuildingsRowsAndALevelGivenAsText) {
     EXPECT_FALSE(shown("imgBarBg"));
     EXPECT_TRUE(shown("btnDelete"));
     EXPECT_NE(page->description().find("1400"), std::string::npos);  // yield 200 x 7
+}
+
+// The description's numbers take the styles of text 9134 (no markup shows); the storage keeps its text after
+// an upgrade and changes only its capacity.
+TEST_F(FactoryLayerTest, DescriptionNumbersTakeTheirStylesAndTheStorageChangesOnlyItsCapacity) {
+    openField(101, 1, engine::Value(2));
+    auto rich = description();
+    ASSERT_NE(rich, nullptr);
+    auto& area = rich->textArea();
+    ASSERT_EQ(area._flags["1"].size(), 1u);
+    EXPECT_EQ(area._flags["1"][0]->string, "400");  // yield 200 x 2
+    EXPECT_EQ(area._flags["1"][0]->color, korvane::CLR::GREEN);
+    ASSERT_EQ(area._flags["2"].size(), 1u);
+    for (const auto& line : area.lines)
+        for (const auto& e : line.entries)
+            if (e.element) {
+                EXPECT_EQ(e.element->string.find("@@"), std::string::npos) << e.element->string;
+                EXPECT_EQ(e.element->string.find('`'), std::string::npos) << e.element->string;
+            }
+    LayerManager::removeLayer("FactoryLayer");
+
+    openField(7, 11, engine::Value(3));
+    rich = description();
+    ASSERT_NE(rich, nullptr);
+    ASSERT_EQ(rich->textArea()._flags["1"].size(), 1u);
+    const std::string before = rich->textArea()._flags["1"][0]->string;
+    building(7)->set_level(4);  // as the dispatcher does before the event
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {engine::Value(7), engine::Value(4), engine::Value(3)});
+    EXPECT_EQ(description(), rich);
+    const auto capacity = static_cast<std::int64_t>(
+        std::floor(korvane::PlayerRules::getResourceCapacity(Player::instance(), 7)));
+    ASSERT_EQ(rich->textArea()._flags["1"].size(), 1u);
+    EXPECT_EQ(rich->textArea()._flags["1"][0]->string, std::to_string(capacity));
+    EXPECT_NE(rich->textArea()._flags["1"][0]->string, before);
 }
 
 // The level-up checks in their order; the first that fails ends the tap and nothing is sent.

@@ -196,7 +196,7 @@ TEST_F(HomeLayerTest, TouchesReachTheControls) {
     EXPECT_EQ(hudSounds.back(), "click");
     LayerManager::removeAllLayers();
     tap(*h->child("btnWarehouse"));
-    EXPECT_NE(standIn("WarehouseLayer"), nullptr);
+    EXPECT_NE(LayerManager::live("WarehouseLayer"), nullptr);
 }
 
 TEST_F(HomeLayerTest, BottomRowArrowsFollowTheScroll) {

@@ -1,0 +1,143 @@
+// Research: a start spends the row's resources and queues behind the research under way, within the VIP
+// level's queue; giving up returns what was spent; gold finishes a running research at once. Researches end
+// on the account's timer with the finished message.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "testserver/GameState.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kScienceCenter = 7;
+constexpr int kBuildingRefine = 13;
+constexpr int kSpeedupTech = 3;
+// By VIP level 0 to 12: researches under way or waiting at once.
+constexpr std::array<int, 13> kQueue{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+constexpr const char* kCosts[5] = {"reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond"};
+
+std::int64_t field(const json& row, const char* key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+
+std::optional<int> intValue(const json& body) {
+    if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
+    return body["value"].get<int>();
+}
+
+std::int64_t* stock(PlayerState& s, int k) {
+    std::int64_t* order[5] = {&s.iron, &s.oil, &s.copper, &s.si, &s.diamond};
+    return order[k];
+}
+
+void sendResources(Turn& t) {
+    const PlayerState& s = t.state;
+    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+}
+
+// Seconds of a research after the science centre's level and the VIP level.
+double realSeconds(const PlayerState& s, const json& row) {
+    const double vip = s.vip >= 11 ? 0.5 : s.vip >= 7 ? 0.4 : s.vip >= 5 ? 0.2 : 0;
+    return static_cast<double>(field(row, "reqTime")) / (1 + 0.05 * s.buildingLevel(kScienceCenter) + vip);
+}
+
+void finish(Turn& t, TechState& tech) {
+    tech.startMs = tech.endMs = 0;
+    std::fill(std::begin(tech.spent), std::end(tech.spent), 0);
+    ++tech.level;
+    if (tech.id == kBuildingRefine) t.state.buildingRefine = tech.level;
+    t.send("S2C_TECH_UPGRADE_FINISHED", {{"id", tech.id}, {"value", tech.level}});
+}
+
+void startRequest(const json& body, Turn& t) {
+    const char* name = "C2S_TECH_START_UPGRADE";
+    PlayerState& s = t.state;
+    TechState* tech = intValue(body) ? s.tech(*intValue(body)) : nullptr;
+    if (!tech) return t.refuse(name, "no such technology");
+    if (tech->researching()) return t.refuse(name, "already under research");
+    const json* row = GameData::instance().techUpgradeRow(tech->id, tech->level);
+    if (!row) return t.refuse(name, "at the top level");
+    if (s.buildingLevel(kScienceCenter) < field(*row, "reqScienceCenterLevel"))
+        return t.refuse(name, "science centre too low");
+    if (s.rankLv < field(*row, "reqPrestige")) return t.refuse(name, "rank too low");
+    for (int k = 0; k < 5; ++k)
+        if (*stock(s, k) < field(*row, kCosts[k])) return t.refuse(name, "not enough resources");
+    const auto busy = std::count_if(s.techs.begin(), s.techs.end(), [](const auto& one) { return one.researching(); });
+    if (busy >= kQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]) return t.refuse(name, "the queue is full");
+    for (int k = 0; k < 5; ++k) {
+        tech->spent[k] = field(*row, kCosts[k]);
+        *stock(s, k) -= tech->spent[k];
+    }
+    // A research waits until the last one under way has ended.
+    std::int64_t start = t.nowMs;
+    for (const TechState& one : s.techs)
+        if (one.researching()) start = std::max(start, one.endMs);
+    tech->startMs = start;
+    tech->endMs = start + static_cast<std::int64_t>(realSeconds(s, *row) * 1000);
+    sendResources(t);
+    t.send("S2C_TECH_UPGRADE_STARTED",
+           {{"values", {{{"id", tech->id}, {"value", tech->startMs}}, {{"value", tech->endMs}}}}});
+}
+
+void cancelRequest(const json& body, Turn& t) {
+    const char* name = "C2S_TECH_CANCEL_UPGRADE";
+    PlayerState& s = t.state;
+    TechState* tech = intValue(body) ? s.tech(*intValue(body)) : nullptr;
+    if (!tech || !tech->researching()) return t.refuse(name, "no research under way");
+    for (int k = 0; k < 5; ++k) *stock(s, k) += tech->spent[k];
+    std::fill(std::begin(tech->spent), std::end(tech->spent), 0);
+    tech->startMs = tech->endMs = 0;
+    sendResources(t);
+    t.send("S2C_TECH_UPGRADE_CANCELED", {{"id", tech->id}});
+}
+
+// One gold for every started minute left; only a research that has begun.
+void speedupRequest(const json& body, Turn& t) {
+    const char* name = "C2S_TECH_SPEEDUP_UPGRADE";
+    PlayerState& s = t.state;
+    TechState* tech = intValue(body) ? s.tech(*intValue(body)) : nullptr;
+    if (!tech || !tech->researching()) return t.refuse(name, "no research under way");
+    if (tech->startMs > t.nowMs) return t.refuse(name, "still waiting in the queue");
+    const double seconds = static_cast<double>(tech->endMs - t.nowMs) / 1000;
+    const std::int64_t price = seconds <= 0 ? 0 : static_cast<std::int64_t>(std::ceil(seconds / 60));
+    if (s.gold() < price) return t.refuse(name, "not enough gold");
+    const std::int64_t fromFirst = std::min(price, s.gold1);
+    if (fromFirst > 0) {
+        s.gold1 -= fromFirst;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    if (price > fromFirst) {
+        s.gold2 -= price - fromFirst;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+    tech->endMs = t.nowMs;
+    t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupTech}, {"target", tech->id}, {"endTime", tech->endMs}});
+    finish(t, *tech);
+}
+
+std::optional<std::int64_t> nextResearchEnd(const PlayerState& s) {
+    std::optional<std::int64_t> first;
+    for (const TechState& tech : s.techs)
+        if (tech.researching() && (!first || tech.endMs < *first)) first = tech.endMs;
+    return first;
+}
+
+void finishDueResearch(Turn& t) {
+    for (TechState& tech : t.state.techs)
+        if (tech.researching() && tech.endMs <= t.nowMs) finish(t, tech);
+}
+
+}  // namespace
+
+void registerResearch(AreaHandlers& table) {
+    table.on("C2S_TECH_START_UPGRADE", startRequest);
+    table.on("C2S_TECH_CANCEL_UPGRADE", cancelRequest);
+    table.on("C2S_TECH_SPEEDUP_UPGRADE", speedupRequest);
+    table.onTime(nextResearchEnd, finishDueResearch);
+}
+
+}  // namespace testserver

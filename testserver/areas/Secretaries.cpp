@@ -1,0 +1,127 @@
+// Secretaries: generals put into and taken out of their slots, and levels bought with bag items.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testserver/GameState.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kSlots = 5;
+constexpr int kTopLevel = 100;
+
+std::vector<int> intValues(const json& body) {
+    std::vector<int> out;
+    if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
+    for (const json& v : body["values"])
+        if (v.is_number_integer()) out.push_back(v.get<int>());
+    return out;
+}
+
+std::int64_t field(const json* row, const std::string& key) {
+    if (!row) return 0;
+    const auto it = row->find(key);
+    return it != row->end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+
+json record(const SecretaryState& s) {
+    json generals = json::array();
+    for (const auto& [slot, card] : s.generals) generals.push_back({{"id", slot}, {"value", card}});
+    return {{"id", s.id}, {"level", s.level}, {"generals", std::move(generals)}};
+}
+
+bool serves(const PlayerState& s, int card) {
+    for (const SecretaryState& sec : s.secretaries)
+        for (const auto& [slot, one] : sec.generals)
+            if (one == card) return true;
+    return false;
+}
+
+// [1, secretary, slot, card] puts the card into an open empty slot; [2, secretary, slot, card] takes it out.
+void operateRequest(const json& body, Turn& t) {
+    const char* name = "C2S_SECRETARY_GENERAL_OPERATE";
+    PlayerState& s = t.state;
+    const std::vector<int> v = intValues(body);
+    if (v.size() < 4) return t.refuse(name, "needs an operation, a secretary, a slot and a card");
+    const int op = v[0], slot = v[2], card = v[3];
+    SecretaryState* sec = s.secretary(v[1]);
+    if (!sec) return t.refuse(name, "no such secretary");
+    if (slot < 0 || slot >= kSlots) return t.refuse(name, "no such slot");
+    if (op == 1) {
+        const json* config = GameData::instance().secretaryRow(sec->id);
+        if (field(config, "assistant" + std::to_string(slot + 1) + "OpenLevel") > sec->level)
+            return t.refuse(name, "the slot is not open");
+        if (sec->generals.count(slot)) return t.refuse(name, "the slot is taken");
+        GeneralCardState* general = s.generalCard(card);
+        if (!general) return t.refuse(name, "no such card");
+        if (serves(s, card)) return t.refuse(name, "the card serves a secretary");
+        sec->generals[slot] = card;
+        general->secretaryBrief = sec->id;  // the card is busy while it serves
+    } else if (op == 2) {
+        const auto it = sec->generals.find(slot);
+        if (it == sec->generals.end() || it->second != card) return t.refuse(name, "the card is not in that slot");
+        sec->generals.erase(it);
+        if (GeneralCardState* general = s.generalCard(card)) general->secretaryBrief = 0;
+    } else {
+        return t.refuse(name, "no such operation");
+    }
+    t.send("S2C_SECRETARY_GENERAL_CHANGED", record(*sec));
+}
+
+struct Need {
+    int item = 0;
+    std::int64_t count = 0;
+};
+// "kind:item:count" entries joined by commas; false when one does not read.
+bool needsOf(const std::string& list, std::vector<Need>& out) {
+    std::size_t from = 0;
+    while (from < list.size()) {
+        const std::size_t to = std::min(list.find(',', from), list.size());
+        const std::string entry = list.substr(from, to - from);
+        from = to + 1;
+        const auto a = entry.find(':');
+        const auto b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b == std::string::npos) return false;
+        try {
+            out.push_back({std::stoi(entry.substr(a + 1, b - a - 1)), std::stoll(entry.substr(b + 1))});
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void upgradeRequest(const json& body, Turn& t) {
+    const char* name = "C2S_UPGRADE_SECRETARY";
+    PlayerState& s = t.state;
+    const std::vector<int> v = intValues(body);
+    SecretaryState* sec = v.empty() ? nullptr : s.secretary(v[0]);
+    if (!sec) return t.refuse(name, "no such secretary");
+    if (sec->level >= kTopLevel) return t.refuse(name, "at the top level");
+    const json* row = GameData::instance().secretaryUpgradeRow(sec->id, sec->level);
+    if (!row) return t.refuse(name, "no upgrade row");
+    const auto it = row->find("upgradeNeed");
+    std::vector<Need> needs;
+    if (!needsOf(it != row->end() && it->is_string() ? it->get<std::string>() : std::string(), needs))
+        return t.refuse(name, "the cost does not read");
+    for (const Need& n : needs)
+        if (s.items[n.item] < n.count) return t.refuse(name, "items short");
+    for (const Need& n : needs) {
+        s.items[n.item] -= n.count;
+        t.send("S2C_ITEM_NUM_CHANGE", {{"id", n.item}, {"value", s.items[n.item]}});
+    }
+    ++sec->level;
+    t.send("S2C_SECRETARY_UPGRADED", record(*sec));
+}
+
+}  // namespace
+
+void registerSecretaries(AreaHandlers& table) {
+    table.on("C2S_SECRETARY_GENERAL_OPERATE", operateRequest);
+    table.on("C2S_UPGRADE_SECRETARY", upgradeRequest);
+}
+
+}  // namespace testserver

@@ -380,7 +380,11 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
         {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 2, 0, 1}},
         {"take out a card that is not there", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {2, 1, 0, 1}},
         // The level-up request is a list: a second value makes the case send one.
-        {"secretary level short of items", [](PlayerState& s) { s.secretary(1)->level = 5; },
+        {"secretary level short of items",
+         [](PlayerState& s) {
+             s.secretary(1)->level = 5;
+             s.items.clear();
+         },
          svr::C2S_UPGRADE_SECRETARY, {1, 0}},
         {"secretary at the top level", [](PlayerState& s) { s.secretary(1)->level = 100; },
          svr::C2S_UPGRADE_SECRETARY, {1, 0}},

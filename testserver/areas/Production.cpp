@@ -354,32 +354,6 @@ void speedupItemJob(const json& body, Turn& t) {
     closeItemQueue(t);
 }
 
-// ---- building with gold from level 0 ----
-
-void goldStartRequest(const json& body, Turn& t) {
-    const char* name = "C2S_BUILDING_START_UPGRADE_USING_GOLD";
-    PlayerState& s = t.state;
-    const int instId = body.is_object() && body.contains("value") && body["value"].is_number_integer()
-                           ? body["value"].get<int>()
-                           : 0;
-    BuildingState* b = s.building(instId);
-    if (!b) return t.refuse(name, "no such building");
-    const json* row = GameData::instance().upgradeRow(b->id, b->level);
-    if (!row) return t.refuse(name, "at the top level");
-    if (b->upgrading()) return t.refuse(name, "already upgrading");
-    if (s.busyWorkers() >= s.workerSeats) return t.refuse(name, "no free builder");
-    const std::int64_t price = field(*row, "reqGold");
-    if (s.gold() < price) return t.refuse(name, "not enough gold");
-    spendGold(t, price);
-    const int vip = s.vip;
-    const double vipTime = vip >= 9 ? 0.6 : vip >= 3 ? 0.4 : vip >= 1 ? 0.2 : 0;
-    const double seconds = static_cast<double>(field(*row, "reqTime")) / (1 + 0.05 * s.buildingRefine + vipTime);
-    b->startMs = t.nowMs;
-    b->endMs = t.nowMs + static_cast<std::int64_t>(seconds * 1000);
-    t.send("S2C_BUILDING_UPGRADE_STARTED",
-           {{"values", {{{"id", b->instId}, {"value", b->startMs}}, {{"value", b->endMs}}}}});
-}
-
 // ---- the timer ----
 
 std::optional<std::int64_t> nextJobEnd(const PlayerState& s) {
@@ -420,7 +394,6 @@ void registerProduction(AreaHandlers& table) {
     table.on("C2S_BUFFITEM_START_CREATE", startItemJob);
     table.on("C2S_BUFFITEM_CANCEL_CREATE", cancelItemJob);
     table.on("C2S_BUFFITEM_SPEEDUP_CREATE", speedupItemJob);
-    table.on("C2S_BUILDING_START_UPGRADE_USING_GOLD", goldStartRequest);
     table.onTime(nextJobEnd, finishDueJobs);
 }
 

@@ -12,6 +12,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/Global.h"
 #include "src/model/Player.h"
+#include "tests/src/app/views/ChooserStandIn.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -21,23 +22,7 @@ using korvane::PopChain;
 using korvane::SceneType;
 using Names = std::vector<std::string>;
 
-// The registry's side of choosing a general, without the school: records the choosing state and plays the
-// pick of a card.
-class ChooserStandIn : public korvane::StandInScreen, public korvane::GeneralChooser {
-public:
-    explicit ChooserStandIn(const engine::Value& args) : StandInScreen("MilitarySchoolLayer", args) {}
-    void setStateInChoosingGeneral() override { choosing = true; }
-    void addSetBattleGeneralCallback(std::function<void(const engine::Value&)> callback) override {
-        onChosen = std::move(callback);
-    }
-    void choose(const engine::Value& instId) {
-        if (onChosen) onChosen(instId);
-    }
-    bool choosing = false;
-
-private:
-    std::function<void(const engine::Value&)> onChosen;
-};
+using viewstest::ChooserStandIn;
 
 class SceneViewsTest : public viewstest::ViewsTest {
 protected:

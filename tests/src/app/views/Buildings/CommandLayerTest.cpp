@@ -15,11 +15,11 @@
 #include "src/app/views/Buildings/CommandLayer.h"
 #include "src/app/views/Buildings/UpSceretaryLayer.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/MilitarySchool/StandIns.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "tests/src/app/views/ChooserStandIn.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         ViewsTest::SetUp();
         useSampleTables();
+        LayerManager::add<viewstest::ChooserStandIn>("MilitarySchoolLayer", "StandInScreen.csb");
         auto c = std::make_shared<korvane::CharInfoProto>();
         c->set_ironres(50000);
         c->set_oilres(50000);
@@ -49,7 +50,7 @@ protected:
         b->set_positionid(1);
         Player::instance().charInfo = c;
         Player::instance().buildingInstIdToType[6] = 6;
-        card(2, 500002);  // quality 3: resource addition 0.06
+        card(2, 300002);  // quality 3: resource addition 0.06
         card(4, 500004);  // quality 5: 0.1
         secretary(1, 1, {{0, 2}});
         korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
@@ -190,7 +191,7 @@ TEST_F(CommandLayerTest, AssignThroughTheChooserAndRemoveWithoutAConfirm) {
     secretary(2, 10);  // oil: secretary type 3
     openSecretaries();
     tap(*slotButton(2, 1));
-    auto chooser = std::dynamic_pointer_cast<korvane::MilitarySchoolLayer>(LayerManager::live("MilitarySchoolLayer"));
+    auto chooser = std::dynamic_pointer_cast<viewstest::ChooserStandIn>(LayerManager::live("MilitarySchoolLayer"));
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->choosing);
     EXPECT_EQ(chooser->args()["resourceType"].asInt(), 3);

@@ -75,6 +75,9 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("items") && c["items"].contains("items"))
         for (const json& i : c["items"]["items"])
             s.items.emplace_back(static_cast<int>(number(i, "id")), number(i, "num"));
+    for (int box = 0; box < 3; ++box)
+        s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
+    s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
     return s;
 }
 
@@ -102,6 +105,9 @@ void PlayerState::applyTo(json& c) const {
     json bag = json::array();
     for (const auto& [id, num] : items) bag.push_back({{"id", id}, {"num", num}});
     c["items"] = {{"items", std::move(bag)}};
+    for (int box = 0; box < 3; ++box)
+        c["lastEquipBox" + std::to_string(box + 1) + "DrawTime"] = lastEquipBoxDrawMs[box];
+    c["canGetPurpleEquipCount"] = canGetPurpleEquipCount;
 }
 
 EquipState* PlayerState::equip(int instId) {

@@ -62,6 +62,9 @@ struct PlayerState {
     std::vector<EquipState> equips;
     int maxEquipCount = 0;
     std::vector<std::pair<int, std::int64_t>> items;  // item id, count
+    // Equipment draws: each box's last-draw time (ms; green, blue, purple) and the purple box's counter.
+    std::int64_t lastEquipBoxDrawMs[3] = {0, 0, 0};
+    int canGetPurpleEquipCount = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).

@@ -267,9 +267,10 @@ void registerStorage(AreaHandlers& table) {
         const std::int64_t periods = count == 1 ? (t.nowMs - last) / box.intervalMs : 0;
         std::int64_t newLast = 0;
         if (periods >= 1) {
-            // The green box keeps the periods it piles up (at most five), less the one used now.
-            const std::int64_t left = v[0] == 1 ? std::min<std::int64_t>(periods, 5) - 1 : 0;
-            newLast = t.nowMs - left * box.intervalMs;
+            // The green box keeps the periods it piled up (at most five) less the one used now; the other
+            // boxes start again from this second.
+            if (v[0] == 1) newLast = std::max(last, t.nowMs - 5 * box.intervalMs) + box.intervalMs;
+            else newLast = t.nowMs / 1000 * 1000;
             last = newLast;
         } else if (s.gold() < box.price * count) {
             t.refuse("C2S_DRAW_EQUIP", "too little gold");

@@ -99,7 +99,7 @@ TEST_F(EquipStoreE2ETest, DrawScreenFromTheDisplaysButton) {
     // The free purple draw and its result card.
     tap(*screen->child("btnOnce"));
     ASSERT_TRUE(frames([] { return LayerManager::live("ReceiveEquipLayer") != nullptr; }));
-    seconds(0.8f);
+    seconds(3.0f);  // past the notice and the gain pop-up
     EXPECT_FALSE(testsupport::shootFrame(*r, "receive_equip_layer.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("ReceiveEquipLayer");
     seconds(0.4f);

@@ -174,6 +174,7 @@ void EquipUpgradeLayer::showTarget() {
     if (auto bar = under<engine::ui::LoadingBar>(*panel, "barExp"))
         bar->setPercent(need == 0 ? 100.0f : std::min(1.0f, static_cast<float>(have) / static_cast<float>(need)) * 100);
     const bool atCap = item->level >= GConfig::getEquipmentLvLmt();
+    setText(*panel, "labNowLv", "Lv." + std::to_string(item->level));
     setText(*panel, "labNextLv", atCap ? std::string("Lv.--") : "Lv." + std::to_string(item->level + 1));
     const auto buffText = EquipRules::buffNameText(EquipRules::buffTypeOf(*item->row));
     const std::string buff = buffText ? TT(*buffText).text() : std::string();

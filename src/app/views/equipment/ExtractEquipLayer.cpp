@@ -77,6 +77,12 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
             if (type == engine::ui::TouchEventType::Ended) swipe(w->getTouchBeganPosition(), w->getTouchEndPosition());
         });
     }
+    // The caption image beside the purple counter is a word image of the run's language.
+    if (auto caption = child<engine::ui::ImageView>("imgPurpleCaption")) {
+        const std::string& lang = UtilTools::language();
+        if (lang == "tw") caption->loadTexture("productAgain_tw.png");
+        if (lang == "en") caption->loadTexture("productAgain_en.png");
+    }
     bindButtons();
     const auto& p = Player::instance();
     if (auto t = child<engine::ui::Text>("labPurpleCount"))

@@ -52,6 +52,8 @@ ReceiveEquipLayer::ReceiveEquipLayer(const engine::Value& args) : ViewClass("Rec
     }
     terms_ = EquipStore::againTerms(Player::instance(), box_, drawn_);
     if (auto b = child<engine::ui::Button>("btnBack")) b->setTitleText(TT(kBackText).text());
+    if (auto t = child<engine::ui::Text>("labTitle"))
+        t->setString(TT(box_ == DrawBox::Green ? 9180 : box_ == DrawBox::Blue ? 9181 : 9182).text());
     if (auto b = child<engine::ui::Button>("btnAgain")) {
         b->setTitleText(TT(drawn_ > 1 ? kManyText : kOnceText).text());
         b->setEnabled(false);
@@ -162,7 +164,7 @@ void ReceiveEquipLayer::drawAgain() {
 }
 
 void ReceiveEquipLayer::onButton(const std::string& name) {
-    if (name == "btnBack") LayerManager::removeLayer("ReceiveEquipLayer");
+    if (name == "btnBack" || name == "btnClose") LayerManager::removeLayer("ReceiveEquipLayer");
     else if (name == "btnAgain") drawAgain();
 }
 

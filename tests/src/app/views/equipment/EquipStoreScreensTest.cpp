@@ -448,3 +448,51 @@ TEST_F(EquipStoreTest, DrawAgainTermsFollowTheBoxesTimers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EquipStoreTest, ShardPageIsBuiltOnFirstShowAndFollowsCountChanges) {
+    auto& p = korvane::Player::instance();
+    p.onItemNumChanged(9301, 3);
+    store(1);
+    auto s = open<korvane::EquipStorageLayer>("EquipStorageLayer");
+    ASSERT_TRUE(s);
+    auto change = [&](int id, int num) {
+        p.onItemNumChanged(id, num);
+        korvane::globalDispatcher().dispatchEvent(svr::S2C_ITEM_NUM_CHANGE, {Value(id), Value(num), Value(0), Value()});
+    };
+    change(9302, 2);  // before the page is built: it reaches the page through the model
+    EXPECT_TRUE(s->shardCells().empty());
+    s->switchToPage(2);
+    using Cells = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(s->shardCells(), (Cells{{9301, 3}, {9302, 2}}));
+    EXPECT_TRUE(s->child("pnlShards")->isVisible());
+    change(9303, 1);  // bought: a new cell at the end
+    change(9301, 0);  // used up: the cell stays and shows 0
+    change(9401, 5);  // a part shard is not for this page
+    EXPECT_EQ(s->shardCells(), (Cells{{9301, 0}, {9302, 2}, {9303, 1}}));
+    s->switchToPage(1);
+    s->switchToPage(2);
+    EXPECT_EQ(s->shardCells().size(), 3u) << "built once";
+}
+
+TEST_F(EquipStoreTest, StrengtheningNamesWhereTheTargetIs) {
+    wear({{kind(1, 4), 1, 1, 3}, {kind(2, 4), 2}});
+    struct Case {
+        int posId, instId;
+        std::string shown;
+    };
+    const std::vector<Case> cases{{3, 1, korvane::TF(912, {std::string("3rd")}).text()}, {0, 2, korvane::TT(911).text()}};
+    for (const Case& c : cases) {
+        auto u = open<korvane::EquipUpgradeLayer>(
+            "EquipUpgradeLayer",
+            Value::record({{"posId", Value(c.posId)}, {"data", Value::record({{"instId", Value(c.instId)}})}}));
+        ASSERT_TRUE(u);
+        EXPECT_EQ(text(*u, "labWhere"), c.shown) << c.posId;
+        EXPECT_TRUE(u->fodder().empty() == (c.posId == 0)) << "the worn item 1 is never fodder";
+        LayerManager::removeLayer("EquipUpgradeLayer");
+        advance(0.1f);
+    }
+}
+
+}  // namespace

@@ -197,7 +197,8 @@ void EquipStorageLayer::showMode() {
 void EquipStorageLayer::showTotals() {
     if (auto t = child<engine::ui::Text>("labSelCount"))
         t->setString(TT(kSelCountText).text() + std::to_string(selection_.ids().size()));
-    if (auto t = child<engine::ui::Text>("labSelPrice")) t->setString(TT(kSelPriceText).text() + std::to_string(price_));
+    if (auto t = child<engine::ui::Text>("labSelPrice"))
+        t->setString(TT(kSelPriceText).text() + std::to_string(price_));
 }
 
 void EquipStorageLayer::setSellMode(bool on) {

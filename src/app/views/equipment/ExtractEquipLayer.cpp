@@ -18,7 +18,7 @@ namespace {
 using EquipStore::DrawBox;
 
 constexpr int kTitleText = 9155, kGreenTitle = 9180, kBlueTitle = 9181, kPurpleTitle = 9182, kTip = 9183,
-              kLookText = 9176, kGoldText = 9179, kFreeOnce = 915, kPayOnce = 916, kNineText = 9177;
+              kLookText = 9176, kWhiteWord = 9168, kGoldText = 9179, kFreeOnce = 915, kPayOnce = 916, kNineText = 9177;
 constexpr float kTurnSeconds = 0.3f, kSideScale = 0.8f, kLabelWidth = 200, kSwipe = 5;
 constexpr float kAreaW = 180, kAreaH = 300;
 
@@ -77,12 +77,7 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
             if (type == engine::ui::TouchEventType::Ended) swipe(w->getTouchBeganPosition(), w->getTouchEndPosition());
         });
     }
-    // The caption image beside the purple counter is a word image of the run's language.
-    if (auto caption = child<engine::ui::ImageView>("imgPurpleCaption")) {
-        const std::string& lang = UtilTools::language();
-        if (lang == "tw") caption->loadTexture("productAgain_tw.png");
-        if (lang == "en") caption->loadTexture("productAgain_en.png");
-    }
+    showWords();
     bindButtons();
     const auto& p = Player::instance();
     if (auto t = child<engine::ui::Text>("labPurpleCount"))
@@ -94,6 +89,35 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
 }
 
 engine::NodePtr ExtractEquipLayer::card(DrawBox box) const { return child(cardName(box)); }
+
+// The colour words on the boxes and the caption beside the purple counter are word images of the run's
+// language; in English the white word is a plain label.
+void ExtractEquipLayer::showWords() {
+    struct Word {
+        const char* node;
+        const char* tw;
+        const char* en;
+    };
+    static constexpr Word kWords[] = {{"imgWord_green", "green_tw.png", "green_en.png"},
+                                      {"imgWord_blue", "blue_tw.png", "blue_en.png"},
+                                      {"imgWord_purple", "purple_tw.png", "purple_en.png"},
+                                      {"imgPurpleCaption", "productAgain_tw.png", "productAgain_en.png"}};
+    const std::string& lang = UtilTools::language();
+    if (lang != "tw" && lang != "en") return;
+    enumerateChildren([&](engine::Node& n) {
+        for (const Word& w : kWords)
+            if (n.getName() == w.node)
+                if (auto* image = dynamic_cast<engine::ui::ImageView*>(&n))
+                    image->loadTexture(lang == "tw" ? w.tw : w.en);
+        if (lang == "en" && n.getName() == "imgWord_white") n.setVisible(false);
+        if (lang == "en" && n.getName() == "labWhite")
+            if (auto* label = dynamic_cast<engine::ui::Text*>(&n)) {
+                label->setString(TT(kWhiteWord).text());
+                label->setVisible(true);
+            }
+        return true;
+    });
+}
 
 std::string ExtractEquipLayer::freeText(DrawBox box) const {
     auto c = card(box);
@@ -242,8 +266,9 @@ void ExtractEquipLayer::onDrawed(EventDispatcher&, const EventDispatcher::Args& 
     engine::ValueList drawn;
     if (!args.empty() && args[0].isList()) drawn = args[0].asList();
     auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+    const std::string box = EquipStore::boxName(middle());
     LayerManager::createLayer("ReceiveEquipLayer", parent,
-                              engine::Value::record({{"type", engine::Value(std::string(EquipStore::boxName(middle())))},
+                              engine::Value::record({{"type", engine::Value(box)},
                                                      {"eInfo", engine::Value(std::move(drawn))}}));
     showGold();
     computeFree(middle());

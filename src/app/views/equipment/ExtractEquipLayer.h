@@ -38,6 +38,7 @@ protected:
 
 private:
     engine::NodePtr card(EquipStore::DrawBox box) const;
+    void showWords();
     void computeFree(EquipStore::DrawBox box);
     void showButton();
     void showGold();

@@ -482,7 +482,8 @@ TEST_F(EquipStoreTest, StrengtheningNamesWhereTheTargetIs) {
         int posId, instId;
         std::string shown;
     };
-    const std::vector<Case> cases{{3, 1, korvane::TF(912, {std::string("3rd")}).text()}, {0, 2, korvane::TT(911).text()}};
+    const std::vector<Case> cases{{3, 1, korvane::TF(912, {std::string("3rd")}).text()},
+                                  {0, 2, korvane::TT(911).text()}};
     for (const Case& c : cases) {
         auto u = open<korvane::EquipUpgradeLayer>(
             "EquipUpgradeLayer",

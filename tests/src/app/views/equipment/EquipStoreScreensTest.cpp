@@ -497,3 +497,45 @@ TEST_F(EquipStoreTest, StrengtheningNamesWhereTheTargetIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EquipStoreTest, DrawsFromAnEmptyFodderListRebuildItOncePerAnswer) {
+    wear({{kind(1, 4), 1}});
+    auto u = open<korvane::EquipUpgradeLayer>("EquipUpgradeLayer", target(1));
+    ASSERT_TRUE(u);
+    ASSERT_TRUE(u->child("btnDraw")->isVisible());
+    tap(*u->child("btnDraw"));
+    advance(0.4f);
+    ASSERT_NE(LayerManager::live("ExtractEquipLayer"), nullptr);
+    EXPECT_NE(LayerManager::live("EquipUpgradeLayer"), nullptr) << "stays open beneath";
+    wear({{kind(2, 1), 2}});
+    for (int answer = 0; answer < 2; ++answer)
+        korvane::globalDispatcher().dispatchEvent(svr::S2C_EQUIP_DRAWED, {Value(engine::ValueList{})});
+    EXPECT_EQ(u->fodder(), std::vector<int>{2});
+    EXPECT_EQ(u->builtRows(), 1u);
+    EXPECT_FALSE(u->child("btnDraw")->isVisible());
+}
+
+TEST_F(EquipStoreTest, StorageRowOpensTheItemCardAndTheEmptyListLeadsToTheDraws) {
+    wear({{kind(2, 5), 1}});
+    auto s = open<korvane::EquipStorageLayer>("EquipStorageLayer");
+    ASSERT_TRUE(s);
+    auto list = s->child<engine::ui::ListView>("lvRows");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->getItems().size(), 1u);
+    tap(*list->getItems()[0]);
+    auto card = LayerManager::getModal("NoticeLayer");
+    ASSERT_NE(card, nullptr);
+    card->removeFromParent(true);
+
+    info().mutable_equips()->clear_equips();
+    s->onShowAgain();
+    ASSERT_TRUE(s->child("btnDraw")->isVisible());
+    tap(*s->child("btnDraw"));
+    advance(0.4f);
+    EXPECT_NE(LayerManager::live("ExtractEquipLayer"), nullptr);
+    EXPECT_EQ(LayerManager::live("EquipStorageLayer"), nullptr);
+}
+
+}  // namespace

@@ -539,3 +539,35 @@ TEST_F(EquipStoreTest, StorageRowOpensTheItemCardAndTheEmptyListLeadsToTheDraws)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EquipStoreTest, CarouselSwipesAndTapsOnTheSideCards) {
+    auto e = open<korvane::ExtractEquipLayer>("ExtractEquipLayer");
+    ASSERT_TRUE(e);
+    auto centre = [&](const char* name) {
+        auto n = e->child(name);
+        const auto size = n->getContentSize();
+        return n->convertToScreenSpace({size.width / 2, size.height / 2});
+    };
+    const engine::Vec2 middle = centre("cardPurple");
+    struct Case {
+        const char* what;
+        engine::Vec2 from, to;
+        DrawBox after;
+    };
+    const std::vector<Case> cases{
+        {"5 px is a tap on the middle card", middle, middle + engine::Vec2{-5, 0}, DrawBox::Purple},
+        {"6 px to the left turns left", middle, middle + engine::Vec2{-6, 0}, DrawBox::Blue},
+        {"6 px to the right turns right", middle, middle + engine::Vec2{6, 0}, DrawBox::Purple},
+        {"a tap on the left card turns right", centre("cardGreen"), centre("cardGreen"), DrawBox::Green},
+        {"below y 300 nothing counts", {320, 250}, {100, 250}, DrawBox::Green},
+    };
+    for (const Case& c : cases) {
+        e->swipe(c.from, c.to);
+        advance(0.35f);
+        EXPECT_EQ(e->middle(), c.after) << c.what;
+    }
+}
+
+}  // namespace

@@ -55,8 +55,12 @@
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipLayer.h"
+#include "src/app/views/equipment/EquipStorageLayer.h"
+#include "src/app/views/equipment/EquipUpgradeLayer.h"
 #include "src/app/views/equipment/EquipViewLayer.h"
 #include "src/app/views/equipment/PopupEquipmentShardShow.h"
+#include "src/app/views/equipment/ReceiveEquipLayer.h"
+#include "src/app/views/equipment/ExtractEquipLayer.h"
 #include "src/app/views/equipment/SuitLayer.h"
 #include "src/app/views/equipment/StandIns.h"
 #include "src/app/views/login/AccountLayers.h"
@@ -166,11 +170,11 @@ void registerScreens() {
     L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", kStandIn);
     // Equipment
     L::add<EquipLayer>("EquipLayer", "ArmyEquipLayer.csb");
-    L::add<EquipStorageLayer>("EquipStorageLayer", kStandIn);
+    L::add<EquipStorageLayer>("EquipStorageLayer", "EquipStorageLayer.csb");
     L::add<EquipViewLayer>("EquipViewLayer", "EquipViewLayer.csb");
-    L::add<EquipUpgradeLayer>("EquipUpgradeLayer", kStandIn);
-    L::add<ReceiveEquipLayer>("ReceiveEquipLayer", kStandIn);
-    L::add<ExtractEquipLayer>("ExtractEquipLayer", kStandIn);
+    L::add<EquipUpgradeLayer>("EquipUpgradeLayer", "EquipUpgradeLayer.csb");
+    L::add<ReceiveEquipLayer>("ReceiveEquipLayer", "ReceiveEquipLayer.csb");
+    L::add<ExtractEquipLayer>("ExtractEquipLayer", "ExtractEquipLayer.csb");
     L::add<CheckEquipLayer>("CheckEquipLayer", "CheckEquipLayer.csb");
     L::add<SuitLayer>("SuitLayer", "SuitLayer.csb");
     L::add<PopupEquipmentShardShow>("PopupEquipmentShardShow", "PopupEquipmentShardShow.csb");

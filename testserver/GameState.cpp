@@ -159,6 +159,9 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     for (const GeneralCardState& card : s.generalCards)
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
     s.army = ArmyState::fromEnterGame(c);
+    for (int box = 0; box < 3; ++box)
+        s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
+    s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
     return s;
 }
 
@@ -229,6 +232,9 @@ void PlayerState::applyTo(json& c) const {
         techList.push_back({{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs},
                             {"upgradeEndTime", t.endMs}});
     c["technologies"] = {{"techs", std::move(techList)}};
+    for (int box = 0; box < 3; ++box)
+        c["lastEquipBox" + std::to_string(box + 1) + "DrawTime"] = lastEquipBoxDrawMs[box];
+    c["canGetPurpleEquipCount"] = canGetPurpleEquipCount;
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }

@@ -158,6 +158,9 @@ struct PlayerState {
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
+    // Equipment draws: each box's last-draw time (ms; green, blue, purple) and the purple box's counter.
+    std::int64_t lastEquipBoxDrawMs[3] = {0, 0, 0};
+    int canGetPurpleEquipCount = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).

@@ -513,6 +513,93 @@ TEST_F(GameStateTest, EquipmentRequestsItRefuses) {
     EXPECT_EQ(state().equip(8)->position, 0);
 }
 
+EquipFoodsProto foods(int target, std::initializer_list<int> ids) {
+    EquipFoodsProto m;
+    m.set_equipinstid(target);
+    for (int id : ids) m.add_fooditems()->set_equipinstid(id);
+    return m;
+}
+
+TEST_F(GameStateTest, SaleRemovesEachItemThenPays) {
+    const auto gold2 = state().gold2;
+    const auto sale = foods(0, {2, 8});  // green crit item (200) and the white experience card (20)
+    const auto answers = ask(svr::C2S_SELL_EQUIP, &sale);
+    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_EQUIP_REMOVE, svr::S2C_EQUIP_REMOVE, svr::S2C_GOLD2_CHANGE}));
+    EXPECT_EQ(body<IntValueProto>(answers[0]).value(), 2);
+    EXPECT_EQ(body<IntValueProto>(answers[1]).value(), 8);
+    EXPECT_EQ(state().gold2, gold2 + 220);
+    EXPECT_EQ(state().equip(2), nullptr);
+}
+
+TEST_F(GameStateTest, StrengtheningEatsTheFodderFirstThenRaisesTheLevel) {
+    // Item 2 (green, level 1, needs 20) eats the white card (50) and the white item 6 (level 1, 5).
+    const auto feed = foods(2, {8, 6});
+    const auto answers = ask(svr::C2S_EQUIP_STRENGTHEN, &feed);
+    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_EQUIP_REMOVE, svr::S2C_EQUIP_REMOVE,
+                                              svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE}));
+    const auto level = body<EquipLevelExperienceProto>(answers[2]);
+    // 55 experience: level 1 to 2 takes 20, level 2 to 3 takes 40.
+    EXPECT_EQ(level.level(), 2);
+    EXPECT_EQ(level.experience(), 35);
+    EXPECT_EQ(state().equip(2)->level, 2);
+    EXPECT_EQ(state().equip(8), nullptr);
+}
+
+TEST_F(GameStateTest, DrawsSpendOrUseTheFreeTimerAndGrantBeforeTheAnswer) {
+    edit([](PlayerState& s) { s.gold1 = 2000; });
+    IntValuesProto nine;
+    nine.add_values(3);
+    nine.add_values(9);
+    const auto owned = state().equips.size();
+    const auto answers = ask(svr::C2S_DRAW_EQUIP, &nine);
+    ASSERT_EQ(answers.size(), 11u);
+    const auto before = ids(answers);
+    EXPECT_EQ(std::count(before.begin(), before.end() - 1, svr::S2C_EQUIP_ADD), 9);
+    EXPECT_EQ(std::count(before.begin(), before.end() - 1, svr::S2C_GOLD1_CHANGE), 1);
+    ASSERT_EQ(answers[10].first, svr::S2C_EQUIP_DRAWED);
+    const auto drawn = body<EquipDrawedProto>(answers[10]);
+    EXPECT_EQ(drawn.equips_size(), 9);
+    EXPECT_EQ(drawn.newlastdrawtime(), 0) << "a paid draw leaves the timer";
+    EXPECT_EQ(state().gold1, 2000 - 1080);
+    EXPECT_EQ(state().equips.size(), owned + 9);
+
+    // The green box, last drawn 8 h ago, has two free draws: the first moves its timer on by one period.
+    const auto green = state().lastEquipBoxDrawMs[0];
+    IntValuesProto once;
+    once.add_values(1);
+    once.add_values(1);
+    const auto free = ask(svr::C2S_DRAW_EQUIP, &once);
+    ASSERT_EQ(ids(free), (std::vector<int>{svr::S2C_EQUIP_ADD, svr::S2C_EQUIP_DRAWED}));
+    EXPECT_EQ(body<EquipDrawedProto>(free[1]).newlastdrawtime(), green + 4 * 3600 * 1000);
+    EXPECT_EQ(state().gold1, 2000 - 1080);
+}
+
+TEST_F(GameStateTest, StorageRequestsItRefuses) {
+    const auto worn = foods(0, {1});
+    const auto eatWorn = foods(2, {1});
+    const auto eatItself = foods(2, {2});
+    const auto eatNothing = foods(2, {});
+    IntValuesProto greenNine, poor;
+    greenNine.add_values(1);
+    greenNine.add_values(9);
+    poor.add_values(3);
+    poor.add_values(9);
+    const std::vector<std::pair<const char*, std::pair<int, const google::protobuf::Message*>>> cases{
+        {"selling a worn item", {svr::C2S_SELL_EQUIP, &worn}},
+        {"eating a worn item", {svr::C2S_EQUIP_STRENGTHEN, &eatWorn}},
+        {"eating itself", {svr::C2S_EQUIP_STRENGTHEN, &eatItself}},
+        {"eating nothing", {svr::C2S_EQUIP_STRENGTHEN, &eatNothing}},
+        {"nine of the green box", {svr::C2S_DRAW_EQUIP, &greenNine}},
+        {"nine without 1080 gold", {svr::C2S_DRAW_EQUIP, &poor}},
+    };
+    const auto before = state();
+    for (const auto& [what, request] : cases) EXPECT_TRUE(ask(request.first, request.second).empty()) << what;
+    EXPECT_EQ(state().equips.size(), before.equips.size());
+    EXPECT_EQ(state().gold(), before.gold());
+    edit([](PlayerState& s) { s.maxEquipCount = 500; });
+    EXPECT_TRUE(ask(svr::C2S_BUY_EQUIP_MAX_COUNT).empty()) << "room at its ceiling";
+}
+
 TEST_F(GameStateTest, AutoDressFillsFromStorageThenSaysSo) {
     const auto answers = askFor(svr::C2S_AUTO_DRESS_EQUIP_4_TROOP, 2);
     ASSERT_FALSE(answers.empty());

@@ -1,6 +1,7 @@
-// Equipment: dressing and taking off items, the server's own choice for a position (auto-dress), and shards
-// combined into an item. A dress on a slot that holds an item of the same buff type takes that item off
-// first; every move is told with the undress and dress messages the client applies.
+// Equipment: dressing and taking off items, the server's own choice for a position (auto-dress), shards
+// combined into an item, sales, more room, strengthening and the draws. A dress on a slot that holds an item of
+// the same buff type takes that item off first; every move is told with the undress and dress messages the
+// client applies. Strengthening eats the fodder (removals first) before it tells the new level.
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -104,6 +105,184 @@ std::optional<Recipe> recipeOf(const json& row) {
     return r;
 }
 
+// Bought gold goes first, then the given gold; each changed part is told.
+void spendGold(Turn& t, std::int64_t price) {
+    PlayerState& s = t.state;
+    const std::int64_t fromFirst = std::min(price, s.gold1);
+    if (fromFirst > 0) {
+        s.gold1 -= fromFirst;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    if (price > fromFirst) {
+        s.gold2 -= price - fromFirst;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+}
+
+std::vector<int> foodIds(const json& body) {
+    std::vector<int> out;
+    if (body.is_object() && body.contains("foodItems") && body["foodItems"].is_array())
+        for (const json& f : body["foodItems"]) out.push_back(static_cast<int>(field(f, "equipInstId")));
+    return out;
+}
+
+void removeEquip(Turn& t, int instId) {
+    auto& list = t.state.equips;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const EquipState& e) { return e.instId == instId; }),
+               list.end());
+    t.send("S2C_EQUIP_REMOVE", {{"value", instId}});
+}
+
+constexpr int kExpCard = 99;
+constexpr int kCapacityCeiling = 500, kExpandGold = 50, kExpandRoom = 10;
+constexpr const char* kColours[] = {"White", "Green", "Blue", "Purple", "Orange", "Red", "Black", "Diamond"};
+
+// The equipsExpConfig field of a quality at a level; 0 without a row.
+int expField(int q, int level, const char* suffix) {
+    static const auto rows = table("equipsExpConfig", "equiplevel");
+    const auto it = rows.find(level);
+    if (q < 1 || q > 8 || it == rows.end()) return 0;
+    return static_cast<int>(field(it->second, (std::string(kColours[q - 1]) + suffix).c_str()));
+}
+
+int levelCap() {
+    static const auto rows = table("openLv", "id");
+    const auto it = rows.find(3);
+    return it == rows.end() ? 0 : static_cast<int>(field(it->second, "maxLv"));
+}
+
+int fodderExp(const EquipState& e) {
+    const json* row = equipRow(e.id);
+    if (!row) return 0;
+    if (field(*row, "equipBuffType") == kExpCard) return static_cast<int>(field(*row, "EquipsExpGrow"));
+    return expField(quality(e), e.level, "EquipEatedExp");
+}
+
+struct DrawBox {
+    std::int64_t intervalMs;
+    std::int64_t price;
+    int lowest, highest;  // qualities drawn
+};
+constexpr DrawBox kBoxes[3] = {{14400000, 5, 1, 2}, {86400000, 60, 2, 3}, {172800000, 120, 3, 4}};
+
+// The equipment a box gives: kinds of its qualities, experience cards included, taken in turn by instance id.
+int drawnKind(const DrawBox& box, int instId) {
+    static const auto rows = table("equipsDataConfig", "id");
+    std::vector<int> pool;
+    for (const auto& [id, row] : rows) {
+        const auto q = field(row, "ColorLvl");
+        if (q >= box.lowest && q <= box.highest) pool.push_back(id);
+    }
+    return pool.empty() ? 0 : pool[static_cast<std::size_t>(instId) % pool.size()];
+}
+
+void registerStorage(AreaHandlers& table) {
+    table.on("C2S_SELL_EQUIP", [](const json& body, Turn& t) {
+        const auto ids = foodIds(body);
+        for (int id : ids) {
+            const EquipState* e = t.state.equip(id);
+            if (!e || e->position != 0) {
+                t.refuse("C2S_SELL_EQUIP", "not every item is stored");
+                return;
+            }
+        }
+        std::int64_t paid = 0;
+        for (int id : ids) {
+            const json* row = equipRow(t.state.equip(id)->id);
+            paid += row ? field(*row, "sellPrice") : 0;
+            removeEquip(t, id);
+        }
+        if (paid > 0) {
+            t.state.gold2 += paid;
+            t.send("S2C_GOLD2_CHANGE", {{"value", t.state.gold2}});
+        }
+    });
+    table.on("C2S_BUY_EQUIP_MAX_COUNT", [](const json&, Turn& t) {
+        PlayerState& s = t.state;
+        if (s.gold() < kExpandGold || s.maxEquipCount >= kCapacityCeiling) {
+            t.refuse("C2S_BUY_EQUIP_MAX_COUNT", "too little gold, or the room is at its ceiling");
+            return;
+        }
+        spendGold(t, kExpandGold);
+        s.maxEquipCount = std::min(kCapacityCeiling, s.maxEquipCount + kExpandRoom);
+        t.send("S2C_EQUIP_MAX_COUNT_CHANGED", {{"value", s.maxEquipCount}});
+    });
+    table.on("C2S_EQUIP_STRENGTHEN", [](const json& body, Turn& t) {
+        const int target = static_cast<int>(body.is_object() ? field(body, "equipInstId") : 0);
+        const auto ids = foodIds(body);
+        EquipState* item = t.state.equip(target);
+        if (!item || ids.empty() || item->level >= levelCap()) {
+            t.refuse("C2S_EQUIP_STRENGTHEN", "no such item, nothing to eat, or the item is at the top level");
+            return;
+        }
+        int gained = 0;
+        for (int id : ids) {
+            const EquipState* e = t.state.equip(id);
+            if (!e || e->position != 0 || id == target) {
+                t.refuse("C2S_EQUIP_STRENGTHEN", "fodder must be other stored items");
+                return;
+            }
+            gained += fodderExp(*e);
+        }
+        for (int id : ids) removeEquip(t, id);
+        item = t.state.equip(target);
+        item->experience += gained;
+        const int q = quality(*item);
+        for (int need = expField(q, item->level, "EquipExp"); need > 0 && item->experience >= need &&
+                                                               item->level < levelCap();
+             need = expField(q, item->level, "EquipExp")) {
+            item->experience -= need;
+            ++item->level;
+        }
+        t.send("S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE",
+               {{"equipInstId", target}, {"level", item->level}, {"experience", item->experience}});
+    });
+    table.on("C2S_DRAW_EQUIP", [](const json& body, Turn& t) {
+        const auto v = ints(body);
+        if (v.size() < 2 || v[0] < 1 || v[0] > 3 || !(v[1] == 1 || (v[1] == 9 && v[0] == 3))) {
+            t.refuse("C2S_DRAW_EQUIP", "a box 1 to 3 and one draw, or nine of the purple box");
+            return;
+        }
+        PlayerState& s = t.state;
+        const DrawBox& box = kBoxes[v[0] - 1];
+        const int count = v[1];
+        if (static_cast<int>(s.equips.size()) + count > s.maxEquipCount) {
+            t.refuse("C2S_DRAW_EQUIP", "the storage is full");
+            return;
+        }
+        std::int64_t& last = s.lastEquipBoxDrawMs[v[0] - 1];
+        const std::int64_t periods = count == 1 ? (t.nowMs - last) / box.intervalMs : 0;
+        std::int64_t newLast = 0;
+        if (periods >= 1) {
+            // The green box keeps the periods it piled up (at most five) less the one used now; the other
+            // boxes start again from this second.
+            if (v[0] == 1) newLast = std::max(last, t.nowMs - 5 * box.intervalMs) + box.intervalMs;
+            else newLast = t.nowMs / 1000 * 1000;
+            last = newLast;
+        } else if (s.gold() < box.price * count) {
+            t.refuse("C2S_DRAW_EQUIP", "too little gold");
+            return;
+        } else {
+            spendGold(t, box.price * count);
+        }
+        json drawn = json::array();
+        for (int i = 0; i < count; ++i) {
+            int top = 0;
+            for (const EquipState& e : s.equips) top = std::max(top, e.instId);
+            EquipState made{drawnKind(box, top + 1), top + 1, 1, 0, 0, 0, 0};
+            s.equips.push_back(made);
+            t.send("S2C_EQUIP_ADD", {{"id", made.id}, {"instId", made.instId}, {"level", 1}, {"star", 0}});
+            drawn.push_back({{"id", made.id}, {"instId", made.instId}, {"level", 1}, {"star", 0}});
+        }
+        json answer = {{"boxQuality", v[0]}, {"newLastDrawTime", newLast}, {"equips", drawn}};
+        if (v[0] == 3) {
+            s.canGetPurpleEquipCount = std::max(0, s.canGetPurpleEquipCount - count);
+            answer["canGetPurpleEquipCount"] = s.canGetPurpleEquipCount;
+        }
+        t.send("S2C_EQUIP_DRAWED", std::move(answer));
+    });
+}
+
 }  // namespace
 
 void registerEquipment(AreaHandlers& table) {
@@ -182,6 +361,7 @@ void registerEquipment(AreaHandlers& table) {
         t.send("S2C_EQUIP_ADD", {{"id", made.id}, {"instId", made.instId}, {"level", made.level}, {"star", made.star}});
         t.send("S2C_ITEM_NUM_CHANGE", {{"id", v[0]}, {"value", have - recipe->need}});
     });
+    registerStorage(table);
 }
 
 }  // namespace testserver

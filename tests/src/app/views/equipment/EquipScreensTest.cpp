@@ -233,12 +233,11 @@ TEST_F(EquipScreensTest, ChoiceListWithNothingToChooseShowsTheWaysToGetSome) {
     EXPECT_FALSE(list->child("pnlCurrent")->isVisible());
     EXPECT_EQ(text(*list, "labEmpty"), "You own no equipment of this kind.");
     tap(*list->child("btnAdd"));
-    auto draw = standIn("ExtractEquipLayer");
-    ASSERT_NE(draw, nullptr);
-    // A draw hands the list its item; the callback builds the rows once.
+    ASSERT_NE(LayerManager::live("ExtractEquipLayer"), nullptr);
+    // A draw hands the list its item; the draw screen's callback builds the rows once per answer.
     wear({{3003, 9}});
-    draw->args()["func"].call();
-    draw->args()["func"].call();
+    for (int answer = 0; answer < 2; ++answer)
+        korvane::globalDispatcher().dispatchEvent(svr::S2C_EQUIP_DRAWED, {Value(engine::ValueList{})});
     EXPECT_EQ(list->rows(), (std::vector<int>{9}));
 }
 

@@ -1,0 +1,438 @@
+#include "src/app/views/equipment/EquipStorageLayer.h"
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/app/TextTable.h"
+#include "src/app/UtilFormats.h"
+#include "src/app/ViewHelpers.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/app/views/equipment/EquipItemView.h"
+#include "src/model/Player.h"
+#include "src/server/GConfig.h"
+#include "src/server/ProtoBuilder.h"
+#include "src/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kTitleText = 9049, kEquipTab = 9014, kShardTab = 9446, kDrawText = 9155, kEmptyText = 9156,
+              kCountText = 9157, kExpandText = 9158, kEquipText = 9159, kSellText = 9160, kSelCountText = 9161,
+              kConfirmText = 9162, kSelPriceText = 9163, kAllText = 9164, kBackText = 9150, kUpText = 9132,
+              kShardCount = 9864;
+constexpr int kEmptyEquip = 900, kExpandCeiling = 901, kNoRows = 902, kNothingChosen = 903, kExpandAsk = 8011;
+constexpr int kShardType = 11, kCellsPerRow = 5;
+constexpr float kDescWide = 300, kDescNarrow = 240, kCellStep = 116;
+
+template <class T>
+std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
+}
+
+void notice(int text) { LayerManager::createNotice(LayerManager::Notice(TT(text))); }
+
+std::int64_t gold(const Player& p) { return p.charInfo ? p.charInfo->gold1() + p.charInfo->gold2() : 0; }
+
+std::string field(const nlohmann::json& row, const char* name) {
+    const auto it = row.find(name);
+    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int intField(const nlohmann::json& row, const char* name) {
+    const auto it = row.find(name);
+    return it != row.end() && it->is_number() ? static_cast<int>(it->get<double>()) : 0;
+}
+
+}  // namespace
+
+EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipStorageLayer") {
+    auto setText = [this](const char* name, int text) {
+        if (auto t = child<engine::ui::Text>(name)) t->setString(TT(text).text());
+    };
+    auto setTitle = [this](const char* name, int text) {
+        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
+    };
+    setText("labTitle", kTitleText);
+    setText("labEmpty", kEmptyText);
+    setText("labAll", kAllText);
+    setTitle("btnTabEquip", kEquipTab);
+    setTitle("btnTabShard", kShardTab);
+    setTitle("btnDraw", kDrawText);
+    setTitle("btnEquip", kEquipText);
+    setTitle("btnExpand", kExpandText);
+    setTitle("btnSell", kSellText);
+    setTitle("btnBack", kBackText);
+    setTitle("btnConfirm", kConfirmText);
+    listView_ = child<engine::ui::ListView>("lvRows");
+    if (listView_) {
+        listView_->setBounceEnabled(true);
+        listView_->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType type) {
+            if (type == engine::ui::ScrollView::EventType::BounceBottom) pullRows();
+        });
+    }
+    for (auto* slot : {&template_, &cellTemplate_}) {
+        if (auto t = child(slot == &template_ ? "rowTemplate" : "cellTemplate")) {
+            *slot = t;
+            t->removeFromParent(true);
+        }
+    }
+    if (auto all = child<engine::ui::CheckBox>("chkAll"))
+        all->addEventListener([this](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+            UtilTools::playSoundByName("click");
+            tickAll(e == engine::ui::CheckBox::EventType::Selected);
+        });
+    bindButtons();
+    rebuildList();
+    if (auto bar = child("pnlSell")) bar->setVisible(false);
+}
+
+void EquipStorageLayer::rebuildList() {
+    const auto& p = Player::instance();
+    list_.clear();
+    for (const auto& item : EquipStore::storageList(p)) list_.push_back(item.instId);
+    if (auto t = child<engine::ui::Text>("labCount")) t->setString(TT(kCountText).text() + EquipStore::counterText(p));
+    if (listView_) listView_->removeAllItems();
+    rows_.clear();
+    rowIds_.clear();
+    start_ = 0;
+    end_ = EquipStore::kWindow;
+    appendRows();
+    const bool none = list_.empty();
+    if (listView_) listView_->setVisible(!none && page_ == 1);
+    for (const char* name : {"labEmpty", "btnDraw"})
+        if (auto n = child(name)) n->setVisible(none && page_ == 1);
+}
+
+void EquipStorageLayer::appendRows() {
+    const auto& p = Player::instance();
+    for (std::size_t i = start_; i < end_ && i < list_.size(); ++i) {
+        const auto item = EquipRules::findItem(p, list_[i]);
+        if (!item) continue;
+        rowIds_.push_back(item->instId);
+        if (!template_) {
+            rows_.push_back(nullptr);
+            continue;
+        }
+        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->clone());
+        if (!row) continue;
+        row->setVisible(true);
+        const bool card = EquipStore::isExpCard(*item->row);
+        EquipView::drawItem(*row, *item, card ? kDescWide : kDescNarrow);
+        if (card) {
+            if (auto frame = row->findChildByName("imgFrame"))
+                UtilTools::changeLevelNode(UtilTools::resFormat(EquipStore::expGrow(*item->row)), frame);
+        }
+        if (auto t = under<engine::ui::Text>(*row, "labPrice"))
+            t->setString(std::to_string(EquipStore::sellPrice(*item->row)));
+        const int id = item->instId;
+        if (auto b = under<engine::ui::Button>(*row, "btnUp")) {
+            b->setTitleText(TT(kUpText).text());
+            b->addTouchEventListener([this, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
+                if (type != engine::ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+                LayerManager::createLayer(
+                    "EquipUpgradeLayer", parent,
+                    engine::Value::record({{"posId", engine::Value(0)},
+                                           {"data", engine::Value::record({{"instId", engine::Value(id)}})}}));
+            });
+        }
+        if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) {
+            box->setSelected(selection_.has(id));
+            box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                UtilTools::playSoundByName("click");
+                tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
+            });
+        }
+        row->setTouchEnabled(true);
+        row->addTouchEventListener([this, id, w = std::weak_ptr<engine::ui::Widget>(row)](
+                                       engine::ui::Widget*, engine::ui::TouchEventType type) {
+            auto self = w.lock();
+            if (!self) return;
+            if (type == engine::ui::TouchEventType::Began) self->setScale(0.98f);
+            if (type == engine::ui::TouchEventType::Ended || type == engine::ui::TouchEventType::Cancelled)
+                self->setScale(1.0f);
+            if (type == engine::ui::TouchEventType::Ended) {
+                UtilTools::playSoundByName("click");
+                openCard(id);
+            }
+        });
+        rows_.push_back(row);
+        if (listView_) listView_->pushBackCustomItem(row);
+    }
+    showMode();
+}
+
+void EquipStorageLayer::pullRows() {
+    if (end_ >= list_.size()) return;
+    start_ += EquipStore::kWindow;
+    end_ += EquipStore::kWindow;
+    appendRows();
+}
+
+bool EquipStorageLayer::rowTicked(std::size_t row) const {
+    if (row >= rows_.size() || !rows_[row]) return row < rowIds_.size() && selection_.has(rowIds_[row]);
+    auto box = under<engine::ui::CheckBox>(*rows_[row], "chkSell");
+    return box && box->isSelected();
+}
+
+void EquipStorageLayer::showMode() {
+    const bool sell = sellMode_ && !rowIds_.empty();
+    const auto& p = Player::instance();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i]) continue;
+        const auto item = EquipRules::findItem(p, rowIds_[i]);
+        const bool card = item && EquipStore::isExpCard(*item->row);
+        if (auto b = rows_[i]->findChildByName("btnUp")) b->setVisible(!sell && !card);
+        for (const char* name : {"labPrice", "imgCoin", "chkSell"})
+            if (auto n = rows_[i]->findChildByName(name)) n->setVisible(sell);
+        if (auto desc = under<engine::ui::Text>(*rows_[i], "labDesc"); desc && item)
+            desc->setString(stringAutoWrap(field(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
+    }
+    if (auto bar = child("pnlNormal")) bar->setVisible(!sell);
+    if (auto bar = child("pnlSell")) bar->setVisible(sell);
+    showTotals();
+}
+
+void EquipStorageLayer::showTotals() {
+    if (auto t = child<engine::ui::Text>("labSelCount"))
+        t->setString(TT(kSelCountText).text() + std::to_string(selection_.ids().size()));
+    if (auto t = child<engine::ui::Text>("labSelPrice"))
+        t->setString(TT(kSelPriceText).text() + std::to_string(price_));
+}
+
+void EquipStorageLayer::setSellMode(bool on) {
+    sellMode_ = on;
+    showMode();
+}
+
+void EquipStorageLayer::tickRow(int instId, bool on) {
+    const auto item = EquipRules::findItem(Player::instance(), instId);
+    const int price = item ? EquipStore::sellPrice(*item->row) : 0;
+    if (on) {
+        if (!selection_.has(instId)) {
+            selection_.add(instId);
+            price_ += price;
+        }
+    } else if (selection_.has(instId)) {
+        selection_.remove(instId);
+        price_ -= price;
+        if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(false);
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i] && rowIds_[i] == instId)
+            if (auto box = under<engine::ui::CheckBox>(*rows_[i], "chkSell")) box->setSelected(on);
+    showTotals();
+}
+
+void EquipStorageLayer::tickAll(bool on) {
+    selection_.clear();
+    price_ = 0;
+    if (on) {
+        const auto& p = Player::instance();
+        for (int id : list_) {
+            selection_.add(id);
+            if (const auto item = EquipRules::findItem(p, id)) price_ += EquipStore::sellPrice(*item->row);
+        }
+    }
+    if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(on);
+    for (const auto& row : rows_)
+        if (row)
+            if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) box->setSelected(on);
+    showTotals();
+}
+
+void EquipStorageLayer::confirmSale() {
+    if (rowIds_.empty()) return notice(kNoRows);
+    if (selection_.ids().empty()) return notice(kNothingChosen);
+    pending_ = selection_.first(EquipStore::kBatch);
+    removed_ = 0;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SSellEquip(pending_);
+}
+
+void EquipStorageLayer::expand() {
+    const auto& p = Player::instance();
+    const int most = p.charInfo ? p.charInfo->maxequipcount() : 0;
+    if (gold(p) >= EquipStore::kExpandGold && most < EquipRules::kCapacityCeiling) {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SBuyEquipMaxCount();
+    } else if (gold(p) < EquipStore::kExpandGold) {
+        LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
+    } else {
+        notice(kExpandCeiling);
+    }
+}
+
+void EquipStorageLayer::refresh() {
+    removed_ = 0;
+    selection_.clear();
+    LayerManager::removeLoading();
+    price_ = 0;
+    if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(false);
+    rebuildList();
+    pending_.clear();
+}
+
+void EquipStorageLayer::onShowAgain() { refresh(); }
+
+void EquipStorageLayer::switchToPage(int n) {
+    if (n != 1 && n != 2) return;
+    page_ = n;
+    for (const auto& [name, lit] : {std::pair{"btnTabEquip", n == 1}, std::pair{"btnTabShard", n == 2}}) {
+        if (auto b = child<engine::ui::Button>(name)) {
+            b->setBright(!lit);
+            b->setTouchEnabled(!lit);
+        }
+    }
+    if (n == 2 && !shardsBuilt_) buildShards();
+    if (auto page = child("pnlShards")) page->setVisible(n == 2);
+    const bool none = list_.empty();
+    if (listView_) listView_->setVisible(!none);
+    for (const char* name : {"labEmpty", "btnDraw"})
+        if (auto node = child(name)) node->setVisible(none);
+}
+
+void EquipStorageLayer::buildShards() {
+    shardsBuilt_ = true;
+    for (const auto& shard : Player::instance().getAllEquipmentShardsData())
+        if (shard) addCell(shard->id, shard->num);
+}
+
+void EquipStorageLayer::addCell(int id, int num) {
+    cells_.emplace_back(id, num);
+    auto page = child("pnlShards");
+    if (!page || !cellTemplate_) {
+        cellNodes_.push_back(nullptr);
+        return;
+    }
+    auto cell = std::dynamic_pointer_cast<engine::ui::Widget>(cellTemplate_->clone());
+    if (!cell) return;
+    const std::size_t k = cells_.size() - 1;
+    const auto size = page->getContentSize();
+    cell->setVisible(true);
+    cell->setPosition({60 + kCellStep * static_cast<float>(k % kCellsPerRow),
+                       size.height - 60 - kCellStep * static_cast<float>(k / kCellsPerRow)});
+    if (const auto* row = GConfig::getConfig("ItemConfig").byKey(id)) {
+        const int q = intField(*row, "iconbg");
+        if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(cell))
+            b->loadTextureNormal(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
+        if (auto icon = under<engine::ui::ImageView>(*cell, "imgIcon")) icon->loadTexture(field(*row, "icon"));
+        UtilTools::createSpecsNode(TT(kShardCount).text() + std::to_string(num),
+                                   UtilTools::TankQuality(q).value_or(CLR::WHITE), cell);
+    } else {
+        engine::log().warn("EquipStorageLayer: no ItemConfig row for shard {}", id);
+    }
+    cell->addTouchEventListener([this, k](engine::ui::Widget*, engine::ui::TouchEventType type) {
+        if (type != engine::ui::TouchEventType::Ended || k >= cells_.size()) return;
+        UtilTools::playSoundByName("click");
+        const auto [shardId, count] = cells_[k];
+        engine::Value args = engine::Value::record({});
+        if (const auto* row = GConfig::getConfig("ItemConfig").byKey(shardId)) args = engine::Value::fromJson(*row);
+        args["id"] = engine::Value(shardId);
+        args["num"] = engine::Value(count);
+        LayerManager::createModal("PopupEquipmentShardShow", args);
+    });
+    page->addChild(cell);
+    cellNodes_.push_back(cell);
+}
+
+void EquipStorageLayer::openCard(int instId) {
+    const auto item = EquipRules::findItem(Player::instance(), instId);
+    if (!item) return;
+    const int q = EquipRules::qualityOf(*item->row).value_or(1);
+    engine::Value args = engine::Value::fromJson(*item->row);
+    args["iconBg"] = engine::Value(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
+    const Rgb c = UtilTools::TankQuality(q).value_or(CLR::WHITE);
+    args["color"] = engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)});
+    args["itemName"] = engine::Value(field(*item->row, "name"));
+    args["etype"] = engine::Value(q);
+    LayerManager::createModal("NoticeLayer", args);
+}
+
+void EquipStorageLayer::onButton(const std::string& name) {
+    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnTabEquip") {
+        switchToPage(1);
+    } else if (name == "btnTabShard") {
+        switchToPage(2);
+    } else if (name == "btnDraw") {
+        LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({}));
+        close();
+    } else if (name == "btnEquip") {
+        if (list_.empty()) return notice(kEmptyEquip);
+        LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
+    } else if (name == "btnExpand") {
+        Popup11::Params params;
+        params.str = engine::Value(kExpandAsk);
+        params.btnVisible = true;
+        std::weak_ptr<engine::Node> self = shared_from_this();
+        params.sureCall = [self] {
+            if (auto screen = std::static_pointer_cast<EquipStorageLayer>(self.lock())) screen->expand();
+        };
+        addChild(Popup11::create(std::move(params)));
+    } else if (name == "btnSell") {
+        if (rowIds_.empty()) return notice(kNoRows);
+        setSellMode(true);
+    } else if (name == "btnBack") {
+        setSellMode(false);
+    } else if (name == "btnConfirm") {
+        confirmSale();
+    }
+}
+
+void EquipStorageLayer::close() { LayerManager::removeLayer("EquipStorageLayer"); }
+
+void EquipStorageLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_EQUIP_ADD, &EquipStorageLayer::onAdded, this);
+    bus.addEventListener(svr::S2C_EQUIP_REMOVE, &EquipStorageLayer::onRemoved, this);
+    bus.addEventListener(svr::S2C_EQUIP_MAX_COUNT_CHANGED, &EquipStorageLayer::onMaxCount, this);
+    bus.addEventListener(svr::S2C_ITEM_NUM_CHANGE, &EquipStorageLayer::onItemNum, this);
+    switchToPage(1);
+}
+
+void EquipStorageLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_EQUIP_ADD, &EquipStorageLayer::onAdded, this);
+    bus.removeEventListener(svr::S2C_EQUIP_REMOVE, &EquipStorageLayer::onRemoved, this);
+    bus.removeEventListener(svr::S2C_EQUIP_MAX_COUNT_CHANGED, &EquipStorageLayer::onMaxCount, this);
+    bus.removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &EquipStorageLayer::onItemNum, this);
+    ViewClass::onExit();
+}
+
+void EquipStorageLayer::onAdded(EventDispatcher&, const EventDispatcher::Args&) { refresh(); }
+
+void EquipStorageLayer::onRemoved(EventDispatcher&, const EventDispatcher::Args&) {
+    if (pending_.empty()) return;
+    if (++removed_ >= pending_.size()) refresh();
+}
+
+void EquipStorageLayer::onMaxCount(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    if (auto t = child<engine::ui::Text>("labCount"))
+        t->setString(TT(kCountText).text() + EquipStore::counterText(Player::instance()));
+}
+
+void EquipStorageLayer::onItemNum(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (!shardsBuilt_ || args.size() < 2) return;
+    const int id = static_cast<int>(args[0].asInt());
+    const int num = static_cast<int>(args[1].asInt());
+    const auto* row = GConfig::getConfig("ItemConfig").byKey(id);
+    if (!row || intField(*row, "Type") != kShardType) return;
+    for (std::size_t k = 0; k < cells_.size(); ++k) {
+        if (cells_[k].first != id) continue;
+        cells_[k].second = num;
+        if (cellNodes_[k]) UtilTools::changeLevelNode(TT(kShardCount).text() + std::to_string(num), cellNodes_[k]);
+        return;
+    }
+    addCell(id, num);
+}
+
+}  // namespace korvane

@@ -1,0 +1,259 @@
+#include "src/app/views/equipment/EquipUpgradeLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/app/TextTable.h"
+#include "src/app/UtilFormats.h"
+#include "src/app/ViewHelpers.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
+#include "src/app/views/equipment/CheckEquipLayer.h"
+#include "src/app/views/equipment/EquipItemView.h"
+#include "src/model/Player.h"
+#include "src/server/GConfig.h"
+#include "src/server/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kTitleText = 9171, kWhiteText = 9168, kGreenText = 9169, kAllText = 9170, kUpText = 9132,
+              kDrawText = 9155, kMissionText = 9167, kEmptyText = 9166, kSumText = 9165, kInStorage = 911;
+constexpr int kAtCap = 237, kNothingChosen = 921, kDone = 904;
+constexpr int kEquipmentChapter = 201;
+constexpr float kDescWidth = 300;
+
+template <class T>
+std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
+}
+
+void setText(const engine::Node& root, const char* name, const std::string& text) {
+    if (auto t = under<engine::ui::Text>(root, name)) t->setString(text);
+}
+
+}  // namespace
+
+EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("EquipUpgradeLayer") {
+    if (args.isRecord()) {
+        posId_ = static_cast<int>(args["posId"].asInt());
+        target_ = entryInstId(args["data"]).value_or(0);
+    }
+    if (!EquipRules::findItem(Player::instance(), target_))
+        engine::log().warn("EquipUpgradeLayer: no equipment {} to strengthen", target_);
+    setText(*this, "labTitle", TT(kTitleText).text());
+    setText(*this, "labEmpty", TT(kEmptyText).text());
+    setText(*this, "labWhite", TT(kWhiteText).text());
+    setText(*this, "labGreen", TT(kGreenText).text());
+    setText(*this, "labAll", TT(kAllText).text());
+    setText(*this, "labWhere", posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
+    for (const auto& [name, text] : {std::pair{"btnUp", kUpText}, std::pair{"btnDraw", kDrawText},
+                                     std::pair{"btnMiss", kMissionText}})
+        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
+    for (const auto& [name, box] : {std::pair{"chkWhite", EquipStore::Box::White},
+                                    std::pair{"chkGreen", EquipStore::Box::Green},
+                                    std::pair{"chkAll", EquipStore::Box::All}}) {
+        if (auto c = child<engine::ui::CheckBox>(name))
+            c->addEventListener([this, box = box](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                UtilTools::playSoundByName("click");
+                tickBox(box, e == engine::ui::CheckBox::EventType::Selected);
+            });
+    }
+    listView_ = child<engine::ui::ListView>("lvRows");
+    if (listView_) {
+        listView_->setBounceEnabled(true);
+        listView_->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType type) {
+            if (type == engine::ui::ScrollView::EventType::BounceBottom) pullRows();
+        });
+    }
+    if (auto t = child("rowTemplate")) {
+        template_ = t;
+        t->removeFromParent(true);
+    }
+    bindButtons();
+    showTarget();
+    rebuildList();
+}
+
+void EquipUpgradeLayer::rebuildList() {
+    list_.clear();
+    for (const auto& item : EquipStore::fodderList(Player::instance(), target_)) list_.push_back(item.instId);
+    if (listView_) listView_->removeAllItems();
+    rows_.clear();
+    rowIds_.clear();
+    start_ = 0;
+    end_ = EquipStore::kWindow;
+    appendRows();
+    const bool none = list_.empty();
+    if (listView_) listView_->setVisible(!none);
+    for (const char* name : {"labEmpty", "btnDraw", "btnMiss"})
+        if (auto n = child(name)) n->setVisible(none);
+}
+
+void EquipUpgradeLayer::appendRows() {
+    const auto& p = Player::instance();
+    for (std::size_t i = start_; i < end_ && i < list_.size(); ++i) {
+        const auto item = EquipRules::findItem(p, list_[i]);
+        if (!item) continue;
+        rowIds_.push_back(item->instId);
+        if (!template_) {
+            rows_.push_back(nullptr);
+            continue;
+        }
+        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->clone());
+        if (!row) continue;
+        row->setVisible(true);
+        EquipView::drawItem(*row, *item, kDescWidth);
+        if (EquipStore::isExpCard(*item->row))
+            if (auto frame = row->findChildByName("imgFrame"))
+                UtilTools::changeLevelNode(UtilTools::resFormat(EquipStore::expGrow(*item->row)), frame);
+        setText(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(*item)));
+        const int id = item->instId;
+        if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
+            box->setSelected(choice_.has(id));
+            box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                UtilTools::playSoundByName("click");
+                tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
+            });
+        }
+        rows_.push_back(row);
+        if (listView_) listView_->pushBackCustomItem(row);
+    }
+}
+
+void EquipUpgradeLayer::pullRows() {
+    if (end_ >= list_.size()) return;
+    start_ += EquipStore::kWindow;
+    end_ += EquipStore::kWindow;
+    appendRows();
+}
+
+bool EquipUpgradeLayer::rowTicked(std::size_t row) const {
+    if (row >= rows_.size() || !rows_[row]) return row < rowIds_.size() && choice_.has(rowIds_[row]);
+    auto box = under<engine::ui::CheckBox>(*rows_[row], "chkEat");
+    return box && box->isSelected();
+}
+
+void EquipUpgradeLayer::tickRow(int instId, bool on) {
+    if (on) choice_.add(instId);
+    else choice_.remove(instId);
+    showChoice();
+}
+
+void EquipUpgradeLayer::tickBox(EquipStore::Box box, bool on) {
+    EquipStore::tickBox(boxes_, box, on, choice_, EquipStore::fodderList(Player::instance(), target_));
+    showChoice();
+}
+
+// The sum, the ticks of the built rows and of the three boxes follow the choice.
+void EquipUpgradeLayer::showChoice() {
+    const auto& p = Player::instance();
+    sum_ = 0;
+    for (int id : choice_.ids())
+        if (const auto item = EquipRules::findItem(p, id)) sum_ += EquipStore::fodderExp(*item);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i])
+            if (auto box = under<engine::ui::CheckBox>(*rows_[i], "chkEat")) box->setSelected(choice_.has(rowIds_[i]));
+    for (const auto& [name, on] : {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green},
+                                   std::pair{"chkAll", boxes_.all}})
+        if (auto c = child<engine::ui::CheckBox>(name)) c->setSelected(on);
+    setText(*this, "labSum", TT(kSumText).text() + std::to_string(sum_));
+}
+
+void EquipUpgradeLayer::showTarget() {
+    const auto& p = Player::instance();
+    const auto item = EquipRules::findItem(p, target_);
+    auto panel = child("pnlTarget");
+    if (!item || !panel) return;
+    EquipView::drawItem(*panel, *item, kDescWidth);
+    const int q = EquipRules::qualityOf(*item->row).value_or(1);
+    const int need = EquipStore::needExp(q, item->level);
+    const int have = EquipStore::experienceOf(p, target_);
+    setText(*panel, "labProgress", std::to_string(have) + "/" + std::to_string(need));
+    if (auto bar = under<engine::ui::LoadingBar>(*panel, "barExp"))
+        bar->setPercent(need == 0 ? 100.0f : std::min(1.0f, static_cast<float>(have) / static_cast<float>(need)) * 100);
+    const bool atCap = item->level >= GConfig::getEquipmentLvLmt();
+    setText(*panel, "labNowLv", "Lv." + std::to_string(item->level));
+    setText(*panel, "labNextLv", atCap ? std::string("Lv.--") : "Lv." + std::to_string(item->level + 1));
+    const auto buffText = EquipRules::buffNameText(EquipRules::buffTypeOf(*item->row));
+    const std::string buff = buffText ? TT(*buffText).text() : std::string();
+    const auto now = EquipRules::valueOf(*item);
+    setText(*panel, "labNow", buff + (now ? now->text : std::string()));
+    EquipRules::Item next = *item;
+    ++next.level;
+    const auto later = atCap ? std::nullopt : EquipRules::valueOf(next);
+    setText(*panel, "labNext", later ? buff + later->text : std::string());
+    sum_ = 0;
+    setText(*this, "labSum", TT(kSumText).text() + "0");
+}
+
+void EquipUpgradeLayer::strengthen() {
+    const auto item = EquipRules::findItem(Player::instance(), target_);
+    if (item && item->level >= GConfig::getEquipmentLvLmt()) {
+        Popup11::Params params;
+        params.str = engine::Value(kAtCap);
+        addChild(Popup11::create(std::move(params)));
+        return;
+    }
+    if (choice_.ids().empty()) {
+        boxes_ = {};
+        showChoice();
+        LayerManager::createNotice(LayerManager::Notice(TT(kNothingChosen)));
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SStrengthenEquip(target_, choice_.first(EquipStore::kBatch));
+}
+
+void EquipUpgradeLayer::onButton(const std::string& name) {
+    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnUp") {
+        strengthen();
+    } else if (name == "btnDraw") {
+        std::weak_ptr<engine::Node> self = shared_from_this();
+        auto rebuild = engine::Value(engine::ValueCallable([self](const engine::ValueList&) {
+            if (auto screen = std::static_pointer_cast<EquipUpgradeLayer>(self.lock())) screen->rebuildList();
+            return engine::Value();
+        }));
+        LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({{"func", rebuild}}));
+    } else if (name == "btnMiss") {
+        const auto* row = GConfig::getConfig("ChapterConfig").byKey(kEquipmentChapter);
+        if (!row) engine::log().warn("EquipUpgradeLayer: no ChapterConfig row for chapter {}", kEquipmentChapter);
+        LayerManager::createLayer("SelectMissionLayer", parent,
+                                  row ? engine::Value::fromJson(*row)
+                                      : engine::Value::record({{"id", engine::Value(kEquipmentChapter)}}));
+    }
+}
+
+void EquipUpgradeLayer::close() { LayerManager::removeLayer("EquipUpgradeLayer"); }
+
+void EquipUpgradeLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipUpgradeLayer::onLevelChanged,
+                                        this);
+}
+
+void EquipUpgradeLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE,
+                                           &EquipUpgradeLayer::onLevelChanged, this);
+    ViewClass::onExit();
+}
+
+void EquipUpgradeLayer::onLevelChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    LayerManager::createNotice(LayerManager::Notice(TT(kDone)));
+    UtilTools::playSoundByName("getItem");
+    showTarget();
+    boxes_ = {};
+    choice_.clear();
+    showChoice();
+    rebuildList();
+}
+
+}  // namespace korvane

@@ -14,7 +14,7 @@
 #include "src/app/MyApp.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/HomeScene.h"
-#include "src/app/views/Guide/StandIns.h"
+#include "src/app/views/Guide/NoviceAnimationLayer.h"
 #include "src/app/views/HomeBoards/BufferLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
@@ -170,7 +170,7 @@ void registerScreens() {
     L::add<GeneralLevelUpLayer>("GeneralLevelUpLayer", kStandIn);
     L::add<GeneralPropertyLayer>("GeneralPropertyLayer", kStandIn);
     // Tutorial
-    L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kStandIn);
+    L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kInCode);
     // Tasks
     L::add<TaskLayer>("TaskLayer", kStandIn);
     L::add<StoryTaskLayer>("StoryTaskLayer", kStandIn);

@@ -7,7 +7,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/SpriteFrame.h"
 #include "src/app/GlobalHelpers.h"
+#include "src/app/views/GameWorld/SharedAnimations.h"
 #include "src/app/views/Guide/GuideWorldMapBackground.h"
 #include "src/app/views/worldmap/TroopLinesPainterRules.h"
 
@@ -226,6 +228,11 @@ std::shared_ptr<engine::Sprite> createPlane(double heading) {
     flame->setScale(0.5f);
     flame->setPosition(art.flameX, art.flameY);
     flame->setRotation(art.flameRotation);
+    // Built on first use: the comic plays before the main scene has filled the animation cache.
+    if (!engine::AnimationCache::instance().getAnimation("planeFireTail")) {
+        for (const auto& a : GameWorld::sharedAnimations())
+            if (a.name == "planeFireTail") GameWorld::cacheFrameAnimation(a.name, a.frames, a.secondsPerFrame);
+    }
     if (auto tail = engine::Animate::create("planeFireTail")) flame->runAction(engine::RepeatForever::create(tail));
     plane->addChild(flame, art.image == 1 && !art.mirrored ? 0 : -1);
     return plane;

@@ -454,7 +454,7 @@ float GuideWorldLayer::guideAnimation100() {
             removePlane(100);
             showPlane(100, std::abs(per.per2));
             runPlaneMove(100, 1, std::abs(per.per3), false, [] {
-                if (auto* view = dynamic_cast<GuideView*>(LayerManager::getGuideNode().get())) view->showAlertFrame();
+                if (auto* view = dynamic_cast<GuideView*>(LayerManager::isGuideNode().get())) view->showAlertFrame();
             });
         });
     });

@@ -312,6 +312,7 @@ void NoviceAnimationLayer::buildTimeline() {
         if (l < 5) clear();
     }
     s.push_back(call([] {
+        engine::log().info("opening comic: the last page is over");
         if (auto* login = dynamic_cast<LoginScene*>(LayerManager::getCurrentScene().get()))
             login->noviceFadeOutAndNewNameFadeIn();
         else

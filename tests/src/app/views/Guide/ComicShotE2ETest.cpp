@@ -33,6 +33,14 @@ TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
     EXPECT_NE(LayerManager::live("InputNameLayer"), nullptr);  // beneath the comic
     auto comic = std::dynamic_pointer_cast<NoviceAnimationLayer>(LayerManager::live("NoviceAnimationLayer"));
     ASSERT_NE(comic, nullptr);
+    // The first page with its line typed out.
+    seconds(1.2f);
+    comic->onTap();
+    seconds(1.0f);
+    ASSERT_FALSE(comic->enLines().empty());
+    EXPECT_FALSE(testsupport::shootFrame(*renderer, "novice_comic_page1.png", [] {
+        engine::Director::instance().step(1.0f / 60);
+    }).empty());
     // The pages before the alarm, in large steps.
     for (int i = 0; i < 1200 && !comic->worldMap(); ++i) engine::Director::instance().step(0.1f);
     ASSERT_NE(comic->worldMap(), nullptr);

@@ -24,7 +24,7 @@
 #include "src/app/MyApp.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/HomeScene.h"
-#include "src/app/views/Guide/StandIns.h"
+#include "src/app/views/Guide/NoviceAnimationLayer.h"
 #include "src/app/views/HomeBoards/BufferLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
@@ -194,7 +194,7 @@ void registerScreens() {
     L::add<GeneralLevelUpLayer>("GeneralLevelUpLayer", "GeneralLevelUpLayer.csb");
     L::add<GeneralPropertyLayer>("GeneralPropertyLayer", "GeneralPropertyLayer.csb");
     // Tutorial
-    L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kStandIn);
+    L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kInCode);
     // Tasks
     L::add<TaskLayer>("TaskLayer", kStandIn);
     L::add<StoryTaskLayer>("StoryTaskLayer", kStandIn);

@@ -112,15 +112,17 @@ def lists(lang):
         L(".", "中兑换物品。"),
     ]}
     e[20186] = {"pages": [
-        [L("The alarm sounds over the border.", "边境响起了警报。")],
-        [L("Enemy armour is rolling towards our base.", "敌军装甲部队正向我们的基地推进。")],
-        [L("Commander, the base needs you!", "指挥官，基地需要您！")],
-        [L("Our first tanks are ready.", "我们的第一批坦克已经就绪。"), L("The factories are running.", "工厂正在运转。"),
-         L("Give the order.", "请下达命令。")],
-        [L("The first wave is beaten back.", "第一波进攻被击退了。")],
-        [L("But this was only the beginning.", "但这只是开始。"), L("Build up the base.", "发展基地。"),
-         L("Lead our army to victory.", "带领我们的军队走向胜利。")],
-        [L("Your war begins now.", "您的战争现在开始。")],
+        [L("The year is 2035. Peace on the border has held for ten years.", "2035年，边境的和平已维持了十年。")],
+        [L("In the quiet, a new base was built on the plain.", "在这片宁静中，平原上建起了一座新基地。")],
+        [L("Its commander trained the first tank crews.", "基地的指挥官训练了第一批坦克乘员。")],
+        [L("Then the radar went silent.", "随后，雷达失去了信号。"), L("Smoke rose in the east.", "东方升起了浓烟。"),
+         L("Something was coming.", "有什么东西正在逼近。")],
+        [L("Alarm! Enemy cities appear near our base!", "警报！敌方城市出现在我们基地附近！")],
+        [L("Your base is mine, commander.", "你的基地归我了，指挥官。"),
+         L("The base lay in ruins.", "基地化为一片废墟。"), L("But its commander survived.", "但指挥官活了下来。")],
+        [L("Now you take command.", "现在由您来指挥。"), L("Rebuild the base.", "重建基地。"),
+         L("Train a new army.", "训练一支新的军队。"), L("Find the one who did this.", "找出幕后黑手。"),
+         L("Your war begins now.", "您的战争现在开始。")],
     ]}
     # The privilege lines of every VIP level 0 to 12, one page per level.
     vip_minutes = [5, 10, 11, 12, 13, 14, 15, 17, 20, 25, 30, 40, 60]

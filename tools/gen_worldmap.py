@@ -52,7 +52,8 @@ def terrain():
             if edge < 25:
                 h -= (25 - edge) / 40.0
             d = max(abs(x - 300), abs(y - 300))
-            if d < 30:
+            # So is the opening comic's stage, from the staged own base (50, 50) to the enemy cities at (70, 50).
+            if d < 30 or (40 <= x <= 82 and 38 <= y <= 62):
                 h = max(h, 0.5)
                 h = min(h, 0.6)
             height[x][y] = h
@@ -78,9 +79,9 @@ def terrain():
                 ground[x][y] = WOODS[(x // 20 + y // 20) % len(WOODS)]
             elif rnd.random() < 0.004:
                 ground[x][y] = ROCKS[rnd.randrange(len(ROCKS))]
-    for x in range(270, 331):
-        for y in range(270, 331):
-            ground[x][y] = 0
+    for x, y in [(x, y) for x in range(270, 331) for y in range(270, 331)] + \
+            [(x, y) for x in range(42, 81) for y in range(40, 61)]:
+        ground[x][y] = 0
     return tile, ground
 
 

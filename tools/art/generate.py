@@ -391,6 +391,8 @@ def provided(repo):
     out = set()
     for path in manifest.get("files", {}):
         out.add(os.path.basename(path))
+        if path.startswith(SOUND_DIR + "/"):
+            out.add(path[len(SOUND_DIR) + 1:])  # sounds asked for with their folder ("battle/sfx/x.mp3")
         if path.endswith(".plist") and os.path.exists(os.path.join(res, path)):
             with open(os.path.join(res, path), encoding="utf-8") as f:
                 out.update(re.findall(r"<key>([^<]+\.png)</key>", f.read()))

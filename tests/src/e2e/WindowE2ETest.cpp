@@ -169,10 +169,11 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
         << readFile(log("client"));
     click(160, 840);  // quick start: a device login
     ASSERT_TRUE(waitFor([&] { return logged("client", "--- game server connected"); }, 60)) << readFile(log("client"));
-    // A new account: the opening animation (closed by its X), then character creation and its start.
+    // A new account: the opening comic plays to its end (it has no skip), the login scene fades over to
+    // character creation, and its start is pressed.
+    ASSERT_TRUE(waitFor([&] { return logged("client", "opening comic: the last page is over"); }, 180))
+        << readFile(log("client"));
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    click(584, 56);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     click(320, 890);
     ASSERT_TRUE(waitFor([&] { return logged("client", "screenshot of HomeScene written"); }, 90))
         << readFile(log("client"));

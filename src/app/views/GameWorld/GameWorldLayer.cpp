@@ -4,6 +4,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HomeScene.h"
+#include "src/app/views/Guide/GuideWorldLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/AppHooks.h"
 #include "src/app/Global.h"
@@ -199,7 +200,7 @@ engine::NodePtr GameWorldLayer::showGuideWorldLayer() {
     if (guideWorldLayer) {
         guideWorldLayer->setVisible(true);
     } else {
-        guideWorldLayer = plainView(*this, "guideWorldLayer");
+        guideWorldLayer = GuideWorldLayer::create();
         addChild(guideWorldLayer, 0);
     }
     homeLayer->setVisible(false);

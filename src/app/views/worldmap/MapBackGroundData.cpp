@@ -1,8 +1,10 @@
 #include "src/app/views/worldmap/MapBackGroundData.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -150,6 +152,34 @@ int MapBackGroundData::gidAt(const std::vector<int>& layer, int x, int y) {
     // The file stores the map turned: cell (x, y) is entry (599 - x) * 600 + (600 - y), counted from 1.
     const auto index = static_cast<std::size_t>((kSize - 1 - x) * kSize + (kSize - 1 - y));
     return index < layer.size() ? layer[index] : 0;
+}
+
+// Frame name of every gid the map's tile sets know: 1 to 98 the base tiles, 99 to 189 the ground images,
+// and the tiles of the set "x3" by their own image (the first run of letters and digits with its ".png").
+std::vector<std::string> MapBackGroundData::gidFrameNames() const {
+    constexpr int kLastGroundGid = 189, kLastX3Gid = 500;
+    std::vector<std::string> out(kLastGroundGid + 1);
+    static const std::regex imageName(R"([A-Za-z0-9]+.png)");
+    for (const auto& set : tilesets_) {
+        if (!set.is_object()) continue;
+        const int first = set.value("firstgid", 0);
+        if (set.value("name", std::string()) == "x3") {
+            for (const auto& tile : set.value("tiles", nlohmann::json::array())) {
+                const int gid = first + tile.value("id", 0);
+                std::smatch m;
+                const auto image = tile.value("image", std::string());
+                if (gid <= kLastGroundGid || gid > kLastX3Gid || !std::regex_search(image, m, imageName)) continue;
+                if (static_cast<int>(out.size()) <= gid) out.resize(static_cast<std::size_t>(gid) + 1);
+                out[static_cast<std::size_t>(gid)] = m.str();
+            }
+            continue;
+        }
+        const int last = std::min(first + set.value("tilecount", 0) - 1, kLastGroundGid);
+        for (int gid = std::max(first, 1); gid <= last; ++gid)
+            out[static_cast<std::size_t>(gid)] =
+                gid <= 98 ? fmt::format("maptile_{}.png", gid) : fmt::format("mapground_{}.png", gid);
+    }
+    return out;
 }
 
 }  // namespace korvane

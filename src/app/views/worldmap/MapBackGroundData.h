@@ -31,6 +31,8 @@ public:
     bool isFlatted(int x, int y) const;
 
     const nlohmann::json& tilesets() const { return tilesets_; }
+    // By gid, the sprite frame of its image; empty for a gid no tile set makes drawable.
+    std::vector<std::string> gidFrameNames() const;
     bool loaded() const { return !tile_.empty(); }
 
     void reset();

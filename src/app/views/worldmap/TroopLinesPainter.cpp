@@ -19,18 +19,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct PlaneArt {
-    int image;
-    bool mirrored;
-    engine::Vec2 flame;
-    float flameRotation;
-};
-// By sector of the heading, the first one centred on +Y; the art has five headings, the rest are mirrored.
-constexpr PlaneArt kPlanes[8] = {
-    {1, false, {130, 65}, 0},   {2, true, {112, 91}, 61},    {3, true, {90, 103}, 90},   {4, true, {141, 95}, 118},
-    {5, false, {132, 110}, 180}, {4, false, {98, 92}, -118}, {3, false, {122, 101}, -90}, {2, false, {122, 92}, -61},
-};
-
 const char* dotImage(int color) {
     switch (color) {
         case TroopLinesPainter::kOwn:
@@ -136,7 +124,7 @@ void TroopLinesPainter::drawDotted(std::int64_t uniqid, MapPoint startp, MapPoin
 }
 
 void TroopLinesPainter::makePlane(Line& l, const std::optional<std::string>& name) {
-    const auto& art = kPlanes[l.sector - 1];
+    const auto& art = TroopLines::kPlaneArt[l.sector - 1];
     l.shadow = engine::Sprite::createWithSpriteFrameName(fmt::format("new_plane_group_shadow_{}.png", art.image));
     l.plane = engine::Sprite::createWithSpriteFrameName(fmt::format("new_plane_group_{}.png", art.image));
     for (auto* s : {l.plane.get(), l.shadow.get()}) {
@@ -147,7 +135,7 @@ void TroopLinesPainter::makePlane(Line& l, const std::optional<std::string>& nam
     auto flame = engine::Sprite::createWithSpriteFrameName("huo01.png");
     flame->setAnchorPoint({0.5f, 0.8f});
     flame->setScale(0.5f);
-    flame->setPosition(art.flame);
+    flame->setPosition(art.flameX, art.flameY);
     flame->setRotation(art.flameRotation);
     if (auto tail = engine::Animate::create("planeFireTail")) flame->runAction(engine::RepeatForever::create(tail));
     l.plane->addChild(flame, l.sector == 1 ? 1 : -1);

@@ -10,6 +10,21 @@ inline constexpr double kSpeed = 20;        // dot speed along the line, px/s
 inline constexpr double kDotInterval = 30;  // dot spacing, px
 inline constexpr double kClockSlack = 1.2;  // seconds the clock may run off the server time
 
+// A plane's picture by heading: "new_plane_group_<image>.png" and its shadow, whether both are mirrored, and
+// the exhaust flame's place (in the picture's own coordinates) and turn.
+struct PlaneArt {
+    int image;
+    bool mirrored;
+    float flameX, flameY;
+    float flameRotation;
+};
+// By sector of the heading, the first one centred on +Y; the art has five headings, the rest are mirrored.
+// The flame is drawn behind the plane in every sector but the first.
+inline constexpr PlaneArt kPlaneArt[8] = {
+    {1, false, 130, 65, 0},    {2, true, 112, 91, 61},     {3, true, 90, 103, 90},    {4, true, 141, 95, 118},
+    {5, false, 132, 110, 180}, {4, false, 98, 92, -118}, {3, false, 122, 101, -90}, {2, false, 122, 92, -61},
+};
+
 // Heading of a march in degrees, 0 toward +Y and growing clockwise toward +X, in [0, 360).
 inline double heading(double dx, double dy) {
     double deg = std::atan2(dx, dy) * 180 / 3.14159265358979323846;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include <fmt/format.h>
 
@@ -25,38 +24,10 @@ namespace {
 
 constexpr int kMap = MapBackGroundData::kSize;
 constexpr int kFillerGid = 19;  // the full water tile
-constexpr int kFirstGroundGid = 99, kLastGroundGid = 189, kLastX3Gid = 500;
+constexpr int kLastGroundGid = 189;
 const char* const kBush = "bush";
 
 bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
-
-// Frame name of every gid the map's tile sets know: 1 to 98 the base tiles, 99 to 189 the ground images,
-// and the tiles of the set "x3" by their own image (the first run of letters and digits with its ".png").
-std::vector<std::string> gidFrameNames() {
-    std::vector<std::string> out(kLastGroundGid + 1);
-    const auto& sets = MapBackGroundData::instance().tilesets();
-    static const std::regex imageName(R"([A-Za-z0-9]+.png)");
-    for (const auto& set : sets) {
-        if (!set.is_object()) continue;
-        const int first = set.value("firstgid", 0);
-        if (set.value("name", std::string()) == "x3") {
-            for (const auto& tile : set.value("tiles", nlohmann::json::array())) {
-                const int gid = first + tile.value("id", 0);
-                std::smatch m;
-                const auto image = tile.value("image", std::string());
-                if (gid <= kLastGroundGid || gid > kLastX3Gid || !std::regex_search(image, m, imageName)) continue;
-                if (static_cast<int>(out.size()) <= gid) out.resize(static_cast<std::size_t>(gid) + 1);
-                out[static_cast<std::size_t>(gid)] = m.str();
-            }
-            continue;
-        }
-        const int last = std::min(first + set.value("tilecount", 0) - 1, kLastGroundGid);
-        for (int gid = std::max(first, 1); gid <= last; ++gid)
-            out[static_cast<std::size_t>(gid)] =
-                gid <= 98 ? fmt::format("maptile_{}.png", gid) : fmt::format("mapground_{}.png", gid);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -105,7 +76,7 @@ WorldMapBackground::~WorldMapBackground() = default;
 void WorldMapBackground::prepareSprites() {
     if (prepared_) return;
     prepared_ = true;
-    frameNames_ = gidFrameNames();
+    frameNames_ = MapBackGroundData::instance().gidFrameNames();
     const auto& names = frameNames_;
     frames_.assign(names.size(), nullptr);
     gidSprites_.assign(names.size(), {});

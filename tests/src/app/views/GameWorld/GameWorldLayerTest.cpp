@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "proto/MessageIds.h"
+#include "src/app/views/Guide/GuideWorldLayer.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 
@@ -64,7 +65,16 @@ TEST_F(GameWorldLayerTest, TutorialMapHidesTheDisplayAndItsRemovalAlwaysShowsItA
     EXPECT_EQ(map->getLocalZOrder(), 0);
     EXPECT_FALSE(world->homeLayer->isVisible());
     EXPECT_FALSE(world->distanceTip->isVisible());
+    // The staged map with its lines and planes carries over to the next showing.
+    auto staged = std::dynamic_pointer_cast<korvane::GuideWorldLayer>(map);
+    ASSERT_NE(staged, nullptr);
+    staged->guideLineRoot->initLine(102, {10, 10}, {10, 18});
+    staged->showPlane(102, 0);
+    map->setVisible(false);
     EXPECT_EQ(world->showGuideWorldLayer(), map);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_TRUE(staged->guideLineRoot->hasLine(102));
+    EXPECT_NE(staged->planesNode->getPlane(102), nullptr);
     world->removeGuideWorldLayer();
     EXPECT_EQ(world->guideWorldLayer, nullptr);
     EXPECT_EQ(map->getParent(), nullptr);

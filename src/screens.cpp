@@ -172,7 +172,7 @@ void registerScreens() {
     // Tutorial
     L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kStandIn);
     // Tasks
-    L::add<TaskLayer>("TaskLayer", kStandIn);
+    L::add<TaskLayer>("TaskLayer", "TaskLayer.csb");
     L::add<StoryTaskLayer>("StoryTaskLayer", kStandIn);
     L::add<StoryRewardLayer>("StoryRewardLayer", kStandIn);
     // Little helper

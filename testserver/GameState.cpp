@@ -75,6 +75,15 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("items") && c["items"].contains("items"))
         for (const json& i : c["items"]["items"])
             s.items.emplace_back(static_cast<int>(number(i, "id")), number(i, "num"));
+    if (c.contains("quests") && c["quests"].contains("quests")) s.quests = c["quests"]["quests"];
+    if (c.contains("storyQuests") && c["storyQuests"].is_object()) {
+        if (c["storyQuests"].contains("quests")) s.storyQuests = c["storyQuests"]["quests"];
+        if (c["storyQuests"].contains("storyChapterStatus")) s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
+    }
+    s.dailyPoints = static_cast<int>(number(c, "todayDailyQuestActiveValue"));
+    s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));
+    s.level = std::max(1, static_cast<int>(number(c, "lv")));
+    s.exp = number(c, "exp");
     return s;
 }
 
@@ -102,6 +111,12 @@ void PlayerState::applyTo(json& c) const {
     json bag = json::array();
     for (const auto& [id, num] : items) bag.push_back({{"id", id}, {"num", num}});
     c["items"] = {{"items", std::move(bag)}};
+    c["quests"] = {{"quests", quests}};
+    c["storyQuests"] = {{"quests", storyQuests}};
+    if (!storyChapterStatus.is_null()) c["storyQuests"]["storyChapterStatus"] = storyChapterStatus;
+    c["todayDailyQuestActiveValue"] = dailyPoints;
+    c["todayClaimedDailyQuestBox"] = dailyBoxes;
+    c["exp"] = exp;
 }
 
 EquipState* PlayerState::equip(int instId) {
@@ -189,6 +204,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerBuildings(t);
         registerGuides(t);
         registerEquipment(t);
+        registerTasks(t);
         return t;
     }();
     return table;

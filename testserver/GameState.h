@@ -62,6 +62,11 @@ struct PlayerState {
     std::vector<EquipState> equips;
     int maxEquipCount = 0;
     std::vector<std::pair<int, std::int64_t>> items;  // item id, count
+    // Tasks: the quest records in the enter-game record's JSON form, the day's activity and the story chapter.
+    nlohmann::json quests = nlohmann::json::array(), storyQuests = nlohmann::json::array();
+    nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
+    int dailyPoints = 0, dailyBoxes = 0, level = 1;
+    std::int64_t exp = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -126,5 +131,6 @@ private:
 void registerBuildings(AreaHandlers& table);
 void registerGuides(AreaHandlers& table);
 void registerEquipment(AreaHandlers& table);
+void registerTasks(AreaHandlers& table);
 
 }  // namespace testserver

@@ -173,8 +173,8 @@ void registerScreens() {
     L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kStandIn);
     // Tasks
     L::add<TaskLayer>("TaskLayer", "TaskLayer.csb");
-    L::add<StoryTaskLayer>("StoryTaskLayer", kStandIn);
-    L::add<StoryRewardLayer>("StoryRewardLayer", kStandIn);
+    L::add<StoryTaskLayer>("StoryTaskLayer", "StoryTaskLayer.csb");
+    L::add<StoryRewardLayer>("StoryRewardLayer", "");
     // Little helper
     L::add<PopupLittleHelper>("PopupLittleHelper", kStandIn);
     // Mail and reports

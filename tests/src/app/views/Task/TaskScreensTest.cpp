@@ -6,6 +6,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
+#include "src/app/views/Task/StoryTaskLayer.h"
 #include "src/app/views/Task/TaskGo.h"
 #include "src/app/views/Task/TaskLayer.h"
 #include "src/event/EventDispatcher.h"
@@ -184,6 +185,100 @@ TEST_F(TaskScreensTest, LegionEntriesRefuseWithoutALegion) {
     advance(0.4f);
     EXPECT_TRUE(LayerManager::isShowing("ArmyGroupLayer"));
     EXPECT_FALSE(G::run(G::Table::Ordinary, 921, G::Caller::TaskScreen, row));
+}
+
+}  // namespace
+
+namespace {
+
+using engine::Value;
+using korvane::LayerManager;
+using tasktest::Q;
+
+class StoryWindowTest : public tasktest::TaskTest {
+protected:
+    static void story(int chapter, int status, const std::vector<Q>& records) {
+        auto* s = info().mutable_storyquests();
+        s->Clear();
+        s->mutable_storychapterstatus()->set_id(chapter);
+        s->mutable_storychapterstatus()->set_value(status);
+        for (const auto& q : quests(records)) *s->add_quests() = q;
+    }
+    static std::shared_ptr<korvane::StoryTaskLayer> open() {
+        return std::dynamic_pointer_cast<korvane::StoryTaskLayer>(LayerManager::createModal("StoryTaskLayer"));
+    }
+    static bool shown(const korvane::StoryTaskLayer& w, int panel, const char* node) {
+        return w.child("Panel_" + std::to_string(panel))->findChildByName(node)->isVisible();
+    }
+    static void claimed(int id) {
+        korvane::Player::instance().onStoryQuestRewardClaimed(id);
+        korvane::globalDispatcher().dispatchEvent(svr::S2C_STORY_QUEST_REWARD_CLAIMED, {Value(id)});
+    }
+};
+
+TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
+    story(2, 1, {{2001, false, 0, 1}, {2003, true, 1, 1}, {2, false, 1, 5}});
+    auto w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->chapter(), 2);
+    for (int received : {2, 4, 5}) {
+        EXPECT_TRUE(shown(*w, received, "imgFinished")) << received;
+        EXPECT_TRUE(shown(*w, received, "quan")) << received;
+        EXPECT_FALSE(shown(*w, received, "btnGo")) << received;
+        EXPECT_FALSE(shown(*w, received, "btnGet")) << received;
+    }
+    EXPECT_TRUE(shown(*w, 1, "btnGo"));
+    EXPECT_FALSE(shown(*w, 1, "btnGet"));
+    EXPECT_TRUE(shown(*w, 3, "btnGet"));
+    auto all = w->child<engine::ui::Button>("btnGetAll");
+    EXPECT_FALSE(all->isEnabled());
+    EXPECT_EQ(w->child<engine::ui::Text>("text_bar")->getString(), korvane::TT(2205).text() + "1/5");
+    // Chapter 2's reward: item, copper, exp and a tank.
+    EXPECT_EQ(w->child<engine::ui::ListView>("rewardListView")->getItems().size(), 4u);
+
+    story(2, 1, {{2, true, 5, 5}});
+    w->refresh();
+    EXPECT_TRUE(all->isEnabled());
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(shown(*w, i, "imgFinished")) << i;
+}
+
+TEST_F(StoryWindowTest, ClaimingAQuestThenTheChapter) {
+    story(2, 1, {{2003, true, 1, 1}, {2, false, 4, 5}});
+    auto w = open();
+    ASSERT_NE(w, nullptr);
+    int exits = 0;
+    w->pushExitCall([&] { ++exits; });
+    tap(*w->child("Panel_3")->findChildByName("btnGet"));
+    EXPECT_EQ(sentValues(svr::C2S_SUBMIT_STORY_QUEST), std::vector<int>{2003});
+    claimed(2003);
+    EXPECT_TRUE(shown(*w, 3, "imgFinished"));
+    EXPECT_NE(LayerManager::getModal("StoryTaskLayer"), nullptr);
+
+    story(2, 1, {{2, true, 5, 5}});
+    w->refresh();
+    LayerManager::removeLoadingEx("ack");  // the single claim's own wait mask, which its reply would take down
+    LayerManager::removeLoading();
+    tap(*w->child("btnGetAll"));
+    EXPECT_EQ(sentValues(svr::C2S_SUBMIT_STORY_QUEST), (std::vector<int>{2003, 2}));
+    claimed(2);
+    EXPECT_EQ(w->child<engine::ui::Button>("btnGetAll")->getTitleText(), korvane::TT(8049).text());
+    EXPECT_EQ(LayerManager::getModal("StoryTaskLayer"), nullptr);
+    EXPECT_EQ(exits, 1);
+    auto animation = std::dynamic_pointer_cast<korvane::StoryRewardLayer>(LayerManager::getModal("StoryRewardLayer"));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->chapter(), 2);
+    // The animation ends 5.2 + 0.15 s a cell after it was made, and removes itself.
+    advance(korvane::StoryRewardLayer::endSeconds(4) - 0.1f);
+    EXPECT_NE(LayerManager::getModal("StoryRewardLayer"), nullptr);
+    advance(0.2f);
+    EXPECT_EQ(LayerManager::getModal("StoryRewardLayer"), nullptr);
+}
+
+TEST_F(StoryWindowTest, ANewChapterClosesTheWindow) {
+    story(1, 1, {{1, false, 0, 5}});
+    ASSERT_NE(open(), nullptr);
+    korvane::globalDispatcher().dispatchEvent(svr::S2C_STORY_QUEST_NEW_CHAPTER, {});
+    EXPECT_EQ(LayerManager::getModal("StoryTaskLayer"), nullptr);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TaskGuide::TaskGuide(const engine::Value& options) {
     if (story_) {
         foldButton_->setTitleText(TT(20080).text());
         foldButton_->setTitleFontSize(30);
+        foldButton_->setTitleFitWidth(button - 8);
         foldButton_->setTitleColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b});
         name_ = engine::ui::Text::create("", "", 24);
         name_->setAnchorPoint({0, 0.5f});

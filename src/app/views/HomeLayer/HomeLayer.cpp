@@ -171,14 +171,14 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
         taskGuideBar->setPosition(75, 160);
         addChild(taskGuideBar, 1);
         auto questBar = std::make_shared<TaskGuide>();
-        questBar->setPosition(30, 0);
+        questBar->setPosition(30, -12);
         taskGuideBar->addChild(questBar);
         storyTaskGuideBar = engine::Node::create();
         storyTaskGuideBar->setName("storyTaskGuideBar");
         storyTaskGuideBar->setPosition(0, 210);
         addChild(storyTaskGuideBar, 1);
         auto storyBar = std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}}));
-        storyBar->setPosition(40, 0);
+        storyBar->setPosition(40, 12);
         storyTaskGuideBar->addChild(storyBar);
     }
     buildCastleWarBoard();

@@ -12,6 +12,7 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Task/StoryTaskLayer.h"
 #include "src/app/views/Task/TaskLayer.h"
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
@@ -142,6 +143,45 @@ TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
     seconds(0.1f);
     ASSERT_NE(screen->getChildByName("TaskDetailLayer"), nullptr);
     EXPECT_FALSE(testsupport::shootFrame(*r, "task_detail_layer.png", [&] { seconds(0.016f); }).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskLayerE2ETest, StoryWindowFromTheStoryBarAndItsClaim) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    toHome();
+    auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->homeLayer, nullptr);
+    auto holder = world->homeLayer->findChildByName("storyTaskGuideBar");
+    ASSERT_NE(holder, nullptr);
+    auto bar = holder->findChildByName("bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "task_guide_bars.png", [&] { seconds(0.016f); }).empty());
+    tap(*bar);
+    seconds(0.3f);
+    auto window = std::dynamic_pointer_cast<korvane::StoryTaskLayer>(LayerManager::getModal("StoryTaskLayer"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->chapter(), 1);
+    EXPECT_TRUE(window->child("Panel_1")->findChildByName("btnGet")->isVisible());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "story_task_layer.png", [&] { seconds(0.016f); }).empty());
+
+    // Claiming 1001: the server grants it once, the panel shows it received and the chapter moves on.
+    tap(*window->child("Panel_1")->findChildByName("btnGet"));
+    ASSERT_TRUE(frames([&] { return window->child("Panel_1")->findChildByName("imgFinished")->isVisible(); }));
+    seconds(0.2f);
+    const auto& story = korvane::Player::instance().charInfo->storyquests();
+    for (const auto& q : story.quests())
+        if (q.questid() == 1) {
+            EXPECT_EQ(q.curvalue(), 2);
+        }
+    EXPECT_TRUE(window->child("Panel_2")->findChildByName("btnGet")->isVisible());
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         icon->setPosition({button / 2, button / 2});
         foldButton_->addChild(icon);
         rich_ = StyledRichText::create(StyledRichText::Options{{350, 60}, false, 18});
-        rich_->setPosition({button / 2 + 20, 0});
+        rich_->setAnchorPoint({0, 0.5f});
+        rich_->setPosition({button / 2 + 10, height / 2});
         box_->addChild(rich_);
         completed_ = engine::ui::ImageView::create("completedJ.png");
         completed_->setScale(0.6f);
@@ -148,7 +149,6 @@ void TaskGuide::refreshTaskStatus() {
         markup += escapeMarkup(" (" + std::to_string(task_->curvalue()) + "/" + std::to_string(task_->targetvalue()) +
                                ")") + "@@color=green,indivisible=true";
     rich_->showStringSimpleStyle(markup);
-    rich_->setPosition({rich_->getPosition().x, (60 - rich_->getContentSize().height) / 2});
     completed_->setVisible(task_->finished());
     if (task_->finished())
         completed_->setPosition({rich_->getPosition().x + rich_->getTextAreaWidth() + 20, 30});

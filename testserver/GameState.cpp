@@ -78,7 +78,8 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     if (c.contains("quests") && c["quests"].contains("quests")) s.quests = c["quests"]["quests"];
     if (c.contains("storyQuests") && c["storyQuests"].is_object()) {
         if (c["storyQuests"].contains("quests")) s.storyQuests = c["storyQuests"]["quests"];
-        if (c["storyQuests"].contains("storyChapterStatus")) s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
+        if (c["storyQuests"].contains("storyChapterStatus"))
+            s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
     }
     s.dailyPoints = static_cast<int>(number(c, "todayDailyQuestActiveValue"));
     s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));

@@ -103,7 +103,8 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
     if (auto boxes = child("btnGiftList")) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
-            onTap(under<Widget>(*box, "btn_box"), [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
+            onTap(under<Widget>(*box, "btn_box"),
+                  [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
             std::weak_ptr<engine::Node> weakBox = box;
             onTap(under<Widget>(*box, "btn_box_coins"), [weakBox, i] {
                 if (auto b = weakBox.lock()) {
@@ -249,7 +250,8 @@ void TaskLayer::refReshActives() {
     }
     if (auto t = child<Text>("lab_myActive")) t->setString(TF(10084, {active}).text());
     if (auto t = child<Text>("lab_activeNum")) t->setString(std::to_string(active) + "/" + std::to_string(max));
-    if (!isScheduled("task.reftime")) schedule([this](float) { refreshTime(); }, "task.reftime", 1, engine::kRepeatForever, 1);
+    if (!isScheduled("task.reftime"))
+        schedule([this](float) { refreshTime(); }, "task.reftime", 1, engine::kRepeatForever, 1);
 }
 
 void TaskLayer::refreshTime() {

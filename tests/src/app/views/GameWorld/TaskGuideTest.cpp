@@ -26,7 +26,10 @@ protected:
     // Frames until the bar's movement ends.
     static int framesToRest(TaskGuide& bar) {
         int frames = 0;
-        while (frames < 200 && (bar.status() == TaskGuide::Status::ToFold || bar.status() == TaskGuide::Status::ToOpen)) {
+        auto moving = [&] {
+            return bar.status() == TaskGuide::Status::ToFold || bar.status() == TaskGuide::Status::ToOpen;
+        };
+        while (frames < 200 && moving()) {
             step(1.0f / 60);
             ++frames;
         }

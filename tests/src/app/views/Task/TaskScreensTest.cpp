@@ -82,7 +82,9 @@ TEST_F(TaskScreensTest, BoxesFollowThePointsAndClaimAtOnce) {
     ASSERT_NE(s, nullptr);
     auto boxes = s->child("btnGiftList");
     ASSERT_NE(boxes, nullptr);
-    auto visible = [&](int box, const char* button) { return boxes->getChildByTag(box)->findChildByName(button)->isVisible(); };
+    auto visible = [&](int box, const char* button) {
+        return boxes->getChildByTag(box)->findChildByName(button)->isVisible();
+    };
     EXPECT_TRUE(visible(1, "btn_box_null"));
     EXPECT_TRUE(visible(2, "btn_box_coins"));
     EXPECT_TRUE(visible(3, "btn_box"));

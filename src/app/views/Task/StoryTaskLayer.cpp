@@ -268,7 +268,8 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
     addChild(picture);
     static constexpr engine::Vec2 kPlaces[] = {{-150, 60}, {0, 60}, {150, 60}, {-150, -120}, {0, -120}, {150, -120}};
     std::vector<engine::NodePtr> cells;
-    const auto entries = TaskRules::parseReward(chapterReward(currentChapter()));
+    // The rewards of the chapter the animation was made for, also when the model has moved on.
+    const auto entries = TaskRules::parseReward(chapterReward(chapter_));
     for (std::size_t k = 0; k < entries.size() && k < std::size(kPlaces); ++k) {
         auto frame = engine::ui::ImageView::create("gWhite.png");
         frame->setName("cell");

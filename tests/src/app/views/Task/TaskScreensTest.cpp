@@ -276,6 +276,20 @@ TEST_F(StoryWindowTest, ClaimingAQuestThenTheChapter) {
     EXPECT_EQ(LayerManager::getModal("StoryRewardLayer"), nullptr);
 }
 
+TEST_F(StoryWindowTest, TheAnimationShowsTheRewardsOfItsOwnChapter) {
+    story(3, 0, {});  // the model already holds the next chapter
+    auto animation = LayerManager::createModal("StoryRewardLayer", Value(2));
+    ASSERT_NE(animation, nullptr);
+    int cells = 0;
+    for (const auto& c : animation->getChildren()) cells += c->getName() == "cell";
+    EXPECT_EQ(cells, 4);
+    std::string tank;
+    for (const auto& c : animation->getChildren())
+        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("text")))
+            if (t->getString().find("+2") != std::string::npos) tank = t->getString();
+    EXPECT_FALSE(tank.empty());  // chapter 2 gives two tanks and two items
+}
+
 TEST_F(StoryWindowTest, ANewChapterClosesTheWindow) {
     story(1, 1, {{1, false, 0, 5}});
     ASSERT_NE(open(), nullptr);

@@ -196,9 +196,9 @@ void registerScreens() {
     // Tutorial
     L::add<NoviceAnimationLayer>("NoviceAnimationLayer", kInCode);
     // Tasks
-    L::add<TaskLayer>("TaskLayer", kStandIn);
-    L::add<StoryTaskLayer>("StoryTaskLayer", kStandIn);
-    L::add<StoryRewardLayer>("StoryRewardLayer", kStandIn);
+    L::add<TaskLayer>("TaskLayer", "TaskLayer.csb");
+    L::add<StoryTaskLayer>("StoryTaskLayer", "StoryTaskLayer.csb");
+    L::add<StoryRewardLayer>("StoryRewardLayer", "");
     // Little helper
     L::add<PopupLittleHelper>("PopupLittleHelper", kStandIn);
     // Mail and reports

@@ -162,6 +162,16 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     for (int box = 0; box < 3; ++box)
         s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
     s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
+    if (c.contains("quests") && c["quests"].contains("quests")) s.quests = c["quests"]["quests"];
+    if (c.contains("storyQuests") && c["storyQuests"].is_object()) {
+        if (c["storyQuests"].contains("quests")) s.storyQuests = c["storyQuests"]["quests"];
+        if (c["storyQuests"].contains("storyChapterStatus"))
+            s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
+    }
+    s.dailyPoints = static_cast<int>(number(c, "todayDailyQuestActiveValue"));
+    s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));
+    s.level = std::max(1, static_cast<int>(number(c, "lv")));
+    s.exp = number(c, "exp");
     return s;
 }
 
@@ -235,6 +245,12 @@ void PlayerState::applyTo(json& c) const {
     for (int box = 0; box < 3; ++box)
         c["lastEquipBox" + std::to_string(box + 1) + "DrawTime"] = lastEquipBoxDrawMs[box];
     c["canGetPurpleEquipCount"] = canGetPurpleEquipCount;
+    c["quests"] = {{"quests", quests}};
+    c["storyQuests"] = {{"quests", storyQuests}};
+    if (!storyChapterStatus.is_null()) c["storyQuests"]["storyChapterStatus"] = storyChapterStatus;
+    c["todayDailyQuestActiveValue"] = dailyPoints;
+    c["todayClaimedDailyQuestBox"] = dailyBoxes;
+    c["exp"] = exp;
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -395,6 +411,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerArmy(t);
         registerSecretaries(t);
         registerResearch(t);
+        registerTasks(t);
         return t;
     }();
     return table;

@@ -161,6 +161,11 @@ struct PlayerState {
     // Equipment draws: each box's last-draw time (ms; green, blue, purple) and the purple box's counter.
     std::int64_t lastEquipBoxDrawMs[3] = {0, 0, 0};
     int canGetPurpleEquipCount = 0;
+    // Tasks: the quest records in the enter-game record's JSON form, the day's activity and the story chapter.
+    nlohmann::json quests = nlohmann::json::array(), storyQuests = nlohmann::json::array();
+    nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
+    int dailyPoints = 0, dailyBoxes = 0, level = 1;
+    std::int64_t exp = 0;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -254,5 +259,6 @@ void seedMail(PlayerState& state, const nlohmann::json& mailbox, const nlohmann:
 void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
+void registerTasks(AreaHandlers& table);
 
 }  // namespace testserver

@@ -190,8 +190,12 @@ def tables(lang):
             inst.append({"instanceId": iid, "chapterId": 100 + c, "name": L(lang, f"Mission {c}-{k}", f"关卡{c}-{k}"),
                          "instanceIcon": f"mission_{k}.png;mission_{k}_boss.png", "nextInstance": nxt})
     t["InstanceConfig"] = inst
-    t["DayQuestGift"] = [{"id": k, "needQuestStar": 20 * k, "giftName": L(lang, f"Daily Chest {k}", f"每日宝箱{k}"),
-                          "giftReward": f"item:900{k}:1,Gold:{10 * k}"} for k in range(1, 5)]
+    # Eight boxes on rising points; their rewards use the task reward kinds only.
+    box_needs = [10, 20, 35, 50, 65, 80, 100, 120]
+    t["DayQuestGift"] = [{"id": k, "needQuestStar": box_needs[k - 1],
+                          "giftName": L(lang, f"Daily Chest {k}", f"每日宝箱{k}"),
+                          "giftReward": f"item:900{1 + (k - 1) % 6}:1,copper:{500 * k},exp:{100 * k}"}
+                         for k in range(1, 9)]
     t["DropConfig"] = [{"id": k, "items": f"item:20001:{k}"} for k in range(1, 4)]
     t["FightAnimation"] = [
         {"animationId": k, "launchAnimationName": f"launch_{k}", "launchAnimationSound": f"launch_{k}.mp3",
@@ -323,6 +327,9 @@ def tables(lang):
     t["PlayerProsperity"] = [{"level": k, "prosperity": 100 * k} for k in range(1, 11)]
 
     quests = []
+    # Condition numbers that lead somewhere: the go entries of the ordinary quests, by quest id.
+    QUEST_CONDS = [3, 4, 6, 12, 13, 14, 101, 103, 202, 203, 205, 3] * 4
+    REWARD_KINDS = ["oil", "copper", "si", "diamond", "iron", "prestigeExp"]
     qtypes = [(1, "Commander", "指挥官"), (2, "Development", "发展"), (3, "Production", "生产"), (4, "Daily", "每日")]
     for k in range(1, 41):
         typ, ten, tcn = qtypes[(k - 1) % 4]
@@ -331,14 +338,15 @@ def tables(lang):
                        "description": L(lang, f"Upgrade {BUILDINGS[b - 1][1]} to level {1 + k // 4}.",
                                         f"将{BUILDINGS[b - 1][2]}升到{1 + k // 4}级。"),
                        "icon": "quest.png", "questStar": 1 + k % 3, "questGuide": b,
-                       "reward": f"item:900{1 + k % 6}:1,Exp:{50 * k}", "completeCond": f"1:{b}:{1 + k // 4}"})
+                       "reward": f"item:900{1 + k % 6}:1,exp:{50 * k},{REWARD_KINDS[k % 6]}:{300 * k}",
+                       "completeCond": f"{QUEST_CONDS[k - 1] if typ < 4 else 900 + (k // 4)}:{b}:{1 + k // 4}"})
     t["QuestConfig"] = quests
     t["SlotMachineConfig"] = [{"id": k, "rewardItem": f"item:{9100 + (k % 5 + 1) * 10}:{k}"} for k in range(1, 9)]
     t["ActivitySparePartSlot"] = [{"id": k, "rewardItem": f"item:{9400 + k % 6 + 1}:{k}"} for k in range(1, 10)]
     t["ActivityTankSlot"] = [{"id": k, "rewardItem": f"tank:{tank_id(1 + k % 4, 1 + k % 4)}:{k}"} for k in range(1, 10)]
 
     talks, chapters_story = [], []
-    for c in range(1, 6):
+    for c in range(1, 4):
         start = [(c - 1) * 8 + j for j in range(1, 5)]
         end = [(c - 1) * 8 + j for j in range(5, 9)]
         for j, tid_ in enumerate(start + end):
@@ -348,13 +356,20 @@ def tables(lang):
         chapters_story.append({"storyChapterId": c, "StoryChapterUnlockNeedLv": 5 * c,
                                "storyQuestName": L(lang, f"Story {c}", f"剧情{c}"),
                                "storyQuestDescription": L(lang, f"The story of chapter {c}.", f"第{c}章的故事。"),
-                               "storyChapterReward": f"item:9001:{c},Gold:{20 * c}",
+                               "storyChapterReward": f"item:9001:{c},copper:{2000 * c},exp:{500 * c},"
+                                                     f"tank:{tank_id(1, 1)}:{c}",
                                "storyTalkOrderStart": "|".join(map(str, start)),
                                "storyTalkOrderEnd": "|".join(map(str, end))})
     t["StoryTalkConfig"], t["StoryChapterConfig"] = talks, chapters_story
-    t["StoryQuestConfig"] = [{"id": k, "storyQuestName": L(lang, f"Story task {k}", f"剧情任务{k}"),
-                              "storyQuestDescription": L(lang, f"Finish story task {k}.", f"完成剧情任务{k}。"),
-                              "storyQuestReward": f"item:9002:1,Exp:{30 * k}"} for k in range(1, 21)]
+    # Five quests a chapter, ids c * 1000 + 1 to c * 1000 + 5; conditions reach ordinary and daily entries.
+    story_conds = ["103:2,1", "14:1", "904:1", "4:1", "101:1"]
+    t["StoryQuestConfig"] = [{"id": c * 1000 + i, "storyChapter": c,
+                              "storyQuestName": L(lang, f"Story task {c}-{i}", f"剧情任务{c}-{i}"),
+                              "storyQuestDescription": L(lang, f"Finish story task {i} of chapter {c}.",
+                                                         f"完成第{c}章剧情任务{i}。"),
+                              "storyQuestCompleteCond": story_conds[i - 1],
+                              "storyQuestReward": f"item:9002:1,exp:{30 * i},oil:{400 * c}"}
+                             for c in range(1, 4) for i in range(1, 6)]
 
     # Row i is technology i: `scienceType` i and `id` i - 1 (the information popup's key).
     t["TechConfig"] = [{"scienceType": k + 1, "id": k, "name": L(lang, TECHS[k], TECHS_CN[k]),

@@ -13,6 +13,7 @@
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/GameWorld/TaskGuide.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/ViewLang.h"
@@ -164,15 +165,21 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     buildDecorations();
     const auto& lang = UtilTools::language();
     if (lang == "cn" || lang == "en") {
-        // The task-guide bars belong to the task subsystem; these hold their places.
+        // The task-guide bars, each in a holder of its own.
         taskGuideBar = engine::Node::create();
         taskGuideBar->setName("taskGuideBar");
         taskGuideBar->setPosition(75, 160);
         addChild(taskGuideBar, 1);
+        auto questBar = std::make_shared<TaskGuide>();
+        questBar->setPosition(30, -12);
+        taskGuideBar->addChild(questBar);
         storyTaskGuideBar = engine::Node::create();
         storyTaskGuideBar->setName("storyTaskGuideBar");
         storyTaskGuideBar->setPosition(0, 210);
         addChild(storyTaskGuideBar, 1);
+        auto storyBar = std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}}));
+        storyBar->setPosition(40, 12);
+        storyTaskGuideBar->addChild(storyBar);
     }
     buildCastleWarBoard();
     buildCrossWarButton();

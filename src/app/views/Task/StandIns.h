@@ -1,11 +1,4 @@
 #pragma once
-// Tasks: screens whose classes are not built yet. Each alias is replaced by the real class.
-#include "src/app/views/StandInScreen.h"
-
-namespace korvane {
-
-using TaskLayer = StandIn<"TaskLayer">;
-using StoryTaskLayer = StandIn<"StoryTaskLayer">;
-using StoryRewardLayer = StandIn<"StoryRewardLayer">;
-
-}  // namespace korvane
+// Tasks: every screen of the area is built; the registry includes them from here.
+#include "src/app/views/Task/StoryTaskLayer.h"
+#include "src/app/views/Task/TaskLayer.h"

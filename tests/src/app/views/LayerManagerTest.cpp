@@ -77,7 +77,7 @@ TEST_F(LayerManagerTest, ScreensBeneathHideOnlyWhenTheEntryAnimationEnds) {
     for (const Case& c : {Case{"MailLayer", 0.01f}, Case{"LegoinInfoLayer", 0.3f}}) {
         SCOPED_TRACE(c.top);
         LayerManager::removeAllLayers();
-        auto below = LayerManager::createLayer("TaskLayer");
+        auto below = LayerManager::createLayer("SocialityLayer");
         advance(0.02f);
         auto top = LayerManager::createLayer(c.top);
         EXPECT_TRUE(below->isVisible());
@@ -92,8 +92,8 @@ TEST_F(LayerManagerTest, ScreensBeneathHideOnlyWhenTheEntryAnimationEnds) {
 
         LayerManager::removeLayer(c.top);  // the one beneath shows at once
         EXPECT_TRUE(below->isVisible());
-        EXPECT_EQ(standIn("TaskLayer")->count("onShowAgain"), 1u);
-        LayerManager::removeLayer("TaskLayer");
+        EXPECT_EQ(standIn("SocialityLayer")->count("onShowAgain"), 1u);
+        LayerManager::removeLayer("SocialityLayer");
     }
 }
 

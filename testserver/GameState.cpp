@@ -347,23 +347,21 @@ json readTable(const std::string& name) {
 }  // namespace
 
 const GameData& GameData::instance() {
-    static const GameData data = [] {
-        GameData d;
-        for (const json& row : readTable("BuildingUpgradeConfig"))
-            d.upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
-        for (const char* name : kTables) d.tables_[name] = readTable(name);
-        for (const json& row : readTable("secretaryConfig")) d.secretaries_[static_cast<int>(number(row, "id"))] = row;
-        for (const json& row : readTable("secretaryUpgrade"))
-            d.secretaryUpgrades_[{static_cast<int>(number(row, "secretaryType")),
-                                  static_cast<int>(number(row, "level"))}] = row;
-        for (const json& row : readTable("TechUpgradeConfig")) {
-            const std::pair<int, int> key{static_cast<int>(number(row, "TypeId")),
-                                          static_cast<int>(number(row, "level"))};
-            d.techUpgrades_.emplace(key, row);  // the first row of a key wins
-        }
-        return d;
-    }();
+    static const GameData data;
     return data;
+}
+
+GameData::GameData() {
+    for (const json& row : readTable("BuildingUpgradeConfig"))
+        upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
+    for (const json& row : readTable("secretaryConfig")) secretaries_[static_cast<int>(number(row, "id"))] = row;
+    for (const json& row : readTable("secretaryUpgrade"))
+        secretaryUpgrades_[{static_cast<int>(number(row, "secretaryType")), static_cast<int>(number(row, "level"))}] =
+            row;
+    for (const json& row : readTable("TechUpgradeConfig")) {
+        const std::pair<int, int> key{static_cast<int>(number(row, "TypeId")), static_cast<int>(number(row, "level"))};
+        techUpgrades_.emplace(key, row);  // the first row of a key wins
+    }
 }
 
 const json* GameData::techUpgradeRow(int tech, int level) const {
@@ -389,9 +387,10 @@ const json* GameData::upgradeRow(int type, int level) const {
 }
 
 const json& GameData::rows(const std::string& table) const {
-    static const json none = json::array();
-    const auto it = tables_.find(table);
-    return it == tables_.end() ? none : it->second;
+    const std::lock_guard<std::mutex> lock(tablesMutex_);
+    auto it = tables_.find(table);
+    if (it == tables_.end()) it = tables_.emplace(table, readTable(table)).first;
+    return it->second;
 }
 
 void Turn::refuse(const std::string& request, const std::string& why) {

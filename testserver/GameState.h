@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -198,15 +199,14 @@ public:
     const nlohmann::json* secretaryUpgradeRow(int id, int level) const;
     // The research row of a technology from `level` to the next; null at the top level.
     const nlohmann::json* techUpgradeRow(int tech, int level) const;
-    // The rows of one of kTables; empty when unread or not listed.
+    // The rows of a sample table by its name, read on first use; empty (with a log line) when unread.
     const nlohmann::json& rows(const std::string& table) const;
-    // The tables the areas read, besides those with lookups of their own above.
-    static constexpr const char* kTables[] = {"TankBuildConfig", "TankUpgradeConfig", "ItemMade", "equipsDataConfig",
-                                              "ItemConfig",      "shopConfig",        "vipGift"};
 
 private:
+    GameData();  // reads the tables with lookups of their own
     std::map<std::pair<int, int>, nlohmann::json> upgrades_;
-    std::map<std::string, nlohmann::json> tables_;
+    mutable std::mutex tablesMutex_;
+    mutable std::map<std::string, nlohmann::json> tables_;  // nodes stay put: references remain valid
     std::map<int, nlohmann::json> secretaries_;
     std::map<std::pair<int, int>, nlohmann::json> secretaryUpgrades_;
     std::map<std::pair<int, int>, nlohmann::json> techUpgrades_;

@@ -131,6 +131,7 @@ TEST_F(TaskScreensTest, QuestDetailsShowTitleProgressAndTwoCellsALine) {
 
 TEST_F(TaskScreensTest, GoEntries) {
     // Quest 6 leads to the tank factory: the idle one opens on its production page, the task screen stays.
+    LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
     building(8, 11, 5);
     building(8, 12, 2);
     producing(11);

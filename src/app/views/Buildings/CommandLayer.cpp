@@ -281,7 +281,7 @@ void CommandLayer::refreshSecItem(int i) {
         for (const auto& g : record->generals())
             if (g.id() == j) card = g.value();
         btn->removeAllChildren();
-        btn->setColor(engine::Color3B(255, 255, 255));
+        btn->setColor(engine::Color3B{255, 255, 255});
         const auto staticId = card ? getGeneralid(*card) : std::nullopt;
         const auto* general = staticId ? GCfg("GeneralConfig").byKey(*staticId) : nullptr;
         if (card && !general) engine::log().warn("CommandLayer: card {} has no general row", *card);

@@ -146,7 +146,8 @@ void GuideLinePainter::lay(Line& l) {
 }
 
 void GuideLinePainter::update(float) {
-    for (auto& [id, l] : lines_) {
+    for (auto& entry : lines_) {
+        auto& l = entry.second;  // a named reference: lambdas below capture it
         if (l.dots.empty()) continue;
         const float dx = static_cast<float>(kFlowPerFrame * l.nor.x), dy = static_cast<float>(kFlowPerFrame * l.nor.y);
         for (auto& d : l.dots) d->setPosition(d->getPosition().x + dx, d->getPosition().y + dy);

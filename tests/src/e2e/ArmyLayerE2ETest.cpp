@@ -20,9 +20,11 @@
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
+using e2etest::busyShare;
 using korvane::ArmyLayer;
 using korvane::LayerManager;
 using korvane::Player;
@@ -32,13 +34,7 @@ class ArmyLayerE2ETest : public e2etest::DeviceLoginTest {
 protected:
     // Logged in, the start-up popups put aside, the army screen opened by the display's army button.
     std::shared_ptr<ArmyLayer> loginAndOpenArmy() {
-        deviceLoginToHome();
-        seconds(0.5f);
-        LayerManager::removeLoadingEx("ack");
-        LayerManager::popChain().stop();
-        for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-            if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-        seconds(0.1f);
+        toQuietHome();
         auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
         EXPECT_NE(world, nullptr);
         if (!world) return nullptr;
@@ -51,15 +47,6 @@ protected:
         home->btnCallback(*button);
         seconds(0.4f);
         return std::dynamic_pointer_cast<ArmyLayer>(LayerManager::live("ArmyLayer"));
-    }
-    static void tap(const engine::Node& node) {
-        static int id = 100;
-        auto size = node.getContentSize();
-        auto p = node.convertToScreenSpace({size.width / 2, size.height / 2});
-        auto& touches = engine::Director::instance().getEventDispatcher();
-        ++id;
-        touches.dispatchTouches(engine::TouchPhase::Began, {{id, p}});
-        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, p}});
     }
     // The row of a troop on the moving-troops page, found by its target tile.
     static engine::ui::WidgetPtr rowOf(const ArmyLayer& army, std::int64_t uniqid) {
@@ -81,31 +68,9 @@ protected:
     bool waitFor(const std::function<bool()>& done) { return frames(done, 900); }
 };
 
-// Share of pixels unlike the top-left one, 0 for a picture of few colours.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
-
 TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     auto army = loginAndOpenArmy();
     ASSERT_NE(army, nullptr);
     // The dispatch page first, as the button opens it: filled with the strongest troop.

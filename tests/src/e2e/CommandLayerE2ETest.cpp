@@ -20,19 +20,9 @@ using korvane::LayerManager;
 class CommandLayerE2ETest : public e2etest::DeviceLoginTest {};
 
 TEST_F(CommandLayerE2ETest, SecretariesPageFromBaseSiteOne) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
-    deviceLoginToHome();
-    seconds(0.5f);
-    LayerManager::removeLoadingEx("ack");
-    // The start-up popups are not what this picture is about.
-    LayerManager::popChain().stop();
-    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-    seconds(0.1f);
+    toQuietHome();
 
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "native/Msg.h"
 #include "src/ClientWiring.h"
 #include "src/app/Startup.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginScene.h"
@@ -27,6 +29,7 @@
 #include "src/server/LoginHelper.h"
 #include "src/server/MsgCenter.h"
 #include "testserver/TestServer.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace e2etest {
 
@@ -118,6 +121,34 @@ protected:
             creation->onStart();
         ASSERT_TRUE(frames(inHome));
     }
+
+    // Logged in at home with nothing on top: the "ack" mask lifted, the start-up popups stopped and every
+    // stacked screen but the home view and the game world removed.
+    void toQuietHome() {
+        deviceLoginToHome();
+        seconds(0.5f);
+        korvane::LayerManager::removeLoadingEx("ack");
+        korvane::LayerManager::popChain().stop();
+        for (const auto& name : std::vector<std::string>(korvane::LayerManager::stack()))
+            if (name != "HomeLayer" && name != "GameWorldLayer") korvane::LayerManager::removeLayer(name);
+        seconds(0.1f);
+    }
+    // The button `name` of the heads-up display, which is the game world's child, not a stacked screen.
+    static engine::NodePtr displayButton(const std::string& name) {
+        auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(korvane::LayerManager::live("GameWorldLayer"));
+        if (!world || !world->homeLayer) return nullptr;
+        return world->homeLayer->findChildByName(name);
+    }
+    // Taps the display's button `name` and lets `wait` seconds pass; false when there is no such button.
+    static bool tapDisplayButton(const std::string& name, float wait = 0.6f) {
+        auto button = displayButton(name);
+        if (!button) return false;
+        tap(*button);
+        seconds(wait);
+        return true;
+    }
+    // A headless renderer for the director, for tests that take pictures; null when none can be made.
+    static std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer() { return e2etest::useHeadlessRenderer(); }
 
     testsupport::TempDir appRoot;
     std::unique_ptr<testserver::TestServer> server;

@@ -17,38 +17,18 @@
 #include "src/model/PlayerRules.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
+using e2etest::busyShare;
 using korvane::LayerManager;
 
 class EquipLayerE2ETest : public e2etest::DeviceLoginTest {
 protected:
-    void toHome() {
-        deviceLoginToHome();
-        seconds(0.5f);
-        LayerManager::removeLoadingEx("ack");
-        // The start-up popups are not what this test is about.
-        LayerManager::popChain().stop();
-        for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-            if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-        seconds(0.1f);
-    }
-    static void tap(const engine::Node& node) {
-        const auto size = node.getContentSize();
-        const auto at = node.convertToScreenSpace({size.width / 2, size.height / 2});
-        auto& touches = engine::Director::instance().getEventDispatcher();
-        touches.dispatchTouches(engine::TouchPhase::Began, {{7, at}});
-        touches.dispatchTouches(engine::TouchPhase::Ended, {{7, at}});
-    }
+    void toHome() { toQuietHome(); }
     std::shared_ptr<korvane::EquipLayer> openFromTheDisplay() {
-        auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
-        auto hud = world ? world->homeLayer : nullptr;
-        if (!hud) return nullptr;
-        auto button = hud->findChildByName("btnEquip");
-        if (!button) return nullptr;
-        tap(*button);
-        seconds(0.6f);
+        if (!tapDisplayButton("btnEquip")) return nullptr;
         return std::dynamic_pointer_cast<korvane::EquipLayer>(LayerManager::live("EquipLayer"));
     }
     static const korvane::proto::EquipProto* item(int instId) {
@@ -56,31 +36,9 @@ protected:
     }
 };
 
-// Share of pixels unlike the top-left one, 0 for a picture of few colours.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
-
 TEST_F(EquipLayerE2ETest, EquipmentScreenFromTheDisplaysButton) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     toHome();
     auto screen = openFromTheDisplay();
     ASSERT_NE(screen, nullptr);

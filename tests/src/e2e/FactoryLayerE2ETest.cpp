@@ -24,28 +24,13 @@ class FactoryLayerE2ETest : public e2etest::DeviceLoginTest {};
 using e2etest::busyShare;
 
 TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
-    deviceLoginToHome();
-    seconds(0.5f);
-    LayerManager::removeLoadingEx("ack");
-    // The start-up popups are not what this picture is about.
-    LayerManager::popChain().stop();
-    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-    seconds(0.1f);
+    toQuietHome();
 
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
-    // The display is the game world's child, not a screen of the stack.
-    ASSERT_NE(world->homeLayer, nullptr);
-    auto btnBase = findNamed(*world->homeLayer, "btnBase");
-    ASSERT_NE(btnBase, nullptr);
-    tap(*btnBase);
-    seconds(0.5f);
+    ASSERT_TRUE(tapDisplayButton("btnBase", 0.5f));
     ASSERT_NE(world->outSideLayer, nullptr);
     ASSERT_TRUE(world->outSideLayer->isVisible());
     const auto& plot = world->outSideLayer->fields().at(0);

@@ -20,9 +20,11 @@
 #include "src/server/GConfig.h"
 #include "testserver/Scenario.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
+using e2etest::busyShare;
 using korvane::LayerManager;
 using OutSidePlot = korvane::GameWorld::OutSideLayer::Plot;
 
@@ -44,25 +46,6 @@ std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
 
 class HomeSceneE2ETest : public gameworldtest::GameWorldTest {};
 
-// Share of pixels that differ from the top-left one: a blank picture has none.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
-
 TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     auto record = defaultRecord();
     ASSERT_NE(record, nullptr);
@@ -76,11 +59,8 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     }
     korvane::Player::instance().onEnterGameRet(record);
 
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = e2etest::useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
 
     // The home scene takes the fixture's scene view's place.
     view->removeFromParent();

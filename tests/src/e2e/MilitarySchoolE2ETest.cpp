@@ -18,9 +18,11 @@
 #include "src/model/PlayerRules.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
+using e2etest::busyShare;
 using korvane::LayerManager;
 using korvane::Player;
 using korvane::MilitarySchool::GeneralLevelUpLayer;
@@ -29,55 +31,16 @@ using korvane::MilitarySchool::MilitarySchoolLayer;
 
 class MilitarySchoolE2ETest : public e2etest::DeviceLoginTest {
 protected:
-    void toHome() {
-        deviceLoginToHome();
-        seconds(0.5f);
-        LayerManager::removeLoadingEx("ack");
-        LayerManager::popChain().stop();
-        for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-            if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-        seconds(0.1f);
-    }
-    static void tap(const engine::Node& node) {
-        static int id = 100;
-        const auto size = node.getContentSize();
-        const auto at = node.convertToScreenSpace({size.width / 2, size.height / 2});
-        auto& touches = engine::Director::instance().getEventDispatcher();
-        ++id;
-        touches.dispatchTouches(engine::TouchPhase::Began, {{id, at}});
-        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, at}});
-    }
+    void toHome() { toQuietHome(); }
     static std::shared_ptr<MilitarySchoolLayer> school() {
         return std::dynamic_pointer_cast<MilitarySchoolLayer>(LayerManager::live("MilitarySchoolLayer"));
     }
     static int cards() { return Player::instance().charInfo->generalcards().generalcards_size(); }
 };
 
-// Share of pixels unlike the top-left one, 0 for a picture of few colours.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
-
 TEST_F(MilitarySchoolE2ETest, TheSchoolFromTheGeneralButtonListsThePlayersGenerals) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     toHome();
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
@@ -102,11 +65,8 @@ TEST_F(MilitarySchoolE2ETest, TheSchoolFromTheGeneralButtonListsThePlayersGenera
 
 // The screens the school opens, each drawn once (pictures to look at; the checks are in the screen tests).
 TEST_F(MilitarySchoolE2ETest, TheSchoolsScreensDrawWithoutMissingPictures) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     toHome();
     auto shoot = [&](const std::string& name) {
         seconds(0.6f);

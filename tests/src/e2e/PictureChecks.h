@@ -4,6 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Director.h"
 
 namespace e2etest {
 
@@ -24,6 +31,30 @@ inline double busyShare(SDL_Surface* s) {
     const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
     SDL_FreeSurface(rgba);
     return colours > 100 ? share : 0;
+}
+
+// Distinct colours in a grid of samples; a blank picture has one.
+inline std::size_t colours(const std::string& file) {
+    SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
+    if (!loaded) return 0;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return 0;
+    std::set<Uint32> seen;
+    const auto* pixels = static_cast<const Uint8*>(s->pixels);
+    for (int y = 0; y < s->h; y += 8)
+        for (int x = 0; x < s->w; x += 8) seen.insert(*reinterpret_cast<const Uint32*>(pixels + y * s->pitch + x * 4));
+    SDL_FreeSurface(s);
+    return seen.size();
+}
+
+// A headless renderer set as the director's, for tests that take pictures; null when none can be made.
+inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer() {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    if (r) engine::Director::instance().setRenderer(r);
+    return r;
 }
 
 }  // namespace e2etest

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -18,23 +17,11 @@
 #include "engine/render/Texture.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
-// Distinct colours in a grid of samples; a blank picture has one.
-std::size_t colours(const std::string& file) {
-    SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
-    if (!loaded) return 0;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return 0;
-    std::set<Uint32> seen;
-    const auto* pixels = static_cast<const Uint8*>(s->pixels);
-    for (int y = 0; y < s->h; y += 8)
-        for (int x = 0; x < s->w; x += 8) seen.insert(*reinterpret_cast<const Uint32*>(pixels + y * s->pitch + x * 4));
-    SDL_FreeSurface(s);
-    return seen.size();
-}
+using e2etest::colours;
 
 // The port the test server chose, from its line "ports http=N game=M"; 0 until it has printed it.
 int httpPortFrom(const std::string& log) {

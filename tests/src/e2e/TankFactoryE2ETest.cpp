@@ -18,58 +18,22 @@
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
 
+using e2etest::busyShare;
 using korvane::LayerManager;
 using korvane::Player;
 
 class TankFactoryE2ETest : public e2etest::DeviceLoginTest {
 protected:
-    static void tap(const engine::Node& node) {
-        static int id = 100;
-        const auto size = node.getContentSize();
-        const auto p = node.convertToScreenSpace({size.width / 2, size.height / 2});
-        auto& touches = engine::Director::instance().getEventDispatcher();
-        ++id;
-        touches.dispatchTouches(engine::TouchPhase::Began, {{id, p}});
-        touches.dispatchTouches(engine::TouchPhase::Ended, {{id, p}});
-    }
 };
 
-// Share of pixels unlike the top-left one, 0 for a picture of few colours.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
-
 TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
-    deviceLoginToHome();
-    seconds(0.5f);
-    LayerManager::removeLoadingEx("ack");
-    // The start-up popups are not what this picture is about.
-    LayerManager::popChain().stop();
-    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-    seconds(0.1f);
+    toQuietHome();
 
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
@@ -132,18 +96,9 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
 // The refit factory's queue (the default player's refit of 2 tanks 204) and the item factory's recipes and
 // picker, from base sites 4 and 6.
 TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
-    deviceLoginToHome();
-    seconds(0.5f);
-    LayerManager::removeLoadingEx("ack");
-    LayerManager::popChain().stop();
-    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-    seconds(0.1f);
+    toQuietHome();
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
 

@@ -24,22 +24,7 @@ using korvane::LayerManager;
 
 class TaskLayerE2ETest : public e2etest::DeviceLoginTest {
 protected:
-    void toHome() {
-        deviceLoginToHome();
-        seconds(0.5f);
-        LayerManager::removeLoadingEx("ack");
-        LayerManager::popChain().stop();  // the start-up popups are not what this test is about
-        for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-            if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-        seconds(0.1f);
-    }
-    static void tap(const engine::Node& node) {
-        const auto size = node.getContentSize();
-        const auto at = node.convertToScreenSpace({size.width / 2, size.height / 2});
-        auto& touches = engine::Director::instance().getEventDispatcher();
-        touches.dispatchTouches(engine::TouchPhase::Began, {{7, at}});
-        touches.dispatchTouches(engine::TouchPhase::Ended, {{7, at}});
-    }
+    void toHome() { toQuietHome(); }
     std::shared_ptr<korvane::TaskLayer> openFromTheDisplay() {
         auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
         auto hud = world ? std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer) : nullptr;
@@ -87,11 +72,8 @@ double busyShare(SDL_Surface* s) {
 }
 
 TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     toHome();
     auto screen = openFromTheDisplay();
     ASSERT_NE(screen, nullptr);
@@ -150,11 +132,8 @@ TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
 namespace {
 
 TEST_F(TaskLayerE2ETest, StoryWindowFromTheStoryBarAndItsClaim) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     toHome();
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,8 +20,11 @@
 #include "engine/render/Texture.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "tests/src/e2e/PictureChecks.h"
 
 namespace {
+
+using e2etest::colours;
 
 bool haveProgram(const char* name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null").c_str()) == 0;
@@ -43,21 +45,6 @@ bool waitFor(const std::function<bool()>& done, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return done();
-}
-
-// Distinct colours in a grid of samples; a blank picture has one.
-std::size_t colours(const std::string& file) {
-    SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
-    if (!loaded) return 0;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return 0;
-    std::set<Uint32> seen;
-    const auto* pixels = static_cast<const Uint8*>(s->pixels);
-    for (int y = 0; y < s->h; y += 8)
-        for (int x = 0; x < s->w; x += 8) seen.insert(*reinterpret_cast<const Uint32*>(pixels + y * s->pitch + x * 4));
-    SDL_FreeSurface(s);
-    return seen.size();
 }
 
 // The colour at (x, y) from the picture's top-left corner, as red * 65536 + green * 256 + blue.

@@ -48,11 +48,8 @@ double busyShare(const std::string& file) {
 }
 
 TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     using ListenerId = korvane::EventDispatcher::ListenerId;
     int lines = 0, briefs = 0;
     ASSERT_NO_FATAL_FAILURE(start());
@@ -124,11 +121,8 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
 // The world scene after the login shows the map's ground around the base, with the legion's plates once its
 // castles are held around it.
 TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(frames(listIn));
     loginScene()->onStart();

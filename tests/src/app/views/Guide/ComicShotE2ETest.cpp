@@ -21,11 +21,8 @@ using korvane::NoviceAnimationLayer;
 class ComicShotE2ETest : public e2etest::DeviceLoginTest {};
 
 TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::create(o);
+    const auto renderer = useHeadlessRenderer();
     ASSERT_NE(renderer, nullptr);
-    engine::Director::instance().setRenderer(renderer);
     start();
     ASSERT_TRUE(frames(listIn));
     loginScene()->onStart();

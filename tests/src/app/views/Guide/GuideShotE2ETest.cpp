@@ -30,11 +30,8 @@ protected:
 engine::NodePtr guideNode() { return korvane::LayerManager::isGuideNode(); }
 
 TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::create(o);
+    const auto renderer = useHeadlessRenderer();
     ASSERT_NE(renderer, nullptr);
-    engine::Director::instance().setRenderer(renderer);
     deviceLoginToHome();
     ASSERT_TRUE(frames([] { return korvane::guideManager() != nullptr; }));
     seconds(0.5f);

@@ -16,43 +16,15 @@
 
 namespace {
 
+using e2etest::busyShare;
 using korvane::LayerManager;
 
 class ShopShotE2ETest : public e2etest::DeviceLoginTest {};
 
-// Share of pixels unlike the top-left one, 0 for a picture of few colours.
-double busyShare(SDL_Surface* s) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
-    const int stride = rgba->pitch / 4;
-    std::size_t differ = 0, colours = 0;
-    std::uint32_t last = px[0];
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x) {
-            const auto p = px[y * stride + x];
-            if (p != px[0]) ++differ;
-            if (p != last) ++colours;
-            last = p;
-        }
-    const double share = static_cast<double>(differ) / (rgba->w * rgba->h);
-    SDL_FreeSurface(rgba);
-    return colours > 100 ? share : 0;
-}
-
 TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
-    deviceLoginToHome();
-    seconds(0.5f);
-    LayerManager::removeLoadingEx("ack");
-    // The start-up popups are not what this picture is about.
-    LayerManager::popChain().stop();
-    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-    seconds(0.1f);
+    toQuietHome();
 
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
@@ -95,18 +67,9 @@ TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
 // The other screens of the area as their buttons open them, each drawn for a look: the recharge centre,
 // the VIP screen, the bag, the buy dialog and the use-or-buy popup.
 TEST_F(ShopShotE2ETest, TheAreasOtherScreensDraw) {
-    engine::SdlRenderer::Options o;
-    o.headless = true;
-    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    engine::Director::instance().setRenderer(r);
-    deviceLoginToHome();
-    seconds(0.5f);
-    LayerManager::removeLoadingEx("ack");
-    LayerManager::popChain().stop();
-    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
-        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
-    seconds(0.1f);
+    toQuietHome();
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
     auto display = std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "testserver/GameState.h"
 
@@ -76,17 +77,30 @@ void finish(Turn& t, BuildingState& b) {
     t.send("S2C_BUILDING_UPGRADE_FINISHED", {{"id", b.instId}, {"value", b.level}});
 }
 
+// The building a start request names and its upgrade row when it may start now; else the request is refused
+// and both are null. It may start below the top level, when not upgrading, with a free builder and the
+// command centre high enough.
+std::pair<BuildingState*, const json*> startable(const char* name, const json& body, Turn& t) {
+    PlayerState& s = t.state;
+    BuildingState* b = intValue(body) ? s.building(*intValue(body)) : nullptr;
+    const json* row = b ? GameData::instance().upgradeRow(b->id, b->level) : nullptr;
+    const char* why = nullptr;
+    if (!b) why = "no such building";
+    else if (!row) why = "at the top level";
+    else if (b->upgrading()) why = "already upgrading";
+    else if (s.busyWorkers() >= s.workerSeats) why = "no free builder";
+    else if (b->id != kCommandCenter && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
+        why = "command centre too low";
+    if (!why) return {b, row};
+    t.refuse(name, why);
+    return {nullptr, nullptr};
+}
+
 void startUpgradeRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUILDING_START_UPGRADE";
     PlayerState& s = t.state;
-    BuildingState* b = intValue(body) ? s.building(*intValue(body)) : nullptr;
-    if (!b) return t.refuse(name, "no such building");
-    const json* row = GameData::instance().upgradeRow(b->id, b->level);
-    if (!row) return t.refuse(name, "at the top level");
-    if (b->upgrading()) return t.refuse(name, "already upgrading");
-    if (s.busyWorkers() >= s.workerSeats) return t.refuse(name, "no free builder");
-    if (b->id != kCommandCenter && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
-        return t.refuse(name, "command centre too low");
+    const auto [b, row] = startable(name, body, t);
+    if (!b) return;
     const std::int64_t iron = field(*row, "reqIron"), oil = field(*row, "reqOil"), copper = field(*row, "reqCopper");
     if (s.iron < iron || s.oil < oil || s.copper < copper) return t.refuse(name, "not enough resources");
     s.iron -= iron;
@@ -104,14 +118,8 @@ void startUpgradeRequest(const json& body, Turn& t) {
 void goldStartRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUILDING_START_UPGRADE_USING_GOLD";
     PlayerState& s = t.state;
-    BuildingState* b = intValue(body) ? s.building(*intValue(body)) : nullptr;
-    if (!b) return t.refuse(name, "no such building");
-    const json* row = GameData::instance().upgradeRow(b->id, b->level);
-    if (!row) return t.refuse(name, "at the top level");
-    if (b->upgrading()) return t.refuse(name, "already upgrading");
-    if (s.busyWorkers() >= s.workerSeats) return t.refuse(name, "no free builder");
-    if (b->id != kCommandCenter && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
-        return t.refuse(name, "command centre too low");
+    const auto [b, row] = startable(name, body, t);
+    if (!b) return;
     const std::int64_t price = field(*row, "reqGold");
     if (s.gold() < price) return t.refuse(name, "not enough gold");
     spendGold(t, price);

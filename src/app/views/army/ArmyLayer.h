@@ -10,6 +10,7 @@
 
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/app/views/army/ArmyRules.h"
 #include "src/app/views/custom/TroopsView.h"
@@ -19,7 +20,7 @@
 
 namespace korvane {
 
-class ArmyLayer : public ViewClass<ViewBase> {
+class ArmyLayer : public ViewClass<ViewBase>, public PagedScreen {
 public:
     static constexpr int kSendButtonTag = 1031;
     static constexpr float kRefreshSeconds = 0.5f;
@@ -29,6 +30,8 @@ public:
     void reInitLayer(const engine::Value& args) override;
     // Pages 1 to 4; other values are ignored with a log line.
     void pageAtIndex(int index);
+    // The task jumps turn the screen to a page right after opening it.
+    void switchToPage(int page) override { pageAtIndex(page); }
     // Mission openings: the sweep button in place of the send button.
     void showSweep();
 

@@ -13,12 +13,19 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
+#include "src/app/UtilFormats.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/MilitarySchool/GeneralPropertyLayer.h"
+#include "src/app/views/MilitarySchool/MilitarySchoolLayer.h"
+#include "src/app/views/SceneViews.h"
+#include "src/app/views/Task/TaskGo.h"
+#include "src/app/views/UserPackage/UseResLayer.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerPower.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ViewsFixture.h"
@@ -391,6 +398,336 @@ TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
     EXPECT_EQ(lastInts(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE)[0], 1);
     EXPECT_EQ(lastInts(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE)[1], 7);
     EXPECT_FALSE(LayerManager::isShowing("ArmyLayer"));
+}
+
+// ---- the flows that lead out of the screen and back --------------------------------------------------
+
+// The game-world container as the registry reaches it: records the view switches and the tile it is told to
+// centre on.
+class WorldViewsDouble : public korvane::StandInScreen, public korvane::GameWorldViews {
+public:
+    explicit WorldViewsDouble(const Value& args) : StandInScreen("GameWorldLayer", args) {}
+    void changeUI(const std::string& button) override { buttons.push_back(button); }
+    engine::NodePtr showView(korvane::SceneType type) override {
+        shown.push_back(type);
+        return nullptr;
+    }
+    void hideView(korvane::SceneType) override {}
+    engine::NodePtr view(korvane::SceneType) const override { return nullptr; }
+    void gotoTile(int x, int y) override { tiles.emplace_back(x, y); }
+
+    std::vector<std::string> buttons;
+    std::vector<korvane::SceneType> shown;
+    std::vector<std::pair<int, int>> tiles;
+};
+
+class ArmyFlowsTest : public ArmyLayerTest {
+protected:
+    korvane::proto::GeneralCardProto* card(int staticId, int instId, int level) {
+        auto* g = c->mutable_generalcards()->add_generalcards();
+        g->set_staticid(staticId);
+        g->set_instid(instId);
+        g->set_level(level);
+        return g;
+    }
+    static korvane::proto::TroopUnitProto unit(int slot, int tank, int count) {
+        korvane::proto::TroopUnitProto u;
+        u.set_slotid(slot);
+        u.mutable_tankinfo()->set_id(tank);
+        u.mutable_tankinfo()->set_count(count);
+        return u;
+    }
+    engine::Vec2 centreOf(int page, int slot) const {
+        auto* n = army->troopsView(page)->slotNode(slot);
+        return n->convertToScreenSpace({n->getContentSize().width / 2, n->getContentSize().height / 2});
+    }
+    static void touch(engine::TouchPhase phase, engine::Vec2 at) {
+        engine::Director::instance().getEventDispatcher().dispatchTouches(phase, {{0, at}});
+    }
+    void drag(int page, int from, int to) {
+        const auto a = centreOf(page, from), b = centreOf(page, to);
+        touch(engine::TouchPhase::Began, a);
+        touch(engine::TouchPhase::Moved, a + (b - a) * 0.5f);
+        touch(engine::TouchPhase::Moved, b);
+        touch(engine::TouchPhase::Ended, b);
+    }
+    // The figures a page should show for what its formation holds now.
+    std::string equipPowerOf(int page) const {
+        auto* v = army->troopsView(page);
+        const auto shown = v->getShowingGeneralStaticId();
+        const auto power = korvane::PowerHelper().getTroopsPower(
+            v->getShowingTroops(), shown ? std::optional<int>(static_cast<int>(*shown)) : std::nullopt);
+        return korvane::UtilTools::resFormat(power.equipPower);
+    }
+    // An empty slot filled through the picker with what it offers first.
+    void pick(int page, int slot) {
+        army->onSlotTap(page, slot);
+        auto picker = LayerManager::getModal("ChooseArmyLayer");
+        ASSERT_NE(picker, nullptr);
+        tap(*picker->findChildByName("btnOk"));
+    }
+    std::shared_ptr<korvane::MilitarySchool::MilitarySchoolLayer> school() const {
+        return std::dynamic_pointer_cast<korvane::MilitarySchool::MilitarySchoolLayer>(
+            LayerManager::live("MilitarySchoolLayer"));
+    }
+    // Opens the card of the school's row of that general and returns it.
+    std::shared_ptr<korvane::MilitarySchool::GeneralPropertyLayer> cardOf(std::int64_t staticId) {
+        auto s = school();
+        if (!s) return nullptr;
+        for (std::size_t i = 0; i < s->list()->getItems().size(); ++i) {
+            auto* item = s->list()->getItem(i);
+            if (item && item->getTag() == staticId) s->touchRow(item, engine::ui::TouchEventType::Ended);
+        }
+        return std::dynamic_pointer_cast<korvane::MilitarySchool::GeneralPropertyLayer>(
+            LayerManager::getModal("GeneralPropertyLayer"));
+    }
+};
+
+TEST_F(ArmyFlowsTest, TaskJumpOpensTheRepairPageUnlessTheScreenIsStacked) {
+    namespace G = korvane::TaskGo;
+    auto* r = c->mutable_tankstorepair()->add_tanks();
+    r->set_id(101);
+    r->set_count(3);
+    for (auto caller : {G::Caller::TaskScreen, G::Caller::Bar}) {
+        SCOPED_TRACE(caller == G::Caller::Bar ? "bar" : "task screen");
+        ASSERT_TRUE(G::run(caller == G::Caller::Bar ? G::Table::Bar : G::Table::Daily, 906, caller,
+                           nlohmann::json::object()));
+        step(0);
+        army = std::dynamic_pointer_cast<ArmyLayer>(LayerManager::live("ArmyLayer"));
+        ASSERT_NE(army, nullptr);
+        EXPECT_TRUE(LayerManager::isShowing("ArmyLayer"));
+        EXPECT_EQ(army->page(), 3);
+        EXPECT_TRUE(army->panel(3)->isVisible());
+        EXPECT_FALSE(army->panel(1)->isVisible());
+        ASSERT_EQ(army->repairRows().size(), 1u);
+        // On the stack already: the jump leaves the screen on the page the player chose.
+        tap(*army->child("btnSetForm"));
+        G::run(G::Table::Daily, 906, caller, nlohmann::json::object());
+        step(0);
+        EXPECT_EQ(army->page(), 4);
+        LayerManager::removeLayer("ArmyLayer");
+    }
+}
+
+TEST_F(ArmyFlowsTest, TheSchoolHandsBackAFreeCardOrStaysOpenWithANotice) {
+    tanks({{100001, 20}});
+    card(500001, 7, 4);
+    open();
+    // The best free general is shown at once; a tap on it takes it out of the troop.
+    ASSERT_EQ(army->chosenGeneral(1).staticid, 7);
+    army->onGeneralTap(1);
+    EXPECT_EQ(army->chosenGeneral(1).staticid, -1);
+    EXPECT_FALSE(army->troopsView(1)->getShowingGeneralStaticId());
+    EXPECT_EQ(text(1, "labSirdarInfo"), "0");
+
+    // The empty slot opens the school as a chooser; its card's battle button hands the card back.
+    army->onGeneralTap(1);
+    advance(0.2f);
+    ASSERT_NE(school(), nullptr);
+    EXPECT_TRUE(school()->choosing());
+    auto popup = cardOf(500001);
+    ASSERT_NE(popup, nullptr);
+    tap(*popup->child("btnBattle"));
+    advance(0.4f);
+    EXPECT_EQ(army->chosenGeneral(1).staticid, 7);
+    EXPECT_EQ(army->chosenGeneral(1).level, 4);
+    EXPECT_EQ(army->troopsView(1)->getShowingGeneralStaticId(), std::optional<std::int64_t>(500001));
+    EXPECT_NE(text(1, "labSirdarInfo"), "0");
+    EXPECT_FALSE(LayerManager::isShowing("MilitarySchoolLayer"));
+    tap(*army->sendButton());
+    EXPECT_EQ(lastInts(svr::C2S_SET_STATIC_TROOP).back(), 4);
+    LayerManager::removeLoading();
+
+    // The card went on a march while its window was open: nothing comes back, the school stays with 9853.
+    army->onGeneralTap(1);
+    army->onGeneralTap(1);
+    advance(0.2f);
+    popup = cardOf(500001);
+    ASSERT_NE(popup, nullptr);
+    c->mutable_generalcards()->mutable_generalcards(0)->set_movingtroopuniqid(5001);
+    tap(*popup->child("btnBattle"));
+    advance(0.2f);
+    EXPECT_EQ(lastNotice(), TT(9853).text());
+    EXPECT_TRUE(LayerManager::isShowing("MilitarySchoolLayer"));
+    EXPECT_EQ(army->chosenGeneral(1).staticid, -1);
+    EXPECT_FALSE(army->troopsView(1)->getShowingGeneralStaticId());
+}
+
+TEST_F(ArmyFlowsTest, ASwapRecomputesTheFiguresOfItsOwnPage) {
+    tanks({{100001, 20}, {100002, 20}});
+    // Attack equipment on position 4 only: the equipment power follows the tank that stands there.
+    auto* e = c->mutable_equips()->add_equips();
+    e->set_id(3004);
+    e->set_instid(1);
+    e->set_level(3);
+    e->set_ownerpositionid(4);
+    open();
+    auto* v = army->troopsView(1);
+    for (int s = 1; s <= 6; ++s)
+        if (!v->isEmpty(s)) army->onSlotTap(1, s);  // a filled slot empties
+    pick(1, 1);
+    ASSERT_FALSE(v->isEmpty(1));
+    EXPECT_EQ(text(1, "labEquipInfo"), "0");
+
+    drag(1, 1, 4);
+    advance(0.3f);
+    EXPECT_FALSE(v->isEmpty(4));
+    EXPECT_TRUE(v->isEmpty(1));
+    const std::string pageOne = text(1, "labEquipInfo");
+    EXPECT_NE(pageOne, "0");
+    EXPECT_EQ(pageOne, equipPowerOf(1));
+
+    // Page 4's swap changes page 4's figures and leaves page 1's.
+    tap(*army->child("btnSetForm"));
+    auto* form = army->troopsView(4);
+    pick(4, 4);
+    ASSERT_FALSE(form->isEmpty(4));
+    const std::string before = text(4, "labEquipInfo");
+    EXPECT_NE(before, "0");
+    EXPECT_EQ(before, equipPowerOf(4));
+    drag(4, 4, 2);
+    advance(0.3f);
+    EXPECT_FALSE(form->isEmpty(2));
+    EXPECT_EQ(text(4, "labEquipInfo"), "0");
+    EXPECT_EQ(text(1, "labEquipInfo"), pageOne);
+}
+
+TEST_F(ArmyFlowsTest, TemplatePageAutoFillTogglesAndLeavesItsSlotsWithoutTanks) {
+    tanks({{100001, 20}, {100005, 10}});
+    open();
+    tap(*army->child("btnSetForm"));
+    auto* form = army->troopsView(4);
+    for (int s = 1; s <= 6; ++s) EXPECT_TRUE(form->isEmpty(s)) << s;
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(9018).text());
+    press("btnMax", 4);
+    EXPECT_FALSE(form->isEmpty(1));
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2409).text());
+    const auto strongest = form->getShowingTroops();
+    press("btnMax", 4);
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2410).text());
+    EXPECT_FALSE(form->isEmpty(1));
+    // Page 1 keeps its own troop and toggle.
+    EXPECT_EQ(title(army->inPanel(1, "btnMaxFighting")), TT(2409).text());
+
+    // A new opening titles the toggle afresh although its next fill is the strongest troop again.
+    LayerManager::removeLayer("ArmyLayer");
+    open();
+    tap(*army->child("btnSetForm"));
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(9018).text());
+    press("btnMax", 4);
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2409).text());
+    EXPECT_EQ(form->getShowingTroops()[0].tankinfo().id(), strongest[0].tankinfo().id());
+
+    // No tanks at base: notice 2408 and page 4 as it was.
+    const auto shown = form->getShowingTroops();
+    tanks({});
+    press("btnMax", 4);
+    EXPECT_EQ(lastNotice(), TT(2408).text());
+    EXPECT_EQ(form->getShowingTroops()[0].tankinfo().count(), shown[0].tankinfo().count());
+    EXPECT_FALSE(form->isEmpty(1));
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2409).text());
+}
+
+TEST_F(ArmyFlowsTest, BonusLineShowsEachSourceInItsColourAndItsDialogListsThem) {
+    auto* tech = c->mutable_technologies()->add_techs();
+    tech->set_id(korvane::mdl::TechType::EngineRefine);
+    tech->set_level(3);
+    moving(MT::Normal, TS::OnWay2Target, 1);
+    open();
+    tap(*army->child("btnDoTask"));
+    const auto& items = army->movingList()->getItems();
+    ASSERT_EQ(items.size(), 2u);
+    auto line = items[1]->getChildByName("bonusLine");
+    ASSERT_NE(line, nullptr);
+    std::vector<std::pair<std::string, engine::Color4B>> shown;
+    for (const auto& n : line->getChildren())
+        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(n)) shown.emplace_back(t->getString(), t->getTextColor());
+    const auto rgba = [](korvane::Rgb c) { return engine::Color4B{c.r, c.g, c.b, 255}; };
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, "+20%");
+    EXPECT_EQ(shown[0].second, rgba(korvane::CLR::PURPLE));
+    EXPECT_EQ(shown[1].first, "+15%");
+    EXPECT_EQ(shown[1].second, rgba(korvane::CLR::BLUE));
+
+    tap(*line);
+    auto box = std::dynamic_pointer_cast<korvane::Popup11>(army->getChildByName("Popup11"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->entry().text(), TT(9749).text() + "\n" + TT(9743).text() + ":+20%\n" + TT(9746).text() +
+                                       ":+15%\n");
+    std::vector<korvane::Rgb> colours;
+    for (const auto& item : box->entry().rich())
+        if (const auto* seg = std::get_if<korvane::Segment>(&item); seg && seg->color) colours.push_back(*seg->color);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(rgba(colours[0]), rgba(korvane::CLR::PURPLE));
+    EXPECT_EQ(rgba(colours[1]), rgba(korvane::CLR::BLUE));
+}
+
+TEST_F(ArmyFlowsTest, TargetLineCentresTheWorldMapAndClosesEveryStackedScreen) {
+    LayerManager::add<WorldViewsDouble>("GameWorldLayer", "StandInScreen.csb");
+    auto world = std::dynamic_pointer_cast<WorldViewsDouble>(LayerManager::createLayer("GameWorldLayer", view));
+    ASSERT_NE(world, nullptr);
+    moving(MT::Normal, TS::OnWay2Target, 1);
+    open();
+    tap(*army->child("btnDoTask"));
+    const auto& items = army->movingList()->getItems();
+    ASSERT_EQ(items.size(), 2u);
+    tap(*items[1]->getChildByName("troopDescription"));
+    step(0);
+    EXPECT_EQ(world->shown, (std::vector<korvane::SceneType>{korvane::SceneType::kWorld}));
+    EXPECT_EQ(world->tiles, (std::vector<std::pair<int, int>>{{120, 455}}));
+    EXPECT_FALSE(LayerManager::isShowing("ArmyLayer"));
+    EXPECT_EQ(LayerManager::stack(), (std::vector<std::string>{"GameWorldLayer"}));
+}
+
+TEST_F(ArmyFlowsTest, OneStackIsRepairedAtItsOwnPrice) {
+    auto damaged = [this](int id, int count) {
+        auto* r = c->mutable_tankstorepair()->add_tanks();
+        r->set_id(id);
+        r->set_count(count);
+    };
+    damaged(101, 100);  // 10 gold, 100 crystal
+    damaged(102, 3);    // 1 gold, 5 crystal
+    c->set_gold1(10);
+    c->set_diamondres(4);
+    open();
+    tap(*army->child("btnFixTank"));
+    EXPECT_EQ(army->goldTotal(), 11);
+    auto list = std::dynamic_pointer_cast<engine::ui::ListView>(army->inPanel(3, "lvfixing"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    auto rowButton = [&](std::size_t row, const char* name) { return list->getItems()[row]->getChildByName(name); };
+
+    // 10 gold repair the 10-gold stack, not all; no mask of the screen's own for one stack.
+    tap(*rowButton(0, "btnGold"));
+    EXPECT_EQ(lastInts(svr::C2S_REPAIR_TANK), (std::vector<int>{101, 1}));
+    EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
+    LayerManager::removeLoadingEx("ack");
+    press("btnCoinFix", 3);
+    EXPECT_EQ(count(svr::C2S_REPAIR_TANK), 1u);
+    auto gold = LayerManager::getModal("GoldNotEnoughLayer");
+    ASSERT_NE(gold, nullptr);
+    gold->removeFromParent(true);
+
+    // 4 crystal do not pay the 5 of the small stack: the resource popup for crystal.
+    tap(*rowButton(1, "btnRes"));
+    EXPECT_EQ(count(svr::C2S_REPAIR_TANK), 1u);
+    auto res = std::dynamic_pointer_cast<korvane::UseResLayer>(LayerManager::getModal("UseResLayer"));
+    ASSERT_NE(res, nullptr);
+    const auto crystalOffers = korvane::UseResLayer::offersFor(2, 5);
+    ASSERT_FALSE(crystalOffers.empty());
+    ASSERT_EQ(res->offers().size(), crystalOffers.size());
+    EXPECT_EQ(res->offers()[0].itemId, crystalOffers[0].itemId);
+    res->removeFromParent(true);
+    c->set_diamondres(5);
+    tap(*rowButton(1, "btnRes"));
+    EXPECT_EQ(lastInts(svr::C2S_REPAIR_TANK), (std::vector<int>{102, 0}));
+
+    // The answer for one stack rebuilds the list without it.
+    Player::instance().onRepairTankCountChanged(102, 0);
+    korvane::globalDispatcher().dispatch(svr::S2C_REPAIR_TANK_COUNT_CHANGED, 102, 0);
+    ASSERT_EQ(army->repairRows().size(), 1u);
+    EXPECT_EQ(army->repairRows()[0].id, 101);
+    EXPECT_EQ(army->goldTotal(), 10);
 }
 
 }  // namespace

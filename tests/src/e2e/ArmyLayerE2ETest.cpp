@@ -181,4 +181,29 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     EXPECT_EQ(LayerManager::notices().back(), korvane::TT(2411).text());
 }
 
+TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {
+    auto army = loginAndOpenArmy();
+    ASSERT_NE(army, nullptr);
+    ASSERT_TRUE(state());
+    const auto before = *state();
+    ASSERT_EQ(before.army.tanksToRepair.size(), 1u);
+    const auto [tank, count] = before.army.tanksToRepair.front();
+    tap(*army->child("btnFixTank"));
+    seconds(0.1f);
+    ASSERT_EQ(army->repairRows().size(), 1u);
+    const auto price = army->repairRows()[0].crystal;
+    auto list = std::dynamic_pointer_cast<engine::ui::ListView>(army->inPanel(3, "lvfixing"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 1u);
+    tap(*list->getItems()[0]->getChildByName("btnRes"));
+    ASSERT_TRUE(waitFor([&] { return army->repairRows().empty(); }));
+    const auto after = *state();
+    EXPECT_TRUE(after.army.tanksToRepair.empty());
+    EXPECT_EQ(after.diamond, before.diamond - price);
+    EXPECT_EQ(after.army.tanksAt(tank), before.army.tanksAt(tank) + count);
+    EXPECT_EQ(after.gold(), before.gold());
+    // The client's model follows: the base holds the repaired tanks, the tab has no badge left.
+    EXPECT_EQ(army->crystalTotal(), 0);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/army/ArmyLayer.h"
+#include "src/app/views/army/ArmyNodes.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerPower.h"
@@ -28,9 +29,7 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 namespace TS = mdl::TroopStatus;
 
-void setText(const engine::NodePtr& n, const std::string& s) {
-    if (auto t = std::dynamic_pointer_cast<Text>(n)) t->setString(s);
-}
+using army::setText;
 void setColour(const engine::NodePtr& n, Rgb c) {
     if (auto t = std::dynamic_pointer_cast<Text>(n)) t->setTextColor({c.r, c.g, c.b, 255});
 }
@@ -39,11 +38,7 @@ double number(const nlohmann::json* row, const char* key) {
     const auto it = row->find(key);
     return it != row->end() && it->is_number() ? it->get<double>() : 0;
 }
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+std::string str(const nlohmann::json* row, const char* key) { return army::rowText(row, key); }
 // At most 14 significant digits, no trailing zeros.
 std::string plain(double v) {
     std::string s = fmt::format("{:.14g}", v);

@@ -16,6 +16,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/army/ArmyNodes.h"
 #include "src/model/Enums.h"
 #include "src/model/KorvaneConstants.h"
 #include "src/model/Player.h"
@@ -60,9 +61,7 @@ std::shared_ptr<T> findAs(const engine::NodePtr& root, const std::string& name) 
     return std::dynamic_pointer_cast<T>(findIn(root, name));
 }
 
-void setText(const engine::NodePtr& node, const std::string& s) {
-    if (auto t = std::dynamic_pointer_cast<Text>(node)) t->setString(s);
-}
+using army::setText;
 
 void setTitle(const engine::NodePtr& node, int id) {
     if (auto b = std::dynamic_pointer_cast<Button>(node)) b->setTitleText(TT(id).text());
@@ -79,6 +78,20 @@ const proto::GeneralCardProto* heldCard(int instId) {
 bool baseHasTanks() {
     const auto& p = Player::instance();
     return p.charInfo && p.charInfo->tanksatbase().tanks_size() > 0;
+}
+
+// A list row of that size over its background picture, centred.
+std::shared_ptr<engine::ui::Layout> framedRow(const std::string& name, engine::Size size, const std::string& image,
+                                              engine::Size background) {
+    auto row = engine::ui::Layout::create();
+    row->setName(name);
+    row->setContentSize(size);
+    auto bg = ImageView::create(image, ImageSource::Frame);
+    bg->setScale9Enabled(true);
+    bg->setContentSize(background);
+    bg->setPosition({size.width / 2, size.height / 2});
+    row->addChild(bg);
+    return row;
 }
 
 engine::ui::WidgetPtr button(const std::string& name, const std::string& image, engine::Vec2 at) {
@@ -222,16 +235,20 @@ void ArmyLayer::pageAtIndex(int index) {
         engine::log().error("ArmyLayer: no page {}", index);
         return;
     }
-    if (!built_[index]) {
-        built_[index] = true;
-        if (index == 1) buildDispatch();
-        if (index == 2) buildMoving();
-        if (index == 3) buildRepair();
-        if (index == 4) buildTemplate();
-    }
+    buildOnce(index);
     page_ = index;
     markTab(index);
     if (index == 4) showTemplateUnits();
+}
+
+bool ArmyLayer::buildOnce(int index) {
+    if (built_[index]) return false;
+    built_[index] = true;
+    if (index == 1) buildDispatch();
+    if (index == 2) buildMoving();
+    if (index == 3) buildRepair();
+    if (index == 4) buildTemplate();
+    return true;
 }
 
 void ArmyLayer::markTab(int index) {
@@ -351,17 +368,27 @@ void ArmyLayer::buildTemplate() {
 
 void ArmyLayer::showTemplateUnits() {
     if (!form_.view) return;
-    if (const auto* tmpl = army::storedTemplate(Player::instance(), mdl::StaticTroopType::DefaultTroopTemplate)) {
-        for (const auto& u : tmpl->units()) {
-            const int slot = u.slotid() + 1;
-            if (slot < 1 || slot > 6) continue;
-            proto::TroopUnitProto shown = u;
-            shown.set_slotid(slot);
-            form_.view->showUnit(slot, shown);
-            recompute(4);
-        }
-    }
+    if (const auto* tmpl = army::storedTemplate(Player::instance(), mdl::StaticTroopType::DefaultTroopTemplate))
+        showStoredUnits(4, tmpl->units(), true);
     recompute(4);
+}
+
+void ArmyLayer::showStoredUnits(int pageIndex, const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& units,
+                                bool bareEmpties) {
+    auto* view = troopsView(pageIndex);
+    if (!view) return;
+    for (const auto& u : units) {
+        const int slot = u.slotid() + 1;
+        if (slot < 1 || slot > 6 || (!bareEmpties && !u.has_tankinfo())) continue;
+        view->showUnit(slot, u);  // a unit without tanks empties its slot
+        recompute(pageIndex);
+    }
+}
+
+void ArmyLayer::chooseCard(int pageIndex, const proto::GeneralCardProto& card) {
+    auto& f = formation(pageIndex);
+    f.general = {card.instid(), card.level()};
+    if (f.view) f.view->showGeneral(card.staticid());
 }
 
 void ArmyLayer::recompute(int pageIndex) {
@@ -487,9 +514,7 @@ void ArmyLayer::onGeneralTap(int pageIndex) {
             LayerManager::createNotice({TT(9853), "word", LayerManager::live("MilitarySchoolLayer")});
             return;
         }
-        auto& form = formation(pageIndex);
-        form.general = {card->instid(), card->level()};
-        if (form.view) form.view->showGeneral(card->staticid());
+        chooseCard(pageIndex, *card);
         LayerManager::removeLayer("MilitarySchoolLayer");
         recompute(pageIndex);
     });
@@ -505,18 +530,10 @@ void ArmyLayer::loadTemplate() {
     army_.view->resetTroops();
     recompute(1);
     if (!tmpl) return;
-    for (const auto& u : tmpl->units()) {
-        const int slot = u.slotid() + 1;
-        if (slot < 1 || slot > 6 || !u.has_tankinfo()) continue;
-        proto::TroopUnitProto shown = u;
-        shown.set_slotid(slot);
-        army_.view->showUnit(slot, shown);
-        recompute(1);
-    }
+    showStoredUnits(1, tmpl->units(), false);
     if (tmpl->has_generalcard())
         if (const auto* card = heldCard(tmpl->generalcard().instid())) {
-            army_.general = {card->instid(), card->level()};
-            army_.view->showGeneral(card->staticid());
+            chooseCard(1, *card);
             recompute(1);
         }
 }
@@ -697,13 +714,7 @@ void ArmyLayer::rebuildMovingRows() {
     }
     movingWidgets_.resize(movingRows_.size());
     auto header = [&](int textId, Rgb colour) {
-        auto row = engine::ui::Layout::create();
-        row->setContentSize({600, 40});
-        auto bg = ImageView::create("panel4.png", ImageSource::Frame);
-        bg->setScale9Enabled(true);
-        bg->setContentSize({600, 40});
-        bg->setPosition({300, 20});
-        row->addChild(bg);
+        auto row = framedRow("", {600, 40}, "panel4.png", {600, 40});
         auto t = label("labHeader", TT(textId).text(), 24, {300, 20});
         t->setTextColor(c4(colour));
         row->addChild(t);
@@ -730,14 +741,7 @@ void ArmyLayer::rebuildMovingRows() {
 engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     const auto& r = movingRows_[index];
     const auto now = Player::instance().getServerTime();
-    auto row = engine::ui::Layout::create();
-    row->setName("movingRow");
-    row->setContentSize({600, 130});
-    auto bg = ImageView::create("popupBg.png", ImageSource::Frame);
-    bg->setScale9Enabled(true);
-    bg->setContentSize({596, 124});
-    bg->setPosition({300, 65});
-    row->addChild(bg);
+    auto row = framedRow("movingRow", {600, 130}, "popupBg.png", {596, 124});
     if (!r.picture.empty()) {
         auto pic = ImageView::create(r.picture, ImageSource::Frame);
         pic->setName("imgTarget");
@@ -940,14 +944,7 @@ void ArmyLayer::refreshRepair() {
     list->removeAllItems();
     for (std::size_t i = 0; i < repairRows_.size(); ++i) {
         const auto& r = repairRows_[i];
-        auto row = engine::ui::Layout::create();
-        row->setName("repairRow");
-        row->setContentSize({600, 110});
-        auto bg = ImageView::create("popupBg.png", ImageSource::Frame);
-        bg->setScale9Enabled(true);
-        bg->setContentSize({596, 104});
-        bg->setPosition({300, 55});
-        row->addChild(bg);
+        auto row = framedRow("repairRow", {600, 110}, "popupBg.png", {596, 104});
         auto icon = ImageView::create(r.icon, ImageSource::Frame);
         icon->setPosition({60, 55});
         icon->setScale(0.8f);
@@ -1034,12 +1031,7 @@ void ArmyLayer::onExit() {
 
 void ArmyLayer::onTroopSentOut(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    if (!built_[2]) {
-        built_[2] = true;
-        buildMoving();
-    } else {
-        rebuildMovingRows();
-    }
+    if (!buildOnce(2)) rebuildMovingRows();
     markTab(2);
     refreshBadges();
     if (army_.view) {
@@ -1059,23 +1051,13 @@ void ArmyLayer::onTroopSentOut(EventDispatcher&, const EventDispatcher::Args&) {
 
 void ArmyLayer::onTroopStatusChanged(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    if (!built_[2]) {
-        built_[2] = true;
-        buildMoving();
-    } else {
-        rebuildMovingRows();
-    }
+    if (!buildOnce(2)) rebuildMovingRows();
     refreshBadges();
 }
 
 void ArmyLayer::onRepairCountChanged(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    if (!built_[3]) {
-        built_[3] = true;
-        buildRepair();
-    } else {
-        refreshRepair();
-    }
+    if (!buildOnce(3)) refreshRepair();
 }
 
 void ArmyLayer::onStaticTroopSet(EventDispatcher&, const EventDispatcher::Args&) {
@@ -1094,19 +1076,9 @@ void ArmyLayer::onBaseDefenseTroop(EventDispatcher&, const EventDispatcher::Args
     if (!m || !army_.view) return;
     army_.view->resetTroops();
     army_.view->resetGeneral();
-    for (const auto& u : m->units()) {
-        const int slot = u.slotid() + 1;
-        if (slot < 1 || slot > 6 || !u.has_tankinfo()) continue;
-        proto::TroopUnitProto shown = u;
-        shown.set_slotid(slot);
-        army_.view->showUnit(slot, shown);
-    }
-    if (m->has_generalcard()) {
-        army_.general = {m->generalcard().instid(), m->generalcard().level()};
-        army_.view->showGeneral(m->generalcard().staticid());
-    } else {
-        army_.general = {};
-    }
+    showStoredUnits(1, m->units(), false);
+    if (m->has_generalcard()) chooseCard(1, m->generalcard());
+    else army_.general = {};
     recompute(1);
 }
 

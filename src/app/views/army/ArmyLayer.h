@@ -81,6 +81,14 @@ private:
     void buildRepair();
     void buildTemplate();
     void showTemplateUnits();
+    // Builds a page not built since the opening; true when it did.
+    bool buildOnce(int index);
+    // Stored units (slot ids 0 to 5) into a page's slots, recomputing after each; a unit without tanks
+    // empties its slot when `bareEmpties`, else it is passed over.
+    void showStoredUnits(int pageIndex, const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& units,
+                         bool bareEmpties);
+    // The card becomes the page's chosen general and the widget shows it.
+    void chooseCard(int pageIndex, const proto::GeneralCardProto& card);
     void markTab(int index);
     void setTouches();
     void makeFormationView(int pageIndex);

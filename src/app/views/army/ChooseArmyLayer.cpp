@@ -7,6 +7,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/army/ArmyNodes.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
@@ -21,15 +22,8 @@ using engine::ui::TouchEventType;
 
 constexpr float kCardW = 180, kCardH = 200, kRowW = 580;
 
-std::string field(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-void setText(const engine::NodePtr& n, const std::string& s) {
-    if (auto t = std::dynamic_pointer_cast<Text>(n)) t->setString(s);
-}
+using army::setText;
+constexpr auto field = army::rowText;
 
 }  // namespace
 

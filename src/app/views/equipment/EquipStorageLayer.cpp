@@ -8,6 +8,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/equipment/EquipItemView.h"
+#include "src/app/views/equipment/EquipItemWindow.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
@@ -64,12 +65,7 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
     setTitle("btnBack", kBackText);
     setTitle("btnConfirm", kConfirmText);
     listView_ = child<engine::ui::ListView>("lvRows");
-    if (listView_) {
-        listView_->setBounceEnabled(true);
-        listView_->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType type) {
-            if (type == engine::ui::ScrollView::EventType::BounceBottom) pullRows();
-        });
-    }
+    if (listView_) EquipView::pullOnBounce(*listView_, [this] { pullRows(); });
     for (auto* slot : {&template_, &cellTemplate_}) {
         if (auto t = child(slot == &template_ ? "rowTemplate" : "cellTemplate")) {
             *slot = t;
@@ -88,43 +84,26 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
 
 void EquipStorageLayer::rebuildList() {
     const auto& p = Player::instance();
-    list_.clear();
-    for (const auto& item : EquipStore::storageList(p)) list_.push_back(item.instId);
+    std::vector<int> ids;
+    for (const auto& item : EquipStore::storageList(p)) ids.push_back(item.instId);
     if (auto t = child<engine::ui::Text>("labCount")) t->setString(TT(kCountText).text() + EquipStore::counterText(p));
-    if (listView_) listView_->removeAllItems();
-    rows_.clear();
-    rowIds_.clear();
-    start_ = 0;
-    end_ = EquipStore::kWindow;
+    window_.reset(std::move(ids), listView_.get());
     appendRows();
-    const bool none = list_.empty();
+    const bool none = window_.list.empty();
     if (listView_) listView_->setVisible(!none && page_ == 1);
     for (const char* name : {"labEmpty", "btnDraw"})
         if (auto n = child(name)) n->setVisible(none && page_ == 1);
 }
 
 void EquipStorageLayer::appendRows() {
-    const auto& p = Player::instance();
-    for (std::size_t i = start_; i < end_ && i < list_.size(); ++i) {
-        const auto item = EquipRules::findItem(p, list_[i]);
-        if (!item) continue;
-        rowIds_.push_back(item->instId);
-        if (!template_) {
-            rows_.push_back(nullptr);
-            continue;
-        }
-        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->clone());
-        if (!row) continue;
-        row->setVisible(true);
-        const bool card = EquipStore::isExpCard(*item->row);
-        EquipView::drawItem(*row, *item, card ? kDescWide : kDescNarrow);
-        if (card) {
-            if (auto frame = row->findChildByName("imgFrame"))
-                UtilTools::changeLevelNode(UtilTools::resFormat(EquipStore::expGrow(*item->row)), frame);
-        }
+    const auto width = [](const EquipRules::Item& item) {
+        return EquipStore::isExpCard(*item.row) ? kDescWide : kDescNarrow;
+    };
+    window_.build(template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row,
+                                                            const EquipRules::Item& item) {
         if (auto t = under<engine::ui::Text>(*row, "labPrice"))
-            t->setString(std::to_string(EquipStore::sellPrice(*item->row)));
-        const int id = item->instId;
+            t->setString(std::to_string(EquipStore::sellPrice(*item.row)));
+        const int id = item.instId;
         if (auto b = under<engine::ui::Button>(*row, "btnUp")) {
             b->setTitleText(TT(kUpText).text());
             b->addTouchEventListener([this, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
@@ -157,36 +136,29 @@ void EquipStorageLayer::appendRows() {
                 openCard(id);
             }
         });
-        rows_.push_back(row);
-        if (listView_) listView_->pushBackCustomItem(row);
-    }
+    });
     showMode();
 }
 
 void EquipStorageLayer::pullRows() {
-    if (end_ >= list_.size()) return;
-    start_ += EquipStore::kWindow;
-    end_ += EquipStore::kWindow;
-    appendRows();
+    if (window_.next()) appendRows();
 }
 
 bool EquipStorageLayer::rowTicked(std::size_t row) const {
-    if (row >= rows_.size() || !rows_[row]) return row < rowIds_.size() && selection_.has(rowIds_[row]);
-    auto box = under<engine::ui::CheckBox>(*rows_[row], "chkSell");
-    return box && box->isSelected();
+    return window_.ticked(row, "chkSell", selection_);
 }
 
 void EquipStorageLayer::showMode() {
-    const bool sell = sellMode_ && !rowIds_.empty();
+    const bool sell = sellMode_ && !window_.rowIds.empty();
     const auto& p = Player::instance();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (!rows_[i]) continue;
-        const auto item = EquipRules::findItem(p, rowIds_[i]);
+    for (std::size_t i = 0; i < window_.rows.size(); ++i) {
+        if (!window_.rows[i]) continue;
+        const auto item = EquipRules::findItem(p, window_.rowIds[i]);
         const bool card = item && EquipStore::isExpCard(*item->row);
-        if (auto b = rows_[i]->findChildByName("btnUp")) b->setVisible(!sell && !card);
+        if (auto b = window_.rows[i]->findChildByName("btnUp")) b->setVisible(!sell && !card);
         for (const char* name : {"labPrice", "imgCoin", "chkSell"})
-            if (auto n = rows_[i]->findChildByName(name)) n->setVisible(sell);
-        if (auto desc = under<engine::ui::Text>(*rows_[i], "labDesc"); desc && item)
+            if (auto n = window_.rows[i]->findChildByName(name)) n->setVisible(sell);
+        if (auto desc = under<engine::ui::Text>(*window_.rows[i], "labDesc"); desc && item)
             desc->setString(stringAutoWrap(field(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
     }
     if (auto bar = child("pnlNormal")) bar->setVisible(!sell);
@@ -219,9 +191,9 @@ void EquipStorageLayer::tickRow(int instId, bool on) {
         price_ -= price;
         if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(false);
     }
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i] && rowIds_[i] == instId)
-            if (auto box = under<engine::ui::CheckBox>(*rows_[i], "chkSell")) box->setSelected(on);
+    for (std::size_t i = 0; i < window_.rows.size(); ++i)
+        if (window_.rows[i] && window_.rowIds[i] == instId)
+            if (auto box = under<engine::ui::CheckBox>(*window_.rows[i], "chkSell")) box->setSelected(on);
     showTotals();
 }
 
@@ -230,20 +202,20 @@ void EquipStorageLayer::tickAll(bool on) {
     price_ = 0;
     if (on) {
         const auto& p = Player::instance();
-        for (int id : list_) {
+        for (int id : window_.list) {
             selection_.add(id);
             if (const auto item = EquipRules::findItem(p, id)) price_ += EquipStore::sellPrice(*item->row);
         }
     }
     if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(on);
-    for (const auto& row : rows_)
+    for (const auto& row : window_.rows)
         if (row)
             if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) box->setSelected(on);
     showTotals();
 }
 
 void EquipStorageLayer::confirmSale() {
-    if (rowIds_.empty()) return notice(kNoRows);
+    if (window_.rowIds.empty()) return notice(kNoRows);
     if (selection_.ids().empty()) return notice(kNothingChosen);
     pending_ = selection_.first(EquipStore::kBatch);
     removed_ = 0;
@@ -287,7 +259,7 @@ void EquipStorageLayer::switchToPage(int n) {
     }
     if (n == 2 && !shardsBuilt_) buildShards();
     if (auto page = child("pnlShards")) page->setVisible(n == 2);
-    const bool none = list_.empty();
+    const bool none = window_.list.empty();
     if (listView_) listView_->setVisible(!none);
     for (const char* name : {"labEmpty", "btnDraw"})
         if (auto node = child(name)) node->setVisible(none);
@@ -365,7 +337,7 @@ void EquipStorageLayer::onButton(const std::string& name) {
         LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({}));
         close();
     } else if (name == "btnEquip") {
-        if (list_.empty()) return notice(kEmptyEquip);
+        if (window_.list.empty()) return notice(kEmptyEquip);
         LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
     } else if (name == "btnExpand") {
         Popup11::Params params;
@@ -377,7 +349,7 @@ void EquipStorageLayer::onButton(const std::string& name) {
         };
         addChild(Popup11::create(std::move(params)));
     } else if (name == "btnSell") {
-        if (rowIds_.empty()) return notice(kNoRows);
+        if (window_.rowIds.empty()) return notice(kNoRows);
         setSellMode(true);
     } else if (name == "btnBack") {
         setSellMode(false);

@@ -8,6 +8,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/ViewBase.h"
+#include "src/app/views/equipment/EquipItemWindow.h"
 #include "src/app/views/equipment/EquipStoreRules.h"
 #include "src/event/EventDispatcher.h"
 
@@ -27,8 +28,8 @@ public:
     void confirmSale();
     void expand();  // the confirmed expansion
 
-    const std::vector<int>& list() const { return list_; }
-    std::size_t builtRows() const { return rowIds_.size(); }
+    const std::vector<int>& list() const { return window_.list; }
+    std::size_t builtRows() const { return window_.rowIds.size(); }
     const std::vector<int>& selection() const { return selection_.ids(); }
     int selectedPrice() const { return price_; }
     bool sellMode() const { return sellMode_; }
@@ -58,10 +59,7 @@ private:
     void onMaxCount(EventDispatcher&, const EventDispatcher::Args&);
     void onItemNum(EventDispatcher&, const EventDispatcher::Args&);
 
-    std::vector<int> list_;    // instance ids in list order
-    std::vector<int> rowIds_;  // instance ids of the built rows
-    std::vector<engine::NodePtr> rows_;
-    std::size_t start_ = 0, end_ = EquipStore::kWindow;
+    EquipView::ItemWindow window_;
     bool sellMode_ = false;
     EquipStore::Choice selection_;
     int price_ = 0;

@@ -11,6 +11,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipItemView.h"
+#include "src/app/views/equipment/EquipItemWindow.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int kTitleText = 9171, kWhiteText = 9168, kGreenText = 9169, kAllText = 9170, kUpText = 9132,
               kDrawText = 9155, kMissionText = 9167, kEmptyText = 9166, kSumText = 9165, kInStorage = 911;
 constexpr int kAtCap = 237, kNothingChosen = 921, kDone = 904;
-constexpr int kEquipmentChapter = 201;
 constexpr float kDescWidth = 300;
 
 template <class T>
@@ -61,12 +61,7 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
             });
     }
     listView_ = child<engine::ui::ListView>("lvRows");
-    if (listView_) {
-        listView_->setBounceEnabled(true);
-        listView_->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType type) {
-            if (type == engine::ui::ScrollView::EventType::BounceBottom) pullRows();
-        });
-    }
+    if (listView_) EquipView::pullOnBounce(*listView_, [this] { pullRows(); });
     if (auto t = child("rowTemplate")) {
         template_ = t;
         t->removeFromParent(true);
@@ -77,39 +72,22 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
 }
 
 void EquipUpgradeLayer::rebuildList() {
-    list_.clear();
-    for (const auto& item : EquipStore::fodderList(Player::instance(), target_)) list_.push_back(item.instId);
-    if (listView_) listView_->removeAllItems();
-    rows_.clear();
-    rowIds_.clear();
-    start_ = 0;
-    end_ = EquipStore::kWindow;
+    std::vector<int> ids;
+    for (const auto& item : EquipStore::fodderList(Player::instance(), target_)) ids.push_back(item.instId);
+    window_.reset(std::move(ids), listView_.get());
     appendRows();
-    const bool none = list_.empty();
+    const bool none = window_.list.empty();
     if (listView_) listView_->setVisible(!none);
     for (const char* name : {"labEmpty", "btnDraw", "btnMiss"})
         if (auto n = child(name)) n->setVisible(none);
 }
 
 void EquipUpgradeLayer::appendRows() {
-    const auto& p = Player::instance();
-    for (std::size_t i = start_; i < end_ && i < list_.size(); ++i) {
-        const auto item = EquipRules::findItem(p, list_[i]);
-        if (!item) continue;
-        rowIds_.push_back(item->instId);
-        if (!template_) {
-            rows_.push_back(nullptr);
-            continue;
-        }
-        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->clone());
-        if (!row) continue;
-        row->setVisible(true);
-        EquipView::drawItem(*row, *item, kDescWidth);
-        if (EquipStore::isExpCard(*item->row))
-            if (auto frame = row->findChildByName("imgFrame"))
-                UtilTools::changeLevelNode(UtilTools::resFormat(EquipStore::expGrow(*item->row)), frame);
-        setText(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(*item)));
-        const int id = item->instId;
+    const auto width = [](const EquipRules::Item&) { return kDescWidth; };
+    window_.build(template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row,
+                                                            const EquipRules::Item& item) {
+        setText(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
+        const int id = item.instId;
         if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
             box->setSelected(choice_.has(id));
             box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
@@ -117,22 +95,15 @@ void EquipUpgradeLayer::appendRows() {
                 tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
             });
         }
-        rows_.push_back(row);
-        if (listView_) listView_->pushBackCustomItem(row);
-    }
+    });
 }
 
 void EquipUpgradeLayer::pullRows() {
-    if (end_ >= list_.size()) return;
-    start_ += EquipStore::kWindow;
-    end_ += EquipStore::kWindow;
-    appendRows();
+    if (window_.next()) appendRows();
 }
 
 bool EquipUpgradeLayer::rowTicked(std::size_t row) const {
-    if (row >= rows_.size() || !rows_[row]) return row < rowIds_.size() && choice_.has(rowIds_[row]);
-    auto box = under<engine::ui::CheckBox>(*rows_[row], "chkEat");
-    return box && box->isSelected();
+    return window_.ticked(row, "chkEat", choice_);
 }
 
 void EquipUpgradeLayer::tickRow(int instId, bool on) {
@@ -152,9 +123,7 @@ void EquipUpgradeLayer::showChoice() {
     sum_ = 0;
     for (int id : choice_.ids())
         if (const auto item = EquipRules::findItem(p, id)) sum_ += EquipStore::fodderExp(*item);
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i])
-            if (auto box = under<engine::ui::CheckBox>(*rows_[i], "chkEat")) box->setSelected(choice_.has(rowIds_[i]));
+    window_.showTicks("chkEat", choice_);
     for (const auto& [name, on] : {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green},
                                    std::pair{"chkAll", boxes_.all}})
         if (auto c = child<engine::ui::CheckBox>(name)) c->setSelected(on);
@@ -217,17 +186,11 @@ void EquipUpgradeLayer::onButton(const std::string& name) {
         strengthen();
     } else if (name == "btnDraw") {
         std::weak_ptr<engine::Node> self = shared_from_this();
-        auto rebuild = engine::Value(engine::ValueCallable([self](const engine::ValueList&) {
+        EquipView::openDraws(parent, [self] {
             if (auto screen = std::static_pointer_cast<EquipUpgradeLayer>(self.lock())) screen->rebuildList();
-            return engine::Value();
-        }));
-        LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({{"func", rebuild}}));
+        });
     } else if (name == "btnMiss") {
-        const auto* row = GConfig::getConfig("ChapterConfig").byKey(kEquipmentChapter);
-        if (!row) engine::log().warn("EquipUpgradeLayer: no ChapterConfig row for chapter {}", kEquipmentChapter);
-        LayerManager::createLayer("SelectMissionLayer", parent,
-                                  row ? engine::Value::fromJson(*row)
-                                      : engine::Value::record({{"id", engine::Value(kEquipmentChapter)}}));
+        EquipView::openEquipmentMissions(parent, "EquipUpgradeLayer");
     }
 }
 

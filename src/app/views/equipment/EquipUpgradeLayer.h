@@ -8,6 +8,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/ViewBase.h"
+#include "src/app/views/equipment/EquipItemWindow.h"
 #include "src/app/views/equipment/EquipStoreRules.h"
 #include "src/event/EventDispatcher.h"
 
@@ -26,8 +27,8 @@ public:
     void rebuildList();
 
     int target() const { return target_; }
-    const std::vector<int>& fodder() const { return list_; }
-    std::size_t builtRows() const { return rowIds_.size(); }
+    const std::vector<int>& fodder() const { return window_.list; }
+    std::size_t builtRows() const { return window_.rowIds.size(); }
     const std::vector<int>& choice() const { return choice_.ids(); }
     int sum() const { return sum_; }
     const EquipStore::QuickBoxes& boxes() const { return boxes_; }
@@ -47,9 +48,7 @@ private:
     void onLevelChanged(EventDispatcher&, const EventDispatcher::Args&);
 
     int target_ = 0, posId_ = 0;
-    std::vector<int> list_, rowIds_;
-    std::vector<engine::NodePtr> rows_;
-    std::size_t start_ = 0, end_ = EquipStore::kWindow;
+    EquipView::ItemWindow window_;
     EquipStore::Choice choice_;
     EquipStore::QuickBoxes boxes_;
     int sum_ = 0;

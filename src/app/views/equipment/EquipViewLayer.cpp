@@ -7,6 +7,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipItemView.h"
+#include "src/app/views/equipment/EquipItemWindow.h"
 #include "src/app/views/equipment/EquipRules.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kTitleText = 9172, kTipText = 9173, kDownText = 9174, kEmptyText = 9175, kDressText = 9014,
               kDrawText = 9155, kMissionText = 9167;
-constexpr int kEquipmentChapter = 201;
 constexpr float kDescWidth = 350;
 
 template <class T>
@@ -126,17 +126,11 @@ void EquipViewLayer::onButton(const std::string& name) {
         ProtoBuilder::sendC2SUndressEquip(*current_);
     } else if (name == "btnAdd") {
         std::weak_ptr<engine::Node> self = shared_from_this();
-        auto rebuild = engine::Value(engine::ValueCallable([self](const engine::ValueList&) {
+        EquipView::openDraws(parent, [self] {
             if (auto screen = std::static_pointer_cast<EquipViewLayer>(self.lock())) screen->rebuildRows();
-            return engine::Value();
-        }));
-        LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({{"func", rebuild}}));
+        });
     } else if (name == "btnMiss") {
-        const auto* row = GConfig::getConfig("ChapterConfig").byKey(kEquipmentChapter);
-        if (!row) engine::log().warn("EquipViewLayer: no ChapterConfig row for chapter {}", kEquipmentChapter);
-        LayerManager::createLayer("SelectMissionLayer", parent,
-                                  row ? engine::Value::fromJson(*row)
-                                      : engine::Value::record({{"id", engine::Value(kEquipmentChapter)}}));
+        EquipView::openEquipmentMissions(parent, "EquipViewLayer");
     }
 }
 

@@ -430,13 +430,6 @@ protected:
         g->set_level(level);
         return g;
     }
-    static korvane::proto::TroopUnitProto unit(int slot, int tank, int count) {
-        korvane::proto::TroopUnitProto u;
-        u.set_slotid(slot);
-        u.mutable_tankinfo()->set_id(tank);
-        u.mutable_tankinfo()->set_count(count);
-        return u;
-    }
     engine::Vec2 centreOf(int page, int slot) const {
         auto* n = army->troopsView(page)->slotNode(slot);
         return n->convertToScreenSpace({n->getContentSize().width / 2, n->getContentSize().height / 2});
@@ -641,7 +634,8 @@ TEST_F(ArmyFlowsTest, BonusLineShowsEachSourceInItsColourAndItsDialogListsThem) 
     ASSERT_NE(line, nullptr);
     std::vector<std::pair<std::string, engine::Color4B>> shown;
     for (const auto& n : line->getChildren())
-        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(n)) shown.emplace_back(t->getString(), t->getTextColor());
+        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(n))
+            shown.emplace_back(t->getString(), t->getTextColor());
     const auto rgba = [](korvane::Rgb c) { return engine::Color4B{c.r, c.g, c.b, 255}; };
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].first, "+20%");

@@ -167,9 +167,11 @@ def tables(lang):
         # Shards of quality q combine into the attack item of that quality, 4 x q shards a piece.
         item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0,
              prop1=f"{3000 + q}:{4 * q}")
-        # Part shards: a combine needs 5 x q of them (prop1's second field); each resolves into q of item 9111.
+        # Part shards: 5 x q of them combine into the part kind of prop1's first field (tank type 1 + (q - 1) % 4,
+        # slot q, quality q within 2 to 5); each resolves into q of item 9111.
+        kind = 32 * ((q - 1) % 4) + 4 * (q - 1) + min(max(q, 2), 5) - 1
         item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0,
-             prop1=f"{q}:{5 * q}", arrange=7 - q, effect=1 if q >= 5 else 0)
+             prop1=f"{kind}:{5 * q}", arrange=7 - q, effect=1 if q >= 5 else 0)
         items[-1]["extendProp"] = q
     for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
         item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)

@@ -51,7 +51,7 @@ TEST(PartsArea, AFitTakesOffWhatItsTypeAndSlotHeld) {
     EXPECT_EQ(s.parts.find(3)->position, 1);  // another tank type keeps its part
     EXPECT_EQ(run(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names, (Names{"S2C_SPAREPART_UNDRESSED"}));
     EXPECT_TRUE(run(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names.empty());  // not fitted
-    auto low = withParts({{1, kindOf(1, 8, 2), 0, 0, 0}}, 39);  // slot 8 opens at 40
+    auto low = withParts({{1, kindOf(1, 8, 2), 0, 0, 0}}, 39);                   // slot 8 opens at 40
     EXPECT_TRUE(run(low, "C2S_SPAREPART_DRESS", {{"value", 1}}).names.empty());
 }
 
@@ -67,7 +67,8 @@ TEST(PartsArea, ReinforcementSpendsDiamondsAndLuckItems) {
     struct Refusal {
         const char* what;
         int diamonds, luckHeld, luckAsked, level;
-    } refusals[] = {{"too few diamonds", 10, 0, 0, 1}, {"luck items short", 1000, 1, 2, 1}, {"at the cap", 1000, 0, 0, 50}};
+    } refusals[] = {
+        {"too few diamonds", 10, 0, 0, 1}, {"luck items short", 1000, 1, 2, 1}, {"at the cap", 1000, 0, 0, 50}};
     for (const auto& r : refusals) {
         auto t = withParts({{1, kindOf(1, 1, 4), r.level, 0, 0}});
         t.diamond = r.diamonds;
@@ -101,8 +102,8 @@ TEST(PartsArea, EvolutionReplacesThePartAndGivesMaterialsBack) {
     ASSERT_GE(a.names.size(), 2u);
     EXPECT_EQ(a.names[a.names.size() - 2], "S2C_SPAREPART_REMOVED");
     EXPECT_EQ(a.names.back(), "S2C_SPAREPART_ADDED");
-    EXPECT_EQ(a.bodies.back(), (json{{"instId", 100}, {"staticId", from + 1}, {"level", 6}, {"star", 4},
-                                     {"equippedPositionId", 2}}));
+    EXPECT_EQ(a.bodies.back(),
+              (json{{"instId", 100}, {"staticId", from + 1}, {"level", 6}, {"star", 4}, {"equippedPositionId", 2}}));
     EXPECT_EQ(s.itemCount(9108), 4);  // star 4's return row: 4 x j of item j
     EXPECT_EQ(s.itemCount(9111), 16);
     EXPECT_FALSE(s.parts.find(1));
@@ -112,13 +113,14 @@ TEST(PartsArea, ResolvingPartsAndShards) {
     auto s = withParts({{1, kindOf(1, 1, 3), 2, 1, 0}, {2, kindOf(1, 1, 3), 2, 1, 1}});
     EXPECT_TRUE(run(s, "C2S_SPAREPART_DECOMPOSE_PART", {{"value", 2}}).names.empty());  // fitted
     const auto a = run(s, "C2S_SPAREPART_DECOMPOSE_PART", {{"value", 1}});
-    EXPECT_EQ(a.names, (Names{"S2C_SPAREPART_REMOVED", "S2C_RESOURCE_CHANGED", "S2C_ITEM_NUM_CHANGE",
-                              "S2C_ITEM_NUM_CHANGE"}));
+    EXPECT_EQ(a.names,
+              (Names{"S2C_SPAREPART_REMOVED", "S2C_RESOURCE_CHANGED", "S2C_ITEM_NUM_CHANGE", "S2C_ITEM_NUM_CHANGE"}));
     EXPECT_EQ(s.diamond, 6);
     EXPECT_EQ(s.itemCount(9108), 1);
     EXPECT_EQ(s.itemCount(9109), 2);
     s.setItemCount(9405, 250);
-    for (const int count : {0, 101}) EXPECT_TRUE(run(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, count}}}).names.empty());
+    for (const int count : {0, 101})
+        EXPECT_TRUE(run(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, count}}}).names.empty());
     run(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, 100}}});
     EXPECT_EQ(s.itemCount(9405), 150);
     EXPECT_EQ(s.itemCount(9111), 500);
@@ -138,8 +140,9 @@ TEST(PartsArea, CombiningUsesUniversalShardsOnlyWhenAsked) {
 }
 
 TEST(PartsArea, PartsCarryIntoTheNextEnterGame) {
-    json c{{"lv", 20}, {"parts", {{"parts", {{{"instId", 4}, {"staticId", 3}, {"level", 2}, {"star", 1},
-                                              {"equippedPositionId", 0}}}}}}};
+    json c{{"lv", 20},
+           {"parts",
+            {{"parts", {{{"instId", 4}, {"staticId", 3}, {"level", 2}, {"star", 1}, {"equippedPositionId", 0}}}}}}};
     auto s = PlayerState::fromEnterGame(c);
     s.setItemCount(11701, 10);
     s.setItemCount(9401, 5);

@@ -305,7 +305,8 @@ void combineRequest(const json& body, Turn& t) {
 }  // namespace
 
 json PartsState::Part::toJson() const {
-    return {{"instId", instId}, {"staticId", staticId}, {"level", level}, {"star", star}, {"equippedPositionId", position}};
+    return {
+        {"instId", instId}, {"staticId", staticId}, {"level", level}, {"star", star}, {"equippedPositionId", position}};
 }
 
 PartsState PartsState::fromEnterGame(const json& c) {

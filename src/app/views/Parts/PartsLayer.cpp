@@ -20,8 +20,8 @@ namespace {
 using PartsView::under;
 namespace IH = Parts::InfoHelper;
 
-constexpr int kTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409,
-              kNoPartText = 1422, kDressedText = 1421, kScoreText = 1420, kSubtitleText = 9615;
+constexpr int kTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409, kNoPartText = 1422,
+              kDressedText = 1421, kScoreText = 1420, kSubtitleText = 9615;
 constexpr int kVentureChapters = 2;
 constexpr int kPages = 4;
 constexpr int kCaptions[] = {9617, 9618, 9619, 9620};
@@ -63,7 +63,8 @@ void PartsLayer::buildPage(int n) {
     for (const auto& [name, text] : {std::pair{"textAtk", 9043}, std::pair{"textHp", 9616},
                                      std::pair{"textWreck", 9574}, std::pair{"textDef", 9575}})
         PartsView::setText(*node, name, TT(text).text());
-    for (int k = 0; k < 4; ++k) PartsView::setText(*node, "labCaption" + std::to_string(k + 1), TT(kCaptions[k]).text());
+    for (int k = 0; k < 4; ++k)
+        PartsView::setText(*node, "labCaption" + std::to_string(k + 1), TT(kCaptions[k]).text());
     for (int s = 1; s <= Parts::kSlots; ++s) {
         Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
         slot.node = node->findChildByName("slot" + std::to_string(s));
@@ -188,8 +189,8 @@ void PartsLayer::turn(bool next) {
         for (const char* name : {"btnLeft", "btnRight"})
             if (auto arrow = page.node->findChildByName(name)) {
                 arrow->setVisible(false);
-                arrow->runAction(engine::Sequence::create(engine::DelayTime::create(kArrowHideSeconds),
-                                                          engine::Show::create()));
+                arrow->runAction(
+                    engine::Sequence::create(engine::DelayTime::create(kArrowHideSeconds), engine::Show::create()));
             }
     if (next) {
         pager_->turnLeft();
@@ -202,7 +203,8 @@ void PartsLayer::tapPart(int slot) {
     if (slot < 1 || slot > Parts::kSlots) return;
     const Page& page = pages_.at(static_cast<std::size_t>(std::min<int>(currentPage(), builtPages()) - 1));
     const Slot& s = page.slots[static_cast<std::size_t>(slot - 1)];
-    if (s.locked) return PartsView::notice(PartsView::textWith(kLockedText, std::vector<int>{Parts::slotOpenLevel(slot)}));
+    if (s.locked)
+        return PartsView::notice(PartsView::textWith(kLockedText, std::vector<int>{Parts::slotOpenLevel(slot)}));
     if (s.instId && !getChildByName("PopupPartsInfo")) openCard(*s.instId, true, true);
 }
 
@@ -240,7 +242,8 @@ void PartsLayer::onButton(const std::string& name) {
         if (!LayerManager::isShowing("PartsWarehouseLayer"))
             LayerManager::createLayer("PartsWarehouseLayer", shared_from_this(), engine::Value::record({}));
     } else if (name == "btnVenture") {
-        if (!LayerManager::isShowing("ChapterLayer")) openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
+        if (!LayerManager::isShowing("ChapterLayer"))
+            openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
     }
 }
 

@@ -39,8 +39,9 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
     PartsView::setText(*row, "labName", stringAutoWrap(item ? item->name : TT(1419).text(), kMaterialNameWidth),
                        PartsView::qualityColour(q));
     const bool enough = owned >= need;
-    PartsView::setText(*row, "labNeed", need < 0 ? "--/" : countText(need) + "/",
-                       colourOwnOnly ? std::optional<Rgb>(CLR::WHITE) : std::optional<Rgb>(enough ? CLR::WHITE : CLR::RED));
+    PartsView::setText(
+        *row, "labNeed", need < 0 ? "--/" : countText(need) + "/",
+        colourOwnOnly ? std::optional<Rgb>(CLR::WHITE) : std::optional<Rgb>(enough ? CLR::WHITE : CLR::RED));
     PartsView::setText(*row, "labOwn", countText(owned), enough ? CLR::GREEN : CLR::RED);
 }
 
@@ -48,12 +49,10 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
 
 PartsReinforceAndTransform::PartsReinforceAndTransform(const Parts::PartDetail& part)
     : ViewClass("PartsReinforceAndTransform"), part_(part) {
-    for (const auto& [name, text] : {std::pair{"btnTabReinforce", kReinforceText},
-                                     std::pair{"btnTabTransform", kTransformText},
-                                     std::pair{"btnTabEvolution", kEvolutionText},
-                                     std::pair{"btnReinforce", kReinforceText},
-                                     std::pair{"btnTransform", kTransformText},
-                                     std::pair{"btnEvolution", kEvolutionText}})
+    for (const auto& [name, text] :
+         {std::pair{"btnTabReinforce", kReinforceText}, std::pair{"btnTabTransform", kTransformText},
+          std::pair{"btnTabEvolution", kEvolutionText}, std::pair{"btnReinforce", kReinforceText},
+          std::pair{"btnTransform", kTransformText}, std::pair{"btnEvolution", kEvolutionText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
     if (auto b = child<engine::ui::Button>("btnPlus")) b->setTitleText("+");
     if (auto b = child<engine::ui::Button>("btnMinus")) b->setTitleText("-");
@@ -117,8 +116,8 @@ void PartsReinforceAndTransform::drawTransform() {
     const auto* row = IH::getTransformCfg(part_.part, part_.quality, part_.star);
     for (int j = 0; j < 5; ++j) {
         const int id = Parts::TRANSFORM_MAT[static_cast<std::size_t>(j)];
-        const double need = j < 4 ? (row ? Parts::number(*row, "needItem" + std::to_string(j + 1)) : 0)
-                                  : Parts::kGuaranteeCount;
+        const double need =
+            j < 4 ? (row ? Parts::number(*row, "needItem" + std::to_string(j + 1)) : 0) : Parts::kGuaranteeCount;
         drawMaterial(*panel, "mat" + std::to_string(j + 1), id, need, PlayerRules::getItemNum(p, id), true);
     }
 }
@@ -142,7 +141,8 @@ void PartsReinforceAndTransform::drawEvolution() {
         std::string icon = c.icon;
         if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(icon)) icon = "wannengsuipian.png";
         PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", c.iconbg, icon, c.isEffect == 1);
-        PartsView::setText(*row, "labName", stringAutoWrap(c.name, kMaterialNameWidth), PartsView::qualityColour(c.iconbg));
+        PartsView::setText(*row, "labName", stringAutoWrap(c.name, kMaterialNameWidth),
+                           PartsView::qualityColour(c.iconbg));
         PartsView::setText(*row, "labNeed", need == -1 ? "--/" : countText(need) + "/",
                            owned >= need ? CLR::WHITE : CLR::RED);
         PartsView::setText(*row, "labOwn", countText(owned), owned >= need ? CLR::GREEN : CLR::WHITE);
@@ -155,7 +155,8 @@ void PartsReinforceAndTransform::drawEvolution() {
         if (k >= back.size()) continue;
         const auto& b = back[k];
         PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", b.iconbg, b.icon, b.isEffect == 1);
-        PartsView::setText(*row, "labName", stringAutoWrap(b.name, kMaterialNameWidth), PartsView::qualityColour(b.iconbg));
+        PartsView::setText(*row, "labName", stringAutoWrap(b.name, kMaterialNameWidth),
+                           PartsView::qualityColour(b.iconbg));
         PartsView::setText(*row, "labNeed", "");
         PartsView::setText(*row, "labOwn", countText(static_cast<double>(b.num)), PartsView::qualityColour(b.iconbg));
     }

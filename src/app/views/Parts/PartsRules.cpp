@@ -256,7 +256,8 @@ std::optional<PartDetail> getEvolutionTargetPart(const PartDetail& part) {
     const auto id = wholeNumber(part.evolutionTarget);
     const json* row = id ? partRow(*id) : nullptr;
     if (!row) {
-        engine::log().warn("Parts: part kind {} evolves into {}, which has no row", part.staticId, part.evolutionTarget);
+        engine::log().warn("Parts: part kind {} evolves into {}, which has no row", part.staticId,
+                           part.evolutionTarget);
         return std::nullopt;
     }
     proto::SparePartProto record;
@@ -296,8 +297,7 @@ std::vector<Refund> getPartResolveRefunds(int part, int quality, int level, int 
             number(row, "resolveDiamond") > 0)
             out.push_back({"Itembaoshi.png", TT(1702).text(), number(row, "resolveDiamond"), 1});
     for (const json& row : GConfig::getConfig("PartsTransformConfig").rows()) {
-        if (intOf(row, "part") != part || intOf(row, "quality") != quality || intOf(row, "remouldLv") != star)
-            continue;
+        if (intOf(row, "part") != part || intOf(row, "quality") != quality || intOf(row, "remouldLv") != star) continue;
         for (int j = 0; j < 4; ++j) {
             const double n = number(row, "remouldItem" + std::to_string(j + 1));
             if (n <= 0) continue;
@@ -315,7 +315,8 @@ std::vector<Refund> getPartResolveRefunds(int part, int quality, int level, int 
 Refund getShardResolveRefounds(const ItemDetail& shard) {
     Refund r;
     r.num = shard.extendProp;
-    if (const auto item = itemDetail(kShardRefundItem, 0)) r.icon = item->icon, r.name = item->name, r.quality = item->iconbg;
+    if (const auto item = itemDetail(kShardRefundItem, 0))
+        r.icon = item->icon, r.name = item->name, r.quality = item->iconbg;
     if (r.name.empty()) r.name = TT(1419).text();
     return r;
 }

@@ -9,8 +9,8 @@
 namespace korvane::PartsView {
 namespace {
 
-constexpr int kScoreText = 1400, kAtkText = 1401, kDefText = 1402, kHpText = 1403, kWreckText = 1404,
-              kStarText = 1405, kLevelText = 1406, kRateText = 1407;
+constexpr int kScoreText = 1400, kAtkText = 1401, kDefText = 1402, kHpText = 1403, kWreckText = 1404, kStarText = 1405,
+              kLevelText = 1406, kRateText = 1407;
 constexpr float kNameWidth = 120;
 
 std::string percent(double v) { return Parts::numberText(v * 100) + "%"; }

@@ -28,7 +28,9 @@ constexpr int kTitleText = 9445, kTabTexts[] = {9015, 9446, 9447}, kCountText = 
               kUseAllText = 10042, kResolvedText = 1435, kDressedText = 1436;
 constexpr float kCellStep = 116, kRowHeight = 110, kDescWidth = 280;
 
-engine::Value colourValue(Rgb c) { return engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)}); }
+engine::Value colourValue(Rgb c) {
+    return engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)});
+}
 
 std::vector<Parts::ItemDetail> shardsInOrder(const Player& p) {
     auto shards = IH::getPlayerShard(p);
@@ -42,7 +44,8 @@ std::vector<Parts::ItemDetail> shardsInOrder(const Player& p) {
 PartsWarehouseLayer::PartsWarehouseLayer(const engine::Value&) : ViewClass("PartsWarehouseLayer") {
     PartsView::setText(*this, "labTitle", TT(kTitleText).text());
     for (int k = 0; k < 3; ++k) {
-        if (auto b = child<engine::ui::Button>("btnTab" + std::to_string(k + 1))) b->setTitleText(TT(kTabTexts[k]).text());
+        if (auto b = child<engine::ui::Button>("btnTab" + std::to_string(k + 1)))
+            b->setTitleText(TT(kTabTexts[k]).text());
         lists_[static_cast<std::size_t>(k)] = child<engine::ui::ListView>("lv" + std::to_string(k + 1));
     }
     for (auto* slot : {&cellTemplate_, &materialTemplate_}) {

@@ -13,7 +13,7 @@ namespace korvane {
 
 class PopupPartResolvePreview : public ViewClass<> {
 public:
-    explicit PopupPartResolvePreview(const Parts::PartDetail& part);  // kind 1
+    explicit PopupPartResolvePreview(const Parts::PartDetail& part);   // kind 1
     explicit PopupPartResolvePreview(const Parts::ItemDetail& shard);  // kind 2
 
     int kind() const { return part_ ? 1 : 2; }

@@ -23,7 +23,8 @@ constexpr float kDescWidth = 280, kCountPadding = 6;
 
 }  // namespace
 
-PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard) : ViewClass("PopupPartShardShow"), shard_(shard) {
+PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard)
+    : ViewClass("PopupPartShardShow"), shard_(shard) {
     const auto& p = Player::instance();
     const bool universal = shard_.id == Parts::COMMEN_SHARD_ID;
     const Rgb colour = PartsView::qualityColour(shard_.iconbg);
@@ -70,27 +71,28 @@ void PopupPartShardShow::get() {
     const auto choice = Parts::combineChoice(Player::instance(), shard_);
     const int id = shard_.id;
     switch (choice.kind) {
-    case Parts::CombineChoice::Kind::Combine:
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SCombineSparePart(id, false);
-        return close();
-    case Parts::CombineChoice::Kind::AskUniversal: {
-        Popup11::Params params;
-        params.str = engine::Value(PartsView::textWith(kAskText, std::vector<int>{choice.universalUsed, choice.universalUsed}));
-        params.btnVisible = true;
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        params.sureCall = [id, self] {
+        case Parts::CombineChoice::Kind::Combine:
             LayerManager::showLoading();
-            ProtoBuilder::sendC2SCombineSparePart(id, true);
-            if (auto card = std::static_pointer_cast<PopupPartShardShow>(self.lock())) card->close();
-        };
-        addChild(Popup11::create(std::move(params)));
-        return;
-    }
-    case Parts::CombineChoice::Kind::Venture:
-        openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
-        LayerManager::removeLayer("PartsWarehouseLayer");
-        return;
+            ProtoBuilder::sendC2SCombineSparePart(id, false);
+            return close();
+        case Parts::CombineChoice::Kind::AskUniversal: {
+            Popup11::Params params;
+            params.str = engine::Value(
+                PartsView::textWith(kAskText, std::vector<int>{choice.universalUsed, choice.universalUsed}));
+            params.btnVisible = true;
+            std::weak_ptr<engine::Node> self = shared_from_this();
+            params.sureCall = [id, self] {
+                LayerManager::showLoading();
+                ProtoBuilder::sendC2SCombineSparePart(id, true);
+                if (auto card = std::static_pointer_cast<PopupPartShardShow>(self.lock())) card->close();
+            };
+            addChild(Popup11::create(std::move(params)));
+            return;
+        }
+        case Parts::CombineChoice::Kind::Venture:
+            openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
+            LayerManager::removeLayer("PartsWarehouseLayer");
+            return;
     }
 }
 
@@ -98,7 +100,8 @@ void PopupPartShardShow::onButton(const std::string& name) {
     if (name == "btnClose") {
         close();
     } else if (name == "btnResolve") {
-        auto warehouse = std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+        auto warehouse =
+            std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
         const auto shard = shard_;
         if (warehouse) {
             warehouse->showPopupShardResolvePreview(shard);

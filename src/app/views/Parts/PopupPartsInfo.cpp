@@ -19,9 +19,9 @@ namespace {
 using PartsView::under;
 namespace IH = Parts::InfoHelper;
 
-constexpr int kTitleText = 9499, kResolveText = 9231, kReinforceText = 9433, kTransformText = 9434,
-              kDressText = 9505, kUndressText = 1438, kEvolutionText = 9226, kExchangeText = 9131, kScoreText = 1414,
-              kTypeText = 1451, kStarText = 1417, kLevelText = 1418, kSlotClosedText = 1448;
+constexpr int kTitleText = 9499, kResolveText = 9231, kReinforceText = 9433, kTransformText = 9434, kDressText = 9505,
+              kUndressText = 1438, kEvolutionText = 9226, kExchangeText = 9131, kScoreText = 1414, kTypeText = 1451,
+              kStarText = 1417, kLevelText = 1418, kSlotClosedText = 1448;
 constexpr float kBestNameWidth = 110, kGrowBy = 240;
 
 }  // namespace
@@ -127,8 +127,8 @@ void PopupPartsInfo::onButton(const std::string& name) {
     if (!part_) return;
     if (name == "btnResolve") {
         if (!canResolve_) return;
-        auto warehouse = std::dynamic_pointer_cast<PartsWarehouseLayer>(
-            getParent() ? getParent()->shared_from_this() : nullptr);
+        auto warehouse =
+            std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
         if (!warehouse) return;
         const auto detail = *part_;
         warehouse->showPopupPartResolvePreview(detail);

@@ -18,9 +18,9 @@ namespace {
 constexpr int kNameTexts[] = {9188, 9189, 9190, 9171, 9191, 9192, 9193, 9194, 9195, 9196, 9197, 9198};
 constexpr int kLabelTexts[] = {9199, 9200, 9201, 9202, 9203, 9204, 9205, 9206, 9207, 9208, 9209, 9210};
 constexpr int kDescTexts[] = {2600, 2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2610, 2611};
-const char* const kTargets[] = {"PersonalInfoLayer", "PersonalInfoLayer", "ExtractEquipLayer", "EquipLayer",
-                                "PartsLayer",        "PartsLayer",        "PartsLayer",        "TechnologyLayer",
-                                "LegoinScienceLayer", "TankFactoryLayer", "TankFactoryLayer",  "PersonalInfoLayer"};
+const char* const kTargets[] = {"PersonalInfoLayer",  "PersonalInfoLayer", "ExtractEquipLayer", "EquipLayer",
+                                "PartsLayer",         "PartsLayer",        "PartsLayer",        "TechnologyLayer",
+                                "LegoinScienceLayer", "TankFactoryLayer",  "TankFactoryLayer",  "PersonalInfoLayer"};
 constexpr int kTitleText = 9064, kPowerText = 9184, kRankText = 9185, kSectionText = 9187, kRankingText = 9659,
               kNotRankedText = 1307, kGoText = 9586;
 constexpr int kPowerBoard = 2;
@@ -32,14 +32,22 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
 
 engine::Color4B colour4(Rgb c) { return {c.r, c.g, c.b, 255}; }
 
-const int kRefreshEvents[] = {svr::S2C_ITEM_NUM_CHANGE,          svr::S2C_EQUIP_DRAWED,
-                              svr::S2C_EQUIP_REMOVE,             svr::S2C_AUTO_DRESS_EQUIP_4_TROOP,
-                              svr::S2C_POSITION_DRESSED_EQUIP,   svr::S2C_POSITION_UNDRESSED_EQUIP,
-                              svr::S2C_SPAREPART_ADDED,          svr::S2C_SPAREPART_REMOVED,
-                              svr::S2C_SPAREPART_DRESSED,        svr::S2C_SPAREPART_UNDRESSED,
-                              svr::S2C_SPAREPART_STRENGTHENED,   svr::S2C_SPAREPART_INC_STAR_RESULT,
-                              svr::S2C_TECH_UPGRADE_FINISHED,    svr::S2C_TANK_CREATE_FINISHED,
-                              svr::S2C_BUILDING_UPGRADE_FINISHED, svr::S2C_GUILD_CONTRIB_INFO,
+const int kRefreshEvents[] = {svr::S2C_ITEM_NUM_CHANGE,
+                              svr::S2C_EQUIP_DRAWED,
+                              svr::S2C_EQUIP_REMOVE,
+                              svr::S2C_AUTO_DRESS_EQUIP_4_TROOP,
+                              svr::S2C_POSITION_DRESSED_EQUIP,
+                              svr::S2C_POSITION_UNDRESSED_EQUIP,
+                              svr::S2C_SPAREPART_ADDED,
+                              svr::S2C_SPAREPART_REMOVED,
+                              svr::S2C_SPAREPART_DRESSED,
+                              svr::S2C_SPAREPART_UNDRESSED,
+                              svr::S2C_SPAREPART_STRENGTHENED,
+                              svr::S2C_SPAREPART_INC_STAR_RESULT,
+                              svr::S2C_TECH_UPGRADE_FINISHED,
+                              svr::S2C_TANK_CREATE_FINISHED,
+                              svr::S2C_BUILDING_UPGRADE_FINISHED,
+                              svr::S2C_GUILD_CONTRIB_INFO,
                               svr::S2C_LEADERSHIP_LEVEL_CHANGED};
 
 }  // namespace

@@ -101,7 +101,8 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
 
     // 5 part quality, 6 part levels, 7 part stars
     double pq = 0, pl = 0, ps = 0;
-    for (const auto& part : Parts::InfoHelper::getEquippedParts(p)) pq += part.quality, pl += part.level, ps += part.star;
+    for (const auto& part : Parts::InfoHelper::getEquippedParts(p))
+        pq += part.quality, pl += part.level, ps += part.star;
     rows[4].progress = std::min(pq / kPartQualityFull, 1.0);
     int free = 0;
     if (c)
@@ -223,76 +224,76 @@ GoTarget goTarget(const Player& p, int row) {
     const auto empty = engine::Value::record({});
     t.args = empty;
     switch (row) {
-    case 1:
-    case 2:
-    case 12:
-        t.screen = "PersonalInfoLayer";
-        if (row == 2) t.page = 2;
-        if (row == 12) t.page = 3;
-        break;
-    case 3:
-    case 4: {
-        const bool ownsAny = p.charInfo && p.charInfo->equips().equips_size() > 0;
-        if (row == 4 && ownsAny) {
-            t.screen = "EquipLayer";
-        } else if (lv < 3) {
-            t.notice = 2626;
-        } else {
-            t.screen = "ExtractEquipLayer";
+        case 1:
+        case 2:
+        case 12:
+            t.screen = "PersonalInfoLayer";
+            if (row == 2) t.page = 2;
+            if (row == 12) t.page = 3;
+            break;
+        case 3:
+        case 4: {
+            const bool ownsAny = p.charInfo && p.charInfo->equips().equips_size() > 0;
+            if (row == 4 && ownsAny) {
+                t.screen = "EquipLayer";
+            } else if (lv < 3) {
+                t.notice = 2626;
+            } else {
+                t.screen = "ExtractEquipLayer";
+            }
+            break;
         }
-        break;
-    }
-    case 5:
-    case 6:
-    case 7:
-        if (lv < Parts::kPartsOpenLevel) {
-            t.notice = Parts::kPartsClosedText;
-        } else if (row == 5) {
-            t.screen = "ChapterLayer";
-            t.page = 2;
-        } else {
-            t.screen = "PartsLayer";
+        case 5:
+        case 6:
+        case 7:
+            if (lv < Parts::kPartsOpenLevel) {
+                t.notice = Parts::kPartsClosedText;
+            } else if (row == 5) {
+                t.screen = "ChapterLayer";
+                t.page = 2;
+            } else {
+                t.screen = "PartsLayer";
+            }
+            break;
+        case 8: {
+            const auto centres = buildingsOf(p, kScienceCentre);
+            if (centres.empty() || centres.front()->level() == 0) {
+                t.notice = 2627;
+            } else {
+                t.screen = "TechnologyLayer";
+                t.args = buildingArgs(*centres.front(), kScienceCentre);
+            }
+            break;
         }
-        break;
-    case 8: {
-        const auto centres = buildingsOf(p, kScienceCentre);
-        if (centres.empty() || centres.front()->level() == 0) {
-            t.notice = 2627;
-        } else {
-            t.screen = "TechnologyLayer";
-            t.args = buildingArgs(*centres.front(), kScienceCentre);
+        case 9:
+            if (lv < 10) {
+                t.notice = 8010;
+            } else {
+                t.screen = p.charInfo && p.charInfo->guildid() > 0 ? "LegoinScienceLayer" : "ArmyGroupLayer";
+            }
+            break;
+        case 10:
+        case 11: {
+            auto factories = buildingsOf(p, kTankFactory);
+            std::stable_sort(factories.begin(), factories.end(),
+                             [](const auto* a, const auto* b) { return a->level() < b->level(); });
+            // The first when it is at level 0 (row 10), else the second; with fewer, the one there is or nothing.
+            const proto::BuildingProto* pick = nullptr;
+            if (row == 10 && !factories.empty() && factories.front()->level() == 0) {
+                pick = factories.front();
+            } else if (factories.size() >= 2) {
+                pick = factories[1];
+            } else if (!factories.empty()) {
+                pick = factories.front();
+            }
+            if (!pick) break;
+            t.screen = "TankFactoryLayer";
+            t.args = buildingArgs(*pick, kTankFactory);
+            if (row == 11) t.args["layerName"] = engine::Value(std::string("shortcut"));
+            break;
         }
-        break;
-    }
-    case 9:
-        if (lv < 10) {
-            t.notice = 8010;
-        } else {
-            t.screen = p.charInfo && p.charInfo->guildid() > 0 ? "LegoinScienceLayer" : "ArmyGroupLayer";
-        }
-        break;
-    case 10:
-    case 11: {
-        auto factories = buildingsOf(p, kTankFactory);
-        std::stable_sort(factories.begin(), factories.end(),
-                         [](const auto* a, const auto* b) { return a->level() < b->level(); });
-        // The first when it is at level 0 (row 10), else the second; with fewer, the one there is or nothing.
-        const proto::BuildingProto* pick = nullptr;
-        if (row == 10 && !factories.empty() && factories.front()->level() == 0) {
-            pick = factories.front();
-        } else if (factories.size() >= 2) {
-            pick = factories[1];
-        } else if (!factories.empty()) {
-            pick = factories.front();
-        }
-        if (!pick) break;
-        t.screen = "TankFactoryLayer";
-        t.args = buildingArgs(*pick, kTankFactory);
-        if (row == 11) t.args["layerName"] = engine::Value(std::string("shortcut"));
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return t;
 }

@@ -25,9 +25,9 @@ TEST_F(PartsRulesTest, StatsAndScoreOfAKindAtALevelAndStar) {
     EXPECT_DOUBLE_EQ(s.score, 40);
     // Every stat and the star term: 800 x (0.01 + 0.002 x 2 + 0.005) for attack and life, 20 x (1 + 2 + 1) x 2.
     const nlohmann::json all{{"atkBase", 0.01}, {"atkReinforce", 0.002}, {"atkTransform", 0.005},
-                             {"hpBase", 0.01}, {"hpReinforce", 0.002}, {"hpTransform", 0.005},
-                             {"spearBase", 1}, {"spearReinforce", 1}, {"spearTransform", 1},
-                             {"armorBase", 1}, {"armorReinforce", 1}, {"armorTransform", 1}};
+                             {"hpBase", 0.01},  {"hpReinforce", 0.002},  {"hpTransform", 0.005},
+                             {"spearBase", 1},  {"spearReinforce", 1},   {"spearTransform", 1},
+                             {"armorBase", 1},  {"armorReinforce", 1},   {"armorTransform", 1}};
     const auto t = P::statsOf(all, 2, 1);
     EXPECT_DOUBLE_EQ(t.atk, 0.019);
     EXPECT_DOUBLE_EQ(t.wreck, 4);
@@ -104,7 +104,7 @@ TEST_F(PartsRulesTest, FreeAndFittedPartsAndTheStepWiseWalk) {
         ++steps;
         ASSERT_LT(steps, 10);
         if (steps == 1) {
-            EXPECT_EQ(found.size(), 8u);  // ten records walked, two of them fitted
+            EXPECT_EQ(found.size(), 8u);                                     // ten records walked, two of them fitted
             info().mutable_parts()->mutable_parts()->DeleteSubrange(0, 12);  // the list shrinks under the walk
         }
     }
@@ -183,7 +183,7 @@ TEST_F(PartsRulesTest, AdditionLeavesOutZeroStats) {
 TEST_F(PartsRulesTest, VipBonusOfReinforcement) {
     EXPECT_EQ(IH::getAddReinforceChanceForVip(player()), 0);  // no VIP record
     for (const auto& [level, bonus] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{3, 10}, std::pair{5, 10},
-                                      std::pair{6, 20}, std::pair{8, 20}, std::pair{9, 30}, std::pair{12, 30}}) {
+                                       std::pair{6, 20}, std::pair{8, 20}, std::pair{9, 30}, std::pair{12, 30}}) {
         vip(level);
         EXPECT_EQ(IH::getAddReinforceChanceForVip(player()), bonus) << level;
     }
@@ -272,7 +272,8 @@ TEST_F(PartsRulesTest, ShardResolveCountsFollowTheSlider) {
         int percent, count;
     } cases[] = {{250, 50, 50}, {250, 100, 100}, {7, 50, 4}, {7, 1, 1}, {7, 0, 0}, {7, 100, 7}, {0, 100, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(P::shardResolveCount(c.percent, P::shardResolveMost(c.owned)), c.count) << c.owned << " " << c.percent;
+        EXPECT_EQ(P::shardResolveCount(c.percent, P::shardResolveMost(c.owned)), c.count)
+            << c.owned << " " << c.percent;
 }
 
 TEST_F(PartsRulesTest, ShardCombineWithAndWithoutUniversalShards) {
@@ -297,8 +298,7 @@ TEST_F(PartsRulesTest, ShardCombineWithAndWithoutUniversalShards) {
     // The universal shard never combines and its own stock is not counted twice.
     hold(P::COMMEN_SHARD_ID, 50);
     EXPECT_EQ(P::universalShards(player(), P::COMMEN_SHARD_ID), 0);
-    EXPECT_EQ(P::combineChoice(player(), *P::itemDetail(P::COMMEN_SHARD_ID, 50)).kind,
-              P::CombineChoice::Kind::Venture);
+    EXPECT_EQ(P::combineChoice(player(), *P::itemDetail(P::COMMEN_SHARD_ID, 50)).kind, P::CombineChoice::Kind::Venture);
     for (const char* prop1 : {"", "7", "3:", "3:x"}) EXPECT_FALSE(P::shardNeed(prop1)) << prop1;
 }
 

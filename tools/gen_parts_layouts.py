@@ -126,10 +126,10 @@ def part_page(n):
         text("labScore", (180, 24), 22, GOLD),
     ])
     lay = {"kind": "Panel", "name": "layPanel", "size": [640, 640], "anchor": [0, 0], "children": [
-        image("imgTank", (320, 400), f"partTank{n}.png"),
+        image("imgTank", (320, 400), f"partTank{n}.png", opacity=70),
         *captions, *slots, summary,
-        button("btnLeft", (40, 320), (56, 80), "arrowLeft.png", title=False, scale9=False),
-        button("btnRight", (600, 320), (56, 80), "arrowRight.png", title=False, scale9=False),
+        button("btnLeft", (60, 80), (56, 80), "arrowLeft.png", title=False, scale9=False),
+        button("btnRight", (580, 80), (56, 80), "arrowRight.png", title=False, scale9=False),
     ]}
     return {"version": 1, "comment": f"Page {n} of the parts screen: eight slots, the tank and the page's bonus.",
             "root": lay}
@@ -165,17 +165,18 @@ def popup_parts_info():
             text(f"labName{k}", (160, 150), 24, anchor=(0, 0.5)),
             text(f"labLines{k}", (160, 125), 20, anchor=(0, 1), vAlign="top"),
         ]}
-    root = centred("poproot", (520, 620), [
-        text("labTitle", (260, 590), 30, outline=OUTLINE),
-        button("btnClose", (490, 590), (60, 60), "btnClose.png", title=False, scale9=False),
-        block(1, 370), block(2, 130),
-        image("imgArrow", (90, 330), "e_levelupBg.png"),
-        button("btnResolve", (90, 60), (150, 56), "btnBlue.png"),
-        button("btnReinforce", (260, 60), (150, 56)),
-        button("btnTransform", (430, 60), (150, 56)),
-        button("btnDress", (430, 130), (150, 56), "btnBlue.png"),
-        button("btnEvolution", (260, 130), (150, 56)),
-        button("btnExchange", (90, 130), (150, 56), "btnBlue.png"),
+    fit = {"titleFitWidth": 140}
+    root = centred("poproot", (520, 760), [
+        text("labTitle", (260, 730), 30, outline=OUTLINE),
+        button("btnClose", (490, 730), (60, 60), "btnClose.png", title=False, scale9=False),
+        block(1, 500), block(2, 260),
+        image("imgArrow", (90, 490), "e_levelupBg.png"),
+        button("btnResolve", (90, 60), (150, 56), "btnBlue.png", **fit),
+        button("btnReinforce", (260, 60), (150, 56), **fit),
+        button("btnTransform", (430, 60), (150, 56), **fit),
+        button("btnDress", (430, 130), (150, 56), "btnBlue.png", **fit),
+        button("btnEvolution", (260, 130), (150, 56), **fit),
+        button("btnExchange", (90, 130), (150, 56), "btnBlue.png", **fit),
     ])
     return screen("PopupPartsInfo", "One part: icon, name, score, stats, tank type, star and level, and its actions.",
                   [dim(), root])
@@ -231,6 +232,8 @@ def show_box(name, pos):
             image("imgStarBg", (10, 90), "redStar.png", (34, 26), children=[text("labStar", (17, 13), 18)])]),
         text("labName", (60, -10), 20, anchor=(0.5, 1)),
         text("labLines", (130, 110), 20, anchor=(0, 1), vAlign="top"),
+        text("labRate", (130, -66), 20, anchor=(0, 0.5), visible=False),
+        text("labBonus", (200, -66), 20, (40, 229, 40), anchor=(0, 0.5), visible=False),
     ]}
 
 
@@ -238,8 +241,8 @@ def material_row(name, pos):
     return {"kind": "Node", "name": name, "position": list(pos), "children": [
         frame("imgFrame", (0, 0), "imgIcon", 80, touch=False),
         text("labName", (0, -54), 18),
-        text("labNeed", (0, -80), 18, anchor=(1, 0.5)),
-        text("labOwn", (0, -80), 18, anchor=(0, 0.5)),
+        text("labNeed", (0, -96), 18, anchor=(1, 0.5)),
+        text("labOwn", (0, -96), 18, anchor=(0, 0.5)),
     ]}
 
 

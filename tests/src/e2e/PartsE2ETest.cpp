@@ -10,6 +10,7 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Parts/PartsLayer.h"
+#include "src/app/views/Parts/PartsReinforceAndTransform.h"
 #include "src/app/views/Parts/PartsWarehouseLayer.h"
 #include "src/app/views/Parts/PopupPartResolvePreview.h"
 #include "src/app/views/Parts/PopupPartsInfo.h"
@@ -94,6 +95,28 @@ TEST_F(PartsE2ETest, PartsScreenAndWarehouseAgainstTheServersState) {
     EXPECT_FALSE(warehouse->getChildByName("PopupPartsInfo"));
     seconds(0.3f);
     EXPECT_EQ(warehouse->placed(1), (std::vector<int>{2, 1}));
+
+    // The upgrade window and the shard card, drawn.
+    warehouse->tapPart(1);
+    card = std::dynamic_pointer_cast<korvane::PopupPartsInfo>(warehouse->getChildByName("PopupPartsInfo"));
+    ASSERT_NE(card, nullptr);
+    tap(*card->child("btnReinforce"));
+    seconds(0.1f);
+    auto window = std::dynamic_pointer_cast<korvane::PartsReinforceAndTransform>(
+        warehouse->getChildren().back());
+    ASSERT_NE(window, nullptr);
+    expectNotBlank(testsupport::shootFrame(*r, "parts_reinforce.png", [&] { seconds(0.016f); }));
+    window->switchTab(2);
+    expectNotBlank(testsupport::shootFrame(*r, "parts_transform.png", [&] { seconds(0.016f); }));
+    window->removeFromParent(true);
+    warehouse->showTab(2);
+    seconds(0.1f);
+    warehouse->tapShard(9402);
+    ASSERT_TRUE(warehouse->getChildByName("PopupPartShardShow"));
+    expectNotBlank(testsupport::shootFrame(*r, "parts_shard.png", [&] { seconds(0.016f); }));
+    warehouse->shutPopupPartShardShow();
+    warehouse->showTab(1);
+    seconds(0.1f);
 
     // Part 1 resolved: gone here and in the server's state.
     warehouse->tapPart(1);

@@ -94,24 +94,15 @@ PartShowBox& PartShowBox::showPart(const Parts::PartDetail& part) {
 
 PartShowBox& PartShowBox::showReinforceRate(int rate, std::optional<int> bonus) {
     if (!node_) return *this;
-    auto lines = under<engine::ui::Text>(*node_, "labLines");
+    // The rate line stands under the level line; the first call shows it, later ones rewrite it.
     auto rateLab = under<engine::ui::Text>(*node_, "labRate");
     auto bonusLab = under<engine::ui::Text>(*node_, "labBonus");
-    if (!rateLab && lines) {
-        rateLab = engine::ui::Text::create("", "", lines->getFontSize());
-        rateLab->setName("labRate");
-        rateLab->setAnchorPoint({0, 1});
-        const auto p = lines->getPosition();
-        rateLab->setPosition({p.x, p.y - lines->getContentSize().height - 4});
-        node_->addChild(rateLab);
-        bonusLab = engine::ui::Text::create("", "", lines->getFontSize());
-        bonusLab->setName("labBonus");
-        bonusLab->setAnchorPoint({0, 1});
-        bonusLab->setTextColor(color4(CLR::GREEN));
-        node_->addChild(bonusLab);
+    if (rateLab) {
+        rateLab->setVisible(true);
+        rateLab->setString(TT(kRateText).text() + std::to_string(rate));
     }
-    if (rateLab) rateLab->setString(TT(kRateText).text() + std::to_string(rate));
     if (bonusLab) {
+        bonusLab->setVisible(true);
         bonusLab->setString("+" + std::to_string(bonus.value_or(0)));
         if (rateLab) UtilTools::resetLabelPos(rateLab, bonusLab);
     }
@@ -140,7 +131,7 @@ std::string PartShowBox::rateText() const {
     if (!node_) return {};
     auto r = under<engine::ui::Text>(*node_, "labRate");
     auto b = under<engine::ui::Text>(*node_, "labBonus");
-    return r && b ? r->getString() + " " + b->getString() : std::string();
+    return r && b && r->isVisible() ? r->getString() + " " + b->getString() : std::string();
 }
 
 }  // namespace korvane::PartsView

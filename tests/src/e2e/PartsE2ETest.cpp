@@ -78,8 +78,7 @@ TEST_F(PartsE2ETest, PartsScreenAndWarehouseAgainstTheServersState) {
 
     tap(*screen->child("btnWareHouse"));
     seconds(0.6f);
-    auto warehouse =
-        std::dynamic_pointer_cast<korvane::PartsWarehouseLayer>(LayerManager::live("PartsWarehouseLayer"));
+    auto warehouse = std::dynamic_pointer_cast<korvane::PartsWarehouseLayer>(LayerManager::live("PartsWarehouseLayer"));
     ASSERT_NE(warehouse, nullptr);
     EXPECT_EQ(warehouse->placed(1), (std::vector<int>{3, 1}));  // list order: type, slot, quality
     expectNotBlank(testsupport::shootFrame(*r, "parts_warehouse.png", [&] { seconds(0.016f); }));
@@ -102,8 +101,7 @@ TEST_F(PartsE2ETest, PartsScreenAndWarehouseAgainstTheServersState) {
     ASSERT_NE(card, nullptr);
     tap(*card->child("btnReinforce"));
     seconds(0.1f);
-    auto window = std::dynamic_pointer_cast<korvane::PartsReinforceAndTransform>(
-        warehouse->getChildren().back());
+    auto window = std::dynamic_pointer_cast<korvane::PartsReinforceAndTransform>(warehouse->getChildren().back());
     ASSERT_NE(window, nullptr);
     expectNotBlank(testsupport::shootFrame(*r, "parts_reinforce.png", [&] { seconds(0.016f); }));
     window->switchTab(2);

@@ -3,6 +3,10 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
@@ -16,6 +20,7 @@
 #include "src/app/views/Parts/PopupPartsInfo.h"
 #include "src/app/views/Popup11.h"
 #include "src/event/EventDispatcher.h"
+#include "support/TempDir.h"
 #include "tests/src/app/views/Parts/PartsFixture.h"
 
 namespace {
@@ -74,8 +79,12 @@ protected:
         korvane::globalDispatcher().dispatchEvent(svr::S2C_SPAREPART_STRENGTHENED,
                                                   {Value(success), Value(instId), Value(level)});
     }
+    // As the model applies a count change: an entry at 0 or less leaves the bag.
     static void itemChanged(int id, int num) {
         hold(id, num);
+        auto* items = info().mutable_items()->mutable_items();
+        for (int k = 0; k < items->size(); ++k)
+            if (items->Get(k).id() == id && num <= 0) items->DeleteSubrange(k, 1);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_ITEM_NUM_CHANGE, {Value(id), Value(num), Value(0)});
     }
     static std::string lastNotice() {
@@ -341,6 +350,42 @@ TEST_F(PartsScreensTest, AShardCountChangeClosesTheShardCard) {
     w->showTab(3);
     w->fillStep();
     EXPECT_EQ(w->placed(3), (std::vector<int>{9108}));
+}
+
+TEST_F(PartsScreensTest, ExchangeItemsAreUsedWholeAfterAConfirm) {
+    // The sample data has no exchange item among the parts' items: shard 9406 becomes one here.
+    const auto res = testsupport::sourceDir() / "res";
+    std::ifstream in(res / "configEN" / "ItemConfig.json");
+    auto doc = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    for (auto& row : doc["ItemConfig"])
+        if (row["Id"] == 9406) row["Type"] = P::kExchangeType;
+    testsupport::TempDir patched;
+    patched.write("ItemConfig.json", doc.dump());
+    engine::FileUtils::instance().setSearchPaths(
+        {patched.str() + "/", (res / "configEN").string() + "/", res.string() + "/"});
+    korvane::GConfig::reset();
+    korvane::GConfig::_init();
+    hold(9406, 7);
+    auto w = openWarehouse();
+    w->tapShard(9406);
+    EXPECT_FALSE(w->getChildByName("PopupPartShardShow"));
+    std::shared_ptr<korvane::Popup11> ask;
+    for (const auto& n : w->getChildren())
+        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) ask = p;
+    ASSERT_NE(ask, nullptr);
+    tap(*ask->findChildByName("btnSure"));
+    std::vector<std::vector<std::int64_t>> used;
+    for (const auto& [id, body] : sent) {
+        korvane::proto::LongValuesProto v;
+        if (id == svr::C2S_USE_ITEM && v.ParseFromString(body)) used.emplace_back(v.values().begin(), v.values().end());
+    }
+    EXPECT_EQ(used, (std::vector<std::vector<std::int64_t>>{{9406, 7}}));
+    w->showTab(2);
+    w->fillStep();
+    EXPECT_EQ(w->placed(2), (std::vector<int>{9406}));
+    itemChanged(9406, 0);
+    w->fillStep();
+    EXPECT_TRUE(w->placed(2).empty());
 }
 
 TEST_F(PartsScreensTest, ReinforceTabWithLuckItemsAndTheAnswer) {

@@ -37,7 +37,9 @@
 #include "src/app/views/Mail/StandIns.h"
 #include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/StandIns.h"
-#include "src/app/views/Parts/StandIns.h"
+#include "src/app/views/Parts/PartsLayer.h"
+#include "src/app/views/Parts/PartsWarehouseLayer.h"
+#include "src/app/views/PersonalInfo/FightPowerLayer.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup/StandIns.h"
 #include "src/app/views/Popup11.h"
@@ -179,12 +181,12 @@ void registerScreens() {
     L::add<SuitLayer>("SuitLayer", "SuitLayer.csb");
     L::add<PopupEquipmentShardShow>("PopupEquipmentShardShow", "PopupEquipmentShardShow.csb");
     // Tank parts
-    L::add<PartsLayer>("PartsLayer", kStandIn);
-    L::add<PartsWarehouseLayer>("PartsWarehouseLayer", kStandIn);
+    L::add<PartsLayer>("PartsLayer", "PartsLayer.csb");
+    L::add<PartsWarehouseLayer>("PartsWarehouseLayer", "PartsWarehouseLayer.csb");
     // Commander
     L::add<PersonalInfoLayer>("PersonalInfoLayer", kStandIn);
     L::add<DecorateLayer>("DecorateLayer", kStandIn);
-    L::add<FightPowerLayer>("FightPowerLayer", kStandIn);
+    L::add<FightPowerLayer>("FightPowerLayer", "FightPowerLayer.csb");
     L::add<PopRename>("PopRename", kStandIn);
     // Generals
     L::add<MilitarySchoolLayer>("MilitarySchoolLayer", "MilitarySchoolLayer.csb");

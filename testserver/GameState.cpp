@@ -172,6 +172,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));
     s.level = std::max(1, static_cast<int>(number(c, "lv")));
     s.exp = number(c, "exp");
+    s.parts = PartsState::fromEnterGame(c);
     return s;
 }
 
@@ -251,6 +252,7 @@ void PlayerState::applyTo(json& c) const {
     c["todayDailyQuestActiveValue"] = dailyPoints;
     c["todayClaimedDailyQuestBox"] = dailyBoxes;
     c["exp"] = exp;
+    parts.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -411,6 +413,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerSecretaries(t);
         registerResearch(t);
         registerTasks(t);
+        registerParts(t);
         return t;
     }();
     return table;

@@ -127,6 +127,22 @@ struct TechState {
     bool researching() const { return startMs != 0 && endMs != 0; }
 };
 
+// Tank parts (testserver/areas/Parts.cpp): the player's parts in the enter-game record's order, and the
+// reinforcement attempts so far (they decide, in turn, which attempts below a sure chance succeed).
+struct PartsState {
+    struct Part {
+        int instId = 0, staticId = 0, level = 0, star = 0, position = 0;
+        nlohmann::json toJson() const;
+    };
+    std::vector<Part> parts;
+    int nextInstId = 1;
+    int attempts = 0;
+
+    static PartsState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    Part* find(int instId);
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -167,6 +183,7 @@ struct PlayerState {
     nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
     int dailyPoints = 0, dailyBoxes = 0, level = 1;
     std::int64_t exp = 0;
+    PartsState parts;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -260,5 +277,6 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
+void registerParts(AreaHandlers& table);
 
 }  // namespace testserver

@@ -50,6 +50,11 @@ QUALITY = [(1, "White", "白色"), (2, "Green", "绿色"), (3, "Blue", "蓝色")
            (5, "Orange", "橙色"), (6, "Red", "红色")]
 PARTS = ["Barrel", "Turret", "Hull", "Tracks", "Engine", "Radar", "Armour Plate", "Fuel Tank"]
 PARTS_CN = ["炮管", "炮塔", "车体", "履带", "引擎", "雷达", "装甲板", "油箱"]
+
+
+def res_pack_id(rid, k):
+    """Resource packs 9100 + 10 x resource + size; iron's stand at 9160, as 9110 to 9113 are the parts' own."""
+    return (9160 if rid == 1 else 9100 + rid * 10) + k
 EQUIP_POS = ["Helmet", "Armour", "Gloves", "Boots", "Badge", "Medal"]
 EQUIP_POS_CN = ["头盔", "护甲", "手套", "战靴", "徽章", "勋章"]
 
@@ -152,7 +157,7 @@ def tables(lang):
                  den=f"Shortens one {ten.lower()} by {men}.", dcn=f"{tcn}时间减少{m}分钟。")
     for rid, en, cn in RES:
         for k, amount in enumerate([1000, 10000, 100000]):
-            item(9100 + rid * 10 + k, f"{en} x{amount}", f"{cn}{amount}", 1, 1, f"res_{rid}.png", bg=k + 2,
+            item(res_pack_id(rid, k), f"{en} x{amount}", f"{cn}{amount}", 1, 1, f"res_{rid}.png", bg=k + 2,
                  prop1=str(rid), prop2=str(amount))
     item(9102, "Base Relocation", "迁城令", 3, 3, "move_base.png", bg=4)
     item(9201, "Shield 8h", "护盾8小时", 4, 2, "shield.png", bg=3, prop1="11", prop2="28800")
@@ -162,9 +167,27 @@ def tables(lang):
         # Shards of quality q combine into the attack item of that quality, 4 x q shards a piece.
         item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0,
              prop1=f"{3000 + q}:{4 * q}")
-        item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0)
+        # Part shards: 5 x q of them combine into the part kind of prop1's first field (tank type 1 + (q - 1) % 4,
+        # slot q, quality q within 2 to 5); each resolves into q of item 9111.
+        kind = 32 * ((q - 1) % 4) + 4 * (q - 1) + min(max(q, 2), 5) - 1
+        item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0,
+             prop1=f"{kind}:{5 * q}", arrange=7 - q, effect=1 if q >= 5 else 0)
+        items[-1]["extendProp"] = q
     for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
         item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)
+    # Tank parts: the four transform materials, the luck item of reinforcement and the guarantee item of
+    # transformation (part materials), and the universal part shard.
+    for k, (en, cn) in enumerate([("Steel Plate", "钢板"), ("Servo Motor", "伺服电机"), ("Optic Lens", "光学镜片"),
+                                  ("Reactor Core", "反应核心")]):
+        item(9108 + k, en, cn, 13, 4, f"part_material_{k + 1}.png", bg=k + 2, display=0, effect=1 if k == 3 else 0,
+             den=f"Used to transform tank parts; resolving gives it back.", dcn="配件改造材料，分解配件可返还。")
+    item(9112, "Lucky Charm", "幸运符", 13, 4, "part_luck.png", bg=4, display=0,
+         den="Each adds 5 points to the chance of a part reinforcement.", dcn="每个使配件强化成功率增加5%。")
+    item(9113, "Transform Guarantee", "改造保护符", 13, 4, "part_guarantee.png", bg=5, display=0,
+         den="Five of them let a part below level 3 be transformed.", dcn="使用5个可改造3级以下的配件。")
+    item(11701, "Universal Part Shard", "万能配件碎片", 12, 0, "wannengsuipian.png", bg=5, display=0, prop1="",
+         arrange=0, effect=1, den="Stands in for any part shard when combining.", dcn="合成配件时可代替任意配件碎片。")
+    items[-1]["extendProp"] = 3
     item(9601, "General Seal", "将领印信", 101, 3, "general_seal.png", bg=4,
          den="Used when generals advance.", dcn="将领进阶时使用。")
     item(9602, "Leadership Book", "统率书", 101, 3, "leadership.png", bg=3)
@@ -305,25 +328,37 @@ def tables(lang):
                 row = {"id": pid, "name": L(lang, f"{QUALITY[q - 1][1]} {ten} {PARTS[slot - 1]}",
                                              f"{QUALITY[q - 1][2]}{tcn}{PARTS_CN[slot - 1]}"),
                        "icon": f"part_{slot}.png", "quality": q, "part": slot, "tankType": ttype,
-                       "needItems": f"{9400 + q}:{10 * q}"}
+                       "isEffect": 1 if q >= 5 else 0,
+                       # Quality-4 parts evolve into the quality-5 kind of their type and slot.
+                       "evolutionTarget": pid + 1 if q == 4 else "",
+                       "needItems": f"item:{9400 + q}:{10 * q},item:11701:{q}"}
                 for stat in ("atk", "hp", "armor", "spear"):
-                    base = 10 * q if stat in ("atk", "hp") else q
+                    if stat in ("atk", "hp"):  # fractions: 0.05 is 5 %
+                        base, grow, step = round(0.01 * q, 4), round(0.002 * q, 4), round(0.005 * q, 4)
+                    else:
+                        base, grow, step = q, q // 2, q
                     row[f"{stat}Base"] = str(base)  # read as numbers from text, as the data has them
-                    row[f"{stat}Reinforce"] = str(base // 2)
+                    row[f"{stat}Reinforce"] = str(grow)
                     if not (stat == "atk" and q == 2):
-                        row[f"{stat}Transform"] = str(base)
+                        row[f"{stat}Transform"] = str(step)
                 parts.append(row)
     t["PartsConfig"] = parts
-    t["PartsEvolutionConfig"] = [{"id": k, "part": p, "quality": q, "remouldLv": lv} for k, (p, q, lv) in enumerate(
-        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 5)], start=1)]
-    t["PartsReinforceConfig"] = [{"id": k, "part": p, "quality": q, "reinforceLv": lv, "resolveDiamond": q * lv}
+    t["PartsEvolutionConfig"] = [{"id": k, "part": p, "quality": q, "remouldLv": lv,
+                                  **{f"remouldItem{j}": lv * j for j in range(1, 5)}}
                                  for k, (p, q, lv) in enumerate(
         [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 11)], start=1)]
-    t["PartsSlotConfig"] = [{"id": k, "openPlayerLv": 5 * k} for k in range(1, 9)]
-    t["PartsTransformConfig"] = [{"id": k, "part": p, "quality": q, "remouldLv": lv,
-                                  **{f"remouldItem{j}": (lv * j if j <= q - 1 else 0) for j in range(1, 5)}}
+    # Reinforce rows up to the cap ("openLv" row 4): the chance falls and the price rises with the level.
+    t["PartsReinforceConfig"] = [{"id": k, "part": p, "quality": q, "reinforceLv": lv, "resolveDiamond": q * lv,
+                                  "rate": max(10, 100 - 10 * q - 2 * lv), "needDiamond": 20 * q * (lv + 1)}
                                  for k, (p, q, lv) in enumerate(
-        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 5)], start=1)]
+        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 50)], start=1)]
+    t["PartsSlotConfig"] = [{"id": k, "openPlayerLv": 5 * k} for k in range(1, 9)]
+    # A transform asks for the first q - 1 materials (the others -1, not asked for).
+    t["PartsTransformConfig"] = [{"id": k, "part": p, "quality": q, "remouldLv": lv,
+                                  **{f"remouldItem{j}": (lv * j if j <= q - 1 else 0) for j in range(1, 5)},
+                                  **{f"needItem{j}": ((lv + 1) * j if j <= q - 1 else -1) for j in range(1, 5)}}
+                                 for k, (p, q, lv) in enumerate(
+        [(p, q, lv) for p in range(1, 9) for q in range(2, 6) for lv in range(0, 10)], start=1)]
     t["PlayerProsperity"] = [{"level": k, "prosperity": 100 * k} for k in range(1, 11)]
 
     quests = []
@@ -497,7 +532,7 @@ def tables(lang):
     for row in items:  # resource packs are used many at a time
         row["canUseMore"] = 1 if row["Type"] == 1 else 0
     buff_items = {19: 9204, 20: 9205, 10: 9203, 11: 9201, 5: 9206, 1: 9202, 3: 9207, 2: 9208, 4: 9209}
-    res_items = {rid: [9100 + rid * 10 + k for k in range(3)] for rid, _, _ in RES}
+    res_items = {rid: [res_pack_id(rid, k) for k in range(3)] for rid, _, _ in RES}
     # Item ids up to the first 0.
     def offer(i, ids):
         return {**i, **{f"shopId{j}": ids[j - 1] if j <= len(ids) else 0 for j in range(1, 6)}}

@@ -33,14 +33,14 @@ TEST(ShopArea, BuyingSpendsBoughtGoldFirstAndGrantsTheItems) {
     PlayerState s;
     s.gold1 = 25;
     s.gold2 = 100;
-    // Shop row 3100 sells item 9110 at 10 gold.
+    // Shop row 3100 sells item 9160 at 10 gold.
     json purchased;
     EXPECT_EQ(run(s, "C2S_BUY_ITEM", {{"id", 3100}, {"value", 3}}, &purchased),
               (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_ITEM_NUM_CHANGE", "S2C_ITEM_PURCHASED"}));
     EXPECT_EQ(s.gold1, 0);
     EXPECT_EQ(s.gold2, 95);
-    EXPECT_EQ(s.items[9110], 3);
-    EXPECT_EQ(purchased, (json{{"id", 9110}, {"value", 3}}));
+    EXPECT_EQ(s.items[9160], 3);
+    EXPECT_EQ(purchased, (json{{"id", 9160}, {"value", 3}}));
     // Refused: not enough gold, no such row, a count out of range; nothing changes.
     for (const json& body : {json{{"id", 3100}, {"value", 10}}, json{{"id", 1}, {"value", 1}},
                              json{{"id", 3100}, {"value", 0}}, json::array()}) {
@@ -52,19 +52,19 @@ TEST(ShopArea, BuyingSpendsBoughtGoldFirstAndGrantsTheItems) {
 TEST(ShopArea, UsingTakesTheItemsAndAppliesThem) {
     PlayerState s;
     s.iron = 5;
-    s.items[9110] = 3;  // iron x1000
+    s.items[9160] = 3;  // iron x1000
     s.items[9201] = 1;  // shield: buff 11 for 8 hours
-    EXPECT_EQ(run(s, "C2S_USE_ITEM", {{"values", json::array({"9110", "2"})}}),
+    EXPECT_EQ(run(s, "C2S_USE_ITEM", {{"values", json::array({"9160", "2"})}}),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_RESOURCE_CHANGED", "S2C_ITEM_CONSUMED"}));
-    EXPECT_EQ(s.items[9110], 1);
+    EXPECT_EQ(s.items[9160], 1);
     EXPECT_EQ(s.iron, 2005);
     json buff;
     const auto names = run(s, "C2S_USE_ITEM", {{"values", {9201, 1}}});
     EXPECT_EQ(names, (Names{"S2C_ITEM_NUM_CHANGE", "S2C_BUFF_STATUS_CHANGED", "S2C_ITEM_CONSUMED"}));
     EXPECT_EQ(s.items.count(9201), 0u);  // used up
     EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {9201, 1}}}).empty());
-    EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {9110, 2}}}).empty());
-    EXPECT_EQ(s.items[9110], 1);
+    EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {9160, 2}}}).empty());
+    EXPECT_EQ(s.items[9160], 1);
 }
 
 TEST(ShopArea, VipBoxesOncePerLevelForTheLevelAndTheGold) {

@@ -20,7 +20,6 @@ private:
 };
 
 using DecorateLayer = StandIn<"DecorateLayer">;
-using FightPowerLayer = StandIn<"FightPowerLayer">;
 using PopRename = StandIn<"PopRename">;
 
 }  // namespace korvane

@@ -14,8 +14,9 @@ using korvane::UserPackage::PackageLayer;
 using korvane::UserPackage::PopItemUse;
 namespace ui = engine::ui;
 
-// Sample items: 9001.. speed-ups (Type 9, buffs), 9110.. resource packs (many at a time), 9201 shield (buff),
-// 9102 relocation, 20001 supply box (other), 1708 equipment box (other), 9301 shard (never listed).
+// Sample items: 9001.. speed-ups (Type 9, buffs), 9160.. iron and 9120.. other resource packs (many at a
+// time), 9201 shield (buff), 9102 relocation, 20001 supply box (other), 1708 equipment box (other), 9301 shard
+// (never listed).
 class PackageLayerTest : public shoptest::ShopTest {
 protected:
     std::shared_ptr<PackageLayer> open() {
@@ -43,7 +44,7 @@ protected:
 TEST_F(PackageLayerTest, TabsListTheirKindsByBagOrderAndNeverShards) {
     hold(9001, 3);   // speed-up, buffs, order 1
     hold(9005, 1);   // speed-up, buffs, order 5
-    hold(9110, 7);   // iron pack, resources
+    hold(9160, 7);   // iron pack, resources
     hold(9201, 2);   // shield, buffs
     hold(20001, 3);  // supply box, other
     hold(9301, 4);   // equipment shard: filter 5
@@ -54,7 +55,7 @@ TEST_F(PackageLayerTest, TabsListTheirKindsByBagOrderAndNeverShards) {
         int tab;
         std::vector<int> ids;
     };
-    const Case cases[] = {{0, {9005, 9001, 9110, 9201, 20001}}, {1, {9110}}, {2, {9005, 9001, 9201}}, {3, {20001}}};
+    const Case cases[] = {{0, {9005, 9001, 9160, 9201, 20001}}, {1, {9160}}, {2, {9005, 9001, 9201}}, {3, {20001}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab);
         bag->switchToPage(c.tab);
@@ -87,7 +88,7 @@ TEST_F(PackageLayerTest, TabsListTheirKindsByBagOrderAndNeverShards) {
 }
 
 TEST_F(PackageLayerTest, FourRowsAtOnceThenOnePerFrame) {
-    for (int k = 0; k < 10; ++k) hold(9110 + (k % 3) + 10 * (k / 3 % 4), 1 + k);  // resource packs
+    for (int k = 0; k < 10; ++k) hold(9120 + (k % 3) + 10 * (k / 3 % 4), 1 + k);  // resource packs
     bag = std::dynamic_pointer_cast<PackageLayer>(LayerManager::createLayer("PackageLayer", nullptr, {}));
     const std::size_t n = bag->entries().size();
     ASSERT_GT(n, 5u);
@@ -185,12 +186,12 @@ TEST(PopItemUseCount, SliderCountsAreExact) {
 }
 
 TEST_F(PackageLayerTest, MultiUsePopupPicksUsesAndClosesOnlyOnItsOwnItem) {
-    hold(9110, 7);
+    hold(9160, 7);
     hold(9121, 250);
     hold(20001, 3);
     open();
     bag->switchToPage(1);
-    tap(*useButton(rowOf(9110)));
+    tap(*useButton(rowOf(9160)));
     auto pop = std::dynamic_pointer_cast<PopItemUse>(bag->getChildByName("PopItemUse"));
     ASSERT_NE(pop, nullptr);
     EXPECT_EQ(pop->itemcount(), 1);
@@ -212,7 +213,7 @@ TEST_F(PackageLayerTest, MultiUsePopupPicksUsesAndClosesOnlyOnItsOwnItem) {
     // Another item's drop leaves it open; its own closes it.
     itemCountBecomes(20001, 2);
     EXPECT_NE(pop->getParent(), nullptr);
-    itemCountBecomes(9110, 5);
+    itemCountBecomes(9160, 5);
     EXPECT_EQ(pop->getParent(), nullptr);
     EXPECT_EQ(bag->getChildByName("PopItemUse"), nullptr);
 }

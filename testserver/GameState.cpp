@@ -172,6 +172,11 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));
     s.level = std::max(1, static_cast<int>(number(c, "lv")));
     s.exp = number(c, "exp");
+    if (c.contains("parts") && c["parts"].is_object() && c["parts"].contains("parts"))
+        for (const json& p : c["parts"]["parts"])
+            s.parts.push_back({static_cast<int>(number(p, "instId")), static_cast<int>(number(p, "staticId")),
+                               static_cast<int>(number(p, "level")), static_cast<int>(number(p, "star")),
+                               static_cast<int>(number(p, "equippedPositionId"))});
     return s;
 }
 
@@ -251,6 +256,9 @@ void PlayerState::applyTo(json& c) const {
     c["todayDailyQuestActiveValue"] = dailyPoints;
     c["todayClaimedDailyQuestBox"] = dailyBoxes;
     c["exp"] = exp;
+    json partList = json::array();
+    for (const SparePartState& p : parts) partList.push_back(p.toJson());
+    c["parts"] = {{"parts", std::move(partList)}};
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -425,6 +433,12 @@ void AreaHandlers::on(const std::string& request, Handler handler) {
 }
 
 void AreaHandlers::onTime(NextDue next, RunDue run) { timers_.emplace_back(std::move(next), std::move(run)); }
+
+void AreaHandlers::onEnterGame(RunDue run) { enterGame_.push_back(std::move(run)); }
+
+void AreaHandlers::enteredGame(Turn& turn) const {
+    for (const RunDue& run : enterGame_) run(turn);
+}
 
 const AreaHandlers::Handler* AreaHandlers::find(const std::string& request) const {
     const auto it = handlers_.find(request);

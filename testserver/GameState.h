@@ -10,6 +10,7 @@
 //   client's mask times out), only a log line. Requests without a handler keep the scenario's answer.
 // - Timers: an area also registers when its next job ends (nextDue) and what happens then (runDue);
 //   the server arms one timer per account for the earliest end and pushes what runDue queues.
+// - After every enter-game record the server sends what the areas' onEnterGame hooks queue.
 //
 // Everything here runs on the server thread.
 
@@ -80,6 +81,18 @@ struct GeneralCardState {
     nlohmann::json toJson() const;
 };
 
+// A tank part of the player, as the enter-game record's "parts" lists it (SparePartProto); the rewards
+// (testserver/Rewards.cpp) add to the list.
+struct SparePartState {
+    int instId = 0, staticId = 0, level = 1, star = 0;
+    int position = 0;  // equippedPositionId, 0 not fitted
+
+    nlohmann::json toJson() const {
+        return {{"instId", instId}, {"staticId", staticId}, {"level", level}, {"star", star},
+                {"equippedPositionId", position}};
+    }
+};
+
 // The account's mailbox (testserver/areas/Mail.cpp), seeded from the scenario's "mailbox" record.
 struct MailState {
     std::vector<nlohmann::json> mails;      // {mailId, type, subtype, status, time, extraParam1, extraParam2, content}
@@ -89,7 +102,6 @@ struct MailState {
     std::map<int, std::vector<nlohmann::json>> delivered;  // mails sent to other players, by player id
     int cid = 0;
     std::string name;
-    std::int64_t energy = 0, exp = 0;
     std::int64_t nextId = 1;
 };
 
@@ -167,6 +179,8 @@ struct PlayerState {
     nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
     int dailyPoints = 0, dailyBoxes = 0, level = 1;
     std::int64_t exp = 0;
+    // Tank parts, in the record's order.
+    std::vector<SparePartState> parts;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -236,14 +250,18 @@ public:
 
     void on(const std::string& request, Handler handler);  // the request's name of the id table
     void onTime(NextDue next, RunDue run);
+    // What an area sends right after every enter-game record (what the display shows from the start).
+    void onEnterGame(RunDue run);
 
     const Handler* find(const std::string& request) const;
     std::optional<std::int64_t> nextDue(const PlayerState& state) const;
     void runDue(Turn& turn) const;
+    void enteredGame(Turn& turn) const;
 
 private:
     std::map<std::string, Handler> handlers_;
     std::vector<std::pair<NextDue, RunDue>> timers_;
+    std::vector<RunDue> enterGame_;
 };
 
 void registerBuildings(AreaHandlers& table);

@@ -99,7 +99,7 @@ const char* shineOf(std::int64_t colour) {
     }
 }
 
-// Puts the quality's shine, looping, behind the frame's middle (none for a quality without one); an earlier
+// Puts the quality's shine, looping, over the frame's middle (none for a quality without one); an earlier
 // shine goes. The main scene caches the animations; a VIP screen opened before it (or before the sheets were
 // known) caches them itself.
 void showShine(engine::Node& frame, std::int64_t colour, bool shines) {
@@ -117,7 +117,7 @@ void showShine(engine::Node& frame, std::int64_t colour, bool shines) {
     sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
     sprite->setName("shine");
     sprite->setPosition(frame.getContentSize().width / 2, frame.getContentSize().height / 2);
-    frame.addChild(sprite, -1);
+    frame.addChild(sprite, 1);
 }
 
 // The list price struck through by a red line over the price and its coin.

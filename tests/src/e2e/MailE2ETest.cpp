@@ -150,6 +150,8 @@ TEST_F(MailE2ETest, ReadClaimDeleteAndSendAreKeptByTheServer) {
     korvane::ProtoBuilder::sendC2SGetMailReward(3001);
     seconds(0.3f);
     EXPECT_EQ(server->game().playerState(passport())->gold2, goldBefore + 100);
+    // The refused claim gets no answer, so its wait mask stays (and would take the next tap) until it times out.
+    LayerManager::removeLoadingEx("ack");
     // Claimed, it can go.
     tap(*attachment->child("btnDel"));
     ASSERT_TRUE(frames([&] { return mail(3001) == nullptr; }));

@@ -122,7 +122,8 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
         switch (r.kind) {
             case Kind::Item:
                 s.setItemCount(r.id, s.itemCount(r.id) + r.count);
-                t.send("S2C_ITEM_NUM_CHANGE", {{"id", r.id}, {"value", s.itemCount(r.id)}, {"showFlyingReminder", true}});
+                t.send("S2C_ITEM_NUM_CHANGE",
+                       {{"id", r.id}, {"value", s.itemCount(r.id)}, {"showFlyingReminder", true}});
                 break;
             case Kind::Gold: s.gold2 += r.count, gold = true; break;
             case Kind::Exp: s.exp += r.count, exp = true; break;

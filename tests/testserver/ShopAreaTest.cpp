@@ -131,7 +131,8 @@ TEST(ShopArea, VipBoxesGrantEquipmentAndTanksWhenTheStorageHasRoom) {
     EXPECT_TRUE(s.freeGifts.empty());
     s.maxEquipCount = 2;
     EXPECT_EQ(run(s, "C2S_BUY_VIP_BOX", {{"value", 716}}),
-              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_BASE_TANK_COUNT_CHANGED", "S2C_BUY_VIP_BOX_SUCCEEDED"}));
+              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_BASE_TANK_COUNT_CHANGED",
+                     "S2C_BUY_VIP_BOX_SUCCEEDED"}));
     EXPECT_EQ(s.itemCount(9003), 9);
     ASSERT_EQ(s.equips.size(), 2u);
     EXPECT_EQ(s.equips[1].id, 3005);

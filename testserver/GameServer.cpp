@@ -150,14 +150,30 @@ struct GameServer::Impl {
     void sendMessage(const std::shared_ptr<Conn>& c, const ScenarioMessage& m) {
         std::optional<Account> account;
         if (c->passport) account = accounts.find(*c->passport);
+        const bool entering = m.message == "S2C_ENTERGAMERET" && account && account->character;
         try {
-            EncodedMessage e = m.message == "S2C_ENTERGAMERET" && account && account->character
-                                   ? encodeScenarioMessage(enterGameFromState(m, *account), account)
-                                   : encodeScenarioMessage(m, account);
+            EncodedMessage e = entering ? encodeScenarioMessage(enterGameFromState(m, *account), account)
+                                        : encodeScenarioMessage(m, account);
             write(c, native::encodeFrame(static_cast<std::uint32_t>(e.id), e.body));
         } catch (const std::exception& ex) {
             engine::log().error("testserver: {}", ex.what());
+            return;
         }
+        if (entering) afterEnterGame(c, account->passport);
+    }
+
+    // What the areas send after the enter-game record.
+    void afterEnterGame(const std::shared_ptr<Conn>& c, const std::string& passport) {
+        std::vector<ScenarioMessage> out;
+        {
+            std::lock_guard lock(gamesMutex);
+            auto it = games.find(passport);
+            if (it == games.end()) return;
+            Turn turn{it->second.state, nowMs(), {}};
+            AreaHandlers::all().enteredGame(turn);
+            out = std::move(turn.out);
+        }
+        for (const ScenarioMessage& m : out) sendMessage(c, m);
     }
 
     static std::int64_t nowMs() {

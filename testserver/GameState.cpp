@@ -252,6 +252,7 @@ void PlayerState::applyTo(json& c) const {
     c["todayDailyQuestActiveValue"] = dailyPoints;
     c["todayClaimedDailyQuestBox"] = dailyBoxes;
     c["exp"] = exp;
+    c["lv"] = level;
     parts.applyTo(c);
 }
 
@@ -428,6 +429,12 @@ void AreaHandlers::on(const std::string& request, Handler handler) {
 }
 
 void AreaHandlers::onTime(NextDue next, RunDue run) { timers_.emplace_back(std::move(next), std::move(run)); }
+
+void AreaHandlers::onEnterGame(RunDue run) { enterGame_.push_back(std::move(run)); }
+
+void AreaHandlers::enteredGame(Turn& turn) const {
+    for (const RunDue& run : enterGame_) run(turn);
+}
 
 const AreaHandlers::Handler* AreaHandlers::find(const std::string& request) const {
     const auto it = handlers_.find(request);

@@ -10,6 +10,7 @@
 //   client's mask times out), only a log line. Requests without a handler keep the scenario's answer.
 // - Timers: an area also registers when its next job ends (nextDue) and what happens then (runDue);
 //   the server arms one timer per account for the earliest end and pushes what runDue queues.
+// - After every enter-game record the server sends what the areas' onEnterGame hooks queue.
 //
 // Everything here runs on the server thread.
 
@@ -89,7 +90,6 @@ struct MailState {
     std::map<int, std::vector<nlohmann::json>> delivered;  // mails sent to other players, by player id
     int cid = 0;
     std::string name;
-    std::int64_t energy = 0, exp = 0;
     std::int64_t nextId = 1;
 };
 
@@ -253,14 +253,18 @@ public:
 
     void on(const std::string& request, Handler handler);  // the request's name of the id table
     void onTime(NextDue next, RunDue run);
+    // What an area sends right after every enter-game record (what the display shows from the start).
+    void onEnterGame(RunDue run);
 
     const Handler* find(const std::string& request) const;
     std::optional<std::int64_t> nextDue(const PlayerState& state) const;
     void runDue(Turn& turn) const;
+    void enteredGame(Turn& turn) const;
 
 private:
     std::map<std::string, Handler> handlers_;
     std::vector<std::pair<NextDue, RunDue>> timers_;
+    std::vector<RunDue> enterGame_;
 };
 
 void registerBuildings(AreaHandlers& table);

@@ -1,6 +1,6 @@
 // The test server's mailbox, handler by handler on a player's state seeded from the default scenario: counts
-// ahead of each list, reading marks read, an attachment granted once, deletion that keeps what waits to be
-// claimed, the name search, and sending with its refusals.
+// after each enter-game and ahead of each list, reading marks read, an attachment granted once into the
+// state, deletion that keeps what waits to be claimed, the name search, and sending with its refusals.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +23,7 @@ protected:
         testserver::substituteScenarioBody(mailbox, std::nullopt);
         testserver::seedMail(s, mailbox, json{{"cid", 77}, {"name", "Steel"}, {"energy", 5}});
         s.gold2 = 10;
+        s.maxEquipCount = 200;
     }
     std::vector<testserver::ScenarioMessage> ask(const std::string& request, const json& body) {
         const auto* handler = testserver::AreaHandlers::all().find(request);
@@ -64,16 +65,49 @@ TEST_F(MailStateTest, ReadingMarksReadAndAnAttachmentIsGrantedOnce) {
     EXPECT_EQ(out[1].body["content"]["reward"]["gold"], 100);
     EXPECT_EQ(names(ask("C2S_MAIL_GET_INFO", {{"value", "3001"}})), (std::vector<std::string>{"S2C_MAIL_INFO"}));
 
+    // 500 experience, 100 gold, three of item 9001, equipment 1003, general 500003 and 5000 oil.
     const std::int64_t oil = s.oil;
     out = ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}});
-    EXPECT_EQ(out.back().message, "S2C_MAIL_GOTTEN");
+    EXPECT_EQ(names(out), (std::vector<std::string>{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_GENERAL_CARD_ADD",
+                                                    "S2C_GOLD2_CHANGE", "S2C_EXPERIENCE_CHANGE",
+                                                    "S2C_RESOURCE_CHANGED", "S2C_MAIL_GOTTEN"}));
     EXPECT_EQ(s.gold2, 110);
     EXPECT_EQ(s.oil, oil + 5000);
-    EXPECT_EQ(s.mail.exp, 500);
+    EXPECT_EQ(s.exp, 500);
+    EXPECT_EQ(s.itemCount(9001), 3);
+    ASSERT_EQ(s.equips.size(), 1u);
+    EXPECT_EQ(s.equips[0].id, 1003);
+    ASSERT_EQ(s.generalCards.size(), 1u);
+    EXPECT_EQ(s.generalCards[0].staticId, 500003);
+    EXPECT_EQ(out[2].body["instId"], s.generalCards[0].instId);
     EXPECT_TRUE(ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}}).empty());
     EXPECT_EQ(s.gold2, 110);
     EXPECT_TRUE(ask("C2S_MAIL_GET_REWARD", {{"value", "1002"}}).empty());  // nothing attached
     EXPECT_TRUE(ask("C2S_MAIL_GET_INFO", {{"value", "9"}}).empty());
+}
+
+TEST_F(MailStateTest, EnergyGoesToTheArmyAndAFullStorageKeepsTheAttachment) {
+    s.army.energy = 80;
+    ask("C2S_MAIL_GET_REWARD", {{"value", "3003"}});  // 10 energy and 20 diamond
+    EXPECT_EQ(s.army.energy, 90);
+    EXPECT_EQ(s.diamond, 20);
+    // What was granted goes into the next enter-game record.
+    json record;
+    s.applyTo(record);
+    EXPECT_EQ(record["energy"], 90);
+
+    s.maxEquipCount = 0;  // the mail with equipment waits until there is room
+    EXPECT_TRUE(ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}}).empty());
+    EXPECT_EQ((*mail(3001))["status"], 0);
+    EXPECT_EQ(s.gold2, 10);
+}
+
+TEST_F(MailStateTest, TheCountsFollowEveryEnterGame) {
+    testserver::Turn turn{s, 1'000, {}};
+    testserver::AreaHandlers::all().enteredGame(turn);
+    ASSERT_EQ(names(turn.out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
+                                                         "S2C_MAIL_NUM_CHANGE"}));
+    EXPECT_EQ(turn.out[1].body, (json{{"mailboxid", 2}, {"totalNum", 5}, {"unreadNum", 2}}));
 }
 
 TEST_F(MailStateTest, DeletingKeepsWhatWaitsToBeClaimed) {

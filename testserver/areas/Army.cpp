@@ -413,6 +413,8 @@ ArmyState ArmyState::fromEnterGame(const json& c) {
 
 void ArmyState::applyTo(json& c) const {
     c["energy"] = energy;
+    c["basex"] = baseX;  // a relocation holds across reconnects
+    c["basey"] = baseY;
     c["tanksAtBase"] = stacksJson(tanksAtBase);
     c["tanksToRepair"] = stacksJson(tanksToRepair);
     c["movingTroopsQueue"] = {{"movingTroops", movingTroops}};

@@ -1,10 +1,12 @@
-// Mail: the mailbox of each account. Lists go with every box's counts ahead of them, reading marks a mail
-// read, an attachment is granted once, sending delivers (to the player's own box when the player is among
-// the receivers), deleting deletes; the name search and the map bookmarks serve the composer.
+// Mail: the mailbox of each account. The boxes' counts go out once the client has entered the game and
+// ahead of every list, reading marks a mail read, an attachment is granted once (testserver/Rewards.cpp),
+// sending delivers (to the player's own box when the player is among the receivers), deleting deletes; the
+// name search and the map bookmarks serve the composer.
 #include <algorithm>
 #include <set>
 
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -85,11 +87,16 @@ void sendCount(Turn& t, int box) {
     t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", box}, {"totalNum", total}, {"unreadNum", unread}});
 }
 
+// The display's mail badge shows the counts from the start, so they follow the enter-game record.
+void sendCounts(Turn& t) {
+    for (int box : {1, 2, 3}) sendCount(t, box);
+}
+
 void listRequest(const json& body, Turn& t) {
     const int box = static_cast<int>(value(body).value_or(1));
     if (typesOf(box).empty()) return t.refuse("C2S_MAIL_GET_LIST", "no such mail box");
     // The client picks its first tab by the counts, so they go ahead of the list.
-    for (int b : {1, 2, 3}) sendCount(t, b);
+    sendCounts(t);
     json briefs = json::array();
     for (const json& m : t.state.mail.mails)
         if (typesOf(box).contains(static_cast<int>(num(m, "type")))) briefs.push_back(brief(m));
@@ -106,45 +113,15 @@ void infoRequest(const json& body, Turn& t) {
     t.send("S2C_MAIL_INFO", detail(*m));
 }
 
-void sendResources(Turn& t) {
-    const PlayerState& s = t.state;
-    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
-}
-
 void rewardRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAIL_GET_REWARD";
     json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
     if (!m) return t.refuse(name, "no such mail");
     if (!hasReward(*m)) return t.refuse(name, "the mail has no attachment");
     if (num(*m, "status") == 2) return t.refuse(name, "the attachment was claimed already");
-    PlayerState& s = t.state;
-    const json& r = (*m)["content"]["reward"];
-    if (const auto gold = num(r, "gold")) {
-        s.gold2 += gold;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-    if (const auto energy = num(r, "energy")) {
-        s.mail.energy += energy;
-        t.send("S2C_ENERGY_CHANGE", {{"value", s.mail.energy}});
-    }
-    if (const auto exp = num(r, "experience")) {
-        s.mail.exp += exp;
-        t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.mail.exp}});
-    }
-    bool resources = false;
-    for (const json& item : r.value("items", json::array())) {
-        const std::int64_t n = num(item, "num");
-        switch (num(item, "type")) {
-            case 2: s.gold2 += n; t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}}); break;
-            case 8: s.diamond += n; resources = true; break;
-            case 9: s.oil += n; resources = true; break;
-            case 10: s.copper += n; resources = true; break;
-            case 11: s.iron += n; resources = true; break;
-            case 12: s.si += n; resources = true; break;
-            default: break;  // items, equipment, parts and generals are not kept by this server
-        }
-    }
-    if (resources) sendResources(t);
+    const std::vector<Reward> rewards = rewardsOfMail((*m)["content"]["reward"]);
+    if (!equipmentFits(t.state, equipmentPieces(rewards))) return t.refuse(name, "the equipment storage is full");
+    grantRewards(t, rewards);
     (*m)["status"] = 2;
     t.send("S2C_MAIL_GOTTEN", {{"value", num(*m, "mailId")}});
 }
@@ -246,8 +223,6 @@ void seedMail(PlayerState& state, const json& mailbox, const json& c) {
     MailState& s = state.mail;
     s.cid = static_cast<int>(num(c, "cid"));
     s.name = c.value("name", std::string());
-    s.energy = num(c, "energy");
-    s.exp = num(c, "exp");
     if (!mailbox.is_object()) return;
     for (const json& m : mailbox.value("mails", json::array())) {
         json one = m;
@@ -268,6 +243,7 @@ void registerMail(AreaHandlers& table) {
     table.on("C2S_SEARCH_PLAYER_BY_NAME", searchRequest);
     table.on("C2S_SEND_MAIL", sendMailRequest);
     table.on("C2S_GET_FAVORITES", favoritesRequest);
+    table.onEnterGame(sendCounts);
 }
 
 }  // namespace testserver

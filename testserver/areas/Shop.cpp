@@ -1,13 +1,15 @@
 // Shop, bag, VIP and store purchases: items bought for gold, items used from the bag (resources and
-// buffs applied), the VIP gift boxes (each once per level) and the store's bills, which credit gold,
-// bonus gold, VIP experience and the monthly and weekly cards.
+// buffs applied, equipment boxes opened, the base moved to a random place), the VIP gift boxes (each once
+// per level), the store's bills, which credit gold, bonus gold, VIP experience and the monthly and weekly
+// cards, and the cards' daily claims. What is granted goes through testserver/Rewards.cpp.
 #include <algorithm>
 #include <array>
 #include <map>
+#include <random>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -104,6 +106,40 @@ json vipRecord(const PlayerState& s) {
             {"discountGiftIndex", {{"values", s.discountGifts}}}};
 }
 
+// Equipment boxes and the pieces each holds; a box gives equipment of its own quality.
+int boxPieces(int itemId) {
+    switch (itemId) {
+        case 1708: case 1709: case 1714: case 99031: case 99032: case 99402: case 99502: return 1;
+        case 99412: return 2;
+        case 99512: return 5;
+        default: return 0;
+    }
+}
+
+std::vector<Reward> boxContents(const PlayerState& s, int quality, int pieces) {
+    std::vector<int> kinds;
+    for (const json& r : GameData::instance().rows("equipsDataConfig"))
+        if (field(r, "ColorLvl") == quality) kinds.push_back(static_cast<int>(field(r, "id")));
+    std::vector<Reward> out;
+    if (kinds.empty()) return out;
+    // Each piece the next kind of the quality, by the storage's size: a box of several gives different ones.
+    for (int i = 0; i < pieces; ++i)
+        out.push_back({Reward::Kind::Equip, kinds[(s.equips.size() + static_cast<std::size_t>(i)) % kinds.size()], 1});
+    return out;
+}
+
+constexpr int kRelocation = 9102;
+constexpr int kMapSize = 600, kMapMargin = 10;
+
+// A random tile of the map away from its edges, not the base's own.
+std::pair<int, int> randomPlace(const PlayerState& s, std::int64_t nowMs) {
+    std::mt19937 random(static_cast<std::uint32_t>(nowMs ^ s.army.cid));
+    std::uniform_int_distribution<int> tile(kMapMargin, kMapSize - kMapMargin - 1);
+    std::pair<int, int> at{s.army.baseX, s.army.baseY};
+    while (at == std::pair{s.army.baseX, s.army.baseY}) at = {tile(random), tile(random)};
+    return at;
+}
+
 void buyItemRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUY_ITEM";
     const std::int64_t refId = field(body, "id"), count = field(body, "value");
@@ -129,7 +165,25 @@ void useItemRequest(const json& body, Turn& t) {
     if (count < 1 || held == s.items.end() || held->second < count) return t.refuse(name, "not held");
     const json* row = ShopData::instance().item(id);
     if (!row) return t.refuse(name, "no item row");
+    std::vector<Reward> opened;
+    if (const int pieces = boxPieces(id); pieces > 0) {
+        opened = boxContents(s, static_cast<int>(field(*row, "iconbg")), pieces * count);
+        if (opened.empty()) return t.refuse(name, "no equipment of the box's quality");
+        if (!equipmentFits(s, equipmentPieces(opened))) return t.refuse(name, "the equipment storage is full");
+    }
+    std::optional<std::pair<int, int>> moveTo;
+    if (id == kRelocation) {
+        if (!s.army.movingTroops.empty()) return t.refuse(name, "troops are on the move");
+        if (count != 1) return t.refuse(name, "the base moves once per use");
+        moveTo = randomPlace(s, t.nowMs);
+    }
     changeItem(t, id, -count, false);
+    grantRewards(t, opened);
+    if (moveTo) {
+        s.army.baseX = moveTo->first;
+        s.army.baseY = moveTo->second;
+        t.send("S2C_PLAYER_BASE_MOVED", {{"values", {moveTo->first, moveTo->second}}});
+    }
     const std::int64_t type = field(*row, "Type"), prop1 = field(*row, "prop1"), prop2 = field(*row, "prop2");
     if (type == 1) {  // resource pack: prop1 the resource (iron, copper, oil, silicon, diamond), prop2 the amount
         std::int64_t* res[] = {&s.iron, &s.copper, &s.oil, &s.si, &s.diamond};
@@ -152,21 +206,10 @@ void buyVipBoxRequest(const json& body, Turn& t) {
     if (std::find(taken.begin(), taken.end(), level) != taken.end()) return t.refuse(name, "taken at this level");
     const std::int64_t price = field(*row, "buyPrice");
     if (s.gold() < price) return t.refuse(name, "not enough gold");
+    const std::vector<Reward> rewards = rewardsOfText(text(*row, "rewards"));
+    if (!equipmentFits(s, equipmentPieces(rewards))) return t.refuse(name, "the equipment storage is full");
     spendGold(t, price);
-    // Items are granted; equipment and tanks of a box are the areas' own and not kept here.
-    const std::string rewards = text(*row, "rewards");
-    for (std::size_t at = 0; at < rewards.size();) {
-        const std::size_t end = std::min(rewards.find(',', at), rewards.size());
-        const std::string entry = rewards.substr(at, end - at);
-        at = end + 1;
-        const auto a = entry.find(':'), b = entry.rfind(':');
-        if (a == std::string::npos || a == b || entry.substr(0, a) != "item") continue;
-        try {
-            changeItem(t, std::stoi(entry.substr(a + 1, b - a - 1)), std::stoll(entry.substr(b + 1)), true);
-        } catch (const std::exception&) {
-            engine::log().warn("testserver: box {} has a broken entry {}", field(*row, "refId"), entry);
-        }
-    }
+    grantRewards(t, rewards);
     taken.push_back(level);
     t.send("S2C_BUY_VIP_BOX_SUCCEEDED", vipRecord(s));
 }
@@ -238,6 +281,25 @@ void billRequest(const json& body, Turn& t) {
     }
 }
 
+// A card's daily reward, claimable once a server day within its term.
+void claimCard(Turn& t, bool monthly) {
+    const char* name = monthly ? "C2S_CLAIM_MONTHLY_CARD" : "C2S_CLAIM_WEEKLY_CARD";
+    PlayerState::Card& card = monthly ? t.state.monthlyCard : t.state.weeklyCard;
+    const int today = serverDay(t.nowMs);
+    if (card.expireDay <= 0 || today < card.buyDay || today > card.expireDay) return t.refuse(name, "no card today");
+    if (today - card.lastClaimedDay < 1) return t.refuse(name, "claimed today");
+    using K = Reward::Kind;
+    if (monthly) {
+        grantRewards(t, {{K::Gold, 0, 120}});
+    } else {
+        grantRewards(t, {{K::Copper, 0, 3090}, {K::Iron, 0, 6180}, {K::Oil, 0, 4630}, {K::Si, 0, 1550},
+                         {K::Diamond, 0, 1550}});
+    }
+    card.lastClaimedDay = today;
+    t.send(monthly ? "S2C_MONTHLY_CARD_CHANGED" : "S2C_WEEKLY_CARD_CHANGED",
+           {{"buyDay", card.buyDay}, {"expireDay", card.expireDay}, {"lastClaimedDay", card.lastClaimedDay}});
+}
+
 }  // namespace
 
 void registerShop(AreaHandlers& table) {
@@ -245,6 +307,8 @@ void registerShop(AreaHandlers& table) {
     table.on("C2S_USE_ITEM", useItemRequest);
     table.on("C2S_BUY_VIP_BOX", buyVipBoxRequest);
     table.on("C2S_GET_BILL", billRequest);
+    table.on("C2S_CLAIM_MONTHLY_CARD", [](const json&, Turn& t) { claimCard(t, true); });
+    table.on("C2S_CLAIM_WEEKLY_CARD", [](const json&, Turn& t) { claimCard(t, false); });
 }
 
 }  // namespace testserver

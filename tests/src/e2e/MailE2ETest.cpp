@@ -12,6 +12,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/HttpHelpers.h"
+#include "src/app/ViewHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
@@ -35,13 +36,17 @@ protected:
     static std::shared_ptr<MailLayer> mailbox() {
         return std::dynamic_pointer_cast<MailLayer>(LayerManager::live("MailLayer"));
     }
-    std::shared_ptr<MailLayer> openMailbox() {
+    static engine::NodePtr mailButton() {
         auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
         EXPECT_TRUE(world && world->homeLayer);
         if (!world || !world->homeLayer) return nullptr;
         auto button = world->homeLayer->getChildByName("btnMail");
         if (auto home = std::dynamic_pointer_cast<korvane::ViewBase>(world->homeLayer)) button = home->child("btnMail");
         EXPECT_NE(button, nullptr);
+        return button;
+    }
+    std::shared_ptr<MailLayer> openMailbox() {
+        auto button = mailButton();
         if (!button) return nullptr;
         tap(*button);
         EXPECT_TRUE(frames([] { return mailbox() && !mailbox()->justEnteredLayer(); }));
@@ -107,6 +112,20 @@ TEST_F(MailE2ETest, TheMailButtonOpensTheTabOfUnreadReports) {
     engine::Director::instance().reset();
 }
 
+TEST_F(MailE2ETest, TheMailBadgeShowsTheUnreadCountBeforeTheMailboxOpens) {
+    toHome();
+    auto button = mailButton();
+    ASSERT_NE(button, nullptr);
+    // Two unread reports and two unread system mails, told right after the enter-game record.
+    auto badge = button->getChildByName(korvane::UtilTools::kRedBadgeName);
+    ASSERT_NE(badge, nullptr);
+    auto count = std::dynamic_pointer_cast<engine::Label>(badge->getChildByName(korvane::UtilTools::kRedBadgeLabel));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getString(), "4");
+    EXPECT_EQ(mailbox(), nullptr);
+    EXPECT_TRUE(server->game().received("C2S_MAIL_GET_LIST").empty());
+}
+
 TEST_F(MailE2ETest, ReadClaimDeleteAndSendAreKeptByTheServer) {
     toHome();
     auto m = openMailbox();
@@ -131,6 +150,8 @@ TEST_F(MailE2ETest, ReadClaimDeleteAndSendAreKeptByTheServer) {
     korvane::ProtoBuilder::sendC2SGetMailReward(3001);
     seconds(0.3f);
     EXPECT_EQ(server->game().playerState(passport())->gold2, goldBefore + 100);
+    // The refused claim gets no answer, so its wait mask stays (and would take the next tap) until it times out.
+    LayerManager::removeLoadingEx("ack");
     // Claimed, it can go.
     tap(*attachment->child("btnDel"));
     ASSERT_TRUE(frames([&] { return mail(3001) == nullptr; }));

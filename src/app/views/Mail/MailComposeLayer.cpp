@@ -202,12 +202,46 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
     if (auto f = child<engine::ui::TextField>("inputContent")) f->setPlaceHolder(TT(9371).text());
     if (!receivers_.empty())
         if (auto f = child<engine::ui::TextField>("inputTo")) f->setString(receivers_.front().senderName);
+    showBodyAtTop();
+}
+
+// A text field is one line on its box's middle; the body is many lines read from the top. The field keeps the
+// keys and taps with its own text see-through, and a label over it shows that text wrapped from the top.
+namespace {
+// The body field's look in the layout.
+constexpr float kBodyFontSize = 24;
+constexpr engine::Color4B kBodyColour{255, 255, 255, 255}, kBodyPlaceholderColour{150, 160, 170, 255};
+}  // namespace
+
+void MailComposeLayer::showBodyAtTop() {
+    auto field = child<engine::ui::TextField>("inputContent");
+    if (!field || !field->getParent()) return;
+    bodyShown_ = engine::ui::Text::create("", "", kBodyFontSize);
+    bodyShown_->setName("labContentShown");
+    bodyShown_->setAnchorPoint({0, 1});
+    const engine::Size box = field->getContentSize();
+    const engine::Vec2 at = field->getPosition();
+    const engine::Vec2 anchor = field->getAnchorPoint();
+    bodyShown_->setPosition(at.x - anchor.x * box.width, at.y + (1 - anchor.y) * box.height);
+    bodyShown_->setWrapWidth(box.width);
+    bodyShown_->setTextHorizontalAlignment(engine::TextHAlign::Left);
+    field->getParent()->addChild(bodyShown_, field->getLocalZOrder() + 1);
+    field->setOpacity(0);
+    refreshBody();
+}
+
+void MailComposeLayer::refreshBody() {
+    auto field = child<engine::ui::TextField>("inputContent");
+    if (!field || !bodyShown_) return;
+    const bool empty = field->getString().empty();
+    bodyShown_->setString(empty ? field->getPlaceHolder() : field->getString());
+    bodyShown_->setTextColor(empty ? kBodyPlaceholderColour : kBodyColour);
 }
 
 void MailComposeLayer::bindField(const char* name, int idleText, bool* flag) {
     auto field = child<engine::ui::TextField>(name);
     if (!field) return;
-    field->addEventListener([flag, idleText](engine::ui::TextField* f, engine::ui::TextField::EventType type) {
+    field->addEventListener([this, flag, idleText](engine::ui::TextField* f, engine::ui::TextField::EventType type) {
         using E = engine::ui::TextField::EventType;
         switch (type) {
             case E::AttachWithIME: f->setPlaceHolder("|"); break;
@@ -223,6 +257,7 @@ void MailComposeLayer::bindField(const char* name, int idleText, bool* flag) {
                 if (f->getString().find('*') == std::string::npos) *flag = false;
                 break;
         }
+        if (f->getName() == "inputContent") refreshBody();
     });
 }
 

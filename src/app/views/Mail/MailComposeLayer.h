@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Value.h"
+#include "engine/ui/Widgets.h"
 #include "src/app/views/Mail/MailInfoHelper.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
@@ -75,6 +76,8 @@ public:
     void setChosenNames(const std::vector<std::string>& names);
     // The open contact picker, or null.
     std::shared_ptr<MailChooseContacts> picker() const;
+    // What the body field shows: its text (or placeholder) wrapped to the field's width from the field's top.
+    std::shared_ptr<engine::ui::Text> bodyShown() const { return bodyShown_; }
     void openPicker();
 
 protected:
@@ -82,6 +85,8 @@ protected:
 
 private:
     void bindField(const char* name, int idleText, bool* flag);
+    void showBodyAtTop();
+    void refreshBody();
     void resolveNext();
     void deliver();
     void notice(int text);
@@ -93,6 +98,7 @@ private:
     bool bannedTo_ = false, bannedSubject_ = false, bannedContent_ = false;
     bool resolving_ = false;
     std::weak_ptr<MailChooseContacts> picker_;
+    std::shared_ptr<engine::ui::Text> bodyShown_;
 };
 
 }  // namespace korvane

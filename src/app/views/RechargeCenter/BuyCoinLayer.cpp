@@ -109,6 +109,7 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
     if (auto t = child<ui::Text>("labFirst")) t->setString(TT(kFirst).text());
     if (auto b = child<ui::Button>("btnVip")) b->setTitleText(TT(kVipButton).text());
     bindButtons();
+    Shop::playLayoutLoop(*this, "GotCoinLayer.csb");
     showGold();
     showVip();
     const auto rewards = Shop::firstRechargeRewards();

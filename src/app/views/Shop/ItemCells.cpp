@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/ui/LayoutReader.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewBase.h"
@@ -62,6 +63,18 @@ void showItem(engine::ui::ImageView* bg, engine::ui::ImageView* icon, std::int64
                                    bg->shared_from_this());
     }
     if (icon && !iconName.empty()) icon->loadTexture(iconName, engine::ui::ImageSource::Frame);
+}
+
+std::shared_ptr<engine::ui::Timeline> playLayoutLoop(ViewBase& view, const std::string& layout) {
+    auto root = view.getResourceNode();
+    auto loop = root ? engine::ui::LayoutReader::createTimeline(layout) : nullptr;
+    if (!loop || !loop->ranges().contains("loop")) {
+        engine::log().warn("{}: no loop to play", layout);
+        return nullptr;
+    }
+    root->runAction(loop);
+    loop->play("loop", true);
+    return loop;
 }
 
 void setColour(engine::ui::Text& label, std::int64_t quality) {

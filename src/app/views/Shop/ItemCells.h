@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Value.h"
+#include "engine/ui/Timeline.h"
 #include "engine/ui/Widgets.h"
 
 namespace korvane {
@@ -37,6 +38,10 @@ void setColour(engine::ui::Text& label, std::int64_t quality);
 
 // Runs `action` when a touch on the widget ends, after the click sound (unless `silent`).
 void onTap(engine::ui::Widget& widget, std::function<void()> action, bool silent = false);
+
+// Plays the layout's "loop" timeline (frames 0 to 60) over and over on the view's layout, for as long as the
+// view lives; returns it, or nullptr (logged) when the layout has none.
+std::shared_ptr<engine::ui::Timeline> playLayoutLoop(ViewBase& view, const std::string& layout);
 
 // The first-recharge reward: the general, items 9602, 1603 and 4101, as item-card records
 // {iconBg, color, itemName, count, icon, desc, quality}.

@@ -5,7 +5,10 @@
 #include <deque>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
@@ -13,6 +16,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/GameWorld/SharedAnimations.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/Shop/ItemCells.h"
@@ -84,14 +88,36 @@ Look lookOf(const VipLayer::Reward& r) {
     return l;
 }
 
+// The looping shine of a quality, an animation of the engine's cache.
 const char* shineOf(std::int64_t colour) {
     switch (colour) {
-        case 2: return "greenShiningForever.png";
-        case 3: return "blueShiningForever.png";
-        case 4: return "purpleShiningForever.png";
-        case 5: return "orangeShiningForever.png";
+        case 2: return "greenShiningForever";
+        case 3: return "blueShiningForever";
+        case 4: return "purpleShiningForever";
+        case 5: return "orangeShiningForever";
         default: return nullptr;
     }
+}
+
+// Puts the quality's shine, looping, over the frame's middle (none for a quality without one); an earlier
+// shine goes. The main scene caches the animations; a VIP screen opened before it (or before the sheets were
+// known) caches them itself.
+void showShine(engine::Node& frame, std::int64_t colour, bool shines) {
+    if (auto old = frame.getChildByName("shine")) old->removeFromParent();
+    const char* name = shines ? shineOf(colour) : nullptr;
+    if (!name) return;
+    auto& cache = engine::AnimationCache::instance();
+    if (auto cached = cache.getAnimation(name); !cached || cached->frames.empty()) GameWorld::putSharedAnimations();
+    const auto animation = cache.getAnimation(name);
+    if (!animation || animation->frames.empty()) {
+        engine::log().warn("VipLayer: no frames for the shine {}", name);
+        return;
+    }
+    auto sprite = engine::Sprite::createWithSpriteFrame(animation->frames.front());
+    sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+    sprite->setName("shine");
+    sprite->setPosition(frame.getContentSize().width / 2, frame.getContentSize().height / 2);
+    frame.addChild(sprite, 1);
 }
 
 // The list price struck through by a red line over the price and its coin.
@@ -391,16 +417,7 @@ void VipLayer::showBox(const std::string& panelName, bool discount) {
     Shop::showItem(bg.get(), nullptr, colour, "", false);
     if (auto box = under<ui::Button>(*panel, "btnBox"))
         box->loadTextures(Shop::text(*row, "icon"), "", "", ui::ImageSource::Frame);
-    if (bg) {
-        if (auto old = bg->getChildByName("shine")) old->removeFromParent();
-        const char* shine = Shop::number(*row, "isEffect") == 1 ? shineOf(colour) : nullptr;
-        if (shine) {
-            auto node = ui::ImageView::create(shine, ui::ImageSource::Frame);
-            node->setName("shine");
-            node->setPosition(bg->getContentSize().width / 2, bg->getContentSize().height / 2);
-            bg->addChild(node, -1);
-        }
-    }
+    if (bg) showShine(*bg, colour, Shop::number(*row, "isEffect") == 1);
     if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(Shop::number(*row, "showPrice")));
     if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(Shop::number(*row, "buyPrice")));
     strike(*panel);
@@ -453,7 +470,8 @@ void VipLayer::openBox(bool discount) {
         bg->setPosition(60, 60);
         auto icon = ui::Button::create(look.icon.empty() ? "gWhite.png" : look.icon, "", "", ui::ImageSource::Frame);
         icon->setPosition(60, 60);
-        Shop::showItem(bg.get(), nullptr, look.quality, "", look.glow);
+        Shop::showItem(bg.get(), nullptr, look.quality, "", false);
+        showShine(*bg, look.quality, look.glow);
         cell->addChild(bg);
         cell->addChild(icon);
         const Rgb c = UtilTools::TankQuality(look.quality).value_or(UtilTools::ColorConfig::WHITE);

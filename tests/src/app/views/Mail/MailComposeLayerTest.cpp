@@ -2,6 +2,7 @@
 // its recent contacts, the banned-word flag; and the contact picker's tabs and limit.
 #include <gtest/gtest.h>
 
+#include "engine/scene/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
@@ -170,6 +171,35 @@ TEST_F(MailComposeLayerTest, OpenersNameTheFirstReceiver) {
     c->send();
     // The list is rebuilt from the field: the given id is not used.
     EXPECT_EQ(searched(), Names{"Kestrel"});
+}
+
+TEST_F(MailComposeLayerTest, TheBodyReadsFromTheTopOfItsBoxAndWraps) {
+    auto c = open();
+    auto field = c->child<engine::ui::TextField>("inputContent");
+    auto shown = c->bodyShown();
+    ASSERT_NE(shown, nullptr);
+    auto top = [&](const engine::Node& n) {
+        const engine::Size size = n.getContentSize();
+        return n.convertToWorldSpace({0, size.height}).y;
+    };
+    auto left = [&](const engine::Node& n) { return n.convertToWorldSpace({0, 0}).x; };
+    EXPECT_EQ(shown->getString(), TT(9371).text());
+    // The field under the label still takes the tap that opens the keyboard.
+    tap(*field);
+    EXPECT_TRUE(field->isAttached());
+    EXPECT_EQ(shown->getString(), "|");
+    const std::string line = "A line of the body that is long enough to need more than one line in the field. ";
+    engine::ui::SoftKeyboard::instance().insertText(line + line + line);
+    EXPECT_EQ(shown->getString(), field->getString());
+    EXPECT_NEAR(top(*shown), top(*field), 1);
+    EXPECT_NEAR(left(*shown), left(*field), 1);
+    EXPECT_GT(shown->getContentSize().height, 2 * engine::Label::measure("A", 24).height);
+    EXPECT_LE(shown->getContentSize().width, field->getContentSize().width + 1);
+    engine::ui::SoftKeyboard::instance().deleteBackward();
+    EXPECT_EQ(shown->getString(), field->getString());
+    field->detachWithIME();
+    c->send();
+    EXPECT_FALSE(noticed(TT(1814)));
 }
 
 class MailPickerTest : public MailComposeLayerTest {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "native/DeviceBridge.h"
 #include "src/SDK/SDK.h"
 #include "src/app/TextFormat.h"
@@ -84,6 +86,21 @@ TEST_F(BuyCoinLayerTest, RowsFollowTheChannelTableAndPacksShowTheirFirstPurchase
     korvane::globalDispatcher().dispatch(svr::S2C_RMB_PURCHASES_CHANGED, engine::Value());
     EXPECT_FALSE(shown(pack1, "imgStamp"));
     EXPECT_EQ(label(pack1, "labBonus"), "6");
+}
+
+TEST_F(BuyCoinLayerTest, TheLayoutsLoopPlaysOverAndOver) {
+    open();
+    auto heading = screen->child("labFirst");
+    ASSERT_NE(heading, nullptr);
+    step(3);  // three rounds of frames 0 to 60
+    float low = 10, high = 0;
+    for (int i = 0; i < 62; ++i) {
+        step(1.0f / 60);
+        low = std::min(low, heading->getScaleX());
+        high = std::max(high, heading->getScaleX());
+    }
+    EXPECT_NEAR(low, 1, 0.01f);
+    EXPECT_NEAR(high, 1.12f, 0.01f);
 }
 
 TEST_F(BuyCoinLayerTest, CardsShowTheirDaysWhileActiveAndTheWeeklyCardRefusesASecondPurchase) {

@@ -1,6 +1,9 @@
 // The item shop as a player reaches it: a device login against the test server, then "btnShop" of the
-// heads-up display; its first page is drawn headless to a picture.
+// heads-up display; its first page is drawn headless to a picture. Then what the bag's items and a card claim
+// give, kept by the server.
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include <SDL_image.h>
 
@@ -8,10 +11,15 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/Popup11.h"
 #include "src/app/views/Shop/ShopLayer.h"
+#include "src/app/views/UserPackage/PackageLayer.h"
+#include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 
 namespace {
@@ -61,6 +69,73 @@ TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
     ASSERT_NE(s, nullptr);
     EXPECT_GT(busyShare(s), 0.05);
     SDL_FreeSurface(s);
+    engine::Director::instance().reset();
+}
+
+// What the bag's items give, as the server keeps it: the default player's equipment box opens into a piece
+// of its quality, the relocation item moves the base, and a claimed card grants its day's reward.
+TEST_F(ShopShotE2ETest, TheBagsBoxAndRelocationAndACardClaimReachTheServersState) {
+    toQuietHome();
+    auto bag = std::dynamic_pointer_cast<korvane::UserPackage::PackageLayer>(
+        LayerManager::createLayer("PackageLayer", nullptr, engine::Value::record()));
+    ASSERT_NE(bag, nullptr);
+    bag->switchToPage(3);  // other items
+    seconds(0.3f);
+    // The row's use button, scrolled into the list's view.
+    auto useOf = [&](int id) -> std::shared_ptr<engine::ui::Button> {
+        const std::size_t n = bag->entries().size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (bag->entries()[i]["Id"].asInt() == id) {
+                bag->list()->jumpToPercentVertical(n > 1 ? 100.f * static_cast<float>(i) / static_cast<float>(n - 1)
+                                                         : 0.f);
+                seconds(0.05f);
+                return std::dynamic_pointer_cast<engine::ui::Button>(
+                    bag->list()->getItems().at(i)->findChildByName("btnUse"));
+            }
+        return nullptr;
+    };
+    const auto& c = korvane::Player::instance().charInfo;
+    const int equips = c->equips().equips_size();
+    auto box = useOf(1708);
+    ASSERT_NE(box, nullptr);
+    tap(*box);
+    ASSERT_TRUE(frames([&] { return c->equips().equips_size() == equips + 1; }));
+    const auto& added = c->equips().equips(equips);
+    EXPECT_EQ((*korvane::GCfg("equipsDataConfig").byKey(added.id()))["ColorLvl"], 2);
+    EXPECT_EQ(server->game().playerState(korvane::UtilTools::userid)->itemCount(1708), 0);
+
+    // The default player's troop is on the march: the base stays. Once it is home the base may move.
+    const int x = c->basex(), y = c->basey();
+    auto asked = [&] {
+        std::shared_ptr<korvane::Popup11> ask;
+        for (const auto& n : bag->getChildren())
+            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) ask = p;
+        return ask;
+    };
+    auto move = useOf(9102);
+    ASSERT_NE(move, nullptr);
+    tap(*move);
+    EXPECT_EQ(asked(), nullptr);
+    server->game().editPlayerState(korvane::UtilTools::userid,
+                                   [](testserver::PlayerState& s) { s.army.movingTroops.clear(); });
+    c->mutable_movingtroopsqueue()->clear_movingtroops();
+    tap(*move);
+    auto ask = asked();
+    ASSERT_NE(ask, nullptr);
+    ask->confirm();
+    ASSERT_TRUE(frames([&] { return c->basex() != x || c->basey() != y; }));
+    const auto state = server->game().playerState(korvane::UtilTools::userid);
+    EXPECT_EQ(std::pair(state->army.baseX, state->army.baseY), std::pair(c->basex(), c->basey()));
+
+    // The monthly card bought today is claimable at once, and once.
+    const std::int64_t gold = c->gold2();
+    server->game().editPlayerState(korvane::UtilTools::userid, [](testserver::PlayerState& s) {
+        const int today = static_cast<int>((std::time(nullptr) + 28800) / 86400);
+        s.monthlyCard = {today, today + 29, today - 1};
+    });
+    korvane::ProtoBuilder::sendC2SClaimMonthlyCard();
+    ASSERT_TRUE(frames([&] { return c->gold2() == gold + 120; }));
+    EXPECT_EQ(c->monthlycard().lastclaimedday(), c->monthlycard().buyday());
     engine::Director::instance().reset();
 }
 

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "src/app/Startup.h"
+#include "support/TempDir.h"
+
 #include "src/app/TextFormat.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/Popup11.h"
@@ -211,6 +220,38 @@ TEST_F(VipLayerTest, TheFreeBoxIsAskedAtOnceAndThePaidOneAfterConfirmation) {
     EXPECT_EQ(sentIds(), std::vector<int>{svr::C2S_BUY_VIP_BOX});
 }
 
+TEST_F(VipLayerTest, ShiningBoxesLoopTheirQualitysAnimation) {
+    // The shipped sheets, as start-up registers them; the main scene has not cached the shines.
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
+    korvane::buildTextureIndex();
+    vip(12, 0);
+    open();
+    auto shineOf = [&](const char* panel) {
+        auto bg = find<ui::ImageView>(*screen->child(panel), "imgBg");
+        return bg ? std::dynamic_pointer_cast<engine::Sprite>(bg->getChildByName("shine")) : nullptr;
+    };
+    // Levels 1 (no shine in the data), 5 (blue boxes that shine) and 12 (red: no shine of its own).
+    for (auto [level, shines] : {std::pair{1, false}, {5, true}, {12, false}}) {
+        screen->showLevel(level);
+        EXPECT_EQ(shineOf("pFree") != nullptr, shines) << level;
+        EXPECT_EQ(shineOf("pDiscount") != nullptr, shines) << level;
+    }
+    screen->showLevel(5);
+    auto shine = shineOf("pFree");
+    ASSERT_NE(shine, nullptr);
+    const auto blue = engine::AnimationCache::instance().getAnimation("blueShiningForever");
+    ASSERT_NE(blue, nullptr);
+    // Six frames of 0.15 s, still turning long after the first round.
+    step(5);
+    std::set<const engine::SpriteFrame*> seen;
+    for (int i = 0; i < 60; ++i) {
+        step(1.0f / 60);
+        seen.insert(shine->getSpriteFrame().get());
+    }
+    EXPECT_EQ(seen.size(), blue->frames.size());
+    for (const auto& frame : blue->frames) EXPECT_TRUE(seen.contains(frame.get()));
+}
+
 TEST_F(VipLayerTest, GoldPromptShowsWhatWasHeldAndTheFirstRechargeReward) {
     vip(3, 1200);
     gold(40, 2);
@@ -227,6 +268,16 @@ TEST_F(VipLayerTest, GoldPromptShowsWhatWasHeldAndTheFirstRechargeReward) {
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(first->child<ui::Text>("labName" + std::to_string(k + 2))->getString(),
                   (*korvane::GCfg("ItemConfig").byKey(ids[k]))["name"].get<std::string>());
+    // The first-recharge heading pulses, frames 0 to 60 over and over: the third second runs it again.
+    auto heading = first->child("labFirst");
+    step(2);
+    std::set<int> scales;
+    for (int i = 0; i < 62; ++i) {
+        step(1.0f / 60);
+        scales.insert(static_cast<int>(std::lround(heading->getScaleX() * 100)));
+    }
+    EXPECT_EQ(*scales.begin(), 100);
+    EXPECT_EQ(*scales.rbegin(), 112);
     tap(*second->child("btnBuy"));
     EXPECT_TRUE(LayerManager::isShowing("BuyCoinLayer"));
     EXPECT_EQ(second->getParent(), nullptr);

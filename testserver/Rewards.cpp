@@ -1,0 +1,197 @@
+#include "testserver/Rewards.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+using Kind = Reward::Kind;
+
+// Protobuf's JSON form writes 64-bit numbers as text.
+std::int64_t num(const json& record, const char* key) {
+    if (!record.is_object()) return 0;
+    const auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The row of a sample table whose `key` is `id`, or null.
+const json* row(const char* table, const char* key, int id) {
+    for (const json& r : GameData::instance().rows(table))
+        if (num(r, key) == id) return &r;
+    return nullptr;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+std::vector<Reward> rewardsOfMail(const json& reward) {
+    std::vector<Reward> out;
+    if (!reward.is_object()) return out;
+    if (const auto n = num(reward, "experience"); n > 0) out.push_back({Kind::Exp, 0, n});
+    if (num(reward, "silver") > 0) engine::log().info("testserver: silver is not kept; a reward's silver is skipped");
+    if (const auto n = num(reward, "gold"); n > 0) out.push_back({Kind::Gold, 0, n});
+    if (const auto n = num(reward, "energy"); n > 0) out.push_back({Kind::Energy, 0, n});
+    // The client's reward item kinds: 1 item, 2 gold, 6 tank, 8 to 12 the resources, 13 equipment, 14 part,
+    // 15 general.
+    static const std::map<std::int64_t, Kind> kinds{
+        {1, Kind::Item},    {2, Kind::Gold},   {6, Kind::Tank},  {8, Kind::Diamond}, {9, Kind::Oil},
+        {10, Kind::Copper}, {11, Kind::Iron},  {12, Kind::Si},   {13, Kind::Equip},  {14, Kind::Part},
+        {15, Kind::General}};
+    if (reward.contains("items") && reward["items"].is_array())
+        for (const json& item : reward["items"]) {
+            const std::int64_t type = num(item, "type"), count = num(item, "num");
+            const auto kind = kinds.find(type);
+            if (kind == kinds.end()) {
+                engine::log().info("testserver: reward kind {} is not kept; skipped", type);
+                continue;
+            }
+            if (count > 0) out.push_back({kind->second, static_cast<int>(num(item, "id")), count});
+        }
+    return out;
+}
+
+std::vector<Reward> rewardsOfText(const std::string& text) {
+    static const std::map<std::string, Kind> withId{{"item", Kind::Item},
+                                                    {"equip", Kind::Equip},
+                                                    {"tank", Kind::Tank},
+                                                    {"part", Kind::Part},
+                                                    {"general", Kind::General}};
+    static const std::map<std::string, Kind> plain{{"gold", Kind::Gold},     {"exp", Kind::Exp},
+                                                   {"energy", Kind::Energy}, {"iron", Kind::Iron},
+                                                   {"copper", Kind::Copper}, {"oil", Kind::Oil},
+                                                   {"si", Kind::Si},         {"diamond", Kind::Diamond}};
+    std::vector<Reward> out;
+    std::stringstream entries(text);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        if (entry.empty()) continue;
+        std::vector<std::string> parts;
+        std::stringstream ps(entry);
+        for (std::string p; std::getline(ps, p, ':');) parts.push_back(p);
+        try {
+            const std::string kind = parts.empty() ? std::string() : lower(parts[0]);
+            if (parts.size() == 3 && withId.contains(kind)) {
+                out.push_back({withId.at(kind), std::stoi(parts[1]), std::stoll(parts[2])});
+                continue;
+            }
+            if (parts.size() == 2 && plain.contains(kind)) {
+                out.push_back({plain.at(kind), 0, std::stoll(parts[1])});
+                continue;
+            }
+        } catch (const std::exception&) {
+        }
+        engine::log().warn("testserver: reward entry \"{}\" is not understood; skipped", entry);
+    }
+    return out;
+}
+
+std::int64_t equipmentPieces(const std::vector<Reward>& rewards) {
+    std::int64_t n = 0;
+    for (const Reward& r : rewards)
+        if (r.kind == Kind::Equip) n += std::max<std::int64_t>(0, r.count);
+    return n;
+}
+
+bool equipmentFits(const PlayerState& s, std::int64_t pieces) {
+    return pieces <= 0 || static_cast<std::int64_t>(s.equips.size()) + pieces <= s.maxEquipCount;
+}
+
+void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
+    PlayerState& s = t.state;
+    bool gold = false, exp = false, energy = false, resources = false;
+    for (const Reward& r : rewards) {
+        if (r.count <= 0) continue;
+        switch (r.kind) {
+            case Kind::Item:
+                s.setItemCount(r.id, s.itemCount(r.id) + r.count);
+                t.send("S2C_ITEM_NUM_CHANGE",
+                       {{"id", r.id}, {"value", s.itemCount(r.id)}, {"showFlyingReminder", true}});
+                break;
+            case Kind::Gold: s.gold2 += r.count, gold = true; break;
+            case Kind::Exp: s.exp += r.count, exp = true; break;
+            case Kind::Energy: s.army.energy += static_cast<int>(r.count), energy = true; break;
+            case Kind::Iron: s.iron += r.count, resources = true; break;
+            case Kind::Copper: s.copper += r.count, resources = true; break;
+            case Kind::Oil: s.oil += r.count, resources = true; break;
+            case Kind::Si: s.si += r.count, resources = true; break;
+            case Kind::Diamond: s.diamond += r.count, resources = true; break;
+            case Kind::Equip: {
+                if (!row("equipsDataConfig", "id", r.id)) {
+                    engine::log().warn("testserver: no equipment {}; its reward is skipped", r.id);
+                    break;
+                }
+                for (std::int64_t i = 0; i < r.count; ++i) {
+                    int top = 0;
+                    for (const EquipState& e : s.equips) top = std::max(top, e.instId);
+                    s.equips.push_back({r.id, top + 1, 1, 0, 0, 0, 0});
+                    t.send("S2C_EQUIP_ADD", {{"id", r.id}, {"instId", top + 1}, {"level", 1}, {"star", 0}});
+                }
+                break;
+            }
+            case Kind::Tank: {
+                if (!row("TankPropertyConfig", "id", r.id)) {
+                    engine::log().warn("testserver: no tank {}; its reward is skipped", r.id);
+                    break;
+                }
+                auto& base = s.army.tanksAtBase;
+                auto it = std::find_if(base.begin(), base.end(), [&](const auto& e) { return e.first == r.id; });
+                if (it == base.end()) it = base.insert(base.end(), {r.id, 0});
+                it->second += r.count;
+                t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", r.id}, {"value", it->second}});
+                break;
+            }
+            case Kind::Part: {
+                if (!row("PartsConfig", "id", r.id)) {
+                    engine::log().warn("testserver: no tank part {}; its reward is skipped", r.id);
+                    break;
+                }
+                for (std::int64_t i = 0; i < r.count; ++i) {
+                    s.parts.parts.push_back({s.parts.nextInstId++, r.id, 0, 0, 0});
+                    t.send("S2C_SPAREPART_ADDED", s.parts.parts.back().toJson());
+                }
+                break;
+            }
+            case Kind::General: {
+                const json* general = row("GeneralConfig", "id", r.id);
+                if (!general) {
+                    engine::log().warn("testserver: no general {}; its reward is skipped", r.id);
+                    break;
+                }
+                for (std::int64_t i = 0; i < r.count; ++i) {
+                    GeneralCardState card;
+                    card.staticId = r.id;
+                    card.instId = s.nextGeneralCardInstId++;
+                    card.level = std::max(1, static_cast<int>(num(*general, "level")));
+                    card.usage = 0;
+                    s.generalCards.push_back(card);
+                    t.send("S2C_GENERAL_CARD_ADD", card.toJson());
+                }
+                break;
+            }
+        }
+    }
+    if (gold) t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    if (exp) t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.exp}});
+    if (energy) t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
+    if (resources) t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+}
+
+}  // namespace testserver

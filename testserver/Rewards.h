@@ -1,0 +1,41 @@
+#pragma once
+// What the server grants, in one place: mail attachments, VIP gift boxes, opened equipment boxes and card
+// claims hand their rewards to grantRewards, which changes the player's state and queues the change messages
+// the client's model follows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testserver/GameState.h"
+
+namespace testserver {
+
+struct Reward {
+    enum class Kind { Item, Gold, Exp, Energy, Iron, Copper, Oil, Si, Diamond, Equip, Tank, Part, General };
+    Kind kind = Kind::Item;
+    int id = 0;  // items, equipment, tanks, parts and generals
+    std::int64_t count = 0;
+};
+
+// A mail's reward record (protobuf JSON form): experience, gold, energy and items {type, id, num}, the type
+// one of the client's reward item kinds. Kinds this server keeps nothing of (silver, skill points, ...) are
+// left out with a log line.
+std::vector<Reward> rewardsOfMail(const nlohmann::json& reward);
+// A reward text of the data tables: entries joined by ",", each a kind, an id and a count joined by ":"
+// ("item", "equip", "tank", "part", "general") or a kind and a count ("gold", "exp", "energy", "iron",
+// "copper", "oil", "si", "diamond"). Broken or unknown entries are left out with a log line.
+std::vector<Reward> rewardsOfText(const std::string& text);
+
+// The equipment pieces the rewards add.
+std::int64_t equipmentPieces(const std::vector<Reward>& rewards);
+// Whether the player's equipment storage takes `pieces` more.
+bool equipmentFits(const PlayerState& s, std::int64_t pieces);
+
+// Grants the rewards in order: bag counts, new equipment, tanks at base, parts and general cards each with
+// their own message; gold, experience, energy and the five resources with one message each at the end.
+// An equipment, tank, part or general id without a data row is left out with a log line.
+void grantRewards(Turn& t, const std::vector<Reward>& rewards);
+
+}  // namespace testserver

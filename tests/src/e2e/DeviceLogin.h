@@ -4,11 +4,13 @@
 // derive from it; `serverOptions()` picks another scenario.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -68,17 +70,34 @@ protected:
         ASSERT_TRUE(korvane::runStartup(options));
     }
     // Frames of 1/60 s; each waits a little for network activity, not for a clock.
+    // The frames' clock may run at most four times faster than the wall clock: the server answers in real
+    // time, and a clock far ahead would run out the client's wait masks (and raise the reconnect prompt)
+    // before a loaded machine's server has answered.
+    class Pace {
+    public:
+        void step(int frame) {
+            std::this_thread::sleep_until(start_ + std::chrono::microseconds(frame * 1000000LL / (60 * 4)));
+        }
+
+    private:
+        std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    };
     static bool frames(const std::function<bool()>& done, int most = 600) {
+        Pace pace;
         for (int i = 0; i < most && !done(); ++i) {
             engine::Director::instance().step(1.0f / 60);
             engine::HttpClient::instance().poll(5);
+            pace.step(i + 1);
         }
         return done();
     }
     static void seconds(float s) {
+        Pace pace;
+        int frame = 0;
         for (float t = 0; t < s; t += 1.0f / 60) {
             engine::Director::instance().step(1.0f / 60);
             engine::HttpClient::instance().poll(0);
+            pace.step(++frame);
         }
     }
     static std::shared_ptr<korvane::LoginScene> loginScene() {

@@ -67,7 +67,16 @@ const nlohmann::json* madeRow(std::int64_t id) {
 }  // namespace
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
-    static const UpgradePageRules r{"ManuFactoryLayer", 9911, 9915, false, 0, true};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"ManuFactoryLayer", 9911, 9915, false, 0, true};
+        rules.goldAtMaxLevelText = 9914;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        rules.maxLevelTest = false;
+        rules.maxLevelDashes = false;
+        rules.followsResources = false;
+        rules.goldSpeedupBox = true;
+        return rules;
+    }();
     return r;
 }
 
@@ -82,7 +91,8 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
-        for (const char* n : {"descriptionBox", "btnDelete"})
+        if (auto t = node<Text>("labMsg_1")) t->setString(TT(1201).text());
+        for (const char* n : {"btnDelete", "labMsg_2", "labMsg_3", "labPercent", "labBoom"})
             if (auto c = child(n)) c->setVisible(false);
         start();
         if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
@@ -117,6 +127,31 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     switchToPage(1);
     schedule([this](float) { updateProTankTimes(); }, "itemTick", kTickSeconds);
     showHelpButton();
+}
+
+// The level-0 page: its description, and a row without a build time, which cannot be built from here.
+void ManuFactoryLayer::afterRefresh() {
+    if (production()) return;
+    levelDescription(9411, [] { return std::string(); }, true);
+    const auto* row = requirementRow();
+    noBuildTime_ = row && row->value("reqTime", 0.0) == 0;
+    if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
+    if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
+    auto label = child<Text>("labNoBuild");
+    if (!label && noBuildTime_) {
+        if (auto table = child("imgNeedBg"); table && table->getParent()) {
+            label = Text::create(TT(1204).text(), "", 26);
+            label->setName("labNoBuild");
+            label->setPosition(table->getPosition());
+            table->getParent()->addChild(label);
+        }
+    }
+    if (label) label->setVisible(noBuildTime_);
+}
+
+void ManuFactoryLayer::setUpgradingState(bool on) {
+    UpgradePage::setUpgradingState(on);
+    if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
 }
 
 // The production mode needs the screen made at level 1: the level-0 screen closes.

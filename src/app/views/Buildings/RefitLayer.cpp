@@ -75,7 +75,13 @@ void onTap(Button& b, std::function<void()> action) {
 }  // namespace
 
 const UpgradePageRules& RefitLayer::rules() {
-    static const UpgradePageRules r{"RefitLayer", 9911, 9917, true, 0, true};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"RefitLayer", 9911, 9917, true, 0, true,
+                               {{"labHave", "labIsHave"}, {"labBarTime", "labLoading"}}};
+        rules.goldAtMaxLevelText = 9916;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        return rules;
+    }();
     return r;
 }
 
@@ -84,8 +90,8 @@ RefitLayer::RefitLayer(const engine::Value& args)
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("refitFactory.png", ImageSource::Frame);
-        for (const char* name : {"descriptionBox", "btnDelete", "labLevel"})
-            if (auto n = child(name)) n->setVisible(false);
+        if (auto n = child("btnDelete")) n->setVisible(false);
+        if (auto t = node<Text>("labBoom")) t->setString("5");
         start();
         if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
         return;
@@ -123,6 +129,24 @@ int RefitLayer::goldLevelCap() const {
         for (const auto& b : c->buildings().buildings())
             if (b.id() == mdl::BuildingType::TankFactory) top = std::max(top, b.level());
     return top;
+}
+
+// Level 0 tells what the first level brings; the percent follows the level above it.
+void RefitLayer::afterRefresh() {
+    levelDescription(
+        21001, [this] { return TF(21000, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text(); }, false);
+    if (auto t = node<Text>("labPercent")) t->setString(std::to_string(5 * std::max(1, currentLevel_)) + "%");
+}
+
+// The plain request holds the button until the upgrading state ends.
+void RefitLayer::onLevelUpPassed() {
+    UpgradePage::onLevelUpPassed();
+    if (auto b = levelUpButton()) b->setEnabled(false);
+}
+
+void RefitLayer::setUpgradingState(bool on) {
+    UpgradePage::setUpgradingState(on);
+    if (auto b = levelUpButton(); b && !on) b->setEnabled(true);
 }
 
 // A site built from level 0 has no refit pages yet: the screen closes.

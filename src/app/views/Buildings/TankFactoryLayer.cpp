@@ -77,16 +77,23 @@ void onTap(Button& b, std::function<void()> action) {
 // ---- page 1 -----------------------------------------------------------------------------------------------
 
 const UpgradePageRules& TankFactoryPage::rules() {
-    static const UpgradePageRules r{"TankFactoryLayer", 9921, 9922, true, 1, true};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"TankFactoryLayer", 9921, 9922, true, 1, true,
+                               {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
+        rules.goldAtMaxLevelText = 9902;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        return rules;
+    }();
     return r;
 }
 
 TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layout, const engine::Value& args)
     : UpgradePage(rules(), layout, args), host_(host), openedAt_(currentLevel_) {
     if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("planeFactory.png", ImageSource::Frame);
-    if (auto box = child("descriptionBox")) box->setVisible(false);
     if (auto del = child("btnDelete")) del->setVisible(false);
     start();
+    // The opening reads "upgrade"; the next refresh follows the level and the requirements.
+    if (auto b = levelUpButton()) b->setTitleText(TT(9132).text());
     // The gold start shows at level 0 too, unless an upgrade runs.
     if (auto gold = child("btnUpgradeUseGold"); gold && currentLevel_ == 0) gold->setVisible(!upgrading_);
 }
@@ -99,6 +106,10 @@ void TankFactoryPage::onButton(const std::string& name) {
         return;
     }
     UpgradePage::onButton(name);
+}
+
+void TankFactoryPage::afterRefresh() {
+    levelDescription(21003, [this] { return TF(21002, {std::int64_t{5} * currentLevel_}).text(); }, true);
 }
 
 void TankFactoryPage::onUpgradeFinishedHere() {

@@ -30,6 +30,7 @@ public:
 
 protected:
     void onButton(const std::string& name) override;
+    void afterRefresh() override;
     void onUpgradeFinishedHere() override;
 
 private:

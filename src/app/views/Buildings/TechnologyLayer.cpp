@@ -17,7 +17,6 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
-#include "src/app/views/custom/StyledRichText.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
@@ -100,6 +99,7 @@ const UpgradePageRules& TechnologyLayer::rules() {
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
         rules.goldAtMaxLevelText = 9902;
         rules.freeSpeedupMasked = true;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::BuildText;
         return rules;
     }();
     return r;
@@ -150,17 +150,8 @@ void TechnologyLayer::onShowFinished() { LayerManager::removeLoadingEx("loadingP
 void TechnologyLayer::onShowAgain() { refreshUpgradeConditonAndTitle(); }
 
 void TechnologyLayer::afterRefresh() {
-    if (currentLevel_ == 0 || !descriptionText_) {
-        auto box = child("descriptionBox");
-        if (!box) return;
-        if (descriptionText_) descriptionText_->removeFromParent(true);
-        descriptionText_ = StyledRichText::createNewInstanceWithFixBoard(*box);
-        const std::string words =
-            currentLevel_ > 0 ? TF(21006, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text() : TT(21007).text();
-        descriptionText_->showStringSimpleStyle(words, descriptionStyles());
-        return;
-    }
-    descriptionText_->updateString("1", std::to_string(5 * currentLevel_) + "%");
+    levelDescription(
+        21007, [this] { return TF(21006, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text(); }, true);
 }
 
 void TechnologyLayer::onButton(const std::string& name) {

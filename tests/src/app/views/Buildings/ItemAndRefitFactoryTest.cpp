@@ -23,7 +23,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/FactoryScreensFixture.h"
 
 namespace {
 
@@ -35,57 +35,19 @@ using korvane::ResProduceLayer;
 using korvane::TF;
 using korvane::TT;
 
-class FactoryScreensTest : public viewstest::ViewsTest {
+class FactoryScreensTest : public factorytest::FactoryTest {
 protected:
+    // VIP 12, 100 diamonds, 10 gold, the refit factory 4 (level 10) and the item factory 10 (level 1).
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
-        auto c = std::make_shared<korvane::CharInfoProto>();
-        c->set_ironres(100000);
-        c->set_oilres(100000);
-        c->set_copperres(100000);
-        c->set_sires(100000);
-        c->set_diamondres(100);
-        c->set_gold1(10);
-        c->set_buildingworkercount(2);
-        c->mutable_vip()->set_level(12);
-        Player::instance().charInfo = c;
-        add(6, 6, 10, 1);
-        add(9, 4, 10, 4);   // refit factory
-        add(10, 10, 1, 6);  // item factory
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
+        FactoryTest::SetUp();
+        charInfo().set_diamondres(100);
+        charInfo().set_gold1(10);
+        charInfo().mutable_vip()->set_level(12);
+        add(9, 4, 10, 4);
+        add(10, 10, 1, 6);
     }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
-    }
-    void add(int type, int instId, int level, int pos) {
-        auto* b = Player::instance().charInfo->mutable_buildings()->add_buildings();
-        b->set_id(type);
-        b->set_instid(instId);
-        b->set_level(level);
-        b->set_positionid(pos);
-        Player::instance().buildingInstIdToType[instId] = type;
-    }
-    static std::int64_t nowMs() { return Player::instance().getServerTime() * 1000; }
-    void refitJob(int tank, int count, std::int64_t start, std::int64_t end) {
-        auto* j = Player::instance().charInfo->mutable_buildingtanks()->add_buildingtanks();
-        j->set_starttime(start);
-        j->set_endtime(end);
-        j->mutable_tankinfo()->set_id(tank);
-        j->mutable_tankinfo()->set_count(count);
-        j->set_factoryinstid(4);
-        j->set_isupgrade(1);
-    }
-    void itemJob(int made, int count, std::int64_t start, std::int64_t end) {
-        auto* j = Player::instance().charInfo->mutable_itemsinbuild()->add_itemsinbuild();
-        j->set_starttime(start);
-        j->set_endtime(end);
-        j->set_itemmadeid(made);
-        j->set_count(count);
+    static void refitJob(int tank, int count, std::int64_t start, std::int64_t end) {
+        tankJob(tank, count, 4, start, end, 1);
     }
     template <class T>
     std::shared_ptr<T> open(const char* name, int instId, int type, int level) {
@@ -96,25 +58,6 @@ protected:
         step(0);
         return s;
     }
-    std::shared_ptr<korvane::Popup11> box(const engine::Node& on) const {
-        for (const auto& c : on.getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
-        return nullptr;
-    }
-    std::vector<int> sentIds() const {
-        std::vector<int> ids;
-        for (const auto& s : sent) ids.push_back(s.first);
-        return ids;
-    }
-    std::vector<std::int64_t> longs(std::size_t i) const {
-        korvane::proto::LongValuesProto v;
-        EXPECT_TRUE(v.ParseFromString(sent.at(i).second));
-        return {v.values().begin(), v.values().end()};
-    }
-    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(FactoryScreensTest, RefitsAreGatedByTheTankFactoryAndTheQueue) {

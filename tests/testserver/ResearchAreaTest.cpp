@@ -37,11 +37,13 @@ PlayerState player() {
         {"ironres", 100000}, {"oilres", 100000}, {"copperres", 100000}, {"sires", 100000}, {"diamondres", 100},
         {"gold1", 100}, {"vip", {{"level", 2}}},
         {"buildings", {{"buildings", {{{"id", 7}, {"instId", 5}, {"level", 10}, {"positionId", 5}}}}}},
-        {"technologies", {{"techs", {{{"id", 1}, {"level", 0}}, {{"id", 2}, {"level", 0}}, {{"id", 3}, {"level", 0}}}}}},
+        {"technologies",
+         {{"techs", {{{"id", 1}, {"level", 0}}, {{"id", 2}, {"level", 0}}, {{"id", 3}, {"level", 0}}}}}},
         {"secretaries", {{"secretary", {{{"id", 1}, {"level", 1}, {"generals", {{{"id", 0}, {"value", 2}}}}}}}}},
         {"generalCards",
          {{"generalCards",
-           {{{"staticId", 500001}, {"instId", 2}, {"level", 1}, {"generalUsage", {{"usage", 2}}}, {"secretaryBrief", 1}},
+           {{{"staticId", 500001}, {"instId", 2}, {"level", 1}, {"generalUsage", {{"usage", 2}}},
+             {"secretaryBrief", 1}},
             {{"staticId", 500002}, {"instId", 3}, {"level", 1}, {"generalUsage", {{"usage", 0}}}},
             {{"staticId", 500003}, {"instId", 4}, {"level", 1}, {"movingTroopUniqId", 77}}}}}}});
 }

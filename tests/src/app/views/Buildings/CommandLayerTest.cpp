@@ -151,6 +151,25 @@ TEST_F(CommandLayerTest, OpensOnItsUpgradePageAndTurnsToTheSecretaries) {
     EXPECT_TRUE(page->child("lay1")->isVisible());
 }
 
+// At the top level the level-up's refusal shows on the scene view, not on the page, which may close under it;
+// the gold upgrade's refusal stays on the page.
+TEST_F(CommandLayerTest, TheTopLevelRefusalShowsOnTheSceneView) {
+    Player::instance().findBuildingWithInstId(6)->set_level(40);
+    page = std::dynamic_pointer_cast<CommandLayer>(LayerManager::createLayer(
+        "CommandLayer", nullptr,
+        engine::Value::record({{"level", 40}, {"instId", 6}, {"posId", 1}, {"id", 6}})));
+    ASSERT_NE(page, nullptr);
+    step(0);
+    EXPECT_EQ(page->child<engine::ui::Text>("labNeedLv"), nullptr);  // no command-centre row here
+    tap(*page->child("btnLevelUp"));
+    EXPECT_EQ(LayerManager::notices().back(), TT(401).text());
+    EXPECT_EQ(page->getChildByName("Notice"), nullptr);
+    tap(*page->child("btnUpgradeUseGold"));
+    EXPECT_EQ(LayerManager::notices().back(), TT(9902).text());
+    EXPECT_NE(page->getChildByName("Notice"), nullptr);
+    EXPECT_TRUE(sent.empty());
+}
+
 // Rows by record; slots open when their opening level is at most the secretary's level.
 TEST_F(CommandLayerTest, RowsAndSlotsFollowTheSecretariesAndTheirLevels) {
     secretary(3, 10);  // slot 2 opens at level 10

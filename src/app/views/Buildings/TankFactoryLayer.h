@@ -13,6 +13,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/Buildings/UpgradePage.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
@@ -69,7 +70,7 @@ private:
     std::shared_ptr<engine::ui::Button> speed_, cancel_;
 };
 
-class TankFactoryLayer : public FullScreenPageBase, public PagedScreen {
+class TankFactoryLayer : public FullScreenPageBase, public PagedScreen, public GuideBuildingScreen {
 public:
     static constexpr float kTickSeconds = 0.1f;
     explicit TankFactoryLayer(const engine::Value& args = {});
@@ -80,6 +81,7 @@ public:
     void onEnter() override;
     void onExit() override;
     std::string pageName() const override { return "TankFactoryLayer"; }
+    std::optional<int> guideInstId() const override { return instId_ ? std::optional<int>(instId_) : std::nullopt; }
 
     void switchToPage(int n) override;
     void produceTank(const engine::Value& pm);

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 
@@ -48,7 +50,8 @@ struct UpgradePageRules {
 // the numbers a refresh may replace in place (flags "1" and "2").
 std::vector<std::string> descriptionStyles();
 
-class UpgradePage : public FullScreenPageBase {
+// The screen guides find the shown building by its instance id.
+class UpgradePage : public FullScreenPageBase, public GuideBuildingScreen {
 public:
     static constexpr float kTickSeconds = 0.1f;
 
@@ -63,6 +66,7 @@ public:
     int costGold() const { return costGold_; }
     bool upgrading() const { return upgrading_; }
     std::string pageName() const override { return rules_.screenName; }
+    std::optional<int> guideInstId() const override { return instId_ ? std::optional<int>(instId_) : std::nullopt; }
 
     void onEnter() override;
     void onExit() override;

@@ -16,6 +16,9 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/Buildings/TechInfoLayer.h"
 #include "src/app/views/Buildings/TechnologyLayer.h"
+#include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideSteps.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
@@ -231,6 +234,38 @@ TEST_F(TechnologyLayerTest, ResearchTimesByScienceCentreAndVip) {
 }
 
 // The information popup over tables of its own: a technology with a long name and two research rows.
+// The tutorial's screen guide on the real screen: it starts only for a built science centre, and its click on
+// the research tab turns the screen to the research list.
+TEST_F(TechnologyLayerTest, TheScreenGuideTurnsToTheResearchList) {
+    korvane::guideManager() = korvane::GuideManager::create(1);
+    const auto overlay = [] {
+        auto node = LayerManager::isGuideNode();
+        return node && node->getChildrenCount() ? node->getChildren().back() : nullptr;
+    };
+    Player::instance().findBuildingWithInstId(5)->set_level(0);
+    open(engine::Value::record({{"level", 0}, {"instId", 5}, {"posId", 5}, {"id", 7}}));
+    EXPECT_EQ(overlay(), nullptr);
+    LayerManager::removeLayer("TechnologyLayer");
+
+    Player::instance().findBuildingWithInstId(5)->set_level(3);
+    open(engine::Value::record({{"level", 3}, {"instId", 5}, {"posId", 5}, {"id", 7}}));
+    ASSERT_EQ(*korvane::guideManager()->runningGuide(), "TechnologyLayer");
+    for (int i = 0; i < 3 && overlay(); ++i) {
+        if (auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay())) {
+            EXPECT_FALSE(page->pageTwo());
+            tapAt(click->portCentre());
+            break;
+        }
+        advance(0.1f);  // past the dialogue's touch delay
+        tapAt({320, 480});
+    }
+    EXPECT_TRUE(page->pageTwo());
+    EXPECT_TRUE(page->child("LvProduce")->isVisible());
+    EXPECT_FALSE(page->child("pBuilding")->isVisible());
+    EXPECT_FALSE(page->child<engine::ui::Button>("btnStudy")->isTouchEnabled());
+    korvane::guideManager().reset();
+}
+
 class TechInfoLayerTest : public TechnologyLayerTest {
 protected:
     void SetUp() override {

@@ -8,27 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "testserver/GameState.h"
+#include "tests/testserver/AreaTurn.h"
 
 namespace {
 
 using nlohmann::json;
 using testserver::PlayerState;
-using testserver::Turn;
 using Names = std::vector<std::string>;
 
 constexpr std::int64_t kNow = 1'000'000'000;
 
-std::vector<std::string> run(PlayerState& s, const std::string& request, const json& body, std::int64_t now,
-                             std::vector<testserver::ScenarioMessage>* out = nullptr) {
-    const auto* handler = testserver::AreaHandlers::all().find(request);
-    EXPECT_NE(handler, nullptr) << request;
-    Turn t{s, now, {}};
-    if (handler) (*handler)(body, t);
-    std::vector<std::string> names;
-    for (const auto& m : t.out) names.push_back(m.message);
-    if (out) *out = t.out;
-    return names;
-}
+using areatest::run;
 
 // VIP 2 (two researches at once), a science centre of level 10, technologies 1 to 3 at level 0; secretary 1 at
 // level 1 with card 2 in slot 0, card 3 free, card 4 leading a troop.

@@ -322,16 +322,7 @@ void ManuFactoryLayer::setViewBtnTag() {
         auto& row = itemInfoData_[i].row;
         if (!row.root) continue;
         const int k = static_cast<int>(i) + 1;
-        row.speed->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapSpeed(k);
-        });
-        row.cancel->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapCancel(k);
-        });
+        row.onTaps([this, k] { tapSpeed(k); }, [this, k] { tapCancel(k); });
     }
 }
 
@@ -401,16 +392,7 @@ void ManuFactoryLayer::tapSpeed(int k) {
 
 void ManuFactoryLayer::updateProTankTimes() {
     const std::int64_t now = Player::instance().getServerTime();
-    for (Record& r : itemInfoData_) {
-        if (r.endTime == 0 || r.startTime / 1000 > now || !r.row.root) continue;
-        const std::int64_t remaining = r.endTime / 1000 - now;
-        r.row.time->setString(UtilTools::formatTime(static_cast<double>(remaining)));
-        if (r.firstTime > 0) {
-            const double share = 1 - static_cast<double>(remaining) / static_cast<double>(r.firstTime);
-            if (share >= 0 && share <= 1) r.row.bar->setScaleX(static_cast<float>(share));
-        }
-        if (remaining <= 0) r.endTime = 0;
-    }
+    for (Record& r : itemInfoData_) r.row.countDown(r.startTime, r.endTime, r.firstTime, now);
 }
 
 void ManuFactoryLayer::removeRecord(int itemId, int count, std::int64_t start) {
@@ -418,10 +400,7 @@ void ManuFactoryLayer::removeRecord(int itemId, int count, std::int64_t start) {
         return r.itemId == itemId && r.itemCount == count && r.startTime == start;
     });
     if (it == itemInfoData_.end()) return;
-    if (producing_ && it->row.root) {
-        const long at = producing_->getIndex(it->row.root.get());
-        if (at >= 0) producing_->removeItem(static_cast<std::size_t>(at));
-    }
+    if (producing_) it->row.takeOff(*producing_);
     itemInfoData_.erase(it);
 }
 

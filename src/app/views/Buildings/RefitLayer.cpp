@@ -64,14 +64,6 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.findChildByName(name));
 }
 
-void onTap(Button& b, std::function<void()> action) {
-    b.addTouchEventListener([action = std::move(action)](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        playSoundByName("click");
-        action();
-    });
-}
-
 }  // namespace
 
 const UpgradePageRules& RefitLayer::rules() {
@@ -230,7 +222,7 @@ void RefitLayer::initUpTankView() {
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(i);
             b->setTitleText(TT(9434).text());
-            onTap(*b, [this, i] { choose(i); });
+            onClick(*b, [this, i] { choose(i); });
         }
         tankMsg_.push_back({str(tank, "name"), str(tank, "icon"), PlayerRules::getTankNumAtBase(p, tankId), tankId,
                             need, num(&up, "reqTime")});
@@ -328,16 +320,7 @@ void RefitLayer::setViewBtnTag() {
         const int k = static_cast<int>(i) + 1;
         r.speed->setTag(k);
         r.cancel->setTag(k);
-        r.speed->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapSpeed(k);
-        });
-        r.cancel->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapCancel(k);
-        });
+        r.onTaps([this, k] { tapSpeed(k); }, [this, k] { tapCancel(k); });
     }
 }
 
@@ -358,17 +341,7 @@ void RefitLayer::tapCancel(int k) {
 
 void RefitLayer::updateProTankTimes() {
     const std::int64_t now = Player::instance().getServerTime();
-    for (Entry& e : buildingData_) {
-        if (e.endTime == 0 || e.startTime / 1000 > now || !e.row.root) continue;
-        const std::int64_t d = e.endTime / 1000 - now;
-        e.row.time->setString(UtilTools::formatTime(static_cast<double>(d)));
-        // A job of no length leaves its bar as it is.
-        if (e.firstTime > 0) {
-            const double r = 1 - static_cast<double>(d) / static_cast<double>(e.firstTime);
-            if (r >= 0 && r <= 1) e.row.bar->setScaleX(static_cast<float>(r));
-        }
-        if (d <= 0) e.endTime = 0;
-    }
+    for (Entry& e : buildingData_) e.row.countDown(e.startTime, e.endTime, e.firstTime, now);
 }
 
 void RefitLayer::removeEntry(int tankId, int count, std::int64_t start) {
@@ -376,10 +349,7 @@ void RefitLayer::removeEntry(int tankId, int count, std::int64_t start) {
         return e.tankId == tankId && e.tankCount == count && e.startTime == start;
     });
     if (it == buildingData_.end()) return;
-    if (queue_ && it->row.root) {
-        const long at = queue_->getIndex(it->row.root.get());
-        if (at >= 0) queue_->removeItem(static_cast<std::size_t>(at));
-    }
+    if (queue_) it->row.takeOff(*queue_);
     buildingData_.erase(it);
 }
 

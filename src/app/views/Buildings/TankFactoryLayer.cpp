@@ -64,14 +64,6 @@ int intArg(const engine::Value& args, const char* key) {
     return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
 }
 
-void onTap(Button& b, std::function<void()> action) {
-    b.addTouchEventListener([action = std::move(action)](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        playSoundByName("click");
-        action();
-    });
-}
-
 }  // namespace
 
 // ---- page 1 -----------------------------------------------------------------------------------------------
@@ -120,51 +112,7 @@ void TankFactoryPage::onUpgradeFinishedHere() {
 
 // ---- queue rows -------------------------------------------------------------------------------------------
 
-TankQueueRow::TankQueueRow() {
-    setContentSize({kWidth, kHeight});
-    setAnchorPoint({0, 0});
-    auto bg = ImageView::create("panel3.png", ImageSource::Frame);
-    bg->setScale9Enabled(true);
-    bg->setContentSize({kWidth, kHeight});
-    bg->setPosition(kWidth / 2, kHeight / 2);
-    addChild(bg);
-    icon_ = ImageView::create("", ImageSource::Frame);
-    icon_->setPosition(70, kHeight / 2);
-    addChild(icon_);
-    name_ = Text::create("", "", 24);
-    name_->setAnchorPoint({0, 0.5f});
-    name_->setPosition(140, 80);
-    addChild(name_);
-    auto barBg = ImageView::create("gl_barBg.png", ImageSource::File);
-    barBg->setScale9Enabled(true);
-    barBg->setContentSize({260, 24});
-    barBg->setAnchorPoint({0, 0.5f});
-    barBg->setPosition(140, 40);
-    addChild(barBg);
-    bar_ = ImageView::create("gl_bar.png", ImageSource::File);
-    bar_->setScale9Enabled(true);
-    bar_->setContentSize({256, 20});
-    bar_->setAnchorPoint({0, 0.5f});
-    bar_->setPosition(2, 12);
-    barBg->addChild(bar_);
-    time_ = Text::create("00m00s", "", 20);
-    time_->setPosition(130, 12);
-    barBg->addChild(time_);
-    auto button = [this](const char* name, const char* iconName, float x) {
-        auto b = Button::create("button5.png", "", "", ImageSource::Frame);
-        b->setName(name);
-        b->setScale9Enabled(true);
-        b->setContentSize({70, 70});
-        b->setPosition(x, kHeight / 2);
-        auto icon = ImageView::create(iconName, ImageSource::Frame);
-        icon->setPosition(35, 35);
-        b->addChild(icon);
-        addChild(b);
-        return b;
-    };
-    speed_ = button("btnSpeed", "l_FF.png", 460);
-    cancel_ = button("btnCancel", "gsignx.png", 545);
-}
+TankQueueRow::TankQueueRow() : parts_(JobRow::fill(*this, "", "", "", std::nullopt)) { setAnchorPoint({0, 0}); }
 
 std::string TankQueueRow::key() const {
     return production::queueKey(job_.tankinfo().id(), job_.starttime());
@@ -174,8 +122,8 @@ void TankQueueRow::init(const proto::TankInBuildProto& job) {
     job_ = job;
     hasJob_ = true;
     const auto* row = tankRow(job.tankinfo().id());
-    icon_->loadTexture(str(row, "icon"), ImageSource::Frame);
-    name_->setString(fmt::format("{}*{}", str(row, "name"), job.tankinfo().count()));
+    parts_.icon->loadTexture(str(row, "icon"), ImageSource::Frame);
+    parts_.name->setString(fmt::format("{}*{}", str(row, "name"), job.tankinfo().count()));
     checkMode(true);
 }
 
@@ -187,16 +135,16 @@ void TankQueueRow::checkMode(bool force) {
 void TankQueueRow::setWaitMode(bool force) {
     if (waiting_ && !force) return;
     waiting_ = true;
-    speed_->setVisible(false);
-    time_->setString(TT(9920).text());
-    time_->setScale(0.8f);
-    bar_->setScaleX(0.01f);
+    parts_.speed->setVisible(false);
+    parts_.time->setString(TT(9920).text());
+    parts_.time->setScale(0.8f);
+    parts_.bar->setScaleX(0.01f);
 }
 
 void TankQueueRow::setProducingMode(bool force) {
-    if (waiting_ || force) speed_->setVisible(true);
+    if (waiting_ || force) parts_.speed->setVisible(true);
     waiting_ = false;
-    time_->setScale(1);
+    parts_.time->setScale(1);
     refreshTime(Player::instance().getServerTime());
 }
 
@@ -208,8 +156,8 @@ void TankQueueRow::refreshTime(std::int64_t now) {
     const double rest = static_cast<double>(job_.endtime()) / 1000 - static_cast<double>(now);
     const double total = static_cast<double>(job_.endtime() - job_.starttime()) / 1000;
     // A job of no length leaves its bar as it is.
-    if (total > 0) bar_->setScaleX(static_cast<float>(std::clamp(1 - rest / total, 0.0, 1.0)));
-    time_->setString(UtilTools::formatTime(std::max(0.0, rest)));
+    if (total > 0) parts_.bar->setScaleX(static_cast<float>(std::clamp(1 - rest / total, 0.0, 1.0)));
+    parts_.time->setString(UtilTools::formatTime(std::max(0.0, rest)));
 }
 
 // ---- the screen -------------------------------------------------------------------------------------------
@@ -364,7 +312,7 @@ void TankFactoryLayer::initPageSecond() {
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(tankId);
             b->setTitleText(TT(9576).text());
-            onTap(*b, [this, tankId] { produce(tankId); });
+            onClick(*b, [this, tankId] { produce(tankId); });
         }
         produce_->pushBackCustomItem(row);
     }
@@ -470,8 +418,8 @@ void TankFactoryLayer::removeItem(TankQueueRow& row) {
 TankQueueRow& TankFactoryLayer::pushNewItem(const proto::TankInBuildProto& job) {
     auto row = std::make_shared<TankQueueRow>();
     TankQueueRow* raw = row.get();
-    onTap(row->speedButton(), [this, raw] { speedUp(*raw); });
-    onTap(row->cancelButton(), [this, raw] { cancel(*raw); });
+    onClick(row->speedButton(), [this, raw] { speedUp(*raw); });
+    onClick(row->cancelButton(), [this, raw] { cancel(*raw); });
     row->init(job);
     registerRecorder(*row);
     if (producing_) producing_->pushBackCustomItem(row);

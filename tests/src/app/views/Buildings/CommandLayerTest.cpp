@@ -20,7 +20,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ChooserStandIn.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -31,11 +31,10 @@ using korvane::TT;
 using Slot = CommandLayer::SlotState;
 using Ints = std::vector<int>;
 
-class CommandLayerTest : public viewstest::ViewsTest {
+class CommandLayerTest : public buildingstest::BuildingsTest {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
+        BuildingsTest::SetUp();
         LayerManager::add<viewstest::ChooserStandIn>("MilitarySchoolLayer", "StandInScreen.csb");
         auto c = std::make_shared<korvane::CharInfoProto>();
         c->set_ironres(50000);
@@ -53,14 +52,6 @@ protected:
         card(2, 300002);  // quality 3: resource addition 0.06
         card(4, 500004);  // quality 5: 0.1
         secretary(1, 1, {{0, 2}});
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
-    }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
     }
 
     static void card(int instId, int staticId) {
@@ -128,10 +119,7 @@ protected:
     static engine::Value message(const korvane::proto::SecretaryProto& s) {
         return engine::Value(engine::MessagePtr(std::make_shared<korvane::proto::SecretaryProto>(s)));
     }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
     std::shared_ptr<CommandLayer> page;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(CommandLayerTest, OpensOnItsUpgradePageAndTurnsToTheSecretaries) {

@@ -24,7 +24,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
-#include "tests/src/app/views/Buildings/FactoryScreensFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ using korvane::ResProduceLayer;
 using korvane::TF;
 using korvane::TT;
 
-class FactoryScreensTest : public factorytest::FactoryTest {
+class FactoryScreensTest : public buildingstest::FactoryTest {
 protected:
     // VIP 12, 100 diamonds, 10 gold, the refit factory 4 (level 10) and the item factory 10 (level 1).
     void SetUp() override {

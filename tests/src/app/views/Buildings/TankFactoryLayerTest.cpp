@@ -24,7 +24,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
-#include "tests/src/app/views/Buildings/FactoryScreensFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(ProductionRules, OrderBoundsSliderAndKeys) {
     for (const auto& [seconds, gold] : prices) EXPECT_EQ(production::itemSpeedupPrice(seconds), gold) << seconds;
 }
 
-class TankFactoryTest : public factorytest::FactoryTest {
+class TankFactoryTest : public buildingstest::FactoryTest {
 protected:
     // VIP 2, factories A (level 10) and B (level 3), 20 tanks 101 at base.
     void SetUp() override {

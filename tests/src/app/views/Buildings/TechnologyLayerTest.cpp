@@ -26,7 +26,7 @@
 #include "src/server/ProtoBuilder.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -36,11 +36,10 @@ using korvane::TechInfoLayer;
 using korvane::TechnologyLayer;
 using korvane::TT;
 
-class TechnologyLayerTest : public viewstest::ViewsTest {
+class TechnologyLayerTest : public buildingstest::BuildingsTest {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
+        BuildingsTest::SetUp();
         auto c = std::make_shared<korvane::CharInfoProto>();
         c->set_ironres(50000);
         c->set_oilres(50000);
@@ -56,14 +55,6 @@ protected:
             t->set_id(id);
         }
         Player::instance().charInfo = c;
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
-    }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
     }
     static void add(korvane::CharInfoProto& c, int type, int instId, int level) {
         auto* b = c.mutable_buildings()->add_buildings();
@@ -105,10 +96,7 @@ protected:
         ASSERT_TRUE(b->isVisible()) << name;
         tap(*b);
     }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
     std::shared_ptr<TechnologyLayer> page;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(TechnologyLayerTest, OpensForTheFirstScienceCentreAndBuildsItsListOnlyOnTheResearchTab) {

@@ -1,6 +1,7 @@
 #pragma once
-// The production screens' tests: a player with resources, a command centre of level 10, the buildings and
-// jobs a test adds, the requests the screens send, and the helpers that read what they show.
+// The building screens' tests: the sample tables, the requests the screens send and the notices they show;
+// for the production screens a player with resources, a command centre of level 10 and the buildings and jobs
+// a test adds, and the helpers that read what the pages show.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,21 +19,13 @@
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
-namespace factorytest {
+namespace buildingstest {
 
-class FactoryTest : public viewstest::ViewsTest {
+class BuildingsTest : public viewstest::ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
         useSampleTables();
-        auto c = std::make_shared<korvane::CharInfoProto>();
-        c->set_ironres(100000);
-        c->set_oilres(100000);
-        c->set_copperres(100000);
-        c->set_sires(100000);
-        c->set_buildingworkercount(2);
-        korvane::Player::instance().charInfo = c;
-        add(6, 6, 10, 1);  // command centre
         korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
             sent.emplace_back(id, body ? std::string(*body) : std::string());
         });
@@ -41,6 +34,33 @@ protected:
         korvane::ProtoBuilder::setTransport(nullptr);
         ViewsTest::TearDown();
         korvane::GConfig::reset();
+    }
+    std::vector<int> sentIds() const {
+        std::vector<int> ids;
+        for (const auto& s : sent) ids.push_back(s.first);
+        return ids;
+    }
+    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
+    static std::string lastNotice() {
+        const auto& all = korvane::LayerManager::notices();
+        return all.empty() ? "" : all.back();
+    }
+
+    std::vector<std::pair<int, std::string>> sent;
+};
+
+class FactoryTest : public BuildingsTest {
+protected:
+    void SetUp() override {
+        BuildingsTest::SetUp();
+        auto c = std::make_shared<korvane::CharInfoProto>();
+        c->set_ironres(100000);
+        c->set_oilres(100000);
+        c->set_copperres(100000);
+        c->set_sires(100000);
+        c->set_buildingworkercount(2);
+        korvane::Player::instance().charInfo = c;
+        add(6, 6, 10, 1);  // command centre
     }
     static korvane::CharInfoProto& charInfo() { return *korvane::Player::instance().charInfo; }
     static void add(int type, int instId, int level, int pos) {
@@ -75,20 +95,10 @@ protected:
             if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
         return nullptr;
     }
-    std::vector<int> sentIds() const {
-        std::vector<int> ids;
-        for (const auto& s : sent) ids.push_back(s.first);
-        return ids;
-    }
     std::vector<std::int64_t> longs(std::size_t i) const {
         korvane::proto::LongValuesProto v;
         EXPECT_TRUE(v.ParseFromString(sent.at(i).second));
         return {v.values().begin(), v.values().end()};
-    }
-    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
-    static std::string lastNotice() {
-        const auto& all = korvane::LayerManager::notices();
-        return all.empty() ? "" : all.back();
     }
     // The runs of the rich text in a page's description box, joined; empty without one.
     static std::string description(const engine::Node& page) {
@@ -107,8 +117,6 @@ protected:
         auto t = std::dynamic_pointer_cast<engine::ui::Text>(on.findChildByName(name));
         return t ? t->getString() : "(none)";
     }
-
-    std::vector<std::pair<int, std::string>> sent;
 };
 
-}  // namespace factorytest
+}  // namespace buildingstest

@@ -1,10 +1,13 @@
 #pragma once
 // One row of the tank, refit and item queues: picture, name, bar with its time label, speed-up and cancel.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -39,6 +42,17 @@ struct JobRow {
     // Takes the row off its list.
     void takeOff(engine::ui::ListView& list) const;
 };
+
+// A queue's entries made again from the model, in end-time order: each keeps the row of the entry that stood
+// at its place, so the rows stay and only the jobs they stand for change.
+template <class Entry>
+void replaceKeepingRows(std::vector<Entry>& entries, std::vector<Entry> fresh) {
+    if (fresh.size() >= 2)
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](const Entry& a, const Entry& b) { return a.endTime < b.endTime; });
+    for (std::size_t i = 0; i < fresh.size() && i < entries.size(); ++i) fresh[i].row = entries[i].row;
+    entries = std::move(fresh);
+}
 
 // A button's action on touch end, after the click sound; a later call replaces the earlier action.
 void onClick(engine::ui::Button& button, std::function<void()> action);

@@ -8,6 +8,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -27,16 +28,6 @@ using engine::ui::ImageSource;
 using engine::ui::ImageView;
 using engine::ui::Text;
 using engine::ui::TouchEventType;
-
-int levelArg(const Value& args) {
-    const Value& v = args.isRecord() ? args["level"] : Value();
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-        }
-    return 0;
-}
 
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
@@ -81,7 +72,7 @@ const UpgradePageRules& ManuFactoryLayer::rules() {
 }
 
 ManuFactoryLayer::ManuFactoryLayer(const Value& args)
-    : UpgradePage(rules(), levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
+    : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
     const std::string name = config && config->contains("name") && (*config)["name"].is_string()
                                  ? (*config)["name"].get<std::string>()
@@ -291,11 +282,7 @@ void ManuFactoryLayer::initProInfo() {
             r.firstTime = e.endtime() / 1000 - e.starttime() / 1000;
             fresh.push_back(std::move(r));
         }
-    if (fresh.size() >= 2)
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [](const Record& a, const Record& b) { return a.endTime < b.endTime; });
-    for (std::size_t i = 0; i < fresh.size() && i < itemInfoData_.size(); ++i) fresh[i].row = itemInfoData_[i].row;
-    itemInfoData_ = std::move(fresh);
+    replaceKeepingRows(itemInfoData_, std::move(fresh));
 }
 
 void ManuFactoryLayer::initProView() {

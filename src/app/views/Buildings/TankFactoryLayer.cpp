@@ -12,6 +12,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -37,18 +38,6 @@ constexpr int kTankFactory = mdl::BuildingType::TankFactory;
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
-
-double num(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 engine::Color4B colour(const Rgb& c) { return {c.r, c.g, c.b, 255}; }
@@ -122,8 +111,8 @@ void TankQueueRow::init(const proto::TankInBuildProto& job) {
     job_ = job;
     hasJob_ = true;
     const auto* row = tankRow(job.tankinfo().id());
-    parts_.icon->loadTexture(str(row, "icon"), ImageSource::Frame);
-    parts_.name->setString(fmt::format("{}*{}", str(row, "name"), job.tankinfo().count()));
+    parts_.icon->loadTexture(buildings::text(row, "icon"), ImageSource::Frame);
+    parts_.name->setString(fmt::format("{}*{}", buildings::text(row, "name"), job.tankinfo().count()));
     checkMode(true);
 }
 
@@ -164,7 +153,7 @@ void TankQueueRow::refreshTime(std::int64_t now) {
 
 TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("TankLayer.csb") {
     bindButtons();
-    buildingName_ = str(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
+    buildingName_ = buildings::text(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
     pageOne_ = child("lvTankFactory");
     produce_ = child<engine::ui::ListView>("LvProduce");
     producing_ = child<engine::ui::ListView>("lvProducing");
@@ -291,23 +280,24 @@ void TankFactoryLayer::initPageSecond() {
     pageSecondInited_ = true;
     produce_->removeAllItems();
     for (const auto& build : GCfg("TankBuildConfig").rows()) {
-        const int tankId = static_cast<int>(num(&build, "tankId"));
+        const int tankId = static_cast<int>(buildings::number(&build, "tankId"));
         const auto* tank = tankRow(tankId);
         auto row = rowTemplate_->cloneWidget();
         row->setTag(tankId);
         if (auto t = under<Text>(*row, "labName")) {
-            t->setString(str(tank, "name"));
-            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))))
+            t->setString(buildings::text(tank, "name"));
+            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
                 t->setTextColor(colour(*c));
         }
-        if (auto img = under<ImageView>(*row, "ImgTank")) img->loadTexture(str(tank, "icon"), ImageSource::Frame);
+        if (auto img = under<ImageView>(*row, "ImgTank"))
+            img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
         if (auto t = under<Text>(*row, "labCount")) {
             t->setString(TT(9497).text());
             if (auto total = under<Text>(*row, "labTotal"))
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
         }
         if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(521).text() + std::to_string(static_cast<int>(num(&build, "reqFactLevel"))) +
+            t->setString(TT(521).text() + std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
                          TT(1824).text());
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(tankId);
@@ -326,12 +316,12 @@ void TankFactoryLayer::refreshPageSecond() {
         const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
         if (auto t = under<Text>(*row, "labTotal"))
             t->setString(std::to_string(PlayerRules::getTankNumAtBase(p, tankId)));
-        const bool available = num(build, "reqFactLevel") <= currentLevel_;
+        const bool available = buildings::number(build, "reqFactLevel") <= currentLevel_;
         if (auto n = row->findChildByName("labNeedLevel")) n->setVisible(!available);
         for (const char* name : {"btnBg", "imgTime", "labTime"})
             if (auto n = row->findChildByName(name)) n->setVisible(available);
         if (auto t = under<Text>(*row, "labTime"))
-            t->setString(UtilTools::formatTime(getTrueTime(num(build, "reqTime"))));
+            t->setString(UtilTools::formatTime(getTrueTime(buildings::number(build, "reqTime"))));
     }
 }
 
@@ -344,14 +334,15 @@ void TankFactoryLayer::produce(int tankId) {
     }
     const auto* tank = tankRow(tankId);
     const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
-    const Rgb c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))).value_or(CLR::WHITE);
+    const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
+    const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     auto self = std::static_pointer_cast<TankFactoryLayer>(shared_from_this());
     std::weak_ptr<TankFactoryLayer> weak = self;
     LayerManager::createModal(
         "ChariotProduceLayer",
-        engine::Value::record({{"tankName", engine::Value(str(tank, "name"))},
-                               {"perTime", engine::Value(getTrueTime(num(build, "reqTime")))},
-                               {"tankImg", engine::Value(str(tank, "icon"))},
+        engine::Value::record({{"tankName", engine::Value(buildings::text(tank, "name"))},
+                               {"perTime", engine::Value(getTrueTime(buildings::number(build, "reqTime")))},
+                               {"tankImg", engine::Value(buildings::text(tank, "icon"))},
                                {"tankId", engine::Value(tankId)},
                                {"tankNum", engine::Value(PlayerRules::getTankNumAtBase(p, tankId))},
                                {"color", engine::Value::list({engine::Value(c.r), engine::Value(c.g),

@@ -13,6 +13,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
@@ -30,18 +31,6 @@ using engine::ui::Button;
 using engine::ui::Text;
 namespace BT = mdl::BuildingType;
 
-int levelOf(const engine::Value& v) {
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) {
-        try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 // The opening record, or the first science centre's when none is given.
 engine::Value withCentre(const engine::Value& args) {
     if (args.isRecord() && args.has("instId")) return args;
@@ -55,7 +44,7 @@ engine::Value withCentre(const engine::Value& args) {
 }
 
 std::string layoutOf(const engine::Value& args) {
-    return args.isRecord() && levelOf(args["level"]) > 0 ? "TechLayer.csb" : "BuildingsLayer.csb";
+    return args.isRecord() && buildings::levelOf(args["level"]) > 0 ? "TechLayer.csb" : "BuildingsLayer.csb";
 }
 
 double number(const nlohmann::json& row, const char* key) { return UtilTools::rowNumber(row, key); }

@@ -10,6 +10,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/UtilToolsViews.h"
@@ -29,19 +30,6 @@ namespace BT = mdl::BuildingType;
 using engine::ui::Button;
 using engine::ui::Text;
 
-
-// The level parameter may be a number or the text of a level label.
-int levelOf(const engine::Value& v) {
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) {
-        try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-            engine::log().warn("upgrade page: level '{}' is not a number", v.asText());
-        }
-    }
-    return 0;
-}
 
 int intArg(const engine::Value& args, const char* key) {
     const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
@@ -83,7 +71,7 @@ std::vector<std::string> descriptionStyles() {
 UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
     : FullScreenPageBase(layout), rules_(std::move(rules)) {
     if (args.isRecord()) {
-        currentLevel_ = levelOf(args["level"]);
+        currentLevel_ = buildings::levelOf(args["level"]);
         callback_ = args["callback"];
     }
     instId_ = intArg(args, "instId");

@@ -327,14 +327,7 @@ void UpgradePage::levelUp() {
         Popup11::Params params;
         params.str = engine::Value(8001);
         params.btnVisible = true;
-        params.sureCall = [] {
-            if (const auto* c = commandCenter())
-                LayerManager::createLayer("CommandLayer", nullptr,
-                                          engine::Value::record({{"level", engine::Value(c->level())},
-                                                                 {"instId", engine::Value(c->instid())},
-                                                                 {"posId", engine::Value(c->positionid())},
-                                                                 {"id", engine::Value(c->id())}}));
-        };
+        params.sureCall = openCommandCenter;
         addChild(Popup11::create(std::move(params)));
         return;
     }

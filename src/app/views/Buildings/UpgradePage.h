@@ -124,7 +124,7 @@ private:
     void giveUp();
     void speedUp();
     void goldSpeedupBox();
-    void openCommandCenter();
+    static void openCommandCenter();
     void onStarted(EventDispatcher&, const EventDispatcher::Args& a);
     void onFinished(EventDispatcher&, const EventDispatcher::Args& a);
     void onCanceled(EventDispatcher&, const EventDispatcher::Args& a);

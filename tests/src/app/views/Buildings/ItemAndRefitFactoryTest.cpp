@@ -526,6 +526,18 @@ TEST_F(FactoryScreensTest, ItemFactoryBuildSpeedUpBox) {
     }
 }
 
+// The item factory's level-0 page refreshes its rows only on building events: resource changes pass it by.
+TEST_F(FactoryScreensTest, ItemFactoryPageIgnoresResourceChanges) {
+    add(10, 41, 0, 9);
+    auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
+    const std::string before = label(*manu, "labTotalIron");
+    charInfo().set_ironres(5);
+    raise(svr::S2C_RESOURCE_CHANGED, {0, 0, 0, 0, 0, false});
+    EXPECT_EQ(label(*manu, "labTotalIron"), before);
+    raise(svr::S2C_BUILDING_UPGRADE_CANCELED, {41});
+    EXPECT_EQ(label(*manu, "labTotalIron"), "5");
+}
+
 // A level-0 row without a build time cannot be built from the item factory's page.
 TEST_F(FactoryScreensTest, ItemFactoryRowWithoutABuildTime) {
     add(10, 41, 0, 9);

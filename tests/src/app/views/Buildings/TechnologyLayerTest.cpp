@@ -233,6 +233,10 @@ TEST_F(TechnologyLayerTest, TheScreenGuideTurnsToTheResearchList) {
     Player::instance().findBuildingWithInstId(5)->set_level(0);
     open(engine::Value::record({{"level", 0}, {"instId", 5}, {"posId", 5}, {"id", 7}}));
     EXPECT_EQ(overlay(), nullptr);
+    // Not built yet: the title reads the build text itself, without the level.
+    EXPECT_EQ(page->child<engine::ui::Text>("labTitle")->getString(), TT(410).text());
+    EXPECT_TRUE(page->child("labTitle")->isVisible());
+    EXPECT_FALSE(page->child("labLevel")->isVisible());
     LayerManager::removeLayer("TechnologyLayer");
 
     Player::instance().findBuildingWithInstId(5)->set_level(3);

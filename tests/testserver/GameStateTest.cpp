@@ -232,15 +232,20 @@ TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems
     IntValuesProto assign;
     for (int v : {1, 1, 1, 1}) assign.add_values(v);
     auto changed = ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &assign);
-    ASSERT_EQ(ids(changed), (std::vector<int>{svr::S2C_SECRETARY_GENERAL_CHANGED}));
-    auto sec = body<SecretaryProto>(changed[0]);
+    // The card's new usage comes first, then the secretary.
+    ASSERT_EQ(ids(changed),
+              (std::vector<int>{svr::S2C_GENERAL_CARD_STATE_CHANGED, svr::S2C_SECRETARY_GENERAL_CHANGED}));
+    EXPECT_EQ(body<GeneralCardProto>(changed[0]).instid(), 1);
+    EXPECT_EQ(body<GeneralCardProto>(changed[0]).secretarybrief(), 1);
+    EXPECT_EQ(body<GeneralCardProto>(changed[0]).generalusage().usage(), 2);
+    auto sec = body<SecretaryProto>(changed[1]);
     EXPECT_EQ(sec.id(), 1);
     ASSERT_EQ(sec.generals_size(), 2);
     EXPECT_EQ(sec.generals(1).id(), 1);
     EXPECT_EQ(sec.generals(1).value(), 1);
     IntValuesProto remove;
     for (int v : {2, 1, 0, 2}) remove.add_values(v);
-    sec = body<SecretaryProto>(ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &remove).at(0));
+    sec = body<SecretaryProto>(ask(svr::C2S_SECRETARY_GENERAL_OPERATE, &remove).at(1));
     ASSERT_EQ(sec.generals_size(), 1);
     EXPECT_EQ(sec.generals(0).value(), 1);
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testserver/GameState.h"
+#include "tests/testserver/AreaTurn.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ PlayerState player(int vip) {
 
 std::vector<std::string> run(PlayerState& s, const std::string& request, const json& body, std::int64_t now = kNow,
                              std::vector<testserver::ScenarioMessage>* out = nullptr) {
-    const auto* handler = testserver::AreaHandlers::all().find(request);
-    EXPECT_NE(handler, nullptr) << request;
-    Turn t{s, now, {}};
-    if (handler) (*handler)(body, t);
-    std::vector<std::string> names;
-    for (const auto& m : t.out) names.push_back(m.message);
-    if (out) *out = t.out;
-    return names;
+    return areatest::run(s, request, body, now, out);
 }
 
 using Names = std::vector<std::string>;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testserver/GameState.h"
+#include "testserver/areas/JobQueue.h"
 
 namespace testserver {
 namespace {
@@ -111,53 +112,25 @@ std::int64_t queueEnd(const PlayerState& s, int factory, bool refit, std::int64_
     return end;
 }
 
-// After a job left a queue early, the jobs waiting behind it start as soon as the queue is free.
 void closeTankQueue(Turn& t, int factory, bool refit) {
     std::vector<TankJobState*> queue;
     for (TankJobState& j : t.state.tankJobs)
         if (sameQueue(j, factory, refit)) queue.push_back(&j);
-    std::sort(queue.begin(), queue.end(), [](auto* a, auto* b) { return a->startMs < b->startMs; });
-    std::int64_t cursor = t.nowMs;
-    for (TankJobState* j : queue) {
-        if (j->startMs <= t.nowMs) {
-            cursor = std::max(cursor, j->endMs);
-            continue;
-        }
-        if (j->startMs == cursor) {
-            cursor = j->endMs;
-            continue;
-        }
-        const std::int64_t oldStart = j->startMs, oldEnd = j->endMs;
-        j->startMs = cursor;
-        j->endMs = cursor + (oldEnd - oldStart);
-        cursor = j->endMs;
+    closeQueue(std::move(queue), t.nowMs, [&t](const TankJobState& j, std::int64_t oldStart, std::int64_t oldEnd) {
         t.send("S2C_TANK_CREATE_UPGRADE_TIME_CHANGED",
-               {{"values", {{{"id", j->tankId}, {"value", j->count}}, {{"id", j->factoryInstId}, {"value", oldStart}},
-                            {{"value", oldEnd}}, {{"value", j->startMs}}, {{"value", j->endMs}}}}});
-    }
+               {{"values", {{{"id", j.tankId}, {"value", j.count}}, {{"id", j.factoryInstId}, {"value", oldStart}},
+                            {{"value", oldEnd}}, {{"value", j.startMs}}, {{"value", j.endMs}}}}});
+    });
 }
 
 void closeItemQueue(Turn& t) {
-    auto& jobs = t.state.itemJobs;
-    std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.startMs < b.startMs; });
-    std::int64_t cursor = t.nowMs;
-    for (ItemJobState& j : jobs) {
-        if (j.startMs <= t.nowMs) {
-            cursor = std::max(cursor, j.endMs);
-            continue;
-        }
-        if (j.startMs == cursor) {
-            cursor = j.endMs;
-            continue;
-        }
-        const std::int64_t oldStart = j.startMs, oldEnd = j.endMs;
-        j.startMs = cursor;
-        j.endMs = cursor + (oldEnd - oldStart);
-        cursor = j.endMs;
+    std::vector<ItemJobState*> queue;
+    for (ItemJobState& j : t.state.itemJobs) queue.push_back(&j);
+    closeQueue(std::move(queue), t.nowMs, [&t](const ItemJobState& j, std::int64_t oldStart, std::int64_t oldEnd) {
         t.send("S2C_BUFFITEM_CREATE_TIME_CHANGED",
                {{"values", {{{"id", j.itemMadeId}, {"value", j.count}}, {{"value", oldStart}}, {{"value", oldEnd}},
                             {{"value", j.startMs}}, {{"value", j.endMs}}}}});
-    }
+    });
 }
 
 int topTankFactoryLevel(const PlayerState& s) {

@@ -1,11 +1,14 @@
 // Research: a start spends the row's resources and queues behind the research under way, within the VIP
-// level's queue; giving up returns what was spent; gold finishes a running research at once. Researches end
-// on the account's timer with the finished message.
+// level's queue; giving up returns what was spent; gold finishes a running research at once. A research that
+// leaves the queue early moves the ones waiting behind it up. Researches end on the account's timer with the
+// finished message.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "testserver/GameState.h"
+#include "testserver/areas/JobQueue.h"
 
 namespace testserver {
 namespace {
@@ -53,6 +56,18 @@ void finish(Turn& t, TechState& tech) {
     t.send("S2C_TECH_UPGRADE_FINISHED", {{"id", tech.id}, {"value", tech.level}});
 }
 
+// The researches waiting behind one that was given up or finished early start as soon as the queue is free.
+void closeResearchQueue(Turn& t) {
+    std::vector<TechState*> queue;
+    for (TechState& tech : t.state.techs)
+        if (tech.researching()) queue.push_back(&tech);
+    closeQueue(std::move(queue), t.nowMs, [&t](const TechState& tech, std::int64_t oldStart, std::int64_t oldEnd) {
+        t.send("S2C_TECH_UPGRADE_TIME_CHANGED",
+               {{"values", {{{"id", tech.id}, {"value", oldStart}}, {{"value", oldEnd}}, {{"value", tech.startMs}},
+                            {{"value", tech.endMs}}}}});
+    });
+}
+
 void startRequest(const json& body, Turn& t) {
     const char* name = "C2S_TECH_START_UPGRADE";
     PlayerState& s = t.state;
@@ -93,6 +108,7 @@ void cancelRequest(const json& body, Turn& t) {
     tech->startMs = tech->endMs = 0;
     sendResources(t);
     t.send("S2C_TECH_UPGRADE_CANCELED", {{"id", tech->id}});
+    closeResearchQueue(t);
 }
 
 // One gold for every started minute left; only a research that has begun.
@@ -117,6 +133,7 @@ void speedupRequest(const json& body, Turn& t) {
     tech->endMs = t.nowMs;
     t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupTech}, {"target", tech->id}, {"endTime", tech->endMs}});
     finish(t, *tech);
+    closeResearchQueue(t);
 }
 
 std::optional<std::int64_t> nextResearchEnd(const PlayerState& s) {

@@ -1,4 +1,5 @@
-// Secretaries: generals put into and taken out of their slots, and levels bought with bag items.
+// Secretaries: generals put into and taken out of their slots (the card's usage follows), and levels bought
+// with bag items.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ using nlohmann::json;
 
 constexpr int kSlots = 5;
 constexpr int kTopLevel = 100;
+constexpr int kUsageFree = 0, kUsageSecretary = 2;
 
 std::vector<int> intValues(const json& body) {
     std::vector<int> out;
@@ -58,13 +60,21 @@ void operateRequest(const json& body, Turn& t) {
         GeneralCardState* general = s.generalCard(card);
         if (!general) return t.refuse(name, "no such card");
         if (serves(s, card)) return t.refuse(name, "the card serves a secretary");
+        if (!general->free()) return t.refuse(name, "the card is busy");
         sec->generals[slot] = card;
-        general->secretaryBrief = sec->id;  // the card is busy while it serves
+        // The card is busy while it serves.
+        general->secretaryBrief = sec->id;
+        general->usage = kUsageSecretary;
+        t.send("S2C_GENERAL_CARD_STATE_CHANGED", general->toJson());
     } else if (op == 2) {
         const auto it = sec->generals.find(slot);
         if (it == sec->generals.end() || it->second != card) return t.refuse(name, "the card is not in that slot");
         sec->generals.erase(it);
-        if (GeneralCardState* general = s.generalCard(card)) general->secretaryBrief = 0;
+        if (GeneralCardState* general = s.generalCard(card)) {
+            general->secretaryBrief = 0;
+            general->usage = kUsageFree;
+            t.send("S2C_GENERAL_CARD_STATE_CHANGED", general->toJson());
+        }
     } else {
         return t.refuse(name, "no such operation");
     }

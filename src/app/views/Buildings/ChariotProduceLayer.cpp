@@ -7,6 +7,7 @@
 #include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/model/Player.h"
@@ -19,22 +20,10 @@ using engine::ui::ImageSource;
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-double num(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The first row in table order whose field equals the id.
 const nlohmann::json* firstRow(const char* table, const char* field, int id) {
     for (const auto& row : GCfg(table).rows())
-        if (num(&row, field) == id) return &row;
+        if (buildings::number(&row, field) == id) return &row;
     return nullptr;
 }
 
@@ -98,11 +87,11 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
     setText(*bg_, "labAName", TT(9043).text());
     setText(*bg_, "labLName", TT(9126).text());
     setText(*bg_, "labWName", TT(9127).text());
-    setText(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(num(tank, "atk"))));
-    setText(*bg_, "labLCount", std::to_string(static_cast<std::int64_t>(num(tank, "maxHp"))));
-    setText(*bg_, "labWCount", std::to_string(static_cast<std::int64_t>(num(tank, "load"))));
+    setText(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "atk"))));
+    setText(*bg_, "labLCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
+    setText(*bg_, "labWCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
     // The type's name is the picture side's own label; the oil row has one of the same name.
-    const int type = static_cast<int>(num(tank, "type"));
+    const int type = static_cast<int>(buildings::number(tank, "type"));
     if (auto t = std::dynamic_pointer_cast<Text>(bg_->getChildByName("labOName")))
         t->setString(type >= 1 && type <= 4 ? TT(502 + type).text() : std::string());
     setText(*bg_, "labTime", UtilTools::formatTimeAsHour(std::floor(perTime_)));
@@ -117,9 +106,9 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
         for (const auto& r : kRows) setText(*resRows_, r.nameLabel, TT(r.text).text());
 
     production::Resources per{};
-    for (std::size_t i = 0; i < per.size(); ++i) per[i] = num(row_, kRows[i].cost);
+    for (std::size_t i = 0; i < per.size(); ++i) per[i] = buildings::number(row_, kRows[i].cost);
     if (refit_) {
-        const int source = static_cast<int>(num(row_, "reqTankId"));
+        const int source = static_cast<int>(buildings::number(row_, "reqTankId"));
         const auto& c = Player::instance().charInfo;
         if (c)
             for (const auto& stack : c->tanksatbase().tanks())
@@ -153,7 +142,7 @@ void ChariotProduceLayer::addCellOfPro(const nlohmann::json* source) {
     if (!list) return;
     auto cell = engine::ui::Widget::create();
     cell->setContentSize({560, 50});
-    auto icon = ImageView::create(str(source, "icon"), ImageSource::Frame);
+    auto icon = ImageView::create(buildings::text(source, "icon"), ImageSource::Frame);
     icon->setScale(0.5f);
     icon->setPosition(40, 25);
     cell->addChild(icon);
@@ -164,7 +153,7 @@ void ChariotProduceLayer::addCellOfPro(const nlohmann::json* source) {
         cell->addChild(t);
         return t;
     };
-    add("labPName", 110, str(source, "name"));
+    add("labPName", 110, buildings::text(source, "name"));
     add("labNeedP", 250, "1");
     auto have = add("labTotalP", 400, std::to_string(reqCount_));
     have->setTextColor({CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b, 255});
@@ -198,7 +187,7 @@ void ChariotProduceLayer::changeReqRes(int count) {
     const auto have = held();
     for (std::size_t i = 0; i < have.size(); ++i) {
         const auto& r = kRows[i];
-        const double need = num(row_, r.cost) * c;
+        const double need = buildings::number(row_, r.cost) * c;
         setText(*resRows_, r.needLabel, UtilTools::resFormat(need));
         setText(*resRows_, r.haveLabel, UtilTools::resFormat(have[i]));
         mark(*resRows_, r.nameLabel, r.needLabel, r.mark, need <= have[i]);

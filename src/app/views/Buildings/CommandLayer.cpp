@@ -55,33 +55,23 @@ void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 }  // namespace
 
 const UpgradePageRules& CommandLayer::rules() {
-    static const UpgradePageRules r{"CommandLayer",
-                                    9901,
-                                    0,
-                                    true,
-                                    1,
-                                    true,
-                                    {{"labTime", "labNeedTime"},
-                                     {"btnLevelup", "btnLevelUp"},
-                                     {"btnGiveup", "btnGiveUp"},
-                                     {"btnSpeedup", "btnSpeedUp"},
-                                     {"labBarTime", "labLoading"},
-                                     {"labKind", "labSort"},
-                                     {"labIName", "labIron"},
-                                     {"labNeedI", "labNeedIron"},
-                                     {"labTotalIron", "labHaveIron"},
-                                     {"imgITrue", "imgItrue"},
-                                     {"labOName", "labOil"},
-                                     {"labNeedO", "labNeedOil"},
-                                     {"labTotalOil", "labHaveOil"},
-                                     {"imgOTrue", "imgOtrue"},
-                                     {"labCuName", "labCu"},
-                                     {"labNeedC", "labNeedCu"},
-                                     {"labTotalCu", "labHaveCu"},
-                                     {"imgCTrue", "imgCutrue"}},
-                                    false,
-                                    9902,
-                                    9132};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"CommandLayer", 9901, 0, true, 1, true,
+                               {{"labTime", "labNeedTime"},      {"btnLevelup", "btnLevelUp"},
+                                {"btnGiveup", "btnGiveUp"},      {"btnSpeedup", "btnSpeedUp"},
+                                {"labBarTime", "labLoading"},    {"labKind", "labSort"},
+                                {"labIName", "labIron"},         {"labNeedI", "labNeedIron"},
+                                {"labTotalIron", "labHaveIron"}, {"imgITrue", "imgItrue"},
+                                {"labOName", "labOil"},          {"labNeedO", "labNeedOil"},
+                                {"labTotalOil", "labHaveOil"},   {"imgOTrue", "imgOtrue"},
+                                {"labCuName", "labCu"},          {"labNeedC", "labNeedCu"},
+                                {"labTotalCu", "labHaveCu"},     {"imgCTrue", "imgCutrue"}},
+                               false,
+                               9902,
+                               9132};
+        rules.maxLevelNoticeOnScene = true;
+        return rules;
+    }();
     return r;
 }
 

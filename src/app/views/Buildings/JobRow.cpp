@@ -1,6 +1,7 @@
 #include "src/app/views/Buildings/JobRow.h"
 
 #include "src/app/TextTable.h"
+#include "src/app/UtilFormats.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
@@ -18,47 +19,53 @@ using engine::ui::Text;
 
 JobRow JobRow::make(const std::string& icon, const std::string& frame, const std::string& name,
                     std::optional<Rgb> colour) {
-    constexpr float kWidth = 600, kHeight = 110;
+    auto root = engine::ui::Widget::create();
+    JobRow r = fill(*root, icon, frame, name, colour);
+    r.root = std::move(root);
+    r.bar->setScaleX(0.01f);
+    return r;
+}
+
+JobRow JobRow::fill(engine::ui::Widget& on, const std::string& icon, const std::string& frame, const std::string& name,
+                    std::optional<Rgb> colour) {
     JobRow r;
-    r.root = engine::ui::Widget::create();
-    r.root->setContentSize({kWidth, kHeight});
+    on.setContentSize({kWidth, kHeight});
     auto bg = ImageView::create("panel3.png", ImageSource::Frame);
     bg->setScale9Enabled(true);
     bg->setContentSize({kWidth, kHeight});
     bg->setPosition(kWidth / 2, kHeight / 2);
-    r.root->addChild(bg);
+    on.addChild(bg);
     if (!frame.empty()) {
         auto f = ImageView::create(frame, ImageSource::Frame);
         f->setPosition(70, kHeight / 2);
         f->setName("imgFrame");
-        r.root->addChild(f);
+        on.addChild(f);
     }
-    auto img = ImageView::create(icon, ImageSource::Frame);
-    img->setPosition(70, kHeight / 2);
-    img->setName("imgIcon");
-    r.root->addChild(img);
+    r.icon = ImageView::create(icon, ImageSource::Frame);
+    r.icon->setPosition(70, kHeight / 2);
+    r.icon->setName("imgIcon");
+    on.addChild(r.icon);
     r.name = Text::create(name, "", 24);
     r.name->setAnchorPoint({0, 0.5f});
     r.name->setPosition(140, 80);
     if (colour) r.name->setTextColor({colour->r, colour->g, colour->b, 255});
-    r.root->addChild(r.name);
+    on.addChild(r.name);
     auto barBg = ImageView::create("gl_barBg.png", ImageSource::File);
     barBg->setScale9Enabled(true);
     barBg->setContentSize({260, 24});
     barBg->setAnchorPoint({0, 0.5f});
     barBg->setPosition(140, 40);
-    r.root->addChild(barBg);
+    on.addChild(barBg);
     r.bar = ImageView::create("gl_bar.png", ImageSource::File);
     r.bar->setScale9Enabled(true);
     r.bar->setContentSize({256, 20});
     r.bar->setAnchorPoint({0, 0.5f});
     r.bar->setPosition(2, 12);
-    r.bar->setScaleX(0.01f);
     barBg->addChild(r.bar);
     r.time = Text::create("00m00s", "", 20);
     r.time->setPosition(130, 12);
     barBg->addChild(r.time);
-    auto button = [&r](const char* buttonName, const char* iconName, float x) {
+    auto button = [&on](const char* buttonName, const char* iconName, float x) {
         auto b = Button::create("button5.png", "", "", ImageSource::Frame);
         b->setName(buttonName);
         b->setScale9Enabled(true);
@@ -67,12 +74,43 @@ JobRow JobRow::make(const std::string& icon, const std::string& frame, const std
         auto i = ImageView::create(iconName, ImageSource::Frame);
         i->setPosition(35, 35);
         b->addChild(i);
-        r.root->addChild(b);
+        on.addChild(b);
         return b;
     };
     r.speed = button("btnSpeed", "l_FF.png", 460);
     r.cancel = button("btnCancel", "gsignx.png", 545);
     return r;
+}
+
+void onClick(Button& button, std::function<void()> action) {
+    button.addTouchEventListener([action = std::move(action)](engine::ui::Widget*, engine::ui::TouchEventType type) {
+        if (type != engine::ui::TouchEventType::Ended) return;
+        playSoundByName("click");
+        action();
+    });
+}
+
+void JobRow::onTaps(std::function<void()> speedUp, std::function<void()> cancelJob) const {
+    if (speed) onClick(*speed, std::move(speedUp));
+    if (cancel) onClick(*cancel, std::move(cancelJob));
+}
+
+void JobRow::countDown(std::int64_t startMs, std::int64_t& endMs, std::int64_t firstTime, std::int64_t now) const {
+    if (endMs == 0 || startMs / 1000 > now || !time) return;
+    const std::int64_t remaining = endMs / 1000 - now;
+    time->setString(UtilTools::formatTime(static_cast<double>(remaining)));
+    // A job of no length leaves its bar as it is.
+    if (firstTime > 0) {
+        const double share = 1 - static_cast<double>(remaining) / static_cast<double>(firstTime);
+        if (share >= 0 && share <= 1) bar->setScaleX(static_cast<float>(share));
+    }
+    if (remaining <= 0) endMs = 0;
+}
+
+void JobRow::takeOff(engine::ui::ListView& list) const {
+    if (!root) return;
+    const long at = list.getIndex(root.get());
+    if (at >= 0) list.removeItem(static_cast<std::size_t>(at));
 }
 
 bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instId) {

@@ -8,6 +8,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -27,16 +28,6 @@ using engine::ui::ImageSource;
 using engine::ui::ImageView;
 using engine::ui::Text;
 using engine::ui::TouchEventType;
-
-int levelArg(const Value& args) {
-    const Value& v = args.isRecord() ? args["level"] : Value();
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-        }
-    return 0;
-}
 
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
@@ -67,12 +58,21 @@ const nlohmann::json* madeRow(std::int64_t id) {
 }  // namespace
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
-    static const UpgradePageRules r{"ManuFactoryLayer", 9911, 9915, false, 0, true};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"ManuFactoryLayer", 9911, 9915, false, 0, true};
+        rules.goldAtMaxLevelText = 9914;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        rules.maxLevelTest = false;
+        rules.maxLevelDashes = false;
+        rules.followsResources = false;
+        rules.goldSpeedupBox = true;
+        return rules;
+    }();
     return r;
 }
 
 ManuFactoryLayer::ManuFactoryLayer(const Value& args)
-    : UpgradePage(rules(), levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
+    : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
     const std::string name = config && config->contains("name") && (*config)["name"].is_string()
                                  ? (*config)["name"].get<std::string>()
@@ -82,7 +82,8 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
-        for (const char* n : {"descriptionBox", "btnDelete"})
+        if (auto t = node<Text>("labMsg_1")) t->setString(TT(1201).text());
+        for (const char* n : {"btnDelete", "labMsg_2", "labMsg_3", "labPercent", "labBoom"})
             if (auto c = child(n)) c->setVisible(false);
         start();
         if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
@@ -117,6 +118,31 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     switchToPage(1);
     schedule([this](float) { updateProTankTimes(); }, "itemTick", kTickSeconds);
     showHelpButton();
+}
+
+// The level-0 page: its description, and a row without a build time, which cannot be built from here.
+void ManuFactoryLayer::afterRefresh() {
+    if (production()) return;
+    levelDescription(9411, [] { return std::string(); }, true);
+    const auto* row = requirementRow();
+    noBuildTime_ = row && row->value("reqTime", 0.0) == 0;
+    if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
+    if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
+    auto label = child<Text>("labNoBuild");
+    if (!label && noBuildTime_) {
+        if (auto table = child("imgNeedBg"); table && table->getParent()) {
+            label = Text::create(TT(1204).text(), "", 26);
+            label->setName("labNoBuild");
+            label->setPosition(table->getPosition());
+            table->getParent()->addChild(label);
+        }
+    }
+    if (label) label->setVisible(noBuildTime_);
+}
+
+void ManuFactoryLayer::setUpgradingState(bool on) {
+    UpgradePage::setUpgradingState(on);
+    if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
 }
 
 // The production mode needs the screen made at level 1: the level-0 screen closes.
@@ -256,11 +282,7 @@ void ManuFactoryLayer::initProInfo() {
             r.firstTime = e.endtime() / 1000 - e.starttime() / 1000;
             fresh.push_back(std::move(r));
         }
-    if (fresh.size() >= 2)
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [](const Record& a, const Record& b) { return a.endTime < b.endTime; });
-    for (std::size_t i = 0; i < fresh.size() && i < itemInfoData_.size(); ++i) fresh[i].row = itemInfoData_[i].row;
-    itemInfoData_ = std::move(fresh);
+    replaceKeepingRows(itemInfoData_, std::move(fresh));
 }
 
 void ManuFactoryLayer::initProView() {
@@ -287,16 +309,7 @@ void ManuFactoryLayer::setViewBtnTag() {
         auto& row = itemInfoData_[i].row;
         if (!row.root) continue;
         const int k = static_cast<int>(i) + 1;
-        row.speed->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapSpeed(k);
-        });
-        row.cancel->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapCancel(k);
-        });
+        row.onTaps([this, k] { tapSpeed(k); }, [this, k] { tapCancel(k); });
     }
 }
 
@@ -366,16 +379,7 @@ void ManuFactoryLayer::tapSpeed(int k) {
 
 void ManuFactoryLayer::updateProTankTimes() {
     const std::int64_t now = Player::instance().getServerTime();
-    for (Record& r : itemInfoData_) {
-        if (r.endTime == 0 || r.startTime / 1000 > now || !r.row.root) continue;
-        const std::int64_t remaining = r.endTime / 1000 - now;
-        r.row.time->setString(UtilTools::formatTime(static_cast<double>(remaining)));
-        if (r.firstTime > 0) {
-            const double share = 1 - static_cast<double>(remaining) / static_cast<double>(r.firstTime);
-            if (share >= 0 && share <= 1) r.row.bar->setScaleX(static_cast<float>(share));
-        }
-        if (remaining <= 0) r.endTime = 0;
-    }
+    for (Record& r : itemInfoData_) r.row.countDown(r.startTime, r.endTime, r.firstTime, now);
 }
 
 void ManuFactoryLayer::removeRecord(int itemId, int count, std::int64_t start) {
@@ -383,10 +387,7 @@ void ManuFactoryLayer::removeRecord(int itemId, int count, std::int64_t start) {
         return r.itemId == itemId && r.itemCount == count && r.startTime == start;
     });
     if (it == itemInfoData_.end()) return;
-    if (producing_ && it->row.root) {
-        const long at = producing_->getIndex(it->row.root.get());
-        if (at >= 0) producing_->removeItem(static_cast<std::size_t>(at));
-    }
+    if (producing_) it->row.takeOff(*producing_);
     itemInfoData_.erase(it);
 }
 

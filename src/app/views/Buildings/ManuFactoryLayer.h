@@ -45,6 +45,8 @@ protected:
     void onButton(const std::string& name) override;
     bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
     void onUpgradeFinishedHere() override;
+    void afterRefresh() override;
+    void setUpgradingState(bool on) override;
 
 private:
     void getManuViewInfo();
@@ -62,6 +64,7 @@ private:
 
     int page_ = 1;
     bool openedAtZero_ = false;
+    bool noBuildTime_ = false;  // the level-0 row has no build time: no requirement table, no level-up
     int index_ = 1;
     std::vector<engine::Value> itemsInfo_;
     std::vector<Record> itemInfoData_;

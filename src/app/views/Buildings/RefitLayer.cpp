@@ -10,6 +10,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
@@ -29,18 +30,6 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 using engine::ui::TouchEventType;
 
-double num(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // A tank id without a row shows the table's first row.
 const nlohmann::json* tankRow(int id) {
     const auto& table = GCfg("TankPropertyConfig");
@@ -49,43 +38,31 @@ const nlohmann::json* tankRow(int id) {
     return table.byPosition(1);
 }
 
-int levelArg(const engine::Value& args) {
-    const engine::Value& v = args.isRecord() ? args["level"] : engine::Value();
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-        }
-    return 0;
-}
-
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.findChildByName(name));
 }
 
-void onTap(Button& b, std::function<void()> action) {
-    b.addTouchEventListener([action = std::move(action)](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        playSoundByName("click");
-        action();
-    });
-}
-
 }  // namespace
 
 const UpgradePageRules& RefitLayer::rules() {
-    static const UpgradePageRules r{"RefitLayer", 9911, 9917, true, 0, true};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"RefitLayer", 9911, 9917, true, 0, true,
+                               {{"labHave", "labIsHave"}, {"labBarTime", "labLoading"}}};
+        rules.goldAtMaxLevelText = 9916;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        return rules;
+    }();
     return r;
 }
 
 RefitLayer::RefitLayer(const engine::Value& args)
-    : UpgradePage(rules(), levelArg(args) == 0 ? "BuildingsLayer.csb" : "RefitLayer.csb", args) {
+    : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "RefitLayer.csb", args) {
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("refitFactory.png", ImageSource::Frame);
-        for (const char* name : {"descriptionBox", "btnDelete", "labLevel"})
-            if (auto n = child(name)) n->setVisible(false);
+        if (auto n = child("btnDelete")) n->setVisible(false);
+        if (auto t = node<Text>("labBoom")) t->setString("5");
         start();
         if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
         return;
@@ -95,7 +72,8 @@ RefitLayer::RefitLayer(const engine::Value& args)
             if (b.id() == mdl::BuildingType::TankFactory)
                 maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, b.level());
     if (const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_}))
-        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(str(config, "icon"), ImageSource::Frame);
+        if (auto img = node<ImageView>("imgBuilding"))
+            img->loadTexture(buildings::text(config, "icon"), ImageSource::Frame);
     list_ = child<engine::ui::ListView>("LvProduce");
     queue_ = child<engine::ui::ListView>("lvProducing");
     if (list_ && !list_->getItems().empty()) {
@@ -123,6 +101,24 @@ int RefitLayer::goldLevelCap() const {
         for (const auto& b : c->buildings().buildings())
             if (b.id() == mdl::BuildingType::TankFactory) top = std::max(top, b.level());
     return top;
+}
+
+// Level 0 tells what the first level brings; the percent follows the level above it.
+void RefitLayer::afterRefresh() {
+    levelDescription(
+        21001, [this] { return TF(21000, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text(); }, false);
+    if (auto t = node<Text>("labPercent")) t->setString(std::to_string(5 * std::max(1, currentLevel_)) + "%");
+}
+
+// The plain request holds the button until the upgrading state ends.
+void RefitLayer::onLevelUpPassed() {
+    UpgradePage::onLevelUpPassed();
+    if (auto b = levelUpButton()) b->setEnabled(false);
+}
+
+void RefitLayer::setUpgradingState(bool on) {
+    UpgradePage::setUpgradingState(on);
+    if (auto b = levelUpButton(); b && !on) b->setEnabled(true);
 }
 
 // A site built from level 0 has no refit pages yet: the screen closes.
@@ -176,15 +172,16 @@ void RefitLayer::initUpTankView() {
     int i = 0;
     for (const auto& up : GCfg("TankUpgradeConfig").rows()) {
         ++i;
-        const int tankId = static_cast<int>(num(&up, "tankId"));
-        const int source = static_cast<int>(num(&up, "reqTankId"));
-        const int need = static_cast<int>(num(&up, "reqFactLevel"));
+        const int tankId = static_cast<int>(buildings::number(&up, "tankId"));
+        const int source = static_cast<int>(buildings::number(&up, "reqTankId"));
+        const int need = static_cast<int>(buildings::number(&up, "reqFactLevel"));
         const auto* tank = tankRow(tankId);
         auto row = template_->cloneWidget();
-        if (auto img = under<ImageView>(*row, "ImgTank")) img->loadTexture(str(tank, "icon"), ImageSource::Frame);
+        if (auto img = under<ImageView>(*row, "ImgTank"))
+            img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
         if (auto t = under<Text>(*row, "labName")) {
-            t->setString(str(tank, "name"));
-            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))))
+            t->setString(buildings::text(tank, "name"));
+            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
                 t->setTextColor({c->r, c->g, c->b, 255});
         }
         if (auto t = under<Text>(*row, "labCount")) {
@@ -197,7 +194,7 @@ void RefitLayer::initUpTankView() {
         if (auto t = under<Text>(*row, "labNeedLevel"))
             t->setString(TT(515).text() + std::to_string(need) + TT(1824).text());
         if (auto t = under<Text>(*row, "labTime"))
-            t->setString(UtilTools::formatTimeAsHour(std::floor(getTrueTime(num(&up, "reqTime")))));
+            t->setString(UtilTools::formatTimeAsHour(std::floor(getTrueTime(buildings::number(&up, "reqTime")))));
         const bool open = maxTankFactoryLevel_ >= need;
         for (const char* name : {"labTime", "imgTime"})
             if (auto n = row->findChildByName(name)) n->setVisible(open);
@@ -206,10 +203,11 @@ void RefitLayer::initUpTankView() {
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(i);
             b->setTitleText(TT(9434).text());
-            onTap(*b, [this, i] { choose(i); });
+            onClick(*b, [this, i] { choose(i); });
         }
-        tankMsg_.push_back({str(tank, "name"), str(tank, "icon"), PlayerRules::getTankNumAtBase(p, tankId), tankId,
-                            need, num(&up, "reqTime")});
+        tankMsg_.push_back({buildings::text(tank, "name"), buildings::text(tank, "icon"),
+                            PlayerRules::getTankNumAtBase(p, tankId), tankId, need,
+                            buildings::number(&up, "reqTime")});
         list_->pushBackCustomItem(row);
     }
 }
@@ -223,7 +221,8 @@ void RefitLayer::choose(int i) {
         return;
     }
     const auto* tank = tankRow(m.tankId);
-    const Rgb c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))).value_or(CLR::WHITE);
+    const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
+    const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     std::weak_ptr<engine::Node> weak = shared_from_this();
     LayerManager::createModal(
         "ChariotProduceLayer",
@@ -263,19 +262,15 @@ void RefitLayer::initViewInfo() {
             e.tankId = j.tankinfo().id();
             e.tankCount = j.tankinfo().count();
             const auto* tank = tankRow(e.tankId);
-            e.tankName = str(tank, "name");
-            e.tankImg = str(tank, "icon");
+            e.tankName = buildings::text(tank, "name");
+            e.tankImg = buildings::text(tank, "icon");
             e.startTime = j.starttime();
             e.endTime = j.endtime();
             e.firstTime = j.endtime() / 1000 - j.starttime() / 1000;
             fresh.push_back(std::move(e));
         }
-    if (fresh.size() >= 2)
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [](const Entry& a, const Entry& b) { return a.endTime < b.endTime; });
-    // Rows stay with their positions; the entries are bound to them again by setViewBtnTag.
-    for (std::size_t i = 0; i < fresh.size() && i < buildingData_.size(); ++i) fresh[i].row = buildingData_[i].row;
-    buildingData_ = std::move(fresh);
+    // The entries are bound to the rows' buttons again by setViewBtnTag.
+    replaceKeepingRows(buildingData_, std::move(fresh));
 }
 
 void RefitLayer::initView() {
@@ -284,7 +279,7 @@ void RefitLayer::initView() {
     for (std::size_t i = 0; i < buildingData_.size(); ++i) {
         Entry& e = buildingData_[i];
         const auto* tank = tankRow(e.tankId);
-        const auto colour = static_cast<std::int64_t>(num(tank, "color"));
+        const auto colour = static_cast<std::int64_t>(buildings::number(tank, "color"));
         e.row = JobRow::make(e.tankImg, "", fmt::format("{}*{}", e.tankName, e.tankCount),
                              colour == 0 ? std::nullopt : UtilTools::TankQuality(colour));
         if (i > 0) {
@@ -304,16 +299,7 @@ void RefitLayer::setViewBtnTag() {
         const int k = static_cast<int>(i) + 1;
         r.speed->setTag(k);
         r.cancel->setTag(k);
-        r.speed->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapSpeed(k);
-        });
-        r.cancel->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            playSoundByName("click");
-            tapCancel(k);
-        });
+        r.onTaps([this, k] { tapSpeed(k); }, [this, k] { tapCancel(k); });
     }
 }
 
@@ -334,17 +320,7 @@ void RefitLayer::tapCancel(int k) {
 
 void RefitLayer::updateProTankTimes() {
     const std::int64_t now = Player::instance().getServerTime();
-    for (Entry& e : buildingData_) {
-        if (e.endTime == 0 || e.startTime / 1000 > now || !e.row.root) continue;
-        const std::int64_t d = e.endTime / 1000 - now;
-        e.row.time->setString(UtilTools::formatTime(static_cast<double>(d)));
-        // A job of no length leaves its bar as it is.
-        if (e.firstTime > 0) {
-            const double r = 1 - static_cast<double>(d) / static_cast<double>(e.firstTime);
-            if (r >= 0 && r <= 1) e.row.bar->setScaleX(static_cast<float>(r));
-        }
-        if (d <= 0) e.endTime = 0;
-    }
+    for (Entry& e : buildingData_) e.row.countDown(e.startTime, e.endTime, e.firstTime, now);
 }
 
 void RefitLayer::removeEntry(int tankId, int count, std::int64_t start) {
@@ -352,10 +328,7 @@ void RefitLayer::removeEntry(int tankId, int count, std::int64_t start) {
         return e.tankId == tankId && e.tankCount == count && e.startTime == start;
     });
     if (it == buildingData_.end()) return;
-    if (queue_ && it->row.root) {
-        const long at = queue_->getIndex(it->row.root.get());
-        if (at >= 0) queue_->removeItem(static_cast<std::size_t>(at));
-    }
+    if (queue_) it->row.takeOff(*queue_);
     buildingData_.erase(it);
 }
 

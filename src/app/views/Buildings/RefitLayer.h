@@ -56,6 +56,9 @@ protected:
     // A refit factory is upgraded for gold only below its best tank factory.
     int goldLevelCap() const override;
     void onUpgradeFinishedHere() override;
+    void afterRefresh() override;
+    void onLevelUpPassed() override;
+    void setUpgradingState(bool on) override;
 
 private:
     void showPage(const std::string& page, const std::string& tab);

@@ -12,6 +12,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/Buildings/ProductionRules.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -39,18 +40,6 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.findChildByName(name));
 }
 
-double num(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 engine::Color4B colour(const Rgb& c) { return {c.r, c.g, c.b, 255}; }
 
 const nlohmann::json* tankRow(int tankId) {
@@ -64,29 +53,28 @@ int intArg(const engine::Value& args, const char* key) {
     return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
 }
 
-void onTap(Button& b, std::function<void()> action) {
-    b.addTouchEventListener([action = std::move(action)](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        playSoundByName("click");
-        action();
-    });
-}
-
 }  // namespace
 
 // ---- page 1 -----------------------------------------------------------------------------------------------
 
 const UpgradePageRules& TankFactoryPage::rules() {
-    static const UpgradePageRules r{"TankFactoryLayer", 9921, 9922, true, 1, true};
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"TankFactoryLayer", 9921, 9922, true, 1, true,
+                               {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
+        rules.goldAtMaxLevelText = 9902;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        return rules;
+    }();
     return r;
 }
 
 TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layout, const engine::Value& args)
     : UpgradePage(rules(), layout, args), host_(host), openedAt_(currentLevel_) {
     if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("planeFactory.png", ImageSource::Frame);
-    if (auto box = child("descriptionBox")) box->setVisible(false);
     if (auto del = child("btnDelete")) del->setVisible(false);
     start();
+    // The opening reads "upgrade"; the next refresh follows the level and the requirements.
+    if (auto b = levelUpButton()) b->setTitleText(TT(9132).text());
     // The gold start shows at level 0 too, unless an upgrade runs.
     if (auto gold = child("btnUpgradeUseGold"); gold && currentLevel_ == 0) gold->setVisible(!upgrading_);
 }
@@ -101,6 +89,10 @@ void TankFactoryPage::onButton(const std::string& name) {
     UpgradePage::onButton(name);
 }
 
+void TankFactoryPage::afterRefresh() {
+    levelDescription(21003, [this] { return TF(21002, {std::int64_t{5} * currentLevel_}).text(); }, true);
+}
+
 void TankFactoryPage::onUpgradeFinishedHere() {
     const int was = openedAt_;
     openedAt_ = currentLevel_;
@@ -109,51 +101,7 @@ void TankFactoryPage::onUpgradeFinishedHere() {
 
 // ---- queue rows -------------------------------------------------------------------------------------------
 
-TankQueueRow::TankQueueRow() {
-    setContentSize({kWidth, kHeight});
-    setAnchorPoint({0, 0});
-    auto bg = ImageView::create("panel3.png", ImageSource::Frame);
-    bg->setScale9Enabled(true);
-    bg->setContentSize({kWidth, kHeight});
-    bg->setPosition(kWidth / 2, kHeight / 2);
-    addChild(bg);
-    icon_ = ImageView::create("", ImageSource::Frame);
-    icon_->setPosition(70, kHeight / 2);
-    addChild(icon_);
-    name_ = Text::create("", "", 24);
-    name_->setAnchorPoint({0, 0.5f});
-    name_->setPosition(140, 80);
-    addChild(name_);
-    auto barBg = ImageView::create("gl_barBg.png", ImageSource::File);
-    barBg->setScale9Enabled(true);
-    barBg->setContentSize({260, 24});
-    barBg->setAnchorPoint({0, 0.5f});
-    barBg->setPosition(140, 40);
-    addChild(barBg);
-    bar_ = ImageView::create("gl_bar.png", ImageSource::File);
-    bar_->setScale9Enabled(true);
-    bar_->setContentSize({256, 20});
-    bar_->setAnchorPoint({0, 0.5f});
-    bar_->setPosition(2, 12);
-    barBg->addChild(bar_);
-    time_ = Text::create("00m00s", "", 20);
-    time_->setPosition(130, 12);
-    barBg->addChild(time_);
-    auto button = [this](const char* name, const char* iconName, float x) {
-        auto b = Button::create("button5.png", "", "", ImageSource::Frame);
-        b->setName(name);
-        b->setScale9Enabled(true);
-        b->setContentSize({70, 70});
-        b->setPosition(x, kHeight / 2);
-        auto icon = ImageView::create(iconName, ImageSource::Frame);
-        icon->setPosition(35, 35);
-        b->addChild(icon);
-        addChild(b);
-        return b;
-    };
-    speed_ = button("btnSpeed", "l_FF.png", 460);
-    cancel_ = button("btnCancel", "gsignx.png", 545);
-}
+TankQueueRow::TankQueueRow() : parts_(JobRow::fill(*this, "", "", "", std::nullopt)) { setAnchorPoint({0, 0}); }
 
 std::string TankQueueRow::key() const {
     return production::queueKey(job_.tankinfo().id(), job_.starttime());
@@ -163,8 +111,8 @@ void TankQueueRow::init(const proto::TankInBuildProto& job) {
     job_ = job;
     hasJob_ = true;
     const auto* row = tankRow(job.tankinfo().id());
-    icon_->loadTexture(str(row, "icon"), ImageSource::Frame);
-    name_->setString(fmt::format("{}*{}", str(row, "name"), job.tankinfo().count()));
+    parts_.icon->loadTexture(buildings::text(row, "icon"), ImageSource::Frame);
+    parts_.name->setString(fmt::format("{}*{}", buildings::text(row, "name"), job.tankinfo().count()));
     checkMode(true);
 }
 
@@ -176,16 +124,16 @@ void TankQueueRow::checkMode(bool force) {
 void TankQueueRow::setWaitMode(bool force) {
     if (waiting_ && !force) return;
     waiting_ = true;
-    speed_->setVisible(false);
-    time_->setString(TT(9920).text());
-    time_->setScale(0.8f);
-    bar_->setScaleX(0.01f);
+    parts_.speed->setVisible(false);
+    parts_.time->setString(TT(9920).text());
+    parts_.time->setScale(0.8f);
+    parts_.bar->setScaleX(0.01f);
 }
 
 void TankQueueRow::setProducingMode(bool force) {
-    if (waiting_ || force) speed_->setVisible(true);
+    if (waiting_ || force) parts_.speed->setVisible(true);
     waiting_ = false;
-    time_->setScale(1);
+    parts_.time->setScale(1);
     refreshTime(Player::instance().getServerTime());
 }
 
@@ -197,15 +145,15 @@ void TankQueueRow::refreshTime(std::int64_t now) {
     const double rest = static_cast<double>(job_.endtime()) / 1000 - static_cast<double>(now);
     const double total = static_cast<double>(job_.endtime() - job_.starttime()) / 1000;
     // A job of no length leaves its bar as it is.
-    if (total > 0) bar_->setScaleX(static_cast<float>(std::clamp(1 - rest / total, 0.0, 1.0)));
-    time_->setString(UtilTools::formatTime(std::max(0.0, rest)));
+    if (total > 0) parts_.bar->setScaleX(static_cast<float>(std::clamp(1 - rest / total, 0.0, 1.0)));
+    parts_.time->setString(UtilTools::formatTime(std::max(0.0, rest)));
 }
 
 // ---- the screen -------------------------------------------------------------------------------------------
 
 TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("TankLayer.csb") {
     bindButtons();
-    buildingName_ = str(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
+    buildingName_ = buildings::text(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
     pageOne_ = child("lvTankFactory");
     produce_ = child<engine::ui::ListView>("LvProduce");
     producing_ = child<engine::ui::ListView>("lvProducing");
@@ -332,28 +280,29 @@ void TankFactoryLayer::initPageSecond() {
     pageSecondInited_ = true;
     produce_->removeAllItems();
     for (const auto& build : GCfg("TankBuildConfig").rows()) {
-        const int tankId = static_cast<int>(num(&build, "tankId"));
+        const int tankId = static_cast<int>(buildings::number(&build, "tankId"));
         const auto* tank = tankRow(tankId);
         auto row = rowTemplate_->cloneWidget();
         row->setTag(tankId);
         if (auto t = under<Text>(*row, "labName")) {
-            t->setString(str(tank, "name"));
-            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))))
+            t->setString(buildings::text(tank, "name"));
+            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
                 t->setTextColor(colour(*c));
         }
-        if (auto img = under<ImageView>(*row, "ImgTank")) img->loadTexture(str(tank, "icon"), ImageSource::Frame);
+        if (auto img = under<ImageView>(*row, "ImgTank"))
+            img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
         if (auto t = under<Text>(*row, "labCount")) {
             t->setString(TT(9497).text());
             if (auto total = under<Text>(*row, "labTotal"))
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
         }
         if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(521).text() + std::to_string(static_cast<int>(num(&build, "reqFactLevel"))) +
+            t->setString(TT(521).text() + std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
                          TT(1824).text());
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(tankId);
             b->setTitleText(TT(9576).text());
-            onTap(*b, [this, tankId] { produce(tankId); });
+            onClick(*b, [this, tankId] { produce(tankId); });
         }
         produce_->pushBackCustomItem(row);
     }
@@ -367,12 +316,12 @@ void TankFactoryLayer::refreshPageSecond() {
         const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
         if (auto t = under<Text>(*row, "labTotal"))
             t->setString(std::to_string(PlayerRules::getTankNumAtBase(p, tankId)));
-        const bool available = num(build, "reqFactLevel") <= currentLevel_;
+        const bool available = buildings::number(build, "reqFactLevel") <= currentLevel_;
         if (auto n = row->findChildByName("labNeedLevel")) n->setVisible(!available);
         for (const char* name : {"btnBg", "imgTime", "labTime"})
             if (auto n = row->findChildByName(name)) n->setVisible(available);
         if (auto t = under<Text>(*row, "labTime"))
-            t->setString(UtilTools::formatTime(getTrueTime(num(build, "reqTime"))));
+            t->setString(UtilTools::formatTime(getTrueTime(buildings::number(build, "reqTime"))));
     }
 }
 
@@ -385,14 +334,15 @@ void TankFactoryLayer::produce(int tankId) {
     }
     const auto* tank = tankRow(tankId);
     const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
-    const Rgb c = UtilTools::TankQuality(static_cast<std::int64_t>(num(tank, "color"))).value_or(CLR::WHITE);
+    const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
+    const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     auto self = std::static_pointer_cast<TankFactoryLayer>(shared_from_this());
     std::weak_ptr<TankFactoryLayer> weak = self;
     LayerManager::createModal(
         "ChariotProduceLayer",
-        engine::Value::record({{"tankName", engine::Value(str(tank, "name"))},
-                               {"perTime", engine::Value(getTrueTime(num(build, "reqTime")))},
-                               {"tankImg", engine::Value(str(tank, "icon"))},
+        engine::Value::record({{"tankName", engine::Value(buildings::text(tank, "name"))},
+                               {"perTime", engine::Value(getTrueTime(buildings::number(build, "reqTime")))},
+                               {"tankImg", engine::Value(buildings::text(tank, "icon"))},
                                {"tankId", engine::Value(tankId)},
                                {"tankNum", engine::Value(PlayerRules::getTankNumAtBase(p, tankId))},
                                {"color", engine::Value::list({engine::Value(c.r), engine::Value(c.g),
@@ -459,8 +409,8 @@ void TankFactoryLayer::removeItem(TankQueueRow& row) {
 TankQueueRow& TankFactoryLayer::pushNewItem(const proto::TankInBuildProto& job) {
     auto row = std::make_shared<TankQueueRow>();
     TankQueueRow* raw = row.get();
-    onTap(row->speedButton(), [this, raw] { speedUp(*raw); });
-    onTap(row->cancelButton(), [this, raw] { cancel(*raw); });
+    onClick(row->speedButton(), [this, raw] { speedUp(*raw); });
+    onClick(row->cancelButton(), [this, raw] { cancel(*raw); });
     row->init(job);
     registerRecorder(*row);
     if (producing_) producing_->pushBackCustomItem(row);

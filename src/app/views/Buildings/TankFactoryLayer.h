@@ -12,7 +12,9 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/views/Buildings/JobRow.h"
 #include "src/app/views/Buildings/UpgradePage.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
@@ -30,6 +32,7 @@ public:
 
 protected:
     void onButton(const std::string& name) override;
+    void afterRefresh() override;
     void onUpgradeFinishedHere() override;
 
 private:
@@ -40,7 +43,6 @@ private:
 // One row of the production queue, for one job.
 class TankQueueRow : public engine::ui::Widget {
 public:
-    static constexpr float kWidth = 600, kHeight = 110;
     TankQueueRow();
     void init(const proto::TankInBuildProto& job);
     const proto::TankInBuildProto& job() const { return job_; }
@@ -50,11 +52,11 @@ public:
     void refreshTime(std::int64_t now);
     // The job took new times (a speed-up or a time change).
     void setJob(const proto::TankInBuildProto& job) { job_ = job; }
-    std::string timeText() const { return time_->getString(); }
-    float barFraction() const { return bar_->getScaleX(); }
-    engine::ui::Button& speedButton() { return *speed_; }
-    engine::ui::Button& cancelButton() { return *cancel_; }
-    std::string nameText() const { return name_->getString(); }
+    std::string timeText() const { return parts_.time->getString(); }
+    float barFraction() const { return parts_.barFraction(); }
+    engine::ui::Button& speedButton() { return *parts_.speed; }
+    engine::ui::Button& cancelButton() { return *parts_.cancel; }
+    std::string nameText() const { return parts_.name->getString(); }
 
 private:
     void setWaitMode(bool force);
@@ -63,12 +65,10 @@ private:
     proto::TankInBuildProto job_;
     bool hasJob_ = false;
     bool waiting_ = false;
-    std::shared_ptr<engine::ui::ImageView> icon_, bar_;
-    std::shared_ptr<engine::ui::Text> name_, time_;
-    std::shared_ptr<engine::ui::Button> speed_, cancel_;
+    JobRow parts_;
 };
 
-class TankFactoryLayer : public FullScreenPageBase, public PagedScreen {
+class TankFactoryLayer : public FullScreenPageBase, public PagedScreen, public GuideBuildingScreen {
 public:
     static constexpr float kTickSeconds = 0.1f;
     explicit TankFactoryLayer(const engine::Value& args = {});
@@ -79,6 +79,7 @@ public:
     void onEnter() override;
     void onExit() override;
     std::string pageName() const override { return "TankFactoryLayer"; }
+    std::optional<int> guideInstId() const override { return instId_ ? std::optional<int>(instId_) : std::nullopt; }
 
     void switchToPage(int n) override;
     void produceTank(const engine::Value& pm);

@@ -11,6 +11,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/tools/TextWrap.h"
@@ -21,18 +22,6 @@ namespace {
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-int levelOf(const engine::Value& v) {
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) {
-        try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 std::string text(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -42,9 +31,9 @@ std::string text(const nlohmann::json& row, const char* key) {
 
 TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLayer.csb") {
     if (args.isRecord()) {
-        currentLevel_ = levelOf(args["level"]);
-        techLevel_ = levelOf(args["tlevel"]);
-        id_ = levelOf(args["id"]);
+        currentLevel_ = buildings::levelOf(args["level"]);
+        techLevel_ = buildings::levelOf(args["tlevel"]);
+        id_ = buildings::levelOf(args["id"]);
     }
     if (auto panel = child<engine::ui::Widget>("Panel_1")) {
         panel->setTouchEnabled(true);

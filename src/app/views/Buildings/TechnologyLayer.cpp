@@ -13,11 +13,11 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
-#include "src/app/views/custom/StyledRichText.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
@@ -30,18 +30,6 @@ namespace {
 using engine::ui::Button;
 using engine::ui::Text;
 namespace BT = mdl::BuildingType;
-
-int levelOf(const engine::Value& v) {
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) {
-        try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
 
 // The opening record, or the first science centre's when none is given.
 engine::Value withCentre(const engine::Value& args) {
@@ -56,7 +44,7 @@ engine::Value withCentre(const engine::Value& args) {
 }
 
 std::string layoutOf(const engine::Value& args) {
-    return args.isRecord() && levelOf(args["level"]) > 0 ? "TechLayer.csb" : "BuildingsLayer.csb";
+    return args.isRecord() && buildings::levelOf(args["level"]) > 0 ? "TechLayer.csb" : "BuildingsLayer.csb";
 }
 
 double number(const nlohmann::json& row, const char* key) { return UtilTools::rowNumber(row, key); }
@@ -100,6 +88,7 @@ const UpgradePageRules& TechnologyLayer::rules() {
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
         rules.goldAtMaxLevelText = 9902;
         rules.freeSpeedupMasked = true;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::BuildText;
         return rules;
     }();
     return r;
@@ -150,17 +139,8 @@ void TechnologyLayer::onShowFinished() { LayerManager::removeLoadingEx("loadingP
 void TechnologyLayer::onShowAgain() { refreshUpgradeConditonAndTitle(); }
 
 void TechnologyLayer::afterRefresh() {
-    if (currentLevel_ == 0 || !descriptionText_) {
-        auto box = child("descriptionBox");
-        if (!box) return;
-        if (descriptionText_) descriptionText_->removeFromParent(true);
-        descriptionText_ = StyledRichText::createNewInstanceWithFixBoard(*box);
-        const std::string words =
-            currentLevel_ > 0 ? TF(21006, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text() : TT(21007).text();
-        descriptionText_->showStringSimpleStyle(words, descriptionStyles());
-        return;
-    }
-    descriptionText_->updateString("1", std::to_string(5 * currentLevel_) + "%");
+    levelDescription(
+        21007, [this] { return TF(21006, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text(); }, true);
 }
 
 void TechnologyLayer::onButton(const std::string& name) {

@@ -12,8 +12,6 @@
 
 namespace korvane {
 
-class StyledRichText;
-
 class TechnologyLayer : public UpgradePage, public PagedScreen {
 public:
     // {level (a number or its text), instId, posId, id}; without them the first science centre's record.
@@ -63,7 +61,6 @@ private:
     bool pageTwo_ = false;
     std::shared_ptr<engine::ui::Widget> template_;
     std::vector<RowRecord> techBar_;
-    std::shared_ptr<StyledRichText> descriptionText_;
 };
 
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/LayerManager.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -22,11 +23,7 @@ namespace {
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-std::string text(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using buildings::text;
 std::string numberText(const nlohmann::json* row, const char* key) {
     if (!row) return {};
     const auto it = row->find(key);

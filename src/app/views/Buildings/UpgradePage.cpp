@@ -10,10 +10,12 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/UtilToolsViews.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/app/views/custom/StyledRichText.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
@@ -28,19 +30,6 @@ namespace BT = mdl::BuildingType;
 using engine::ui::Button;
 using engine::ui::Text;
 
-
-// The level parameter may be a number or the text of a level label.
-int levelOf(const engine::Value& v) {
-    if (v.isNumber()) return static_cast<int>(v.asInt());
-    if (v.isText()) {
-        try {
-            return std::stoi(v.asText());
-        } catch (const std::exception&) {
-            engine::log().warn("upgrade page: level '{}' is not a number", v.asText());
-        }
-    }
-    return 0;
-}
 
 int intArg(const engine::Value& args, const char* key) {
     const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
@@ -82,7 +71,7 @@ std::vector<std::string> descriptionStyles() {
 UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
     : FullScreenPageBase(layout), rules_(std::move(rules)) {
     if (args.isRecord()) {
-        currentLevel_ = levelOf(args["level"]);
+        currentLevel_ = buildings::levelOf(args["level"]);
         callback_ = args["callback"];
     }
     instId_ = intArg(args, "instId");
@@ -107,9 +96,11 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
 
     auto levelUp = node<Button>("btnLevelup");
     if (currentLevel_ == 0) {
-        for (const char* name : {"labTitle", "labLevel", "btnUpgradeUseGold", "btnDelete"})
+        for (const char* name : {"labLevel", "btnUpgradeUseGold", "btnDelete"})
             if (auto n = pageNode(name)) n->setVisible(false);
-        if (auto title = pageNode("btnTitle")) {
+        const bool buildLabel = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildLabel;
+        if (auto n = pageNode("labTitle"); n && buildLabel) n->setVisible(false);
+        if (auto title = pageNode("btnTitle"); title && buildLabel) {
             auto label = engine::Label::createWithSystemFont(TT(410).text(), 36);
             label->setName("labBuild");
             label->setPosition(title->getContentSize().width / 2, title->getContentSize().height / 2);
@@ -126,9 +117,11 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
     }
 }
 
+// A member's other layout (its level-0 page) may keep the page's own name.
 engine::NodePtr UpgradePage::pageNode(const std::string& name) const {
     for (const auto& [page, layout] : rules_.renamed)
-        if (page == name) return child(layout);
+        if (page == name)
+            if (auto n = child(layout)) return n;
     return child(name);
 }
 
@@ -147,6 +140,7 @@ void UpgradePage::onEnter() {
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
     bus.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
+    if (!rules_.followsResources) return;
     bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
     bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
 }
@@ -156,8 +150,10 @@ void UpgradePage::onExit() {
     bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
     bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
     bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
-    bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
-    bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
+    if (rules_.followsResources) {
+        bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
+        bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
+    }
     FullScreenPageBase::onExit();
 }
 
@@ -192,6 +188,8 @@ void UpgradePage::refreshUpgradeConditonAndTitle() {
     if (!config) engine::log().warn("{}: no BuildingConfig row for type {}", rules_.screenName, id_);
     for (const char* label : {"labTitle", "labName"})
         if (auto t = node<Text>(label)) t->setString(name);
+    const bool buildText = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildText;
+    if (auto t = node<Text>("labTitle"); t && currentLevel_ == 0 && buildText) t->setString(TT(410).text());
     if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
 
     const auto* row = requirementRow();
@@ -202,7 +200,8 @@ void UpgradePage::refreshUpgradeConditonAndTitle() {
     const std::int64_t iron = field(r, "reqIron"), oil = field(r, "reqOil"), copper = field(r, "reqCopper");
     const int commandLevel = PlayerRules::getCommandCenterLevel(Player::instance());
     if (auto t = node<Text>("labNeedLv"))
-        t->setString(atMaxLevel() ? std::string("Lv.--") : fmt::format("Lv.{}", needCommand));
+        t->setString(rules_.maxLevelDashes && atMaxLevel() ? std::string("Lv.--")
+                                                           : fmt::format("Lv.{}", needCommand));
     if (auto t = node<Text>("labCurLv")) t->setString(fmt::format("Lv.{}", commandLevel));
     const std::int64_t haveIron = owned(&proto::CharInfoProto::ironres);
     const std::int64_t haveOil = owned(&proto::CharInfoProto::oilres);
@@ -236,7 +235,7 @@ void UpgradePage::setUpgradingState(bool on) {
 }
 
 void UpgradePage::tick() {
-    auto speed = node<Button>("btnSpeedup");
+    auto speed = rules_.goldSpeedupBox ? nullptr : node<Button>("btnSpeedup");
     if (endTime_ == 0) {
         if (speed) speed->setTitleText(TT(9110).text());
         return;
@@ -254,6 +253,10 @@ void UpgradePage::tick() {
         if (rules_.emptyBarWhenDue)
             if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     }
+    if (rules_.goldSpeedupBox) {
+        costGold_ = UtilTools::timeOfGold(static_cast<double>(remaining));
+        return;
+    }
     const std::int64_t free = PlayerRules::getFreeSpeedupTime(Player::instance());
     const bool isFree = rules_.freeSpeedupAtBoundary ? remaining <= free : remaining < free;
     if (isFree) {
@@ -264,6 +267,19 @@ void UpgradePage::tick() {
         costGold_ = UtilTools::timeOfGold(static_cast<double>(vip >= 1 ? remaining - free : remaining));
         if (speed) speed->setTitleText(TT(9110).text());
     }
+}
+
+void UpgradePage::levelDescription(int atZero, const std::function<std::string()>& above, bool styled) {
+    if (currentLevel_ > 0 && levelDescription_) {
+        levelDescription_->updateString("1", std::to_string(5 * currentLevel_) + "%");
+        return;
+    }
+    auto box = pageNode("descriptionBox");
+    if (!box) return;
+    if (levelDescription_) levelDescription_->removeFromParent(true);
+    levelDescription_ = StyledRichText::createNewInstanceWithFixBoard(*box);
+    levelDescription_->showStringSimpleStyle(currentLevel_ > 0 ? above() : TT(atZero).text(),
+                                             styled ? descriptionStyles() : std::vector<std::string>{});
 }
 
 void UpgradePage::notice(int textId) { LayerManager::createNotice({TT(textId), "word", shared_from_this()}); }
@@ -300,21 +316,18 @@ void UpgradePage::onButton(const std::string& layoutName) {
 }
 
 void UpgradePage::levelUp() {
-    if (atMaxLevel()) return notice(401);
+    if (rules_.maxLevelTest && atMaxLevel()) {
+        if (rules_.maxLevelNoticeOnScene) LayerManager::createNotice({TT(401), "word", nullptr});
+        else notice(401);
+        return;
+    }
     if (PlayerRules::getFreeBuildingWorkerCount(Player::instance()) < 1)
         return UtilTools::buildCountTips(shared_from_this());
     if (commandLevel_) {
         Popup11::Params params;
         params.str = engine::Value(8001);
         params.btnVisible = true;
-        params.sureCall = [] {
-            if (const auto* c = commandCenter())
-                LayerManager::createLayer("CommandLayer", nullptr,
-                                          engine::Value::record({{"level", engine::Value(c->level())},
-                                                                 {"instId", engine::Value(c->instid())},
-                                                                 {"posId", engine::Value(c->positionid())},
-                                                                 {"id", engine::Value(c->id())}}));
-        };
+        params.sureCall = openCommandCenter;
         addChild(Popup11::create(std::move(params)));
         return;
     }
@@ -341,7 +354,7 @@ void UpgradePage::goldUpgrade() {
     if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap())
         return notice(rules_.goldAtCommandLevelText);
     const auto* row = GConfig::getBuildingUpgradeConfig(id_, currentLevel_);
-    if (!row) return notice(401);
+    if (!row) return notice(rules_.goldAtMaxLevelText);
     const double free = PlayerRules::getFreeSpeedupTime(p);
     const double real = UtilTools::getRealNeedTime(static_cast<double>(field(*row, "reqTime")));
     const int reqGold = static_cast<int>(field(*row, "reqGold"));
@@ -378,6 +391,7 @@ void UpgradePage::giveUp() {
 }
 
 void UpgradePage::speedUp() {
+    if (rules_.goldSpeedupBox) return goldSpeedupBox();
     if (costGold_ > 0) {
         LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Building),
                                                                   engine::Value(instId_)}));
@@ -385,6 +399,30 @@ void UpgradePage::speedUp() {
     }
     if (rules_.freeSpeedupMasked) LayerManager::showLoading();
     ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId_);
+}
+
+// The whole time left at one gold a started minute; the record tells at the confirm whether it still runs.
+void UpgradePage::goldSpeedupBox() {
+    const int price = costGold_;
+    const int instId = instId_;
+    Popup11::Params params;
+    params.str = engine::Value(TF(8004, {price}).text());
+    params.btnVisible = true;
+    params.sureCall = [price, instId] {
+        auto& p = Player::instance();
+        if (PlayerRules::getGold(p) < price) {
+            LayerManager::createModal("GoldNotEnoughLayer");
+            return;
+        }
+        const auto* b = p.findBuildingWithInstId(instId);
+        if (!b || (b->upgradestarttime() == 0 && b->upgradeendtime() == 0)) {
+            LayerManager::createNotice({TT(400), "word", nullptr});
+            return;
+        }
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId);
+    };
+    addChild(Popup11::create(std::move(params)), 10);
 }
 
 void UpgradePage::openCommandCenter() {

@@ -5,17 +5,22 @@
 // and redraws only when the server's event for its own building arrives. What the member screens do
 // differently is data (UpgradePageRules); FactoryLayer is the first member.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 
 namespace korvane {
+
+class StyledRichText;
 
 struct UpgradePageRules {
     std::string screenName;              // the registry's name, also the guide of the help button
@@ -30,13 +35,23 @@ struct UpgradePageRules {
     int goldAtMaxLevelText = 401;  // gold upgrade at the maximum level
     int levelUpText = 0;           // the level-up button's one text; 0: 410 or 1203 at level 0, 411 above
     bool freeSpeedupMasked = false;  // the free speed-up goes out under the page's wait mask
+    bool maxLevelNoticeOnScene = false;  // a level-up's maximum-level refusal shows on the scene view
+    bool maxLevelTest = true;            // a level-up at the maximum level is refused
+    bool maxLevelDashes = true;          // the command-centre row reads "Lv.--" at the maximum level
+    // The title of a level-0 site: a build label over it (name and level hidden), the name, or text 410.
+    enum class ZeroTitle { BuildLabel, Name, BuildText } zeroTitle = ZeroTitle::BuildLabel;
+    bool followsResources = true;  // resource changes and building speed-ups redraw the page
+    // The speed-up is a gold box for the whole time left (no free minutes, no free request) and the
+    // give-up and speed-up buttons keep their first titles.
+    bool goldSpeedupBox = false;
 };
 
 // The attribute sets of the building descriptions, text 9134 split at its grave accents: sets 1 and 2 mark
 // the numbers a refresh may replace in place (flags "1" and "2").
 std::vector<std::string> descriptionStyles();
 
-class UpgradePage : public FullScreenPageBase {
+// The screen guides find the shown building by its instance id.
+class UpgradePage : public FullScreenPageBase, public GuideBuildingScreen {
 public:
     static constexpr float kTickSeconds = 0.1f;
 
@@ -51,6 +66,7 @@ public:
     int costGold() const { return costGold_; }
     bool upgrading() const { return upgrading_; }
     std::string pageName() const override { return rules_.screenName; }
+    std::optional<int> guideInstId() const override { return instId_ ? std::optional<int>(instId_) : std::nullopt; }
 
     void onEnter() override;
     void onExit() override;
@@ -73,8 +89,14 @@ protected:
     void refreshUpgradeConditonAndTitle();
     void tick();
     void notice(int textId);
+    // The science centre's and the factories' description: `atZero` at level 0; above it `above()` is
+    // built once (with the description styles when `styled`), and later refreshes write 5 x level and "%"
+    // into its element flagged 1.
+    void levelDescription(int atZero, const std::function<std::string()>& above, bool styled);
     void close();
     bool atMaxLevel() const;
+    // The level-up button, whatever the member's layout calls it.
+    std::shared_ptr<engine::ui::Button> levelUpButton() const { return node<engine::ui::Button>("btnLevelup"); }
     // A node by the page's name, whatever the member's layout calls it.
     engine::NodePtr pageNode(const std::string& name) const;
     template <class T>
@@ -94,13 +116,15 @@ protected:
     bool commandLevel_ = false;
     bool noTouch_ = false;
     bool upgrading_ = false;
+    std::shared_ptr<StyledRichText> levelDescription_;
 
 private:
     void levelUp();
     void goldUpgrade();
     void giveUp();
     void speedUp();
-    void openCommandCenter();
+    void goldSpeedupBox();
+    static void openCommandCenter();
     void onStarted(EventDispatcher&, const EventDispatcher::Args& a);
     void onFinished(EventDispatcher&, const EventDispatcher::Args& a);
     void onCanceled(EventDispatcher&, const EventDispatcher::Args& a);

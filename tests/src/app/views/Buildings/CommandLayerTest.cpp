@@ -20,7 +20,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ChooserStandIn.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -31,11 +31,10 @@ using korvane::TT;
 using Slot = CommandLayer::SlotState;
 using Ints = std::vector<int>;
 
-class CommandLayerTest : public viewstest::ViewsTest {
+class CommandLayerTest : public buildingstest::BuildingsTest {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
+        BuildingsTest::SetUp();
         LayerManager::add<viewstest::ChooserStandIn>("MilitarySchoolLayer", "StandInScreen.csb");
         auto c = std::make_shared<korvane::CharInfoProto>();
         c->set_ironres(50000);
@@ -53,14 +52,6 @@ protected:
         card(2, 300002);  // quality 3: resource addition 0.06
         card(4, 500004);  // quality 5: 0.1
         secretary(1, 1, {{0, 2}});
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
-    }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
     }
 
     static void card(int instId, int staticId) {
@@ -128,10 +119,7 @@ protected:
     static engine::Value message(const korvane::proto::SecretaryProto& s) {
         return engine::Value(engine::MessagePtr(std::make_shared<korvane::proto::SecretaryProto>(s)));
     }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
     std::shared_ptr<CommandLayer> page;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(CommandLayerTest, OpensOnItsUpgradePageAndTurnsToTheSecretaries) {
@@ -149,6 +137,25 @@ TEST_F(CommandLayerTest, OpensOnItsUpgradePageAndTurnsToTheSecretaries) {
     tap(*page->child("btnBuildInfo"));
     EXPECT_EQ(page->page(), 1);
     EXPECT_TRUE(page->child("lay1")->isVisible());
+}
+
+// At the top level the level-up's refusal shows on the scene view, not on the page, which may close under it;
+// the gold upgrade's refusal stays on the page.
+TEST_F(CommandLayerTest, TheTopLevelRefusalShowsOnTheSceneView) {
+    Player::instance().findBuildingWithInstId(6)->set_level(40);
+    page = std::dynamic_pointer_cast<CommandLayer>(LayerManager::createLayer(
+        "CommandLayer", nullptr,
+        engine::Value::record({{"level", 40}, {"instId", 6}, {"posId", 1}, {"id", 6}})));
+    ASSERT_NE(page, nullptr);
+    step(0);
+    EXPECT_EQ(page->child<engine::ui::Text>("labNeedLv"), nullptr);  // no command-centre row here
+    tap(*page->child("btnLevelUp"));
+    EXPECT_EQ(LayerManager::notices().back(), TT(401).text());
+    EXPECT_EQ(page->getChildByName("Notice"), nullptr);
+    tap(*page->child("btnUpgradeUseGold"));
+    EXPECT_EQ(LayerManager::notices().back(), TT(9902).text());
+    EXPECT_NE(page->getChildByName("Notice"), nullptr);
+    EXPECT_TRUE(sent.empty());
 }
 
 // Rows by record; slots open when their opening level is at most the secretary's level.

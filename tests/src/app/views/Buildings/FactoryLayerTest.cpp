@@ -26,7 +26,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -36,11 +36,10 @@ using korvane::Player;
 using korvane::TT;
 using Names = std::vector<std::string>;
 
-class FactoryLayerTest : public viewstest::ViewsTest {
+class FactoryLayerTest : public buildingstest::BuildingsTest {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
+        BuildingsTest::SetUp();
         auto c = std::make_shared<korvane::CharInfoProto>();
         c->set_ironres(50000);
         c->set_oilres(50000);
@@ -54,14 +53,6 @@ protected:
         add(2, 103, 2, 3);   // copper field
         add(4, 105, 1, 1);   // silicon plot
         add(11, 7, 3, 7);    // storage
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
-    }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
     }
 
     korvane::proto::BuildingProto* add(int type, int instId, int level, int pos) {
@@ -106,11 +97,6 @@ protected:
         return nullptr;
     }
     bool masked() { return scene().getChildByName("LoadingLayer") != nullptr; }
-    std::vector<int> sentIds() const {
-        std::vector<int> ids;
-        for (const auto& s : sent) ids.push_back(s.first);
-        return ids;
-    }
     int sentValue(std::size_t i) const {
         korvane::proto::IntValueProto v;
         return v.ParseFromString(sent.at(i).second) ? v.value() : -1;
@@ -120,11 +106,7 @@ protected:
             if (auto rich = std::dynamic_pointer_cast<korvane::StyledRichText>(c)) return rich;
         return nullptr;
     }
-    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
     std::shared_ptr<FactoryLayer> page;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(FactoryLayerTest, OpensWithTheBuildingsRowsAndALevelGivenAsText) {

@@ -16,6 +16,7 @@
 #include "src/app/views/Buildings/ManuFactoryLayer.h"
 #include "src/app/views/Buildings/RefitLayer.h"
 #include "src/app/views/Buildings/ResProduceLayer.h"
+#include "src/app/views/Buildings/TankFactoryLayer.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -23,7 +24,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -35,57 +36,19 @@ using korvane::ResProduceLayer;
 using korvane::TF;
 using korvane::TT;
 
-class FactoryScreensTest : public viewstest::ViewsTest {
+class FactoryScreensTest : public buildingstest::FactoryTest {
 protected:
+    // VIP 12, 100 diamonds, 10 gold, the refit factory 4 (level 10) and the item factory 10 (level 1).
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
-        auto c = std::make_shared<korvane::CharInfoProto>();
-        c->set_ironres(100000);
-        c->set_oilres(100000);
-        c->set_copperres(100000);
-        c->set_sires(100000);
-        c->set_diamondres(100);
-        c->set_gold1(10);
-        c->set_buildingworkercount(2);
-        c->mutable_vip()->set_level(12);
-        Player::instance().charInfo = c;
-        add(6, 6, 10, 1);
-        add(9, 4, 10, 4);   // refit factory
-        add(10, 10, 1, 6);  // item factory
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
+        FactoryTest::SetUp();
+        charInfo().set_diamondres(100);
+        charInfo().set_gold1(10);
+        charInfo().mutable_vip()->set_level(12);
+        add(9, 4, 10, 4);
+        add(10, 10, 1, 6);
     }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
-    }
-    void add(int type, int instId, int level, int pos) {
-        auto* b = Player::instance().charInfo->mutable_buildings()->add_buildings();
-        b->set_id(type);
-        b->set_instid(instId);
-        b->set_level(level);
-        b->set_positionid(pos);
-        Player::instance().buildingInstIdToType[instId] = type;
-    }
-    static std::int64_t nowMs() { return Player::instance().getServerTime() * 1000; }
-    void refitJob(int tank, int count, std::int64_t start, std::int64_t end) {
-        auto* j = Player::instance().charInfo->mutable_buildingtanks()->add_buildingtanks();
-        j->set_starttime(start);
-        j->set_endtime(end);
-        j->mutable_tankinfo()->set_id(tank);
-        j->mutable_tankinfo()->set_count(count);
-        j->set_factoryinstid(4);
-        j->set_isupgrade(1);
-    }
-    void itemJob(int made, int count, std::int64_t start, std::int64_t end) {
-        auto* j = Player::instance().charInfo->mutable_itemsinbuild()->add_itemsinbuild();
-        j->set_starttime(start);
-        j->set_endtime(end);
-        j->set_itemmadeid(made);
-        j->set_count(count);
+    static void refitJob(int tank, int count, std::int64_t start, std::int64_t end) {
+        tankJob(tank, count, 4, start, end, 1);
     }
     template <class T>
     std::shared_ptr<T> open(const char* name, int instId, int type, int level) {
@@ -96,25 +59,6 @@ protected:
         step(0);
         return s;
     }
-    std::shared_ptr<korvane::Popup11> box(const engine::Node& on) const {
-        for (const auto& c : on.getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
-        return nullptr;
-    }
-    std::vector<int> sentIds() const {
-        std::vector<int> ids;
-        for (const auto& s : sent) ids.push_back(s.first);
-        return ids;
-    }
-    std::vector<std::int64_t> longs(std::size_t i) const {
-        korvane::proto::LongValuesProto v;
-        EXPECT_TRUE(v.ParseFromString(sent.at(i).second));
-        return {v.values().begin(), v.values().end()};
-    }
-    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(FactoryScreensTest, RefitsAreGatedByTheTankFactoryAndTheQueue) {
@@ -364,6 +308,251 @@ TEST_F(FactoryScreensTest, RefitGoldUpgradeStopsAtTheBestTankFactory) {
     Player::instance().charInfo->mutable_buildings()->mutable_buildings()->rbegin()->set_level(12);
     tap(*s->child("btnUpgradeUseGold"));
     EXPECT_NE(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);  // past the cap; 10 gold is too little
+}
+
+}  // namespace
+
+namespace {
+
+using korvane::TankFactoryLayer;
+using korvane::UpgradePage;
+
+// A description text as its rich text shows it: the runs without their marks and attributes.
+std::string shown(const std::string& marked) {
+    std::string out;
+    std::size_t from = 0;
+    while (from <= marked.size()) {
+        const std::size_t to = std::min(marked.find('`', from), marked.size());
+        const std::string piece = marked.substr(from, to - from);
+        out += piece.substr(0, piece.find("@@"));
+        from = to + 1;
+    }
+    return out;
+}
+
+std::string buildingName(int type) {
+    return korvane::GCfg("BuildingConfig").byKey(std::int64_t{type})->at("name").get<std::string>();
+}
+
+// Each factory's upgrade page at level 0 and above: its title, its own labels and description, the headers
+// its layout names, and the level-up button's first text.
+TEST_F(FactoryScreensTest, EachFactoryPageShowsItsOwnTexts) {
+    add(8, 2, 10, 2);
+    add(8, 3, 0, 3);
+    add(9, 40, 0, 9);
+    add(10, 41, 0, 9);
+    const auto tank = [&](int instId) -> std::shared_ptr<UpgradePage> {
+        auto s = std::dynamic_pointer_cast<TankFactoryLayer>(LayerManager::createLayer(
+            "TankFactoryLayer", nullptr, engine::Value::record({{"instId", instId}})));
+        step(0);
+        return s ? s->upgradePage() : nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<UpgradePage>()> open;
+        int type;
+        std::string description, boom, percent, message, levelUp;
+    };
+    const Case cases[] = {
+        {"tank factory at 0", [&] { return tank(3); }, 8, TT(21003).text(), "", "", "", TT(9132).text()},
+        {"tank factory at 10", [&] { return tank(2); }, 8, shown(TF(21002, {50}).text()), "(none)", "(none)",
+         "(none)", TT(9132).text()},
+        {"refit factory at 0", [&] { return open<RefitLayer>("RefitLayer", 40, 9, 0); }, 9, TT(21001).text(), "5",
+         "5%", "", TT(410).text()},
+        {"refit factory at 10", [&] { return open<RefitLayer>("RefitLayer", 4, 9, 10); }, 9, "", "", "50%", "(none)",
+         TT(411).text()},
+        {"item factory at 0", [&] { return open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0); }, 10,
+         TT(9411).text(), "", "", TT(1201).text(), TT(410).text()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = c.open();
+        ASSERT_NE(page, nullptr);
+        if (!c.description.empty()) {
+            EXPECT_EQ(description(*page), c.description);
+        }
+        EXPECT_EQ(label(*page, "labBoom"), c.boom);
+        EXPECT_EQ(label(*page, "labPercent"), c.percent);
+        EXPECT_EQ(label(*page, "labMsg_1"), c.message);
+        // The name stands in the title at every level; no build label covers it.
+        auto title = page->findChildByName("btnTitle");
+        if (title && page->currentLevel() == 0) {
+            EXPECT_EQ(title->getChildByName("labBuild"), nullptr);
+            EXPECT_EQ(label(*title, "labTitle"), buildingName(c.type));
+            EXPECT_FALSE(title->getChildByName("labLevel")->isVisible());
+        }
+        auto levelUp = std::dynamic_pointer_cast<engine::ui::Button>(page->findChildByName("btnLevelup"));
+        ASSERT_NE(levelUp, nullptr);
+        EXPECT_EQ(levelUp->getTitleText(), c.levelUp);
+        // The headers read the same whatever the layout calls them.
+        for (const char* name : {"labSort", "labKind"})
+            if (page->findChildByName(name)) {
+                EXPECT_EQ(label(*page, name), TT(9102).text());
+            }
+        for (const char* name : {"labIsHave", "labHave"})
+            if (page->findChildByName(name)) {
+                EXPECT_EQ(label(*page, name), TT(9104).text());
+            }
+        LayerManager::removeAllLayers();
+    }
+    // The item factory's level-0 page hides the labels it has no use for.
+    auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
+    for (const char* name : {"labMsg_2", "labMsg_3", "labPercent", "labBoom"})
+        EXPECT_FALSE(manu->child(name)->isVisible()) << name;
+}
+
+// Above level 0 the descriptions change only their percent when the level rises, and the tank factory's
+// level-up text follows the family rule from the first refresh after the opening.
+TEST_F(FactoryScreensTest, DescriptionsFollowTheLevel) {
+    add(8, 2, 10, 2);
+    auto refit = open<RefitLayer>("RefitLayer", 4, 9, 10);
+    auto rich = [](const engine::Node& page) {
+        for (const auto& c : page.findChildByName("descriptionBox")->getChildren())
+            if (auto r = std::dynamic_pointer_cast<korvane::StyledRichText>(c)) return r;
+        return std::shared_ptr<korvane::StyledRichText>();
+    };
+    ASSERT_NE(rich(*refit), nullptr);
+    ASSERT_EQ(rich(*refit)->textArea()._flags["1"].size(), 1u);
+    EXPECT_EQ(rich(*refit)->textArea()._flags["1"][0]->string, "50%");
+    EXPECT_EQ(rich(*refit)->textArea()._flags["1"][0]->color, korvane::CLR::GREEN);
+    EXPECT_EQ(description(*refit).find('`'), std::string::npos);
+    Player::instance().findBuildingWithInstId(4)->set_level(11);
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {4, 11, 10});
+    EXPECT_EQ(rich(*refit)->textArea()._flags["1"][0]->string, "55%");
+    EXPECT_EQ(label(*refit, "labPercent"), "55%");
+    LayerManager::removeAllLayers();
+
+    auto tank = std::dynamic_pointer_cast<TankFactoryLayer>(
+        LayerManager::createLayer("TankFactoryLayer", nullptr, engine::Value::record({{"instId", 2}})));
+    step(0);
+    auto page = tank->upgradePage();
+    EXPECT_EQ(rich(*page)->textArea()._flags["1"][0]->string, "50%");
+    raise(svr::S2C_RESOURCE_CHANGED, {0, 0, 0, 0, 0, false});
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(page->findChildByName("btnLevelup"))->getTitleText(),
+              TT(411).text());
+}
+
+// A gold upgrade at the top level gives each factory's own refusal.
+TEST_F(FactoryScreensTest, GoldUpgradeAtTheTopLevel) {
+    add(8, 2, 30, 2);
+    add(9, 40, 30, 9);
+    auto refit = open<RefitLayer>("RefitLayer", 40, 9, 30);
+    tap(*refit->child("btnUpgradeUseGold"));
+    EXPECT_EQ(lastNotice(), TT(9916).text());
+    LayerManager::removeAllLayers();
+    auto tank = std::dynamic_pointer_cast<TankFactoryLayer>(
+        LayerManager::createLayer("TankFactoryLayer", nullptr, engine::Value::record({{"instId", 2}})));
+    step(0);
+    tap(*tank->upgradePage()->child("btnUpgradeUseGold"));
+    EXPECT_EQ(lastNotice(), TT(9902).text());
+    EXPECT_TRUE(sent.empty());
+}
+
+// The refit factory's level-up button waits for its request's answer.
+TEST_F(FactoryScreensTest, RefitLevelUpWaitsForItsAnswer) {
+    Player::instance().findBuildingWithInstId(6)->set_level(30);
+    auto refit = open<RefitLayer>("RefitLayer", 4, 9, 10);
+    auto levelUp = refit->child<engine::ui::Button>("btnLevelup");
+    tap(*levelUp);
+    ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_START_UPGRADE});
+    EXPECT_FALSE(levelUp->isEnabled());
+    LayerManager::removeLoading();
+    raise(svr::S2C_RESOURCE_CHANGED, {0, 0, 0, 0, 0, false});
+    EXPECT_FALSE(levelUp->isEnabled());
+    auto* b = Player::instance().findBuildingWithInstId(4);
+    b->set_upgradestarttime(nowMs());
+    b->set_upgradeendtime(nowMs() + 60000);
+    raise(svr::S2C_BUILDING_UPGRADE_STARTED, {4, nowMs(), nowMs() + 60000});
+    EXPECT_FALSE(levelUp->isEnabled());
+    b->set_upgradestarttime(0);
+    b->set_upgradeendtime(0);
+    raise(svr::S2C_BUILDING_UPGRADE_CANCELED, {4});
+    EXPECT_TRUE(levelUp->isVisible());
+    EXPECT_TRUE(levelUp->isEnabled());
+}
+
+// The item factory's build speed-up is its own gold box for the whole time left; at the confirm a build
+// that has ended meanwhile gives 400 and sends nothing.
+TEST_F(FactoryScreensTest, ItemFactoryBuildSpeedUpBox) {
+    add(10, 41, 0, 9);
+    auto* b = Player::instance().findBuildingWithInstId(41);
+    b->set_upgradestarttime(nowMs() - 10000);
+    b->set_upgradeendtime(nowMs() + 100000);
+    Player::instance().charInfo->mutable_vip()->set_level(0);
+    auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
+    auto speed = manu->child<engine::ui::Button>("btnSpeedup");
+    ASSERT_TRUE(speed->isVisible());
+    const std::string title = speed->getTitleText();
+    advance(0.2f);
+    EXPECT_EQ(speed->getTitleText(), title);  // the countdown leaves its title alone
+    struct Case {
+        const char* what;
+        std::int64_t gold;
+        bool running;
+        std::vector<int> sent;
+        std::string notice;
+        bool goldScreen;
+    };
+    const Case cases[] = {
+        {"running, enough gold", 10, true, {svr::C2S_BUILDING_SPEEDUP_UPGRADE}, "", false},
+        {"running, one gold short", 1, true, {}, "", true},
+        {"ended meanwhile", 10, false, {}, TT(400).text(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        Player::instance().charInfo->set_gold1(c.gold);
+        tap(*speed);
+        auto confirm = box(*manu);
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->text(), TF(8004, {2}).text());  // 100 s and a little: two started minutes
+        if (!c.running) {
+            b->set_upgradestarttime(0);
+            b->set_upgradeendtime(0);
+        }
+        const auto notices = LayerManager::notices().size();
+        confirm->confirm();
+        confirm->removeFromParent();
+        EXPECT_EQ(sentIds(), c.sent);
+        if (!c.notice.empty()) {
+            EXPECT_EQ(lastNotice(), c.notice);
+        } else {
+            EXPECT_EQ(LayerManager::notices().size(), notices);
+        }
+        auto goldScreen = LayerManager::getModal("GoldNotEnoughLayer");
+        EXPECT_EQ(goldScreen != nullptr, c.goldScreen);
+        if (goldScreen) goldScreen->removeFromParent();
+        LayerManager::removeLoading();
+    }
+}
+
+// The item factory's level-0 page refreshes its rows only on building events: resource changes pass it by.
+TEST_F(FactoryScreensTest, ItemFactoryPageIgnoresResourceChanges) {
+    add(10, 41, 0, 9);
+    auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
+    const std::string before = label(*manu, "labTotalIron");
+    charInfo().set_ironres(5);
+    raise(svr::S2C_RESOURCE_CHANGED, {0, 0, 0, 0, 0, false});
+    EXPECT_EQ(label(*manu, "labTotalIron"), before);
+    raise(svr::S2C_BUILDING_UPGRADE_CANCELED, {41});
+    EXPECT_EQ(label(*manu, "labTotalIron"), "5");
+}
+
+// A level-0 row without a build time cannot be built from the item factory's page.
+TEST_F(FactoryScreensTest, ItemFactoryRowWithoutABuildTime) {
+    add(10, 41, 0, 9);
+    // The sample tables have no such row: this test's copy of the table gets one (reset after each test).
+    auto& row = const_cast<nlohmann::json&>(*korvane::GConfig::getBuildingUpgradeConfig(10, 0));
+    row["reqTime"] = 0;
+    auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
+    EXPECT_FALSE(manu->child("imgNeedBg")->isVisible());
+    EXPECT_FALSE(manu->child("btnLevelup")->isVisible());
+    EXPECT_EQ(label(*manu, "labNoBuild"), TT(1204).text());
+    row["reqTime"] = 30;
+    auto other = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
+    EXPECT_TRUE(other->child("imgNeedBg")->isVisible());
+    EXPECT_TRUE(other->child("btnLevelup")->isVisible());
+    EXPECT_EQ(other->findChildByName("labNoBuild"), nullptr);
 }
 
 }  // namespace

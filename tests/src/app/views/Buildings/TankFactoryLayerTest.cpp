@@ -24,7 +24,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -84,53 +84,21 @@ TEST(ProductionRules, OrderBoundsSliderAndKeys) {
     for (const auto& [seconds, gold] : prices) EXPECT_EQ(production::itemSpeedupPrice(seconds), gold) << seconds;
 }
 
-class TankFactoryTest : public viewstest::ViewsTest {
+class TankFactoryTest : public buildingstest::FactoryTest {
 protected:
+    // VIP 2, factories A (level 10) and B (level 3), 20 tanks 101 at base.
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
-        auto c = std::make_shared<korvane::CharInfoProto>();
-        c->set_ironres(100000);
-        c->set_oilres(100000);
-        c->set_copperres(100000);
-        c->set_sires(100000);
-        c->set_buildingworkercount(2);
-        c->mutable_vip()->set_level(2);
-        Player::instance().charInfo = c;
-        add(6, 6, 10, 1);   // command centre
-        add(8, 2, 10, 2);   // factory A
-        add(8, 3, 3, 3);    // factory B
-        auto* t = c->mutable_tanksatbase()->add_tanks();
+        FactoryTest::SetUp();
+        charInfo().mutable_vip()->set_level(2);
+        add(8, 2, 10, 2);
+        add(8, 3, 3, 3);
+        auto* t = charInfo().mutable_tanksatbase()->add_tanks();
         t->set_id(101);
         t->set_count(20);
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
     }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
-    }
-    void add(int type, int instId, int level, int pos) {
-        auto* b = Player::instance().charInfo->mutable_buildings()->add_buildings();
-        b->set_id(type);
-        b->set_instid(instId);
-        b->set_level(level);
-        b->set_positionid(pos);
-        Player::instance().buildingInstIdToType[instId] = type;
-    }
-    std::int64_t nowMs() const { return Player::instance().getServerTime() * 1000; }
-    korvane::proto::TankInBuildProto& job(int tank, int count, int factory, std::int64_t startMs, std::int64_t endMs,
-                                          int refit = 0) {
-        auto* j = Player::instance().charInfo->mutable_buildingtanks()->add_buildingtanks();
-        j->set_starttime(startMs);
-        j->set_endtime(endMs);
-        j->mutable_tankinfo()->set_id(tank);
-        j->mutable_tankinfo()->set_count(count);
-        j->set_factoryinstid(factory);
-        j->set_isupgrade(refit);
-        return *j;
+    static korvane::proto::TankInBuildProto& job(int tank, int count, int factory, std::int64_t startMs,
+                                                std::int64_t endMs, int refit = 0) {
+        return tankJob(tank, count, factory, startMs, endMs, refit);
     }
     std::shared_ptr<TankFactoryLayer> open(int instId, engine::Value extra = {}) {
         auto args = engine::Value::record({{"instId", engine::Value(instId)}, {"level", engine::Value(99)}});
@@ -156,24 +124,12 @@ protected:
     std::shared_ptr<ChariotProduceLayer> picker() const {
         return std::dynamic_pointer_cast<ChariotProduceLayer>(LayerManager::getModal("ChariotProduceLayer"));
     }
-    std::shared_ptr<korvane::Popup11> box() const {
-        for (const auto& c : screen->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
-        return nullptr;
-    }
-    std::vector<int> sentIds() const {
-        std::vector<int> ids;
-        for (const auto& s : sent) ids.push_back(s.first);
-        return ids;
-    }
-    static void raise(int id, engine::ValueList values) { korvane::globalDispatcher().dispatchEvent(id, values); }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
+    std::shared_ptr<korvane::Popup11> box() const { return FactoryTest::box(*screen); }
     static std::string tankName(int id) {
         return korvane::GCfg("TankPropertyConfig").byKey(std::int64_t{id})->at("name").get<std::string>();
     }
 
     std::shared_ptr<TankFactoryLayer> screen;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(TankFactoryTest, EachFactoryShowsOnlyItsOwnJobsAndRowsForItsLevel) {

@@ -16,6 +16,9 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/Buildings/TechInfoLayer.h"
 #include "src/app/views/Buildings/TechnologyLayer.h"
+#include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideSteps.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
@@ -23,7 +26,7 @@
 #include "src/server/ProtoBuilder.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"
-#include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
 
@@ -33,11 +36,10 @@ using korvane::TechInfoLayer;
 using korvane::TechnologyLayer;
 using korvane::TT;
 
-class TechnologyLayerTest : public viewstest::ViewsTest {
+class TechnologyLayerTest : public buildingstest::BuildingsTest {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
-        useSampleTables();
+        BuildingsTest::SetUp();
         auto c = std::make_shared<korvane::CharInfoProto>();
         c->set_ironres(50000);
         c->set_oilres(50000);
@@ -53,14 +55,6 @@ protected:
             t->set_id(id);
         }
         Player::instance().charInfo = c;
-        korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
-            sent.emplace_back(id, body ? std::string(*body) : std::string());
-        });
-    }
-    void TearDown() override {
-        korvane::ProtoBuilder::setTransport(nullptr);
-        ViewsTest::TearDown();
-        korvane::GConfig::reset();
     }
     static void add(korvane::CharInfoProto& c, int type, int instId, int level) {
         auto* b = c.mutable_buildings()->add_buildings();
@@ -102,10 +96,7 @@ protected:
         ASSERT_TRUE(b->isVisible()) << name;
         tap(*b);
     }
-    std::string lastNotice() const { return LayerManager::notices().empty() ? "" : LayerManager::notices().back(); }
-
     std::shared_ptr<TechnologyLayer> page;
-    std::vector<std::pair<int, std::string>> sent;
 };
 
 TEST_F(TechnologyLayerTest, OpensForTheFirstScienceCentreAndBuildsItsListOnlyOnTheResearchTab) {
@@ -231,6 +222,42 @@ TEST_F(TechnologyLayerTest, ResearchTimesByScienceCentreAndVip) {
 }
 
 // The information popup over tables of its own: a technology with a long name and two research rows.
+// The tutorial's screen guide on the real screen: it starts only for a built science centre, and its click on
+// the research tab turns the screen to the research list.
+TEST_F(TechnologyLayerTest, TheScreenGuideTurnsToTheResearchList) {
+    korvane::guideManager() = korvane::GuideManager::create(1);
+    const auto overlay = [] {
+        auto node = LayerManager::isGuideNode();
+        return node && node->getChildrenCount() ? node->getChildren().back() : nullptr;
+    };
+    Player::instance().findBuildingWithInstId(5)->set_level(0);
+    open(engine::Value::record({{"level", 0}, {"instId", 5}, {"posId", 5}, {"id", 7}}));
+    EXPECT_EQ(overlay(), nullptr);
+    // Not built yet: the title reads the build text itself, without the level.
+    EXPECT_EQ(page->child<engine::ui::Text>("labTitle")->getString(), TT(410).text());
+    EXPECT_TRUE(page->child("labTitle")->isVisible());
+    EXPECT_FALSE(page->child("labLevel")->isVisible());
+    LayerManager::removeLayer("TechnologyLayer");
+
+    Player::instance().findBuildingWithInstId(5)->set_level(3);
+    open(engine::Value::record({{"level", 3}, {"instId", 5}, {"posId", 5}, {"id", 7}}));
+    ASSERT_EQ(*korvane::guideManager()->runningGuide(), "TechnologyLayer");
+    for (int i = 0; i < 3 && overlay(); ++i) {
+        if (auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay())) {
+            EXPECT_FALSE(page->pageTwo());
+            tapAt(click->portCentre());
+            break;
+        }
+        advance(0.1f);  // past the dialogue's touch delay
+        tapAt({320, 480});
+    }
+    EXPECT_TRUE(page->pageTwo());
+    EXPECT_TRUE(page->child("LvProduce")->isVisible());
+    EXPECT_FALSE(page->child("pBuilding")->isVisible());
+    EXPECT_FALSE(page->child<engine::ui::Button>("btnStudy")->isTouchEnabled());
+    korvane::guideManager().reset();
+}
+
 class TechInfoLayerTest : public TechnologyLayerTest {
 protected:
     void SetUp() override {

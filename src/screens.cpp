@@ -38,6 +38,9 @@
 #include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/StandIns.h"
 #include "src/app/views/Parts/StandIns.h"
+#include "src/app/views/PersonalInfo/DecorateLayer.h"
+#include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
+#include "src/app/views/PersonalInfo/PopRename.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup/StandIns.h"
 #include "src/app/views/Popup11.h"
@@ -182,10 +185,10 @@ void registerScreens() {
     L::add<PartsLayer>("PartsLayer", kStandIn);
     L::add<PartsWarehouseLayer>("PartsWarehouseLayer", kStandIn);
     // Commander
-    L::add<PersonalInfoLayer>("PersonalInfoLayer", kStandIn);
-    L::add<DecorateLayer>("DecorateLayer", kStandIn);
+    L::add<PersonalInfoLayer>("PersonalInfoLayer", "PersonalInfoLayer.csb");
+    L::add<DecorateLayer>("DecorateLayer", "DecorateLayer.csb");
     L::add<FightPowerLayer>("FightPowerLayer", kStandIn);
-    L::add<PopRename>("PopRename", kStandIn);
+    L::add<PopRename>("PopRename", "PopRename.csb");
     // Generals
     L::add<MilitarySchoolLayer>("MilitarySchoolLayer", "MilitarySchoolLayer.csb");
     L::add<GeneralBookLayer>("GeneralBookLayer", "GeneralBookLayer.csb");

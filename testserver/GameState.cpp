@@ -172,6 +172,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));
     s.level = std::max(1, static_cast<int>(number(c, "lv")));
     s.exp = number(c, "exp");
+    s.commander = CommanderState::fromEnterGame(c);
     return s;
 }
 
@@ -251,6 +252,8 @@ void PlayerState::applyTo(json& c) const {
     c["todayDailyQuestActiveValue"] = dailyPoints;
     c["todayClaimedDailyQuestBox"] = dailyBoxes;
     c["exp"] = exp;
+    c["rankLv"] = rankLv;
+    commander.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -411,6 +414,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerSecretaries(t);
         registerResearch(t);
         registerTasks(t);
+        registerCommander(t);
         return t;
     }();
     return table;

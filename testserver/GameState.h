@@ -127,6 +127,22 @@ struct TechState {
     bool researching() const { return startMs != 0 && endMs != 0; }
 };
 
+// The commander page (testserver/areas/Commander.cpp): rank, leadership, prosperity, rank experience, the
+// day's energy purchases, portrait, name and skills.
+struct CommanderState {
+    std::string name;
+    int photo = 0, subphoto = 0;
+    int militaryRank = 0, leadershipLevel = 0;
+    int curProsperity = 0, totalProsperity = 0;
+    int rankExp = 0, lastIncreaseRankDay = 0;
+    int buyEnergyCount = 0, lastBuyEnergyDay = 0;
+    std::map<int, int> skills;  // skill id -> level
+    double leadershipLuck = 0;  // success chances summed; an upgrade succeeds each time it passes 1
+
+    static CommanderState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -167,6 +183,7 @@ struct PlayerState {
     nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
     int dailyPoints = 0, dailyBoxes = 0, level = 1;
     std::int64_t exp = 0;
+    CommanderState commander;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -260,5 +277,6 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
+void registerCommander(AreaHandlers& table);
 
 }  // namespace testserver

@@ -137,7 +137,7 @@ struct CommanderState {
     int rankExp = 0, lastIncreaseRankDay = 0;
     int buyEnergyCount = 0, lastBuyEnergyDay = 0;
     std::map<int, int> skills;  // skill id -> level
-    double leadershipLuck = 0;  // success chances summed; an upgrade succeeds each time it passes 1
+    double leadershipLuck = 0.5;  // success chances summed (from a half); an upgrade succeeds each time it passes 1
 
     static CommanderState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;

@@ -73,9 +73,9 @@ def stat_row(name, extra=()):
         text("labCaption", (120, 30), 20),
         text("labValue", (250, 30), 20, GOLD),
         *extra,
-        button("btnInfo", (455, 65), (64, 56), "btnBlue.png", title=False,
-               children=[text("labMark", (32, 28), 30, anchor=(0.5, 0.5), text="?")]),
-        button("btnAction", (545, 65), (90, 56)),
+        button("btnInfo", (430, 65), (60, 56), "btnBlue.png", title=False,
+               children=[text("labMark", (30, 28), 30, anchor=(0.5, 0.5), text="?")]),
+        button("btnAction", (530, 65), (120, 56), titleFitWidth=110),
     ])
 
 
@@ -91,7 +91,7 @@ def personal_info_layer():
         text("labLevel", (160, 155), 22),
         text("labVip", (260, 155), 22, GOLD),
         text("labPowerCap", (330, 155), 20, GREY),
-        text("labPower", (420, 155), 20, GOLD),
+        text("labPower", (445, 155), 20, GOLD),
         text("labGuildCap", (160, 122), 20, GREY),
         text("labGuild", (250, 122), 20),
         text("labProspCap", (380, 122), 20, GREY),
@@ -104,7 +104,7 @@ def personal_info_layer():
         text("labEnergy", (215, 28), 18, anchor=(0.5, 0.5)),
         button("btnEnergy", (520, 40), (120, 56)),
     ])
-    rank_exp = stat_row("itemRankExp", [bar("barRank", (330, 100), 100)])
+    rank_exp = stat_row("itemRankExp", [bar("barRank", (120, 65), 260)])
     info = {"kind": "ListView", "name": "lay1", "size": [600, 700], "anchor": [0.5, 1], "position": [320, 770],
             "direction": "vertical", "itemsMargin": 6,
             "children": [commander, stat_row("itemRank"), stat_row("itemProsperity"), stat_row("itemLeadership"),
@@ -139,7 +139,8 @@ def personal_info_layer():
     buildings = {"kind": "ListView", "name": "lay3", "size": [600, 620], "anchor": [0.5, 1],
                  "position": [320, 770], "direction": "vertical", "itemsMargin": 6, "visible": False,
                  "children": [building]}
-    tabs = [button(f"btnTab{k}", (120 + 200 * (k - 1), 815), (180, 60), "button2.png") for k in (1, 2, 3)]
+    tabs = [button(f"btnTab{k}", (120 + 200 * (k - 1), 815), (180, 60), "button2.png", titleFitWidth=170)
+            for k in (1, 2, 3)]
     bottom1 = {"kind": "Panel", "name": "pnlBottom1", "size": [640, 60], "anchor": [0, 0], "position": [0, 0],
                "children": []}
     bottom2 = {"kind": "Panel", "name": "pnlBottom2", "size": [640, 60], "anchor": [0, 0], "position": [0, 0],
@@ -160,7 +161,7 @@ def personal_info_layer():
     return {"version": 1,
             "comment": "The commander page: information, skills and buildings tabs, each a list with its bottom bar.",
             "root": {"kind": "Panel", "name": "PersonalInfoLayer", "size": [640, 960], "anchor": [0, 0],
-                     "children": [backdrop(), body, title_bar("labTitle"), close_button()]}}
+                     "children": [backdrop(), body, title_bar("labPageTitle"), close_button()]}}
 
 
 def build_info_card():

@@ -125,7 +125,8 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const std::int64_t ccLevel = centre ? centre->level() : 0;
     if (type_ != 6 && num(up, "reqCommandCenterLevel") > 0)
         entries.push_back({"silingbu.png", 204, num(up, "reqCommandCenterLevel"), ccLevel, true});
-    if (num(up, "reqIron") > 0) entries.push_back({"Itemtie.png", 1703, num(up, "reqIron"), c ? c->ironres() : 0, false});
+    if (num(up, "reqIron") > 0)
+        entries.push_back({"Itemtie.png", 1703, num(up, "reqIron"), c ? c->ironres() : 0, false});
     if (num(up, "reqOil") > 0) entries.push_back({"Itemyou.png", 1705, num(up, "reqOil"), c ? c->oilres() : 0, false});
     if (num(up, "reqCopper") > 0)
         entries.push_back({"Itemtong.png", 1704, num(up, "reqCopper"), c ? c->copperres() : 0, false});

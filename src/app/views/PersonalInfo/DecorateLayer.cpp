@@ -64,7 +64,8 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
         if (auto cost = text(row, "labCost")) cost->setString(TT(9145 + k).text());
         if (auto frame = std::dynamic_pointer_cast<ui::ImageView>(row->findChildByName("imgFrame"))) {
             if (auto bg = UtilTools::ItemBg(k)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
-            if (k == 4) UtilTools::addEffectByType(UtilTools::EffectType::PURPLE_EFFECT, frame->getChildByName("imgIcon"));
+            if (k == 4)
+                UtilTools::addEffectByType(UtilTools::EffectType::PURPLE_EFFECT, frame->getChildByName("imgIcon"));
         }
         if (auto b = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnBuy"))) {
             b->setTitleText(TT(kTitle).text());

@@ -209,7 +209,7 @@ RichList getLeadershipDesc() {
 // ---- the page -------------------------------------------------------------------------------------------
 
 PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLayer") {
-    setText(child("labTitle"), TT(kTitle).text());
+    setText(child("labPageTitle"), TT(kTitle).text());
     if (auto close = child<ui::Widget>("btnClose"))
         onTap(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
     if (auto title = child<ui::Widget>("btnTitle")) {
@@ -350,7 +350,9 @@ void PersonalInfoLayer::switchToPage(int n) {
         return;
     }
     page_ = n;
-    if (n - 1 < static_cast<int>(tabs_.size())) ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
+    if (n - 1 < static_cast<int>(tabs_.size()))
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_, {},
+                                    {"btnTab1", "btnTab2", "btnTab3"});
     const std::shared_ptr<ui::ListView> lists[] = {lay1_, lay2_, lay3_};
     for (int k = 0; k < 3; ++k)
         if (lists[k]) lists[k]->setVisible(k + 1 == n);
@@ -491,6 +493,7 @@ void PersonalInfoLayer::drawProsperity() {
     setText(under(r, "labTitle"), TT(217).text() + " Lv." + std::to_string(level));
     setText(under(r, "labLine"), TT(218).text() + std::to_string(PI::prosperityTanks(level)));
     setText(under(r, "labValue"), std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
+    UtilTools::resetLabelPos(under(r, "labCaption"), under(r, "labValue"));
     if (auto icon = under<ui::ImageView>(r, "imgIcon")) icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
     setText(under(infoRow(0), "labProsp"), std::to_string(c->curprosperity()));
 }
@@ -501,7 +504,9 @@ void PersonalInfoLayer::drawLeadership() {
     if (!c || !r) return;
     const int l = c->leadershiplevel();
     setText(under(r, "labTitle"), TT(221).text() + " Lv." + std::to_string(l));
-    setText(under(r, "labValue"), std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
+    setText(under(r, "labValue"),
+            std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
+    UtilTools::resetLabelPos(under(r, "labCaption"), under(r, "labValue"));
     if (auto icon = under<ui::ImageView>(r, "imgIcon")) icon->loadTexture("leadership.png", ui::ImageSource::Frame);
 }
 

@@ -49,9 +49,10 @@ constexpr std::array<PI::SkillEntry, 17> kSkills{{
     {"zd_atk.png", 260, 261, 1412, 1833},
     {"hz_hp.png", 270, 271, 1413, 222},
     {"hz_atk.png", 262, 263, 1413, 1833},
+    // Copper and oil take the words the building card uses for them (1704 copper, 1705 oil).
     {"tiekuangkaicai.png", 10045, 10050, 1703, 10044},
-    {"tongkuangkaicai.png", 10046, 10051, 1705, 10044},
-    {"shiyoukaicai.png", 10047, 10052, 1704, 10044},
+    {"tongkuangkaicai.png", 10046, 10051, 1704, 10044},
+    {"shiyoukaicai.png", 10047, 10052, 1705, 10044},
     {"guikuangkaicai.png", 10048, 10053, 1706, 10044},
     {"shuijingkaicai.png", 10049, 10054, 1702, 10044},
 }};
@@ -191,7 +192,7 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
         }
         setText(under(row, "labName"), TT(e->name).text());
         setColour(under(row, "labName"), kSkillTitle);
-        setText(under(row, "labLevel"), "Lv." + std::to_string(s.level()));
+        setText(under(row, "labLevel"), " Lv." + std::to_string(s.level()));
         setColour(under(row, "labLevel"), kSkillTitle);
         UtilTools::resetLabelPos(under(row, "labName"), under(row, "labLevel"));
         if (auto icon = under<ui::ImageView>(row, "imgIcon")) icon->loadTexture(e->icon, ui::ImageSource::Frame);
@@ -417,7 +418,8 @@ void PersonalInfoLayer::replaceBuildingItem(int instId) {
     BuildingRecord rec = records_[static_cast<std::size_t>(from)];
     rec.sortKey = buildingSortKey(instId);
     records_.erase(records_.begin() + from);
-    const auto pos = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.sortKey > rec.sortKey; });
+    const auto pos =
+        std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.sortKey > rec.sortKey; });
     const auto to = static_cast<std::size_t>(pos - records_.begin());
     records_.insert(pos, rec);
     const auto old = static_cast<std::size_t>(from);

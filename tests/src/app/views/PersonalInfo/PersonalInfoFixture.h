@@ -50,7 +50,8 @@ protected:
         b->set_upgradeendtime(endMs);
     }
     std::shared_ptr<korvane::PersonalInfoLayer> open() {
-        page = std::dynamic_pointer_cast<korvane::PersonalInfoLayer>(korvane::LayerManager::createLayer("PersonalInfoLayer"));
+        page = std::dynamic_pointer_cast<korvane::PersonalInfoLayer>(
+            korvane::LayerManager::createLayer("PersonalInfoLayer"));
         step(0);
         return page;
     }

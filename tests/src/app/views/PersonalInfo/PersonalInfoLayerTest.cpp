@@ -200,7 +200,7 @@ TEST_F(PersonalInfoLayerTest, SkillsUpgradeWithBooksOrGold) {
     record().mutable_playerskills()->mutable_skills(0)->set_level(5);
     raise(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, {1, 5});
     EXPECT_EQ(lastNotice(), TT(202).text());
-    EXPECT_EQ(find<ui::Text>(*list->getItems()[0], "labLevel")->getString(), "Lv.5");
+    EXPECT_EQ(find<ui::Text>(*list->getItems()[0], "labLevel")->getString(), " Lv.5");
 }
 
 class BuildingsTabTest : public PersonalInfoLayerTest {

@@ -73,6 +73,18 @@ TEST_F(PersonalInfoE2ETest, CommanderPageFromThePortraitButton) {
     seconds(0.3f);
     EXPECT_EQ(page()->buildingsList()->getItems().size(), page()->buildingRecords().size());
     EXPECT_FALSE(testsupport::shootFrame(*r, "personal_info_buildings.png", [&] { seconds(0.016f); }).empty());
+    // The card of the first listed building, over the tab.
+    page()->buildingButton(page()->buildingRecords().front().instId, "btnInfo");
+    ASSERT_NE(page()->getChildByName("BuildInfoLayer"), nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "personal_info_building_card.png", [&] { seconds(0.016f); }).empty());
+    // The boost and the rename popup.
+    page()->openDecorate();
+    seconds(0.4f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "personal_info_boost.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("DecorateLayer");
+    seconds(0.4f);
+    page()->openRename();
+    EXPECT_FALSE(testsupport::shootFrame(*r, "personal_info_rename.png", [&] { seconds(0.016f); }).empty());
 }
 
 TEST_F(PersonalInfoE2ETest, RequestsAnsweredFromTheServersState) {

@@ -86,7 +86,7 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
     if (!cfg || !up) engine::log().warn("BuildInfoLayer: no data rows for building {} at level {}", type_, level_);
     setText(child("labName"), str(cfg, "name"));
-    setText(child("labLevel"), "Lv." + std::to_string(level_));
+    setText(child("labLevel"), " Lv." + std::to_string(level_));
     UtilTools::resetLabelPos(child("labName"), child("labLevel"));
     // Without an upgrade row there is no next upgrade to time.
     setText(child("labTime"),
@@ -109,6 +109,9 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     setText(child("labMsg3"), TF(203, {str(cfg, "name")}).text());
     setText(child("labNum3"), std::to_string(num(cfg, "prosperityRate")));
     setText(child("labInfo3"), TT(417).text());
+    // The prosperity caption names the building and runs long: its number and unit follow it.
+    UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
+    UtilTools::resetLabelPos(child("labNum3"), child("labInfo3"));
     setText(child("labKind"), TT(9102).text());
     setText(child("labNeedHead"), TT(9103).text());
     setText(child("labHaveHead"), TT(9104).text());

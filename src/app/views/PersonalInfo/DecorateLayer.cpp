@@ -26,7 +26,7 @@ std::shared_ptr<ui::Text> text(const engine::NodePtr& node, const std::string& n
 }  // namespace
 
 DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labPageTitle")) t->setString(TT(kTitle).text());
     if (auto t = child<ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTip).text(), 600));
     const auto close = [] { LayerManager::removeLayer("DecorateLayer"); };
     if (auto b = child<ui::Widget>("btnClose"))
@@ -52,7 +52,9 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
             title->setTextColor(engine::Color4B(colour.r, colour.g, colour.b));
         }
         if (auto exp = text(row, "labExp")) {
-            exp->setString(fmt::format("({}{})", PersonalInfo::kBoostExp[flag], TT(kRankExp).text()));
+            // English words need a space after the number.
+            exp->setString(fmt::format("({}{}{})", PersonalInfo::kBoostExp[flag], english ? " " : "",
+                                       TT(kRankExp).text()));
             exp->setTextColor(engine::Color4B(CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b));
             if (title && english) {
                 exp->setAnchorPoint({0, 0.5f});

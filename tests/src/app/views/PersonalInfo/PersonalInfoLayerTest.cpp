@@ -279,6 +279,38 @@ TEST_F(BuildingsTabTest, ListOrderFillAndFinishedUpgrades) {
     EXPECT_EQ(drawnTags(), listed());
 }
 
+TEST_F(BuildingsTabTest, AFinishThatMovesAnUndrawnBuildingAmongTheDrawnRows) {
+    open();
+    page->switchToPage(3);
+    step(0);  // three rows drawn: 103, 2, 6
+    ASSERT_EQ(page->fillCursor(), 3u);
+    ASSERT_EQ(listed().at(3), 3);
+    // Tank factory 3 now sorts before the item factory (level 0, instance 3 before 6).
+    for (auto& b : *record().mutable_buildings()->mutable_buildings())
+        if (b.instid() == 3) b.set_level(0);
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {3, 0, 2});
+    EXPECT_EQ(listed(), (std::vector<int>{103, 2, 3, 6, 101, 5, 7, 1}));
+    EXPECT_EQ(page->fillCursor(), 4u);
+    step(0);
+    const auto tags = drawnTags();
+    const auto ids = listed();
+    ASSERT_LE(tags.size(), ids.size());
+    EXPECT_EQ(tags, std::vector<int>(ids.begin(), ids.begin() + static_cast<long>(tags.size())));
+    // A drawn building that moves among the drawn rows takes its row along.
+    for (auto& b : *record().mutable_buildings()->mutable_buildings())
+        if (b.instid() == 2) {
+            b.set_level(9);
+            b.set_upgradestarttime(0);
+            b.set_upgradeendtime(0);
+        }
+    const auto cursor = page->fillCursor();
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {2, 9, 4});
+    EXPECT_EQ(listed(), (std::vector<int>{103, 3, 6, 101, 5, 7, 2, 1}));
+    EXPECT_EQ(page->fillCursor(), cursor);
+    for (int k = 0; k < 4; ++k) step(0);
+    EXPECT_EQ(drawnTags(), listed());
+}
+
 TEST_F(BuildingsTabTest, FreeSpeedUpAtThreeHundredSecondsAndTheCard) {
     const std::int64_t now = korvane::Player::instance().getServerTime();
     for (auto& b : *record().mutable_buildings()->mutable_buildings())

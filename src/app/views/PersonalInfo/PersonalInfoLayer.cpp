@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Action.h"
 #include "proto/MessageIds.h"
 #include "src/app/CustomSTR.h"
 #include "src/app/UtilFormats.h"
@@ -591,12 +592,17 @@ void PersonalInfoLayer::slideBottom(bool down) {
     auto bar = child("pnlBottom3");
     if (!bar || !lay3_ || slid_ == down) return;
     slid_ = down;
-    const float dy = down ? -180.0f : 180.0f;
-    bar->setPosition(bar->getPosition().x, bar->getPosition().y + dy);
-    if (auto s = child("btnSlide")) s->setVisible(!down);
-    if (auto b = child("btnBack")) b->setVisible(down);
-    auto size = lay3_->getContentSize();
-    lay3_->setContentSize({size.width, size.height + (down ? 180.0f : -180.0f)});
+    constexpr float kSlide = 180;
+    // The bar moves in 0.1 s, then the slide button gives way to the back button (or the other way round).
+    bar->stopAllActions();
+    bar->runAction(engine::Sequence::create(
+        engine::MoveBy::create(0.1f, {0, down ? -kSlide : kSlide}), engine::CallFunc::create([this, down] {
+            if (auto s = child("btnSlide")) s->setVisible(!down);
+            if (auto b = child("btnBack")) b->setVisible(down);
+        })));
+    const auto size = lay3_->getContentSize();
+    // The list hangs from its top edge: growing by the bar's travel lowers its bottom with the bar.
+    lay3_->setContentSize({size.width, size.height + (down ? kSlide : -kSlide)});
 }
 
 // ---- events ---------------------------------------------------------------------------------------------

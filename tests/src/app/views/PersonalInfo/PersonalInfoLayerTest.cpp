@@ -270,6 +270,21 @@ TEST_F(BuildingsTabTest, ListOrderFillAndFinishedUpgrades) {
     step(0);
     EXPECT_EQ(drawnTags(), listed());
 
+    // The bottom bar slides down in 0.1 s and the list grows by its travel; the back button undoes both.
+    auto bar = page->child("pnlBottom3");
+    const float barY = bar->getPosition().y;
+    const float listHeight = page->buildingsList()->getContentSize().height;
+    tap(*page->child("btnSlide"));
+    advance(0.15f);
+    EXPECT_FLOAT_EQ(bar->getPosition().y, barY - 180);
+    EXPECT_FLOAT_EQ(page->buildingsList()->getContentSize().height, listHeight + 180);
+    EXPECT_TRUE(page->child("btnBack")->isVisible());
+    EXPECT_FALSE(page->child("btnSlide")->isVisible());
+    tap(*page->child("btnBack"));
+    advance(0.15f);
+    EXPECT_FLOAT_EQ(bar->getPosition().y, barY);
+    EXPECT_FLOAT_EQ(page->buildingsList()->getContentSize().height, listHeight);
+
     // A resource change re-sorts on the next frame, also while another tab is shown.
     page->switchToPage(1);
     raise(svr::S2C_RESOURCE_CHANGED, {0, 0, 0, 0, 0, false});

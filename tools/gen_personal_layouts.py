@@ -114,6 +114,8 @@ def personal_info_layer():
         text("labName", (120, 80), 24, (244, 221, 10)),
         text("labLevel", (300, 80), 24, (244, 221, 10)),
         text("labEffect", (120, 35), 20, GREY),
+        button("btnInfo", (430, 55), (60, 56), "btnBlue.png", title=False,
+               children=[text("labMark", (30, 28), 30, anchor=(0.5, 0.5), text="?")]),
         button("btnUpgrade", (530, 55), (110, 56)),
     ])
     skills = {"kind": "ListView", "name": "lay2", "size": [600, 700], "anchor": [0.5, 1], "position": [320, 770],

@@ -172,8 +172,8 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
             b->setTitleText(TT(kUpgradeTitle).text());
             tapOnce(*b, tap);
         }
-        if (auto icon = under<ui::Widget>(row, "imgIcon"))
-            tapOnce(*icon, [this, index] {
+        if (auto info = under<ui::Widget>(row, "btnInfo"))
+            tapOnce(*info, [this, index] {
                 const auto& rec = record();
                 if (!rec || index >= static_cast<std::size_t>(rec->playerskills().skills_size())) return;
                 const auto& s = rec->playerskills().skills(static_cast<int>(index));

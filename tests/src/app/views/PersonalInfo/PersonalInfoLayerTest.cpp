@@ -210,6 +210,12 @@ TEST_F(PersonalInfoLayerTest, SkillsUpgradeWithBooksOrGold) {
     EXPECT_FALSE(button->isEnabled());
     page->upgradeSkill(1);
     EXPECT_EQ(lastNotice(), filled(279, {5}));
+    // The row's info button explains the skill in a box without buttons.
+    tap(*list->getItems()[0]->findChildByName("btnInfo"));
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(box()->btnVisible());
+    EXPECT_NE(box()->text().find(TT(249).text()), std::string::npos);
+    box()->close();
 
     record().set_lv(10);
     hold(PI::kSkillBook, 2);

@@ -39,8 +39,10 @@
 #include "src/app/views/Missions/StandIns.h"
 #include "src/app/views/Parts/PartsLayer.h"
 #include "src/app/views/Parts/PartsWarehouseLayer.h"
+#include "src/app/views/PersonalInfo/DecorateLayer.h"
 #include "src/app/views/PersonalInfo/FightPowerLayer.h"
-#include "src/app/views/PersonalInfo/StandIns.h"
+#include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
+#include "src/app/views/PersonalInfo/PopRename.h"
 #include "src/app/views/Popup/StandIns.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/RechargeCenter/BuyCoinLayer.h"
@@ -184,10 +186,10 @@ void registerScreens() {
     L::add<PartsLayer>("PartsLayer", "PartsLayer.csb");
     L::add<PartsWarehouseLayer>("PartsWarehouseLayer", "PartsWarehouseLayer.csb");
     // Commander
-    L::add<PersonalInfoLayer>("PersonalInfoLayer", kStandIn);
-    L::add<DecorateLayer>("DecorateLayer", kStandIn);
+    L::add<PersonalInfoLayer>("PersonalInfoLayer", "PersonalInfoLayer.csb");
+    L::add<DecorateLayer>("DecorateLayer", "DecorateLayer.csb");
     L::add<FightPowerLayer>("FightPowerLayer", "FightPowerLayer.csb");
-    L::add<PopRename>("PopRename", kStandIn);
+    L::add<PopRename>("PopRename", "PopRename.csb");
     // Generals
     L::add<MilitarySchoolLayer>("MilitarySchoolLayer", "MilitarySchoolLayer.csb");
     L::add<GeneralBookLayer>("GeneralBookLayer", "GeneralBookLayer.csb");

@@ -173,6 +173,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.level = std::max(1, static_cast<int>(number(c, "lv")));
     s.exp = number(c, "exp");
     s.parts = PartsState::fromEnterGame(c);
+    s.commander = CommanderState::fromEnterGame(c);
     return s;
 }
 
@@ -254,6 +255,8 @@ void PlayerState::applyTo(json& c) const {
     c["exp"] = exp;
     c["lv"] = level;
     parts.applyTo(c);
+    c["rankLv"] = rankLv;
+    commander.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -415,6 +418,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerResearch(t);
         registerTasks(t);
         registerParts(t);
+        registerCommander(t);
         return t;
     }();
     return table;

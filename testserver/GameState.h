@@ -141,6 +141,20 @@ struct PartsState {
     static PartsState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
     Part* find(int instId);
+// The commander page (testserver/areas/Commander.cpp): rank, leadership, prosperity, rank experience, the
+// day's energy purchases, portrait, name and skills.
+struct CommanderState {
+    std::string name;
+    int photo = 0, subphoto = 0;
+    int militaryRank = 0, leadershipLevel = 0;
+    int curProsperity = 0, totalProsperity = 0;
+    int rankExp = 0, lastIncreaseRankDay = 0;
+    int buyEnergyCount = 0, lastBuyEnergyDay = 0;
+    std::map<int, int> skills;  // skill id -> level
+    double leadershipLuck = 0.5;  // success chances summed (from a half); an upgrade succeeds each time it passes 1
+
+    static CommanderState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 
 struct PlayerState {
@@ -184,6 +198,7 @@ struct PlayerState {
     int dailyPoints = 0, dailyBoxes = 0, level = 1;
     std::int64_t exp = 0;
     PartsState parts;
+    CommanderState commander;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -282,5 +297,6 @@ void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
 void registerParts(AreaHandlers& table);
+void registerCommander(AreaHandlers& table);
 
 }  // namespace testserver

@@ -192,6 +192,13 @@ def tables(lang):
          den="Used when generals advance.", dcn="将领进阶时使用。")
     item(9602, "Leadership Book", "统率书", 101, 3, "leadership.png", bg=3)
     item(9603, "Skill Book", "技能书", 101, 3, "skill.png", bg=4)
+    # The commander's own items: skill books, leadership manuals and the rename card.
+    item(9104, "Skill Book", "技能书", 101, 3, "skill.png", bg=4, den="Raises a commander skill.",
+         dcn="用于提升指挥官技能。")
+    item(9105, "Leadership Manual", "统率手册", 101, 3, "leadership.png", bg=3,
+         den="Raises the commander's leadership.", dcn="用于提升指挥官统率。")
+    item(9115, "Rename Card", "改名卡", 3, 3, "rename_card.png", bg=4, den="Gives the commander a new name.",
+         dcn="为指挥官改名。")
     item(99031, "Castle Token", "城堡令牌", 100, 3, "castle_token.png", bg=4, effect=1)
     item(99032, "Dominion Seal", "领地印章", 100, 3, "castle_seal.png", bg=5, effect=1)
     item(20001, "Supply Box", "补给箱", 3, 3, "box.png", bg=2)
@@ -275,8 +282,9 @@ def tables(lang):
     ptypes = ["Atk", "MaxHP", "HitRate", "DodgeRate", "CritRate", "DefRate"]
     t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 6], "propertyValue": round(0.01 * k, 2)}
                             for k in range(1, 21)]
-    t["LeadershipConfig"] = [{"leadershipLvl": k, "reqPlayerLvl": k + 4, "succeedChance": round(max(0.1, 1 - 0.02 * k), 2)}
-                             for k in range(1, 51)]
+    # Level 0 is where every commander starts; the top level has no next one (a negative requirement).
+    t["LeadershipConfig"] = [{"leadershipLvl": k, "reqPlayerLvl": k + 4 if k < 50 else -1,
+                              "succeedChance": round(max(0.1, 1 - 0.02 * k), 2)} for k in range(0, 51)]
     forts = []
     for k in range(1, 17):
         neighbours = [x for x in (k - 1, k + 1, k - 4, k + 4) if 1 <= x <= 16]
@@ -305,9 +313,11 @@ def tables(lang):
                               for rid, _, _ in RES for lv in range(1, 11)]
     ranks = ["Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel", "General", "Marshal"]
     ranks_cn = ["列兵", "下士", "中士", "中尉", "上尉", "少校", "上校", "将军", "元帅"]
-    t["MilitaryRankConfig"] = [{"militaryRankLvl": k, "rankName": L(lang, ranks[k], ranks_cn[k]),
-                                "rankIcon": f"rank_{k}.png", "dailyRankExp": 50 * k, "reqLvl": 5 * k,
-                                "reqDiamond": 100 * k} for k in range(len(ranks))]
+    # Keyed by the player's rank + 1; the top rank's requirement is past the level cap (80): no further rank.
+    t["MilitaryRankConfig"] = [{"militaryRankLvl": k + 1, "rankName": L(lang, ranks[k], ranks_cn[k]),
+                                "rankIcon": f"rank_{k}.png", "dailyRankExp": 50 * (k + 1),
+                                "reqLvl": 5 * (k + 1) if k + 1 < len(ranks) else 80,
+                                "reqDiamond": 100 * (k + 1)} for k in range(len(ranks))]
     mines = []
     for rid, _, _ in RES:
         for lv in range(1, 11):
@@ -512,7 +522,7 @@ def tables(lang):
                      "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
     for k in range(4):
         shop.append({"itemId": 200000 + k, "price": 500, "priceType": 3, "pageType": 8,
-                     "refId": 9601 + k % 3, "rewards": f"item:{9601 + k % 3}:1"})
+                     "refId": [9601, 9105, 9104][k % 3], "rewards": f"item:{[9601, 9105, 9104][k % 3]}:1"})
     t["shopConfig"] = shop
     # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the
     # VIP gift boxes.
@@ -542,8 +552,8 @@ def tables(lang):
     t["IndexesConfig"] = indexes
     # The item shop's pages 1 to 4 (resources, buffs, growth, special); ids from 3001 up.
     pages = [(1, [x for rid in (1, 2, 3, 4, 5) for x in res_items[rid]]),
-             (2, [9201, 9202, 9203] + list(range(9204, 9210))), (3, [9602, 9603, 1603, 4101]),
-             (4, [9102, 9117, 9601, 20001, 1708])]
+             (2, [9201, 9202, 9203] + list(range(9204, 9210))), (3, [9105, 9104, 1603, 4101]),
+             (4, [9102, 9117, 9601, 20001, 1708, 9115])]
     # Written last row first, so that the shop's own order (by refId) is the list's.
     for page, ids in pages:
         for k, iid in reversed(list(enumerate(ids))):

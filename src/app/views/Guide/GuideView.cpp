@@ -8,6 +8,7 @@
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Guide/GuideSteps.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Player.h"
 
@@ -188,7 +189,11 @@ void GuideView::runWorldStep(int n) {
         if (const auto& info = Player::instance().charInfo) gotoTile(info->basex(), info->basey());
         break;
     case 5: LayerManager::changeScene(SceneType::kBase); break;
-    case 6: LayerManager::createLayer("PersonalInfoLayer"); break;
+    case 6:
+        // The world guide points at the prosperity explanation on the commander page.
+        if (auto page = std::dynamic_pointer_cast<PersonalInfoLayer>(LayerManager::createLayer("PersonalInfoLayer")))
+            page->showProsprityInfo();
+        break;
     case 8:
         LayerManager::removeLayer("PersonalInfoLayer");
         LayerManager::changeScene(SceneType::kWorld);

@@ -10,7 +10,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
-#include "src/app/views/PersonalInfo/StandIns.h"
+#include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/StandInScreen.h"
 #include "src/app/ViewLang.h"

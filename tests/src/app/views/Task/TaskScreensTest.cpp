@@ -5,7 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/PersonalInfo/StandIns.h"
+#include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Task/StoryTaskLayer.h"
 #include "src/app/views/Task/TaskGo.h"
 #include "src/app/views/Task/TaskLayer.h"

@@ -141,6 +141,8 @@ struct PartsState {
     static PartsState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
     Part* find(int instId);
+};
+
 // The commander page (testserver/areas/Commander.cpp): rank, leadership, prosperity, rank experience, the
 // day's energy purchases, portrait, name and skills.
 struct CommanderState {

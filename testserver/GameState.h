@@ -112,6 +112,20 @@ struct ArmyState {
     std::int64_t tanksAt(int tankId) const;
 };
 
+// The world map (testserver/areas/World.cpp): the mines and NPC city seeded around the base on the first map
+// request, the castles' holders, the tiles bases left; the base's tile is the army's, the other players'
+// bases are theirs in MailState::players ("x", "y", "prosperity", "totalProsperity", "guildId", ...).
+struct WorldState {
+    bool seeded = false;
+    std::vector<nlohmann::json> nodes;  // MapNodeProto in JSON form
+    std::vector<int> castleHolders;     // legion id by castle id - 1, 0 for none
+    std::vector<std::pair<int, int>> freed;
+    std::int64_t prosperity = 0, totalProsperity = 0;
+
+    static WorldState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar, const ArmyState& army) const;
+};
+
 struct SecretaryState {
     int id = 0;
     int level = 0;
@@ -156,6 +170,7 @@ struct PlayerState {
     int todayDrawCardTimes = 0;
     MailState mail;
     ArmyState army;
+    WorldState world;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
@@ -260,5 +275,6 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
+void registerWorld(AreaHandlers& table);
 
 }  // namespace testserver

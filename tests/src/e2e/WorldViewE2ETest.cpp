@@ -7,6 +7,7 @@
 
 #include "engine/scene/Director.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/worldmap/WorldCards.h"
 #include "src/app/views/worldmap/WorldLayerView.h"
@@ -19,7 +20,10 @@ namespace {
 
 using korvane::LayerManager;
 
-class WorldViewE2ETest : public e2etest::DeviceLoginTest {};
+class WorldViewE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    static std::string passport() { return korvane::UtilTools::userid; }
+};
 
 TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     const auto r = useHeadlessRenderer();
@@ -61,6 +65,33 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->showType(), 2);
     EXPECT_TRUE(card->canActOnBase());
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_player_card.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    card->removeFromParent();
+
+    // The mine beside the base: its card, and a scout paid in crystal brings the spy report.
+    world->gotoTile(314, 323);
+    ASSERT_TRUE(frames([&] {
+        const auto* c = world->cell(314, 323);
+        return c && c->rootNode;
+    }));
+    world->onTileClicked(314, 323);
+    auto mine = std::dynamic_pointer_cast<korvane::TargetInfoLayer>(
+        LayerManager::getCurrentScene()->getChildByName("TargetInfoLayer"));
+    ASSERT_NE(mine, nullptr);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_mine_card.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    const auto crystal = server->game().playerState(passport())->diamond;
+    tap(*mine->child("btnScout"));
+    auto box = std::dynamic_pointer_cast<korvane::ViewBase>(mine->getChildByName("Popup11"));
+    ASSERT_NE(box, nullptr);
+    tap(*box->child("btnSure"));
+    ASSERT_TRUE(frames([] { return LayerManager::isShowing("MailSpyReportLayer"); }));
+    EXPECT_EQ(server->game().playerState(passport())->diamond, crystal - 180);  // a level-5 mine
     engine::Director::instance().setRenderer(nullptr);
 }
 

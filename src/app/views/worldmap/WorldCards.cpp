@@ -111,6 +111,7 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     }
     setText(*this, "labProsperity", std::to_string(info_.curprosperity()));
     setText(*this, "labProsperityTotal", "/" + std::to_string(info_.totalprosperity()));
+    UtilTools::resetLabelPos(child("labProsperity"), child("labProsperityTotal"));
     setImage(*this, "imgBase", world::worldPlayerPicture(info_.level()));
     const double r = world::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
     if (auto bar = child<ImageView>("imgBlood")) {

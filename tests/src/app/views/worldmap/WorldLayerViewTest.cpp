@@ -390,4 +390,59 @@ TEST_F(WorldLayerViewTest, ThePlayerCardOpensOnlyForThePlayerAskedFor) {
     EXPECT_FLOAT_EQ(card->child("imgBlood")->getScaleX(), 0);  // a maximum of 0 shows the bar empty
 }
 
+TEST_F(WorldLayerViewTest, OwnTroopMarksFollowTheTroopsStatus) {
+    auto& c = *Player::instance().charInfo;
+    auto* troop = c.mutable_movingtroopsqueue()->add_movingtroops();
+    troop->set_uniqid(9001);
+    troop->set_targetx(kBaseX + 3);
+    troop->set_targety(kBaseY);
+    troop->set_status(korvane::mdl::TroopStatus::OnWay2Target);
+    answer({node(kBaseX + 3, kBaseY, Node::OilMine, 4)});
+    step(0.016f);
+    auto* cell = world->cell(kBaseX + 3, kBaseY);
+    ASSERT_NE(cell->rootNode, nullptr);
+    auto mark = std::dynamic_pointer_cast<engine::Sprite>(cell->rootNode->getChildByName("statusImg"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getLocalZOrder(), -1);
+    // Gathering: the blue mark beside the point; then the troop is gone and so is the mark.
+    troop->set_status(korvane::mdl::TroopStatus::CollectingResource);
+    sent.clear();
+    korvane::globalDispatcher().dispatch(svr::S2C_TROOP_STATUS_CHANGED,
+                                         engine::ValueList{engine::Value(9001), engine::Value(2)}, engine::Value(1));
+    EXPECT_FLOAT_EQ(cell->rootNode->getChildByName("statusImg")->getPosition().x, 90);
+    ASSERT_EQ(sentOf(svr::C2S_MAP_GET_AREA_INFO).size(), 1u);  // the status changed: masked, at the current tile
+    EXPECT_TRUE(sentOf(svr::C2S_MAP_GET_AREA_INFO)[0].masked);
+    c.clear_movingtroopsqueue();
+    korvane::globalDispatcher().dispatch(svr::S2C_TROOP_STATUS_CHANGED,
+                                         engine::ValueList{engine::Value(9001), engine::Value(1000)}, engine::Value());
+    EXPECT_EQ(cell->rootNode->getChildByName("statusImg"), nullptr);
+    EXPECT_FALSE(cell->isImg);
+}
+
+TEST_F(WorldLayerViewTest, TheSpyReportOpensUnderTheMaskAndBasesMoveHome) {
+    LayerManager::showLoading();
+    auto mail = std::make_shared<proto::MailProto>();
+    mail->set_mailid(77);
+    korvane::globalDispatcher().dispatch(svr::S2C_MAP_NODE_SPY_REPORT, engine::Value(engine::MessagePtr(mail)));
+    EXPECT_TRUE(LayerManager::isShowing("MailSpyReportLayer"));
+    EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
+
+    Player::instance().charInfo->set_basex(100);
+    Player::instance().charInfo->set_basey(120);
+    korvane::globalDispatcher().dispatch(svr::S2C_PLAYER_BASE_MOVED, 100, 120, kBaseX, kBaseY);
+    EXPECT_EQ(world->curTileX, 100);
+    EXPECT_EQ(world->curTileY, 120);
+    EXPECT_EQ(notices(8035), 1);
+    // A name change reaches the own base's title; other statuses change nothing.
+    answer({node(100, 120, Node::PlayerBase, 1, 30, 500001)});
+    step(0.016f);
+    korvane::globalDispatcher().dispatch(svr::S2C_NAME_CHANGED, 1, std::string("Other"));
+    EXPECT_EQ(world->cell(100, 120)->tiledata->playername(), "P100");
+    korvane::globalDispatcher().dispatch(svr::S2C_NAME_CHANGED, 0, std::string("Renamed"));
+    step(0.016f);
+    EXPECT_EQ(world->cell(100, 120)->tiledata->playername(), "Renamed");
+    auto title = world->cell(100, 120)->rootNode->getChildByName("title");
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(title->getChildByName("name"))->getString(), "Renamed");
+}
+
 }  // namespace

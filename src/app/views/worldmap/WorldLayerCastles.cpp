@@ -339,7 +339,8 @@ void WorldLayerView::onNodeDetail(const std::shared_ptr<proto::MapNodeDetailProt
         if (c->type != mdl::MapNodeType::EmpireMainBldg && c->rootNode)
             refreshCollectProgress(*c->rootNode, *detail, castleRow(c->castleId));
     }
-    if (isWaitingToShowSuperCastleLayer_) {
+    // A detail asked for by another screen or by an area answer does not open the tapped castle's screen.
+    if (isWaitingToShowSuperCastleLayer_ && waitedCastleTile_ == std::pair(detail->x(), detail->y())) {
         isWaitingToShowSuperCastleLayer_ = false;
         LayerManager::removeLoading();
         toShowSuperCastlelayer_ = PendingCastle{2, detail};

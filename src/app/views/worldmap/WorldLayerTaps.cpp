@@ -61,6 +61,7 @@ void WorldLayerView::onTileClicked(int x, int y) {
             }
             default:
                 isWaitingToShowSuperCastleLayer_ = true;
+                waitedCastleTile_ = {cx, cy};
                 ProtoBuilder::sendC2SGetNodeDetailedInfo(cx, cy);
                 LayerManager::showLoading();
                 break;
@@ -69,6 +70,7 @@ void WorldLayerView::onTileClicked(int x, int y) {
         }
         if (Global.isCastleEmpireWarOpen) {
             isWaitingToShowSuperCastleLayer_ = true;
+            waitedCastleTile_ = {cx, cy};
             ProtoBuilder::sendC2SGetNodeDetailedInfo(cx, cy);
         } else {
             notice(8000, shared_from_this());

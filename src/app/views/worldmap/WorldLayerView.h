@@ -169,6 +169,7 @@ private:
     bool isSendC2SGetOtherPlayerInfo_ = false;
     int waitedPlayerId_ = 0;
     bool isWaitingToShowSuperCastleLayer_ = false;
+    std::pair<int, int> waitedCastleTile_{-1, -1};  // only that castle's detail opens its screen
     struct PendingCastle {
         int frameCount = 0;
         std::shared_ptr<proto::MapNodeDetailProto> data;

@@ -351,12 +351,18 @@ TEST_F(WorldLayerViewTest, CastlesCountTheOccupationDownForTenMinutes) {
         EXPECT_EQ(c->rootNode->getChildByName("progress")->isVisible(), countDown) << held;
         EXPECT_TRUE(c->rootNode->getChildByName("guildBoard")->isVisible());
     }
-    // A tap waits for the castle's detail and opens the castle screen two frames after it.
+    // A tap waits for the tapped castle's detail (another castle's does not open it) and opens the castle
+    // screen two frames after it.
     korvane::Global.isCastleEmpireWarOpen = true;
     world->onTileClicked(51, 49);
+    auto other = std::make_shared<proto::MapNodeDetailProto>();
+    other->set_x(250);
+    other->set_y(250);
+    world->onNodeDetail(other);
+    EXPECT_FALSE(world->pendingCastleScreen());
     auto detail = std::make_shared<proto::MapNodeDetailProto>();
-    detail->set_x(250);
-    detail->set_y(250);
+    detail->set_x(50);
+    detail->set_y(50);
     world->onNodeDetail(detail);
     EXPECT_EQ(world->pendingCastleScreen(), 2);
     step(0.016f);

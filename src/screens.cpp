@@ -151,14 +151,14 @@ void registerScreens() {
     L::add<ChooseArmyLayer>("ChooseArmyLayer", "ChooseArmyLayer.csb");
     L::add<EnemyStrikeLayer>("EnemyStrikeLayer", "EnemyStrikeLayer.csb");
     // World map
-    L::add<NpcCityLayer>("NpcCityLayer", kStandIn);
-    L::add<TargetInfoLayer>("TargetInfoLayer", kStandIn);
-    L::add<NearbyLayer>("NearbyLayer", kStandIn);
-    L::add<PlayerScanPop>("PlayerScanPop", kStandIn);
-    L::add<Popup12>("Popup12", kStandIn);
+    L::add<NpcCityLayer>("NpcCityLayer", "NpcCityLayer.csb");
+    L::add<TargetInfoLayer>("TargetInfoLayer", "TargetInfoLayer.csb");
+    L::add<NearbyLayer>("NearbyLayer", "SeekNearbyLayer.csb");
+    L::add<PlayerScanPop>("PlayerScanPop", "PlayerScanPop.csb");
+    L::add<Popup12>("Popup12", "Popup12.csb");
     L::add<PopupSuperCastleIncrease>("PopupSuperCastleIncrease", "PopupSuperCastleIncrease.csb");
     L::add<PopupGuildWarNotice>("PopupGuildWarNotice", "PopupGuildWarNotice.csb");
-    L::add<PopWorldIntroduce>("PopWorldIntroduce", kStandIn);
+    L::add<PopWorldIntroduce>("PopWorldIntroduce", "PopWorldIntroduce.csb");
     // Battle and campaign
     L::add<ChapterLayer>("ChapterLayer", kStandIn);
     L::add<SelectMissionLayer>("SelectMissionLayer", kStandIn);

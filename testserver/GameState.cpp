@@ -419,6 +419,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerTasks(t);
         registerParts(t);
         registerCommander(t);
+        registerWorld(t);
         return t;
     }();
     return table;

@@ -112,6 +112,17 @@ struct ArmyState {
     std::int64_t tanksAt(int tankId) const;
 };
 
+// The world map (testserver/areas/World.cpp): the mines and NPC city seeded around the base on the first map
+// request, the castles' holders, the tiles bases left; the base's tile is the army's, the other players'
+// bases are theirs in MailState::players ("x", "y", "prosperity", "totalProsperity", "guildId", ...); the
+// player's own prosperity is the commander's.
+struct WorldState {
+    bool seeded = false;
+    std::vector<nlohmann::json> nodes;  // MapNodeProto in JSON form
+    std::vector<int> castleHolders;     // legion id by castle id - 1, 0 for none
+    std::vector<std::pair<int, int>> freed;
+};
+
 struct SecretaryState {
     int id = 0;
     int level = 0;
@@ -188,6 +199,7 @@ struct PlayerState {
     int todayDrawCardTimes = 0;
     MailState mail;
     ArmyState army;
+    WorldState world;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
@@ -300,5 +312,6 @@ void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
 void registerParts(AreaHandlers& table);
 void registerCommander(AreaHandlers& table);
+void registerWorld(AreaHandlers& table);
 
 }  // namespace testserver

@@ -327,7 +327,7 @@ def tables(lang):
                 slots[f"tank{s}"] = "" if (s == 3 and lv % 2) else f"{tank_id(tier, (s - 1) % 4 + 1)}*{10 * lv}"
             mines.append({"troopid": rid * 1000 + lv, **slots})
     t["MineTroopsInfo"] = mines
-    t["NpcCity"] = [{"id": k, "name": L(lang, f"Outpost {k}", f"据点{k}"), "level": k, "npcCityIcon": "npc_city.png",
+    t["NpcCity"] = [{"id": k, "name": L(lang, f"Outpost {k}", f"据点{k}"), "level": k, "npcCityIcon": "NPC1_20.png",
                      "NpcTroop": str(1000 + k)} for k in range(1, 11)]
 
     parts, pid = [], 0

@@ -172,7 +172,12 @@ void searchRequest(const json& body, Turn& t) {
     json found = json::array();
     auto take = [&](const json& p) {
         const std::string n = p.value("name", std::string());
-        if (exact ? n == name : !name.empty() && n.find(name) != std::string::npos) found.push_back(p);
+        if (!(exact ? n == name : !name.empty() && n.find(name) != std::string::npos)) return;
+        // The roster's entries carry the world map's fields as well; a search result has only its own.
+        json r = json::object();
+        for (const char* k : {"playerId", "name", "level", "photo", "guildName", "inGame"})
+            if (p.contains(k)) r[k] = p[k];
+        found.push_back(r);
     };
     if (!s.name.empty()) take(self(s));
     for (const json& p : s.players) take(p);

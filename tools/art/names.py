@@ -41,7 +41,12 @@ CODE_PATTERNS = [
     {"pattern": "new_plane_group_shadow_{}.png", "ids": {"range": [1, 5]}, "source": "TroopLinesPainter.cpp"},
     {"pattern": "battle_hit3_{:03d}.png", "ids": {"range": [1, 31]}, "source": "GuideWorldLayer.cpp"},
     {"pattern": "comicPage{}.png", "ids": {"range": [1, 7]}, "source": "NoviceAnimationLayer.cpp"},
-    {"pattern": "big_{}.png", "ids": {"range": [0, 12]}, "source": "PersonalInfoLayer.cpp (getRealPhotoId)"},
+    {"pattern": "big_{}.png", "ids": {"range": [0, 12]}, "source": "PersonalInfoLayer.cpp, WorldCards.cpp (getRealPhotoId)"},
+    {"pattern": "worldIron{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
+    {"pattern": "worldLead{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
+    {"pattern": "worldOil{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
+    {"pattern": "worldTitanium{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
+    {"pattern": "worldCrys{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
 ]
 
 # Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above
@@ -50,7 +55,7 @@ CONCAT_PREFIXES = {
     "BtnEffectShining": "BtnEffectShining{}.png", "saleAnimation": "saleAnimation{}.png",
     "goldArrowFrame": "goldArrowFrame{}.png", "small_": "small_{}.png", "generalQuality": "generalQuality{}.png",
     "generalQualityFrame": "generalQualityFrame{}.png", "guide_voice": "guide_voice{}.png",
-    "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png",
+    "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png", "big_": "big_{}.png",
 }
 
 IMAGE_KEYS = {"backgroundImage", "normal", "pressed", "disabled", "image", "background", "backgroundSelected",

@@ -16,7 +16,8 @@
 #include "engine/scene/Sprite.h"
 #include "src/app/Startup.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
-#include "src/app/views/worldmap/WorldGround.h"
+#include "src/app/views/worldmap/WorldLayerView.h"
+#include "src/server/GConfig.h"
 
 // Every allocation of the process is counted, so the run shows what a panning frame allocates.
 namespace {
@@ -75,9 +76,8 @@ void BM_WorldGroundPanning(benchmark::State& state) {
     d.reset();
     const auto screen = d.getVisibleSize();
     auto scene = engine::Scene::create();
-    auto world = std::make_shared<WorldLayer>();
-    world->setDominion(7, 9, {nullptr});  // legion plates over the middle district
-    auto ground = WorldGround::create(world);
+    auto ground = korvane::WorldLayerView::create();
+    ground->setDominion(7, 9, {nullptr});  // legion plates over the middle district
     scene->addChild(ground);
     static const MapTile kStarts[] = {{300, 300}, {300, 3}, {3, 3}, {300, 300}};
     Pan pan{kStarts[state.range(0)], state.range(0) == 3};
@@ -161,5 +161,97 @@ void BM_WorldGroundPanning(benchmark::State& state) {
 // 0: the map's centre, 1: its edge, 2: its corner, 3: a sweep across the whole map.
 BENCHMARK(BM_WorldGroundPanning)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Repetitions(3)
     ->DisplayAggregatesOnly(true);
+
+// The world map view panning for 600 frames with its cell cache full: every area the view travels into is
+// answered with a node on every other tile (bases from the pools, mines, NPC cities), drawn 10 a frame, and
+// the cells left behind release their nodes. Baseline in the same run: the map background alone, moved the
+// same way in a tilted layer of its own. Run at the map's centre and on a sweep across the whole map, the
+// frame cost should stay the same.
+engine::ValueList areaAround(int cx, int cy) {
+    engine::ValueList nodes;
+    for (int x = cx - 9; x <= cx + 9; ++x)
+        for (int y = cy - 9; y <= cy + 9; ++y) {
+            if ((x + y) % 2 || x < 0 || y < 0 || x >= 600 || y >= 600) continue;
+            auto n = std::make_shared<proto::MapNodeProto>();
+            n->set_x(x);
+            n->set_y(y);
+            const int kind = (x * 7 + y * 3) % 5;
+            n->set_type(kind < 3 ? 100 : kind == 3 ? 1 + x % 5 : 6);
+            n->set_prop(1 + (x + y) % 60);
+            n->set_npccityid(1 + x % 10);
+            n->set_playerid(10000 + x * 600 + y);
+            n->set_playername("P" + std::to_string(x));
+            n->set_playerlevel(1 + (x * y) % 100);
+            nodes.emplace_back(engine::MessagePtr(n));
+        }
+    return nodes;
+}
+
+void BM_WorldViewPanningWithCells(benchmark::State& state) {
+    setUp();
+    static const bool tables = [] {
+        engine::FileUtils::instance().addSearchPath(kRes + "/configEN/");
+        GConfig::_init();
+        return true;
+    }();
+    (void)tables;
+    auto& d = engine::Director::instance();
+    d.reset();
+    const auto screen = d.getVisibleSize();
+    auto scene = engine::Scene::create();
+    auto view = WorldLayerView::create();
+    scene->addChild(view);
+    static const MapTile kStarts[] = {{300, 300}, {300, 300}};
+    Pan pan{kStarts[state.range(0)], state.range(0) == 1};
+    view->gotoTile(pan.start.x, pan.start.y);
+    d.runWithScene(scene);
+    view->onMapAreaInfo(areaAround(pan.start.x, pan.start.y), {});
+    for (int i = 0; i < 20; ++i) d.step(0.016f);
+
+    auto bareLayer = engine::ui::TiltedLayer::create(WorldLayer::groundLayerRotateAngleInDegree);
+    bareLayer->setContentSize(screen);
+    bareLayer->setPosition(screen.width / 2, 0);
+    auto bareBg = WorldMapBackground::create();
+    bareLayer->addChild(bareBg);
+    bareLayer->setVisible(false);
+    scene->addChild(bareLayer);
+    Pan barePan = pan;
+
+    using clock = std::chrono::steady_clock;
+    clock::duration framed{0}, base{0};
+    std::int64_t frames = 0;
+    double cells = 0;
+    MapTile asked = pan.start;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        view->setVisible(true);
+        bareLayer->setVisible(false);
+        view->setWorldPosition(pan.next(view->width, view->height));
+        view->calculateTilePos();
+        if (std::abs(view->curTileX - asked.x) >= 3 || std::abs(view->curTileY - asked.y) >= 3) {
+            asked = {view->curTileX, view->curTileY};
+            view->onMapAreaInfo(areaAround(asked.x, asked.y), {});
+        }
+        d.step(0.016f);
+        const auto t1 = clock::now();
+        view->setVisible(false);
+        bareLayer->setVisible(true);
+        bareBg->setMapPosition(barePan.next(view->width, view->height));
+        d.step(0.016f);
+        const auto t2 = clock::now();
+        framed += t1 - t0;
+        base += t2 - t1;
+        cells += static_cast<double>(view->cellCount());
+        ++frames;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(framed) / std::chrono::duration<double>(base);
+    state.counters["frame_us"] =
+        std::chrono::duration<double, std::micro>(framed).count() / static_cast<double>(frames);
+    state.counters["cells"] = cells / static_cast<double>(frames);
+    d.reset();
+}
+// 0: a circle about the map's centre, 1: a sweep across the whole map; 600 frames each.
+BENCHMARK(BM_WorldViewPanningWithCells)->DenseRange(0, 1)->Iterations(600)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)->DisplayAggregatesOnly(true);
 
 }  // namespace

@@ -158,7 +158,9 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     }));
     EXPECT_EQ(state()->army.movingTroops.back()["status"], 3);
 
-    // Repair every damaged tank with gold (2 of tank 101 in the default scenario).
+    // Repair every damaged tank with gold (2 of tank 101 in the default scenario), once the world map's
+    // masked area request for the status change is answered.
+    seconds(0.3f);
     tap(*army->child("btnFixTank"));
     seconds(0.1f);
     ASSERT_EQ(army->repairRows().size(), 1u);

@@ -131,6 +131,8 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
         creation->onStart();
     ASSERT_TRUE(frames(inHome));
     auto& player = korvane::Player::instance();
+    // The world map view's own question for the holders is answered first.
+    ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo.has_value(); }));
     std::vector<int> holders(37, 0);
     holders[35] = 12;
     server->game().push("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", holders}});
@@ -147,8 +149,8 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
     auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(gw, nullptr);
-    ASSERT_NE(gw->worldGround, nullptr);
-    const auto& bg = gw->worldGround->mapBackground;
+    ASSERT_NE(gw->worldLayer, nullptr);
+    const auto& bg = gw->worldLayer->mapBackground;
     const auto& world = korvane::currentWorldLayer();
     EXPECT_EQ(world->curTileX, player.charInfo->basex());
     EXPECT_EQ(world->curTileY, player.charInfo->basey());

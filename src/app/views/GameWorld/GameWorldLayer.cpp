@@ -4,11 +4,12 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HomeScene.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/Guide/GuideWorldLayer.h"
+#include "src/app/views/HomeBoards/EventsBoard.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/AppHooks.h"
 #include "src/app/Global.h"
-#include "src/app/views/worldmap/WorldGround.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
 #include "src/app/views/LayerManager.h"
@@ -35,7 +36,10 @@ engine::NodePtr registryView(const engine::Node& parent, const std::string& clas
 
 GameWorldLayer::GameWorldLayer(const engine::Value&) {
     setContentSize(engine::Director::instance().getVisibleSize());
-    worldLayer = plainView(*this, "worldLayer");
+    // The world map view: made once, hidden; it is the dominion index the bonus rules and the tip buttons read.
+    worldLayer = WorldLayerView::create();
+    worldLayer->updateWorldOccupiedInfo();
+    currentWorldLayer() = worldLayer;
     addChild(worldLayer, 0);
     baseLayer = GameWorld::BaseLayer::create();
     baseLayer->setName("baseLayer");
@@ -50,31 +54,48 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
             if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
             if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
         };
-    // The dominion index the bonus rules and the tip buttons read, built from the holders known so far.
-    auto world = std::make_shared<WorldLayer>();
-    world->updateWorldOccupiedInfo();
-    currentWorldLayer() = world;
-    // The world map's ground in the world view: tiles, plates and march lines.
-    worldGround = WorldGround::create(world);
-    worldLayer->addChild(worldGround);
-    std::weak_ptr<WorldMapBackground> background = worldGround->mapBackground;
-    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer))
-        hud->changeDominionAreaVisible = [background] {
-            if (auto bg = background.lock()) return bg->changeDominionAreaVisible();
+    std::weak_ptr<WorldLayerView> weakWorld = worldLayer;
+    auto goTo = [weakWorld](int x, int y) {
+        if (auto w = weakWorld.lock()) w->gotoTile(x, y);
+    };
+    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer)) {
+        hud->changeDominionAreaVisible = [weakWorld] {
+            if (auto w = weakWorld.lock()) return w->switchDominionAreaVisible();
             return Global.dominionAreaVisible = !Global.dominionAreaVisible;
         };
-    AppHooks.tileToScreen = [background](double x, double y) -> std::optional<std::pair<double, double>> {
-        if (background.expired()) return std::nullopt;
+        hud->gotoTile = goTo;
+        std::weak_ptr<HomeLayer> weakHud = hud;
+        worldLayer->shutChannelSelection = [weakHud] {
+            if (auto h = weakHud.lock()) h->shutChannelSelection();
+        };
+        worldLayer->foldCastleWarBoard = [weakHud] {
+            if (auto h = weakHud.lock()) h->foldCastleWarBoard();
+        };
+    }
+    EventsBoard::hooks().gotoTile = goTo;
+    WorldGuideMap::instance().gotoTile = goTo;
+    WorldGuideMap::instance().cellDetail = [weakWorld](int x, int y) -> engine::Value {
+        auto w = weakWorld.lock();
+        const WorldCell* c = w ? w->cell(x, y) : nullptr;
+        if (!c || !c->detail) return {};
+        return engine::Value(engine::MessagePtr(c->detail));
+    };
+    AppHooks.worldMapEnterForeground = [weakWorld] {
+        if (auto w = weakWorld.lock()) w->onEnterForeground();
+    };
+    AppHooks.tileToScreen = [weakWorld](double x, double y) -> std::optional<std::pair<double, double>> {
+        if (weakWorld.expired()) return std::nullopt;
         const auto p = WorldMapBackground::tileToScreen(x, y);
         return std::pair{p.x, p.y};
     };
-    AppHooks.screenToTile = [background](double x, double y) -> std::optional<std::pair<double, double>> {
-        if (background.expired()) return std::nullopt;
+    AppHooks.screenToTile = [weakWorld](double x, double y) -> std::optional<std::pair<double, double>> {
+        if (weakWorld.expired()) return std::nullopt;
         const auto t = WorldMapBackground::screenToTile(x, y);
         return std::pair{static_cast<double>(t.x), static_cast<double>(t.y)};
     };
     addChild(homeLayer, 1);
-    for (auto& v : {worldLayer, engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)}) v->setVisible(false);
+    for (auto& v : {engine::NodePtr(worldLayer), engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)})
+        v->setVisible(false);
     LayerManager::clearShowSceneType();
     auto tip = engine::Sprite::createWithSpriteFrameName("distanceTip.png");
     tip->setName("distanceTip");
@@ -87,6 +108,7 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     tip->addChild(lab);
     distanceTip = tip;
     addChild(distanceTip, 1);
+    worldLayer->setDistanceTip(distanceTip);
 }
 
 void GameWorldLayer::changeUI(const std::string& button) {
@@ -105,8 +127,8 @@ engine::NodePtr GameWorldLayer::showView(SceneType type) {
         default:
             if (auto v = view(type)) v->setVisible(true);
             if (type == SceneType::kWorld) {
-                distanceTip->setVisible(false);
-                showWorldGround();
+                worldLayer->startTrackingTouch();
+                worldLayer->showDistanceTip();
             }
             break;
     }
@@ -123,21 +145,21 @@ void GameWorldLayer::hideView(SceneType type) {
             break;
         default:
             if (auto v = view(type)) v->setVisible(false);
-            if (type == SceneType::kWorld) distanceTip->setVisible(false);
+            if (type == SceneType::kWorld) {
+                worldLayer->stopTrackingTouch();
+                worldLayer->stopAutoScrollChildren();
+                distanceTip->setVisible(false);
+            }
             break;
     }
 }
 
-// The first showing goes to the own base; later ones keep the place the map was left at.
-void GameWorldLayer::showWorldGround() {
-    const auto& world = worldGround->world();
-    if (world && world->curTileX >= 0) return;
-    const auto& info = Player::instance().charInfo;
-    worldGround->gotoTile(info ? info->basex() : 300, info ? info->basey() : 300);
-}
+void GameWorldLayer::gotoTile(int x, int y) { worldLayer->gotoTile(x, y); }
+
+void GameWorldLayer::stopMarchLinePainter() { worldLayer->linePainter->unscheduleUpdate(); }
 
 engine::Vec2 GameWorldLayer::worldMapPosition() const {
-    return worldGround ? worldGround->mapBackground->getPosition() : engine::Vec2();
+    return worldLayer->mapBackground->getPosition();
 }
 
 engine::NodePtr GameWorldLayer::view(SceneType type) const {
@@ -157,7 +179,7 @@ engine::NodePtr GameWorldLayer::view(SceneType type) const {
 }
 
 void GameWorldLayer::onEnterForeground(double) {
-    if (worldGround) worldGround->linePainter->setTimer();
+    worldLayer->onEnterForeground();
 }
 
 void GameWorldLayer::onShowAgain() {

@@ -11,7 +11,7 @@
 #include "src/app/views/GameWorld/OutSideLayer.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewBase.h"
-#include "src/app/views/worldmap/WorldGround.h"
+#include "src/app/views/worldmap/WorldLayerView.h"
 
 namespace korvane {
 
@@ -36,12 +36,11 @@ public:
     // The tutorial's fake world map, under the heads-up display and the distance arrow, which it hides.
     engine::NodePtr showGuideWorldLayer();
     void removeGuideWorldLayer();
-    void showWorldGround();
+    void stopMarchLinePainter() override;
+    void gotoTile(int x, int y) override;
 
-    // The world map, legion, cross-war and tutorial map views are built by their own subsystems; until then
-    // they are plain nodes.
-    engine::NodePtr worldLayer;
-    std::shared_ptr<WorldGround> worldGround;  // the map's ground in the world view
+    // The world map view, made once and hidden; the legion and cross-war views come from the registry.
+    std::shared_ptr<WorldLayerView> worldLayer;
     std::shared_ptr<GameWorld::BaseLayer> baseLayer;
     std::shared_ptr<GameWorld::OutSideLayer> outSideLayer;
     engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer, guideWorldLayer;

@@ -1,14 +1,5 @@
 #pragma once
-// World map: screens whose classes are not built yet. Each alias is replaced by the real class.
-#include "src/app/views/StandInScreen.h"
-
-namespace korvane {
-
-using NpcCityLayer = StandIn<"NpcCityLayer">;
-using TargetInfoLayer = StandIn<"TargetInfoLayer">;
-using NearbyLayer = StandIn<"NearbyLayer">;
-using PlayerScanPop = StandIn<"PlayerScanPop">;
-using Popup12 = StandIn<"Popup12">;
-using PopWorldIntroduce = StandIn<"PopWorldIntroduce">;
-
-}  // namespace korvane
+// World map: the screens the map opens, built in this folder.
+#include "src/app/views/worldmap/NearbyLayer.h"
+#include "src/app/views/worldmap/PopWorldIntroduce.h"
+#include "src/app/views/worldmap/WorldCards.h"

@@ -1,6 +1,8 @@
 #pragma once
-// The world map view, as far as the player model reads it: the dominion index (which castle bonuses a legion
-// holds on which sub-districts of a district) and its lookups, rebuilt from the castle holders list.
+// The world map view, as far as the layers below the screens read it: the dominion index (which castle bonuses
+// a legion holds on which sub-districts of a district) and its lookups, rebuilt from the castle holders list,
+// and the current tile. The view itself (WorldLayerView, the screens' layer) is a WorldLayer, so
+// currentWorldLayer() is the live view while the game-world container lives.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/scene/Node.h"
 
 namespace korvane {
 
@@ -41,7 +45,7 @@ struct DominionEntry {
     CastleBuffRows buffs;
 };
 
-class WorldLayer {
+class WorldLayer : public engine::Node {
 public:
     // The ground layer leans back by this many degrees; upright nodes on it are turned back by as much.
     static constexpr float groundLayerRotateAngleInDegree = 30;

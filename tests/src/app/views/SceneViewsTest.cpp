@@ -95,7 +95,7 @@ TEST_F(SceneViewsTest, GeneralChoiceAndScreenBoundary) {
     EXPECT_TRUE(chosen.isNull());
     EXPECT_EQ(school->getParent(), view.get());
 
-    world->worldGround->mapBackground->setPosition(-100, -200);
+    world->worldLayer->mapBackground->setPosition(-100, -200);
     auto b = LayerManager::getScreenBoundary();
     ASSERT_TRUE(b.has_value());
     const auto screen = engine::Director::instance().getVisibleSize();

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "proto/MessageIds.h"
+#include "src/app/AppHooks.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/Guide/GuideWorldLayer.h"
+#include "src/app/views/worldmap/WorldLayerView.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 
@@ -95,4 +99,29 @@ TEST_F(GameWorldLayerTest, ShownAgainResumesThePopupQueueOnlyOverTheBase) {
     }
 }
 
+}  // namespace
+
+// The world view takes touches only while the world scene shows; leaving it stops its glide too, and the
+// display's, the tutorial's and the army's "go to a tile" all reach it.
+namespace {
+TEST_F(GameWorldLayerTest, TheWorldViewTracksTouchesOnlyWhileShownAndTakesEveryGoTo) {
+    auto view = world->worldLayer;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(korvane::currentWorldLayer(), view);
+    EXPECT_FALSE(view->tracksTouch());
+    LayerManager::changeScene(SceneType::kWorld);
+    EXPECT_TRUE(view->tracksTouch());
+    EXPECT_TRUE(view->isVisible());
+    LayerManager::changeScene(SceneType::kBase);
+    EXPECT_FALSE(view->tracksTouch());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(view->gliding());
+    static_cast<korvane::GameWorldViews&>(*world).gotoTile(40, 41);
+    EXPECT_EQ(view->curTileX, 40);
+    korvane::WorldGuideMap::instance().gotoTile(42, 43);
+    EXPECT_EQ(view->curTileY, 43);
+    EXPECT_TRUE(korvane::WorldGuideMap::instance().cellDetail(42, 43).isNull());
+    std::optional<std::pair<double, double>> p = korvane::AppHooks.tileToScreen(1, 1);
+    EXPECT_TRUE(p.has_value());
+}
 }  // namespace

@@ -180,7 +180,9 @@ TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
     std::vector<std::size_t> before;
     for (auto k : keys) before.push_back(bus.listenerCount(k));
     auto h = open();
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bus.listenerCount(keys[i]), before[i] + 1) << keys[i];
+    // The world map view in the same container follows name changes too (its own base's title).
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(bus.listenerCount(keys[i]), before[i] + 1 + (keys[i] == svr::S2C_NAME_CHANGED)) << keys[i];
     world->removeFromParent();
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bus.listenerCount(keys[i]), before[i]) << keys[i];
     const auto name = h->child<engine::ui::Text>("labName")->getString();

@@ -14,7 +14,7 @@
 #include "src/app/Startup.h"
 #include "support/TempDir.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
-#include "src/app/views/worldmap/WorldGround.h"
+#include "src/app/views/worldmap/WorldLayerView.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
@@ -23,7 +23,7 @@
 namespace {
 
 using korvane::MapBackGroundData;
-using korvane::WorldGround;
+using korvane::WorldLayerView;
 using korvane::WorldLayer;
 using korvane::WorldMapBackground;
 
@@ -34,8 +34,8 @@ protected:
         engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
         korvane::buildTextureIndex();
         ASSERT_TRUE(MapBackGroundData::instance().load());
-        world = std::make_shared<WorldLayer>();
-        ground = WorldGround::create(world);
+        ground = WorldLayerView::create();
+        world = ground;
         view->addChild(ground);
         bg = ground->mapBackground;
         korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
@@ -76,7 +76,7 @@ protected:
     }
 
     std::shared_ptr<WorldLayer> world;
-    std::shared_ptr<WorldGround> ground;
+    std::shared_ptr<WorldLayerView> ground;
     std::shared_ptr<WorldMapBackground> bg;
     std::vector<int> briefsAsked;
 };
@@ -146,8 +146,8 @@ TEST_F(WorldMapBackgroundTest, BaseAndGroundImagesByLayer) {
         SCOPED_TRACE(testing::Message() << c.tile << "/" << c.ground);
         view->removeAllChildren();
         useLayers(1, 0, {300, 301}, c.tile, c.ground);
-        world = std::make_shared<WorldLayer>();
-        ground = WorldGround::create(world);
+        ground = WorldLayerView::create();
+        world = ground;
         view->addChild(ground);
         bg = ground->mapBackground;
         ground->gotoTile(300, 300);
@@ -197,7 +197,7 @@ TEST_F(WorldMapBackgroundTest, RipplesOnEveryFifthWaterDiagonal) {
     // Land carries none.
     view->removeAllChildren();
     useLayers(1, 0);
-    ground = WorldGround::create(world);
+    ground = WorldLayerView::create();
     view->addChild(ground);
     ground->gotoTile(300, 300);
     EXPECT_EQ(ground->mapBackground->shownRipples(), 0u);

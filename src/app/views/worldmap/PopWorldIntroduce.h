@@ -1,0 +1,42 @@
+#pragma once
+// The world map's introduction: three tabs (attack, gathering, cooperation) with their bullet texts and a
+// looping picture of a plane flying from the player's base to the target and back; the help button closes it
+// and starts the world map's tour.
+#include <array>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/scene/Sprite.h"
+#include "src/app/views/ViewBase.h"
+
+namespace korvane {
+
+class PopWorldIntroduce : public ViewClass<> {
+public:
+    static constexpr float kTurnSeconds = 14;
+    explicit PopWorldIntroduce(const engine::Value& args = {});
+    void onEnter() override;
+    void switchPage(int n);
+    int currentPage() const { return page_; }
+    engine::Node* page(int n) const { return pages_[static_cast<std::size_t>(n - 1)].get(); }
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    struct Flight {
+        std::shared_ptr<engine::Sprite> home, target, marker, plane, shadow;
+    };
+    engine::NodePtr buildPage(int n);
+    void resetPage(int n);
+    void resetPose(int n);
+    void startPage(int n);
+    void setBullets(int tab);
+
+    std::array<engine::NodePtr, 3> pages_;
+    std::array<Flight, 3> flights_;
+    int page_ = 0;
+    float w_ = 100;
+};
+
+}  // namespace korvane

@@ -1,0 +1,98 @@
+// The world map after a device login against the test server, reached by the display's scene button (base to
+// outside, outside to world): the area around the base drawn with the player's own base on its tile, another
+// player's card on a tap, and a headless picture of the map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/scene/Director.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/HttpHelpers.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/worldmap/WorldCards.h"
+#include "src/app/views/worldmap/WorldLayerView.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+#include "support/Screenshot.h"
+#include "tests/src/e2e/DeviceLogin.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+class WorldViewE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    static std::string passport() { return korvane::UtilTools::userid; }
+};
+
+TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toQuietHome());
+    ASSERT_TRUE(tapDisplayButton("btnBase"));
+    ASSERT_TRUE(tapDisplayButton("btnOutSide"));
+    if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
+    auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(gw, nullptr);
+    auto world = gw->worldLayer;
+    ASSERT_TRUE(world->isVisible());
+    ASSERT_TRUE(world->tracksTouch());
+    const auto& info = *korvane::Player::instance().charInfo;
+    const int bx = info.basex(), by = info.basey();
+    ASSERT_TRUE(frames([&] {
+        const auto* c = world->cell(bx, by);
+        return c && c->rootNode && world->queuedNodes() == 0;
+    }));
+    const auto* own = world->cell(bx, by);
+    EXPECT_EQ(own->type, korvane::mdl::MapNodeType::PlayerBase);
+    const auto at = korvane::WorldMapBackground::tileToScreen(bx, by);
+    EXPECT_FLOAT_EQ(own->rootNode->getPosition().x, static_cast<float>(at.x));
+    EXPECT_FLOAT_EQ(own->rootNode->getPosition().y, static_cast<float>(at.y));
+    EXPECT_EQ(own->rootNode->getParent(), world->mapBackground.get());
+    EXPECT_GE(world->cellCount(), 8u);  // the other bases, the mines and the NPC city around it
+    seconds(1.0f);
+
+    const std::string file =
+        testsupport::shootFrame(*r, "worldmap_view.png", [] { engine::Director::instance().step(0.016f); });
+    ASSERT_FALSE(file.empty());
+    EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
+
+    // Brannoc's base beside the own base: the server's card of that player opens.
+    world->onTileClicked(316, 322);
+    ASSERT_TRUE(frames([] { return LayerManager::getCurrentScene()->getChildByName("PlayerScanPop") != nullptr; }));
+    auto card = std::dynamic_pointer_cast<korvane::PlayerScanPop>(
+        LayerManager::getCurrentScene()->getChildByName("PlayerScanPop"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->showType(), 2);
+    EXPECT_TRUE(card->canActOnBase());
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_player_card.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    card->removeFromParent();
+
+    // The mine beside the base: its card, and a scout paid in crystal brings the spy report.
+    world->gotoTile(314, 323);
+    ASSERT_TRUE(frames([&] {
+        const auto* c = world->cell(314, 323);
+        return c && c->rootNode;
+    }));
+    world->onTileClicked(314, 323);
+    auto mine = std::dynamic_pointer_cast<korvane::TargetInfoLayer>(
+        LayerManager::getCurrentScene()->getChildByName("TargetInfoLayer"));
+    ASSERT_NE(mine, nullptr);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_mine_card.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    const auto crystal = server->game().playerState(passport())->diamond;
+    tap(*mine->child("btnScout"));
+    auto box = std::dynamic_pointer_cast<korvane::ViewBase>(mine->getChildByName("Popup11"));
+    ASSERT_NE(box, nullptr);
+    tap(*box->child("btnSure"));
+    ASSERT_TRUE(frames([] { return LayerManager::isShowing("MailSpyReportLayer"); }));
+    EXPECT_EQ(server->game().playerState(passport())->diamond, crystal - 180);  // a level-5 mine
+    engine::Director::instance().setRenderer(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The test server's world map answers from the player's state: areas around a centre, castle details, the
+// base move paid by the item or gold and refused with a troop out, other players' cards, the nearby list,
+// bookmarks and spying paid in crystal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testserver/GameState.h"
+
+namespace {
+
+using nlohmann::json;
+using testserver::PlayerState;
+using Names = std::vector<std::string>;
+
+std::vector<std::string> run(PlayerState& s, const std::string& request, const json& body, json* last = nullptr) {
+    const auto* handler = testserver::AreaHandlers::all().find(request);
+    EXPECT_NE(handler, nullptr) << request;
+    testserver::Turn turn{s, 1'700'000'000'000, {}};
+    if (handler) (*handler)(body, turn);
+    std::vector<std::string> names;
+    for (const auto& m : turn.out) names.push_back(m.message);
+    if (last && !turn.out.empty()) *last = turn.out.back().body;
+    return names;
+}
+
+PlayerState player() {
+    PlayerState s;
+    s.army.cid = 500001;
+    s.army.name = "Steel";
+    s.army.baseX = 312;
+    s.army.baseY = 325;
+    s.level = 20;
+    s.mail.players.push_back({{"playerId", 20002}, {"name", "Brannoc"}, {"level", 9}, {"photo", 2}, {"x", 316},
+                              {"y", 322}, {"prosperity", 90}, {"totalProsperity", 110}});
+    s.mail.players.push_back({{"playerId", 20009}, {"name", "Far"}, {"level", 30}, {"x", 100}, {"y", 100}});
+    return s;
+}
+
+bool hasNode(const json& area, int x, int y, int type) {
+    for (const json& n : area["nodes"])
+        if (n["x"] == x && n["y"] == y && n["type"] == type) return true;
+    return false;
+}
+
+TEST(WorldArea, AnAreaHoldsTheBasesMinesAndCastlesNearItsCentre) {
+    PlayerState s = player();
+    json area;
+    EXPECT_EQ(run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area), (Names{"S2C_MAP_AREA_INFO"}));
+    EXPECT_TRUE(hasNode(area, 312, 325, 100));
+    EXPECT_TRUE(hasNode(area, 316, 322, 100));
+    EXPECT_FALSE(hasNode(area, 100, 100, 100));  // far away
+    int mines = 0, cities = 0;
+    for (const json& n : area["nodes"]) {
+        mines += n["type"] >= 1 && n["type"] <= 5;
+        cities += n["type"] == 6;
+    }
+    EXPECT_GE(mines, 3);
+    EXPECT_EQ(cities, 1);
+    run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {300, 300}}}, &area);
+    EXPECT_TRUE(hasNode(area, 300, 300, 20));  // the super castle
+    EXPECT_TRUE(run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {600, 3}}}).empty());
+}
+
+TEST(WorldArea, CastleDetailsCarryTheirMainBuildingInfo) {
+    PlayerState s = player();
+    json detail;
+    run(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {300, 300}}}, &detail);
+    EXPECT_EQ(detail["castleId"], 37);
+    EXPECT_EQ(detail["specialNodeInfo"]["mainBldgInfo"]["castleId"], 37);
+    run(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {10, 10}}}, &detail);
+    EXPECT_FALSE(detail.contains("specialNodeInfo"));
+}
+
+TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
+    struct Case {
+        int items, gold, troops;
+        Names answers;
+    };
+    for (const auto& c : std::vector<Case>{
+             {1, 0, 0, {"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
+             {0, 88, 0, {"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
+             {0, 87, 0, {}},
+             {1, 500, 1, {}}}) {
+        PlayerState s = player();
+        if (c.items) s.setItemCount(9103, c.items);
+        s.gold1 = c.gold;
+        for (int i = 0; i < c.troops; ++i) s.army.movingTroops.push_back({{"uniqid", 9001}});
+        SCOPED_TRACE(testing::Message() << c.items << "/" << c.gold << "/" << c.troops);
+        EXPECT_EQ(run(s, "C2S_MOVE_BASE_TO", {{"values", {330, 340}}}), c.answers);
+        const bool moved = !c.answers.empty();
+        EXPECT_EQ(s.army.baseX, moved ? 330 : 312);
+        if (moved) {
+            EXPECT_EQ(s.itemCount(9103) + s.gold(), c.items + c.gold - (c.items ? 1 : 88));
+            // The old tile is reported empty, so the client drops the base left there.
+            json area;
+            run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area);
+            EXPECT_TRUE(hasNode(area, 312, 325, 0));
+            EXPECT_FALSE(hasNode(area, 312, 325, 100));
+            json record;
+            s.applyTo(record);
+            EXPECT_EQ(record["basex"], 330);
+        }
+    }
+    PlayerState s = player();
+    s.gold1 = 500;
+    EXPECT_TRUE(run(s, "C2S_MOVE_BASE_TO", {{"values", {316, 322}}}).empty());  // another base stands there
+}
+
+TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {
+    PlayerState s = player();
+    json card;
+    EXPECT_EQ(run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 20002}}, &card), (Names{"S2C_OTHERPLAYERINFO"}));
+    EXPECT_EQ(card["name"], "Brannoc");
+    EXPECT_EQ(card["totalProsperity"], 110);
+    EXPECT_TRUE(run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 1}}).empty());
+
+    json nearby;
+    run(s, "C2S_MAP_GET_NEARBY_NODES", {{"values", {312, 325}}}, &nearby);
+    ASSERT_FALSE(nearby["nearByNodes"].empty());
+    EXPECT_EQ(nearby["nearByNodes"][0]["x"], 312);  // nearest first: the own base
+
+    json list;
+    run(s, "C2S_ADD_2_FAVORITE", {{"values", {316, 322, 2}}}, &list);
+    run(s, "C2S_ADD_2_FAVORITE", {{"values", {316, 322, 6}}}, &list);
+    ASSERT_EQ(list["favorites"].size(), 1u);
+    EXPECT_EQ(list["favorites"][0]["tag"], 6);
+
+    // Brannoc is level 9: 440 crystal.
+    s.diamond = 439;
+    EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}).empty());
+    s.diamond = 450;
+    EXPECT_EQ(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}),
+              (Names{"S2C_RESOURCE_CHANGED", "S2C_MAP_NODE_SPY_REPORT"}));
+    EXPECT_EQ(s.diamond, 10);
+    EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {1, 1}}}).empty());  // nothing there
+}
+
+}  // namespace

@@ -36,6 +36,8 @@
 #include "src/app/views/Mail/MailLayer.h"
 #include "src/app/views/Mail/StandIns.h"
 #include "src/app/views/MilitarySchool/Screens.h"
+#include "src/app/views/Missions/BattleLayer.h"
+#include "src/app/views/Missions/ResultLayer.h"
 #include "src/app/views/Missions/StandIns.h"
 #include "src/app/views/Parts/StandIns.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
@@ -158,10 +160,10 @@ void registerScreens() {
     // Battle and campaign
     L::add<ChapterLayer>("ChapterLayer", kStandIn);
     L::add<SelectMissionLayer>("SelectMissionLayer", kStandIn);
-    L::add<BattleLayer>("BattleLayer", kStandIn);
+    L::add<BattleLayer>("BattleLayer", "BattleLayer.csb");
     L::add<Popup05>("Popup05", kStandIn);
     L::add<PopupSweepResult>("PopupSweepResult", kStandIn);
-    L::add<ResultLayer>("ResultLayer", kStandIn);
+    L::add<ResultLayer>("ResultLayer", "ResultLayer.csb");
     L::add<SelectMissionMenu>("SelectMissionMenu", kStandIn);
     // Arena
     L::add<ArenaReportBox>("ArenaReportBox", kStandIn);

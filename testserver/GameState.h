@@ -127,6 +127,18 @@ struct TechState {
     bool researching() const { return startMs != 0 && endMs != 0; }
 };
 
+// The ladder arena (testserver/areas/Arena.cpp): points, yesterday's place and reward, tokens, the ladder.
+struct ArenaState {
+    std::int64_t points = 0;
+    int yesterdayRank = 99999999;  // counted from 0; 99999999: not ranked
+    int canClaim = 0;
+    int token = 0, boughtToday = 0;
+    int ownRank = 0;  // the player's place on the ladder, from 0
+    std::map<int, int> ranks;  // other players' places by player id
+    static ArenaState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -156,6 +168,7 @@ struct PlayerState {
     int todayDrawCardTimes = 0;
     MailState mail;
     ArmyState army;
+    ArenaState arena;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
@@ -260,5 +273,11 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
+void registerArena(AreaHandlers& table);
+// A battle report to replay (BattleResultProto in protobuf's JSON form): six units a side, three rounds.
+nlohmann::json sampleBattleReport();
+// The arena points shop's part of C2S_BUY_ITEM: true when the reference names a points good (then answered
+// or refused here).
+bool buyArenaGood(std::int64_t refId, std::int64_t count, Turn& turn);
 
 }  // namespace testserver

@@ -41,6 +41,7 @@ CODE_PATTERNS = [
     {"pattern": "new_plane_group_shadow_{}.png", "ids": {"range": [1, 5]}, "source": "TroopLinesPainter.cpp"},
     {"pattern": "battle_hit3_{:03d}.png", "ids": {"range": [1, 31]}, "source": "GuideWorldLayer.cpp"},
     {"pattern": "comicPage{}.png", "ids": {"range": [1, 7]}, "source": "NoviceAnimationLayer.cpp"},
+    {"pattern": "cloud{}.png", "ids": {"range": [1, 4]}, "source": "BattleLayer.cpp"},
 ]
 
 # Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above
@@ -49,7 +50,7 @@ CONCAT_PREFIXES = {
     "BtnEffectShining": "BtnEffectShining{}.png", "saleAnimation": "saleAnimation{}.png",
     "goldArrowFrame": "goldArrowFrame{}.png", "small_": "small_{}.png", "generalQuality": "generalQuality{}.png",
     "generalQualityFrame": "generalQualityFrame{}.png", "guide_voice": "guide_voice{}.png",
-    "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png",
+    "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png", "cloud": "cloud{}.png",
 }
 
 IMAGE_KEYS = {"backgroundImage", "normal", "pressed", "disabled", "image", "background", "backgroundSelected",

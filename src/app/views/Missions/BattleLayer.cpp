@@ -8,9 +8,9 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Ease.h"
+#include "engine/scene/RenderNodes.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
-#include "engine/ui/Special.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/Actions/EmergeController.h"
@@ -152,11 +152,8 @@ void BattleLayer::buildPicture() {
     const std::vector<engine::Vec2> polyA{{0, 0}, {0, 17.f / 24 * H}, {W, 7.f / 24 * H}, {W, 0}};
     const std::vector<engine::Vec2> polyB{{0, 17.f / 24 * H}, {0, H}, {W, H}, {W, 7.f / 24 * H}};
     auto makeHalf = [&](const std::vector<engine::Vec2>& poly, const char* name) {
-        auto stencil = engine::ui::DrawNode::create();
-        stencil->drawSolidPolygon(poly, {255, 255, 255, 255});
-        auto clip = engine::ui::ClippingNode::create(stencil);
+        auto clip = engine::ClippingPolygonNode::create(poly);
         clip->setName(name);
-        clip->setAnchorPoint({0, 0});
         clip->setContentSize(screen);
         panel->addChild(clip);
         auto root = engine::Node::create();
@@ -196,7 +193,7 @@ void BattleLayer::buildSea(engine::Node* half, bool sideA) {
             t->removeChildByName("island");
             static constexpr const char* kIslands[] = {"bigIsland1.png", "bigIsland2.png", "smallIsland1.png",
                                                        "smallIsland2.png"};
-            auto img = engine::ui::ImageView::create(std::string("battle/") + kIslands[engine::Random::uniform(0, 3)]);
+            auto img = engine::ui::ImageView::create(std::string(kIslands[engine::Random::uniform(0, 3)]));
             img->setName("island");
             img->setPosition({727.5f + static_cast<float>(engine::Random::uniform(-150, 150)),
                               727.5f + static_cast<float>(engine::Random::uniform(-300, 300))});

@@ -5,7 +5,8 @@
 
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
-#include "src/app/views/Arena/StandIns.h"
+#include "src/app/views/Arena/ArenaLayer.h"
+#include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/CommandLayer.h"
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
@@ -166,10 +167,10 @@ void registerScreens() {
     L::add<ResultLayer>("ResultLayer", "ResultLayer.csb");
     L::add<SelectMissionMenu>("SelectMissionMenu", kStandIn);
     // Arena
-    L::add<ArenaReportBox>("ArenaReportBox", kStandIn);
-    L::add<ArenaLayer>("ArenaLayer", kStandIn);
-    L::add<PVPExchangeLayer>("PVPExchangeLayer", kStandIn);
-    L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", kStandIn);
+    L::add<ArenaReportBox>("ArenaReportBox", "ArenaReportBox.csb");
+    L::add<ArenaLayer>("ArenaLayer", "ArenaLayer.csb");
+    L::add<PVPExchangeLayer>("PVPExchangeLayer", "PVPExchangeLayer.csb");
+    L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", "PVPClaimRewardLayer.csb");
     // Equipment
     L::add<EquipLayer>("EquipLayer", "ArmyEquipLayer.csb");
     L::add<EquipStorageLayer>("EquipStorageLayer", "EquipStorageLayer.csb");

@@ -146,7 +146,7 @@ def claim_reward():
                           {"kind": "Image", "name": "icon", "image": "JJC1.png", "imageSource": "frame",
                            "position": [65, 80], "size": [76, 76], "touch": True},
                           text("labName", (65, 22), 18),
-                          image("imgNumBg", "gNumBg.png", (100, 48), scale9=True, size=[40, 24]),
+                          image("imgNumBg", "gNumBg.png", (100, 48), scale9=True, size=[36, 24]),
                           text("labNum", (100, 48), 18)]})
     row = {"kind": "Panel", "name": "rewardRow", "size": [600, 190], "anchor": [0, 0], "backgroundImage": "popupBg.png",
            "backgroundImageSource": "frame", "backgroundScale9": True,

@@ -86,6 +86,18 @@ void ArenaLayer::preparePage1() {
         rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(rankList_->getItems().front()->cloneWidget());
         rankList_->removeAllItems();
         rankList_->setItemModel(rowModel_);
+        // A tap on a row (the list reports it once the touch ends on the row it began on).
+        rankList_->addListEventListener([this](engine::ui::ListView* list, engine::ui::ListView::EventType type) {
+            if (type != engine::ui::ListView::EventType::OnSelectedItemEnd) return;
+            const long i = list->getCurSelectedIndex();
+            if (i < 0 || static_cast<std::size_t>(i) >= rowEntries_.size()) return;
+            const proto::RankEntryProto& entry = rowEntries_[static_cast<std::size_t>(i)];
+            const auto& p = Player::instance();
+            if (p.charInfo && entry.playerid() == p.charInfo->cid()) return;
+            requestedPlayer_ = entry.playerid();
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SGetOtherPlayerInfo(entry.playerid());
+        });
     }
 }
 
@@ -203,14 +215,9 @@ void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& e
     if (auto* bg = dynamic_cast<engine::ui::Layout*>(&row)) bg->setBackgroundColor({60, 90, 130, 0});
     row.setTouchEnabled(true);
     row.setSwallowTouches(false);
-    row.addTouchEventListener([this, copy](engine::ui::Widget* w, TouchEventType type) {
+    row.addTouchEventListener([](engine::ui::Widget* w, TouchEventType type) {
         if (auto* bg = dynamic_cast<engine::ui::Layout*>(w))
             bg->setBackgroundColor({60, 90, 130, static_cast<std::uint8_t>(type == TouchEventType::Began ? 255 : 0)});
-        if (type != TouchEventType::Ended) return;
-        const auto& p = Player::instance();
-        if (p.charInfo && copy.playerid() == p.charInfo->cid()) return;
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SGetOtherPlayerInfo(copy.playerid());
     });
     if (auto* attack = dynamic_cast<Button*>(findIn(&row, "btnAttack"))) {
         attack->setTitleText(TT(9002).text());
@@ -266,7 +273,9 @@ void ArenaLayer::onBattleFinished(const EventDispatcher::Args& args) {
 void ArenaLayer::onOtherPlayer(const EventDispatcher::Args& args) {
     LayerManager::removeLoading();
     auto info = args.empty() ? nullptr : args[0].messageAs<proto::OtherPlayerInfoProto>();
-    if (!info) return;
+    // Only the reply about the player asked for opens the card (another screen may have asked for another).
+    if (!info || !requestedPlayer_ || info->id() != *requestedPlayer_) return;
+    requestedPlayer_.reset();
     auto copy = std::make_shared<proto::OtherPlayerInfoProto>(*info);
     // Shown as the card of another player (show type 3: no favourite, spy or attack buttons).
     LayerManager::createModal("PlayerScanPop", engine::Value(engine::MessagePtr(copy)));

@@ -51,6 +51,7 @@ public:
     };
     const SelfInfo& selfInfo() const { return pvpdata_; }
     engine::ui::ListView* rankList() const { return rankList_.get(); }
+    std::optional<int> requestedPlayer() const { return requestedPlayer_; }
 
     void onEnter() override;
     void onExit() override;
@@ -77,6 +78,7 @@ private:
     std::shared_ptr<engine::ui::Widget> rowModel_;
     std::shared_ptr<TroopsView> troops_;
     std::optional<proto::GeneralCardProto> general_;
+    std::optional<int> requestedPlayer_;  // the player whose card was asked for
     int page_ = 0;
     bool listening_ = false;
 };

@@ -165,6 +165,37 @@ TEST_F(ArenaTest, OpponentRowsFollowEachListAndTheOwnRowHasNoAttack) {
     EXPECT_TRUE(a->rankList()->getItems().empty());
 }
 
+TEST_F(ArenaTest, TappingAnotherPlayersRowAsksForTheCardAndOnlyItsReplyOpensIt) {
+    ladderTroop(true);
+    auto a = open();
+    auto m = std::make_shared<pb::RankListProto>();
+    for (int id : {20001, 20002}) {
+        auto* e = m->add_lists();
+        e->set_playerid(id);
+        e->set_rank(id - 20001);
+    }
+    m->mutable_playerentry()->set_playerid(20001);
+    raise(svr::S2C_LADDER_PVP_OPPONENTS, {engine::Value(engine::MessagePtr(m))});
+    LayerManager::removeLoading();
+    LayerManager::removeLoadingEx("ack");  // the server has answered
+    advance(0.1f);
+    sent.clear();
+    tap(*a->rankList()->getItem(0));  // the own row asks for nothing
+    EXPECT_TRUE(sent.empty());
+    tap(*a->rankList()->getItem(1));
+    ASSERT_EQ(ids(), std::vector<int>{svr::C2S_LOOKAT_OTHERPLAYERINFO});
+    EXPECT_EQ(last<pb::IntValueProto>(svr::C2S_LOOKAT_OTHERPLAYERINFO).value(), 20002);
+    auto reply = [](int id) {
+        auto info = std::make_shared<pb::OtherPlayerInfoProto>();
+        info->set_id(id);
+        return engine::Value(engine::MessagePtr(info));
+    };
+    raise(svr::S2C_OTHERPLAYERINFO, {reply(20003)});  // someone else's card
+    EXPECT_EQ(LayerManager::getModal("PlayerScanPop"), nullptr);
+    raise(svr::S2C_OTHERPLAYERINFO, {reply(20002)});
+    EXPECT_NE(LayerManager::getModal("PlayerScanPop"), nullptr);
+}
+
 TEST_F(ArenaTest, YesterdaysRankIsCountedFromOneAndTheNotRankedMarkShowsAText) {
     auto a = open();
     const struct {

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include "engine/render/SdlRenderer.h"
+#include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Missions/BattleHelper.h"
 #include "src/app/views/Missions/BattleLayer.h"
@@ -51,6 +52,35 @@ TEST_F(BattleE2ETest, APushedReportPlaysWithBothSidesAtTheirPlaces) {
     ASSERT_NE(s, nullptr);
     EXPECT_GT(e2etest::busyShare(s), 0.05);
     SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The arena window against the test server: the ladder troop saved, the opponents the server lists, a
+// challenge replayed and the window pictured.
+TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChallenge) {
+    const auto r = e2etest::useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    auto arena = std::dynamic_pointer_cast<korvane::ArenaLayer>(
+        LayerManager::createLayer("ArenaLayer", nullptr, engine::Value::record({})));
+    ASSERT_NE(arena, nullptr);
+    ASSERT_EQ(arena->page(), 2);  // a new account has no ladder troop
+    arena->fillMaxPower();
+    arena->save();
+    ASSERT_TRUE(frames([&] { return arena->page() == 1 && arena->rankList()->getItems().size() == 4; }));
+    seconds(0.5f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "arena_layer.png", [&] { seconds(0.016f); }).empty());
+    // Challenge the first other player on the list.
+    for (const auto& e : arena->opponents().lists())
+        if (e.playerid() != arena->opponents().playerentry().playerid()) {
+            arena->challenge(e);
+            break;
+        }
+    ASSERT_TRUE(frames([] { return battle() != nullptr; }));
+    EXPECT_EQ(battle()->bTanks().size(), 6u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Ease.h"
 #include "engine/scene/RenderNodes.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 #include "src/app/TextTable.h"
@@ -498,11 +499,21 @@ void BattleLayer::closeAfterEnd() {
     catcher->setContentSize(engine::Director::instance().getVisibleSize());
     catcher->setTouchEnabled(true);
     catcher->setSwallowTouches(true);
-    catcher->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
+    auto close = [] {
         if (LayerManager::isShowing("BattleLayer")) LayerManager::removeLayer("BattleLayer");
         else LayerManager::exitBattle();
+    };
+    catcher->addTouchEventListener([close](engine::ui::Widget*, engine::ui::TouchEventType type) {
+        if (type == engine::ui::TouchEventType::Ended) close();
     });
+    // The back key too, before the quit prompt of the scene sees it.
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [close](engine::KeyCode key, engine::Event& event) {
+        if (key != engine::KeyCode::Back) return;
+        event.stopPropagation();
+        close();
+    };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, catcher.get());
     addChild(catcher, 30);
 }
 

@@ -95,6 +95,11 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
     victory_ = number(data_, "result").value_or(-1) == 0;
     if (auto star = number(data_, "star")) stars_ = static_cast<int>(*star);
     if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(9535).text());
+    // The mask only clicks; only the close button leaves.
+    if (auto mask = child<engine::ui::Widget>("mask"))
+        mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
+            if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
+        });
     const std::pair<const char*, int> captions[] = {{"labUsher", 9390}, {"labJL", 9381}, {"textLost", 9530},
                                                     {"textCrit", 9531}, {"textDodge", 9532},
                                                     {"textAtkCount", 9533}, {"textDefCount", 9534}};

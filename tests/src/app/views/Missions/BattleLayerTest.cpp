@@ -2,6 +2,8 @@
 // destruction, the end of a playback in every case, skip, and the first-strike mark.
 #include <gtest/gtest.h>
 
+#include "engine/scene/Director.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Missions/BattleHelper.h"
 #include "tests/src/app/views/Missions/BattleFixture.h"
@@ -183,6 +185,19 @@ TEST_F(BattleLayerTest, ABareReportHasNoResultAndATapClosesItAfterTheEnd) {
     auto catcher = battle->getChildByName("closeCatcher");
     ASSERT_NE(catcher, nullptr);
     tap(*catcher);
+    EXPECT_EQ(LayerManager::live("BattleLayer"), nullptr);
+}
+
+TEST_F(BattleLayerTest, TheBackKeyAlsoClosesABareReportAfterItsEnd) {
+    ReportBuilder b;
+    b.fighter(0, kPlainTank, 100, 1000).fighter(6, kPlainTank, 100, 1000);
+    auto battle = replay(b.r, false);
+    ASSERT_NE(battle, nullptr);
+    engine::Director::instance().getEventDispatcher().dispatchKey(engine::KeyCode::Back, false);
+    EXPECT_NE(LayerManager::live("BattleLayer"), nullptr);  // not before the end
+    untilSettled(*battle);
+    advance(0.4f);
+    engine::Director::instance().getEventDispatcher().dispatchKey(engine::KeyCode::Back, false);
     EXPECT_EQ(LayerManager::live("BattleLayer"), nullptr);
 }
 

@@ -116,7 +116,7 @@ def report_box():
                text("labDefender", (300, 60), 22, (255, 140, 120), (0, 0.5)),
                text("textSubTitle", (90, 25), 18, (200, 210, 225), (0, 0.5)),
                text("labTime", (300, 25), 18, (170, 190, 210), (0, 0.5)),
-               button("btnInfo", (545, 45), (90, 44))]}
+               image("btnInfo", "btnTips.png", (560, 45), touch=True)]}
     extra = [
         button("btnLabPersonal", (170, 835), (200, 56), "button2.png"),
         button("btnLabAll", (470, 835), (200, 56), "button2.png"),
@@ -174,7 +174,7 @@ def exchange():
                    button("btnExchange", (520, 55), (130, 50), "btnYellow.png")]}
         return {"kind": "ListView", "name": f"list{i}", "size": [600, 640], "anchor": [0.5, 1], "position": [320, 745],
                 "direction": "vertical", "itemsMargin": 6, "visible": i == 1, "children": [row]}
-    extra = [button(f"btnLab{i}", (120 + 200 * (i - 1), 835), (180, 56), "button2.png") for i in (1, 2, 3)]
+    extra = [button(f"btnLab{i}", (120 + 200 * (i - 1), 835), (170, 56), "button2.png") for i in (1, 2, 3)]
     extra += [text("txMyScore", (40, 775), 22, (200, 210, 225), (0, 0.5)),
               text("labMyScore", (200, 775), 24, (255, 220, 90), (0, 0.5), "0")]
     extra += [lst(i) for i in (1, 2, 3)]

@@ -73,6 +73,14 @@ TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChalle
     ASSERT_TRUE(frames([&] { return arena->page() == 1 && arena->rankList()->getItems().size() == 4; }));
     seconds(0.5f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "arena_layer.png", [&] { seconds(0.016f); }).empty());
+    // The window's own screens over it, answered by the test server, pictured for a look.
+    for (const char* screen : {"ArenaReportBox", "PVPClaimRewardLayer", "PVPExchangeLayer"}) {
+        LayerManager::createLayer(screen, arena, engine::Value::record({}));
+        seconds(1.0f);
+        EXPECT_FALSE(testsupport::shootFrame(*r, std::string(screen) + ".png", [&] { seconds(0.016f); }).empty());
+        LayerManager::removeLayer(screen);
+        seconds(0.2f);
+    }
     // Challenge the first other player on the list.
     for (const auto& e : arena->opponents().lists())
         if (e.playerid() != arena->opponents().playerentry().playerid()) {

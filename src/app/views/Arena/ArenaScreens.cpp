@@ -335,6 +335,11 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
                 setColour(num, qualityColour(q));
                 card = itemCard(*item, e.amount);
             }
+            // A long name is shrunk to its cell, so that neighbours do not overlap.
+            if (auto* name = findIn(cell, "labName")) {
+                const float w = name->getContentSize().width, room = cell->getContentSize().width;
+                name->setScale(w > room ? room / w : 1.f);
+            }
             if (auto* back = dynamic_cast<engine::ui::Widget*>(findIn(cell, "imgNumBg")); back && num)
                 back->setSize({num->getContentSize().width + 15, back->getContentSize().height});
             if (auto* icon = dynamic_cast<engine::ui::Widget*>(findIn(cell, "icon"))) {

@@ -191,10 +191,11 @@ void ArenaReportBox::fillRows() {
                 def->setPosition({word->getPosition().x + word->getContentSize().width + 6, def->getPosition().y});
             }
             const proto::MailBriefProto copy = brief;
-            auto open = [this, copy, row](engine::ui::Widget*, TouchEventType type) {
+            engine::ui::Widget* rowNode = row.get();  // not owned: the row keeps this listener
+            auto open = [this, copy, rowNode](engine::ui::Widget*, TouchEventType type) {
                 if (type != TouchEventType::Ended) return;
                 playSoundByName("click");
-                if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "imgIcon")))
+                if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(rowNode, "imgIcon")))
                     icon->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
                 openReport(copy);
             };

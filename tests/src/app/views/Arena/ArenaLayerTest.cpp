@@ -11,6 +11,7 @@
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -274,6 +275,68 @@ TEST(RankRewardText, EntriesSplitIntoKindIdAndAmount) {
     ASSERT_EQ(bands.size(), 7u);
     for (std::size_t i = 0; i < bands.size(); ++i)
         EXPECT_EQ(korvane::PVPClaimRewardLayer::parseReward(bands[i].reward).size(), i < 4 ? 3u : 2u) << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArenaTest, TheReportBoxShowsOwnReportsWithTheirCountsAndTheAttackersFallback) {
+    auto box = std::dynamic_pointer_cast<korvane::ArenaReportBox>(
+        LayerManager::createLayer("ArenaReportBox", nullptr, engine::Value::record({})));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(ids(), std::vector<int>{svr::C2S_MAIL_GET_LIST});
+    EXPECT_EQ(last<pb::IntValueProto>(svr::C2S_MAIL_GET_LIST).value(), 4);
+    pb::MailListProto list;
+    list.set_mailboxid(4);
+    const struct {
+        int id, type, status;
+        const char *p1, *p3;
+    } briefs[] = {{1, 10, 1, "Rex", nullptr}, {2, 11, 0, nullptr, "Mira"}, {3, 10, 1, "Rex", nullptr}};
+    for (const auto& b : briefs) {
+        auto* m = list.add_mailbriefs();
+        m->set_mailid(b.id);
+        m->set_type(b.type);
+        m->set_status(b.status);
+        m->set_time(1'700'000'000'000LL + b.id);
+        if (b.p1) m->set_extraparam1(b.p1);
+        if (b.p3) m->set_extraparam3(b.p3);
+        m->set_extraparam2("Ann");
+    }
+    korvane::GlobalOnReceiveProtoMessage(svr::S2C_MAIL_LIST, list.SerializeAsString());
+    ASSERT_EQ(box->list()->getItems().size(), 3u);
+    auto text = [](engine::Node* root, const char* name) {
+        auto t = std::dynamic_pointer_cast<engine::ui::Text>(root->findChildByName(name));
+        return t ? t->getString() : std::string("<none>");
+    };
+    bool fallback = false;
+    for (const auto& row : box->list()->getItems()) fallback = fallback || text(row.get(), "labAtk") == "Mira";
+    EXPECT_TRUE(fallback);
+    auto* bar = box->getResourceNode()->findChildByName("layBottom1").get();
+    EXPECT_EQ(text(bar, "labTotal"), "3");
+    EXPECT_EQ(text(bar, "labNoread"), "1");
+    sent.clear();
+    box->showTab(2);
+    EXPECT_EQ(ids(), std::vector<int>{svr::C2S_GLOBAL_PVP_GET_LIST});
+    EXPECT_FALSE(box->getResourceNode()->findChildByName("layBottom1")->isVisible());
+}
+
+TEST_F(ArenaTest, TheClaimButtonFollowsEachSelfInfo) {
+    auto screen = std::dynamic_pointer_cast<korvane::PVPClaimRewardLayer>(
+        LayerManager::createLayer("PVPClaimRewardLayer", nullptr, engine::Value::record({})));
+    ASSERT_NE(screen, nullptr);
+    auto claim = screen->child<engine::ui::Button>("btnGetReward");
+    EXPECT_FALSE(claim->isEnabled());
+    for (auto [can, enabled] : {std::pair{1, true}, std::pair{0, false}}) {
+        raise(svr::S2C_PVP_LADDER_SELFINFO, {engine::Value(10), engine::Value(0), engine::Value(can)});
+        EXPECT_EQ(claim->isEnabled(), enabled) << can;
+    }
+    // Rows 1 to 4 show three rewards, rows 5 to 7 two.
+    auto list = screen->child<engine::ui::ListView>("list");
+    ASSERT_EQ(list->getItems().size(), 7u);
+    EXPECT_FALSE(list->getItem(0)->findChildByName("cell4")->isVisible());
+    EXPECT_TRUE(list->getItem(0)->findChildByName("cell3")->isVisible());
+    EXPECT_FALSE(list->getItem(4)->findChildByName("cell3")->isVisible());
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     const json challenge{{"values", {first["playerid"], first["rank"]}}};
     s.arena.token = 1;
     EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no ladder troop
-    s.army.staticTroops.push_back({{"type", 3}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 100001}, {"count", 5}}}}}}});
+    s.army.staticTroops.push_back(
+        {{"type", 3}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 100001}, {"count", 5}}}}}}});
     json report;
     const Names answers = run(s, "C2S_START_LADDER_PVP_BATTLE", challenge, &report);
     ASSERT_FALSE(answers.empty());

@@ -46,8 +46,10 @@ engine::Node* findIn(engine::Node* root, const std::string& name) {
 }
 
 void setText(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
-    else if (auto* b = dynamic_cast<Button*>(node)) b->setTitleText(text);
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
+        t->setString(text);
+    else if (auto* b = dynamic_cast<Button*>(node))
+        b->setTitleText(text);
 }
 
 const proto::GeneralCardProto* heldCard(int instId) {
@@ -74,10 +76,9 @@ ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
 
 void ArenaLayer::preparePage1() {
     engine::Node* page = findIn(this, "pChallenge");
-    const std::pair<const char*, int> captions[] = {{"labTimes", 9034}, {"labRank", 9035},   {"labName", 9036},
-                                                    {"labLevel", 9037}, {"labFight", 9038},  {"labScore", 9041},
-                                                    {"labLastRank", 9042}, {"btnVCR", 9017}, {"btnExchange", 9039},
-                                                    {"btnGetReward", 9040}};
+    const std::pair<const char*, int> captions[] = {
+        {"labTimes", 9034}, {"labRank", 9035},     {"labName", 9036}, {"labLevel", 9037},    {"labFight", 9038},
+        {"labScore", 9041}, {"labLastRank", 9042}, {"btnVCR", 9017},  {"btnExchange", 9039}, {"btnGetReward", 9040}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
     setText(findIn(page, "labLastRanking"), TT(1307).text());
     showTokens();
@@ -104,9 +105,9 @@ void ArenaLayer::preparePage1() {
 void ArenaLayer::preparePage2() {
     engine::Node* page = findIn(this, "lay2");
     const std::pair<const char*, int> captions[] = {
-        {"labTarget", 9007},      {"labTargetName", 1304}, {"labBaseFight", 9008}, {"labEquipFight", 9009},
-        {"labArmyCount", 9010},   {"labSkillS", 9011},     {"labPartsFight", 9012}, {"labSirFight", 9013},
-        {"btnEquip", 9014},       {"btnParts", 9015},      {"btnRecord", 9017},    {"btnMaxFight", 9018},
+        {"labTarget", 9007},    {"labTargetName", 1304}, {"labBaseFight", 9008},  {"labEquipFight", 9009},
+        {"labArmyCount", 9010}, {"labSkillS", 9011},     {"labPartsFight", 9012}, {"labSirFight", 9013},
+        {"btnEquip", 9014},     {"btnParts", 9015},      {"btnRecord", 9017},     {"btnMaxFight", 9018},
         {"btnSave", 9019}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
     setText(findIn(page, "LabTips"), stringAutoWrap(TT(9016).text(), 330));
@@ -128,14 +129,14 @@ void ArenaLayer::onEnter() {
     ViewClass::onEnter();
     auto& bus = globalDispatcher();
     auto on = [&](int id, const char* key, void (ArenaLayer::*fn)(const EventDispatcher::Args&)) {
-        bus.addEventListener(id, Id::token(key), [this, fn](EventDispatcher&, const EventDispatcher::Args& a) {
-            (this->*fn)(a);
-        }, this);
+        bus.addEventListener(
+            id, Id::token(key), [this, fn](EventDispatcher&, const EventDispatcher::Args& a) { (this->*fn)(a); }, this);
     };
     on(svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents", &ArenaLayer::onOpponents);
     on(svr::S2C_PVP_LADDER_SELFINFO, "arena.self", &ArenaLayer::onSelfInfo);
-    bus.addEventListener(svr::S2C_TOKEN_CHANGE, Id::token("arena.token"),
-                         [this](EventDispatcher&, const EventDispatcher::Args&) { showTokens(); }, this);
+    bus.addEventListener(
+        svr::S2C_TOKEN_CHANGE, Id::token("arena.token"),
+        [this](EventDispatcher&, const EventDispatcher::Args&) { showTokens(); }, this);
     on(svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle", &ArenaLayer::onBattleFinished);
     on(svr::S2C_OTHERPLAYERINFO, "arena.player", &ArenaLayer::onOtherPlayer);
     on(svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop", &ArenaLayer::onTroopSaved);
@@ -148,12 +149,12 @@ void ArenaLayer::onEnter() {
 void ArenaLayer::onExit() {
     if (listening_) {
         auto& bus = globalDispatcher();
-        for (auto [id, key] : {std::pair{svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents"},
-                               std::pair{svr::S2C_PVP_LADDER_SELFINFO, "arena.self"},
-                               std::pair{svr::S2C_TOKEN_CHANGE, "arena.token"},
-                               std::pair{svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle"},
-                               std::pair{svr::S2C_OTHERPLAYERINFO, "arena.player"},
-                               std::pair{svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop"}})
+        for (auto [id, key] :
+             {std::pair{svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents"},
+              std::pair{svr::S2C_PVP_LADDER_SELFINFO, "arena.self"}, std::pair{svr::S2C_TOKEN_CHANGE, "arena.token"},
+              std::pair{svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle"},
+              std::pair{svr::S2C_OTHERPLAYERINFO, "arena.player"},
+              std::pair{svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop"}})
             bus.removeEventListener(id, Id::token(key), this);
         listening_ = false;
     }
@@ -231,8 +232,10 @@ void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& e
 
 void ArenaLayer::challenge(const proto::RankEntryProto& entry) {
     const auto& p = Player::instance();
-    if (p.charInfo && p.charInfo->token() >= 1) ProtoBuilder::sendC2SStartLadderPVPBattle(entry.playerid(), entry.rank());
-    else buyToken();
+    if (p.charInfo && p.charInfo->token() >= 1)
+        ProtoBuilder::sendC2SStartLadderPVPBattle(entry.playerid(), entry.rank());
+    else
+        buyToken();
 }
 
 void ArenaLayer::buyToken() {
@@ -257,9 +260,8 @@ void ArenaLayer::onSelfInfo(const EventDispatcher::Args& args) {
     pvpdata_.yesterdayRanking = args[1].asInt() + 1;
     pvpdata_.canClaimYesterdayReward = args[2].asInt();
     setText(findIn(this, "labCurrentScore"), std::to_string(pvpdata_.pvpPoints));
-    setText(findIn(this, "labLastRanking"), pvpdata_.yesterdayRanking >= kNotRanked
-                                                ? TT(1307).text()
-                                                : std::to_string(pvpdata_.yesterdayRanking));
+    setText(findIn(this, "labLastRanking"),
+            pvpdata_.yesterdayRanking >= kNotRanked ? TT(1307).text() : std::to_string(pvpdata_.yesterdayRanking));
 }
 
 void ArenaLayer::onBattleFinished(const EventDispatcher::Args& args) {
@@ -332,8 +334,9 @@ void ArenaLayer::onTroopsInSlotChange() {
     if (!troops_) return;
     const auto slots = troops_->getShowingTroops();
     const auto shownGeneral = troops_->getShowingGeneralStaticId();
-    const auto power = PowerHelper(Player::instance()).getTroopsPower(
-        slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral)) : std::nullopt);
+    const auto power =
+        PowerHelper(Player::instance())
+            .getTroopsPower(slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral)) : std::nullopt);
     engine::Node* page = findIn(this, "lay2");
     setText(findIn(page, "bmFPower"), TT(8018).text() + compact(power.fullPower));
     setText(findIn(page, "labBFCount"), compact(power.basePower));
@@ -366,7 +369,8 @@ void ArenaLayer::onSlotTap(int slot) {
     // The picker offers the tanks at base less what the slots hold.
     engine::ValueList ready;
     for (const auto& u : troops_->getShowingTroops())
-        if (u.has_tankinfo()) ready.push_back(engine::Value(engine::MessagePtr(std::make_shared<proto::TroopUnitProto>(u))));
+        if (u.has_tankinfo())
+            ready.push_back(engine::Value(engine::MessagePtr(std::make_shared<proto::TroopUnitProto>(u))));
     std::weak_ptr<engine::Node> self = shared_from_this();
     auto callback = engine::ValueCallable([this, self](const engine::ValueList& a) {
         if (self.expired() || a.empty()) return engine::Value();
@@ -448,8 +452,10 @@ void ArenaLayer::onButton(const std::string& name) {
         auto title = child<Button>("btnTitle");
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaLayer");
     } else if (name == "btnChallenge") {
-        if (hasPvpTroops()) switchToPage(1);
-        else notice(1302);
+        if (hasPvpTroops())
+            switchToPage(1);
+        else
+            notice(1302);
     } else if (name == "btnFormation") {
         switchToPage(2);
     } else if (name == "btnAddTimes") {
@@ -466,8 +472,10 @@ void ArenaLayer::onButton(const std::string& name) {
         LayerManager::createLayer("EquipLayer", shared_from_this(), engine::Value::record({}));
     } else if (name == "btnParts") {
         const auto& p = Player::instance();
-        if (p.charInfo && p.charInfo->lv() >= 18) LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
-        else notice(8013);
+        if (p.charInfo && p.charInfo->lv() >= 18)
+            LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
+        else
+            notice(8013);
     } else if (name == "btnMaxFight") {
         fillMaxPower();
     } else if (name == "btnSave") {

@@ -40,8 +40,10 @@ engine::Node* findIn(engine::Node* root, const std::string& name) {
 }
 
 void setText(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
-    else if (auto* b = dynamic_cast<Button*>(node)) b->setTitleText(text);
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
+        t->setString(text);
+    else if (auto* b = dynamic_cast<Button*>(node))
+        b->setTitleText(text);
 }
 
 void setColour(engine::Node* node, engine::Color3B c) {
@@ -80,8 +82,8 @@ std::shared_ptr<engine::ui::Widget> takeModel(engine::ui::ListView* list) {
 }
 
 void addListener(int id, const char* key, void* owner, std::function<void(const EventDispatcher::Args&)> fn) {
-    globalDispatcher().addEventListener(id, Id::token(key),
-                                        [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
+    globalDispatcher().addEventListener(
+        id, Id::token(key), [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
 }
 
 // The info card of an item row: a copy of the row with its frame, colour, name and count.
@@ -139,9 +141,10 @@ void ArenaReportBox::onEnter() {
 }
 
 void ArenaReportBox::onExit() {
-    for (auto [id, key] : {std::pair{svr::S2C_MAIL_INFO, "reports.info"}, std::pair{svr::S2C_GLOBAL_PVP_GET_INFO, "reports.ginfo"},
-                           std::pair{svr::S2C_MAIL_LIST, "reports.list"}, std::pair{svr::S2C_MAIL_REMOVE, "reports.remove"},
-                           std::pair{svr::S2C_GLOBAL_PVP_GET_LIST, "reports.glist"}})
+    for (auto [id, key] :
+         {std::pair{svr::S2C_MAIL_INFO, "reports.info"}, std::pair{svr::S2C_GLOBAL_PVP_GET_INFO, "reports.ginfo"},
+          std::pair{svr::S2C_MAIL_LIST, "reports.list"}, std::pair{svr::S2C_MAIL_REMOVE, "reports.remove"},
+          std::pair{svr::S2C_GLOBAL_PVP_GET_LIST, "reports.glist"}})
         globalDispatcher().removeEventListener(id, Id::token(key), this);
     ViewClass::onExit();
 }
@@ -151,8 +154,10 @@ void ArenaReportBox::showTab(int n) {
     if (t1 && t2) ViewsHelper::labelBtnSwitch(n == 1 ? *t1 : *t2, {t1.get(), t2.get()});
     listType_ = n == 1 ? "personal" : "all";
     if (list_) list_->removeAllItems();
-    if (n == 1) Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
-    else Player::instance().mailMgr.requestGlobalPVPInfoList();
+    if (n == 1)
+        Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
+    else
+        Player::instance().mailMgr.requestGlobalPVPInfoList();
     LayerManager::showLoading();
     if (auto b = child("layBottom1")) b->setVisible(n == 1);
     if (auto b = child("layBottom2")) b->setVisible(n == 2);
@@ -201,7 +206,8 @@ void ArenaReportBox::fillRows() {
             };
             row->setTouchEnabled(true);
             row->addTouchEventListener(open);
-            if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row.get(), "btnInfo"))) info->addTouchEventListener(open);
+            if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row.get(), "btnInfo")))
+                info->addTouchEventListener(open);
             list_->pushBackCustomItem(row);
         }
     }
@@ -240,20 +246,19 @@ void ArenaReportBox::onButton(const std::string& name) {
     } else if (name == "btnLabAll") {
         showTab(2);
     } else if (name == "btnDelete") {
-        ProtoBuilder::sendC2SBatchDeleteMails({mdl::MailType::LadderPVPAttackerReport, mdl::MailType::LadderPVPDefenderReport});
+        ProtoBuilder::sendC2SBatchDeleteMails(
+            {mdl::MailType::LadderPVPAttackerReport, mdl::MailType::LadderPVPDefenderReport});
     }
 }
 
 // ---- the daily rank reward ----------------------------------------------------------------------------
 
 const std::vector<PVPClaimRewardLayer::Band>& PVPClaimRewardLayer::bands() {
-    static const std::vector<Band> table{{1, 1, "1", "score::300,item:1714:5,item:9111:1000"},
-                                         {2, 2, "2", "score::200,item:1714:3,item:9111:800"},
-                                         {3, 3, "3", "score::100,item:1714:2,item:9111:600"},
-                                         {4, 10, "4-10", "score::50,item:1714:1,item:9111:400"},
-                                         {11, 50, "11-50", "score::30,item:9111:300"},
-                                         {51, 100, "51-100", "score::20,item:9111:200"},
-                                         {101, 500, "101-500", "score::10,item:9111:100"}};
+    static const std::vector<Band> table{
+        {1, 1, "1", "score::300,item:1714:5,item:9111:1000"}, {2, 2, "2", "score::200,item:1714:3,item:9111:800"},
+        {3, 3, "3", "score::100,item:1714:2,item:9111:600"},  {4, 10, "4-10", "score::50,item:1714:1,item:9111:400"},
+        {11, 50, "11-50", "score::30,item:9111:300"},         {51, 100, "51-100", "score::20,item:9111:200"},
+        {101, 500, "101-500", "score::10,item:9111:100"}};
     return table;
 }
 
@@ -309,7 +314,7 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
             if (e.kind == "score") {
                 setText(findIn(cell, "labName"), TT(1311).text());
                 setText(num, e.amount);
-                nlohmann::json info{{"icon", "JJC1.png"}, {"iconBg", "gWhite.png"}, {"color", 1},
+                nlohmann::json info{{"icon", "JJC1.png"},      {"iconBg", "gWhite.png"},      {"color", 1},
                                     {"name", TT(1311).text()}, {"itemName", TT(1311).text()}, {"count", e.amount},
                                     {"desc", TT(1312).text()}};
                 card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
@@ -326,7 +331,8 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
                 if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "icon")))
                     icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
                 if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "iconBg")))
-                    bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), engine::ui::ImageSource::Frame);
+                    bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")),
+                                    engine::ui::ImageSource::Frame);
                 double amount = 0;
                 try {
                     amount = std::stod(e.amount);
@@ -371,7 +377,8 @@ void PVPClaimRewardLayer::onSelfInfo(const EventDispatcher::Args& a) {
     if (a.size() < 3) return;
     yesterdayRanking_ = a[1].asInt() + 1;
     canClaim_ = a[2].asInt();
-    setText(findIn(this, "labLastRank"), yesterdayRanking_ >= 99999999 ? TT(1307).text() : std::to_string(yesterdayRanking_));
+    setText(findIn(this, "labLastRank"),
+            yesterdayRanking_ >= 99999999 ? TT(1307).text() : std::to_string(yesterdayRanking_));
     if (auto* caption = findIn(this, "txMyscore"); caption)
         if (auto* rank = findIn(this, "labLastRank"))
             rank->setPosition({caption->getPosition().x + caption->getContentSize().width + 2, rank->getPosition().y});
@@ -415,7 +422,8 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
             auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
             const std::int64_t q = wholeOf(item, "iconbg");
             if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "iconBg")))
-                bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), engine::ui::ImageSource::Frame);
+                bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")),
+                                engine::ui::ImageSource::Frame);
             if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "icon")))
                 icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
             setText(findIn(row.get(), "labName"), textOf(item, "name"));
@@ -431,7 +439,8 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
             for (const char* n : {"labName", "imgScore", "labArenaScore"})
                 if (auto* node = findIn(row.get(), n)) node->setPosition(node->getPosition() + engine::Vec2(0, lift));
             for (const char* n : {"iconBg", "icon", "btnExchange"})
-                if (auto* node = findIn(row.get(), n)) node->setPosition(node->getPosition() + engine::Vec2(0, lift / 2));
+                if (auto* node = findIn(row.get(), n))
+                    node->setPosition(node->getPosition() + engine::Vec2(0, lift / 2));
             desc->setPosition({135, height - 48});
             row->addChild(desc);
             setText(findIn(row.get(), "labArenaScore"), std::to_string(wholeOf(good, "price")));

@@ -12,8 +12,9 @@ namespace {
 struct Spot {
     float x, y;
 };
-constexpr Spot kPositions[battle::kPositions] = {{145, 304}, {260, 196}, {422, 115}, {142, 450}, {314, 372}, {465, 251},
-                                                 {195, 686}, {375, 619}, {541, 535}, {258, 835}, {413, 775}, {563, 666}};
+constexpr Spot kPositions[battle::kPositions] = {{145, 304}, {260, 196}, {422, 115}, {142, 450},
+                                                 {314, 372}, {465, 251}, {195, 686}, {375, 619},
+                                                 {541, 535}, {258, 835}, {413, 775}, {563, 666}};
 
 engine::ui::LoadedLayout loadLayout(const std::string& name, const char* what) {
     try {

@@ -29,7 +29,9 @@ namespace {
 constexpr float kSeaSide = 1455, kSeaSeconds = 35;
 constexpr float kPi = 3.14159265358979f;
 
-std::shared_ptr<EmergeController> gains() { return LayerManager::registeredObject<EmergeController>("EmergeController"); }
+std::shared_ptr<EmergeController> gains() {
+    return LayerManager::registeredObject<EmergeController>("EmergeController");
+}
 
 std::shared_ptr<proto::BattleResultProto> reportOf(const engine::Value& battle, const engine::Value& envelope) {
     if (auto r = battle.messageAs<proto::BattleResultProto>()) return r;
@@ -97,8 +99,7 @@ BattleLayer::BattleLayer(const engine::Value& args) : ViewClass("BattleLayer") {
             for (double id : battle::numberList(effect, list)) {
                 const nlohmann::json* row = GConfig::getFightAnimation(static_cast<std::int64_t>(id));
                 for (const char* column : {"launchAnimationName", "explodeName"})
-                    if (auto name = text(row, column); !name.empty())
-                        engine::ui::LayoutReader::tryLoad(name + ".csb");
+                    if (auto name = text(row, column); !name.empty()) engine::ui::LayoutReader::tryLoad(name + ".csb");
             }
     }
     if (!reading_.usable()) {
@@ -135,10 +136,12 @@ void BattleLayer::onExit() {
 
 void BattleLayer::later(const std::string& key, float seconds, std::function<void()> step) {
     pendingSteps_.push_back(key);
-    scheduleOnce([this, key, step = std::move(step)](float) {
-        std::erase(pendingSteps_, key);
-        step();
-    }, key, seconds);
+    scheduleOnce(
+        [this, key, step = std::move(step)](float) {
+            std::erase(pendingSteps_, key);
+            step();
+        },
+        key, seconds);
 }
 
 void BattleLayer::buildPicture() {
@@ -236,9 +239,8 @@ void BattleLayer::buildClouds(engine::Node* half, bool sideA) {
         cloud->setPosition(start);
         half->addChild(cloud, 8);
         const float wait = static_cast<float>(engine::Random::unit() * 5);
-        cloud->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::DelayTime::create(wait), engine::MoveTo::create(1.5f, end),
-                                     engine::Place::create(start))));
+        cloud->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::DelayTime::create(wait), engine::MoveTo::create(1.5f, end), engine::Place::create(start))));
     }
 }
 
@@ -381,7 +383,8 @@ void BattleLayer::playGeneralAnimation() {
     }
     intro_->runAction(l.timeline);
     l.timeline->setEndCallback([endIntro](const std::string&) { endIntro(); });
-    if (!l.timeline->play(BattleHelper::defaultAniName, false)) l.timeline->playFrames(0, l.timeline->lastFrame(), false);
+    if (!l.timeline->play(BattleHelper::defaultAniName, false))
+        l.timeline->playFrames(0, l.timeline->lastFrame(), false);
     auto& audio = engine::Audio::instance();
     audio.playMusic("intro.mp3", false);
     audio.playEffect("army_select_04.mp3");
@@ -455,7 +458,8 @@ void BattleLayer::fireAction(std::size_t index) {
     TankFighter* attacker = getTankFighterByPosId(action.attackerId);
     if (last && (action.hitMessages.empty() || !attacker || attacker->dead())) {
         // Nothing will report back: the end follows one action length later.
-        later("lastAction", static_cast<float>(battle::caculateFireDelayTime(action.skillId)), [this] { onBattleEnded(); });
+        later("lastAction", static_cast<float>(battle::caculateFireDelayTime(action.skillId)),
+              [this] { onBattleEnded(); });
     }
     if (!attacker || attacker->dead()) return;
     attacker->fire(action, [this, index, last] {
@@ -467,8 +471,10 @@ void BattleLayer::fireAction(std::size_t index) {
             auto ended = [this, left, last] {
                 if (--*left == 0 && last) onBattleEnded();
             };
-            if (TankFighter* target = getTankFighterByPosId(hit.targetId)) target->onHited(hit, ended, k);
-            else ended();
+            if (TankFighter* target = getTankFighterByPosId(hit.targetId))
+                target->onHited(hit, ended, k);
+            else
+                ended();
         }
     });
 }
@@ -484,8 +490,10 @@ void BattleLayer::finish() {
     if (auto g = gains()) g->forceResume();
     sleeping_ = false;
     finished_ = true;
-    if (!envelope_.isNull()) openResult();
-    else closeAfterEnd();
+    if (!envelope_.isNull())
+        openResult();
+    else
+        closeAfterEnd();
     if (auto call = std::move(onBattleEnded_)) {
         onBattleEnded_ = nullptr;
         call();
@@ -500,8 +508,10 @@ void BattleLayer::closeAfterEnd() {
     catcher->setTouchEnabled(true);
     catcher->setSwallowTouches(true);
     auto close = [] {
-        if (LayerManager::isShowing("BattleLayer")) LayerManager::removeLayer("BattleLayer");
-        else LayerManager::exitBattle();
+        if (LayerManager::isShowing("BattleLayer"))
+            LayerManager::removeLayer("BattleLayer");
+        else
+            LayerManager::exitBattle();
     };
     catcher->addTouchEventListener([close](engine::ui::Widget*, engine::ui::TouchEventType type) {
         if (type == engine::ui::TouchEventType::Ended) close();

@@ -85,9 +85,7 @@ std::vector<ResultLayer::RewardEntry> ResultLayer::rewardList(const nlohmann::js
     return out;
 }
 
-float ResultLayer::rewardPanelHeight(std::size_t n) {
-    return kTitleRow + static_cast<float>((n + 1) / 2) * kRowStep;
-}
+float ResultLayer::rewardPanelHeight(std::size_t n) { return kTitleRow + static_cast<float>((n + 1) / 2) * kRowStep; }
 
 ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer") {
     data_ = envelopeFields(envelope);
@@ -100,9 +98,9 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
         mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
         });
-    const std::pair<const char*, int> captions[] = {{"labUsher", 9390}, {"labJL", 9381}, {"textLost", 9530},
-                                                    {"textCrit", 9531}, {"textDodge", 9532},
-                                                    {"textAtkCount", 9533}, {"textDefCount", 9534}};
+    const std::pair<const char*, int> captions[] = {{"labUsher", 9390},    {"labJL", 9381},     {"textLost", 9530},
+                                                    {"textCrit", 9531},    {"textDodge", 9532}, {"textAtkCount", 9533},
+                                                    {"textDefCount", 9534}};
     for (const auto& [name, id] : captions) setText(child(name).get(), TT(id).text());
     for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
         if (auto node = child(n)) node->setVisible(victory_);
@@ -113,8 +111,8 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
     for (int i = 1; i <= 3; ++i)
         if (auto star = child("imgStar_" + std::to_string(i))) {
             star->setVisible(false);
-            star->runAction(engine::Spawn::create(engine::MoveBy::create(0.01f, {0, -200}),
-                                                  engine::ScaleBy::create(0.01f, 3)));
+            star->runAction(
+                engine::Spawn::create(engine::MoveBy::create(0.01f, {0, -200}), engine::ScaleBy::create(0.01f, 3)));
         }
 }
 
@@ -124,8 +122,10 @@ void ResultLayer::buildRewards(engine::Node* panel) {
     if (!panel) return;
     const auto entries = rewardList(data_.contains("reward") ? data_["reward"] : nlohmann::json());
     const float width = panel->getContentSize().width, height = rewardPanelHeight(entries.size());
-    if (auto* w = dynamic_cast<engine::ui::Widget*>(panel)) w->setSize({width, height});
-    else panel->setContentSize({width, height});
+    if (auto* w = dynamic_cast<engine::ui::Widget*>(panel))
+        w->setSize({width, height});
+    else
+        panel->setContentSize({width, height});
     for (const char* n : {"labUsher", "imgUsher"})
         if (auto* node = find(panel, n)) node->setPositionY(height - 35);
     for (std::size_t i = 1; i <= entries.size(); ++i) {
@@ -133,7 +133,8 @@ void ResultLayer::buildRewards(engine::Node* panel) {
         auto cell = engine::Node::create();
         cell->setName("rewardCell" + std::to_string(i));
         cell->setContentSize({width / 2, kCellHeight});
-        cell->setPosition({i % 2 == 1 ? 0 : width / 2, height - kTitleRow - static_cast<float>((i + 1) / 2) * kRowStep});
+        cell->setPosition(
+            {i % 2 == 1 ? 0 : width / 2, height - kTitleRow - static_cast<float>((i + 1) / 2) * kRowStep});
         panel->addChild(cell);
         std::int64_t quality = 1;
         std::string icon, name;
@@ -165,8 +166,8 @@ void ResultLayer::buildRewards(engine::Node* panel) {
             icon = textOf(row, "icon");
             name = textOf(row, "name");
         }
-        auto frame = engine::Sprite::createWithSpriteFrameName(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")),
-                                                               {90, 90});
+        auto frame = engine::Sprite::createWithSpriteFrameName(
+            std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), {90, 90});
         frame->setPosition({50, kCellHeight / 2});
         cell->addChild(frame);
         auto pic = engine::Sprite::createWithSpriteFrameName(icon, {80, 80});

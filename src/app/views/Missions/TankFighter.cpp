@@ -110,15 +110,16 @@ engine::Vec2 TankFighter::placeInHalf(const char* point) const {
 void TankFighter::enterBattleGround() {
     auto settle = engine::EaseSineOut(engine::MoveTo::create(0.6f, battlePos_));
     sprite_->runAction(engine::Sequence::create(settle, engine::CallFunc::create([this] {
-        randomMoveDirect_ = engine::Random::unit() < 0.5 ? -1.f : 1.f;
-        battle_.onTankEnteredBattleGround(*this);
-        hover();
-    })));
+                                                    randomMoveDirect_ = engine::Random::unit() < 0.5 ? -1.f : 1.f;
+                                                    battle_.onTankEnteredBattleGround(*this);
+                                                    hover();
+                                                })));
 }
 
 void TankFighter::hover() {
     sprite_->stopActionByTag(kHoverTag);
-    const float dx = static_cast<float>(engine::Random::unit() * 12), dy = static_cast<float>(engine::Random::unit() * 12);
+    const float dx = static_cast<float>(engine::Random::unit() * 12),
+                dy = static_cast<float>(engine::Random::unit() * 12);
     const engine::Vec2 to = battlePos_ - engine::Vec2(randomMoveDirect_ * dx, randomMoveDirect_ * dy);
     auto step = engine::Sequence::create(engine::MoveTo::create(2.0f, to), engine::CallFunc::create([this] {
                                              randomMoveDirect_ = -randomMoveDirect_;
@@ -164,7 +165,8 @@ void TankFighter::attackStep(const battle::AttackAction& action, std::function<v
             engine::Node* flyNode = fly.root.get();
             const nlohmann::json row = *effect;
             sprite_->runAction(engine::Sequence::create(
-                engine::DelayTime::create(out), engine::CallFunc::create([timeline] { timeline->play("fanhui", false); }),
+                engine::DelayTime::create(out),
+                engine::CallFunc::create([timeline] { timeline->play("fanhui", false); }),
                 engine::DelayTime::create(back), engine::CallFunc::create([this, flyNode, row, done] {
                     sprite_->setVisible(true);
                     flyNode->removeFromParent();
@@ -182,11 +184,10 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
         const char* list;
         const char* delays;
     };
-    static constexpr Point kPoints[] = {
-        {"headFire", "headAttackAnimation", "headAttackAnimationDelayTime"},
-        {"bodyFire", "bodyAttackAnimation", "bodyAttackAnimationDelayTime"},
-        {"leftFire", "leftWingAttackAnimation", "leftWingAttackAnimationDelayTime"},
-        {"rightFire", "rightWingAttackAnimation", "rightWingAttackAnimationDelayTime"}};
+    static constexpr Point kPoints[] = {{"headFire", "headAttackAnimation", "headAttackAnimationDelayTime"},
+                                        {"bodyFire", "bodyAttackAnimation", "bodyAttackAnimationDelayTime"},
+                                        {"leftFire", "leftWingAttackAnimation", "leftWingAttackAnimationDelayTime"},
+                                        {"rightFire", "rightWingAttackAnimation", "rightWingAttackAnimationDelayTime"}};
     auto left = std::make_shared<int>(0);
     auto finish = std::make_shared<std::function<void()>>(std::move(done));
     auto entryDone = [left, finish] {
@@ -215,7 +216,8 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
         const auto [animationId, delay] = shot;
         const char* at = point;
         sprite_->runAction(engine::Sequence::create(
-            engine::DelayTime::create(static_cast<float>(delay)), engine::CallFunc::create([this, at, animationId, entryDone] {
+            engine::DelayTime::create(static_cast<float>(delay)),
+            engine::CallFunc::create([this, at, animationId, entryDone] {
                 const nlohmann::json* row = GConfig::getFightAnimation(animationId);
                 if (!row) {
                     engine::log().warn("battle: no FightAnimation row {}", animationId);
@@ -313,32 +315,33 @@ void TankFighter::onHited(const battle::Hit& hitmsg, std::function<void()> onHit
                         const char* point = kPoints[engine::Random::uniform(0, 3)];
                         const nlohmann::json* row = GConfig::getFightAnimation(animationId);
                         if (!row) return entryDone();
-                        auto missile = BattleHelper::createBullet(textOf(row, "missileJetName"),
-                                                                  textOf(row, "missilePicture"),
-                                                                  textOf(row, "missileOrbital"));
+                        auto missile =
+                            BattleHelper::createBullet(textOf(row, "missileJetName"), textOf(row, "missilePicture"),
+                                                       textOf(row, "missileOrbital"));
                         if (!missile.node) return entryDone();
                         missile.node->setPosition(placeInHalf(point));
                         half()->addChild(missile.node, BattleHelper::airCraftBulletAboveZOrder);
                         engine::Node* node = missile.node.get();
                         const std::string sound = textOf(row, "explodeSound"), explode = textOf(row, "explodeName");
-                        missile.timeline->setEndCallback([this, node, point, sound, explode, entryDone](const std::string&) {
-                            if (!dead_) {
-                                playSound(sound);
-                                const float d = sideA() ? 1.f : -1.f;
-                                sprite_->runAction(engine::Sequence::create(
-                                    engine::EaseExponentialOut(engine::MoveBy::create(0.05f, {-5 * d, -3 * d})),
-                                    engine::EaseExponentialIn(engine::MoveBy::create(0.05f, {5 * d, 3 * d}))));
-                                if (!explode.empty()) {
-                                    if (auto blast = BattleHelper::createOneShot(explode)) {
-                                        engine::Node* at = namedChild(sprite_.get(), point);
-                                        blast->setPosition(at ? at->getPosition() : engine::Vec2());
-                                        sprite_->addChild(blast, 3);
+                        missile.timeline->setEndCallback(
+                            [this, node, point, sound, explode, entryDone](const std::string&) {
+                                if (!dead_) {
+                                    playSound(sound);
+                                    const float d = sideA() ? 1.f : -1.f;
+                                    sprite_->runAction(engine::Sequence::create(
+                                        engine::EaseExponentialOut(engine::MoveBy::create(0.05f, {-5 * d, -3 * d})),
+                                        engine::EaseExponentialIn(engine::MoveBy::create(0.05f, {5 * d, 3 * d}))));
+                                    if (!explode.empty()) {
+                                        if (auto blast = BattleHelper::createOneShot(explode)) {
+                                            engine::Node* at = namedChild(sprite_.get(), point);
+                                            blast->setPosition(at ? at->getPosition() : engine::Vec2());
+                                            sprite_->addChild(blast, 3);
+                                        }
                                     }
                                 }
-                            }
-                            node->removeFromParent();
-                            entryDone();
-                        });
+                                node->removeFromParent();
+                                entryDone();
+                            });
                         if (!missile.timeline->play(sideA() ? "ShangDaXiaMZ" : "XiaDaShangMZ", false)) {
                             node->removeFromParent();
                             entryDone();
@@ -390,22 +393,23 @@ void TankFighter::onDied(const battle::Hit& hitmsg, std::function<void()> onHitE
         blast->setPosition(placeInHalf("bodyFire"));
         half()->addChild(blast, BattleHelper::airCraftBulletBelowZorder);
     }
-    sprite_->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([this,
-                                                                                                     onHitEndCallback] {
-        flyFragments();
-        dead_ = true;
-        // Every step of the model stops, the hover and the hits still waiting on it; those hits end here.
-        sprite_->stopAllActions();
-        sprite_->setVisible(false);
-        auto waiting = std::move(pending_);
-        pending_.clear();
-        if (onHitEndCallback) onHitEndCallback();
-        for (auto& p : waiting) {
-            if (p->done) continue;
-            p->done = true;
-            if (p->end) p->end();
-        }
-    })));
+    sprite_->runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([this, onHitEndCallback] {
+                                     flyFragments();
+                                     dead_ = true;
+                                     // Every step of the model stops, the hover and the hits still waiting on it; those
+                                     // hits end here.
+                                     sprite_->stopAllActions();
+                                     sprite_->setVisible(false);
+                                     auto waiting = std::move(pending_);
+                                     pending_.clear();
+                                     if (onHitEndCallback) onHitEndCallback();
+                                     for (auto& p : waiting) {
+                                         if (p->done) continue;
+                                         p->done = true;
+                                         if (p->end) p->end();
+                                     }
+                                 })));
 }
 
 void TankFighter::flyFragments() {
@@ -425,7 +429,8 @@ void TankFighter::flyFragments() {
         std::shared_ptr<engine::Sprite> piece;
         if (frame) {
             const auto size = frame->getOriginalSize();
-            const engine::Rect part((q / 2) * size.width / 2, (q % 2) * size.height / 2, size.width / 2, size.height / 2);
+            const engine::Rect part((q / 2) * size.width / 2, (q % 2) * size.height / 2, size.width / 2,
+                                    size.height / 2);
             piece = engine::Sprite::createWithFramePart(frame, part);
         }
         if (!piece) piece = engine::Sprite::create();
@@ -437,10 +442,10 @@ void TankFighter::flyFragments() {
         float turn = static_cast<float>(engine::Random::uniform(50, 200));
         if (engine::Random::unit() < 0.5) turn = -turn;
         piece->runAction(engine::Sequence::create(
-            engine::Spawn::create(
-                engine::EaseOut(engine::MoveBy::create(2.0f, {s * screen.width * (r1 - 0.5f), -screen.height * (r2 - 0.35f)}),
-                                2.0f),
-                engine::ScaleTo::create(2.0f, 0.1f), engine::RotateBy::create(2.0f, turn)),
+            engine::Spawn::create(engine::EaseOut(engine::MoveBy::create(2.0f, {s * screen.width * (r1 - 0.5f),
+                                                                                -screen.height * (r2 - 0.35f)}),
+                                                  2.0f),
+                                  engine::ScaleTo::create(2.0f, 0.1f), engine::RotateBy::create(2.0f, turn)),
             engine::RemoveSelf::create()));
     }
 }

@@ -53,7 +53,8 @@ protected:
         }
     }
     std::shared_ptr<ArenaLayer> open() {
-        return std::dynamic_pointer_cast<ArenaLayer>(LayerManager::createLayer("ArenaLayer", nullptr, engine::Value::record({})));
+        return std::dynamic_pointer_cast<ArenaLayer>(
+            LayerManager::createLayer("ArenaLayer", nullptr, engine::Value::record({})));
     }
     std::vector<int> ids() const {
         std::vector<int> out;
@@ -205,7 +206,8 @@ TEST_F(ArenaTest, YesterdaysRankIsCountedFromOneAndTheNotRankedMarkShowsAText) {
     } cases[] = {{99999998, TT(1307).text()}, {99999997, "99999998"}, {0, "1"}};
     for (const auto& k : cases) {
         raise(svr::S2C_PVP_LADDER_SELFINFO, {engine::Value(120), engine::Value(k.server), engine::Value(1)});
-        auto label = std::dynamic_pointer_cast<engine::ui::Text>(a->getResourceNode()->findChildByName("labLastRanking"));
+        auto label =
+            std::dynamic_pointer_cast<engine::ui::Text>(a->getResourceNode()->findChildByName("labLastRanking"));
         EXPECT_EQ(label->getString(), k.shown);
     }
     EXPECT_EQ(a->selfInfo().pvpPoints, 120);

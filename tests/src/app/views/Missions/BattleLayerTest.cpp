@@ -30,8 +30,11 @@ TEST(BattleUnitLooks, CountColoursFollowTheShareLeft) {
     const struct {
         int count;
         std::optional<engine::Color3B> colour;
-    } cases[] = {{70, std::nullopt}, {69, engine::Color3B{255, 255, 0}}, {20, engine::Color3B{255, 255, 0}},
-                 {19, engine::Color3B{220, 0, 0}}, {0, engine::Color3B{220, 0, 0}}};
+    } cases[] = {{70, std::nullopt},
+                 {69, engine::Color3B{255, 255, 0}},
+                 {20, engine::Color3B{255, 255, 0}},
+                 {19, engine::Color3B{220, 0, 0}},
+                 {0, engine::Color3B{220, 0, 0}}};
     for (const auto& c : cases) {
         const auto got = TankFighter::countColour(c.count, 100);
         ASSERT_EQ(got.has_value(), c.colour.has_value()) << c.count;
@@ -47,8 +50,9 @@ TEST(BattleUnitLooks, BarPicturesChangeAtTwoFifthsAndOneFifth) {
         double fraction;
         const char* image;
         float width;
-    } cases[] = {{0.41, "t_TankBloodG.png", 14.76f}, {0.4, "t_TankBloodY.png", 14.4f}, {0.21, "t_TankBloodY.png", 7.56f},
-                 {0.2, "t_TankBloodR.png", 7.2f},     {1.5, "t_TankBloodG.png", 36},      {-1, "t_TankBloodR.png", 0}};
+    } cases[] = {{0.41, "t_TankBloodG.png", 14.76f}, {0.4, "t_TankBloodY.png", 14.4f},
+                 {0.21, "t_TankBloodY.png", 7.56f},  {0.2, "t_TankBloodR.png", 7.2f},
+                 {1.5, "t_TankBloodG.png", 36},      {-1, "t_TankBloodR.png", 0}};
     for (const auto& c : cases) {
         const auto [image, width] = TankFighter::bloodBar(c.fraction);
         EXPECT_STREQ(image, c.image) << c.fraction;

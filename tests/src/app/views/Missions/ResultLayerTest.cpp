@@ -26,7 +26,9 @@ protected:
 
 TEST(ResultRewards, ExperienceThenGoldThenItemsAndTwoColumnsOfRows) {
     const auto list = ResultLayer::rewardList(
-        {{"experience", 120}, {"gold", 0}, {"items", {{{"type", 1}, {"id", 9001}, {"num", 2}}, {{"type", 2}, {"id", 1001}, {"num", 1}}}}});
+        {{"experience", 120},
+         {"gold", 0},
+         {"items", {{{"type", 1}, {"id", 9001}, {"num", 2}}, {{"type", 2}, {"id", 1001}, {"num", 1}}}}});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].id, "experience");
     EXPECT_EQ(list[1].itemId, 9001);
@@ -53,13 +55,19 @@ TEST_F(ResultLayerTest, AFifthRewardStandsAloneInTheLeftColumn) {
     EXPECT_FLOAT_EQ(fifth->getPosition().x, 0);
     EXPECT_FLOAT_EQ(fifth->getPosition().y, height - 70 - 3 * 110);
     EXPECT_FLOAT_EQ(panel->getChildByName("rewardCell2")->getPosition().x, half);
-    auto name = std::dynamic_pointer_cast<engine::Label>(panel->getChildByName("rewardCell1")->getChildByName("labName"));
+    auto name =
+        std::dynamic_pointer_cast<engine::Label>(panel->getChildByName("rewardCell1")->getChildByName("labName"));
     EXPECT_EQ(name->getString(), korvane::TT(1839).text());
 }
 
 TEST_F(ResultLayerTest, DefeatShowsNoStarsAndKeepsRewardsAndStatistics) {
-    auto r = open({{"result", 1}, {"reward", {{"gold", 30}}}, {"lostPercent", 40.5}, {"critRate", 7}, {"dodgeRate", 0.07},
-                   {"attackerTankCount", 300}, {"defenderTankCount", 250}});
+    auto r = open({{"result", 1},
+                   {"reward", {{"gold", 30}}},
+                   {"lostPercent", 40.5},
+                   {"critRate", 7},
+                   {"dodgeRate", 0.07},
+                   {"attackerTankCount", 300},
+                   {"defenderTankCount", 250}});
     EXPECT_FALSE(r->victory());
     EXPECT_TRUE(shown(*r, "imgDefeat"));
     EXPECT_FALSE(shown(*r, "imgTou"));
@@ -74,7 +82,10 @@ TEST_F(ResultLayerTest, DefeatShowsNoStarsAndKeepsRewardsAndStatistics) {
 }
 
 TEST_F(ResultLayerTest, AnArenaFightWithoutTheDefendersCountKeepsBothCountLabels) {
-    auto r = open({{"result", 0}, {"attackerLostPercent", 12}, {"attackerCritRate", 3}, {"attackerDodgeRate", 4},
+    auto r = open({{"result", 0},
+                   {"attackerLostPercent", 12},
+                   {"attackerCritRate", 3},
+                   {"attackerDodgeRate", 4},
                    {"attackerTankCount", 100}});
     EXPECT_EQ(label(*r, "labLost"), "12%");
     EXPECT_EQ(label(*r, "labDodge"), "4%");

@@ -5,7 +5,8 @@
 
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
-#include "src/app/views/Arena/StandIns.h"
+#include "src/app/views/Arena/ArenaLayer.h"
+#include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/CommandLayer.h"
 #include "src/app/views/Buildings/FactoryInfoLayer.h"
@@ -36,6 +37,8 @@
 #include "src/app/views/Mail/MailLayer.h"
 #include "src/app/views/Mail/StandIns.h"
 #include "src/app/views/MilitarySchool/Screens.h"
+#include "src/app/views/Missions/BattleLayer.h"
+#include "src/app/views/Missions/ResultLayer.h"
 #include "src/app/views/Missions/StandIns.h"
 #include "src/app/views/Parts/PartsLayer.h"
 #include "src/app/views/Parts/PartsWarehouseLayer.h"
@@ -162,16 +165,16 @@ void registerScreens() {
     // Battle and campaign
     L::add<ChapterLayer>("ChapterLayer", kStandIn);
     L::add<SelectMissionLayer>("SelectMissionLayer", kStandIn);
-    L::add<BattleLayer>("BattleLayer", kStandIn);
+    L::add<BattleLayer>("BattleLayer", "BattleLayer.csb");
     L::add<Popup05>("Popup05", kStandIn);
     L::add<PopupSweepResult>("PopupSweepResult", kStandIn);
-    L::add<ResultLayer>("ResultLayer", kStandIn);
+    L::add<ResultLayer>("ResultLayer", "ResultLayer.csb");
     L::add<SelectMissionMenu>("SelectMissionMenu", kStandIn);
     // Arena
-    L::add<ArenaReportBox>("ArenaReportBox", kStandIn);
-    L::add<ArenaLayer>("ArenaLayer", kStandIn);
-    L::add<PVPExchangeLayer>("PVPExchangeLayer", kStandIn);
-    L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", kStandIn);
+    L::add<ArenaReportBox>("ArenaReportBox", "ArenaReportBox.csb");
+    L::add<ArenaLayer>("ArenaLayer", "ArenaLayer.csb");
+    L::add<PVPExchangeLayer>("PVPExchangeLayer", "PVPExchangeLayer.csb");
+    L::add<PVPClaimRewardLayer>("PVPClaimRewardLayer", "PVPClaimRewardLayer.csb");
     // Equipment
     L::add<EquipLayer>("EquipLayer", "ArmyEquipLayer.csb");
     L::add<EquipStorageLayer>("EquipStorageLayer", "EquipStorageLayer.csb");

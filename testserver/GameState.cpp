@@ -159,6 +159,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     for (const GeneralCardState& card : s.generalCards)
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
     s.army = ArmyState::fromEnterGame(c);
+    s.arena = ArenaState::fromEnterGame(c);
     for (int box = 0; box < 3; ++box)
         s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
     s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
@@ -232,6 +233,7 @@ void PlayerState::applyTo(json& c) const {
                          {"nextGeneralCardInstId", nextGeneralCardInstId},
                          {"todayDrawCardTimes", todayDrawCardTimes}};
     army.applyTo(c);
+    arena.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -420,6 +422,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerParts(t);
         registerCommander(t);
         registerWorld(t);
+        registerArena(t);
         return t;
     }();
     return table;

@@ -170,6 +170,18 @@ struct CommanderState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// The ladder arena (testserver/areas/Arena.cpp): points, yesterday's place and reward, tokens, the ladder.
+struct ArenaState {
+    std::int64_t points = 0;
+    int yesterdayRank = 99999999;  // counted from 0; 99999999: not ranked
+    int canClaim = 0;
+    int token = 0, boughtToday = 0;
+    int ownRank = 0;  // the player's place on the ladder, from 0
+    std::map<int, int> ranks;  // other players' places by player id
+    static ArenaState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -200,6 +212,7 @@ struct PlayerState {
     MailState mail;
     ArmyState army;
     WorldState world;
+    ArenaState arena;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
@@ -313,5 +326,11 @@ void registerTasks(AreaHandlers& table);
 void registerParts(AreaHandlers& table);
 void registerCommander(AreaHandlers& table);
 void registerWorld(AreaHandlers& table);
+void registerArena(AreaHandlers& table);
+// A battle report to replay (BattleResultProto in protobuf's JSON form): six units a side, three rounds.
+nlohmann::json sampleBattleReport();
+// The arena points shop's part of C2S_BUY_ITEM: true when the reference names a points good (then answered
+// or refused here).
+bool buyArenaGood(std::int64_t refId, std::int64_t count, Turn& turn);
 
 }  // namespace testserver

@@ -82,7 +82,8 @@ def tank_row(tid, name, desc, level, ttype, effect):
             "dodgeRate": 0.05 * level, "critRate": 0.05, "deCritRate": 0.03 * level,
             "load": 20 * level, "repairMoney": round(0.1 * level, 2), "repairDiamond": level,
             "battleLeft": f"battle_tank{ttype}_left",
-            "battleRight": f"battle_tank{ttype}_right", "isEffect": 1 if effect else 0}
+            "battleRight": f"battle_tank{ttype}_right", "isEffect": 1 if effect else 0,
+            "skill": 2 * (ttype - 1) + (1 if level % 2 else 2)}
 
 
 def tables(lang):
@@ -230,7 +231,7 @@ def tables(lang):
     t["FightAnimation"] = [
         {"animationId": k, "launchAnimationName": f"launch_{k}", "launchAnimationSound": f"launch_{k}.mp3",
          "explodeName": f"explode_{k}", "explodeSound": f"explode_{k}.mp3", "missileJetName": f"jet_{k}",
-         "missilePicture": f"missile_{k}.png", "missileOrbital": k % 3} for k in range(1, 11)]
+         "missilePicture": f"missile_{k}.png", "missileOrbital": f"orbital_{k % 3 + 1}"} for k in range(1, 11)]
     effects = []
     for k in range(1, 11):
         a, b = k % 10 + 1, (k + 1) % 10 + 1
@@ -239,8 +240,9 @@ def tables(lang):
                         "leftWingAttackAnimation": f"{b}|{a}", "leftWingAttackAnimationDelayTime": "0.1|0.3",
                         "rightWingAttackAnimation": f"{a}|{b}|{a}", "rightWingAttackAnimationDelayTime": "0|0.1|0.2",
                         "hitOneTargetAnimationDelayTime": "0.5", "hitTargetAnimation": f"{a}",
-                        "hitAllTargetAnimationDelayTime": 0.8, "figureAttack": -1 if k % 2 else k,
-                        "figureAttackHit": -1 if k % 2 else k})
+                        "hitAllTargetAnimationDelayTime": 0.8,
+                        "figureAttack": -1 if k % 2 else (1 if k % 4 == 2 else 2),
+                        "figureAttackHit": -1 if k % 2 else (k // 2 - 1) % 6 + 1})
     t["FightEffects"] = effects
 
     # Generals: one row per general and level. Level 1 is the general's codex row (photoId = its own id); each
@@ -517,9 +519,6 @@ def tables(lang):
     for k, it in enumerate(items[:24]):
         shop.append({"itemId": it["Id"], "price": 10 + 5 * k, "priceType": 1, "pageType": 1 + k % 4,
                      "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
-    for k, it in enumerate(items[24:36]):
-        shop.append({"itemId": 100000 + it["Id"], "price": 100 + 20 * k, "priceType": 2, "pageType": 5 + k % 3,
-                     "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
     for k in range(4):
         shop.append({"itemId": 200000 + k, "price": 500, "priceType": 3, "pageType": 8,
                      "refId": [9601, 9105, 9104][k % 3], "rewards": f"item:{[9601, 9105, 9104][k % 3]}:1"})
@@ -562,6 +561,12 @@ def tables(lang):
             if k % 3 == 1:
                 row["originalPrice"] = 20 * (page + k)
             shop.append(row)
+    # The arena points shop (pages 5 to 7): real items that no other shop row sells, since the table is
+    # keyed by item id; refIds from 5000 up.
+    sold = {row["itemId"] for row in shop} | set(range(9401, 9407)) | set(range(9108, 9114)) | {11701}
+    for k, it in enumerate([it for it in items if it["Id"] not in sold][:12]):
+        shop.append({"itemId": it["Id"], "price": 100 + 20 * k, "priceType": 2, "pageType": 5 + k % 3,
+                     "refId": 5000 + k, "rewards": f"item:{it['Id']}:1"})
     # Box contents by level: a speed-up for every level, equipment from VIP 4, a tank from VIP 8.
     def vip_rewards(v, typ):
         out = [f"item:{9001 + (v + typ) % 6}:{v + 1}"]

@@ -29,6 +29,24 @@ private:
     bool enabled_ = true;
 };
 
+// Children are cut to a convex polygon of this node's space. The cut is done on each quad as it is drawn
+// (the parts inside go on as triangles), so it costs no render target and works on every back end.
+class ClippingPolygonNode : public Node {
+public:
+    static std::shared_ptr<ClippingPolygonNode> create(std::vector<Vec2> polygon = {});
+    void setPolygon(std::vector<Vec2> polygon) { polygon_ = std::move(polygon); }
+    const std::vector<Vec2>& getPolygon() const { return polygon_; }
+    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
+    NodePtr createCloneInstance() const override { return create(); }
+    void copyProperties(const Node& from) override;
+    // The part of a quad inside a convex polygon, as a fan of triangles (each a quad with its last corner
+    // repeated); nothing when they do not meet.
+    static std::vector<Quad> clipQuad(const Quad& quad, const std::vector<Vec2>& polygon);
+
+private:
+    std::vector<Vec2> polygon_;
+};
+
 // Draws other nodes into a texture, and shows that texture like a sprite.
 class RenderTexture : public Sprite {
 public:

@@ -47,6 +47,7 @@ CODE_PATTERNS = [
     {"pattern": "worldOil{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
     {"pattern": "worldTitanium{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
     {"pattern": "worldCrys{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
+    {"pattern": "cloud{}.png", "ids": {"range": [1, 4]}, "source": "BattleLayer.cpp"},
 ]
 
 # Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above
@@ -55,7 +56,7 @@ CONCAT_PREFIXES = {
     "BtnEffectShining": "BtnEffectShining{}.png", "saleAnimation": "saleAnimation{}.png",
     "goldArrowFrame": "goldArrowFrame{}.png", "small_": "small_{}.png", "generalQuality": "generalQuality{}.png",
     "generalQualityFrame": "generalQualityFrame{}.png", "guide_voice": "guide_voice{}.png",
-    "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png", "big_": "big_{}.png",
+    "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png", "big_": "big_{}.png", "cloud": "cloud{}.png",
 }
 
 IMAGE_KEYS = {"backgroundImage", "normal", "pressed", "disabled", "image", "background", "backgroundSelected",

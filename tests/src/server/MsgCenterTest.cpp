@@ -352,12 +352,12 @@ TEST_F(MsgCenterTest, BattleReportRaisesItsEventBeforeTheBattleScreenOpens) {
                                             screenOpenAtEvent = LayerManager::live("BattleLayer") != nullptr;
                                         });
     korvane::proto::BattleResultProto report;
-    report.set_result(1);
+    report.set_winner(1);
     GlobalOnReceiveProtoMessage(svr::S2C_PVEBATTLERESULT, report.SerializeAsString());
     ASSERT_EQ(events.size(), 1u);
     auto received = events[0].args.at(0).messageAs<korvane::proto::BattleResultProto>();
     ASSERT_NE(received, nullptr);
-    EXPECT_EQ(received->result(), 1);
+    EXPECT_EQ(received->winner(), 1);
     EXPECT_FALSE(screenOpenAtEvent);
     EXPECT_EQ(LayerManager::stack(), std::vector<std::string>{"BattleLayer"});
 }

@@ -6,10 +6,8 @@ namespace korvane {
 
 using ChapterLayer = StandIn<"ChapterLayer">;
 using SelectMissionLayer = StandIn<"SelectMissionLayer">;
-using BattleLayer = StandIn<"BattleLayer">;
 using Popup05 = StandIn<"Popup05">;
 using PopupSweepResult = StandIn<"PopupSweepResult">;
-using ResultLayer = StandIn<"ResultLayer">;
 using SelectMissionMenu = StandIn<"SelectMissionMenu">;
 
 }  // namespace korvane

@@ -96,8 +96,8 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         setText(child("labInfo1"), word("info", type_, 1));
         setText(child("labNum2"), UtilTools::resFormat(static_cast<double>(num(res, "cap"))));
         setText(child("labInfo2"), word("info", type_, 2));
-        setText(child("labMsg1"), TT(9462).text());
-        setText(child("labMsg2"), TT(9463).text());
+        setText(child("labMsg1"), TT(9625).text());
+        setText(child("labMsg2"), TT(9626).text());
     } else {
         setText(child("labMsg1"), word("msg", type_, 1));
         setText(child("labNum1"), std::to_string(level_ * 5) + "%");

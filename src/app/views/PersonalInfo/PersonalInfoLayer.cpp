@@ -32,7 +32,7 @@ namespace PI = PersonalInfo;
 using engine::Value;
 
 constexpr int kTitle = 9448, kTabs[3] = {9449, 9450, 9101};
-constexpr int kBuy = 9454, kUpgrade = 9457, kRecover = 9458, kBoost = 9140, kShop = 9117;
+constexpr int kBuy = 9454, kUpgrade = 9132, kRecover = 9623, kBoost = 9140, kShop = 9117;
 constexpr const char* kMalePic = "Male_V2.png";
 constexpr const char* kFemalePic = "Female_V2.png";
 constexpr const char* kRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};

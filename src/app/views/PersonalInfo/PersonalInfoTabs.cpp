@@ -32,7 +32,7 @@ namespace PI = PersonalInfo;
 using engine::Value;
 
 constexpr Rgb kSkillTitle{244, 221, 10};
-constexpr int kUpgradeTitle = 9460, kCancelTitle = 9461;
+constexpr int kUpgradeTitle = 9132, kCancelTitle = 9624;
 constexpr const char* kSpeedKey = "freeLabel";
 
 // id -> icon, name, description, effect words (0: the skill's own name)

@@ -118,6 +118,8 @@ TEST_F(SceneViewsTest, BattleRootAndOverlaysKeepTheirDrawOrders) {
 }
 
 TEST_F(SceneViewsTest, BattleHidesTheSceneViewAndRunsTheOneShotCallbackOnce) {
+    // The entry points alone: a recording stand-in plays the battle.
+    LayerManager::add<korvane::StandIn<"BattleLayer">>("BattleLayer", "StandInScreen.csb");
     int first = 0, second = 0;
     LayerManager::registOnShowBattle([&] { ++first; });
     LayerManager::registOnShowBattle([&] { ++second; });

@@ -1,0 +1,106 @@
+// The test server's ladder arena, from the player's state: tokens bought within the cap and the VIP limit,
+// challenges that need the ladder troop and a token and leave a box-4 mail, the daily reward claimed once and
+// the points shop's goods paid in points.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testserver/GameState.h"
+
+namespace {
+
+using nlohmann::json;
+using testserver::PlayerState;
+using Names = std::vector<std::string>;
+
+Names run(PlayerState& s, const std::string& request, const json& body, json* last = nullptr) {
+    const auto* handler = testserver::AreaHandlers::all().find(request);
+    EXPECT_NE(handler, nullptr) << request;
+    testserver::Turn turn{s, 1'700'000'000'000, {}};
+    if (handler) (*handler)(body, turn);
+    Names names;
+    for (const auto& m : turn.out) names.push_back(m.message);
+    if (last && !turn.out.empty()) *last = turn.out.back().body;
+    return names;
+}
+
+PlayerState player() {
+    PlayerState s = PlayerState::fromEnterGame(json{{"token", 0}, {"todayBoughtPVPTokenTimes", 0}});
+    s.gold1 = 100;
+    s.army.cid = 20001;
+    s.army.name = "Rex";
+    s.mail.players = {json{{"playerId", 20002}, {"name", "Brannoc"}, {"level", 9}},
+                      json{{"playerId", 20003}, {"name", "Kestrel"}, {"level", 12}}};
+    return s;
+}
+
+TEST(ArenaArea, TokensAreBoughtWithinTheCapAndTheDailyLimit) {
+    PlayerState s = player();
+    s.vip = 1;  // two a day
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(run(s, "C2S_BUY_TOKEN", {{"value", 1}}),
+                  (Names{"S2C_GOLD1_CHANGE", "S2C_TOKEN_CHANGE", "S2C_PVP_TOKEN_BOUGHT_TIME_CHANGED"}));
+    EXPECT_EQ(s.gold1, 60);
+    EXPECT_TRUE(run(s, "C2S_BUY_TOKEN", {{"value", 1}}).empty());  // the limit of VIP 1
+    s.vip = 5;
+    s.arena.token = 5;
+    EXPECT_TRUE(run(s, "C2S_BUY_TOKEN", {{"value", 1}}).empty());  // full
+    json record;
+    s.applyTo(record);
+    EXPECT_EQ(record["token"], 5);
+    EXPECT_EQ(record["todayBoughtPVPTokenTimes"], 2);
+}
+
+TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
+    PlayerState s = player();
+    json list;
+    EXPECT_EQ(run(s, "C2S_GET_LADDER_PVP_OPPONENT", {{"value", 0}}, &list), Names{"S2C_LADDER_PVP_OPPONENTS"});
+    ASSERT_EQ(list["lists"].size(), 3u);
+    const json& first = list["lists"][0];
+    const json challenge{{"values", {first["playerid"], first["rank"]}}};
+    s.arena.token = 1;
+    EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no ladder troop
+    s.army.staticTroops.push_back(
+        {{"type", 3}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 100001}, {"count", 5}}}}}}});
+    json report;
+    const Names answers = run(s, "C2S_START_LADDER_PVP_BATTLE", challenge, &report);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), "S2C_TOKEN_CHANGE");
+    EXPECT_EQ(answers.back(), "S2C_LADDER_PVP_BATTLE_FINISHED");
+    EXPECT_EQ(s.arena.token, 0);
+    EXPECT_EQ(report["attackerName"], "Rex");
+    EXPECT_TRUE(report.contains("battleResult"));
+    ASSERT_FALSE(s.mail.mails.empty());
+    EXPECT_EQ(s.mail.mails.back()["type"], 10);
+    EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no token left
+}
+
+TEST(ArenaArea, TheRewardIsClaimedOnceAndGoodsCostPoints) {
+    PlayerState s = player();
+    const std::int64_t before = s.arena.points;
+    EXPECT_EQ(run(s, "C2S_CLAIM_DAILY_PVP_LADDER_POINT", {{"value", 0}}),
+              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_PVP_LADDER_SELFINFO"}));
+    EXPECT_EQ(s.arena.points, before + 100);  // placed 3rd yesterday
+    EXPECT_TRUE(run(s, "C2S_CLAIM_DAILY_PVP_LADDER_POINT", {{"value", 0}}).empty());
+    // Good 5000 costs 100 points: exactly enough buys it, one point short does not.
+    s.arena.points = 100;
+    json self;
+    EXPECT_EQ(run(s, "C2S_BUY_ITEM", {{"id", 5000}, {"value", 1}}, &self),
+              (Names{"S2C_ITEM_NUM_CHANGE", "S2C_PVP_LADDER_SELFINFO"}));
+    EXPECT_EQ(self["values"][0], 0);
+    s.arena.points = 99;
+    EXPECT_TRUE(run(s, "C2S_BUY_ITEM", {{"id", 5000}, {"value", 1}}).empty());
+}
+
+TEST(ArenaArea, TheSampleReportParsesWithSixUnitsASide) {
+    // The JSON form the server pushes.
+    const json j = testserver::sampleBattleReport();
+    ASSERT_TRUE(j.contains("fighters"));
+    EXPECT_EQ(j["fighters"].size(), 12u);
+    EXPECT_EQ(j["battleRounds"].size(), 3u);
+}
+
+}  // namespace

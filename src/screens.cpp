@@ -20,7 +20,8 @@
 #include "src/app/views/Buildings/TechnologyLayer.h"
 #include "src/app/views/Buildings/UpSceretaryLayer.h"
 #include "src/app/views/Buildings/WarehouseLayer.h"
-#include "src/app/views/Chat/StandIns.h"
+#include "src/app/views/Chat/ChatLayer.h"
+#include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/MyApp.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/HomeScene.h"
@@ -211,8 +212,8 @@ void registerScreens() {
     L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer", kStandIn);
     L::add<CommonReportLayer>("CommonReportLayer", kStandIn);
     // Chat
-    L::add<ChatLayer>("ChatLayer", kStandIn);
-    L::add<ChooseChatLayer>("ChooseChatLayer", kStandIn);
+    L::add<ChatLayer>("ChatLayer", "TalkingLayer.csb");
+    L::add<ChooseChatLayer>("ChooseChatLayer", "ChooseChatLayer.csb");
     // Friends and rankings
     L::add<SocialityLayer>("SocialityLayer", kStandIn);
     L::add<RankingLayer>("RankingLayer", kStandIn);

@@ -159,6 +159,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     for (const GeneralCardState& card : s.generalCards)
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
     s.army = ArmyState::fromEnterGame(c);
+    s.social = SocialState::fromEnterGame(c);
     for (int box = 0; box < 3; ++box)
         s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
     s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
@@ -230,6 +231,7 @@ void PlayerState::applyTo(json& c) const {
                          {"nextGeneralCardInstId", nextGeneralCardInstId},
                          {"todayDrawCardTimes", todayDrawCardTimes}};
     army.applyTo(c);
+    social.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -411,6 +413,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerSecretaries(t);
         registerResearch(t);
         registerTasks(t);
+        registerSocial(t);
         return t;
     }();
     return table;

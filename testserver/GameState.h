@@ -112,6 +112,17 @@ struct ArmyState {
     std::int64_t tanksAt(int tankId) const;
 };
 
+// Friends, blessings and the black list (testserver/areas/Social.cpp), in protobuf's JSON form, seeded from
+// the enter-game record and written back into later ones.
+struct SocialState {
+    nlohmann::json relation = {{"concerns", nlohmann::json::array()}, {"followers", nlohmann::json::array()},
+                               {"friends", nlohmann::json::array()}};
+    nlohmann::json blessings = {{"given", nlohmann::json::array()}, {"received", nlohmann::json::array()},
+                                {"gotCount", 0}, {"sentCount", 0}};
+    nlohmann::json blackList = {{"blockedPlayers", nlohmann::json::array()}};
+    static SocialState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
 struct SecretaryState {
     int id = 0;
     int level = 0;
@@ -156,6 +167,7 @@ struct PlayerState {
     int todayDrawCardTimes = 0;
     MailState mail;
     ArmyState army;
+    SocialState social;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
@@ -260,5 +272,6 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
+void registerSocial(AreaHandlers& table);
 
 }  // namespace testserver

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
@@ -47,7 +49,7 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
                                     sex->getContentSize().width / 2);
     }
     if (auto head = child<engine::ui::ImageView>("imgHead")) {
-        head->loadTexture("big_" + std::to_string(UtilTools::getRealPhotoId(p.photo())) + ".png",
+        head->loadTexture(fmt::format("big_{}.png", UtilTools::getRealPhotoId(p.photo())),
                           engine::ui::ImageSource::Frame);
         if (p.subphoto() > 0)
             if (auto frame = UtilTools::getSubPhoto(p.subphoto())) {

@@ -13,7 +13,7 @@ namespace korvane::ChatRules {
 
 // A head image and its decoration frame.
 struct Head {
-    std::string image;                       // "small_N.png" or "ChatSysIcon.png"
+    std::string image;                       // a small head image, or the system icon
     std::optional<std::string> decoration;   // the frame; none without a decoration
     float decorationScale = 1;
     bool operator==(const Head&) const = default;

@@ -9,6 +9,8 @@
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Chat/ChatLayer.h"
+#include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup11.h"
@@ -525,8 +527,9 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     auto h = open();
     EXPECT_TRUE(h->chatLine->getChildren().empty());
     h->btnCallback(widget(*h, "imgMainChatBg"));
-    ASSERT_NE(standIn("ChatLayer"), nullptr);
-    EXPECT_EQ(standIn("ChatLayer")->args()["channelType"].asInt(), 0);
+    auto chat = std::dynamic_pointer_cast<korvane::ChatLayer>(LayerManager::live("ChatLayer"));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->channelType(), 0);
     LayerManager::removeAllLayers();
 
     // An escaped quote reads as sent; stripping backslashes first would break it.
@@ -548,7 +551,7 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     h->setLatestChatMsg();
     EXPECT_TRUE(h->chatLine->getChildren().empty());
     h->btnCallback(widget(*h, "imgMainChatBg"));
-    EXPECT_NE(standIn("ChooseChatLayer"), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<korvane::ChooseChatLayer>(LayerManager::live("ChooseChatLayer")), nullptr);
 }
 
 TEST_F(HomeLayerTest, MailBadgeOnlyForThePlayersOwnBoxes) {

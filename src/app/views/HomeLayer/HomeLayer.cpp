@@ -1,4 +1,5 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/social/SocialityLayer.h"
 
 #include <cmath>
 
@@ -502,8 +503,7 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     } else if (name == "btnCurPos") {
         if (const auto& c = Player::instance().charInfo; c && gotoTile) gotoTile(c->basex(), c->basey());
     } else if (name == "btnCollect") {
-        // The bookmarks page of that screen follows once the social screens are built.
-        open("SocialityLayer");
+        if (auto social = std::dynamic_pointer_cast<SocialityLayer>(open("SocialityLayer"))) social->switchToPage(3);
     } else if (name == "btnFind") {
         showNearByPopup();
     } else if (name == "btnDominionArea") {

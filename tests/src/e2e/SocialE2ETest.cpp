@@ -8,6 +8,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/social/RankingLayer.h"
 #include "src/app/views/social/SocialPopups.h"
@@ -38,7 +39,8 @@ TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {
     auto s = social();
     ASSERT_TRUE(frames([&] { return s->favoriteList()->getItems().size() == 3; }));
     // The scenario's follower, accepted.
-    auto popup = std::dynamic_pointer_cast<korvane::PopupFriendApprovals>(LayerManager::createModal("PopupFriendApprovals"));
+    auto popup =
+        std::dynamic_pointer_cast<korvane::PopupFriendApprovals>(LayerManager::createModal("PopupFriendApprovals"));
     seconds(0.1f);
     ASSERT_NE(popup->rowOf(3002), nullptr);
     ASSERT_TRUE(korvane::followWithCoolDown(3002));

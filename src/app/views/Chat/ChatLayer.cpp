@@ -267,7 +267,8 @@ void ChatLayer::openLink(const ChatHelper::ChatElement& element) {
                 break;
             }
             auto card = LayerManager::createModal("GeneralPropertyLayer", engine::Value(target.id));
-            if (auto* general = dynamic_cast<MilitarySchool::GeneralPropertyLayer*>(card.get())) general->setCannotOperate();
+            if (auto* general = dynamic_cast<MilitarySchool::GeneralPropertyLayer*>(card.get()))
+                general->setCannotOperate();
             break;
         }
         case K::GuildWanted:

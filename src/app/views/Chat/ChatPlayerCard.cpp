@@ -75,7 +75,8 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
         value->setPosition(l->getContentSize().width, 0);
         l->addChild(value);
     }
-    const auto* rank = GConfig::getConfig("MilitaryRankConfig").byPosition(static_cast<std::size_t>(p.militaryrank()) + 1);
+    const auto* rank =
+        GConfig::getConfig("MilitaryRankConfig").byPosition(static_cast<std::size_t>(p.militaryrank()) + 1);
     if (auto icon = child<engine::ui::ImageView>("imgRank")) {
         icon->setVisible(rank != nullptr);
         if (rank) icon->loadTexture(rank->value("rankIcon", std::string()), engine::ui::ImageSource::Frame);

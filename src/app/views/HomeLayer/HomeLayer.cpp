@@ -1,5 +1,4 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
-#include "src/app/views/social/SocialityLayer.h"
 
 #include <cmath>
 
@@ -17,6 +16,7 @@
 #include "src/app/views/GameWorld/TaskGuide.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/app/views/social/SocialityLayer.h"
 #include "src/app/ViewLang.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"

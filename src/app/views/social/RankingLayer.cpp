@@ -157,7 +157,8 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
             more->setTitleText(TT(1020).text());
             more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
                 if (type == TouchEventType::Began) w->setColor({128, 128, 128});
-                else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled) w->setColor({255, 255, 255});
+                else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled)
+                    w->setColor({255, 255, 255});
                 if (type == TouchEventType::Ended) loadMore();
             });
             row->addChild(more);

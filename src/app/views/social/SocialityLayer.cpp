@@ -277,7 +277,8 @@ void SocialityLayer::batchOperation() {
     if (info->has_relation())
         for (const auto& f : info->relation().friends()) {
             const auto& given = info->blessings().given();
-            if (std::none_of(given.begin(), given.end(), [&](const auto& g) { return g.id() == f.id(); })) anyLeft = true;
+            if (std::none_of(given.begin(), given.end(), [&](const auto& g) { return g.id() == f.id(); }))
+                anyLeft = true;
         }
     if (anyLeft) ProtoBuilder::sendC2SSocialBlessBatch();
     else LayerManager::createNotice({TT(9885), "word", shared_from_this()});

@@ -45,9 +45,10 @@ void ChatBubble::showTalkWithProto(const std::shared_ptr<proto::S2CTalkProto>& m
     const auto text = ChatHelper::jsonToTable(m.msg());
     const auto decoded = text.value_or(ChatHelper::placeholderMessage());
 
-    head_ = ChatRules::bubbleHead(m.channeltype(), m.has_photos() ? std::optional<std::int64_t>(m.photos()) : std::nullopt,
-                                  decoded.icon);
-    const auto vip = ChatRules::bubbleVip(m.has_vip() ? std::optional<std::int64_t>(m.vip()) : std::nullopt, decoded.vip);
+    const auto photos = m.has_photos() ? std::optional<std::int64_t>(m.photos()) : std::nullopt;
+    head_ = ChatRules::bubbleHead(m.channeltype(), photos, decoded.icon);
+    const auto vip =
+        ChatRules::bubbleVip(m.has_vip() ? std::optional<std::int64_t>(m.vip()) : std::nullopt, decoded.vip);
 
     // Name line: name, VIP mark, titles; flowed over 450 with 10 between labels.
     for (auto& l : nameLabels_) l->removeFromParent();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
@@ -15,6 +16,7 @@
 #include "src/app/views/PersonalInfo/StandIns.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/StandInScreen.h"
+#include "src/app/views/social/SocialityLayer.h"
 #include "src/app/ViewLang.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/PlayerRules.h"
@@ -552,6 +554,21 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     EXPECT_TRUE(h->chatLine->getChildren().empty());
     h->btnCallback(widget(*h, "imgMainChatBg"));
     EXPECT_NE(std::dynamic_pointer_cast<korvane::ChooseChatLayer>(LayerManager::live("ChooseChatLayer")), nullptr);
+}
+
+TEST_F(HomeLayerTest, SocialButtonsOpenTheirPages) {
+    auto h = open();
+    h->btnCallback(widget(*h, "btnCollect"));
+    auto social = std::dynamic_pointer_cast<korvane::SocialityLayer>(LayerManager::live("SocialityLayer"));
+    ASSERT_NE(social, nullptr);
+    EXPECT_EQ(social->page(), 2);
+    EXPECT_FALSE(social->child<engine::ui::Button>("btnColList")->isTouchEnabled());
+    EXPECT_TRUE(social->child<engine::ui::Button>("btnFriList")->isTouchEnabled());
+    LayerManager::removeAllLayers();
+    h->btnCallback(widget(*h, "btnFriends"));
+    social = std::dynamic_pointer_cast<korvane::SocialityLayer>(LayerManager::live("SocialityLayer"));
+    ASSERT_NE(social, nullptr);
+    EXPECT_EQ(social->page(), 1);
 }
 
 TEST_F(HomeLayerTest, MailBadgeOnlyForThePlayersOwnBoxes) {

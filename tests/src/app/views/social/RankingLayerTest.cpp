@@ -111,8 +111,8 @@ TEST_F(RankingLayerTest, RowsAndTheOwnEntry) {
     for (const char* name : {"labOwnLevelTitle", "labOwnValueTitle", "labOwnLevel", "labOwnValue"})
         EXPECT_EQ(text(*r, name), "") << name;
     EXPECT_EQ(text(*r, "labHeadValue"), TT(1018).text());
-    EXPECT_NE(std::dynamic_pointer_cast<engine::ui::Text>(r->list()->getItem(4)->findChildByName("labLevel"))->getString(),
-              "");
+    auto level = std::dynamic_pointer_cast<engine::ui::Text>(r->list()->getItem(4)->findChildByName("labLevel"));
+    EXPECT_NE(level->getString(), "");
 }
 
 }  // namespace

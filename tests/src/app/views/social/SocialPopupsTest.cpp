@@ -117,7 +117,8 @@ TEST_F(SocialPopupsTest, SearchRowsOfferFollowsOnlyToStrangers) {
     add(401, false);
     add(301, true);
     auto popup = std::dynamic_pointer_cast<PopupSocialSearchPlayerResult>(LayerManager::createModal(
-        "PopupSocialSearchPlayerResult", engine::Value(engine::MessagePtr(std::make_shared<proto::SearchPlayerResultsProto>(reply)))));
+        "PopupSocialSearchPlayerResult",
+        engine::Value(engine::MessagePtr(std::make_shared<proto::SearchPlayerResultsProto>(reply)))));
     ASSERT_NE(popup, nullptr);
     advance(0.05f);
     auto button = [&](int id) {

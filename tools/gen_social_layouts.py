@@ -218,7 +218,8 @@ def sociality_layer():
                children=[image("imgDel", (35, 30), "favDel.png")]),
     ], bg="popupBg.png")
     bottom1 = panel("pnlBottom1", (0, 0), (640, 130), [
-        field("inputBox", (20, 95), (300, 56)),
+        image("imgInputBg", (170, 95), "popupBg.png", (310, 56)),
+        field("inputBox", (25, 95), (290, 56)),
         button("btnSearch", (380, 95), (80, 56), "btnBlue.png", title=False,
                children=[image("imgGlasses", (40, 28), "w_glasses.png")]),
         button("btnRelationManage", (540, 95), (170, 56)),
@@ -297,15 +298,15 @@ def ranking_layer():
     tabs = []
     names = ["btnArena", "btnFight", "btnMission", "btnBoom", "btnAP", "btnCRI", "btnDodge"]
     for i, n in enumerate(names):
-        tabs.append(button(n, (50 + 90 * i, 835), (86, 56), "button2.png", scale9=False, titleSize=18))
+        tabs.append(button(n, (50 + 90 * i, 835), (86, 56), "button2.png", titleSize=18, titleFitWidth=80))
     own = panel("pnlOwn", (20, 640), (600, 150), [
         text("labBoardTitle", (300, 125), 26, (255, 220, 90)),
-        text("labOwnRankTitle", (20, 85), 22, anchor=(0, 0.5)),
-        text("labOwnRank", (200, 85), 22, (255, 220, 90), anchor=(0, 0.5)),
-        text("labOwnLevelTitle", (20, 50), 22, anchor=(0, 0.5)),
-        text("labOwnLevel", (200, 50), 22, (255, 220, 90), anchor=(0, 0.5)),
-        text("labOwnValueTitle", (20, 15), 22, anchor=(0, 0.5)),
-        text("labOwnValue", (200, 15), 22, (255, 220, 90), anchor=(0, 0.5)),
+        text("labOwnRankTitle", (20, 92), 22, anchor=(0, 0.5)),
+        text("labOwnRank", (200, 92), 22, (255, 220, 90), anchor=(0, 0.5)),
+        text("labOwnLevelTitle", (20, 60), 22, anchor=(0, 0.5)),
+        text("labOwnLevel", (200, 60), 22, (255, 220, 90), anchor=(0, 0.5)),
+        text("labOwnValueTitle", (20, 28), 22, anchor=(0, 0.5)),
+        text("labOwnValue", (200, 28), 22, (255, 220, 90), anchor=(0, 0.5)),
     ], bg="popupBg.png")
     headers = [text("labHeadRank", (65, 615), 22, (170, 190, 210)),
                text("labHeadName", (180, 615), 22, (170, 190, 210)),

@@ -244,21 +244,6 @@ void rankingRequest(const json& body, Turn& t) {
     t.send("S2C_RANKING_LIST", {{"lists", rows}, {"playerEntry", own}});
 }
 
-// The legions the players of the roster belong to, by the ids they carry.
-void guildBriefRequest(const json& body, Turn& t) {
-    const auto id = value(body).value_or(0);
-    int members = 0;
-    std::string name;
-    for (const json& p : t.state.mail.players)
-        if (num(p, "guildId") == id && id != 0) {
-            ++members;
-            name = p.value("guildName", std::string());
-        }
-    if (members == 0) return t.refuse("C2S_GET_GUILD_BRIEF_INFO", "no such legion");
-    t.send("S2C_GUILD_BRIEF_INFO", {{"guildId", id}, {"name", name}, {"level", 1}, {"memberCount", members},
-                                    {"allMemberPower", 0}, {"joinType", 0}});
-}
-
 }  // namespace
 
 SocialState SocialState::fromEnterGame(const json& c) {
@@ -289,7 +274,6 @@ void registerSocial(AreaHandlers& table) {
     table.on("C2S_SOCIAL_GET_BLESS_BATCH", collectBatchRequest);
     table.on("C2S_REMOVE_FROM_FAVORITE", removeFavoriteRequest);
     table.on("C2S_GET_RANKING_LIST", rankingRequest);
-    table.on("C2S_GET_GUILD_BRIEF_INFO", guildBriefRequest);
 }
 
 }  // namespace testserver

@@ -26,6 +26,7 @@ constexpr Board kBoards[7] = {
     {"btnMission", 9515, 1006, 1001, 1012, 1003, 1013}, {"btnBoom", 9516, 1007, 1001, 1014, 1003, 1015},
     {"btnAP", 9517, 1008, 0, 0, 1016, 1017},            {"btnCRI", 9518, 1009, 0, 0, 1016, 1018},
     {"btnDodge", 9519, 1010, 0, 0, 1016, 1019}};
+constexpr engine::Size kTabSize{86, 56};
 constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 constexpr engine::Color4B kMedalColours[3] = {{254, 0, 0, 255}, {255, 66, 0, 255}, {224, 0, 214, 255}};
 
@@ -88,6 +89,11 @@ void RankingLayer::choose(int board) {
     board_ = board;
     if (static_cast<std::size_t>(board) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(board - 1)], tabs_);
+    // The seven tabs share one row: keep them at the layout's size whatever their textures are.
+    for (auto* tab : tabs_) {
+        tab->setScale9Enabled(true);
+        tab->setContentSize(kTabSize);
+    }
 }
 
 void RankingLayer::request() {

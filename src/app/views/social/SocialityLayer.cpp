@@ -215,6 +215,7 @@ void SocialityLayer::fillFriendRow(engine::ui::Widget& row, const proto::BriefPl
         }
         bless->setEnabled(status.has_value());
         bless->setBright(status.has_value());
+        bless->setColor(status ? engine::Color3B{255, 255, 255} : engine::Color3B{128, 128, 128});
         onTap(bless, [this, index] { blessRow(index); });
     }
     row.setTouchEnabled(true);

@@ -8,6 +8,7 @@
 #include "src/app/ErrorHandler.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/views/Chat/ChatLayer.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/HomeBoards/EventsBoard.h"
@@ -93,6 +94,7 @@ void wireClient() {
     wireAppHooks();
     wireChat();
     installGuideHooks();
+    ChatLayer::installHooks();
 }
 
 }  // namespace korvane

@@ -21,7 +21,8 @@
 #include "src/app/views/Buildings/TechnologyLayer.h"
 #include "src/app/views/Buildings/UpSceretaryLayer.h"
 #include "src/app/views/Buildings/WarehouseLayer.h"
-#include "src/app/views/Chat/StandIns.h"
+#include "src/app/views/Chat/ChatLayer.h"
+#include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/MyApp.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/HomeScene.h"
@@ -77,7 +78,9 @@
 #include "src/app/views/login/InputNameLayer.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/app/views/login/SettingLayer.h"
-#include "src/app/views/social/StandIns.h"
+#include "src/app/views/social/RankingLayer.h"
+#include "src/app/views/social/SocialPopups.h"
+#include "src/app/views/social/SocialityLayer.h"
 #include "src/app/views/worldmap/PopupGuildWarNotice.h"
 #include "src/app/views/worldmap/PopupSuperCastleIncrease.h"
 #include "src/app/views/worldmap/StandIns.h"
@@ -218,13 +221,14 @@ void registerScreens() {
     L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer", kStandIn);
     L::add<CommonReportLayer>("CommonReportLayer", kStandIn);
     // Chat
-    L::add<ChatLayer>("ChatLayer", kStandIn);
-    L::add<ChooseChatLayer>("ChooseChatLayer", kStandIn);
+    L::add<ChatLayer>("ChatLayer", "TalkingLayer.csb");
+    L::add<ChooseChatLayer>("ChooseChatLayer", "ChooseChatLayer.csb");
     // Friends and rankings
-    L::add<SocialityLayer>("SocialityLayer", kStandIn);
-    L::add<RankingLayer>("RankingLayer", kStandIn);
-    L::add<PopupFriendApprovals>("PopupFriendApprovals", kStandIn);
-    L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult", kStandIn);
+    L::add<SocialityLayer>("SocialityLayer", "SocialityLayer.csb");
+    L::add<RankingLayer>("RankingLayer", "RankingLayer.csb");
+    L::add<PopupFriendApprovals>("PopupFriendApprovals", "PopupFriendApprovals.csb");
+    L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult",
+           "PopupSocialSearchPlayerResult.csb");
     // Legion, legion wars and castles
     L::add<ArmyGroupLayer>("ArmyGroupLayer", kStandIn);
     L::add<LegoinHallLayer>("LegoinHallLayer", kStandIn);

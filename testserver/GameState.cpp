@@ -160,6 +160,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
     s.army = ArmyState::fromEnterGame(c);
     s.arena = ArenaState::fromEnterGame(c);
+    s.social = SocialState::fromEnterGame(c);
     for (int box = 0; box < 3; ++box)
         s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
     s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
@@ -234,6 +235,7 @@ void PlayerState::applyTo(json& c) const {
                          {"todayDrawCardTimes", todayDrawCardTimes}};
     army.applyTo(c);
     arena.applyTo(c);
+    social.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -423,6 +425,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerCommander(t);
         registerWorld(t);
         registerArena(t);
+        registerSocial(t);
         return t;
     }();
     return table;

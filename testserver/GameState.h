@@ -123,6 +123,17 @@ struct WorldState {
     std::vector<std::pair<int, int>> freed;
 };
 
+// Friends, blessings and the black list (testserver/areas/Social.cpp), in protobuf's JSON form, seeded from
+// the enter-game record and written back into later ones.
+struct SocialState {
+    nlohmann::json relation = {{"concerns", nlohmann::json::array()}, {"followers", nlohmann::json::array()},
+                               {"friends", nlohmann::json::array()}};
+    nlohmann::json blessings = {{"given", nlohmann::json::array()}, {"received", nlohmann::json::array()},
+                                {"gotCount", 0}, {"sentCount", 0}};
+    nlohmann::json blackList = {{"blockedPlayers", nlohmann::json::array()}};
+    static SocialState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
 struct SecretaryState {
     int id = 0;
     int level = 0;
@@ -213,6 +224,7 @@ struct PlayerState {
     ArmyState army;
     WorldState world;
     ArenaState arena;
+    SocialState social;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;
@@ -332,5 +344,6 @@ nlohmann::json sampleBattleReport();
 // The arena points shop's part of C2S_BUY_ITEM: true when the reference names a points good (then answered
 // or refused here).
 bool buyArenaGood(std::int64_t refId, std::int64_t count, Turn& turn);
+void registerSocial(AreaHandlers& table);
 
 }  // namespace testserver

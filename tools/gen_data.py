@@ -453,11 +453,19 @@ def tables(lang):
             cols[f"areaInterval{j}"] = (f"{base + 1:02d},{base + 5:02d}" if j % 2 == 0 else
                                         f"{base + 6:02d},{base + 8:02d}:{base + 9:02d},{min(base + 10, 99):02d}")
         return cols
+    def legion_titles(q):
+        # The chat's legion titles: the holder's own, and one per legion rank of its members.
+        ranks = {100: ("Lord", "领主"), 6: ("Marshal", "元帅"), 4: ("General", "将军"), 2: ("Captain", "队长"),
+                 0: ("Guard", "卫士")}
+        titles = {"LegionTitle": L(lang, f"Dominion {q}", f"领地{q}")}
+        for rank, (en, cn) in ranks.items():
+            titles[f"LegionTitle{rank}"] = L(lang, f"{en} of Dominion {q}", f"领地{q}{cn}")
+        return titles
     t["castleLocation"] = [
         {"castleLocationCombination": combo, "quality": q, **territory(combo),
          "productionSpeed": round(0.05 * q, 2), "acquisitionSpeed": round(0.05 * q, 2) if q % 2 else 0,
          "shelterQuantity": round(0.02 * q, 2), "guardAttack": round(0.03 * q, 2), "boomReduce": round(0.01 * q, 2),
-         "buffName": L(lang, f"Dominion bonus {q}", f"领地加成{q}")}
+         "buffName": L(lang, f"Dominion bonus {q}", f"领地加成{q}"), **legion_titles(q)}
         for q, combo in enumerate([str(n) for n in range(1, 11)] + ["1,2", "3,4"], start=1)]
     t["consecutiveRewards"] = [{"gold": 10 * d, "experience": 100 * d,
                                 "items": [{"itemType": 1, "itemId": 9001 + d % 6, "num": d}]} for d in range(1, 8)]

@@ -1,6 +1,6 @@
 // Army and troops: marches to a tile that leave with tanks from the base and come back on the account's
-// timer, recalls and gold speed-ups, standing troops, repairs paid in gold or crystal, the troops coming at
-// the base, and chat lines (a shared tank) echoed to the sender.
+// timer, recalls and gold speed-ups, standing troops, repairs paid in gold or crystal, and the troops coming
+// at the base.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -321,15 +321,6 @@ void comingAttacksRequest(const json&, Turn& t) {
     t.send("S2C_COMING_ATTACK_TROOPS", {{"movingTroops", t.state.army.incoming}});
 }
 
-void talkRequest(const json& body, Turn& t) {
-    const char* name = "C2S_TALK";
-    if (!body.is_object() || !body.contains("msg") || !body["msg"].is_string()) return t.refuse(name, "no text");
-    const ArmyState& a = t.state.army;
-    t.send("S2C_TALK", {{"channelType", num(body, "channelType")}, {"sendPlayerId", a.cid},
-                        {"recvPlayerId", num(body, "playerId")}, {"sendPlayerName", a.name},
-                        {"msg", body["msg"]}, {"photos", a.photo}, {"vip", t.state.vip}});
-}
-
 std::optional<std::int64_t> nextMarchEnd(const PlayerState& s) {
     std::optional<std::int64_t> first;
     for (const json& tr : s.army.movingTroops) {
@@ -435,7 +426,6 @@ void registerArmy(AreaHandlers& table) {
     table.on("C2S_GET_BASE_DEFENSE_TROOP", baseDefenceRequest);
     table.on("C2S_REPAIR_TANK", repairRequest);
     table.on("C2S_GET_COMING_ATTACK_TROOPS", comingAttacksRequest);
-    table.on("C2S_TALK", talkRequest);
     table.onTime(nextMarchEnd, finishDueMarches);
 }
 

@@ -41,7 +41,7 @@ CODE_PATTERNS = [
     {"pattern": "new_plane_group_shadow_{}.png", "ids": {"range": [1, 5]}, "source": "TroopLinesPainter.cpp"},
     {"pattern": "battle_hit3_{:03d}.png", "ids": {"range": [1, 31]}, "source": "GuideWorldLayer.cpp"},
     {"pattern": "comicPage{}.png", "ids": {"range": [1, 7]}, "source": "NoviceAnimationLayer.cpp"},
-    {"pattern": "big_{}.png", "ids": {"range": [0, 12]}, "source": "PersonalInfoLayer.cpp, WorldCards.cpp (getRealPhotoId)"},
+    {"pattern": "big_{}.png", "ids": {"range": [0, 12]}, "source": "PersonalInfoLayer.cpp, WorldCards.cpp, ChatPlayerCard.cpp"},
     {"pattern": "worldIron{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
     {"pattern": "worldLead{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
     {"pattern": "worldOil{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},

@@ -280,7 +280,8 @@ void ArenaLayer::onOtherPlayer(const EventDispatcher::Args& args) {
     requestedPlayer_.reset();
     auto copy = std::make_shared<proto::OtherPlayerInfoProto>(*info);
     // Shown as the card of another player (show type 3: no favourite, spy or attack buttons).
-    LayerManager::createModal("PlayerScanPop", engine::Value(engine::MessagePtr(copy)));
+    LayerManager::createModal("PlayerScanPop",
+                              engine::Value::record({{"info", engine::Value(engine::MessagePtr(copy))}, {"showType", 3}}));
 }
 
 // ---- page 2 -------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "src/app/views/GameWorld/TaskGuide.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/app/views/social/SocialityLayer.h"
 #include "src/app/ViewLang.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -502,8 +503,7 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     } else if (name == "btnCurPos") {
         if (const auto& c = Player::instance().charInfo; c && gotoTile) gotoTile(c->basex(), c->basey());
     } else if (name == "btnCollect") {
-        // The bookmarks page of that screen follows once the social screens are built.
-        open("SocialityLayer");
+        if (auto social = std::dynamic_pointer_cast<SocialityLayer>(open("SocialityLayer"))) social->switchToPage(3);
     } else if (name == "btnFind") {
         showNearByPopup();
     } else if (name == "btnDominionArea") {

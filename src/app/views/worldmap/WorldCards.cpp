@@ -120,7 +120,7 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     }
     const auto& own = Player::instance().charInfo;
     const bool ownBase = own && x_ && *x_ == own->basex() && *y_ == own->basey();
-    setShowType(ownBase ? 1 : 2);
+    setShowType(args["showType"].isNumber() ? static_cast<int>(args["showType"].asInt()) : ownBase ? 1 : 2);
     bindButtons();
 }
 

@@ -13,8 +13,8 @@
 namespace korvane {
 
 // Open arguments: {"info": OtherPlayerInfoProto, "x", "y" (the base's tile when the map holds it), "tiledata":
-// the base's MapNodeProto, "isInNoWarProtection": the viewer's own protection}. Lists open it with the info
-// alone and call setShowType(3).
+// the base's MapNodeProto, "isInNoWarProtection": the viewer's own protection, "showType"}. Lists open it with
+// the info and show type 3 (no bookmark, spy or attack).
 class PlayerScanPop : public ViewClass<> {
 public:
     explicit PlayerScanPop(const engine::Value& args = {});

@@ -55,6 +55,8 @@ TEST_F(LayerManagerTest, UnregisteredNameReturnsNothingAndChangesNothing) {
 }
 
 TEST_F(LayerManagerTest, ReopeningAScreenClosesTheOldInstanceAndKeepsTheNameOnce) {
+    // A recording stand-in in place of the rankings, which would ask the server for a board.
+    LayerManager::add<korvane::StandIn<"RankingLayer">>("RankingLayer", "StandInScreen.csb");
     LayerManager::createLayer("MailLayer");
     auto first = LayerManager::createLayer("RankingLayer", nullptr, engine::Value::record({{"tab", 1}}));
     std::weak_ptr<korvane::ViewBase> old = first;
@@ -77,6 +79,7 @@ TEST_F(LayerManagerTest, ScreensBeneathHideOnlyWhenTheEntryAnimationEnds) {
     for (const Case& c : {Case{"MailLayer", 0.01f}, Case{"LegoinInfoLayer", 0.3f}}) {
         SCOPED_TRACE(c.top);
         LayerManager::removeAllLayers();
+        LayerManager::add<korvane::StandIn<"SocialityLayer">>("SocialityLayer", "StandInScreen.csb");
         auto below = LayerManager::createLayer("SocialityLayer");
         advance(0.02f);
         auto top = LayerManager::createLayer(c.top);

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Chat/ChatLayer.h"
+#include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/StandInScreen.h"
+#include "src/app/views/social/SocialityLayer.h"
 #include "src/app/ViewLang.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/PlayerRules.h"
@@ -527,8 +531,9 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     auto h = open();
     EXPECT_TRUE(h->chatLine->getChildren().empty());
     h->btnCallback(widget(*h, "imgMainChatBg"));
-    ASSERT_NE(standIn("ChatLayer"), nullptr);
-    EXPECT_EQ(standIn("ChatLayer")->args()["channelType"].asInt(), 0);
+    auto chat = std::dynamic_pointer_cast<korvane::ChatLayer>(LayerManager::live("ChatLayer"));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->channelType(), 0);
     LayerManager::removeAllLayers();
 
     // An escaped quote reads as sent; stripping backslashes first would break it.
@@ -550,7 +555,22 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     h->setLatestChatMsg();
     EXPECT_TRUE(h->chatLine->getChildren().empty());
     h->btnCallback(widget(*h, "imgMainChatBg"));
-    EXPECT_NE(standIn("ChooseChatLayer"), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<korvane::ChooseChatLayer>(LayerManager::live("ChooseChatLayer")), nullptr);
+}
+
+TEST_F(HomeLayerTest, SocialButtonsOpenTheirPages) {
+    auto h = open();
+    h->btnCallback(widget(*h, "btnCollect"));
+    auto social = std::dynamic_pointer_cast<korvane::SocialityLayer>(LayerManager::live("SocialityLayer"));
+    ASSERT_NE(social, nullptr);
+    EXPECT_EQ(social->page(), 2);
+    EXPECT_FALSE(social->child<engine::ui::Button>("btnColList")->isTouchEnabled());
+    EXPECT_TRUE(social->child<engine::ui::Button>("btnFriList")->isTouchEnabled());
+    LayerManager::removeAllLayers();
+    h->btnCallback(widget(*h, "btnFriends"));
+    social = std::dynamic_pointer_cast<korvane::SocialityLayer>(LayerManager::live("SocialityLayer"));
+    ASSERT_NE(social, nullptr);
+    EXPECT_EQ(social->page(), 1);
 }
 
 TEST_F(HomeLayerTest, MailBadgeOnlyForThePlayersOwnBoxes) {

@@ -11,6 +11,7 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
+#include "src/app/views/StandInScreen.h"
 #include "src/app/views/Mail/MailInfoHelper.h"
 #include "tests/src/app/views/Mail/MailFixture.h"
 
@@ -27,7 +28,8 @@ protected:
         MailTest::SetUp();
         korvane::UtilTools::userid = "u1";
         korvane::Global.latelyService = {{"id", 3}, {"name", "Three"}};
-        // The sending screen's parent stays when the composer closes.
+        // The sending screen's parent stays when the composer closes (a stand-in that sends nothing).
+        LayerManager::add<korvane::StandIn<"RankingLayer">>("RankingLayer", "StandInScreen.csb");
         below = LayerManager::createLayer("RankingLayer");
     }
     void TearDown() override {

@@ -1,0 +1,279 @@
+// Chat, friends, blessings, the black list, map bookmarks and rankings. Chat lines go back to the sender
+// (and fail for a private chat with a player the server does not know or who is offline); follows, denials
+// and withdrawals move players between the relation lists; a blessing is given or collected once a day per
+// friend, at most 20 a day either way; the rankings list the known players by the board's value.
+#include <algorithm>
+
+#include "testserver/GameState.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kWorld = 0, kGuild = 1, kPrivate = 2;
+constexpr int kDailyBlessings = 20;
+constexpr int kNotRanked = 999999;
+
+std::int64_t num(const json& record, const char* key) {
+    if (!record.is_object()) return 0;
+    const auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
+    return 0;
+}
+
+std::optional<std::int64_t> value(const json& body) {
+    if (!body.is_object() || !body.contains("value")) return std::nullopt;
+    return num(body, "value");
+}
+
+std::vector<std::int64_t> values(const json& body) {
+    std::vector<std::int64_t> out;
+    if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
+    for (const json& v : body["values"])
+        out.push_back(v.is_number() ? v.get<std::int64_t>() : std::strtoll(v.get<std::string>().c_str(), nullptr, 10));
+    return out;
+}
+
+json& list(json& record, const char* key) {
+    if (!record.contains(key) || !record[key].is_array()) record[key] = json::array();
+    return record[key];
+}
+
+json* findId(json& entries, std::int64_t id, const char* key = "id") {
+    for (json& e : entries)
+        if (num(e, key) == id) return &e;
+    return nullptr;
+}
+
+bool removeId(json& entries, std::int64_t id, const char* key = "id") {
+    const auto before = entries.size();
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const json& e) { return num(e, key) == id; }),
+                  entries.end());
+    return entries.size() != before;
+}
+
+// A known other player: the mailbox's roster first, then whoever the relation lists name.
+std::optional<json> knownPlayer(PlayerState& s, std::int64_t id) {
+    for (const json& p : s.mail.players)
+        if (num(p, "playerId") == id) return p;
+    for (const char* key : {"friends", "followers", "concerns"})
+        if (json* e = findId(list(s.social.relation, key), id))
+            return json{{"playerId", id}, {"name", e->value("name", std::string())}, {"level", num(*e, "level")},
+                        {"photo", num(*e, "photo")}};
+    return std::nullopt;
+}
+
+json brief(const json& p, bool isFriend) {
+    json b = {{"id", num(p, "playerId")}, {"name", p.value("name", std::string())}, {"level", num(p, "level")},
+              {"photo", num(p, "photo")}, {"subphoto", num(p, "subphoto")}, {"isFriend", isFriend}};
+    if (p.contains("guildName")) b["guildName"] = p["guildName"];
+    return b;
+}
+
+void talkRequest(const json& body, Turn& t) {
+    const char* name = "C2S_TALK";
+    if (!body.is_object() || !body.contains("msg") || !body["msg"].is_string()) return t.refuse(name, "no text");
+    const auto channel = num(body, "channelType");
+    const auto target = num(body, "playerId");
+    if (channel == kPrivate) {
+        const auto peer = knownPlayer(t.state, target);
+        if (!peer || !peer->value("inGame", false)) {
+            t.send("S2C_TALK_FAILED", {{"value", target}});
+            return;
+        }
+    } else if (channel != kWorld && channel != kGuild) {
+        return t.refuse(name, "no such channel");
+    }
+    const ArmyState& a = t.state.army;
+    t.send("S2C_TALK", {{"channelType", channel}, {"sendPlayerId", a.cid}, {"recvPlayerId", target},
+                        {"sendPlayerName", a.name}, {"msg", body["msg"]}, {"photos", a.photo}, {"vip", t.state.vip}});
+}
+
+void sendBlackList(Turn& t) { t.send("S2C_BLACK_LIST", t.state.social.blackList); }
+
+void blockRequest(const json& body, Turn& t) {
+    const auto id = num(body, "playerid");
+    if (id == 0 || id == t.state.army.cid) return t.refuse("C2S_ADD_2_BLACKLIST", "no player to block");
+    json& blocked = list(t.state.social.blackList, "blockedPlayers");
+    if (!findId(blocked, id, "playerid"))
+        blocked.push_back({{"playerid", id}, {"level", num(body, "level")}, {"playerIcon", num(body, "playerIcon")},
+                           {"name", body.value("name", std::string())}});
+    sendBlackList(t);
+}
+
+void unblockRequest(const json& body, Turn& t) {
+    const auto id = value(body);
+    if (!id) return t.refuse("C2S_REMOVE_FROM_BLACKLIST", "no player");
+    removeId(list(t.state.social.blackList, "blockedPlayers"), *id, "playerid");
+    sendBlackList(t);
+}
+
+void relationRequest(const json&, Turn& t) { t.send("S2C_RELATION_INFO", t.state.social.relation); }
+
+void followRequest(const json& body, Turn& t) {
+    const auto id = value(body).value_or(0);
+    json& r = t.state.social.relation;
+    const auto player = knownPlayer(t.state, id);
+    if (!player || id == t.state.army.cid || findId(list(r, "friends"), id) || findId(list(r, "concerns"), id)) {
+        t.send("S2C_ADD_CONCERN_FAIL", {{"value", id}});
+        return;
+    }
+    if (json* follower = findId(list(r, "followers"), id)) {
+        // Following back a follower makes a friend.
+        json entry = *follower;
+        entry["isFriend"] = true;
+        removeId(list(r, "followers"), id);
+        list(r, "friends").push_back(entry);
+        t.send("S2C_ADD_CONCERN_SUCCESS", {{"value", id}});
+        t.send("S2C_RELATION_INFO", {{"friends", json::array({entry})}});
+        return;
+    }
+    json entry = brief(*player, false);
+    list(r, "concerns").push_back(entry);
+    t.send("S2C_ADD_CONCERN_SUCCESS", {{"value", id}});
+    t.send("S2C_CONCERNS_INFO", {{"concerns", json::array({entry})}});
+}
+
+void unfollowRequest(const json& body, Turn& t) {
+    const auto id = value(body).value_or(0);
+    json& r = t.state.social.relation;
+    if (removeId(list(r, "concerns"), id)) {
+        t.send("S2C_SOCIAL_REMOVE_CONCERN", {{"value", id}});
+    } else if (json* friendEntry = findId(list(r, "friends"), id)) {
+        json entry = *friendEntry;
+        entry["isFriend"] = false;
+        removeId(list(r, "friends"), id);
+        list(r, "followers").push_back(entry);
+        t.send("S2C_SOCIAL_REMOVE_CONCERN", {{"value", id}});
+    } else {
+        t.refuse("C2S_SOCIAL_REMOVE_CONCERN", "not followed");
+    }
+}
+
+void denyRequest(const json& body, Turn& t) {
+    const auto id = value(body).value_or(0);
+    if (!removeId(list(t.state.social.relation, "followers"), id))
+        return t.refuse("C2S_SOCIAL_DENY_CONCERN", "no such follower");
+    t.send("S2C_SOCIAL_REMOVE_FOLLOWER", {{"value", id}});
+}
+
+bool bless(SocialState& s, std::int64_t id, std::int64_t nowSeconds) {
+    json& b = s.blessings;
+    if (!findId(list(s.relation, "friends"), id) || findId(list(b, "given"), id) ||
+        num(b, "sentCount") >= kDailyBlessings)
+        return false;
+    list(b, "given").push_back({{"id", id}, {"time", nowSeconds}});
+    b["sentCount"] = num(b, "sentCount") + 1;
+    return true;
+}
+
+bool collect(SocialState& s, std::int64_t id) {
+    json& b = s.blessings;
+    json* entry = findId(list(b, "received"), id);
+    if (!entry || num(*entry, "status") != 0 || num(b, "gotCount") >= kDailyBlessings) return false;
+    (*entry)["status"] = 1;
+    b["gotCount"] = num(b, "gotCount") + 1;
+    return true;
+}
+
+void blessRequest(const json& body, Turn& t) {
+    const auto id = value(body).value_or(0);
+    t.send(bless(t.state.social, id, t.nowMs / 1000) ? "S2C_SOCIAL_BLESS_SUCCEED" : "S2C_SOCIAL_BLESS_FAILED",
+           {{"id", id}});
+}
+
+void collectRequest(const json& body, Turn& t) {
+    const auto id = value(body).value_or(0);
+    t.send(collect(t.state.social, id) ? "S2C_SOCIAL_GET_BLESS_SUCCEED" : "S2C_SOCIAL_GET_BLESS_FAILED",
+           {{"id", id}});
+}
+
+void blessBatchRequest(const json&, Turn& t) {
+    SocialState& s = t.state.social;
+    for (const json& f : json(list(s.relation, "friends"))) bless(s, num(f, "id"), t.nowMs / 1000);
+    t.send("S2C_SOCIAL_BLESS_BATCH", s.blessings);
+}
+
+void collectBatchRequest(const json&, Turn& t) {
+    SocialState& s = t.state.social;
+    for (const json& r : json(list(s.blessings, "received"))) collect(s, num(r, "id"));
+    t.send("S2C_SOCIAL_GET_BLESS_BATCH", s.blessings);
+}
+
+void removeFavoriteRequest(const json& body, Turn& t) {
+    const auto v = values(body);
+    if (v.size() < 2) return t.refuse("C2S_REMOVE_FROM_FAVORITE", "no tile");
+    auto& favorites = t.state.mail.favorites;
+    favorites.erase(std::remove_if(favorites.begin(), favorites.end(),
+                                   [&](const json& f) { return num(f, "x") == v[0] && num(f, "y") == v[1]; }),
+                    favorites.end());
+    t.send("S2C_ACK");
+}
+
+// A board's value of a player: each board weighs the level differently, so the boards differ.
+std::int64_t boardValue(std::int64_t board, std::int64_t level, std::int64_t id) {
+    return level * (100 + 37 * board) + (id % 97) * board;
+}
+
+void rankingRequest(const json& body, Turn& t) {
+    const auto v = values(body);
+    if (v.size() < 3 || v[0] < 1 || v[0] > 7 || v[1] < 0 || v[2] <= 0)
+        return t.refuse("C2S_GET_RANKING_LIST", "no board, start or count");
+    const PlayerState& s = t.state;
+    struct Entry {
+        std::int64_t id, level, value;
+        std::string name;
+    };
+    std::vector<Entry> board{{s.army.cid, s.level, boardValue(v[0], s.level, s.army.cid), s.army.name}};
+    for (const json& p : s.mail.players)
+        board.push_back({num(p, "playerId"), num(p, "level"), boardValue(v[0], num(p, "level"), num(p, "playerId")),
+                         p.value("name", std::string())});
+    std::stable_sort(board.begin(), board.end(), [](const Entry& a, const Entry& b) { return a.value > b.value; });
+    json rows = json::array();
+    json own = {{"rank", kNotRanked}, {"level", s.level}, {"rankValue", 0}};
+    for (std::size_t i = 0; i < board.size(); ++i) {
+        const auto rank = static_cast<std::int64_t>(i);
+        if (board[i].id == s.army.cid) own = {{"rank", rank}, {"level", board[i].level}, {"rankValue", board[i].value}};
+        if (rank >= v[1] && rank < v[1] + v[2])
+            rows.push_back({{"rank", rank}, {"playerid", board[i].id}, {"name", board[i].name},
+                            {"level", board[i].level}, {"rankValue", board[i].value}});
+    }
+    t.send("S2C_RANKING_LIST", {{"lists", rows}, {"playerEntry", own}});
+}
+
+}  // namespace
+
+SocialState SocialState::fromEnterGame(const json& c) {
+    SocialState s;
+    if (c.contains("relation") && c["relation"].is_object()) s.relation = c["relation"];
+    if (c.contains("blessings") && c["blessings"].is_object()) s.blessings = c["blessings"];
+    if (c.contains("blackList") && c["blackList"].is_object()) s.blackList = c["blackList"];
+    return s;
+}
+
+void SocialState::applyTo(json& c) const {
+    c["relation"] = relation;
+    c["blessings"] = blessings;
+    c["blackList"] = blackList;
+}
+
+void registerSocial(AreaHandlers& table) {
+    table.on("C2S_TALK", talkRequest);
+    table.on("C2S_ADD_2_BLACKLIST", blockRequest);
+    table.on("C2S_REMOVE_FROM_BLACKLIST", unblockRequest);
+    table.on("C2S_GET_RELATION_INFO", relationRequest);
+    table.on("C2S_SOCIAL_ADD_CONCERN", followRequest);
+    table.on("C2S_SOCIAL_REMOVE_CONCERN", unfollowRequest);
+    table.on("C2S_SOCIAL_DENY_CONCERN", denyRequest);
+    table.on("C2S_SOCIAL_BLESS", blessRequest);
+    table.on("C2S_SOCIAL_GET_BLESS", collectRequest);
+    table.on("C2S_SOCIAL_BLESS_BATCH", blessBatchRequest);
+    table.on("C2S_SOCIAL_GET_BLESS_BATCH", collectBatchRequest);
+    table.on("C2S_REMOVE_FROM_FAVORITE", removeFavoriteRequest);
+    table.on("C2S_GET_RANKING_LIST", rankingRequest);
+}
+
+}  // namespace testserver

@@ -109,13 +109,31 @@ Scenario Scenario::parse(const json& doc) {
     return s;
 }
 
-Scenario Scenario::load(const std::filesystem::path& file) {
+namespace {
+
+// A scenario may name another scenario file of its own folder as "extends": that file's document, with this
+// one merged over it (objects merge key by key, anything else replaces).
+json readScenarioDocument(const std::filesystem::path& file, int depth) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("scenario: cannot read " + file.string());
     json doc = json::parse(in, nullptr, false);
     if (doc.is_discarded()) throw std::runtime_error("scenario: " + file.string() + " is not valid JSON");
-    return parse(doc);
+    if (!doc.is_object() || !doc.contains("extends")) return doc;
+    const json& base = doc["extends"];
+    const std::filesystem::path name = base.is_string() ? base.get<std::string>() : std::string();
+    // Only a sibling file, so a scenario cannot reach outside its folder.
+    if (name.empty() || name.has_parent_path() || name == "." || name == "..")
+        throw std::runtime_error("scenario: " + file.string() + " extends no file of its own folder");
+    if (depth >= 4) throw std::runtime_error("scenario: " + file.string() + " extends too deeply");
+    json merged = readScenarioDocument(file.parent_path() / name, depth + 1);
+    doc.erase("extends");
+    merged.merge_patch(doc);
+    return merged;
 }
+
+}  // namespace
+
+Scenario Scenario::load(const std::filesystem::path& file) { return parse(readScenarioDocument(file, 0)); }
 
 std::filesystem::path Scenario::defaultFile() {
     return std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / "scenarios" / "default.json";

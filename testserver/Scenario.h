@@ -19,7 +19,8 @@
 // answer. Bodies are in protobuf's JSON form; the texts "${cid}", "${name}", "${passport}", "${now}"
 // (milliseconds) and "${today}" (the server day) stand for the logged-in account's values; "${now+N}" and "${now-N}" are N ms after or
 // before now. "push" messages go to every logged-in connection after "afterMs" and then every "everyMs"
-// (when given).
+// (when given). A file may start from another scenario file of its folder, {"extends": "default.json", ...}:
+// its own keys are merged over that file's (objects key by key; arrays and values replace).
 
 #include <filesystem>
 #include <map>

@@ -248,6 +248,31 @@ TEST_F(DefaultScenarioTest, PushesOnATimerAndOnDemand) {
     EXPECT_EQ(values.values(0).value(), 5);
 }
 
+TEST(TestServerTest, AScenarioExtendsAnotherOfItsFolder) {
+    // The shipped higher-level player: the default scenario with its level raised, nothing else lost.
+    const auto veteran = testserver::Scenario::load(testserver::Scenario::defaultFile().parent_path() / "veteran.json");
+    const auto& login = veteran.requests.at("C2S_LOGIN");
+    ASSERT_EQ(login.size(), 2u);
+    const json& character = login[1].reply.at(0).body["enterGameChar"];
+    EXPECT_EQ(character["lv"], 30);
+    EXPECT_FALSE(character["buildings"]["buildings"].empty());
+    EXPECT_EQ(veteran.mailbox, testserver::Scenario::load(testserver::Scenario::defaultFile()).mailbox);
+
+    testsupport::TempDir dir;
+    dir.write("base.json",
+              R"({"requests": {"C2S_LOGIN": [{"reply": [{"message": "S2C_ACK"}]}]}, "mailbox": {"a": 1}})");
+    const auto child =
+        testserver::Scenario::load(dir.write("child.json", R"({"extends": "base.json", "mailbox": {"b": 2}})"));
+    EXPECT_EQ(child.requests.count("C2S_LOGIN"), 1u);
+    EXPECT_EQ(child.mailbox, json({{"a", 1}, {"b", 2}}));
+    // Only a file of the same folder, and no endless chain.
+    for (const char* doc : {R"({"extends": "../default.json"})", R"({"extends": "/etc/passwd"})", R"({"extends": 3})",
+                            R"({"extends": "loop.json"})"}) {
+        SCOPED_TRACE(doc);
+        EXPECT_THROW(testserver::Scenario::load(dir.write("loop.json", doc)), std::runtime_error);
+    }
+}
+
 TEST(TestServerTest, DefaultScenarioFileLoads) {
     const auto s = testserver::Scenario::load(testserver::Scenario::defaultFile());
     EXPECT_EQ(s.requests.count("C2S_LOGIN"), 1u);

@@ -161,6 +161,10 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     // Repair every damaged tank with gold (2 of tank 101 in the default scenario), once the world map's
     // masked area request for the status change is answered.
     seconds(0.3f);
+    ASSERT_TRUE(waitFor([] {
+        auto scene = LayerManager::getCurrentScene();
+        return !scene->getChildByName("LoadingLayer") && !scene->getChildByName("LoadingLayerack");
+    }));
     tap(*army->child("btnFixTank"));
     seconds(0.1f);
     ASSERT_EQ(army->repairRows().size(), 1u);

@@ -70,7 +70,7 @@ TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChalle
     ASSERT_EQ(arena->page(), 2);  // a new account has no ladder troop
     arena->fillMaxPower();
     arena->save();
-    ASSERT_TRUE(frames([&] { return arena->page() == 1 && arena->rankList()->getItems().size() == 4; }));
+    ASSERT_TRUE(frames([&] { return arena->page() == 1 && arena->rankList()->getItems().size() == 5; }));
     seconds(0.5f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "arena_layer.png", [&] { seconds(0.016f); }).empty());
     // The window's own screens over it, answered by the test server, pictured for a look.

@@ -68,7 +68,8 @@ TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {
     LayerManager::createLayer("RankingLayer");
     ASSERT_TRUE(frames([] {
         auto rank = std::dynamic_pointer_cast<korvane::RankingLayer>(LayerManager::live("RankingLayer"));
-        return rank && rank->list()->getItems().size() == 4;
+        // The player and the four other players the default scenario knows.
+        return rank && rank->list()->getItems().size() == 5;
     }));
     seconds(0.3f);
     const std::string file = testsupport::shootFrame(*r, "rankings.png", [&] { seconds(0.016f); });

@@ -213,7 +213,8 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
     }
     *left = static_cast<int>(entries.size());
     for (const auto& [point, shot] : entries) {
-        const auto [animationId, delay] = shot;
+        const std::int64_t animationId = shot.first;  // named, not bound: lambdas capture it below
+        const double delay = shot.second;
         const char* at = point;
         sprite_->runAction(engine::Sequence::create(
             engine::DelayTime::create(static_cast<float>(delay)),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/SpriteFrame.h"
 #include "src/app/Startup.h"
 #include "src/app/views/Guide/GuideManager.h"
@@ -20,6 +21,7 @@
 #include "src/model/Player.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 #include "tests/src/app/views/ViewsFixture.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -174,6 +176,18 @@ TEST_F(WorldIntroduceTest, ClosingStopsEveryTimedStep) {
     advance(20.0f);
     EXPECT_EQ(part(1, "plane").getPosition(), before);
     EXPECT_TRUE(shows(part(1, "target"), "WorldPlayer01.png"));
+}
+
+TEST_F(WorldIntroduceTest, TheStrikeAndTheStillPictureInHeadlessScreenshots) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    advance(2.6f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "world_introduce_strike.png", [] { step(0.016f); }).empty());
+    tap(*intro->child("btnCooperation"));
+    EXPECT_FALSE(testsupport::shootFrame(*r, "world_introduce_still.png", [] { step(0.016f); }).empty());
 }
 
 // The help button over the game world, for a player who has done the tour (the first visit starts it by

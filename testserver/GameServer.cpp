@@ -186,18 +186,21 @@ struct GameServer::Impl {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
-        json mailbox;
+        json mailbox, legions;
         {
             std::lock_guard lock(mutex);
             mailbox = scenario.mailbox;
+            legions = scenarioLegions(scenario);
         }
         if (!mailbox.is_null()) substituteScenarioBody(mailbox, account);
+        substituteScenarioBody(legions, account);
         {
             std::lock_guard lock(gamesMutex);
             auto [it, fresh] = games.try_emplace(account.passport);
             if (fresh) {
                 it->second.state = PlayerState::fromEnterGame(record);
                 seedMail(it->second.state, mailbox, record);
+                it->second.state.social.legions = legions;
             } else {
                 it->second.state.applyTo(record);
             }

@@ -131,6 +131,8 @@ struct SocialState {
     nlohmann::json blessings = {{"given", nlohmann::json::array()}, {"received", nlohmann::json::array()},
                                 {"gotCount", 0}, {"sentCount", 0}};
     nlohmann::json blackList = {{"blockedPlayers", nlohmann::json::array()}};
+    // The legions the scenario names, as their public records (GuildBriefInfoProto's JSON form).
+    nlohmann::json legions = nlohmann::json::array();
     static SocialState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
 };
@@ -345,5 +347,8 @@ nlohmann::json sampleBattleReport();
 // or refused here).
 bool buyArenaGood(std::int64_t refId, std::int64_t count, Turn& turn);
 void registerSocial(AreaHandlers& table);
+// Every legion a scenario names, one record each: its "legions" first, then the bodies of its legion brief
+// answers, its legion name lists and the guilds of its mailbox's players.
+nlohmann::json scenarioLegions(const Scenario& scenario);
 
 }  // namespace testserver

@@ -1,5 +1,6 @@
 #include "testserver/Scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -105,6 +106,13 @@ Scenario Scenario::parse(const json& doc) {
     if (doc.contains("mailbox")) {
         if (!doc["mailbox"].is_object()) throw std::runtime_error("scenario: the mailbox is not an object");
         s.mailbox = doc["mailbox"];
+    }
+    if (doc.contains("legions")) {
+        const json& legions = doc["legions"];
+        const auto bad = [](const json& l) { return !l.is_object() || !l.contains("guildId"); };
+        if (!legions.is_array() || std::any_of(legions.begin(), legions.end(), bad))
+            throw std::runtime_error("scenario: the legions are not a list of records with a guildId");
+        s.legions = legions;
     }
     return s;
 }

@@ -11,7 +11,8 @@
 //   },
 //   "push": [{"message": "S2C_REALTIME", "afterMs": 0, "everyMs": 30000}],
 //   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}},
-//   "mailbox": {"mails": [...], "players": [...], "favorites": [...]}
+//   "mailbox": {"mails": [...], "players": [...], "favorites": [...]},
+//   "legions": [{"guildId": 12, "name": "Iron", "level": 3, ...}]
 // }
 //
 // A reply or push entry {"template": "enterGame"} stands for that message of "templates".
@@ -55,6 +56,7 @@ struct Scenario {
     std::map<std::string, std::vector<ScenarioRule>> requests;
     std::vector<ScenarioPush> push;
     nlohmann::json mailbox;  // "mailbox": a new account's mail (testserver/areas/Mail.cpp); null for none
+    nlohmann::json legions;  // "legions": legions' public records (testserver/areas/Social.cpp); null for none
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

@@ -11,6 +11,19 @@ Vec2 SdlInput::mirror(Vec2 gl) const {
     return {v.width - gl.x, v.height - gl.y};
 }
 
+KeyCode SdlInput::keyCodeOf(int sym) {
+    switch (sym) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Back;
+    case SDLK_F1:
+    case SDLK_MENU: return KeyCode::Menu;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case '\n': return KeyCode::Enter;
+    default: return KeyCode::Other;
+    }
+}
+
 void SdlInput::poll() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
@@ -81,16 +94,7 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;
-        KeyCode code = KeyCode::Other;
-        switch (e.key.keysym.sym) {
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: code = KeyCode::Back; break;
-        case SDLK_F1:
-        case SDLK_MENU: code = KeyCode::Menu; break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: code = KeyCode::Enter; break;
-        default: break;
-        }
+        const KeyCode code = keyCodeOf(e.key.keysym.sym);
         if (code != KeyCode::Other) events.dispatchKey(code, e.type == SDL_KEYDOWN);
         break;
     }

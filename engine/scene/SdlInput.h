@@ -1,9 +1,11 @@
 #pragma once
 // Desktop input into the director: the mouse is touch 0; holding Ctrl adds touch 1 mirrored about the
-// window's centre, so a drag pinches. Escape is the back key, F1 the menu key, Return is Enter.
+// window's centre, so a drag pinches. Escape is the back key, F1 the menu key; Return, the keypad's Enter and
+// a line feed (what some keyboards send for Return) are Enter.
 #include <map>
 
 #include "engine/render/Types.h"
+#include "engine/scene/Touch.h"
 
 union SDL_Event;
 
@@ -14,6 +16,8 @@ public:
     // Drains SDL's queue; a closed window ends the director's loop.
     void poll();
     void handle(const SDL_Event& e);
+    // The engine's key for an SDL key symbol; Other for keys no screen listens to.
+    static KeyCode keyCodeOf(int sym);
 
 private:
     bool mouseDown_ = false;

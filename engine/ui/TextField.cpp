@@ -4,6 +4,7 @@
 #include <utf8.h>
 
 #include "engine/core/Log.h"
+#include "engine/scene/SdlInput.h"
 
 namespace engine::ui {
 
@@ -14,7 +15,8 @@ int keyboardWatch(void*, SDL_Event* e) {
     if (!kb.isShown()) return 0;
     if (e->type == SDL_TEXTINPUT) kb.insertText(e->text.text);
     if (e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_BACKSPACE) kb.deleteBackward();
-    if (e->type == SDL_KEYDOWN && (e->key.keysym.sym == SDLK_RETURN || e->key.keysym.sym == SDLK_KP_ENTER)) kb.enter();
+    // Enter closes the keyboard; the director's input poll then hands the key to the screens.
+    if (e->type == SDL_KEYDOWN && SdlInput::keyCodeOf(e->key.keysym.sym) == KeyCode::Enter) kb.enter();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text entry and the soft keyboard's stand-in. On the desktop the keyboard is the real one: while a
-// field is attached, SDL text input reaches it, Backspace deletes and Return detaches.
+// field is attached, SDL text input reaches it, Backspace deletes and Enter detaches. Key presses go on to
+// the screens' keyboard listeners as well (a screen that sends its line on Enter listens there).
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,7 +1,8 @@
 // Chat, friends, blessings, the black list, map bookmarks and rankings. Chat lines go back to the sender
 // (and fail for a private chat with a player the server does not know or who is offline); follows, denials
 // and withdrawals move players between the relation lists; a blessing is given or collected once a day per
-// friend, at most 20 a day either way; the rankings list the known players by the board's value.
+// friend, at most 20 a day either way; the rankings list the known players by the board's value; a legion's
+// brief comes from the legions the scenario names.
 #include <algorithm>
 
 #include "testserver/GameState.h"
@@ -244,7 +245,48 @@ void rankingRequest(const json& body, Turn& t) {
     t.send("S2C_RANKING_LIST", {{"lists", rows}, {"playerEntry", own}});
 }
 
+void guildBriefRequest(const json& body, Turn& t) {
+    const auto id = value(body);
+    json* legion = id ? findId(t.state.social.legions, *id, "guildId") : nullptr;
+    if (!legion) return t.refuse("C2S_GET_GUILD_BRIEF_INFO", "no such legion");
+    t.send("S2C_GUILD_BRIEF_INFO", *legion);
+}
+
+// Adds a legion unless one of that id is known already (the first source to name it wins).
+void addLegion(json& legions, json record) {
+    const auto id = num(record, "guildId");
+    if (id == 0 || findId(legions, id, "guildId")) return;
+    record["guildId"] = id;
+    legions.push_back(std::move(record));
+}
+
 }  // namespace
+
+json scenarioLegions(const Scenario& scenario) {
+    json legions = json::array();
+    if (scenario.legions.is_array())
+        for (const json& l : scenario.legions) addLegion(legions, l);
+    if (const auto it = scenario.requests.find("C2S_GET_GUILD_BRIEF_INFO"); it != scenario.requests.end())
+        for (const ScenarioRule& rule : it->second)
+            for (const ScenarioMessage& m : rule.reply)
+                if (m.message == "S2C_GUILD_BRIEF_INFO" && m.body.is_object()) addLegion(legions, m.body);
+    for (const auto& [request, rules] : scenario.requests)
+        for (const ScenarioRule& rule : rules)
+            for (const ScenarioMessage& m : rule.reply) {
+                if (m.message != "S2C_GUILD_NAME_LIST" || !m.body.is_object()) continue;
+                const json ids = m.body.value("guildIds", json::array());
+                const json names = m.body.value("names", json::array());
+                for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i)
+                    if (names[i].is_string()) addLegion(legions, {{"guildId", ids[i]}, {"name", names[i]}});
+            }
+    if (scenario.mailbox.is_object())
+        for (const json& p : scenario.mailbox.value("players", json::array())) {
+            const json name = p.is_object() ? p.value("guildName", json()) : json();
+            if (name.is_string() && !name.get<std::string>().empty())
+                addLegion(legions, {{"guildId", num(p, "guildId")}, {"name", name}});
+        }
+    return legions;
+}
 
 SocialState SocialState::fromEnterGame(const json& c) {
     SocialState s;
@@ -274,6 +316,7 @@ void registerSocial(AreaHandlers& table) {
     table.on("C2S_SOCIAL_GET_BLESS_BATCH", collectBatchRequest);
     table.on("C2S_REMOVE_FROM_FAVORITE", removeFavoriteRequest);
     table.on("C2S_GET_RANKING_LIST", rankingRequest);
+    table.on("C2S_GET_GUILD_BRIEF_INFO", guildBriefRequest);
 }
 
 }  // namespace testserver

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
@@ -96,6 +98,14 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
         background->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
             if (type == TouchEventType::Began) setFacePanelShown(false);
         });
+    // A hardware keyboard's Enter sends, typing or not.
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](engine::KeyCode key, engine::Event& event) {
+        if (key != engine::KeyCode::Enter) return;
+        event.stopPropagation();
+        send();
+    };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
     if (auto badge = child("imgUnread")) badge->setVisible(false);
     updateFromTalkManager();
     scrollToBottom_ = true;

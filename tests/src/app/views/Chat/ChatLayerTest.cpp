@@ -1,7 +1,9 @@
 // The chat window: what a send does, the rebuild from the store, the badge of the other channels, links,
 // the player card it awaits, the card's buttons and the black list panel.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/scene/SdlInput.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
@@ -89,6 +91,63 @@ TEST_F(ChatLayerTest, SendingPicksChannelAndTargetAndRefusesWhatItMust) {
         // Nothing is listed until the server echoes the line.
         EXPECT_TRUE(chat->bubbles().empty());
     }
+}
+
+// A hardware keyboard's Enter goes from SDL's queue through the director's input poll to the window, which
+// sends as its button does, whether the field is being typed into or not; other keys and releases do not.
+TEST_F(ChatLayerTest, AHardwareEnterKeyPressSendsLikeTheButton) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    struct Case {
+        const char* what;
+        SDL_Keycode sym;
+        Uint32 type;
+        bool typing;  // the line comes through the attached keyboard, not set on the field
+        std::string line;
+        bool sends;
+        int notice;  // 0: none
+    };
+    const Case cases[] = {
+        {"return while typing", SDLK_RETURN, SDL_KEYDOWN, true, "hi", true, 0},
+        {"keypad enter", SDLK_KP_ENTER, SDL_KEYDOWN, false, "hi", true, 0},
+        {"line feed", '\n', SDL_KEYDOWN, true, "hi", true, 0},
+        {"empty field", SDLK_RETURN, SDL_KEYDOWN, false, "", false, 1602},
+        {"release", SDLK_RETURN, SDL_KEYUP, true, "hi", false, 0},
+        {"a letter", SDLK_a, SDL_KEYDOWN, true, "hi", false, 0},
+    };
+    engine::SdlInput input;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        auto chat = open(0);
+        auto field = chat->child<engine::ui::TextField>("inputBox");
+        if (c.typing) {
+            field->attachWithIME();
+            engine::ui::SoftKeyboard::instance().insertText(c.line);
+        } else {
+            type(*chat, c.line);
+        }
+        const auto before = noticeCount();
+        SDL_Event key{};
+        key.type = c.type;
+        key.key.state = c.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        key.key.keysym.sym = c.sym;
+        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+        input.poll();
+        ASSERT_EQ(bodies(svr::C2S_TALK).size(), c.sends ? 1u : 0u);
+        if (c.sends) {
+            EXPECT_EQ(korvane::ChatHelper::jsonToTable(last<proto::C2STalkProto>(svr::C2S_TALK).msg())->msg.front().str,
+                      c.line);
+            EXPECT_EQ(field->getString(), "");
+            EXPECT_FALSE(field->isAttached());
+        } else if (!c.notice) {
+            EXPECT_EQ(field->getString(), c.line);  // nothing happened to the line
+        }
+        if (c.notice) EXPECT_EQ(LayerManager::notices().back(), TT(c.notice).text());
+        else EXPECT_EQ(noticeCount(), before);
+        field->detachWithIME();
+        chat->removeFromParent();
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(ChatLayerTest, TitlesByChannel) {

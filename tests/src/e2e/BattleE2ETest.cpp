@@ -70,7 +70,11 @@ TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChalle
     ASSERT_EQ(arena->page(), 2);  // a new account has no ladder troop
     arena->fillMaxPower();
     arena->save();
-    ASSERT_TRUE(frames([&] { return arena->page() == 1 && arena->rankList()->getItems().size() == 4; }));
+    // A row for the player and one for every other player the server knows.
+    ASSERT_TRUE(frames([&] {
+        return arena->page() == 1 && arena->opponents().lists_size() > 1 &&
+               arena->rankList()->getItems().size() == static_cast<std::size_t>(arena->opponents().lists_size());
+    }));
     seconds(0.5f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "arena_layer.png", [&] { seconds(0.016f); }).empty());
     // The window's own screens over it, answered by the test server, pictured for a look.

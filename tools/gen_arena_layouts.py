@@ -182,7 +182,41 @@ def exchange():
           "The arena points shop: three tabs of goods, each with its price in points and an exchange button.")
 
 
+def tank_picker():
+    w, h = 620, 780
+    cell = {"kind": "Panel", "name": "cell", "size": [180, 200], "anchor": [0, 0], "backgroundImage": "c_selectBg.png",
+            "backgroundImageSource": "frame", "backgroundScale9": True, "touch": True, "children": [
+                image("imgIcon", "", (90, 118)),
+                text("labTotal", (168, 180), 20, (255, 255, 255), (1, 0.5)),
+                text("labName", (90, 52), 20),
+                text("labChoose", (90, 22), 22, (40, 229, 40)),
+                image("imgShadow", "c_selectFront.png", (90, 100), scale9=True, size=[180, 200], visible=False)]}
+    box = [
+        image("imgTitle", "popupTop.png", (w / 2, h - 36), scale9=True, size=[w - 20, 64],
+              children=[text("labTitle", ((w - 20) / 2, 32), 30, (255, 230, 150))]),
+        button("btnClose", (w - 36, h - 36), (56, 56), "btnClose.png"),
+        {"kind": "ListView", "name": "lvTanks", "size": [580, 440], "anchor": [0.5, 0], "position": [w / 2, 250],
+         "direction": "vertical", "gravity": "center", "itemsMargin": 4, "bounce": True, "children": [cell]},
+        text("labCount", (160, 205), 24, (200, 210, 225), (1, 0.5)),
+        image("imgCountBg", "inputBg.png", (w / 2 + 20, 205), scale9=True, size=[130, 44],
+              children=[text("labTanks", (65, 22), 26, value="0")]),
+        button("btnSub", (220, 205), (56, 48), "btnBlue.png", 30) | {"title": "-"},
+        button("btnAdd", (440, 205), (56, 48), "btnBlue.png", 30) | {"title": "+"},
+        {"kind": "Slider", "name": "Slider", "bar": "gl_barBg.png", "progressBar": "gl_bar.png",
+         "ball": "sliderBall.png", "imageSource": "frame", "size": [480, 28], "position": [w / 2, 145], "percent": 0},
+        button("btnCancel", (170, 60), (200, 64), "btnBlue.png", 26),
+        button("btnOk", (450, 60), (200, 64), "btnYellow.png", 26)]
+    root = {"kind": "Panel", "name": "LadderTankPicker", "size": [W, H], "anchor": [0, 0], "children": [
+        {"kind": "Panel", "name": "Panel_1", "size": [W, H], "anchor": [0, 0], "backgroundColor": [0, 0, 0, 160],
+         "touch": {"enabled": True, "swallow": True}, "layout": FULL},
+        {"kind": "Image", "name": "imgBox", "image": "popupBg.png", "imageSource": "frame", "scale9": True,
+         "size": [w, h], "layout": {"centerX": True, "centerY": True}, "children": box}]}
+    write("LadderTankPicker", root, "The ladder troop's tank picker: the free tank stacks as cells, three to a row, "
+          "the count with minus, plus and a slider, cancel and OK.")
+
+
 def main():
+    tank_picker()
     arena_layer()
     report_box()
     claim_reward()

@@ -164,7 +164,10 @@ void buildTextureIndex() {
         const std::string sheet = sheetName.get<std::string>();
         engine::Value map = engine::readValueMapFile(sheet);
         if (!map.has("frames")) continue;
-        const std::string png = map["metadata"]["textureFileName"].asText();
+        // The picture sits beside its sheet, as the frame cache finds it.
+        const auto slash = sheet.find_last_of('/');
+        const std::string png = (slash == std::string::npos ? std::string() : sheet.substr(0, slash + 1)) +
+                                map["metadata"]["textureFileName"].asText();
         for (auto& [frame, value] : map["frames"].asRecord()) Global.textureResList[frame] = {sheet, png};
         Global.textrueFramesMap[sheet] = map["frames"];
         // Any frame of an indexed sheet can be asked for by name alone: the sheet loads on that first ask.

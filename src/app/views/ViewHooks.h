@@ -10,10 +10,11 @@
 namespace korvane {
 
 struct ViewHooks {
-    // Tutorial: whether no guide runs, whether a screen's first-visit guide is still due, and starting one.
+    // Tutorial: whether no guide runs, whether a screen's first-visit guide is still due, and starting one
+    // (replay: shown again on the player's request, finished or not).
     std::function<bool()> guideIsIdle;
     std::function<bool(const std::string& guide)> isNecessaryToStartGuide;
-    std::function<void(const std::string& guide)> startGuide;
+    std::function<void(const std::string& guide, bool replay)> startGuide;
     // The tutorial overlay made by getGuideNode; a plain node while the tutorial is not built.
     std::function<engine::NodePtr()> makeGuideView;
     // The little helper's step-by-step pointer: advanced after every opening.
@@ -30,8 +31,8 @@ struct ViewHooks {
     bool guideNeeded(const std::string& guide) const {
         return isNecessaryToStartGuide && isNecessaryToStartGuide(guide);
     }
-    void runGuide(const std::string& guide) const {
-        if (startGuide) startGuide(guide);
+    void runGuide(const std::string& guide, bool replay = false) const {
+        if (startGuide) startGuide(guide, replay);
     }
     // Starts the guide when no other guide runs and this one is due.
     void startGuideIfDue(const std::string& guide) const {

@@ -68,9 +68,18 @@ TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChalle
         LayerManager::createLayer("ArenaLayer", nullptr, engine::Value::record({})));
     ASSERT_NE(arena, nullptr);
     ASSERT_EQ(arena->page(), 2);  // a new account has no ladder troop
+    arena->onSlotTap(1);  // the tank picker over the page, pictured for a look
+    ASSERT_NE(arena->getChildByName("LadderTankPicker"), nullptr);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "ladder_tank_picker.png", [&] { seconds(0.016f); }).empty());
+    arena->getChildByName("LadderTankPicker")->removeFromParent();
     arena->fillMaxPower();
     arena->save();
-    ASSERT_TRUE(frames([&] { return arena->page() == 1 && arena->rankList()->getItems().size() == 5; }));
+    // A row for the player and one for every other player the server knows.
+    ASSERT_TRUE(frames([&] {
+        return arena->page() == 1 && arena->opponents().lists_size() > 1 &&
+               arena->rankList()->getItems().size() == static_cast<std::size_t>(arena->opponents().lists_size());
+    }));
     seconds(0.5f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "arena_layer.png", [&] { seconds(0.016f); }).empty());
     // The window's own screens over it, answered by the test server, pictured for a look.

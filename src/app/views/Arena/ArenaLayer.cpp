@@ -9,6 +9,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Arena/LadderTankPicker.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
@@ -280,8 +281,8 @@ void ArenaLayer::onOtherPlayer(const EventDispatcher::Args& args) {
     requestedPlayer_.reset();
     auto copy = std::make_shared<proto::OtherPlayerInfoProto>(*info);
     // Shown as the card of another player (show type 3: no favourite, spy or attack buttons).
-    LayerManager::createModal("PlayerScanPop",
-                              engine::Value::record({{"info", engine::Value(engine::MessagePtr(copy))}, {"showType", 3}}));
+    LayerManager::createModal(
+        "PlayerScanPop", engine::Value::record({{"info", engine::Value(engine::MessagePtr(copy))}, {"showType", 3}}));
 }
 
 // ---- page 2 -------------------------------------------------------------------------------------------
@@ -368,19 +369,12 @@ void ArenaLayer::onSlotTap(int slot) {
         return;
     }
     // The picker offers the tanks at base less what the slots hold.
-    engine::ValueList ready;
-    for (const auto& u : troops_->getShowingTroops())
-        if (u.has_tankinfo())
-            ready.push_back(engine::Value(engine::MessagePtr(std::make_shared<proto::TroopUnitProto>(u))));
     std::weak_ptr<engine::Node> self = shared_from_this();
-    auto callback = engine::ValueCallable([this, self](const engine::ValueList& a) {
-        if (self.expired() || a.empty()) return engine::Value();
-        if (auto unit = a[0].messageAs<proto::TroopUnitProto>()) onChooseUnit(*unit);
-        return engine::Value();
+    auto picker = LadderTankPicker::create(getUnitsInFree(), slot, [this, self](const proto::TroopUnitProto& unit) {
+        if (!self.expired()) onChooseUnit(unit);
     });
-    LayerManager::createModal("ChooseArmyLayer", engine::Value::record({{"tanksReady", engine::Value(ready)},
-                                                                        {"index", engine::Value(slot)},
-                                                                        {"callback", engine::Value(callback)}}));
+    picker->setName("LadderTankPicker");
+    addChild(picker, 10);
 }
 
 void ArenaLayer::onGeneralTap() {
@@ -462,7 +456,7 @@ void ArenaLayer::onButton(const std::string& name) {
     } else if (name == "btnAddTimes") {
         buyToken();
     } else if (name == "btnTips") {
-        ViewHooks::instance().startGuide("ArenaLayer");
+        ViewHooks::instance().runGuide("ArenaLayer", true);
     } else if (name == "btnVCR" || name == "btnRecord") {
         LayerManager::createLayer("ArenaReportBox", shared_from_this(), engine::Value::record({}));
     } else if (name == "btnExchange") {

@@ -119,9 +119,9 @@ void installGuideHooks() {
         const auto& manager = guideManager();
         return manager && manager->isNecessaryToStartGuide(name);
     };
-    view.startGuide = [](const std::string& name) {
+    view.startGuide = [](const std::string& name, bool replay) {
         if (const auto& manager = guideManager())
-            manager->startGuide(name);
+            manager->startGuide(name, replay ? engine::Value::record({{"replay", true}}) : engine::Value::record({}));
         else
             engine::log().warn("no guide manager to start {}", name);
     };

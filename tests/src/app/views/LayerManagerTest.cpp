@@ -242,7 +242,7 @@ TEST_F(LayerManagerTest, GuideStartsOnlyInTheMainSceneWhileNoGuideRuns) {
     bool idle = true;
     hooks.guideIsIdle = [&] { return idle; };
     hooks.isNecessaryToStartGuide = [](const std::string& g) { return g == "ProbeLayer"; };
-    hooks.startGuide = [&](const std::string& g) { started.push_back(g); };
+    hooks.startGuide = [&](const std::string& g, bool) { started.push_back(g); };
     int helperSteps = 0;
     hooks.littleHelperNextStep = [&] { ++helperSteps; };
     LayerManager::add<korvane::StandIn<"ProbeLayer">>("ProbeLayer", "StandInScreen.csb");

@@ -7,9 +7,12 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
+#include "src/app/views/Arena/LadderTankPicker.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
@@ -339,6 +342,162 @@ TEST_F(ArenaTest, TheClaimButtonFollowsEachSelfInfo) {
     EXPECT_FALSE(list->getItem(0)->findChildByName("cell4")->isVisible());
     EXPECT_TRUE(list->getItem(0)->findChildByName("cell3")->isVisible());
     EXPECT_FALSE(list->getItem(4)->findChildByName("cell3")->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the ladder troop's tank picker ----
+
+class TankPickerTest : public ArenaTest {
+protected:
+    std::shared_ptr<korvane::LadderTankPicker> pick(const std::map<int, int>& free, int slot = 4) {
+        auto p = korvane::LadderTankPicker::create(free, slot, [this](const pb::TroopUnitProto& u) { got = u; });
+        scene().addChild(p);
+        return p;
+    }
+    static std::string text(const korvane::LadderTankPicker& p, const char* name) {
+        auto t = p.child<engine::ui::Text>(name);
+        return t ? t->getString() : "?";
+    }
+    static std::string cellText(engine::ui::Widget* cell, const char* name) {
+        auto t = cell ? std::dynamic_pointer_cast<engine::ui::Text>(cell->getChildByName(name)) : nullptr;
+        return t ? t->getString() : "?";
+    }
+    static bool enabled(const korvane::LadderTankPicker& p, const char* name) {
+        auto w = p.child<engine::ui::Widget>(name);
+        return w && w->isEnabled() && w->isBright();
+    }
+    static int slider(const korvane::LadderTankPicker& p) {
+        return p.child<engine::ui::Slider>("Slider")->getPercent();
+    }
+    int most() const { return korvane::PlayerRules::getMaxUnitCountPerSlot(Player::instance()); }
+    std::optional<pb::TroopUnitProto> got;
+};
+
+TEST_F(TankPickerTest, WithNoFreeTanksNothingCanBeChosen) {
+    auto p = pick({});
+    EXPECT_EQ(p->cell(11), nullptr);
+    EXPECT_EQ(text(*p, "labTanks"), "0");
+    EXPECT_EQ(slider(*p), 0);
+    for (const char* b : {"btnSub", "btnAdd", "btnOk"}) EXPECT_FALSE(enabled(*p, b)) << b;
+    EXPECT_EQ(text(*p, "labCount"), TT(9468).text());
+}
+
+TEST_F(TankPickerTest, OpeningTakesTheFirstCellUpToTheSlotMaximum) {
+    const int m = most();
+    ASSERT_GT(m, 12);
+    const struct {
+        int available, start, left;
+        bool addEnabled;
+    } cases[] = {{m + 10, m, 10, false}, {8, 8, 0, false}};
+    for (const auto& k : cases) {
+        auto p = pick({{101, k.available}});
+        EXPECT_EQ(p->selectedIndex(), 11);
+        EXPECT_EQ(p->chosenCount(), k.start);
+        EXPECT_EQ(p->currentMaximum(), k.start);
+        EXPECT_EQ(text(*p, "labTanks"), std::to_string(k.start));
+        EXPECT_EQ(cellText(p->cell(11), "labChoose"), std::to_string(k.start));
+        EXPECT_EQ(cellText(p->cell(11), "labTotal"), std::to_string(k.left));
+        EXPECT_EQ(slider(*p), 100);
+        EXPECT_EQ(enabled(*p, "btnAdd"), k.addEnabled);
+        EXPECT_TRUE(enabled(*p, "btnSub"));
+        EXPECT_TRUE(enabled(*p, "btnOk"));
+        p->removeFromParent();
+    }
+}
+
+TEST_F(TankPickerTest, TheSliderAndTheButtonsMoveTheCountAndZeroPercentMeansNone) {
+    const int m = most();
+    auto p = pick({{101, m + 10}});
+    p->onSliderMoved(50);
+    EXPECT_EQ(p->chosenCount(), (m + 1) / 2);
+    EXPECT_EQ(cellText(p->cell(11), "labTotal"), std::to_string(m + 10 - (m + 1) / 2));
+    EXPECT_TRUE(enabled(*p, "btnAdd"));
+    p->onSliderMoved(0);
+    EXPECT_EQ(p->chosenCount(), 0);
+    EXPECT_EQ(slider(*p), 0);
+    EXPECT_FALSE(enabled(*p, "btnSub"));
+    EXPECT_FALSE(enabled(*p, "btnOk"));
+    p->add(-1);  // stays at none
+    EXPECT_EQ(p->chosenCount(), 0);
+    p->add(1);
+    EXPECT_EQ(p->chosenCount(), 1);
+    EXPECT_EQ(slider(*p), (100 + m - 1) / m);  // rounded up
+    EXPECT_EQ(cellText(p->cell(11), "labChoose"), "1");
+}
+
+TEST_F(TankPickerTest, CellsRunThreeToARowAndOnlyTheSelectedOneIsMarked) {
+    const int m = most();
+    auto p = pick({{101, 5}, {102, m + 3}, {103, 7}, {104, 9}});
+    for (int index : {11, 12, 13, 21}) EXPECT_NE(p->cell(index), nullptr) << index;
+    EXPECT_EQ(p->cell(14), nullptr);
+    EXPECT_EQ(p->cell(22), nullptr);
+    tap(*p->cell(12));
+    EXPECT_EQ(p->selectedIndex(), 12);
+    EXPECT_EQ(p->chosenId(), 102);
+    EXPECT_EQ(p->chosenCount(), m);
+    EXPECT_EQ(cellText(p->cell(12), "labTotal"), "3");
+    EXPECT_EQ(cellText(p->cell(11), "labTotal"), "5");
+    EXPECT_TRUE(p->cell(12)->getChildByName("imgShadow")->isVisible());
+    EXPECT_FALSE(p->cell(11)->getChildByName("imgShadow")->isVisible());
+    EXPECT_FALSE(p->cell(11)->getChildByName("labChoose")->isVisible());
+    EXPECT_FALSE(p->cell(12)->isTouchEnabled());
+    EXPECT_TRUE(p->cell(11)->isTouchEnabled());
+}
+
+TEST_F(TankPickerTest, ATapOnAnEmptySlotOpensThePickerAndItsOkFillsThatSlot) {
+    auto* t = c->mutable_tanksatbase()->add_tanks();
+    t->set_id(101);
+    t->set_count(40);
+    auto a = open();
+    ASSERT_EQ(a->page(), 2);
+    pb::TroopUnitProto u;
+    u.mutable_tankinfo()->set_id(101);
+    u.mutable_tankinfo()->set_count(15);
+    for (int slot : {1, 2}) {
+        u.set_slotid(slot);
+        a->onChooseUnit(u);
+    }
+    a->onSlotTap(3);
+    auto p = std::dynamic_pointer_cast<korvane::LadderTankPicker>(a->getChildByName("LadderTankPicker"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->targetSlot(), 3);
+    EXPECT_EQ(cellText(p->cell(11), "labChoose"), std::to_string(std::min(10, most())));
+    p->onSliderMoved(100);
+    p->ok();
+    EXPECT_EQ(a->getChildByName("LadderTankPicker"), nullptr);
+    const auto shown = a->troopsView()->getShowingTroops();
+    ASSERT_TRUE(shown[2].has_tankinfo());
+    EXPECT_EQ(shown[2].tankinfo().count(), std::min(10, most()));
+    EXPECT_TRUE(a->getUnitsInFree().empty() || most() < 10);
+    // Cancel hands nothing back.
+    a->onSlotTap(4);
+    p = std::dynamic_pointer_cast<korvane::LadderTankPicker>(a->getChildByName("LadderTankPicker"));
+    ASSERT_TRUE(p);
+    LayerManager::removeLoading();  // the self info request's mask
+    LayerManager::removeLoadingEx("ack");  // the server has answered
+    advance(0.1f);
+    tap(*p->child("btnCancel"));
+    EXPECT_EQ(a->getChildByName("LadderTankPicker"), nullptr);
+    EXPECT_FALSE(a->troopsView()->getShowingTroops()[3].has_tankinfo());
+}
+
+TEST_F(ArenaTest, TheTipsButtonReplaysTheArenaGuide) {
+    ladderTroop(true);
+    std::vector<std::pair<std::string, bool>> started;
+    korvane::ViewHooks::instance().startGuide = [&](const std::string& g, bool replay) {
+        started.emplace_back(g, replay);
+    };
+    auto a = open();
+    ASSERT_EQ(a->page(), 1);
+    LayerManager::removeLoading();  // the opponents request's mask
+    LayerManager::removeLoadingEx("ack");  // the server has answered
+    advance(0.1f);
+    tap(*a->child("btnTips"));
+    EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"ArenaLayer", true}}));
+    korvane::ViewHooks::instance().startGuide = nullptr;
 }
 
 }  // namespace

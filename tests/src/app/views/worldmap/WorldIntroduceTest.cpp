@@ -225,9 +225,9 @@ TEST_F(WorldIntroduceHelpTest, HelpClosesThePopupAndStartsTheWorldTour) {
     auto& hooks = korvane::ViewHooks::instance();
     auto real = hooks.startGuide;
     ASSERT_TRUE(real);
-    hooks.startGuide = [&](const std::string& name) {
+    hooks.startGuide = [&](const std::string& name, bool replay) {
         goneFirst = intro->getParent() == nullptr;
-        real(name);
+        real(name, replay);
     };
     tap(*intro->child("btnHelp"));
     EXPECT_TRUE(goneFirst);

@@ -4,60 +4,15 @@ contact picker. Run from the repository root:  python3 tools/gen_mail_layouts.py
 """
 import json
 import os
+from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
-FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}
-OUTLINE = {"color": [0, 0, 0], "size": 2}
-
-
-def text(name, pos, size=24, colour=(255, 255, 255), anchor=(0.5, 0.5), **kw):
-    node = {"kind": "Text", "name": name, "text": "", "fontSize": size, "textColor": list(colour),
-            "position": list(pos), "anchor": list(anchor)}
-    node.update(kw)
-    return node
-
-
-def button(name, pos, size=(180, 64), image="btnYellow.png", title=True, **kw):
-    node = {"kind": "Button", "name": name, "normal": image, "scale9": True, "size": list(size),
-            "position": list(pos)}
-    if title:
-        node.update({"title": "", "titleSize": 24})
-    node.update(kw)
-    return node
-
-
-def image(name, pos, file, size=None, **kw):
-    node = {"kind": "Image", "name": name, "image": file, "imageSource": "frame", "position": list(pos)}
-    if size:
-        node.update({"scale9": True, "size": list(size)})
-    node.update(kw)
-    return node
-
-
-def backdrop():
-    return {"kind": "Panel", "name": "Panel_1", "size": [640, 960], "anchor": [0, 0],
-            "backgroundColor": [20, 26, 34, 255], "touch": {"enabled": True, "swallow": True}, "layout": FILL}
 
 
 def title_bar(label):
     return {"kind": "Button", "name": "btnTitle", "normal": "titleBar.png", "scale9": True, "size": [640, 90],
             "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
             "children": [text(label, (320, 45), 30, outline=OUTLINE)]}
-
-
-def close_button():
-    return {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "size": [72, 72], "anchor": [1, 1],
-            "layout": {"top": 9, "right": 10}}
-
-
-def body(children, height=870):
-    return {"kind": "Panel", "name": "pnlBody", "size": [640, height], "anchor": [0.5, 1],
-            "layout": {"top": 90, "centerX": True}, "children": children}
-
-
-def screen(name, comment, children):
-    return {"version": 1, "comment": comment,
-            "root": {"kind": "Panel", "name": name, "size": [640, 960], "anchor": [0, 0], "children": children}}
 
 
 def mail_layer():

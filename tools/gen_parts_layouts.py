@@ -5,19 +5,11 @@ Run from the repository root:  python3 tools/gen_parts_layouts.py
 """
 import json
 import os
+from layoutkit import FILL, OUTLINE, body, image, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
-FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}
-OUTLINE = {"color": [0, 0, 0], "size": 2}
 PALE = (200, 210, 225)
 GOLD = (255, 220, 90)
-
-
-def text(name, pos, size=24, colour=(255, 255, 255), anchor=(0.5, 0.5), **kw):
-    node = {"kind": "Text", "name": name, "text": "", "fontSize": size, "textColor": list(colour),
-            "position": list(pos), "anchor": list(anchor)}
-    node.update(kw)
-    return node
 
 
 def button(name, pos, size=(160, 60), image="btnYellow.png", title=True, title_size=24, **kw):
@@ -25,14 +17,6 @@ def button(name, pos, size=(160, 60), image="btnYellow.png", title=True, title_s
             "size": list(size), "position": list(pos)}
     if title:
         node.update({"title": "", "titleSize": title_size})
-    node.update(kw)
-    return node
-
-
-def image(name, pos, file, size=None, **kw):
-    node = {"kind": "Image", "name": name, "image": file, "imageSource": "frame", "position": list(pos)}
-    if size:
-        node.update({"scale9": True, "size": list(size)})
     node.update(kw)
     return node
 
@@ -66,16 +50,6 @@ def title_bar(label="labTitle"):
 def close_button(top=9, right=10):
     return {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "imageSource": "frame", "size": [72, 72],
             "anchor": [1, 1], "layout": {"top": top, "right": right}}
-
-
-def body(children, height=870):
-    return {"kind": "Panel", "name": "pnlBody", "size": [640, height], "anchor": [0.5, 1],
-            "layout": {"top": 90, "centerX": True}, "children": children}
-
-
-def screen(name, comment, children):
-    return {"version": 1, "comment": comment,
-            "root": {"kind": "Panel", "name": name, "size": [640, 960], "anchor": [0, 0], "children": children}}
 
 
 def dim():

@@ -5,10 +5,9 @@ python3 tools/gen_personal_layouts.py
 """
 import json
 import os
+from layoutkit import FILL, OUTLINE, backdrop, close_button, image  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
-FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}
-OUTLINE = {"color": [0, 0, 0], "size": 2}
 GOLD = (255, 220, 90)
 GREY = (170, 190, 210)
 
@@ -29,14 +28,6 @@ def button(name, pos, size=(150, 56), image="btnYellow.png", title=True, **kw):
     return node
 
 
-def image(name, pos, file, size=None, **kw):
-    node = {"kind": "Image", "name": name, "image": file, "imageSource": "frame", "position": list(pos)}
-    if size:
-        node.update({"scale9": True, "size": list(size)})
-    node.update(kw)
-    return node
-
-
 def bar(name, pos, width=300):
     return image(name + "Bg", pos, "barBg.png", (width, 22), anchor=[0, 0.5], children=[
         {"kind": "LoadingBar", "name": name, "image": "bar.png", "imageSource": "frame", "scale9": True,
@@ -49,20 +40,10 @@ def row(name, height, children):
             "touch": {"enabled": True, "swallow": False}, "children": children}
 
 
-def backdrop():
-    return {"kind": "Panel", "name": "Panel_1", "size": [640, 960], "anchor": [0, 0],
-            "backgroundColor": [20, 26, 34, 255], "touch": {"enabled": True, "swallow": True}, "layout": FILL}
-
-
 def title_bar(label):
     return {"kind": "Button", "name": "btnTitle", "normal": "titleBar.png", "scale9": True, "size": [640, 90],
             "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
             "children": [text(label, (320, 45), 30, anchor=(0.5, 0.5), outline=OUTLINE)]}
-
-
-def close_button():
-    return {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "size": [72, 72], "anchor": [1, 1],
-            "layout": {"top": 9, "right": 10}}
 
 
 def stat_row(name, extra=()):

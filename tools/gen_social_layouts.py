@@ -4,40 +4,15 @@ python3 tools/gen_social_layouts.py
 """
 import json
 import os
+from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
-FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}
-OUTLINE = {"color": [0, 0, 0], "size": 2}
 FACES = ["btnxiao", "btnciya", "btnpiezui", "btnku", "btnhuaixiao", "btntiaopi", "btndai", "btnjingdai", "btnse",
          "btnkeai", "btnjingkong", "btnliuhan", "btnmoyan", "btnguilian", "btnleiben", "btnqin", "btnkun", "btnyun",
          "btnqiu", "btnnu", "btnqizha"]
 FACE_IMAGES = ["face_1.png", "face_16.png", "face_3.png", "face_10.png", "face_11.png", "face_12.png", "face_13.png",
                "face_14.png", "face_15.png", "face_17.png", "face_18.png", "face_19.png", "face_2.png", "face_20.png",
                "face_21.png", "face_4.png", "face_5.png", "face_6.png", "face_7.png", "face_8.png", "face_9.png"]
-
-
-def text(name, pos, size=24, colour=(255, 255, 255), anchor=(0.5, 0.5), **kw):
-    node = {"kind": "Text", "name": name, "text": "", "fontSize": size, "textColor": list(colour),
-            "position": list(pos), "anchor": list(anchor)}
-    node.update(kw)
-    return node
-
-
-def button(name, pos, size=(180, 64), image="btnYellow.png", title=True, **kw):
-    node = {"kind": "Button", "name": name, "normal": image, "scale9": True, "size": list(size),
-            "position": list(pos)}
-    if title:
-        node.update({"title": "", "titleSize": 24})
-    node.update(kw)
-    return node
-
-
-def image(name, pos, file, size=None, **kw):
-    node = {"kind": "Image", "name": name, "image": file, "imageSource": "frame", "position": list(pos)}
-    if size:
-        node.update({"scale9": True, "size": list(size)})
-    node.update(kw)
-    return node
 
 
 def panel(name, pos, size, children, anchor=(0, 0), bg=None, **kw):
@@ -59,30 +34,10 @@ def field(name, pos, size, font=24):
             "placeholderColor": [150, 160, 170], "box": list(size), "position": list(pos), "anchor": [0, 0.5]}
 
 
-def backdrop():
-    return {"kind": "Panel", "name": "Panel_1", "size": [640, 960], "anchor": [0, 0],
-            "backgroundColor": [20, 26, 34, 255], "touch": {"enabled": True, "swallow": True}, "layout": FILL}
-
-
 def title_bar(label="Text_1"):
     return {"kind": "Button", "name": "btnTitle", "normal": "titleBar.png", "scale9": True, "size": [640, 90],
             "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
             "children": [text(label, (320, 45), 30, outline=OUTLINE)]}
-
-
-def close_button():
-    return {"kind": "Button", "name": "btnClose", "normal": "btnClose.png", "size": [72, 72], "anchor": [1, 1],
-            "layout": {"top": 9, "right": 10}}
-
-
-def body(children, height=870):
-    return {"kind": "Panel", "name": "pnlBody", "size": [640, height], "anchor": [0.5, 1],
-            "layout": {"top": 90, "centerX": True}, "children": children}
-
-
-def screen(name, comment, children):
-    return {"version": 1, "comment": comment,
-            "root": {"kind": "Panel", "name": name, "size": [640, 960], "anchor": [0, 0], "children": children}}
 
 
 def node_file(name, comment, size, children):

@@ -17,21 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-// Protobuf's JSON form writes 64-bit numbers as text.
-std::int64_t number(const json& record, const char* key) {
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 constexpr int kCommandCenter = 6;
 constexpr int kBuildingRefine = 13;
 
@@ -39,63 +24,63 @@ constexpr int kBuildingRefine = 13;
 
 PlayerState PlayerState::fromEnterGame(const json& c) {
     PlayerState s;
-    s.iron = number(c, "ironres");
-    s.copper = number(c, "copperres");
-    s.oil = number(c, "oilres");
-    s.si = number(c, "sires");
-    s.diamond = number(c, "diamondres");
-    s.gold1 = number(c, "gold1");
-    s.gold2 = number(c, "gold2");
-    s.workerSeats = static_cast<int>(number(c, "buildingWorkerCount"));
-    if (c.contains("vip") && c["vip"].is_object()) s.vip = static_cast<int>(number(c["vip"], "level"));
+    s.iron = num(c, "ironres");
+    s.copper = num(c, "copperres");
+    s.oil = num(c, "oilres");
+    s.si = num(c, "sires");
+    s.diamond = num(c, "diamondres");
+    s.gold1 = num(c, "gold1");
+    s.gold2 = num(c, "gold2");
+    s.workerSeats = static_cast<int>(num(c, "buildingWorkerCount"));
+    if (c.contains("vip") && c["vip"].is_object()) s.vip = static_cast<int>(num(c["vip"], "level"));
     if (c.contains("technologies") && c["technologies"].contains("techs"))
         for (const json& t : c["technologies"]["techs"]) {
-            if (number(t, "id") == kBuildingRefine) s.buildingRefine = static_cast<int>(number(t, "level"));
+            if (num(t, "id") == kBuildingRefine) s.buildingRefine = static_cast<int>(num(t, "level"));
             TechState tech;
-            tech.id = static_cast<int>(number(t, "id"));
-            tech.level = static_cast<int>(number(t, "level"));
-            tech.startMs = number(t, "upgradeStartTime");
-            tech.endMs = number(t, "upgradeEndTime");
+            tech.id = static_cast<int>(num(t, "id"));
+            tech.level = static_cast<int>(num(t, "level"));
+            tech.startMs = num(t, "upgradeStartTime");
+            tech.endMs = num(t, "upgradeEndTime");
             s.techs.push_back(tech);
         }
-    s.rankLv = static_cast<int>(number(c, "rankLv"));
+    s.rankLv = static_cast<int>(num(c, "rankLv"));
     if (c.contains("buildings") && c["buildings"].contains("buildings"))
         for (const json& b : c["buildings"]["buildings"]) {
             BuildingState one;
-            one.id = static_cast<int>(number(b, "id"));
-            one.instId = static_cast<int>(number(b, "instId"));
-            one.level = static_cast<int>(number(b, "level"));
-            one.positionId = static_cast<int>(number(b, "positionId"));
-            one.startMs = number(b, "upgradeStartTime");
-            one.endMs = number(b, "upgradeEndTime");
+            one.id = static_cast<int>(num(b, "id"));
+            one.instId = static_cast<int>(num(b, "instId"));
+            one.level = static_cast<int>(num(b, "level"));
+            one.positionId = static_cast<int>(num(b, "positionId"));
+            one.startMs = num(b, "upgradeStartTime");
+            one.endMs = num(b, "upgradeEndTime");
             s.buildings.push_back(one);
         }
     if (c.contains("secretaries") && c["secretaries"].contains("secretary"))
         for (const json& one : c["secretaries"]["secretary"]) {
             SecretaryState sec;
-            sec.id = static_cast<int>(number(one, "id"));
-            sec.level = static_cast<int>(number(one, "level"));
+            sec.id = static_cast<int>(num(one, "id"));
+            sec.level = static_cast<int>(num(one, "level"));
             if (one.contains("generals"))
                 for (const json& g : one["generals"])
-                    sec.generals[static_cast<int>(number(g, "id"))] = static_cast<int>(number(g, "value"));
+                    sec.generals[static_cast<int>(num(g, "id"))] = static_cast<int>(num(g, "value"));
             s.secretaries.push_back(sec);
         }
     if (c.contains("subguideStats") && c["subguideStats"].contains("values"))
         for (const json& v : c["subguideStats"]["values"])
             if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
-    s.maxEquipCount = static_cast<int>(number(c, "maxEquipCount"));
+    s.maxEquipCount = static_cast<int>(num(c, "maxEquipCount"));
     if (c.contains("equips") && c["equips"].contains("equips"))
         for (const json& e : c["equips"]["equips"])
-            s.equips.push_back({static_cast<int>(number(e, "id")), static_cast<int>(number(e, "instId")),
-                                static_cast<int>(number(e, "level")), static_cast<int>(number(e, "star")),
-                                static_cast<int>(number(e, "experience")), static_cast<int>(number(e, "starExp")),
-                                static_cast<int>(number(e, "ownerPositionId"))});
+            s.equips.push_back({static_cast<int>(num(e, "id")), static_cast<int>(num(e, "instId")),
+                                static_cast<int>(num(e, "level")), static_cast<int>(num(e, "star")),
+                                static_cast<int>(num(e, "experience")), static_cast<int>(num(e, "starExp")),
+                                static_cast<int>(num(e, "ownerPositionId"))});
     if (c.contains("items") && c["items"].contains("items"))
         for (const json& i : c["items"]["items"])
-            if (number(i, "num") > 0) s.items[static_cast<int>(number(i, "id"))] += number(i, "num");
+            if (num(i, "num") > 0) s.items[static_cast<int>(num(i, "id"))] += num(i, "num");
     if (c.contains("vip") && c["vip"].is_object()) {
         const json& v = c["vip"];
-        s.vipExp = static_cast<int>(number(v, "exp"));
+        s.vipExp = static_cast<int>(num(v, "exp"));
         const std::pair<const char*, std::vector<int>*> lists[] = {{"freeGiftIndex", &s.freeGifts},
                                                                     {"discountGiftIndex", &s.discountGifts}};
         for (const auto& [key, list] : lists)
@@ -105,16 +90,16 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     }
     if (c.contains("rmbPurchases") && c["rmbPurchases"].is_object()) {
         const json& r = c["rmbPurchases"];
-        s.paidRMB = static_cast<int>(number(r, "paidRMB"));
+        s.paidRMB = static_cast<int>(num(r, "paidRMB"));
         if (r.contains("purchasedProductIdCount") && r["purchasedProductIdCount"].contains("values"))
             for (const json& p : r["purchasedProductIdCount"]["values"])
-                s.purchases[static_cast<int>(number(p, "id"))] = number(p, "value");
+                s.purchases[static_cast<int>(num(p, "id"))] = num(p, "value");
     }
     const std::pair<const char*, Card*> cards[] = {{"monthlyCard", &s.monthlyCard}, {"weeklyCard", &s.weeklyCard}};
     for (const auto& [key, card] : cards)
         if (c.contains(key) && c[key].is_object())
-            *card = {static_cast<int>(number(c[key], "buyDay")), static_cast<int>(number(c[key], "expireDay")),
-                     static_cast<int>(number(c[key], "lastClaimedDay"))};
+            *card = {static_cast<int>(num(c[key], "buyDay")), static_cast<int>(num(c[key], "expireDay")),
+                     static_cast<int>(num(c[key], "lastClaimedDay"))};
     const auto list = [&c](const char* record, const char* field) {
         return c.contains(record) && c[record].is_object() && c[record].contains(field) && c[record][field].is_array()
                    ? c[record][field]
@@ -123,20 +108,20 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     for (const json& j : list("buildingTanks", "buildingTanks")) {
         TankJobState t;
         const json info = j.contains("tankInfo") ? j["tankInfo"] : json::object();
-        t.tankId = static_cast<int>(number(info, "id"));
-        t.count = static_cast<int>(number(info, "count"));
-        t.factoryInstId = static_cast<int>(number(j, "factoryInstId"));
-        t.refit = number(j, "isUpgrade") == 1;
-        t.startMs = number(j, "startTime");
-        t.endMs = number(j, "endTime");
+        t.tankId = static_cast<int>(num(info, "id"));
+        t.count = static_cast<int>(num(info, "count"));
+        t.factoryInstId = static_cast<int>(num(j, "factoryInstId"));
+        t.refit = num(j, "isUpgrade") == 1;
+        t.startMs = num(j, "startTime");
+        t.endMs = num(j, "endTime");
         s.tankJobs.push_back(t);
     }
     for (const json& j : list("itemsInBuild", "itemsInBuild")) {
         ItemJobState i;
-        i.itemMadeId = static_cast<int>(number(j, "itemMadeId"));
-        i.count = static_cast<int>(number(j, "count"));
-        i.startMs = number(j, "startTime");
-        i.endMs = number(j, "endTime");
+        i.itemMadeId = static_cast<int>(num(j, "itemMadeId"));
+        i.count = static_cast<int>(num(j, "count"));
+        i.startMs = num(j, "startTime");
+        i.endMs = num(j, "endTime");
         s.itemJobs.push_back(i);
     }
     if (c.contains("generalCards") && c["generalCards"].is_object()) {
@@ -144,17 +129,17 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
         if (g.contains("generalCards"))
             for (const json& card : g["generalCards"]) {
                 GeneralCardState one;
-                one.staticId = static_cast<int>(number(card, "staticId"));
-                one.instId = static_cast<int>(number(card, "instId"));
-                one.level = static_cast<int>(number(card, "level"));
-                one.movingTroopUniqId = number(card, "movingTroopUniqId");
+                one.staticId = static_cast<int>(num(card, "staticId"));
+                one.instId = static_cast<int>(num(card, "instId"));
+                one.level = static_cast<int>(num(card, "level"));
+                one.movingTroopUniqId = num(card, "movingTroopUniqId");
                 if (card.contains("generalUsage") && card["generalUsage"].is_object())
-                    one.usage = static_cast<int>(number(card["generalUsage"], "usage"));
-                one.secretaryBrief = static_cast<int>(number(card, "secretaryBrief"));
+                    one.usage = static_cast<int>(num(card["generalUsage"], "usage"));
+                one.secretaryBrief = static_cast<int>(num(card, "secretaryBrief"));
                 s.generalCards.push_back(one);
             }
-        s.nextGeneralCardInstId = static_cast<int>(number(g, "nextGeneralCardInstId"));
-        s.todayDrawCardTimes = static_cast<int>(number(g, "todayDrawCardTimes"));
+        s.nextGeneralCardInstId = static_cast<int>(num(g, "nextGeneralCardInstId"));
+        s.todayDrawCardTimes = static_cast<int>(num(g, "todayDrawCardTimes"));
     }
     for (const GeneralCardState& card : s.generalCards)
         s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
@@ -162,18 +147,18 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.arena = ArenaState::fromEnterGame(c);
     s.social = SocialState::fromEnterGame(c);
     for (int box = 0; box < 3; ++box)
-        s.lastEquipBoxDrawMs[box] = number(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
-    s.canGetPurpleEquipCount = static_cast<int>(number(c, "canGetPurpleEquipCount"));
+        s.lastEquipBoxDrawMs[box] = num(c, ("lastEquipBox" + std::to_string(box + 1) + "DrawTime").c_str());
+    s.canGetPurpleEquipCount = static_cast<int>(num(c, "canGetPurpleEquipCount"));
     if (c.contains("quests") && c["quests"].contains("quests")) s.quests = c["quests"]["quests"];
     if (c.contains("storyQuests") && c["storyQuests"].is_object()) {
         if (c["storyQuests"].contains("quests")) s.storyQuests = c["storyQuests"]["quests"];
         if (c["storyQuests"].contains("storyChapterStatus"))
             s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
     }
-    s.dailyPoints = static_cast<int>(number(c, "todayDailyQuestActiveValue"));
-    s.dailyBoxes = static_cast<int>(number(c, "todayClaimedDailyQuestBox"));
-    s.level = std::max(1, static_cast<int>(number(c, "lv")));
-    s.exp = number(c, "exp");
+    s.dailyPoints = static_cast<int>(num(c, "todayDailyQuestActiveValue"));
+    s.dailyBoxes = static_cast<int>(num(c, "todayClaimedDailyQuestBox"));
+    s.level = std::max(1, static_cast<int>(num(c, "lv")));
+    s.exp = num(c, "exp");
     s.parts = PartsState::fromEnterGame(c);
     s.commander = CommanderState::fromEnterGame(c);
     return s;
@@ -363,13 +348,13 @@ const GameData& GameData::instance() {
 
 GameData::GameData() {
     for (const json& row : readTable("BuildingUpgradeConfig"))
-        upgrades_[{static_cast<int>(number(row, "id")), static_cast<int>(number(row, "currentLevel"))}] = row;
-    for (const json& row : readTable("secretaryConfig")) secretaries_[static_cast<int>(number(row, "id"))] = row;
+        upgrades_[{static_cast<int>(num(row, "id")), static_cast<int>(num(row, "currentLevel"))}] = row;
+    for (const json& row : readTable("secretaryConfig")) secretaries_[static_cast<int>(num(row, "id"))] = row;
     for (const json& row : readTable("secretaryUpgrade"))
-        secretaryUpgrades_[{static_cast<int>(number(row, "secretaryType")), static_cast<int>(number(row, "level"))}] =
+        secretaryUpgrades_[{static_cast<int>(num(row, "secretaryType")), static_cast<int>(num(row, "level"))}] =
             row;
     for (const json& row : readTable("TechUpgradeConfig")) {
-        const std::pair<int, int> key{static_cast<int>(number(row, "TypeId")), static_cast<int>(number(row, "level"))};
+        const std::pair<int, int> key{static_cast<int>(num(row, "TypeId")), static_cast<int>(num(row, "level"))};
         techUpgrades_.emplace(key, row);  // the first row of a key wins
     }
 }
@@ -387,7 +372,7 @@ const json* GameData::secretaryRow(int id) const {
 const json* GameData::secretaryUpgradeRow(int id, int level) const {
     const json* config = secretaryRow(id);
     if (!config) return nullptr;
-    const auto it = secretaryUpgrades_.find({static_cast<int>(number(*config, "secretaryType")), level});
+    const auto it = secretaryUpgrades_.find({static_cast<int>(num(*config, "secretaryType")), level});
     return it == secretaryUpgrades_.end() ? nullptr : &it->second;
 }
 
@@ -462,6 +447,21 @@ std::optional<std::int64_t> AreaHandlers::nextDue(const PlayerState& state) cons
 void AreaHandlers::runDue(Turn& turn) const {
     for (const auto& [next, run] : timers_)
         if (const auto due = next(turn.state); due && *due <= turn.nowMs) run(turn);
+}
+
+std::int64_t num(const json& record, const char* key) {
+    if (!record.is_object()) return 0;
+    const auto it = record.find(key);
+    if (it == record.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
 }
 
 }  // namespace testserver

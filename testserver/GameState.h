@@ -261,6 +261,10 @@ struct PlayerState {
     GeneralCardState* generalCard(int instId);
 };
 
+// A record's whole-number field, 0 when it is absent or no number (protobuf's JSON form writes 64-bit numbers as
+// text).
+std::int64_t num(const nlohmann::json& record, const char* key);
+
 // The client's sample data tables (res/config), read once.
 class GameData {
 public:

@@ -23,21 +23,6 @@ struct Band {
 };
 constexpr Band kBands[] = {{1, 300, 5}, {2, 200, 3}, {3, 100, 2}, {10, 50, 1}, {50, 30, 0}, {100, 20, 0}, {500, 10, 0}};
 
-std::int64_t num(const json& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 std::vector<std::int64_t> values(const json& body) {
     std::vector<std::int64_t> out;
     if (body.is_object() && body.contains("values") && body["values"].is_array())

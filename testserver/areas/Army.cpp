@@ -26,21 +26,6 @@ constexpr int kBenefitSlotNull = 999;
 // Troops of one kind on the march by VIP level 0 to 12.
 constexpr std::array<int, 13> kTroopCaps{3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8};
 
-// Protobuf's JSON form writes 64-bit numbers as text.
-std::int64_t num(const json& record, const char* key) {
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 std::vector<std::int64_t> values(const json& body) {
     std::vector<std::int64_t> out;
     if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;

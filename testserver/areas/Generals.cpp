@@ -19,20 +19,6 @@ constexpr int kGold = 1, kDiamond = 2;
 constexpr int kComposeItem = 9601, kGoldPerComposeItem = 5, kBatchCap = 200;
 constexpr int kBatchByGeneral = 2;
 
-std::int64_t num(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string() && !it->get<std::string>().empty()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 struct Tables {
     std::map<int, json> generals;
     std::vector<std::int64_t> goldPrices, diamondPrices;  // by draw, from the first

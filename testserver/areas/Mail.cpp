@@ -13,22 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-// Protobuf's JSON form writes 64-bit numbers as text.
-std::int64_t num(const json& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 std::optional<std::int64_t> value(const json& body) {
     if (!body.is_object() || !body.contains("value")) return std::nullopt;
     return num(body, "value");

@@ -16,15 +16,6 @@ constexpr int kWorld = 0, kGuild = 1, kPrivate = 2;
 constexpr int kDailyBlessings = 20;
 constexpr int kNotRanked = 999999;
 
-std::int64_t num(const json& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
-    return 0;
-}
-
 std::optional<std::int64_t> value(const json& body) {
     if (!body.is_object() || !body.contains("value")) return std::nullopt;
     return num(body, "value");

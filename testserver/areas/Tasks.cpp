@@ -21,20 +21,6 @@ constexpr int kLastChapter = 3;
 constexpr int kStoryQuests = 5;
 constexpr int kQuestLines = 4;  // quest ids k, k + 4, k + 8 ... follow one another
 
-std::int64_t num(const json& record, const char* key) {
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 // A sample data table by its key field, read once.
 const std::map<std::int64_t, json>& table(const std::string& name, const char* key) {
     static std::map<std::string, std::map<std::int64_t, json>> cache;

@@ -16,21 +16,6 @@ constexpr int kNearbyReach = 30;
 constexpr int kMoveItem = 9103;
 constexpr int kMovePrice = 88;
 
-std::int64_t num(const json& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 std::vector<std::int64_t> values(const json& body) {
     std::vector<std::int64_t> out;
     if (body.is_object() && body.contains("values") && body["values"].is_array())

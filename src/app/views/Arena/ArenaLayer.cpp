@@ -9,6 +9,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Arena/ArenaNodes.h"
 #include "src/app/views/Arena/LadderTankPicker.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -31,27 +32,8 @@ using Id = EventDispatcher::ListenerId;
 constexpr int kBuyLimit[] = {0, 2, 3, 5, 7, 10, 15, 20, 25, 50, 80, 100, 100};  // tokens a day, by VIP level
 constexpr int kLadderTroop = 3;
 
-// Breadth first, so that a page's own labels win over the same names in its list rows.
-engine::Node* findIn(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    std::deque<engine::Node*> queue{root};
-    while (!queue.empty()) {
-        engine::Node* n = queue.front();
-        queue.pop_front();
-        for (const auto& c : n->getChildren()) {
-            if (c->getName() == name) return c.get();
-            queue.push_back(c.get());
-        }
-    }
-    return nullptr;
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
-        t->setString(text);
-    else if (auto* b = dynamic_cast<Button*>(node))
-        b->setTitleText(text);
-}
+using arena::findIn;
+using arena::setText;
 
 const proto::GeneralCardProto* heldCard(int instId) {
     const auto& p = Player::instance();

@@ -9,6 +9,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Arena/ArenaNodes.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
@@ -25,26 +26,8 @@ using engine::ui::Button;
 using engine::ui::TouchEventType;
 using Id = EventDispatcher::ListenerId;
 
-engine::Node* findIn(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    std::deque<engine::Node*> queue{root};
-    while (!queue.empty()) {
-        engine::Node* n = queue.front();
-        queue.pop_front();
-        for (const auto& c : n->getChildren()) {
-            if (c->getName() == name) return c.get();
-            queue.push_back(c.get());
-        }
-    }
-    return nullptr;
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
-        t->setString(text);
-    else if (auto* b = dynamic_cast<Button*>(node))
-        b->setTitleText(text);
-}
+using arena::findIn;
+using arena::setText;
 
 void setColour(engine::Node* node, engine::Color3B c) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});

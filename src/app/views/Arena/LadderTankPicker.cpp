@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Arena/ArenaNodes.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
@@ -17,12 +18,7 @@ using engine::ui::TouchEventType;
 
 constexpr int kPerRow = 3;
 
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
-        t->setString(text);
-    else if (auto* b = dynamic_cast<engine::ui::Button*>(node))
-        b->setTitleText(text);
-}
+using arena::setText;
 
 std::string column(const nlohmann::json* row, const char* key) {
     if (!row) return {};

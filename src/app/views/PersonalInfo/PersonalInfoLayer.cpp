@@ -16,6 +16,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/PersonalInfo/CommanderRules.h"
+#include "src/app/views/PersonalInfo/PersonalInfoReaders.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/app/views/login/SettingLayer.h"
 #include "src/model/Enums.h"
@@ -37,19 +38,10 @@ constexpr const char* kMalePic = "Male_V2.png";
 constexpr const char* kFemalePic = "Female_V2.png";
 constexpr const char* kRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
 
-Segment seg(std::string text) {
-    Segment s;
-    s.text = std::move(text);
-    return s;
-}
+using personalinfo::num;
+using personalinfo::record;
+using personalinfo::seg;
 
-const std::shared_ptr<proto::CharInfoProto>& record() { return Player::instance().charInfo; }
-
-std::int64_t num(const nlohmann::json* row, const char* key, std::int64_t fallback = 0) {
-    if (!row) return fallback;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<std::int64_t>() : fallback;
-}
 double real(const nlohmann::json* row, const char* key) {
     if (!row) return 0;
     const auto it = row->find(key);

@@ -16,6 +16,7 @@
 #include "src/app/views/PersonalInfo/BuildInfoLayer.h"
 #include "src/app/views/PersonalInfo/CommanderRules.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
+#include "src/app/views/PersonalInfo/PersonalInfoReaders.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/UtilToolsViews.h"
 #include "src/model/Enums.h"
@@ -57,19 +58,10 @@ constexpr std::array<PI::SkillEntry, 17> kSkills{{
     {"shuijingkaicai.png", 10049, 10054, 1702, 10044},
 }};
 
-Segment seg(std::string text) {
-    Segment s;
-    s.text = std::move(text);
-    return s;
-}
+using personalinfo::num;
+using personalinfo::record;
+using personalinfo::seg;
 
-const std::shared_ptr<proto::CharInfoProto>& record() { return Player::instance().charInfo; }
-
-std::int64_t num(const nlohmann::json* row, const char* key, std::int64_t fallback = 0) {
-    if (!row) return fallback;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<std::int64_t>() : fallback;
-}
 std::string str(const nlohmann::json* row, const char* key) {
     if (!row) return {};
     const auto it = row->find(key);

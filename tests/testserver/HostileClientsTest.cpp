@@ -53,9 +53,11 @@ public:
                 const rlimit limit{*maxFiles, *maxFiles};
                 setrlimit(RLIMIT_NOFILE, &limit);
                 // Without a free descriptor the sanitizer's vptr check cannot read memory and reports sound
-                // objects as invalid.
+                // objects as invalid; such a report names no type, so no suppression matches it. The vptr
+                // check is the one recoverable check, so it may report here without stopping the server;
+                // every other check still stops it.
                 if (const char* source = std::getenv("KORVANE_SOURCE_DIR")) {
-                    const std::string options = std::string("halt_on_error=1:suppressions=") + source +
+                    const std::string options = std::string("halt_on_error=0:suppressions=") + source +
                                                 "/tests/testserver/descriptors-used-up.ubsan.supp";
                     setenv("UBSAN_OPTIONS", options.c_str(), 1);
                 }

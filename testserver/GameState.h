@@ -136,6 +136,13 @@ struct SocialState {
     static SocialState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
 };
+// The player's own legion (testserver/areas/Legion.cpp, LegionMembers.cpp): its record in GuildFullInfoProto's
+// JSON form (members and join requests in its "detail"), null while the player is in none; and when the player
+// last left a legion (ms), for the wait before the next one.
+struct LegionState {
+    nlohmann::json full;
+    std::int64_t leftAtMs = 0;
+};
 struct SecretaryState {
     int id = 0;
     int level = 0;
@@ -227,6 +234,7 @@ struct PlayerState {
     WorldState world;
     ArenaState arena;
     SocialState social;
+    LegionState legion;
     std::vector<SecretaryState> secretaries;
     std::vector<TechState> techs;
     int rankLv = 0;

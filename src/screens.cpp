@@ -39,6 +39,8 @@
 #include "src/app/views/Mail/StandIns.h"
 #include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/BattleLayer.h"
+#include "src/app/views/Missions/Popup05.h"
+#include "src/app/views/Missions/PopupSweepResult.h"
 #include "src/app/views/Missions/ResultLayer.h"
 #include "src/app/views/Missions/StandIns.h"
 #include "src/app/views/Parts/PartsLayer.h"
@@ -169,8 +171,8 @@ void registerScreens() {
     L::add<ChapterLayer>("ChapterLayer", kStandIn);
     L::add<SelectMissionLayer>("SelectMissionLayer", kStandIn);
     L::add<BattleLayer>("BattleLayer", "BattleLayer.csb");
-    L::add<Popup05>("Popup05", kStandIn);
-    L::add<PopupSweepResult>("PopupSweepResult", kStandIn);
+    L::add<Popup05>("Popup05", "Popup05.csb");
+    L::add<PopupSweepResult>("PopupSweepResult", "PopupSweepResult.csb");
     L::add<ResultLayer>("ResultLayer", "ResultLayer.csb");
     L::add<SelectMissionMenu>("SelectMissionMenu", kStandIn);
     // Arena

@@ -160,16 +160,17 @@ TEST_F(LayerManagerTest, KeptAliveScreensKeepOrReinitialiseTheirState) {
 }
 
 TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {
+    useProbePopup();
     useStandInGameWorld();  // the real one asks the server for the legion under a mask that takes taps
     LayerManager::createLayer("GameWorldLayer", view);
-    auto popup = LayerManager::createModal("Popup05", engine::Value::record({{"id", 3}}));
+    auto popup = LayerManager::createModal("ProbePopup", engine::Value::record({{"id", 3}}));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->getName(), "Popup05");
+    EXPECT_EQ(popup->getName(), "ProbePopup");
     EXPECT_EQ(popup->getLocalZOrder(), LayerManager::kModalZOrder);
-    EXPECT_EQ(LayerManager::getModal("Popup05"), popup);
-    EXPECT_FALSE(LayerManager::isShowing("Popup05"));
-    EXPECT_EQ(LayerManager::live("Popup05"), nullptr);
-    LayerManager::removeLayer("Popup05");
+    EXPECT_EQ(LayerManager::getModal("ProbePopup"), popup);
+    EXPECT_FALSE(LayerManager::isShowing("ProbePopup"));
+    EXPECT_EQ(LayerManager::live("ProbePopup"), nullptr);
+    LayerManager::removeLayer("ProbePopup");
     EXPECT_EQ(popup->getParent(), view.get());
 
     auto screen = LayerManager::createLayer("MailLayer");
@@ -182,7 +183,7 @@ TEST_F(LayerManagerTest, PopupNeverJoinsTheStack) {
     tap(*standIn("MailLayer")->child("btnClose"));
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});
     tap(*std::dynamic_pointer_cast<StandInScreen>(popup)->child("btnClose"));
-    EXPECT_EQ(LayerManager::getModal("Popup05"), nullptr);
+    EXPECT_EQ(LayerManager::getModal("ProbePopup"), nullptr);
 }
 
 TEST_F(LayerManagerTest, RemoveAllLayersKeepsTheGameWorldAndEndsWithItsOnShowAgain) {
@@ -212,6 +213,7 @@ TEST_F(LayerManagerTest, TargetMattersOnlyForTheGameWorld) {
 }
 
 TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogged) {
+    useProbePopup();
     struct Failing : StandInScreen {
         explicit Failing(const engine::Value& a) : StandInScreen("FailingLayer", a) {}
         void onLanguageChanged() override { throw std::runtime_error("no texts"); }
@@ -221,7 +223,7 @@ TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogg
     LayerManager::createLayer("ProbeLayer");
     LayerManager::createLayer("FailingLayer");
     LayerManager::createLayer("SuperCastleLayer");
-    LayerManager::createModal("Popup05");
+    LayerManager::createModal("ProbePopup");
     LayerManager::onEnterBackground();
     LayerManager::onEnterForeground(200);
     engine::LogCapture log;
@@ -232,11 +234,12 @@ TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogg
         EXPECT_EQ(standIn(name)->count("onEnterForeground"), 1u);
         EXPECT_EQ(standIn(name)->count("onLanguageChanged"), 1u);
     }
-    auto popup = std::dynamic_pointer_cast<StandInScreen>(LayerManager::getModal("Popup05"));
+    auto popup = std::dynamic_pointer_cast<StandInScreen>(LayerManager::getModal("ProbePopup"));
     EXPECT_TRUE(popup->hooks().empty());
 }
 
 TEST_F(LayerManagerTest, GuideStartsOnlyInTheMainSceneWhileNoGuideRuns) {
+    useProbePopup();
     auto& hooks = korvane::ViewHooks::instance();
     Names started;
     bool idle = true;
@@ -259,7 +262,7 @@ TEST_F(LayerManagerTest, GuideStartsOnlyInTheMainSceneWhileNoGuideRuns) {
 
     advance(0.05f);
     EXPECT_EQ(helperSteps, 2);  // the entry of an instance closed before it ended never ends
-    LayerManager::createModal("Popup05");
+    LayerManager::createModal("ProbePopup");
     EXPECT_EQ(helperSteps, 3);
 }
 

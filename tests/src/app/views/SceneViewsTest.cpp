@@ -151,6 +151,7 @@ TEST_F(SceneViewsTest, BattleHidesTheSceneViewAndRunsTheOneShotCallbackOnce) {
 }
 
 TEST_F(SceneViewsTest, PopupQueueRunsByPriorityOnePerResume) {
+    useProbePopup();
     Names ran;
     LayerManager::popChainPush(10, [&] { ran.push_back("a"); });
     LayerManager::popChainPush(1, [&] { ran.push_back("b"); });
@@ -180,7 +181,7 @@ TEST_F(SceneViewsTest, PopupQueueRunsByPriorityOnePerResume) {
     tick();
     EXPECT_EQ(ran.size(), 2u);
     LayerManager::isGuideNode()->removeFromParent();
-    LayerManager::createModal("Popup05");
+    LayerManager::createModal("ProbePopup");
     tick();
     EXPECT_EQ(ran, (Names{"b", "a", "c"}));
 

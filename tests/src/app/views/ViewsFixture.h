@@ -39,6 +39,10 @@ protected:
     static void useStandInMailbox() {
         korvane::LayerManager::add<korvane::StandIn<"MailLayer">>("MailLayer", "StandInScreen.csb");
     }
+    // A plain popup of the tests' own, for what the registry does with any popup.
+    static void useProbePopup() {
+        korvane::LayerManager::add<korvane::StandIn<"ProbePopup">>("ProbePopup", "StandInScreen.csb");
+    }
 
     std::shared_ptr<engine::ManualClock> clock;
     std::unique_ptr<testsupport::TempDir> writable;  // the key-value store of this test only

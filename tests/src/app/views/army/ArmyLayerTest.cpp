@@ -374,7 +374,9 @@ TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
     LayerManager::removeLoadingEx("ack");
     LayerManager::removeLayer("ArmyLayer");
 
-    // The sweep: chapter 101 is a main-line chapter, so 10 rounds; the screen sends nothing itself.
+    // The sweep: chapter 101 is a main-line chapter, so 10 rounds; the screen sends nothing itself. A recording
+    // stand-in takes the sweep window's place, which would start sending rounds.
+    LayerManager::add<korvane::StandIn<"PopupSweepResult">>("PopupSweepResult", "StandInScreen.csb");
     open(mission);
     army->showSweep();
     EXPECT_FALSE(army->sendButton()->isVisible());

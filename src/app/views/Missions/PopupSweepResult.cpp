@@ -72,8 +72,9 @@ std::shared_ptr<engine::ui::Text> textCell(const std::string& words, Rgb colour 
     return t;
 }
 
-std::shared_ptr<engine::ui::ImageView> picture(const std::string& name) {
-    auto image = engine::ui::ImageView::create(name, engine::ui::ImageSource::Frame);
+std::shared_ptr<engine::ui::ImageView> picture(const std::string& name,
+                                               engine::ui::ImageSource source = engine::ui::ImageSource::Frame) {
+    auto image = engine::ui::ImageView::create(name, source);
     image->setAnchorPoint({0.5f, 0.5f});
     return image;
 }
@@ -89,7 +90,7 @@ engine::NodePtr cellOf(float width, float height) {
 engine::NodePtr titleCell(const std::string& words) {
     auto cell = cellOf(kLineWidth, 44);
     cell->setName("cellTitle");
-    auto bg = picture("gsubTitleBg.png");
+    auto bg = picture("gsubTitleBg.png", engine::ui::ImageSource::File);  // wider than a sheet's frames
     bg->setScale9Enabled(true);
     bg->setSize({kLineWidth, 40});
     bg->setPosition({kLineWidth / 2, 22});

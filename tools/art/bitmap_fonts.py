@@ -11,6 +11,8 @@ FONTS = {
     "numa": ("0123456789", 34, (255, 226, 120, 255), (70, 34, 0, 255)),
     # The loss figures that rise over a hit unit.
     "number_attack_new": ("0123456789-+", 30, (255, 70, 50, 255), (40, 0, 0, 255)),
+    # The VIP level's rise ("v" and the level) and the sweep window's countdown.
+    "VipFont": ("v0123456789", 64, (255, 214, 90, 255), (90, 40, 0, 255)),
 }
 STROKE = 2
 PAD = 2

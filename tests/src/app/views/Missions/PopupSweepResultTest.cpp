@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
+#include "src/app/Startup.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/views/LayerManager.h"
@@ -26,6 +29,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -444,3 +448,48 @@ TEST_F(SweepTest, TheArmyScreensSweepButtonOpensTheWindowWithTheFormedTroop) {
 }
 
 }  // namespace
+
+// The window over the army screen after a round with loot, a repair and a loss, and the next round's
+// countdown, and the mission info popup of a three-star mission, as headless pictures.
+TEST_F(SweepTest, TheWindowAndTheMissionPopupInHeadlessScreenshots) {
+    // The game's resource folders, as start-up adds them, so that every sheet's frames are found.
+    const std::string res = (testsupport::sourceDir() / "res").string();
+    for (const auto& path : korvane::resourceSearchPaths("/nonexistent/", "src", "en", res))
+        engine::FileUtils::instance().addSearchPath(path);
+    korvane::buildTextureIndex();
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+
+    open();
+    advance(4.1f);
+    answer({.base = {{100001, 40}}, .repair = {{100001, 8}}, .gold = 50, .experience = 120, .energy = 2,
+            .items = {{1, 9001}, {2, 1001}}});
+    advance(1.2f);
+    LayerManager::removeLoadingEx("ack");  // the repair's answer has come
+    EXPECT_FALSE(testsupport::shootFrame(*r, "sweep_window.png", [] { step(0.016f); }).empty());
+    window->removeFromParent();
+    LayerManager::removeLoadingEx("ack");
+
+    c->mutable_vip()->set_level(3);
+    auto* ch = c->mutable_chapters()->add_chapters();
+    ch->set_id(101);
+    auto* in = ch->add_instances();
+    in->set_id(kMission);
+    in->set_starsnum(3);
+    const Value mission = Value::record({{"instanceId", kMission},
+                                         {"chapterId", 101},
+                                         {"name", "Mission 1-1"},
+                                         {"troopPower", 5230},
+                                         {"tank0", "100001*20"},
+                                         {"tank2", "100002*12"},
+                                         {"tank4", "100101*8"},
+                                         {"description", "120 experience, 500 gold and a general medal"}});
+    auto popup = LayerManager::makeScreen("Popup05", mission);
+    ASSERT_NE(popup, nullptr);
+    view->addChild(popup);
+    step(0);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "mission_popup.png", [] { step(0.016f); }).empty());
+}

@@ -10,6 +10,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/Global.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
@@ -42,6 +43,7 @@ protected:
         t->set_count(20);
         Player::instance().charInfo = c;
         korvane::UtilTools::userid = "p1";
+        korvane::Global.latelyService = {{"id", 1}, {"name", "s"}};
     }
 
     static Value mission(std::int64_t chapter = 101, std::int64_t id = 10101) {
@@ -158,11 +160,17 @@ TEST_F(Popup05Test, AChallengeHandsTheBoxStateToTheArmyScreenAndTheBoxIsKeptPerA
     tap(*button(*popup, "btnClose"));
     EXPECT_EQ(popup->getParent(), nullptr);
     EXPECT_TRUE(engine::UserDefault::instance().getBoolForKey(Popup05::skipBattleKey()));
-    for (const char* account : {"p1", "p2", "p1"}) {
-        SCOPED_TRACE(account);
-        korvane::UtilTools::userid = account;
+    struct Case {
+        int server;
+        const char* account;
+        bool ticked;
+    };
+    for (const auto& k : std::vector<Case>{{1, "p2", false}, {2, "p1", false}, {1, "p1", true}}) {
+        SCOPED_TRACE(std::to_string(k.server) + k.account);
+        korvane::Global.latelyService = {{"id", k.server}, {"name", "s"}};
+        korvane::UtilTools::userid = k.account;
         auto next = open();
-        EXPECT_EQ(next->child<engine::ui::CheckBox>("checkBox")->isSelected(), std::string(account) == "p1");
+        EXPECT_EQ(next->child<engine::ui::CheckBox>("checkBox")->isSelected(), k.ticked);
         next->removeFromParent();
     }
 }
@@ -233,8 +241,8 @@ TEST_F(Popup05Test, RewardWordsTakeTheirColoursAndOtherChapterKindsShowNoRewardT
                                                          "`equip exp card@@color=blue`"},
         {"en", "experience 5", "experience 5"},
         {"en", "2 " + TT(7500).text(), "2 `" + TT(7500).text() + "@@color=purple`"},
-        {"cn", "120经验，技能书，将领勋章，装备经验卡", "`120经验@@color=green`，`技能书@@color=purple`，"
-                                                      "`将领勋章@@color=purple`，`装备经验卡@@color=blue`"},
+        {"cn", "120经验，技能书，将领勋章，装备经验卡",
+         "`120经验@@color=green`，`技能书@@color=purple`，`将领勋章@@color=purple`，`装备经验卡@@color=blue`"},
         {"cn", "120 experience", "120 experience"},
     };
     for (const auto& k : cases) {

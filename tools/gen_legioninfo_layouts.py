@@ -33,6 +33,11 @@ def field(name, pos, size, font=24, max_length=None, anchor=(0, 0.5)):
     return node
 
 
+def fit(node, margin=16):
+    node["titleFitWidth"] = node["size"][0] - margin
+    return node
+
+
 def check(name, pos):
     return {"kind": "CheckBox", "name": name, "background": "check_bg.png", "cross": "check_mark.png",
             "imageSource": "frame", "position": list(pos)}
@@ -55,7 +60,7 @@ def headers(xs, y):
     return [text(f"labHead{i + 1}", (x, y), 22, GREY) for i, x in enumerate(xs)]
 
 
-MEMBER_XS = [50, 170, 300, 410, 530]
+MEMBER_XS = [40, 150, 290, 420, 530]
 RANK_XS = [50, 190, 340, 430, 540]
 
 
@@ -64,7 +69,7 @@ def member_row():
         image("imgRowBg", (300, 28), "popupBg.png", (600, 54)),
         text("labPos", (MEMBER_XS[0], 28), 22),
         text("labName", (MEMBER_XS[1], 28), 22),
-        text("labRank", (MEMBER_XS[2], 28), 20, GOLD),
+        text("labRank", (MEMBER_XS[2], 28), 18, GOLD),
         text("labLevel", (MEMBER_XS[3], 28), 22),
         text("labValue", (MEMBER_XS[4], 28), 22),
     ], touch={"enabled": True, "swallow": False})
@@ -86,21 +91,21 @@ def info_page():
     rows = ["Name", "Leader", "Rank", "Level", "Members", "Exp", "JoinWay", "JoinCond"]
     fields = []
     for i, key in enumerate(rows):
-        y = 740 - 42 * i
+        y = 755 - 40 * i
         fields.append(text(f"lab{key}Title", (40, y), 24, GREY, anchor=(0, 0.5)))
         fields.append(text(f"lab{key}", (250, y), 24, anchor=(0, 0.5)))
-    board = panel("pnlNotice", (20, 215), (600, 180), [
+    board = panel("pnlNotice", (20, 240), (600, 180), [
         text("labNoticeTitle", (300, 160), 24, GOLD),
         text("labNotice", (15, 135), 22, anchor=(0, 1), wrapWidth=570, hAlign="left"),
     ], bg="popupBg.png")
     buttons = [
-        button("btnApprovals", (110, 170), (190, 60)),
-        button("btnGuildEdit", (320, 170), (190, 60)),
-        button("btnGuildWanted", (530, 170), (190, 60)),
-        button("btnQuitLegoin", (85, 90), (150, 60), "btnBlue.png"),
-        button("btnCrops", (245, 90), (150, 60), "btnBlue.png"),
-        button("btnIntelligence", (405, 90), (150, 60), "btnBlue.png"),
-        button("btnGuildChat", (565, 90), (150, 60), "btnBlue.png"),
+        fit(button("btnApprovals", (110, 195), (190, 60))),
+        fit(button("btnGuildEdit", (320, 195), (190, 60))),
+        fit(button("btnGuildWanted", (530, 195), (190, 60))),
+        fit(button("btnQuitLegoin", (85, 80), (150, 60), "btnBlue.png")),
+        fit(button("btnCrops", (245, 80), (150, 60), "btnBlue.png")),
+        fit(button("btnIntelligence", (405, 80), (150, 60), "btnBlue.png")),
+        fit(button("btnGuildChat", (565, 80), (150, 60), "btnBlue.png")),
     ]
     return panel("lay1", (0, 0), (640, 790), fields + [board] + buttons)
 
@@ -111,7 +116,7 @@ def member_page(n, with_privilege):
         text("labTip", (20, 95), 20, GREY, anchor=(0, 0.5)),
     ]
     if with_privilege:
-        children.append(button("btnPrivilege", (540, 95), (160, 56)))
+        children.append(fit(button("btnPrivilege", (540, 95), (160, 56))))
     return panel(f"lay{n}", (0, 0), (640, 790), children, visible=False)
 
 
@@ -122,7 +127,8 @@ def ranking_page():
 
 
 def info_layer():
-    tabs = [button(f"btnLab{i + 1}", (85 + 157 * i, 835), (150, 56), "button2.png") for i in range(4)]
+    tabs = [fit(button(f"btnLab{i + 1}", (85 + 157 * i, 835), (150, 56), "button2.png", titleSize=22))
+            for i in range(4)]
     children = tabs + [info_page(), member_page(2, True), member_page(3, False), ranking_page()]
     return screen("LegoinInfoLayer", "The own legion: information with the leader's tools, members by power and by "
                   "contribution, and the legions by power.", [backdrop(), body(children), title_bar(), close_button()])
@@ -133,23 +139,23 @@ def member_card():
             ("Contribution", 9271), ("Online", 9272)]
     rows = []
     for i, (key, _) in enumerate(keys):
-        x, y = (30 if i % 2 == 0 else 290), 560 - 40 * (i // 2)
+        x, y = (25 if i % 2 == 0 else 290), 560 - 40 * (i // 2)
         rows.append(text(f"lab{key}Title", (x, y), 22, GREY, anchor=(0, 0.5)))
-        rows.append(text(f"lab{key}", (x + 110, y), 22, anchor=(0, 0.5)))
+        rows.append(text(f"lab{key}", (x + (150 if i % 2 == 0 else 90), y), 22, anchor=(0, 0.5)))
     children = [
         text("labTitle", (270, 620), 28, GOLD),
         *rows,
         text("labContactTitle", (30, 380), 22, GOLD, anchor=(0, 0.5)),
-        button("btnMail", (100, 330), (150, 56), "btnBlue.png"),
-        button("btnChat", (270, 330), (150, 56), "btnBlue.png"),
-        button("btnQuit", (440, 330), (150, 56), "btnBlue.png"),
+        fit(button("btnMail", (100, 330), (150, 56), "btnBlue.png")),
+        fit(button("btnChat", (270, 330), (150, 56), "btnBlue.png")),
+        fit(button("btnQuit", (440, 330), (150, 56), "btnBlue.png")),
         text("labOperationTitle", (30, 270), 22, GOLD, anchor=(0, 0.5)),
         text("labManageTitle", (300, 270), 20, GREY, anchor=(0, 0.5)),
-        button("btnPromote", (100, 215), (150, 56)),
-        button("btnDemote", (270, 215), (150, 56)),
-        button("btnKickOut", (440, 215), (150, 56)),
-        button("btnTransfer", (160, 140), (200, 56)),
-        button("btnBecomeLeader", (380, 140), (200, 56)),
+        fit(button("btnPromote", (100, 215), (150, 56))),
+        fit(button("btnDemote", (270, 215), (150, 56))),
+        fit(button("btnKickOut", (440, 215), (150, 56))),
+        fit(button("btnTransfer", (160, 140), (200, 56))),
+        fit(button("btnBecomeLeader", (380, 140), (200, 56))),
         button("btnClose", (270, 55), (160, 56), "btnBlue.png", title=False,
                children=[image("imgX", (80, 28), "btnClose.png", size=[40, 40])]),
     ]
@@ -163,8 +169,8 @@ def approvals():
         text("labName", (90, 35), 22),
         text("labLevel", (210, 35), 22),
         text("labPower", (310, 35), 22),
-        button("btnAccept", (420, 35), (100, 50)),
-        button("btnDeny", (515, 35), (90, 50), "btnBlue.png"),
+        fit(button("btnAccept", (420, 35), (100, 50))),
+        fit(button("btnDeny", (515, 35), (90, 50), "btnBlue.png")),
         text("labResult", (465, 35), 22, visible=False),
     ])
     children = [
@@ -197,7 +203,7 @@ def guild_edit():
         text("labNoticeTitle", (30, 335), 24, GREY, anchor=(0, 0.5)),
         image("imgNoticeBg", (280, 225), "popupBg.png", (500, 180)),
         field("inputNotice", (280, 225), (480, 160), font=22, anchor=(0.5, 0.5)),
-        button("btnSave", (180, 60), (180, 60)),
+        fit(button("btnSave", (180, 60), (180, 60))),
         button("btnClose", (380, 60), (160, 56), "btnBlue.png", title=False,
                children=[image("imgX", (80, 28), "btnClose.png", size=[40, 40])]),
     ]
@@ -239,9 +245,9 @@ def rename():
         field("inputName", (280, 380), (400, 50), anchor=(0.5, 0.5)),
         text("labConfirm", (280, 380), 28, GOLD, visible=False),
         card,
-        button("btnSure", (280, 150), (180, 60)),
-        button("btnConfirm", (180, 150), (170, 60), visible=False),
-        button("btnCancel", (380, 150), (170, 60), "btnBlue.png", visible=False),
+        fit(button("btnSure", (280, 150), (180, 60))),
+        fit(button("btnConfirm", (180, 150), (170, 60), visible=False)),
+        fit(button("btnCancel", (380, 150), (170, 60), "btnBlue.png", visible=False)),
         button("btnClose", (280, 60), (160, 56), "btnBlue.png", title=False,
                children=[image("imgX", (80, 28), "btnClose.png", size=[40, 40])]),
     ]

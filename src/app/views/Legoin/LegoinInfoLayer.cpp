@@ -30,6 +30,7 @@ constexpr int kTabTexts[4] = {9290, 9291, 9292, 9293};
 constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 constexpr engine::Color4B kGreen{40, 229, 40, 255};
 constexpr std::uint8_t kHighlight = 255, kPlain = 0;
+constexpr engine::Size kTabSize{150, 56};
 
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
@@ -137,7 +138,7 @@ void LegoinInfoLayer::makeRenameLink() {
     bar->setPosition(-4, -2);
     link->addChild(bar);
     const auto at = news->getPosition();
-    link->setPosition(at.x, at.y + news->getContentSize().height * 0.5f + 22);
+    link->setPosition(at.x, at.y + news->getContentSize().height * 0.5f + 30);
     news->getParent()->addChild(link);
     onTap(link, [] { LayerManager::createModal("PopGuildReName"); });
     renameLink_ = link;
@@ -176,6 +177,11 @@ void LegoinInfoLayer::switchToPage(int n) {
     page_ = n;
     if (static_cast<std::size_t>(n) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
+    // The four tabs share one row: keep them at the layout's size whatever their textures are.
+    for (auto* tab : tabs_) {
+        tab->setScale9Enabled(true);
+        tab->setContentSize(kTabSize);
+    }
     for (int k = 1; k <= 4; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }

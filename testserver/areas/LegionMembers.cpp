@@ -187,7 +187,8 @@ void becomeLeader(const json&, Turn& t) {
     if (offline == kOnlineNow) return t.refuse(name, "the leader is online");
     if (offline > kFirstTime) {
         const std::int64_t wait = takeOverWait(rankOf(*o->self));
-        if (wait < 0 || t.nowMs / 1000 - offline / 1000 < wait) return t.refuse(name, "the leader is not away long enough");
+        if (wait < 0 || t.nowMs / 1000 - offline / 1000 < wait)
+            return t.refuse(name, "the leader is not away long enough");
     }
     PlayerState& s = t.state;
     if (s.gold1 + s.gold2 < kTakeOverGold) return t.refuse(name, "not enough gold");

@@ -41,7 +41,8 @@ protected:
             {1004, "Knight", 0, 900, 75}};
         for (const auto& [id, n, rank, power, contribution] : ms)
             members.push_back({{"playerId", id}, {"playerName", n}, {"guildRank", rank}, {"playerPower", power},
-                               {"contribution", contribution}, {"playerLevel", 12}, {"lastOfflineTime", id == 1004 ? 0 : 1}});
+                               {"contribution", contribution}, {"playerLevel", 12},
+                               {"lastOfflineTime", id == 1004 ? 0 : 1}});
         return {{"guildId", 12}, {"name", "Iron"}, {"level", 2}, {"exp", 1500}, {"ownerHumanId", cid},
                 {"memberCount", 4}, {"announce", "Gather at the river crossing."}, {"joinType", 1},
                 {"detail", {{"members", members}, {"ownerName", name}, {"joinReqLevel", 8},
@@ -57,7 +58,8 @@ TEST_F(LegoinInfoE2ETest, NoticeEditAndPromotionAnsweredByTheServer) {
     const auto& me = korvane::Player::instance().charInfo;
     ASSERT_TRUE(me);
     json full = legion(me->cid(), me->name());
-    server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) { s.legion.full = full; });
+    server->game().editPlayerState(korvane::UtilTools::userid,
+                                   [&](testserver::PlayerState& s) { s.legion.full = full; });
     // The legion's record as the legion area sends it; the display's information button opens the page then.
     server->game().push("S2C_GUILD_FULL_INFO", full);
     ASSERT_TRUE(frames([] { return korvane::Player::instance().guildInfo.fullInfo() != nullptr; }));

@@ -109,7 +109,8 @@ LegoinInfoLayer::LegoinInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         }
     if (auto lay = child("lay4")) {
         const int heads[5] = {9035, 9061, 9037, 9063, 9064};
-        for (int i = 0; i < 5; ++i) setText(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)), TT(heads[i]).text());
+        for (int i = 0; i < 5; ++i)
+            setText(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)), TT(heads[i]).text());
     }
     bindButtons();
     if (auto title = child<ui::Widget>("btnTitle"))
@@ -331,7 +332,8 @@ void LegoinInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int
             if (rows[i]->member.playerid() != targetPlayerId) continue;
             rows[i]->member.set_guildrank(newRank);
             if (auto l = list(tab))
-                if (auto* row = l->getItem(i)) setText(under<ui::Text>(*row, "labRank"), TT(Legoin::rankNameText(newRank)).text());
+                if (auto* row = l->getItem(i))
+                    setText(under<ui::Text>(*row, "labRank"), TT(Legoin::rankNameText(newRank)).text());
             break;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/Legoin/LegoinInfoRules.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
@@ -22,14 +23,15 @@ class Widget;
 
 namespace korvane {
 
-class LegoinInfoLayer : public ViewClass<> {
+// A paged screen, so that the legion power-ranking activity opens it on tab 4 (openOnPage).
+class LegoinInfoLayer : public ViewClass<>, public PagedScreen {
 public:
     explicit LegoinInfoLayer(const engine::Value& args = {});
     std::string state() const override { return "moveBottom"; }
     void onEnter() override;
     void onExit() override;
 
-    void switchToPage(int n);
+    void switchToPage(int n) override;
     int page() const { return page_; }
     void requsetGuildRankNextTen();
     void refreshLay1();

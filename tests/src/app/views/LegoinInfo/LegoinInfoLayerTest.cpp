@@ -66,6 +66,14 @@ TEST_F(LegoinInfoTest, BeforeTheFirstReplyTheJoinLineShowsBothParts) {
     EXPECT_EQ(page->memberRows(2).size(), 5u);
 }
 
+TEST_F(LegoinInfoTest, TheRankingActivityOpensItOnTabFour) {
+    auto page = std::dynamic_pointer_cast<korvane::LegoinInfoLayer>(korvane::openOnPage("LegoinInfoLayer", 4));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->page(), 4);
+    EXPECT_TRUE(page->child("lay4")->isVisible());
+    EXPECT_EQ(count(svr::C2S_GET_GUILD_RANKING_LIST), 1u);
+}
+
 TEST_F(LegoinInfoTest, AMemberSeesNoLeaderToolsAndNoRenameLink) {
     feed(svr::S2C_GUILD_FULL_INFO, legion(600001));
     auto page = openPage();

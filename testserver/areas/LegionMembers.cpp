@@ -306,6 +306,9 @@ void renameLegion(const json& body, Turn& t) {
     t.state.setItemCount(kRenameItem, t.state.itemCount(kRenameItem) - 1);
     t.send("S2C_ITEM_NUM_CHANGE", {{"id", kRenameItem}, {"value", t.state.itemCount(kRenameItem)}});
     (*o->full)["name"] = wanted;
+    // The legion's public record, which briefs and name lists answer from, takes the name too.
+    for (json& g : t.state.social.legions)
+        if (g.is_object() && numberIn(g, "guildId") == numberIn(*o->full, "guildId")) g["name"] = wanted;
     t.send("S2C_GUILD_GUILD_NAME_CHANGED", {{"intValue", 0}, {"stringValue", wanted}});
 }
 

@@ -182,7 +182,7 @@ TEST_F(TextTableTest, PageWidgetsOwnPagesSpeakTheTablesLanguage) {
             const char* page;
             int why;
         };
-        for (const Case& c : {Case{"no_such_page.html", 9983}, Case{"http://example.org/", 9982}}) {
+        for (const Case& c : {Case{"no_such_page.html", 29983}, Case{"http://example.org/", 29982}}) {
             view->loadURL(c.page);
             EXPECT_EQ(view->state(), WebView::State::Failed) << c.page;
             EXPECT_EQ(view->failure(), TT(c.why).text()) << c.page;

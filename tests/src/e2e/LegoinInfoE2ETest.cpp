@@ -81,6 +81,8 @@ TEST_F(LegoinInfoE2ETest, NoticeEditAndPromotionAnsweredByTheServer) {
     auto edit = std::dynamic_pointer_cast<korvane::PopupGuildEdit>(LayerManager::createModal("PopupGuildEdit"));
     ASSERT_TRUE(edit);
     edit->child<engine::ui::TextField>("inputNotice")->setString("Hold the northern bridge.");
+    seconds(0.2f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_edit.png", [&] { seconds(0.016f); }).empty());
     edit->save();
     ASSERT_TRUE(frames([&] {
         auto label = p->child<engine::ui::Text>("labNotice");

@@ -109,7 +109,9 @@ void GuildMemberCheck::onButton(const std::string& name) {
         LayerManager::createLayer("MailComposeLayer", nullptr, to);
         close();
     } else if (name == "btnChat") {
-        if (m.lastofflinetime() != 1) return notice(1717);
+        // Online is 1; 0 and a time are offline; the values between mean nothing here.
+        if (m.lastofflinetime() == 0 || m.lastofflinetime() > 10) return notice(1717);
+        if (m.lastofflinetime() != 1) return;
         engine::Value a = engine::Value::record();
         a["name"] = m.playername();
         a["playerId"] = m.playerid();

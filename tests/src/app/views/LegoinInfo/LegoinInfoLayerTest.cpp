@@ -135,6 +135,19 @@ TEST_F(LegoinInfoTest, RankingTabListsTheOwnLegionFirstAndAlwaysEndsWithShowMore
     advance(0.05f);
     tap(*list->getItems().back());
     EXPECT_EQ(last<proto::IntValuesProto>(svr::C2S_GET_GUILD_RANKING_LIST).values(1), 4);
+    EXPECT_EQ(page->getChildByName("OtherGuildScan"), nullptr);  // the show-more row opens no card
+    // A legion's row opens the other legion's card on the page with a copy of its entry.
+    tap(*list->getItem(1));
+    std::shared_ptr<korvane::StandInScreen> scan;
+    for (const auto& c : page->getChildren())
+        if (auto s = std::dynamic_pointer_cast<korvane::StandInScreen>(c)) scan = s;
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(scan->args()["rank"].asInt(), 1);
+    EXPECT_FALSE(scan->args()["isSelf"].asBool());
+    auto brief = scan->args()["guildInfo"].messageAs<proto::GuildBriefInfoProto>();
+    ASSERT_TRUE(brief);
+    EXPECT_EQ(brief->guildid(), 7);
+    scan->removeFromParent(true);
     // Without the own entry, no own row and the legion rank stays.
     feed(svr::S2C_GUILD_RANKING_LIST, ranking({{4, 5}}, std::nullopt));
     EXPECT_EQ(list->getItems().size(), 5u);

@@ -31,6 +31,10 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/StandIns.h"
+#include "src/app/views/Legoin/LegoinInfoLayer.h"
+#include "src/app/views/Legoin/PopupApprovals.h"
+#include "src/app/views/Legoin/PopupGuildEdit.h"
+#include "src/app/views/Legoin/PopupGuildPrivilege.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -238,17 +242,17 @@ void registerScreens() {
     L::add<LegoinWelfareLayer>("LegoinWelfareLayer", kStandIn);
     L::add<LegoinNewsLayer>("LegoinNewsLayer", kStandIn);
     L::add<LegoinStoreLayer>("LegoinStoreLayer", kStandIn);
-    L::add<LegoinInfoLayer>("LegoinInfoLayer", kStandIn);
+    L::add<LegoinInfoLayer>("LegoinInfoLayer", "LegoinInfoLayer.csb");
     L::add<Popup04>("Popup04", kStandIn);
     L::add<Popup09>("Popup09", kStandIn);
     L::add<Popup10>("Popup10", kStandIn);
-    L::add<PopGuildReName>("PopGuildReName", kStandIn);
-    L::add<PopupApprovals>("PopupApprovals", kStandIn);
-    L::add<PopupGuildEdit>("PopupGuildEdit", kStandIn);
+    L::add<PopGuildReName>("PopGuildReName", "PopGuildReName.csb");
+    L::add<PopupApprovals>("PopupApprovals", "PopupApprovals.csb");
+    L::add<PopupGuildEdit>("PopupGuildEdit", "PopupGuildEdit.csb");
     L::add<PopupDistributionMember>("PopupDistributionMember", kStandIn);
     L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", kStandIn);
     L::add<OtherGuildScan>("OtherGuildScan", kStandIn);
-    L::add<PopupGuildPrivilege>("PopupGuildPrivilege", kStandIn);
+    L::add<PopupGuildPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
     L::add<PopExchange>("PopExchange", kStandIn);
     L::add<LegoinLayer>("LegoinLayer", kStandIn);
     L::add<FieldTrials>("FieldTrials", kStandIn);

@@ -353,6 +353,11 @@ void registerParts(AreaHandlers& table);
 void registerCommander(AreaHandlers& table);
 void registerWorld(AreaHandlers& table);
 void registerArena(AreaHandlers& table);
+// The own legion's members and rules (areas/LegionMembers.cpp); the legion rename is the rename item's use,
+// which C2S_USE_ITEM_2's handler hands over when isLegionRename says so.
+void registerLegionMembers(AreaHandlers& table);
+bool isLegionRename(const nlohmann::json& body);
+void renameLegion(const nlohmann::json& body, Turn& turn);
 // A battle report to replay (BattleResultProto in protobuf's JSON form): six units a side, three rounds.
 nlohmann::json sampleBattleReport();
 // The arena points shop's part of C2S_BUY_ITEM: true when the reference names a points good (then answered

@@ -230,9 +230,9 @@ bool TextTables::loadFromText(const std::string& language, std::string_view json
 }
 
 namespace {
-// The page widget's texts (tools/texts/webview.json), at ids no screen text uses.
+// The page widget's texts (tools/texts/webview.json), at ids no screen text uses (the legion editor has 9979 to 9981).
 enum PageText {
-    kPageLoading = 9980,
+    kPageLoading = 29980,
     kPageCannotShow,
     kPageNotAllowed,
     kPageMissing,

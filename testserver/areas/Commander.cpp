@@ -206,6 +206,7 @@ void increaseRankExp(const json& body, Turn& t) {
 }
 
 void rename(const json& body, Turn& t) {
+    if (isLegionRename(body)) return renameLegion(body, t);
     const char* name = "C2S_USE_ITEM_2";
     PlayerState& s = t.state;
     CommanderState& c = s.commander;

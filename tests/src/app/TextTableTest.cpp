@@ -182,15 +182,15 @@ TEST_F(TextTableTest, PageWidgetsOwnPagesSpeakTheTablesLanguage) {
             const char* page;
             int why;
         };
-        for (const Case& c : {Case{"no_such_page.html", 9983}, Case{"http://example.org/", 9982}}) {
+        for (const Case& c : {Case{"no_such_page.html", 29983}, Case{"http://example.org/", 29982}}) {
             view->loadURL(c.page);
             EXPECT_EQ(view->state(), WebView::State::Failed) << c.page;
             EXPECT_EQ(view->failure(), TT(c.why).text()) << c.page;
-            EXPECT_NE(view->pageText().find(TT(9981).text()), std::string::npos) << view->pageText();
+            EXPECT_NE(view->pageText().find(TT(29981).text()), std::string::npos) << view->pageText();
         }
         view->loadURL("http://127.0.0.1:9/slow.html");
         EXPECT_EQ(view->state(), WebView::State::Loading);
-        EXPECT_NE(view->pageText().find(TT(9980).text()), std::string::npos) << view->pageText();
+        EXPECT_NE(view->pageText().find(TT(29980).text()), std::string::npos) << view->pageText();
         if (std::string(lang) != "en") {
             EXPECT_EQ(view->pageText().find("Loading"), std::string::npos);
         }

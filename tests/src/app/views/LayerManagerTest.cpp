@@ -76,6 +76,8 @@ TEST_F(LayerManagerTest, ScreensBeneathHideOnlyWhenTheEntryAnimationEnds) {
         const char* top;
         float ends;  // seconds
     };
+    // A recording stand-in with the information page's slide-in, whose hooks the registry calls.
+    LayerManager::add<korvane::StandIn<"LegoinInfoLayer", false, "moveBottom">>("LegoinInfoLayer", "StandInScreen.csb");
     for (const Case& c : {Case{"MailLayer", 0.01f}, Case{"LegoinInfoLayer", 0.3f}}) {
         SCOPED_TRACE(c.top);
         LayerManager::removeAllLayers();
@@ -101,6 +103,7 @@ TEST_F(LayerManagerTest, ScreensBeneathHideOnlyWhenTheEntryAnimationEnds) {
 }
 
 TEST_F(LayerManagerTest, SlideInStartsBelowTheScreen) {
+    LayerManager::add<korvane::StandIn<"LegoinInfoLayer", false, "moveBottom">>("LegoinInfoLayer", "StandInScreen.csb");
     auto screen = LayerManager::createLayer("LegoinInfoLayer");
     EXPECT_EQ(screen->getPosition(), engine::Vec2(0, -screen->getContentSize().height));
     advance(0.15f);

@@ -411,6 +411,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerWorld(t);
         registerArena(t);
         registerSocial(t);
+        registerActivities(t);
         return t;
     }();
     return table;

@@ -4,7 +4,6 @@
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
-#include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/Activities/ActivityRules.h"
@@ -111,7 +110,7 @@ void SecondDayLogin::showCountdown() {
                                                      sign.cumulativerewardnum());
     label->setVisible(rest.has_value());
     if (!rest) return;
-    label->setString(UtilTools::formatTime(static_cast<double>(*rest)));
+    label->setString(ui::CountTo::formatValue(static_cast<double>(*rest), ui::CountTo::Format::Clock, false));
     label->runAction(ui::CountTo::create(static_cast<float>(*rest), static_cast<double>(*rest), 0,
                                          ui::CountTo::Format::Clock));
 }

@@ -52,7 +52,6 @@ PopGetCardReward::PopGetCardReward(const std::string& layout, bool weekly) : Vie
         }
     }
     showCells();
-    if (confirm) confirm->setVisible(false);
     bindButtons();
 }
 
@@ -77,7 +76,6 @@ void PopGetCardReward::onEnter() {
         if (auto cell = child<ui::Widget>("cell" + std::to_string(i)); cell && cell->getOpacity() == 50)
             cell->runAction(engine::Sequence::create(engine::Show::create(), engine::FadeIn::create(0.2f)));
     if (auto confirm = child<ui::Button>("btnConfirm")) {
-        confirm->setVisible(true);
         confirm->setScale(0.1f);
         confirm->runAction(
             engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.5f, 1), engine::ScaleTo::create(0.1f, 1)));

@@ -37,13 +37,13 @@ def activity_layer():
         text("labDesc", (160, 45), 22, anchor=(0, 0.5), outline=OUTLINE),
         image("imgTimeBg", (590, 18), "activityTimeBg.png", (300, 30), anchor=(1, 0.5),
               children=[text("labTime", (150, 15), 18)]),
-        image("imgBadge", (585, 112), "gNumPool.png", children=[text("labBadge", (18, 18), 18)]),
+        image("imgBadge", (580, 108), "activityBadge.png", (40, 36), children=[text("labBadge", (20, 18), 22)]),
     ])
     lv = {"kind": "ListView", "name": "lvActivity", "size": [620, 840], "anchor": [0.5, 1], "direction": "vertical",
           "itemsMargin": 10, "gravity": "center", "layout": {"top": 100, "centerX": True}, "children": [entry]}
     title = {"kind": "Button", "name": "btnTitle", "normal": "titleBar.png", "scale9": True, "size": [640, 90],
              "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
-             "children": [text("labTitle", (320, 45), 30, outline=OUTLINE)]}
+             "children": [text("labScreenTitle", (320, 45), 30, outline=OUTLINE)]}
     return screen("ActivityLayer", "The activity hub: fixed entries and the running activities in one list.",
                   [backdrop(), lv, title, close_button()])
 

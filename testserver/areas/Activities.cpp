@@ -1,6 +1,7 @@
 // The normal activities: a recharge goal list, a command-centre goal list and the tank slot, seeded around the
 // account's first enter-game; their item lists with the progress of the player's state, the claims of reached
-// steps, the reward counts the display and the hub show, and gift codes (each once per account).
+// steps, the reward counts the display and the hub show (after every list and claim), and gift codes (each once
+// per account).
 #include <algorithm>
 
 #include "testserver/Rewards.h"
@@ -102,6 +103,7 @@ void sendRewardCount(Turn& t) {
 void listRequest(const json&, Turn& t) {
     seed(t.state, t.nowMs);
     t.send("S2C_NORMAL_ACTIVITY_LIST", {{"activities", t.state.activities.briefs}});
+    sendRewardCount(t);
 }
 
 void itemListRequest(const json& body, Turn& t) {
@@ -165,7 +167,6 @@ void registerActivities(AreaHandlers& table) {
     table.on("C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", itemListRequest);
     table.on("C2S_NORMAL_ACTIVITY_GET_REWARD", rewardRequest);
     table.on("C2S_GET_COUPON", couponRequest);
-    table.onEnterGame(sendRewardCount);
 }
 
 }  // namespace testserver

@@ -69,7 +69,7 @@ bool frameCached(const std::string& name) {
 }  // namespace
 
 ActivityLayer::ActivityLayer(const engine::Value&) : ViewBase("ActivityLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labScreenTitle")) t->setString(TT(kTitle).text());
     list_ = child<ui::ListView>("lvActivity");
     if (list_ && !list_->getItems().empty()) {
         model_ = list_->getItems().front();

@@ -38,8 +38,11 @@ FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.
     if (auto t = child<ui::Text>("labDesc")) t->setString(TT(9252).text());
     showPanel(*this, "chargeFirstPanel.png", kCapInsets);
     const auto rewards = Shop::firstRechargeRewards();
-    for (std::size_t k = 0; k < rewards.size() && k < 4; ++k)
+    for (std::size_t k = 0; k < rewards.size() && k < 4; ++k) {
         Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
+        // Long names shrink to their cell.
+        UtilTools::scaleInWidth(child("labName" + std::to_string(k + 1)), kNameWidth);
+    }
     bindButtons();
 }
 

@@ -15,6 +15,7 @@ namespace korvane {
 class FirstChargePop : public ViewBase, public ClosablePopup {
 public:
     static constexpr float kCapInsets[4] = {166, 734, 174, 34};
+    static constexpr float kNameWidth = 124;
     explicit FirstChargePop(const engine::Value& args = {});
     void setOnClosed(std::function<void()> call) override { onClosed_ = std::move(call); }
 

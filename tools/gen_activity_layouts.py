@@ -35,7 +35,7 @@ def activity_layer():
         image("imgIcon", (75, 65), "gWhite.png"),
         text("labTitle", (160, 95), 26, GOLD, anchor=(0, 0.5), outline=OUTLINE),
         text("labDesc", (160, 45), 22, anchor=(0, 0.5), outline=OUTLINE),
-        image("imgTimeBg", (590, 18), "activityTimeBg.png", (300, 30), anchor=(1, 0.5),
+        image("imgTimeBg", (10, 110), "activityTimeBg.png", (300, 30), anchor=(0, 0.5),
               children=[text("labTime", (150, 15), 18)]),
         image("imgBadge", (580, 108), "activityBadge.png", (40, 36), children=[text("labBadge", (20, 18), 22)]),
     ])

@@ -9,7 +9,10 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
+#include "engine/ui/TextField.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/Activities/ActivityLayer.h"
+#include "src/app/views/Activities/CDKeyLayer.h"
 #include "src/app/views/Activities/FirstChargePop.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
@@ -120,6 +123,60 @@ TEST_F(FirstChargeE2ETest, TheHubListsTheServersRunningActivities) {
     hub->tapEntry(6);
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("GrandTotalRechargeLayer"); }, 400));
     EXPECT_NE(korvane::Player::instance().activityList.getActivityDetail(1207), nullptr);
+}
+
+// The second-day offer, the weekly card claim and the gift code drawn over the base; a gift code redeemed
+// against the server once, and refused the second time with the popup and its code kept.
+TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toQuietHome());
+    for (const char* name : {"FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice"})
+        if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
+    auto shoot = [&](const char* popup, const char* file) {
+        auto p = LayerManager::createModal(popup, engine::Value::record());
+        ASSERT_NE(p, nullptr) << popup;
+        seconds(0.5f);
+        const std::string shot =
+            testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); });
+        ASSERT_FALSE(shot.empty());
+        SDL_Surface* picture = IMG_Load(shot.c_str());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GT(e2etest::busyShare(picture), 0.3) << file;
+        SDL_FreeSurface(picture);
+        p->removeFromParent();
+    };
+    shoot("SecondDayLogin", "second_day_login.png");
+    shoot("PopGetWeeklyCardReward", "weekly_card_claim.png");
+
+    auto code = std::dynamic_pointer_cast<korvane::CDKeyLayer>(LayerManager::createModal("CDKeyLayer"));
+    ASSERT_NE(code, nullptr);
+    auto field = code->child<engine::ui::TextField>("tfCode");
+    ASSERT_NE(field, nullptr);
+    field->attachWithIME();
+    field->setString("WELCOME");
+    field->detachWithIME();
+    const auto notices = LayerManager::notices().size();
+    const auto held = [] {
+        for (const auto& it : korvane::Player::instance().charInfo->items().items())
+            if (it.id() == 9104) return it.num();
+        return 0;
+    };
+    const int before = held();
+    tap(*code->child("btnRedeem"));
+    ASSERT_TRUE(frames([&] { return LayerManager::notices().size() > notices; }));
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(9692).text());
+    EXPECT_EQ(held(), before + 1);
+    seconds(0.5f);
+    const std::string shot =
+        testsupport::shootFrame(*r, "gift_code.png", [] { engine::Director::instance().step(0.016f); });
+    EXPECT_FALSE(shot.empty());
+    engine::Director::instance().setRenderer(nullptr);
+    tap(*code->child("btnRedeem"));
+    ASSERT_TRUE(frames([&] { return LayerManager::notices().size() > notices + 1; }));
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(9693).text());
+    EXPECT_NE(LayerManager::getModal("CDKeyLayer"), nullptr);
+    EXPECT_EQ(field->getString(), "WELCOME");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "src/app/views/Activities/FirstChargePop.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
@@ -41,7 +42,10 @@ FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k) {
         Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
         // Long names shrink to their cell.
-        UtilTools::scaleInWidth(child("labName" + std::to_string(k + 1)), kNameWidth);
+        if (auto name = child<ui::Text>("labName" + std::to_string(k + 1))) {
+            const float width = engine::Label::measure(name->getString(), name->getFontSize()).width;
+            if (width > kNameWidth) name->setScale(kNameWidth / width);
+        }
     }
     bindButtons();
 }

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
@@ -15,6 +16,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
+
+constexpr float kNameWidth = 108;
 
 constexpr PopGetCardReward::Cell kMonthly[] = {{"jinbi1.png", 1701, "120"}};
 constexpr PopGetCardReward::Cell kWeekly[] = {{"Itemtong.png", 2201, "3.09k"},
@@ -63,8 +66,12 @@ void PopGetCardReward::showCells() {
         if (!cell) continue;
         if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(cell->findChildByName("imgIcon")))
             icon->loadTexture(cells[i].icon, ui::ImageSource::Frame);
-        if (auto name = std::dynamic_pointer_cast<ui::Text>(cell->findChildByName("labName")))
+        if (auto name = std::dynamic_pointer_cast<ui::Text>(cell->findChildByName("labName"))) {
             name->setString(TT(cells[i].text).text() + (weekly_ ? ":" : "") + cells[i].amount);
+            // Long names shrink to their cell.
+            const float width = engine::Label::measure(name->getString(), name->getFontSize()).width;
+            if (width > kNameWidth) name->setScale(kNameWidth / width);
+        }
         cell->setVisible(false);
         cell->setOpacity(50);
     }

@@ -56,7 +56,7 @@ def reward_cell(k, x, y):
                                scale9=False)]),
         image("imgIcon" + n, (x, y), "gWhite.png"),
         {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - 70],
-         "box": [130, 40], "hAlign": "center"},
+         "hAlign": "center", "outline": OUTLINE},
     ]
 
 
@@ -79,7 +79,7 @@ def second_day_login():
     cell = panel("cellModel", (0, 0), (110, 150), [
         image("imgBg", (55, 95), "gWhite.png"),
         image("imgIcon", (55, 95), "gWhite.png"),
-        {"kind": "Text", "name": "labName", "text": "", "fontSize": 20, "position": [55, 20], "box": [120, 36],
+        {"kind": "Text", "name": "labName", "text": "", "fontSize": 20, "position": [55, 20],
          "hAlign": "center"},
     ], visible=False)
     children = [
@@ -98,7 +98,7 @@ def card_cell(k, x, y):
     return panel("cell" + str(k), (x, y), (110, 150), [
         image("imgBg", (55, 95), "gWhite.png"),
         image("imgIcon", (55, 95), "jinbi1.png"),
-        {"kind": "Text", "name": "labName", "text": "", "fontSize": 20, "position": [55, 20], "box": [130, 36],
+        {"kind": "Text", "name": "labName", "text": "", "fontSize": 20, "position": [55, 20],
          "hAlign": "center"},
     ], anchor=(0.5, 0))
 

@@ -31,6 +31,12 @@ void showPanel(ViewBase& view, const std::string& texture, const float* insets) 
     image->setContentSize(panel->getContentSize());
 }
 
+// Long names shrink to their cell.
+void fitWidth(ui::Text& label, float width) {
+    const float wide = engine::Label::measure(label.getString(), label.getFontSize()).width;
+    label.setScale(wide > width ? width / wide : 1);
+}
+
 }  // namespace
 
 FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.csb") {
@@ -41,11 +47,7 @@ FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.
     const auto rewards = Shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k) {
         Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
-        // Long names shrink to their cell.
-        if (auto name = child<ui::Text>("labName" + std::to_string(k + 1))) {
-            const float width = engine::Label::measure(name->getString(), name->getFontSize()).width;
-            if (width > kNameWidth) name->setScale(kNameWidth / width);
-        }
+        if (auto name = child<ui::Text>("labName" + std::to_string(k + 1))) fitWidth(*name, kNameWidth);
     }
     bindButtons();
 }
@@ -102,6 +104,7 @@ void SecondDayLogin::showCells() {
         if (name) {
             name->setString(c.name);
             name->setTextColor({c.colour.r, c.colour.g, c.colour.b, 255});
+            fitWidth(*name, FirstChargePop::kNameWidth);
         }
         if (bg) UtilTools::createSpecsNode(std::to_string(c.amount), c.colour, bg);
         box->addChild(cell);

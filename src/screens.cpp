@@ -4,6 +4,10 @@
 
 
 #include "src/app/views/Actions/EmergeController.h"
+#include "src/app/views/Activities/ActivityLayer.h"
+#include "src/app/views/Activities/CDKeyLayer.h"
+#include "src/app/views/Activities/FirstChargePop.h"
+#include "src/app/views/Activities/PopGetCardReward.h"
 #include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
@@ -274,18 +278,18 @@ void registerScreens() {
     // Activities and rewards
     L::add<ContinueLayer>("ContinueLayer", kStandIn);
     L::add<InvestLayer>("InvestLayer", kStandIn);
-    L::add<ActivityLayer>("ActivityLayer", kStandIn);
+    L::add<ActivityLayer>("ActivityLayer", "ActivityLayer.csb");
     L::add<LimitedOnSale>("LimitedOnSale", kStandIn);
     L::add<FindLayer>("FindLayer", kStandIn);
     L::add<OpenServiceLayer>("OpenServiceLayer", kStandIn);
     L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", kStandIn);
     L::add<DailyBonusLayer>("DailyBonusLayer", kStandIn);
-    L::add<CDKeyLayer>("CDKeyLayer", kStandIn);
-    L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward", kStandIn);
-    L::add<PopGetWeeklyCardReward>("PopGetWeeklyCardReward", kStandIn);
+    L::add<CDKeyLayer>("CDKeyLayer", "CDKeyLayer.csb");
+    L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward", "PopGetMonthlyCardReward.csb");
+    L::add<PopGetWeeklyCardReward>("PopGetWeeklyCardReward", "PopGetWeeklyCardReward.csb");
     L::add<PopupSlot3X3>("PopupSlot3X3", kStandIn);
-    L::add<FirstChargePop>("FirstChargePop", kStandIn);
-    L::add<SecondDayLogin>("SecondDayLogin", kStandIn);
+    L::add<FirstChargePop>("FirstChargePop", "FirstChargePop.csb");
+    L::add<SecondDayLogin>("SecondDayLogin", "SecondDayLogin.csb");
     // Shop and recharge
     L::add<BuyCoinLayer>("BuyCoinLayer", "GotCoinLayer.csb");
     L::add<ShopLayer>("ShopLayer", "ShopLayer.csb");

@@ -412,6 +412,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerArena(t);
         registerSocial(t);
         registerLegionMembers(t);
+        registerActivities(t);
         return t;
     }();
     return table;

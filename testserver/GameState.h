@@ -202,6 +202,16 @@ struct ArenaState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// The normal activities (testserver/areas/Activities.cpp), seeded around the account's first enter-game: the
+// briefs in NormalActivityBriefProto's JSON form, each activity's steps ({id, type, title, value1 goal, gotten,
+// gold}) and the gift codes redeemed.
+struct ActivityState {
+    bool seeded = false;
+    std::vector<nlohmann::json> briefs;
+    std::map<int, std::vector<nlohmann::json>> items;
+    std::vector<std::string> coupons;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -248,6 +258,7 @@ struct PlayerState {
     std::int64_t exp = 0;
     PartsState parts;
     CommanderState commander;
+    ActivityState activities;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -367,5 +378,6 @@ void registerSocial(AreaHandlers& table);
 // Every legion a scenario names, one record each: its "legions" first, then the bodies of its legion brief
 // answers, its legion name lists and the guilds of its mailbox's players.
 nlohmann::json scenarioLegions(const Scenario& scenario);
+void registerActivities(AreaHandlers& table);
 
 }  // namespace testserver

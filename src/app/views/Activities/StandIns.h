@@ -6,17 +6,11 @@ namespace korvane {
 
 using ContinueLayer = StandIn<"ContinueLayer">;
 using InvestLayer = StandIn<"InvestLayer">;
-using ActivityLayer = StandIn<"ActivityLayer">;
 using LimitedOnSale = StandIn<"LimitedOnSale">;
 using FindLayer = StandIn<"FindLayer">;
 using OpenServiceLayer = StandIn<"OpenServiceLayer">;
 using GrandTotalRechargeLayer = StandIn<"GrandTotalRechargeLayer">;
 using DailyBonusLayer = StandIn<"DailyBonusLayer">;
-using CDKeyLayer = StandIn<"CDKeyLayer">;
-using PopGetMonthlyCardReward = StandIn<"PopGetMonthlyCardReward">;
-using PopGetWeeklyCardReward = StandIn<"PopGetWeeklyCardReward">;
 using PopupSlot3X3 = StandIn<"PopupSlot3X3">;
-using FirstChargePop = StandIn<"FirstChargePop">;
-using SecondDayLogin = StandIn<"SecondDayLogin">;
 
 }  // namespace korvane

@@ -221,6 +221,7 @@ void PlayerState::applyTo(json& c) const {
     army.applyTo(c);
     arena.applyTo(c);
     social.applyTo(c);
+    legion.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -411,6 +412,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerWorld(t);
         registerArena(t);
         registerSocial(t);
+        registerLegion(t);
         return t;
     }();
     return table;

@@ -4,7 +4,6 @@
 
 namespace korvane {
 
-using ArmyGroupLayer = StandIn<"ArmyGroupLayer">;
 using LegoinHallLayer = StandIn<"LegoinHallLayer">;
 using LegoinScienceLayer = StandIn<"LegoinScienceLayer">;
 using LegoinWelfareLayer = StandIn<"LegoinWelfareLayer">;
@@ -19,11 +18,8 @@ using PopupApprovals = StandIn<"PopupApprovals">;
 using PopupGuildEdit = StandIn<"PopupGuildEdit">;
 using PopupDistributionMember = StandIn<"PopupDistributionMember">;
 using PopupInputDistributeDetail = StandIn<"PopupInputDistributeDetail">;
-using OtherGuildScan = StandIn<"OtherGuildScan">;
 using PopupGuildPrivilege = StandIn<"PopupGuildPrivilege">;
 using PopExchange = StandIn<"PopExchange">;
-using LegoinLayer = StandIn<"LegoinLayer">;
-using FieldTrials = StandIn<"FieldTrials">;
 using LegoinInstanceLayer = StandIn<"LegoinInstanceLayer">;
 using SuperCastleLayer = StandIn<"SuperCastleLayer">;
 using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;

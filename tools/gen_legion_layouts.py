@@ -123,18 +123,18 @@ def other_guild_scan():
 
 BUILDINGS = [
     # name, centre in the content, size, picture
-    ("btnHall", (640, 900), (380, 260), "legionHall.png"),
-    ("btnScience", (400, 620), (380, 260), "legionScience.png"),
-    ("btnWelfare", (880, 620), (390, 200), "legionWelfare.png"),
-    ("btnNews", (420, 1140), (250, 210), "legionNews.png"),
-    ("btnShop", (860, 1150), (310, 170), "legionStore.png"),
-    ("btnInstance", (640, 360), (340, 260), "legionWar.png"),
+    ("btnHall", (640, 860), (380, 260), "legionHall.png"),
+    ("btnScience", (390, 600), (380, 260), "legionScience.png"),
+    ("btnWelfare", (890, 600), (390, 200), "legionWelfare.png"),
+    ("btnNews", (400, 1070), (250, 210), "legionNews.png"),
+    ("btnShop", (880, 1080), (310, 170), "legionStore.png"),
+    ("btnInstance", (640, 380), (340, 260), "legionWar.png"),
 ]
 
 
 def legoin_layer():
     inner = [image("imgBg", (0, 0), "legionBaseGround.png", (1280, 1440), anchor=[0, 0], imageSource="file")]
-    inner.append(image("imgRoad", (640, 760), "legionRoad.png", (1100, 60), z=1))
+    inner.append(image("imgRoad", (640, 740), "legionRoad.png", (1100, 60), z=1))
     inner.append(image("imgTank", (-34, 985), "legionTank.png", z=1))
     for name, pos, size, pic in BUILDINGS:
         inner.append({"kind": "Button", "name": name, "normal": pic, "size": list(size), "scale9": False,

@@ -1,5 +1,6 @@
 #include "src/app/views/Legoin/LegoinLayer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -69,7 +70,10 @@ LegoinLayer::LegoinLayer(const engine::Value&) : ViewBase("LegoinLayer.csb") {
 
     const engine::Size screen = ViewsHelper::screenSize();
     const engine::Size content = scroll_->getInnerContainerSize();
-    const float scale = scroll_->getInnerContainer()->getScale();
+    // The base opens zoomed out as far as it goes, centred.
+    const float scale = content.width > 0 && content.height > 0
+                            ? std::max(screen.width / content.width, screen.height / content.height)
+                            : 1.0f;
     const engine::Vec2 start{(screen.width - content.width * scale) * kStartShare.x,
                              (screen.height - content.height * scale) * kStartShare.y};
     touch_ = std::make_unique<legion::LegoinTouch>(screen, content, start, scale,
@@ -112,15 +116,19 @@ void LegoinLayer::makeBoards() {
         board->setContentSize({name->getContentSize().width + 40, boardHeight});
         board->setPosition({size.width * 0.68f, size.height});
         board->setName("nameBoard");
-        name->setPosition({board->getContentSize().width / 2, boardHeight / 2});
+        // The level badge covers the board's left edge: the name stands a little to the right of it.
+        name->setPosition({board->getContentSize().width / 2 + (b.levelBadge ? 10.0f : 0.0f), boardHeight / 2});
         board->addChild(name);
         node->addChild(board, 2);
         if (b.levelBadge) {
             auto badge = engine::ui::ImageView::create("gLevelBg.png", engine::ui::ImageSource::Frame);
+            badge->setScale9Enabled(true);
+            badge->setContentSize({boardHeight + 8, boardHeight + 8});
             badge->setPosition({0, boardHeight / 2});
             badge->setName("levelBadge");
-            auto level = engine::ui::Text::create(kNoLevel, "", 20);
+            auto level = engine::ui::Text::create(kNoLevel, "", 26);
             level->setTextColor(kLevelGreen);
+            level->enableOutline({0, 0, 0, 255}, 2);
             level->setPosition({badge->getContentSize().width / 2, badge->getContentSize().height / 2});
             badge->addChild(level);
             board->addChild(badge, 1);

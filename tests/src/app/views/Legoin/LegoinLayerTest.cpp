@@ -97,6 +97,7 @@ TEST_F(LegoinLayerTest, ATapOpensTheBuildingAndADragOnlyPans) {
 }
 
 TEST_F(LegoinLayerTest, APinchOpensNothingWhenTheFingersLift) {
+    const float before = legion->scroll()->getInnerContainer()->getScale();
     const engine::Vec2 hall = on("btnHall", {150, 125});
     touch(engine::TouchPhase::Began, 1, hall);
     touch(engine::TouchPhase::Began, 2, hall + engine::Vec2(100, 0));
@@ -107,7 +108,7 @@ TEST_F(LegoinLayerTest, APinchOpensNothingWhenTheFingersLift) {
     advance(0.3f);
     EXPECT_EQ(LayerManager::live("LegoinHallLayer"), nullptr);
     EXPECT_LE(legion->scroll()->getInnerContainer()->getScale(), 2.5f);
-    EXPECT_GT(legion->scroll()->getInnerContainer()->getScale(), 1.0f);
+    EXPECT_GT(legion->scroll()->getInnerContainer()->getScale(), before);
 }
 
 TEST_F(LegoinLayerTest, LevelBadgesFollowTheLegionsMessages) {
@@ -173,6 +174,24 @@ TEST_F(LegoinLayerTest, LeavingTheLegionReturnsToTheBase) {
     feed(svr::S2C_LEFT_GUILD, v);
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kBase);
     EXPECT_EQ(world->legionLayer, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class FieldTrialsTest : public viewstest::ViewsTest {};
+
+TEST_F(FieldTrialsTest, TheEmptyPageStartsAtTheBottomAndCloses) {
+    auto page = LayerManager::createLayer("FieldTrials");
+    ASSERT_NE(page, nullptr);
+    auto scroll = page->child<engine::ui::ScrollView>("scroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FLOAT_EQ(scroll->getScrolledPercentVertical(), 100.0f);
+    advance(0.1f);
+    tap(*page->child("btnClose"));
+    advance(0.1f);
+    EXPECT_EQ(LayerManager::live("FieldTrials"), nullptr);
 }
 
 }  // namespace

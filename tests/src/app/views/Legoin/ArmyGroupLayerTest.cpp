@@ -6,6 +6,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/Legoin/ArmyGroupLayer.h"
 #include "tests/src/app/views/Chat/ChatFixture.h"
 
@@ -164,6 +165,25 @@ TEST_F(ArmyGroupLayerTest, ABannedWordMarksTheNameUntilTheNextInsertion) {
     EXPECT_FALSE(page->nameMarked());
     page->create();
     EXPECT_EQ(last<proto::CreateGuildProto>(svr::C2S_CREATE_GUILD).name(), "***a");
+}
+
+TEST_F(ArmyGroupLayerTest, OpenedOnItsFormAndTheSearchBarAsksNothing) {
+    // The page's guide and the task jumps turn it as any paged screen.
+    auto page = std::dynamic_pointer_cast<ArmyGroupLayer>(korvane::openOnPage("ArmyGroupLayer", 2));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->page(), 2);
+    EXPECT_FALSE(page->child<engine::ui::Button>("btnTab2")->isTouchEnabled());
+    page->switchToPage(1);
+    advance(0.1f);
+    LayerManager::removeLoading();
+    ranking(0, 2);
+    sent.clear();
+    for (const char* name : {"btnSearch", "btnClear"}) {
+        tap(*page->child(name));
+        advance(0.05f);
+    }
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(page->entryCount(), 2u);
 }
 
 TEST_F(ArmyGroupLayerTest, OneTabOnlyForThePowerRankingActivity) {

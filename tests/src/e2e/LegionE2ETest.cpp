@@ -80,7 +80,8 @@ TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
         auto node = legion->buildingNode(b.node);
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->isVisibleInTree());
-        const auto at = node->convertToWorldSpace({node->getContentSize().width / 2, node->getContentSize().height / 2});
+        const auto size = node->getContentSize();
+        const auto at = node->convertToWorldSpace({size.width / 2, size.height / 2});
         EXPECT_TRUE(at.x > 0 && at.x < screen.width && at.y > 0 && at.y < screen.height) << at.x << "," << at.y;
     }
     const std::string file = testsupport::shootFrame(*r, "legion_base.png", [&] { seconds(0.016f); });

@@ -34,6 +34,8 @@
 #include "src/app/views/HomeBoards/BufferLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/ArmyGroupLayer.h"
+#include "src/app/views/Legoin/LegoinLayer.h"
 #include "src/app/views/Legoin/StandIns.h"
 #include "src/app/views/Legoin/LegoinInfoLayer.h"
 #include "src/app/views/Legoin/PopupApprovals.h"
@@ -240,7 +242,7 @@ void registerScreens() {
     L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult",
            "PopupSocialSearchPlayerResult.csb");
     // Legion, legion wars and castles
-    L::add<ArmyGroupLayer>("ArmyGroupLayer", kStandIn);
+    L::add<ArmyGroupLayer>("ArmyGroupLayer", "ArmyGroupLayer.csb");
     L::add<LegoinHallLayer>("LegoinHallLayer", kStandIn);
     L::add<LegoinScienceLayer>("LegoinScienceLayer", kStandIn);
     L::add<LegoinWelfareLayer>("LegoinWelfareLayer", kStandIn);
@@ -255,11 +257,11 @@ void registerScreens() {
     L::add<PopupGuildEdit>("PopupGuildEdit", "PopupGuildEdit.csb");
     L::add<PopupDistributionMember>("PopupDistributionMember", kStandIn);
     L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", kStandIn);
-    L::add<OtherGuildScan>("OtherGuildScan", kStandIn);
+    L::add<OtherGuildScan>("OtherGuildScan", "OtherGuildScan.csb");
     L::add<PopupGuildPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
     L::add<PopExchange>("PopExchange", kStandIn);
-    L::add<LegoinLayer>("LegoinLayer", kStandIn);
-    L::add<FieldTrials>("FieldTrials", kStandIn);
+    L::add<LegoinLayer>("LegoinLayer", "LegoinLayer.csb");
+    L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
     L::add<LegoinInstanceLayer>("LegoinInstanceLayer", kStandIn);
     L::add<SuperCastleLayer>("SuperCastleLayer", kStandIn);
     L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);

@@ -186,14 +186,16 @@ struct GameServer::Impl {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
-        json mailbox, legions;
+        json mailbox, legions, ownLegion;
         {
             std::lock_guard lock(mutex);
             mailbox = scenario.mailbox;
             legions = scenarioLegions(scenario);
+            ownLegion = scenarioOwnLegion(scenario);
         }
         if (!mailbox.is_null()) substituteScenarioBody(mailbox, account);
         substituteScenarioBody(legions, account);
+        if (!ownLegion.is_null()) substituteScenarioBody(ownLegion, account);
         {
             std::lock_guard lock(gamesMutex);
             auto [it, fresh] = games.try_emplace(account.passport);
@@ -201,6 +203,7 @@ struct GameServer::Impl {
                 it->second.state = PlayerState::fromEnterGame(record);
                 seedMail(it->second.state, mailbox, record);
                 it->second.state.social.legions = legions;
+                seedLegion(it->second.state, ownLegion, record);
             } else {
                 it->second.state.applyTo(record);
             }

@@ -221,6 +221,7 @@ void PlayerState::applyTo(json& c) const {
     army.applyTo(c);
     arena.applyTo(c);
     social.applyTo(c);
+    legion.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -413,6 +414,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerSocial(t);
         registerLegionMembers(t);
         registerActivities(t);
+        registerLegion(t);
         return t;
     }();
     return table;

@@ -142,6 +142,9 @@ struct SocialState {
 struct LegionState {
     nlohmann::json full;
     std::int64_t leftAtMs = 0;
+    std::int64_t maxPower = 0;  // the player's power, which a legion's join condition asks for
+    // Writes the legion's id and the time of leaving into an enter-game record.
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 struct SecretaryState {
     int id = 0;
@@ -379,5 +382,10 @@ void registerSocial(AreaHandlers& table);
 // answers, its legion name lists and the guilds of its mailbox's players.
 nlohmann::json scenarioLegions(const Scenario& scenario);
 void registerActivities(AreaHandlers& table);
+void registerLegion(AreaHandlers& table);
+// The own legion's record a scenario answers the full-info request with (null when none), and the seed of
+// the state from it and the first enter-game record.
+nlohmann::json scenarioOwnLegion(const Scenario& scenario);
+void seedLegion(PlayerState& state, const nlohmann::json& ownLegion, const nlohmann::json& enterGameChar);
 
 }  // namespace testserver

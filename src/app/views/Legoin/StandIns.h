@@ -4,7 +4,6 @@
 
 namespace korvane {
 
-using ArmyGroupLayer = StandIn<"ArmyGroupLayer">;
 using LegoinHallLayer = StandIn<"LegoinHallLayer">;
 using LegoinScienceLayer = StandIn<"LegoinScienceLayer">;
 using LegoinWelfareLayer = StandIn<"LegoinWelfareLayer">;
@@ -15,10 +14,7 @@ using Popup09 = StandIn<"Popup09">;
 using Popup10 = StandIn<"Popup10">;
 using PopupDistributionMember = StandIn<"PopupDistributionMember">;
 using PopupInputDistributeDetail = StandIn<"PopupInputDistributeDetail">;
-using OtherGuildScan = StandIn<"OtherGuildScan">;
 using PopExchange = StandIn<"PopExchange">;
-using LegoinLayer = StandIn<"LegoinLayer">;
-using FieldTrials = StandIn<"FieldTrials">;
 using LegoinInstanceLayer = StandIn<"LegoinInstanceLayer">;
 using SuperCastleLayer = StandIn<"SuperCastleLayer">;
 using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;

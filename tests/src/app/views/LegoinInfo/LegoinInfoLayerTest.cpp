@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/app/TextTable.h"
+#include "src/app/views/Legoin/ArmyGroupLayer.h"
 #include "src/app/views/Popup11.h"
 #include "tests/src/app/views/LegoinInfo/LegoinInfoFixture.h"
 
@@ -138,15 +139,13 @@ TEST_F(LegoinInfoTest, RankingTabListsTheOwnLegionFirstAndAlwaysEndsWithShowMore
     EXPECT_EQ(page->getChildByName("OtherGuildScan"), nullptr);  // the show-more row opens no card
     // A legion's row opens the other legion's card on the page with a copy of its entry.
     tap(*list->getItem(1));
-    std::shared_ptr<korvane::StandInScreen> scan;
+    std::shared_ptr<korvane::OtherGuildScan> scan;
     for (const auto& c : page->getChildren())
-        if (auto s = std::dynamic_pointer_cast<korvane::StandInScreen>(c)) scan = s;
+        if (auto s = std::dynamic_pointer_cast<korvane::OtherGuildScan>(c)) scan = s;
     ASSERT_TRUE(scan);
-    EXPECT_EQ(scan->args()["rank"].asInt(), 1);
-    EXPECT_FALSE(scan->args()["isSelf"].asBool());
-    auto brief = scan->args()["guildInfo"].messageAs<proto::GuildBriefInfoProto>();
-    ASSERT_TRUE(brief);
-    EXPECT_EQ(brief->guildid(), 7);
+    ASSERT_TRUE(scan->hasData());
+    EXPECT_EQ(scan->legion().guildid(), 7);
+    EXPECT_EQ(scan->shownText("labRank"), "2");
     scan->removeFromParent(true);
     // Without the own entry, no own row and the legion rank stays.
     feed(svr::S2C_GUILD_RANKING_LIST, ranking({{4, 5}}, std::nullopt));

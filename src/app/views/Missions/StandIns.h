@@ -4,10 +4,7 @@
 
 namespace korvane {
 
-using ChapterLayer = StandIn<"ChapterLayer">;
-using SelectMissionLayer = StandIn<"SelectMissionLayer">;
 using Popup05 = StandIn<"Popup05">;
 using PopupSweepResult = StandIn<"PopupSweepResult">;
-using SelectMissionMenu = StandIn<"SelectMissionMenu">;
 
 }  // namespace korvane

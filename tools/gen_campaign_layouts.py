@@ -8,7 +8,7 @@ import os
 from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
-MAP_W, MAP_H = 2600, 750
+MAP_W, MAP_H = 3300, 750
 # Sizes of the chapter places whose pictures are not the usual 200 x 120.
 PLACE_SIZES = {26: (100, 110), 27: (360, 60)}
 
@@ -22,7 +22,7 @@ def write(name, doc):
 def place(n):
     """Chapter place n (1 to 30): left to right across the map, on three rows in turn."""
     rows = [560, 360, 160, 360]
-    return 130 + 80 * (n - 1), rows[(n - 1) % 4]
+    return 130 + 105 * (n - 1), rows[(n - 1) % 4]
 
 
 def chapter_layer():

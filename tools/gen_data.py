@@ -234,7 +234,7 @@ def tables(lang):
         chapter_row(301, 3, "Parts Raid", "配件探险", "Tank parts to win.", "可获得配件。", None, 0,
                     "chapterPath6.png")]
 
-    def mission(iid, cid, en, cn, k, nxt, level):
+    def mission(iid, cid, en, cn, k, nxt, level, boss=False):
         # Enemy slots: "tank id*count", stronger further along; the last slot of the first missions is empty.
         tanks = {}
         for slot in range(6):
@@ -243,7 +243,7 @@ def tables(lang):
             tanks[f"tank{slot}"] = "" if slot == 5 and level < 3 else f"{base_tank_id(ttype, grade)}*{5 + 3 * level}"
         exp = 60 + 20 * level
         row = {"instanceId": iid, "chapterId": cid, "name": L(lang, en, cn),
-               "instanceIcon": f"mission_{(k - 1) % 8 + 1}.png;mission_{(k - 1) % 8 + 1}_boss.png",
+               "instanceIcon": f"mission_{(k - 1) % 8 + 1}.png" + (";mission_boss_mark.png" if boss else ""),
                "nextInstance": nxt, "troopPower": 1200 + 450 * level,
                "description": L(lang, f"{exp} experience, {2 * level + 5} gold and a general medal",
                                 f"{exp}经验、{2 * level + 5}金币和将领勋章")}
@@ -255,11 +255,11 @@ def tables(lang):
         for k in range(1, 9):
             iid = (100 + c) * 100 + k
             nxt = iid + 1 if k < 8 else ((101 + c) * 100 + 1 if c < 12 else 0)
-            inst.append(mission(iid, 100 + c, f"Mission {c}-{k}", f"关卡{c}-{k}", k, nxt, (c - 1) * 2 + k // 3))
+            inst.append(mission(iid, 100 + c, f"Mission {c}-{k}", f"关卡{c}-{k}", k, nxt, (c - 1) * 2 + k // 3, k == 8))
     for cid, en, cn in ((201, "Raid", "探险"), (301, "Salvage", "回收")):
         for k in range(1, 13):
             iid = cid * 100 + k
-            inst.append(mission(iid, cid, f"{en} {k}", f"{cn}{k}", k, iid + 1 if k < 12 else 0, k))
+            inst.append(mission(iid, cid, f"{en} {k}", f"{cn}{k}", k, iid + 1 if k < 12 else 0, k, k == 12))
     # The tutorial's one-time missions, outside every chapter's path.
     for k in range(1, 4):
         inst.append(mission(1000 + k, 100, f"Drill {k}", f"演习{k}", k, 1001 + k if k < 3 else 0, 0))

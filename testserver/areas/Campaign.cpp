@@ -265,12 +265,13 @@ void buyEnterTime(const json& body, Turn& t) {
     const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
     const int type = chapter ? static_cast<int>(num(*chapter, "type")) : 0;
     if (type != 2 && type != 3) return t.refuse(name, "not a venture chapter");
-    json& record = recordOf(s.campaign, static_cast<int>(v[0]), type);
-    if (num(record, "remainedTimes") > 0) return t.refuse(name, "entries are left");
+    const json* known = s.campaign.chapter(static_cast<int>(v[0]));
+    if (!known || num(*known, "remainedTimes") > 0) return t.refuse(name, "entries are left");
     const int cap = kVipEntryPurchases[std::clamp(s.vip, 0, 12)];
-    if (num(record, "todayBoughtEnterTimes") >= cap) return t.refuse(name, "today's purchases are used up");
+    if (num(*known, "todayBoughtEnterTimes") >= cap) return t.refuse(name, "today's purchases are used up");
     if (s.gold() < kEntryPrice) return t.refuse(name, "not enough gold");
     spendGold(t, kEntryPrice);
+    json& record = *s.campaign.chapter(static_cast<int>(v[0]));
     record["remainedTimes"] = kEntriesADay;
     record["todayBoughtEnterTimes"] = num(record, "todayBoughtEnterTimes") + 1;
     t.send("S2C_CHAPTER_STATUS_CHANGED", record);

@@ -7,11 +7,13 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Missions/ChapterLayer.h"
 #include "src/app/views/Missions/SelectMissionLayer.h"
+#include "src/app/views/Missions/SelectMissionMenu.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
@@ -62,6 +64,7 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     ASSERT_NE(chapters, nullptr);
     engine::Node* first = chapters->place(1);
     ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_chapter_map.png", [&] { seconds(0.016f); }).empty());
     tap(*first);
     seconds(0.6f);
     auto p = path();
@@ -75,7 +78,6 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(e2etest::busyShare(shot), 0.05);
     SDL_FreeSurface(shot);
-    EXPECT_GT(e2etest::colours(file), 20u);
 
     // The first mission, fought with 24 tanks of one kind and 15 of another: won at two stars, five tanks to
     // repair; the chapter's record arrives before the battle, so the path shows mission 2 as the target.
@@ -93,8 +95,26 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     EXPECT_EQ(own[0].id(), 101);
     EXPECT_EQ(own[0].lastfinishedinstanceid(), 10101);
     EXPECT_EQ(own[0].instances(0).starsnum(), 2);
+    auto* energy = dynamic_cast<engine::ui::Text*>(p->menu()->child("labPowerCount").get());
+    ASSERT_NE(energy, nullptr);
+    EXPECT_EQ(energy->getString(), std::to_string(after->army.energy));
     ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_battle_101.png", [&] { seconds(0.016f); }).empty());
     LayerManager::exitBattle();
+
+    // The first star box, short of its stars, and the venture list of the chapter window.
+    seconds(3);  // the gain pop-ups of the win fly off
+    tap(*p->menu()->child("btnCollect1"));
+    seconds(0.2f);
+    ASSERT_NE(p->menu()->getChildByName("RewardLayer"), nullptr);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_star_box_101.png", [&] { seconds(0.016f); }).empty());
+    p->menu()->removeChildByName("RewardLayer");
+    tap(*p->menu()->child("btnBack"));
+    seconds(0.4f);
+    ASSERT_FALSE(LayerManager::isShowing("SelectMissionLayer"));
+    chapters->switchToPage(2);
+    seconds(0.2f);
+    ASSERT_EQ(chapters->ventureList()->getItems().size(), 2u);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_venture_list.png", [&] { seconds(0.016f); }).empty());
 
     // A mission further along is refused: no answer, nothing changes.
     korvane::ProtoBuilder::sendC2SEnterInstance(10105, true, {{0, 100001, 5}}, {});

@@ -340,7 +340,7 @@ void ChapterLayer::fillVentureRow(engine::ui::Widget& row, const json& data) {
     };
     if (auto* layout = dynamic_cast<engine::ui::Layout*>(&row)) {
         const std::string icon = textOf("icon");
-        if (!icon.empty()) layout->setBackgroundImage(icon, true);
+        if (!icon.empty()) layout->setBackgroundImage(icon, false);
     }
     row.setTouchEnabled(true);
     auto* name = dynamic_cast<engine::ui::Text*>(findIn(&row, "labName"));
@@ -407,7 +407,9 @@ void ChapterLayer::switchToPage(int n) {
     for (const char* name : {"btnLabCampaign", "btnLabExplore", "btnLabTime"})
         if (auto b = child<Button>(name)) tabs.push_back(b.get());
     const std::size_t i = static_cast<std::size_t>(std::max(1, n) - 1);
-    if (i < tabs.size()) ViewsHelper::labelBtnSwitch(*tabs[i], tabs);
+    if (i < tabs.size())
+        ViewsHelper::labelBtnSwitch(*tabs[i], tabs, ViewsHelper::TabTextures{},
+                                    {"btnLabCampaign", "btnLabExplore", "btnLabTime"});
     for (int k = 1; k <= 3; ++k)
         if (auto page = child("lay" + std::to_string(k))) page->setVisible(k == n);
 }

@@ -94,14 +94,16 @@ void RewardLayer::showSlot(engine::ui::Widget& slot, const json& entry) {
     }
     if (auto* name = dynamic_cast<engine::ui::Text*>(findIn(&slot, "labGoodsName"))) {
         const std::string text = textOf(entry, "name");
-        name->setString(stringAutoWrap(text, kNameWidth));
+        // The wrap measures at the table's 24 points; the label draws smaller.
+        const float width = kNameWidth * 24 / std::max(1.0f, name->getFontSize());
+        name->setString(stringAutoWrap(text, width));
         name->setTextColor({colour.r, colour.g, colour.b, 255});
         name->setScale(1);
         const float h = name->getContentSize().height;
         if (h > kNameHeight) {
             const float s = std::sqrt(kNameHeight / h);
             name->setScale(s);
-            name->setString(stringAutoWrap(text, kNameWidth / s));
+            name->setString(stringAutoWrap(text, width / s));
         }
     }
     UtilTools::createSpecsNode(UtilTools::resFormat(textOf(entry, "num")), colour, slot.shared_from_this());

@@ -29,7 +29,8 @@ using engine::ui::ImageSource;
 constexpr float kPi = 3.14159265358979f;
 constexpr int kTargetTag = 7101;     // the ring's and the pointer's animations
 constexpr int kMenuZ = 10, kPopupZ = 20;
-constexpr float kPathBottom = 200;  // the first place above the picture's bottom, the last below its top
+constexpr float kPathBottom = 200;
+constexpr float kUsualPathHeight = 1800;  // the first place above the picture's bottom, the last below its top
 
 std::vector<std::string> pictures(const json& row) {
     std::vector<std::string> out;
@@ -207,7 +208,13 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
     if (base && !back.empty()) base->loadTexture("maps/" + back, ImageSource::File);
     if (!base || back.empty()) engine::log().warn("SelectMissionLayer: chapter {} has no path picture", chapterId_);
     pathHeight_ = base ? base->getContentSize().height : 0;
-    if (pathHeight_ <= 0) pathHeight_ = 1800;
+    if (pathHeight_ < 2 * kPathBottom) {
+        // Without its picture the path keeps the usual height, so that its places stay apart.
+        engine::log().warn("SelectMissionLayer: the path picture of chapter {} is {} high; 1800 is used",
+                           chapterId_, pathHeight_);
+        pathHeight_ = kUsualPathHeight;
+        if (base) base->setContentSize({base->getContentSize().width, pathHeight_});
+    }
     if (scroll_) scroll_->setInnerContainerSize({scroll_->getContentSize().width, pathHeight_});
 
     const ConfigRows* rows = GConfig::getInstancesByChapterId(chapterId_);

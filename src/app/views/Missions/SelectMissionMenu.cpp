@@ -128,6 +128,10 @@ void SelectMissionMenu::onEnter() {
             refreshBottomBar();
         },
         this);
+    // The energy shown follows the battle's energy change, which comes after the chapter's status change.
+    globalDispatcher().addEventListener(
+        svr::S2C_ENERGY_CHANGE, Id::token("selectMissionMenu.energy"),
+        [this](EventDispatcher&, const EventDispatcher::Args&) { refreshBottomBar(); }, this);
     listening_ = true;
     refreshBoxes();
 }
@@ -136,6 +140,7 @@ void SelectMissionMenu::onExit() {
     if (listening_) {
         globalDispatcher().removeEventListener(svr::S2C_CHAPTER_STATUS_CHANGED, Id::token("selectMissionMenu.status"),
                                                this);
+        globalDispatcher().removeEventListener(svr::S2C_ENERGY_CHANGE, Id::token("selectMissionMenu.energy"), this);
         listening_ = false;
     }
     ViewClass::onExit();

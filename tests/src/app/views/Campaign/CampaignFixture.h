@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override {
         ViewsTest::SetUp();
         useSampleTables();
+        engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
         c = std::make_shared<korvane::CharInfoProto>();
         c->set_cid(20001);
         c->set_name("Tester");

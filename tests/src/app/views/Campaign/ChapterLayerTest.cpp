@@ -8,6 +8,7 @@
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/Missions/CampaignData.h"
 #include "src/app/views/Missions/ChapterLayer.h"
 #include "src/app/views/Missions/SelectMissionLayer.h"
 #include "src/app/views/Popup11.h"
@@ -40,7 +41,7 @@ protected:
         return flag ? flag->getImage() : "";
     }
     static bool greyed(const engine::Node& place) {
-        return dynamic_cast<const engine::ui::Widget&>(place).greyed();
+        return !dynamic_cast<const engine::ui::Widget&>(place).isBright();
     }
     std::shared_ptr<korvane::Popup11> box(const ChapterLayer& w) {
         return std::dynamic_pointer_cast<korvane::Popup11>(w.getChildByName("Popup11"));
@@ -161,8 +162,8 @@ TEST_F(ChapterLayerTest, PagesStartAndStopTheRadarAndTouchesOnPageTwoPressNothin
     EXPECT_TRUE(w->pressed().empty());
     EXPECT_FALSE(LayerManager::live("SelectMissionLayer"));
     ASSERT_EQ(w->ventureList()->getItems().size(), 2u);
-    auto* cur = dynamic_cast<engine::ui::Text*>(w->ventureList()->getItem(0)->findChildByName("cur"));
-    auto* stars = dynamic_cast<engine::ui::Text*>(w->ventureList()->getItem(0)->findChildByName("labStarCur"));
+    auto* cur = dynamic_cast<engine::ui::Text*>(w->ventureList()->getItem(0)->findChildByName("cur").get());
+    auto* stars = dynamic_cast<engine::ui::Text*>(w->ventureList()->getItem(0)->findChildByName("labStarCur").get());
     ASSERT_TRUE(cur && stars);
     EXPECT_EQ(cur->getString(), "5");
     EXPECT_EQ(stars->getString(), "0");
@@ -213,8 +214,11 @@ TEST_F(ChapterLayerTest, VentureRowOpensItsPathOrOffersEntries) {
         w->onVentureRowTap(0);
         box(*w)->confirm();
         EXPECT_EQ(ids() == std::vector<int>{svr::C2S_CHAPTER_BUY_ENTER_TIME}, g.sends) << g.gold;
-        if (g.sends) EXPECT_EQ(lastInts(svr::C2S_CHAPTER_BUY_ENTER_TIME), std::vector<int>{201});
-        if (!g.sends) EXPECT_EQ(LayerManager::notices().back(), TT(2026).text());
+        if (g.sends) {
+            EXPECT_EQ(lastInts(svr::C2S_CHAPTER_BUY_ENTER_TIME), std::vector<int>{201});
+        } else {
+            EXPECT_EQ(LayerManager::notices().back(), TT(2026).text());
+        }
     }
 }
 
@@ -230,7 +234,7 @@ TEST_F(ChapterLayerTest, EventsRefreshTheListsExceptDuringASweep) {
     EXPECT_EQ(flagOf(*w->place(1)), "chapter_finished_en.png");
     chapter(201, 2, 2).set_remainedtimes(3);
     bus.dispatchEvent(svr::S2C_CHAPTER_STATUS_CHANGED, {});
-    auto* cur = dynamic_cast<engine::ui::Text*>(w->ventureList()->getItem(0)->findChildByName("cur"));
+    auto* cur = dynamic_cast<engine::ui::Text*>(w->ventureList()->getItem(0)->findChildByName("cur").get());
     EXPECT_EQ(cur->getString(), "3");
     bus.dispatchEvent(svr::S2C_ENERGY_CHANGE, {engine::Value(12), engine::Value(-1)});
     EXPECT_EQ(dynamic_cast<engine::ui::Text*>(w->child("labCurEnergy").get())->getString(), "12");

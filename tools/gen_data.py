@@ -221,18 +221,17 @@ def tables(lang):
                "militaryRankLimit": rank, "backImg": back,
                "levelOneNeededStar": 8, "levelTwoNeededStar": 16, "levelThreeNeededStar": 24,
                "levelOneReward": boxes[0], "levelTwoReward": boxes[1], "levelThreeReward": boxes[2]}
-        if icon:  # the venture chapters' list rows take their pictures from the client
-            row["icon"] = icon
+        row["icon"] = icon  # the venture chapters' list rows take other pictures, chosen by the client
         return row
 
     t["ChapterConfig"] = [
         chapter_row(100 + c, 1, f"Chapter {c}", f"第{c}章", f"The campaign of chapter {c}.", f"第{c}章战役。",
                     f"chapter_{c}.png", max(0, c - 3), f"chapterPath{(c - 1) % 4 + 1}.png") for c in range(1, 13)]
     t["ChapterConfig"] += [
-        chapter_row(201, 2, "Equipment Raid", "装备探险", "Equipment to win.", "可获得装备。", None, 0,
-                    "chapterPath5.png"),
-        chapter_row(301, 3, "Parts Raid", "配件探险", "Tank parts to win.", "可获得配件。", None, 0,
-                    "chapterPath6.png")]
+        chapter_row(201, 2, "Equipment Raid", "装备探险", "Equipment to win.", "可获得装备。",
+                    "chapter_venture_equip.png", 0, "chapterPath5.png"),
+        chapter_row(301, 3, "Parts Raid", "配件探险", "Tank parts to win.", "可获得配件。",
+                    "chapter_venture_parts.png", 0, "chapterPath6.png")]
 
     def mission(iid, cid, en, cn, k, nxt, level, boss=False):
         # Enemy slots: "tank id*count", stronger further along; the last slot of the first missions is empty.

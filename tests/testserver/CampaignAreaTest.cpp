@@ -20,7 +20,8 @@ using Names = std::vector<std::string>;
 PlayerState player() {
     PlayerState s = PlayerState::fromEnterGame(
         json{{"energy", 5},
-             {"tanksAtBase", {{"tanks", json::array({{{"id", 100001}, {"count", 40}}, {{"id", 100101}, {"count", 8}}})}}},
+             {"tanksAtBase",
+              {{"tanks", json::array({{{"id", 100001}, {"count", 40}}, {{"id", 100101}, {"count", 8}}})}}},
              {"chapters", {{"chapters", json::array({{{"id", 101}, {"type", 1}, {"lastFinishedInstanceId", 0}}})}}}});
     s.gold1 = 200;
     return s;

@@ -49,10 +49,12 @@
 #include "src/app/views/Mail/StandIns.h"
 #include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/BattleLayer.h"
+#include "src/app/views/Missions/ChapterLayer.h"
 #include "src/app/views/Missions/Popup05.h"
 #include "src/app/views/Missions/PopupSweepResult.h"
 #include "src/app/views/Missions/ResultLayer.h"
-#include "src/app/views/Missions/StandIns.h"
+#include "src/app/views/Missions/SelectMissionLayer.h"
+#include "src/app/views/Missions/SelectMissionMenu.h"
 #include "src/app/views/Parts/PartsLayer.h"
 #include "src/app/views/Parts/PartsWarehouseLayer.h"
 #include "src/app/views/PersonalInfo/DecorateLayer.h"
@@ -178,13 +180,13 @@ void registerScreens() {
     L::add<PopupGuildWarNotice>("PopupGuildWarNotice", "PopupGuildWarNotice.csb");
     L::add<PopWorldIntroduce>("PopWorldIntroduce", "PopWorldIntroduce.csb");
     // Battle and campaign
-    L::add<ChapterLayer>("ChapterLayer", kStandIn);
-    L::add<SelectMissionLayer>("SelectMissionLayer", kStandIn);
+    L::add<ChapterLayer>("ChapterLayer", "ChapterLayer.csb");
+    L::add<SelectMissionLayer>("SelectMissionLayer", "SelectMissionLayer.csb");
     L::add<BattleLayer>("BattleLayer", "BattleLayer.csb");
     L::add<Popup05>("Popup05", "Popup05.csb");
     L::add<PopupSweepResult>("PopupSweepResult", "PopupSweepResult.csb");
     L::add<ResultLayer>("ResultLayer", "ResultLayer.csb");
-    L::add<SelectMissionMenu>("SelectMissionMenu", kStandIn);
+    L::add<SelectMissionMenu>("SelectMissionMenu", "SelectMissionMenu.csb");
     // Arena
     L::add<ArenaReportBox>("ArenaReportBox", "ArenaReportBox.csb");
     L::add<ArenaLayer>("ArenaLayer", "ArenaLayer.csb");

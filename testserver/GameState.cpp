@@ -161,6 +161,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.exp = num(c, "exp");
     s.parts = PartsState::fromEnterGame(c);
     s.commander = CommanderState::fromEnterGame(c);
+    s.campaign = CampaignState::fromEnterGame(c);
     return s;
 }
 
@@ -247,6 +248,7 @@ void PlayerState::applyTo(json& c) const {
     parts.applyTo(c);
     c["rankLv"] = rankLv;
     commander.applyTo(c);
+    campaign.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -415,6 +417,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegionMembers(t);
         registerActivities(t);
         registerLegion(t);
+        registerCampaign(t);
         return t;
     }();
     return table;

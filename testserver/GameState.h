@@ -215,6 +215,15 @@ struct ActivityState {
     std::vector<std::string> coupons;
 };
 
+// The campaign (testserver/areas/Campaign.cpp): the chapter records in ChapterProto's JSON form, one per chapter
+// entered.
+struct CampaignState {
+    std::vector<nlohmann::json> chapters;
+    static CampaignState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    nlohmann::json* chapter(int id);
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -262,6 +271,7 @@ struct PlayerState {
     PartsState parts;
     CommanderState commander;
     ActivityState activities;
+    CampaignState campaign;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -378,6 +388,7 @@ nlohmann::json sampleBattleReport();
 // or refused here).
 bool buyArenaGood(std::int64_t refId, std::int64_t count, Turn& turn);
 void registerSocial(AreaHandlers& table);
+void registerCampaign(AreaHandlers& table);
 // Every legion a scenario names, one record each: its "legions" first, then the bodies of its legion brief
 // answers, its legion name lists and the guilds of its mailbox's players.
 nlohmann::json scenarioLegions(const Scenario& scenario);

@@ -209,17 +209,59 @@ def tables(lang):
                       "reqDiamond": 5 * (k + 1), "reqTime": 600 * (k + 1)}
                      for k, pid in enumerate([9201, 9202, 9203, 9201])]
 
+    # Campaign: main-line chapters 101 to 112 (eight missions each), the equipment venture 201 and the parts
+    # venture 301 (twelve missions each). Star boxes need 8, 16 and 24 stars (chapter 101 has one box).
+    def chapter_rewards(c):
+        return [f"Exp:{120 * c},Gold:{30 * c}", f"item:9001:{c},Gold:{50 * c}",
+                f"item:9603:1,equip:{1000 + min(6, 1 + c // 3)}:1,Exp:{300 * c}"]
+
+    def chapter_row(cid, typ, en, cn, den, dcn, icon, rank, back):
+        boxes = chapter_rewards(cid % 100 + (4 if typ > 1 else 0))
+        row = {"chapterId": cid, "type": typ, "name": L(lang, en, cn), "desc": L(lang, den, dcn),
+               "militaryRankLimit": rank, "backImg": back,
+               "levelOneNeededStar": 8, "levelTwoNeededStar": 16, "levelThreeNeededStar": 24,
+               "levelOneReward": boxes[0], "levelTwoReward": boxes[1], "levelThreeReward": boxes[2]}
+        row["icon"] = icon  # the venture chapters' list rows take other pictures, chosen by the client
+        return row
+
     t["ChapterConfig"] = [
-        {"chapterId": 100 + c, "type": 1, "name": L(lang, f"Chapter {c}", f"第{c}章"),
-         "desc": L(lang, f"The campaign of chapter {c}.", f"第{c}章战役。"), "icon": f"chapter_{c}.png",
-         "militaryRankLimit": max(0, c - 3)} for c in range(1, 13)]
+        chapter_row(100 + c, 1, f"Chapter {c}", f"第{c}章", f"The campaign of chapter {c}.", f"第{c}章战役。",
+                    f"chapter_{c}.png", max(0, c - 3), f"chapterPath{(c - 1) % 4 + 1}.png") for c in range(1, 13)]
+    t["ChapterConfig"] += [
+        chapter_row(201, 2, "Equipment Raid", "装备探险", "Equipment to win.", "可获得装备。",
+                    "chapter_venture_equip.png", 0, "chapterPath5.png"),
+        chapter_row(301, 3, "Parts Raid", "配件探险", "Tank parts to win.", "可获得配件。",
+                    "chapter_venture_parts.png", 0, "chapterPath6.png")]
+
+    def mission(iid, cid, en, cn, k, nxt, level, boss=False):
+        # Enemy slots: "tank id*count", stronger further along; the last slot of the first missions is empty.
+        tanks = {}
+        for slot in range(6):
+            ttype = slot % 4 + 1
+            grade = min(5, 1 + level // 4)
+            tanks[f"tank{slot}"] = "" if slot == 5 and level < 3 else f"{base_tank_id(ttype, grade)}*{5 + 3 * level}"
+        exp = 60 + 20 * level
+        row = {"instanceId": iid, "chapterId": cid, "name": L(lang, en, cn),
+               "instanceIcon": f"mission_{(k - 1) % 8 + 1}.png" + (";mission_boss_mark.png" if boss else ""),
+               "nextInstance": nxt, "troopPower": 1200 + 450 * level,
+               "description": L(lang, f"{exp} experience, {2 * level + 5} gold and a general medal",
+                                f"{exp}经验、{2 * level + 5}金币和将领勋章")}
+        row.update(tanks)
+        return row
+
     inst = []
     for c in range(1, 13):
         for k in range(1, 9):
             iid = (100 + c) * 100 + k
             nxt = iid + 1 if k < 8 else ((101 + c) * 100 + 1 if c < 12 else 0)
-            inst.append({"instanceId": iid, "chapterId": 100 + c, "name": L(lang, f"Mission {c}-{k}", f"关卡{c}-{k}"),
-                         "instanceIcon": f"mission_{k}.png;mission_{k}_boss.png", "nextInstance": nxt})
+            inst.append(mission(iid, 100 + c, f"Mission {c}-{k}", f"关卡{c}-{k}", k, nxt, (c - 1) * 2 + k // 3, k == 8))
+    for cid, en, cn in ((201, "Raid", "探险"), (301, "Salvage", "回收")):
+        for k in range(1, 13):
+            iid = cid * 100 + k
+            inst.append(mission(iid, cid, f"{en} {k}", f"{cn}{k}", k, iid + 1 if k < 12 else 0, k, k == 12))
+    # The tutorial's one-time missions, outside every chapter's path.
+    for k in range(1, 4):
+        inst.append(mission(1000 + k, 100, f"Drill {k}", f"演习{k}", k, 1001 + k if k < 3 else 0, 0))
     t["InstanceConfig"] = inst
     # Eight boxes on rising points; their rewards use the task reward kinds only.
     box_needs = [10, 20, 35, 50, 65, 80, 100, 120]

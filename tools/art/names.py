@@ -48,6 +48,8 @@ CODE_PATTERNS = [
     {"pattern": "worldTitanium{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
     {"pattern": "worldCrys{}.png", "ids": {"range": [0, 2]}, "source": "WorldRules.cpp"},
     {"pattern": "cloud{}.png", "ids": {"range": [1, 4]}, "source": "BattleLayer.cpp"},
+    {"pattern": "chapter_name_{}.png", "ids": {"range": [101, 112]}, "source": "ChapterLayer.cpp"},
+    {"pattern": "chapter_name_{}_en.png", "ids": {"range": [101, 112]}, "source": "ChapterLayer.cpp"},
 ]
 
 # Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above
@@ -57,6 +59,7 @@ CONCAT_PREFIXES = {
     "goldArrowFrame": "goldArrowFrame{}.png", "small_": "small_{}.png", "generalQuality": "generalQuality{}.png",
     "generalQualityFrame": "generalQualityFrame{}.png", "guide_voice": "guide_voice{}.png",
     "btnPendant_": "btnPendant_{}.png", "_": "smokeiron_{}.png", "big_": "big_{}.png", "cloud": "cloud{}.png",
+    "chapter_name_": "chapter_name_{}.png",
 }
 
 IMAGE_KEYS = {"backgroundImage", "normal", "pressed", "disabled", "image", "background", "backgroundSelected",

@@ -1,0 +1,305 @@
+// The campaign: missions fought with the troop the client sends (energy, tanks lost to the repair list, stars by
+// the share lost, the chapter record's progress and the mission's reward), the chapters' star boxes and the
+// venture chapters' daily entries and their purchase. Every answer follows the state kept here.
+#include <algorithm>
+#include <cmath>
+
+#include "testserver/GameState.h"
+#include "testserver/Rewards.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kEntriesADay = 5, kEntryPrice = 150, kEnergyPerBattle = 1;
+constexpr int kVipEntryPurchases[] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 7};
+constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
+constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
+constexpr const char* kReward[] = {"levelOneReward", "levelTwoReward", "levelThreeReward"};
+
+std::vector<std::int64_t> values(const json& body) {
+    std::vector<std::int64_t> out;
+    if (body.is_object() && body.contains("values") && body["values"].is_array())
+        for (const json& v : body["values"]) out.push_back(v.is_number() ? v.get<std::int64_t>() : 0);
+    return out;
+}
+
+const json* tableRow(const char* table, const char* key, std::int64_t id) {
+    for (const json& r : GameData::instance().rows(table))
+        if (num(r, key) == id) return &r;
+    return nullptr;
+}
+
+std::string textField(const json& row, const char* key) {
+    return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
+}
+
+struct Stack {
+    int tank = 0;
+    std::int64_t count = 0;
+};
+
+// The mission's enemy: the six "tank id*count" slots.
+std::int64_t enemyTanks(const json& mission) {
+    std::int64_t total = 0;
+    for (int slot = 0; slot < 6; ++slot) {
+        const std::string cell = textField(mission, ("tank" + std::to_string(slot)).c_str());
+        const auto star = cell.find('*');
+        if (star == std::string::npos) continue;
+        try {
+            total += std::stoll(cell.substr(star + 1));
+        } catch (const std::exception&) {
+        }
+    }
+    return total;
+}
+
+// [n, then n triples of slot, tank, count]; none when the list is cut short, a slot repeats or a count is 0.
+std::optional<std::vector<Stack>> troop(const std::vector<std::int64_t>& v) {
+    if (v.size() < 3) return std::nullopt;
+    const std::int64_t n = v[2];
+    if (n < 1 || n > 6 || v.size() < 3 + 3 * static_cast<std::size_t>(n)) return std::nullopt;
+    std::vector<Stack> out;
+    std::vector<std::int64_t> slots;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::size_t i = 3 + 3 * static_cast<std::size_t>(k);
+        if (v[i] < 0 || v[i] > 5 || v[i + 2] <= 0 || std::find(slots.begin(), slots.end(), v[i]) != slots.end())
+            return std::nullopt;
+        slots.push_back(v[i]);
+        out.push_back({static_cast<int>(v[i + 1]), v[i + 2]});
+    }
+    return out;
+}
+
+std::int64_t* stackOf(std::vector<std::pair<int, std::int64_t>>& list, int id) {
+    for (auto& [tank, count] : list)
+        if (tank == id) return &count;
+    return nullptr;
+}
+
+void addToStack(std::vector<std::pair<int, std::int64_t>>& list, int id, std::int64_t change) {
+    if (auto* c = stackOf(list, id)) {
+        *c += change;
+    } else if (change > 0) {
+        list.emplace_back(id, change);
+    }
+    std::erase_if(list, [](const auto& s) { return s.second <= 0; });
+}
+
+std::int64_t countIn(const std::vector<std::pair<int, std::int64_t>>& list, int id) {
+    for (const auto& [tank, count] : list)
+        if (tank == id) return count;
+    return 0;
+}
+
+// The record of a chapter, made when the player first enters it.
+json& recordOf(CampaignState& c, int chapterId, int type) {
+    if (json* r = c.chapter(chapterId)) return *r;
+    json r{{"id", chapterId}, {"type", type}, {"lastFinishedInstanceId", 0}, {"instances", json::array()},
+           {"starsAchieved", 0}};
+    if (type != 1) {
+        r["remainedTimes"] = kEntriesADay;
+        r["todayBoughtEnterTimes"] = 0;
+    }
+    c.chapters.push_back(std::move(r));
+    return c.chapters.back();
+}
+
+// The main line is played in order: a mission is open when it is won already, or it follows the last mission
+// won on the main line (the first mission of chapter 101 before any).
+bool mainLineOpen(PlayerState& s, std::int64_t instanceId) {
+    std::int64_t last = 0;
+    for (const json& r : s.campaign.chapters) {
+        if (num(r, "type") != 1) continue;
+        for (const json& i : r.value("instances", json::array()))
+            if (num(i, "id") == instanceId) return true;
+        last = std::max(last, num(r, "lastFinishedInstanceId"));
+    }
+    if (last == 0) {
+        for (const json& m : GameData::instance().rows("InstanceConfig"))
+            if (num(m, "chapterId") == 101) return num(m, "instanceId") == instanceId;
+        return false;
+    }
+    const json* won = tableRow("InstanceConfig", "instanceId", last);
+    return won && num(*won, "nextInstance") == instanceId;
+}
+
+// A venture chapter is played in its own order.
+bool ventureOpen(const json& record, std::int64_t instanceId, int chapterId) {
+    for (const json& i : record.value("instances", json::array()))
+        if (num(i, "id") == instanceId) return true;
+    const std::int64_t last = num(record, "lastFinishedInstanceId");
+    if (last == 0) {
+        for (const json& m : GameData::instance().rows("InstanceConfig"))
+            if (num(m, "chapterId") == chapterId) return num(m, "instanceId") == instanceId;
+        return false;
+    }
+    const json* won = tableRow("InstanceConfig", "instanceId", last);
+    return won && num(*won, "nextInstance") == instanceId;
+}
+
+void spendGold(Turn& t, std::int64_t price) {
+    PlayerState& s = t.state;
+    const std::int64_t fromFirst = std::min(price, s.gold1);
+    if (fromFirst > 0) {
+        s.gold1 -= fromFirst;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    if (price > fromFirst) {
+        s.gold2 -= price - fromFirst;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+}
+
+// What a win grants: experience and gold by the enemy troop's power.
+std::pair<std::int64_t, std::int64_t> missionReward(const json& mission) {
+    const std::int64_t power = num(mission, "troopPower");
+    return {60 + power / 20, 5 + power / 400};
+}
+
+void enterInstance(const json& body, Turn& t) {
+    const char* name = "C2S_ENTER_INSTANCE";
+    PlayerState& s = t.state;
+    const auto v = values(body);
+    if (v.size() < 2) return t.refuse(name, "malformed request");
+    const json* mission = tableRow("InstanceConfig", "instanceId", v[0]);
+    if (!mission) return t.refuse(name, "no such mission");
+    const int chapterId = static_cast<int>(num(*mission, "chapterId"));
+    const json* chapter = tableRow("ChapterConfig", "chapterId", chapterId);
+    if (!chapter) return t.refuse(name, "the mission's chapter has no row");
+    const int type = static_cast<int>(num(*chapter, "type"));
+    const auto units = troop(v);
+    if (!units) return t.refuse(name, "malformed troop");
+    std::map<int, std::int64_t> wanted;
+    for (const Stack& u : *units) wanted[u.tank] += u.count;
+    for (const auto& [tank, count] : wanted)
+        if (s.army.tanksAt(tank) < count) return t.refuse(name, "not enough tanks at base");
+    if (s.army.energy < kEnergyPerBattle) return t.refuse(name, "no energy");
+    if (type == 1) {
+        if (!mainLineOpen(s, v[0])) return t.refuse(name, "the mission is not open");
+    } else {
+        const json* record = s.campaign.chapter(chapterId);
+        if (record && num(*record, "remainedTimes") <= 0) return t.refuse(name, "no entries left today");
+        if (record && !ventureOpen(*record, v[0], chapterId)) return t.refuse(name, "the mission is not open");
+        if (!record && !ventureOpen(json::object(), v[0], chapterId)) return t.refuse(name, "the mission is not open");
+    }
+
+    // The fight: the larger the enemy against the troop, the more tanks are lost; half or more lost is a defeat.
+    std::int64_t own = 0;
+    for (const auto& [tank, count] : wanted) own += count;
+    const std::int64_t enemy = enemyTanks(*mission);
+    const double lossRate = std::clamp(static_cast<double>(enemy) / (4.0 * static_cast<double>(own)), 0.0, 0.6);
+    const bool won = lossRate < 0.5;
+    const int stars = !won ? 0 : lossRate <= 0.1 ? 3 : lossRate <= 0.25 ? 2 : 1;
+
+    s.army.energy -= kEnergyPerBattle;
+    json& record = recordOf(s.campaign, chapterId, type);
+    if (won) {
+        json& list = record["instances"];
+        if (!list.is_array()) list = json::array();
+        bool known = false;
+        for (json& i : list)
+            if (num(i, "id") == v[0]) {
+                i["starsNum"] = std::max<std::int64_t>(num(i, "starsNum"), stars);
+                known = true;
+            }
+        if (!known) list.push_back({{"id", v[0]}, {"starsNum", stars}});
+        record["lastFinishedInstanceId"] = std::max(num(record, "lastFinishedInstanceId"), v[0]);
+        std::int64_t total = 0;
+        for (const json& i : list) total += num(i, "starsNum");
+        record["starsAchieved"] = total;
+        if (type != 1) record["remainedTimes"] = std::max<std::int64_t>(0, num(record, "remainedTimes") - 1);
+    }
+    t.send("S2C_CHAPTER_STATUS_CHANGED", record);
+    t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
+    std::int64_t lostTotal = 0;
+    for (const auto& [tank, count] : wanted) {
+        const auto lost = static_cast<std::int64_t>(std::floor(static_cast<double>(count) * lossRate));
+        if (lost <= 0) continue;
+        lostTotal += lost;
+        addToStack(s.army.tanksAtBase, tank, -lost);
+        addToStack(s.army.tanksToRepair, tank, lost);
+        t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", tank}, {"value", s.army.tanksAt(tank)}});
+        t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", countIn(s.army.tanksToRepair, tank)}});
+    }
+    json reward{{"experience", 0}, {"gold", 0}, {"energy", 0}, {"items", json::array()}};
+    if (won) {
+        const auto [exp, gold] = missionReward(*mission);
+        grantRewards(t, {{Reward::Kind::Exp, 0, exp}, {Reward::Kind::Gold, 0, gold}});
+        reward["experience"] = exp;
+        reward["gold"] = gold;
+    }
+    t.send("S2C_INSTANCE_BATTLE_FINISHED",
+           {{"result", won ? 0 : 1},
+            {"reward", std::move(reward)},
+            {"battleResult", sampleBattleReport()},
+            {"star", stars},
+            {"lostPercent", own > 0 ? static_cast<double>(lostTotal) / static_cast<double>(own) : 0.0},
+            {"critRate", 0.1},
+            {"dodgeRate", 0.05},
+            {"attackerTankCount", own},
+            {"defenderTankCount", enemy}});
+}
+
+void claimStarReward(const json& body, Turn& t) {
+    const char* name = "C2S_CHAPTER_CLAIM_STAR_REWARD";
+    const auto v = values(body);
+    if (v.size() < 2 || v[1] < 1 || v[1] > 3) return t.refuse(name, "malformed request");
+    const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
+    json* record = t.state.campaign.chapter(static_cast<int>(v[0]));
+    if (!chapter || !record) return t.refuse(name, "no record of the chapter");
+    const auto box = static_cast<std::size_t>(v[1] - 1);
+    if (record->value(kClaimed[box], false)) return t.refuse(name, "the box is claimed already");
+    if (num(*record, "starsAchieved") < num(*chapter, kNeeded[box])) return t.refuse(name, "not enough stars");
+    (*record)[kClaimed[box]] = true;
+    grantRewards(t, rewardsOfText(textField(*chapter, kReward[box])));
+    t.send("S2C_CHAPTER_STATUS_CHANGED", *record);
+}
+
+void buyEnterTime(const json& body, Turn& t) {
+    const char* name = "C2S_CHAPTER_BUY_ENTER_TIME";
+    PlayerState& s = t.state;
+    const auto v = values(body);
+    if (v.empty()) return t.refuse(name, "malformed request");
+    const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
+    const int type = chapter ? static_cast<int>(num(*chapter, "type")) : 0;
+    if (type != 2 && type != 3) return t.refuse(name, "not a venture chapter");
+    const json* known = s.campaign.chapter(static_cast<int>(v[0]));
+    if (!known || num(*known, "remainedTimes") > 0) return t.refuse(name, "entries are left");
+    const int cap = kVipEntryPurchases[std::clamp(s.vip, 0, 12)];
+    if (num(*known, "todayBoughtEnterTimes") >= cap) return t.refuse(name, "today's purchases are used up");
+    if (s.gold() < kEntryPrice) return t.refuse(name, "not enough gold");
+    spendGold(t, kEntryPrice);
+    json& record = *s.campaign.chapter(static_cast<int>(v[0]));
+    record["remainedTimes"] = kEntriesADay;
+    record["todayBoughtEnterTimes"] = num(record, "todayBoughtEnterTimes") + 1;
+    t.send("S2C_CHAPTER_STATUS_CHANGED", record);
+}
+
+}  // namespace
+
+CampaignState CampaignState::fromEnterGame(const json& c) {
+    CampaignState s;
+    if (c.contains("chapters") && c["chapters"].is_object() && c["chapters"].contains("chapters") &&
+        c["chapters"]["chapters"].is_array())
+        for (const json& r : c["chapters"]["chapters"])
+            if (r.is_object()) s.chapters.push_back(r);
+    return s;
+}
+
+void CampaignState::applyTo(json& c) const { c["chapters"] = {{"chapters", chapters}}; }
+
+json* CampaignState::chapter(int id) {
+    for (json& r : chapters)
+        if (num(r, "id") == id) return &r;
+    return nullptr;
+}
+
+void registerCampaign(AreaHandlers& table) {
+    table.on("C2S_ENTER_INSTANCE", enterInstance);
+    table.on("C2S_CHAPTER_CLAIM_STAR_REWARD", claimStarReward);
+    table.on("C2S_CHAPTER_BUY_ENTER_TIME", buyEnterTime);
+}
+
+}  // namespace testserver

@@ -9,10 +9,10 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Missions/CampaignData.h"
+#include "src/app/views/Missions/Popup05.h"
 #include "src/app/views/Missions/RewardLayer.h"
 #include "src/app/views/Missions/SelectMissionLayer.h"
 #include "src/app/views/Missions/SelectMissionMenu.h"
-#include "src/app/views/StandInScreen.h"
 #include "src/event/EventDispatcher.h"
 #include "tests/src/app/views/Campaign/CampaignFixture.h"
 
@@ -150,7 +150,7 @@ TEST_F(SelectMissionLayerTest, MissionTapRefusalsComeInOrder) {
         auto s = open(k.chapterId);
         const auto before = LayerManager::notices().size();
         s->onMissionTap(k.icon);
-        auto popup = std::dynamic_pointer_cast<korvane::StandInScreen>(s->getChildByName("Popup05"));
+        auto popup = std::dynamic_pointer_cast<korvane::Popup05>(s->getChildByName("Popup05"));
         if (k.notice) {
             ASSERT_EQ(LayerManager::notices().size(), before + 1) << k.what;
             EXPECT_EQ(LayerManager::notices().back(), TT(*k.notice).text()) << k.what;
@@ -158,8 +158,8 @@ TEST_F(SelectMissionLayerTest, MissionTapRefusalsComeInOrder) {
             EXPECT_EQ(s->selectedMission, nullptr) << k.what;
         } else {
             ASSERT_NE(popup, nullptr) << k.what;
-            EXPECT_EQ(popup->args()["wintype"].asInt(), 2) << k.what;
-            EXPECT_EQ(popup->args()["instanceId"].asInt(), s->misTable()[k.icon]->instanceId()) << k.what;
+            EXPECT_EQ(popup->mission()["wintype"].asInt(), 2) << k.what;
+            EXPECT_EQ(popup->mission()["instanceId"].asInt(), s->misTable()[k.icon]->instanceId()) << k.what;
             EXPECT_EQ(s->selectedMission, s->misTable()[k.icon]) << k.what;
         }
         LayerManager::removeLayer("SelectMissionLayer");

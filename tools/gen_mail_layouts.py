@@ -163,7 +163,7 @@ def boom_block(name, cap, city, go):
         value("labName", (90, 180)),
         {"kind": "Button", "name": city, "normal": "WorldPlayer02.png", "imageSource": "frame",
          "position": [75, 95], "pressedZoom": 0.05},
-        icon_button(go, (240, 150), "reportGoto.png", (80, 50)),
+        icon_button(go, (250, 132), "reportGoto.png", (80, 46)),
         value("labBoom", (150, 95)),
         value("labBoomTotal", (200, 95), colour=(170, 190, 210)),
         image("imgBarBg", (225, 62), "t_TankBloodBg.png", children=[
@@ -257,14 +257,14 @@ def mail_spy_report_layer():
          "position": [0, 460]},
         {**section("resBoard2", 150, board2), "position": [0, 460]},
         band("imgTroop", 430, "textTroop"),
-        {"kind": "Panel", "name": "layTroops", "size": [600, 360], "anchor": [0, 0], "position": [0, 50]},
+        {"kind": "Panel", "name": "layTroops", "size": [600, 300], "anchor": [0, 0], "position": [0, 105]},
     ]
     children = [{"kind": "Panel", "name": "layContent", "size": [600, 860], "anchor": [0.5, 1],
                  "position": [320, 860], "children": content}]
     children += report_buttons(["btnAtk", "btnShare", "btnCompose", "btnDel"])
     # The troop view sits over the lower part; the buttons stay on top of it.
     for c in children[1:]:
-        c["position"][1] = 25
+        c["position"][1] = 50
         c["z"] = 2
     return screen("MailSpyReportLayer", "A spy report: place, time, holder, the node's picture, its resources or "
                   "yield, and the defending troop; attack, share, compose and delete.",

@@ -83,6 +83,36 @@ TEST_F(ReportsE2ETest, TheNewestBattleReportShowsBothSidesAndTheirLosses) {
     // The losses, scrolled into view.
     v->child<engine::ui::ScrollView>("scroll")->jumpToBottom();
     EXPECT_FALSE(testsupport::shootFrame(*r, "mail_report_losses.png", [&] { seconds(0.016f); }).empty());
+
+    // The other report views over the same home, pictured for a look: the spy report of the list, the
+    // ladder report of box 4 and a troop's return from a castle.
+    LayerManager::removeLayer("MailReportLayer");
+    auto list = mailbox()->child<engine::ui::ListView>("list");
+    ASSERT_EQ(list->getItems().size(), 5u);
+    tap(*list->getItem(4));
+    ASSERT_TRUE(frames([] { return LayerManager::live("MailSpyReportLayer") != nullptr; }));
+    seconds(0.4f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "mail_spy_report.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("MailSpyReportLayer");
+    korvane::ProtoBuilder::sendC2SGetMailList(4);
+    ASSERT_TRUE(frames([] { return !korvane::Player::instance().mailMgr.getPVPReport().empty(); }));
+    korvane::Player::instance().mailMgr.getMailDetail(4001);
+    ASSERT_TRUE(frames([] { return korvane::Player::instance().mailMgr.getMailContent(4001) != nullptr; }));
+    auto ladder = korvane::Player::instance().mailMgr.getMailContent(4001);
+    LayerManager::createLayer("MailPVPBattleReportLayer", nullptr, engine::Value(engine::MessagePtr(ladder)));
+    seconds(0.4f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "mail_pvp_report.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("MailPVPBattleReportLayer");
+    auto back = std::make_shared<korvane::proto::MailProto>();
+    back->set_mailid(1);
+    back->set_type(22);
+    auto* s2 = back->mutable_content()->mutable_report()->mutable_resourcesettlementreport();
+    s2->set_castleid(5);
+    s2->set_iron(12500);
+    s2->set_oil(0);
+    LayerManager::createLayer("CommonReportLayer", nullptr, engine::Value(engine::MessagePtr(back)));
+    seconds(0.4f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "mail_common_report.png", [&] { seconds(0.016f); }).empty());
     engine::Director::instance().reset();
 }
 

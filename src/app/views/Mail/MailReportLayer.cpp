@@ -146,8 +146,10 @@ void MailReportLayer::fillBoom() {
     for (const Side& s : sides) {
         const auto block = under(sec, s.block);
         setText(under(block, "textCaption"), TT(s.caption).text());
-        setText(under(block, "labName"), s.name);
-        UtilTools::resetLabelPos(under(block, "textCaption"), under(block, "labName"));
+        const auto name = under(block, "labName");
+        setText(name, s.name);
+        UtilTools::resetLabelPos(under(block, "textCaption"), name);
+        if (name) UtilTools::scaleInWidth(name, std::max(60.f, 290 - name->getPosition().x));
         auto city = std::dynamic_pointer_cast<engine::ui::Button>(under(block, s.city));
         std::optional<std::string> picture;
         if (s.base) {

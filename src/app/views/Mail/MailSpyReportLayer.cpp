@@ -1,5 +1,7 @@
 #include "src/app/views/Mail/MailSpyReportLayer.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
@@ -92,6 +94,7 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         const auto size = holder->getContentSize();
         troops_->setAnchorPoint({0.5f, 0.5f});
         troops_->setPosition(size.width / 2, size.height / 2);
+        troops_->setScale(std::min(1.f, size.height / TroopsView::kHeight));
         holder->addChild(troops_);
     }
 

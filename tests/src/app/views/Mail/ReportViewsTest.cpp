@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Layout.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
@@ -599,6 +600,29 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
     EXPECT_TRUE(noticed(TT(1612).text()));
     EXPECT_NE(LayerManager::getCurrentScene()->getChildByName("shareMask"), nullptr);
     EXPECT_EQ(v->awaitedShare(), 71);
+}
+
+TEST_F(ReportViewsTest, ComposeWritesToTheOtherSide) {
+    struct Case {
+        int type;
+        std::optional<std::string> receiver;  // absent: compose is greyed
+    };
+    for (const Case& c : {Case{3, std::nullopt}, Case{4, "Kestrel"}, Case{6, "Steel"}, Case{7, "Steel"}}) {
+        SCOPED_TRACE(c.type);
+        auto v = battle(battleMail(c.type));
+        tap(*v->child("btnCompose"));
+        auto composer = LayerManager::live("MailComposeLayer");
+        ASSERT_EQ(composer != nullptr, c.receiver.has_value());
+        if (composer) {
+            EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::TextField>(composer->child("inputTo"))->getString(),
+                      *c.receiver);
+            LayerManager::removeLayer("MailComposeLayer");
+        }
+        tap(*v->child("btnBeat"));
+        EXPECT_TRUE(LayerManager::isShowing("ArmyLayer"));
+        LayerManager::removeLayer("ArmyLayer");
+        LayerManager::removeLayer("MailReportLayer");
+    }
 }
 
 }  // namespace

@@ -46,7 +46,10 @@
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
 #include "src/app/views/Mail/MailLayer.h"
-#include "src/app/views/Mail/StandIns.h"
+#include "src/app/views/Mail/CommonReportLayer.h"
+#include "src/app/views/Mail/MailPVPBattleReportLayer.h"
+#include "src/app/views/Mail/MailReportLayer.h"
+#include "src/app/views/Mail/MailSpyReportLayer.h"
 #include "src/app/views/MilitarySchool/Screens.h"
 #include "src/app/views/Missions/BattleLayer.h"
 #include "src/app/views/Missions/ChapterLayer.h"
@@ -228,12 +231,12 @@ void registerScreens() {
     // Mail and reports
     L::add<MailLayer>("MailLayer", "MailLayer.csb");
     L::add<MailCheckLayer>("MailCheckLayer", "MailCheckLayer.csb");
-    L::add<MailReportLayer>("MailReportLayer", kStandIn);
+    L::add<MailReportLayer>("MailReportLayer", "MailReportLayer.csb");
     L::add<MailAttachmentLayer>("MailAttachmentLayer", "MailAttachmentLayer.csb");
-    L::add<MailSpyReportLayer>("MailSpyReportLayer", kStandIn);
+    L::add<MailSpyReportLayer>("MailSpyReportLayer", "MailSpyReportLayer.csb");
     L::add<MailComposeLayer>("MailComposeLayer", "MailCompose.csb");
-    L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer", kStandIn);
-    L::add<CommonReportLayer>("CommonReportLayer", kStandIn);
+    L::add<MailPVPBattleReportLayer>("MailPVPBattleReportLayer", "MailPVPReportLayer.csb");
+    L::add<CommonReportLayer>("CommonReportLayer", "CommonReportLayer.csb");
     // Chat
     L::add<ChatLayer>("ChatLayer", "TalkingLayer.csb");
     L::add<ChooseChatLayer>("ChooseChatLayer", "ChooseChatLayer.csb");

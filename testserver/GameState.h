@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,8 @@ struct MailState {
     std::vector<nlohmann::json> favorites;  // map bookmarks in MapFavoriteProto's JSON form
     std::vector<nlohmann::json> sent;       // every mail the player sent: {title, description, receipts}
     std::map<int, std::vector<nlohmann::json>> delivered;  // mails sent to other players, by player id
+    std::set<std::int64_t> shared;          // the player's reports shared into chat, by mail id
+    std::vector<nlohmann::json> othersShared;  // other players' reports shared into chat (full mail records)
     int cid = 0;
     std::string name;
     std::int64_t nextId = 1;

@@ -147,4 +147,31 @@ TEST_F(MailStateTest, SearchAndSend) {
     EXPECT_EQ(s.mail.delivered.at(20004).size(), 1u);
 }
 
+TEST_F(MailStateTest, SharedReportsAreHandedOutByTheirIds) {
+    // The scenario's reports carry the sample battle, as a map report and a ladder report.
+    for (std::int64_t id : {2001, 4001}) {
+        const json& report = (*mail(id))["content"]["report"];
+        const json& r = report.contains("mapBattleReport") ? report["mapBattleReport"] : report["pvpBattleReport"];
+        EXPECT_TRUE(r["battleResult"].contains("fighters")) << id;
+    }
+    // Not shared yet: nobody can fetch it. Plain mails are no reports to share.
+    EXPECT_TRUE(ask("C2S_GET_SHARED_MAIL_REPORT", {{"value", "2001"}}).empty());
+    EXPECT_TRUE(ask("C2S_SHARE_MAIL_REPORT", {{"value", "1001"}}).empty());
+    EXPECT_TRUE(ask("C2S_SHARE_MAIL_REPORT", {{"value", "9"}}).empty());
+    auto out = ask("C2S_SHARE_MAIL_REPORT", {{"value", "2001"}});
+    ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_REPORT_SHARED"}));
+    EXPECT_EQ(out[0].body["value"], 2001);
+    out = ask("C2S_GET_SHARED_MAIL_REPORT", {{"value", "2001"}});
+    ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_SHARED_MAIL_REPORT_INFO"}));
+    EXPECT_EQ(out[0].body["content"]["report"]["mapBattleReport"]["defenderName"], "Kestrel");
+    // Another player's shared report from the scenario.
+    out = ask("C2S_GET_SHARED_MAIL_REPORT", {{"value", "8801"}});
+    ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_SHARED_MAIL_REPORT_INFO"}));
+    EXPECT_EQ(out[0].body["content"]["report"]["mapBattleReport"]["attackerName"], "Dravik");
+    EXPECT_TRUE(out[0].body["content"]["report"]["mapBattleReport"]["battleResult"].is_object());
+    // A deleted report is gone for everybody.
+    ask("C2S_MAIL_REMOVE", {{"value", "2001"}});
+    EXPECT_TRUE(ask("C2S_GET_SHARED_MAIL_REPORT", {{"value", "2001"}}).empty());
+}
+
 }  // namespace

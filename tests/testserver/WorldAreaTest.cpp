@@ -133,9 +133,19 @@ TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {
     s.diamond = 439;
     EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}).empty());
     s.diamond = 450;
-    EXPECT_EQ(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}),
+    json report;
+    EXPECT_EQ(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}, &report),
               (Names{"S2C_RESOURCE_CHANGED", "S2C_MAP_NODE_SPY_REPORT"}));
     EXPECT_EQ(s.diamond, 10);
+    // What the spy saw of the base, filed in the report box under the id the report came with.
+    const json& spy = report["content"]["report"]["spyReport"];
+    EXPECT_EQ(spy["nodeType"], 100);
+    EXPECT_EQ(spy["location"], "Brannoc");
+    EXPECT_EQ(spy["param3"], 9);
+    EXPECT_EQ(spy["units"].size(), 3u);
+    ASSERT_FALSE(s.mail.mails.empty());
+    EXPECT_EQ(s.mail.mails.back()["mailId"], report["mailId"]);
+    EXPECT_EQ(s.mail.mails.back()["type"], 5);
     EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {1, 1}}}).empty());  // nothing there
 }
 

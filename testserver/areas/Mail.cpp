@@ -1,7 +1,8 @@
 // Mail: the mailbox of each account. The boxes' counts go out once the client has entered the game and
 // ahead of every list, reading marks a mail read, an attachment is granted once (testserver/Rewards.cpp),
 // sending delivers (to the player's own box when the player is among the receivers), deleting deletes; the
-// name search and the map bookmarks serve the composer.
+// name search and the map bookmarks serve the composer. A report the player shares can be fetched by its id
+// from then on, as can the other players' shared reports the scenario names.
 #include <algorithm>
 #include <set>
 
@@ -147,6 +148,40 @@ void batchRemoveRequest(const json& body, Turn& t) {
     for (int box : boxes) sendCount(t, box);
 }
 
+bool isReport(const json& m) {
+    static const std::set<std::int64_t> reports{3, 4, 5, 6, 7, 10, 11, 14, 15};
+    return reports.contains(num(m, "type"));
+}
+
+void shareRequest(const json& body, Turn& t) {
+    const char* name = "C2S_SHARE_MAIL_REPORT";
+    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    if (!m) return t.refuse(name, "no such mail");
+    if (!isReport(*m)) return t.refuse(name, "only reports can be shared");
+    t.state.mail.shared.insert(num(*m, "mailId"));
+    t.send("S2C_MAIL_REPORT_SHARED", {{"value", num(*m, "mailId")}});
+}
+
+void sharedReportRequest(const json& body, Turn& t) {
+    const char* name = "C2S_GET_SHARED_MAIL_REPORT";
+    const auto id = value(body);
+    if (!id) return t.refuse(name, "no mail id");
+    MailState& s = t.state.mail;
+    if (json* m = findMail(s, *id); m && s.shared.contains(*id))
+        return t.send("S2C_SHARED_MAIL_REPORT_INFO", detail(*m));
+    for (const json& m : s.othersShared)
+        if (num(m, "mailId") == *id) return t.send("S2C_SHARED_MAIL_REPORT_INFO", detail(m));
+    t.refuse(name, "no shared report " + std::to_string(*id));
+}
+
+// A scenario's report may ask for the replayable sample battle ("battleResult": "sample").
+void fillSampleBattle(json& mail) {
+    if (!mail.contains("content") || !mail["content"].contains("report")) return;
+    for (auto& [kind, report] : mail["content"]["report"].items())
+        if (report.is_object() && report.value("battleResult", json()) == "sample")
+            report["battleResult"] = sampleBattleReport();
+}
+
 json self(const MailState& s) { return {{"playerId", s.cid}, {"name", s.name}, {"inGame", true}}; }
 
 void searchRequest(const json& body, Turn& t) {
@@ -217,7 +252,13 @@ void seedMail(PlayerState& state, const json& mailbox, const json& c) {
         json one = m;
         one["mailId"] = num(m, "mailId") ? num(m, "mailId") : s.nextId;
         s.nextId = std::max(s.nextId, num(one, "mailId") + 1);
+        fillSampleBattle(one);
         s.mails.push_back(std::move(one));
+    }
+    for (const json& m : mailbox.value("sharedReports", json::array())) {
+        json one = m;
+        fillSampleBattle(one);
+        s.othersShared.push_back(std::move(one));
     }
     for (const json& p : mailbox.value("players", json::array())) s.players.push_back(p);
     for (const json& f : mailbox.value("favorites", json::array())) s.favorites.push_back(f);
@@ -232,6 +273,8 @@ void registerMail(AreaHandlers& table) {
     table.on("C2S_SEARCH_PLAYER_BY_NAME", searchRequest);
     table.on("C2S_SEND_MAIL", sendMailRequest);
     table.on("C2S_GET_FAVORITES", favoritesRequest);
+    table.on("C2S_SHARE_MAIL_REPORT", shareRequest);
+    table.on("C2S_GET_SHARED_MAIL_REPORT", sharedReportRequest);
     table.onEnterGame(sendCounts);
 }
 

@@ -263,10 +263,33 @@ void spyRequest(const json& body, Turn& t) {
     s.diamond -= cost;
     t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
     const std::string what = type == 100 ? target->value("playername", "") : "mine level " + std::to_string(level);
-    t.send("S2C_MAP_NODE_SPY_REPORT",
-           {{"mailId", s.mail.nextId++}, {"type", 5}, {"status", 1}, {"time", t.nowMs},
-            {"content", {{"title", "Spy report"},
-                         {"description", what + " at (" + std::to_string(v[0]) + "," + std::to_string(v[1]) + ")"}}}});
+    // What the spy saw: a base's prosperity, stores and garrison (by its owner's level), or a mine's level.
+    json spy = {{"nodeType", type}, {"location", what}, {"time", t.nowMs}, {"mapx", v[0]}, {"mapy", v[1]},
+                {"param1", type == 100 ? num(*target, "playerprosperity") : level}};
+    if (type == 100) {
+        spy["param2"] = num(*target, "playerTotalProsperity");
+        spy["param3"] = level;
+        spy["occupierName"] = what;
+        for (const json& p : s.mail.players)
+            if (num(p, "playerId") == num(*target, "playerid")) spy["guildName"] = p.value("guildName", "");
+        const std::int64_t store = 1500 * std::max(level, 1);
+        for (const char* r : {"iron", "copper", "oil", "si"}) spy[r] = store;
+        spy["diamond"] = store / 50;
+        json units = json::array();
+        for (int slot = 0; slot < 3; ++slot)
+            units.push_back({{"slotid", slot}, {"tankInfo", {{"id", 101 + slot}, {"count", 10 * std::max(level, 1)}}}});
+        spy["units"] = units;
+    }
+    json mail = {{"mailId", s.mail.nextId++}, {"type", 5}, {"status", 1}, {"time", t.nowMs},
+                 {"extraParam1", std::to_string(level)}, {"extraParam2", type == 100 ? what : std::to_string(type)},
+                 {"content", {{"title", "Spy report"},
+                              {"description", what + " at (" + std::to_string(v[0]) + "," + std::to_string(v[1]) + ")"},
+                              {"report", {{"spyReport", spy}}}}}};
+    // The report is filed in the report box too, so that the view's delete finds it.
+    s.mail.mails.push_back(mail);
+    json sent = mail;
+    for (const char* k : {"extraParam1", "extraParam2"}) sent.erase(k);
+    t.send("S2C_MAP_NODE_SPY_REPORT", sent);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Arena/ArenaNodes.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Mail/MailPVPBattleReportLayer.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Enums.h"
@@ -214,8 +215,11 @@ void ArenaReportBox::openScreen(const proto::MailProto& mail) {
     LayerManager::removeLoading();
     waiting_ = false;
     auto copy = std::make_shared<proto::MailProto>(mail);
-    LayerManager::createLayer("MailPVPBattleReportLayer", shared_from_this(), engine::Value(engine::MessagePtr(copy)));
-    // The server-wide reports open without their delete and share buttons (setOperateEnable(false)).
+    auto view = LayerManager::createLayer("MailPVPBattleReportLayer", shared_from_this(),
+                                          engine::Value(engine::MessagePtr(copy)));
+    // The server-wide reports open without their delete and share buttons.
+    if (auto* report = dynamic_cast<MailPVPBattleReportLayer*>(view.get()); report && listType_ == "all")
+        report->setOperateEnable(false);
 }
 
 void ArenaReportBox::onButton(const std::string& name) {

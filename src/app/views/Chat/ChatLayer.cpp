@@ -19,6 +19,7 @@
 #include "src/app/views/Chat/ChatRules.h"
 #include "src/app/views/Chat/Components/ChatBubble.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Mail/ReportViews.h"
 #include "src/app/views/MilitarySchool/GeneralPropertyLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/login/SettingLayer.h"
@@ -298,9 +299,9 @@ void ChatLayer::showSharedMail(const std::shared_ptr<proto::MailProto>& mail) {
         return;
     }
     auto view = LayerManager::createLayer(screen, nullptr, engine::Value(engine::MessagePtr(mail)));
-    // The report views grey their own operations on a shared report; a view still to come logs it.
-    engine::log().debug("ChatLayer: shared mail {} shown in {}", mail->mailid(), screen);
-    (void)view;
+    // A shared report is somebody's: its operations are greyed. A view still to come logs it.
+    if (auto* report = dynamic_cast<SharedReportView*>(view.get())) report->setOperateButtonsDisable();
+    else engine::log().debug("ChatLayer: shared mail {} shown in {}", mail->mailid(), screen);
 }
 
 void ChatLayer::showBlackList() {

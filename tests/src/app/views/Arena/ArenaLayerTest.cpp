@@ -324,6 +324,22 @@ TEST_F(ArenaTest, TheReportBoxShowsOwnReportsWithTheirCountsAndTheAttackersFallb
     box->showTab(2);
     EXPECT_EQ(ids(), std::vector<int>{svr::C2S_GLOBAL_PVP_GET_LIST});
     EXPECT_FALSE(box->getResourceNode()->findChildByName("layBottom1")->isVisible());
+
+    // A report of everybody's list opens without delete and share; one of the player's own keeps them.
+    for (auto [tab, message, operable] :
+         {std::tuple{2, svr::S2C_GLOBAL_PVP_GET_INFO, false}, std::tuple{1, svr::S2C_MAIL_INFO, true}}) {
+        box->showTab(tab);
+        pb::MailProto mail;
+        mail.set_mailid(3);
+        mail.set_type(10);
+        mail.mutable_content()->mutable_report()->mutable_pvpbattlereport()->set_attackername("Rex");
+        korvane::GlobalOnReceiveProtoMessage(message, mail.SerializeAsString());
+        auto report = LayerManager::live("MailPVPBattleReportLayer");
+        ASSERT_NE(report, nullptr) << tab;
+        EXPECT_EQ(report->child("btnDel")->isVisible(), operable) << tab;
+        EXPECT_EQ(report->child("btnShare")->isVisible(), operable) << tab;
+        LayerManager::removeLayer("MailPVPBattleReportLayer");
+    }
 }
 
 TEST_F(ArenaTest, TheClaimButtonFollowsEachSelfInfo) {

@@ -11,6 +11,7 @@
 #include "src/app/views/Chat/ChatLayer.h"
 #include "src/app/views/Chat/ChatPlayerCard.h"
 #include "src/app/views/Chat/Components/ChatBubble.h"
+#include "src/app/views/Mail/MailReportLayer.h"
 #include "src/app/views/StandInScreen.h"
 #include "tests/src/app/views/Chat/ChatFixture.h"
 
@@ -240,10 +241,25 @@ TEST_F(ChatLayerTest, LinksOpenWhatTheyPointToAndAShownFacePanelOnlyHides) {
     mail.set_type(5);
     feed(svr::S2C_SHARED_MAIL_REPORT_INFO, mail);
     EXPECT_FALSE(chat->waitingForMail());
-    EXPECT_NE(LayerManager::live("MailSpyReportLayer"), nullptr);
+    auto spy = LayerManager::live("MailSpyReportLayer");
+    ASSERT_NE(spy, nullptr);
+    // Somebody else's report: its delete is greyed.
+    EXPECT_FALSE(std::dynamic_pointer_cast<engine::ui::Widget>(spy->child("btnDel"))->isEnabled());
     LayerManager::removeLayer("MailSpyReportLayer");
     feed(svr::S2C_SHARED_MAIL_REPORT_INFO, mail);
     EXPECT_EQ(LayerManager::live("MailSpyReportLayer"), nullptr);
+    // A battle report the store does not hold fills itself from the very message that opened it.
+    chat->openLink(ChatElement{3, "report", {}, {{"mail", 4243}}});
+    proto::MailProto battle;
+    battle.set_mailid(4243);
+    battle.set_type(4);
+    battle.mutable_content()->mutable_report()->mutable_mapbattlereport()->set_attackername("Dravik");
+    feed(svr::S2C_SHARED_MAIL_REPORT_INFO, battle);
+    auto report = std::dynamic_pointer_cast<korvane::MailReportLayer>(LayerManager::live("MailReportLayer"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->waiting());
+    EXPECT_FALSE(std::dynamic_pointer_cast<engine::ui::Widget>(report->child("btnDelete"))->isEnabled());
+    LayerManager::removeLayer("MailReportLayer");
     // A legion's card: only the brief of the legion asked for.
     chat->openLink(ChatElement{3, "join us", {}, {{"guildWanted", 12}}});
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_GET_GUILD_BRIEF_INFO).value(), 12);

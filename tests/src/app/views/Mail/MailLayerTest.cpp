@@ -8,6 +8,7 @@
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailInfoHelper.h"
 #include "src/app/views/Mail/MailLayer.h"
+#include "src/app/views/Mail/MailReportLayer.h"
 #include "src/app/views/StandInScreen.h"
 #include "tests/src/app/views/Mail/MailFixture.h"
 
@@ -201,9 +202,10 @@ TEST_F(MailLayerTest, MailTypesOpenTheirScreens) {
     detail->set_mailid(5);
     detail->set_type(6);
     MailLayer::showSubLayer(detail);
-    auto report = std::dynamic_pointer_cast<korvane::StandInScreen>(LayerManager::live("MailReportLayer"));
+    auto report = std::dynamic_pointer_cast<korvane::MailReportLayer>(LayerManager::live("MailReportLayer"));
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->args().messageAs<korvane::proto::MailProto>(), detail);
+    EXPECT_EQ(report->mail().mailid(), 5);
+    EXPECT_EQ(report->mail().type(), 6);
 }
 
 }  // namespace

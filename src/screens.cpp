@@ -5,6 +5,9 @@
 
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/Activities/StandIns.h"
+#include "src/app/views/Activities/ContinueLayer.h"
+#include "src/app/views/Activities/InvestLayer.h"
+#include "src/app/views/Activities/OpenServiceLayer.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
@@ -266,12 +269,12 @@ void registerScreens() {
     L::add<CrossWarPopupNotice>("CrossWarPopupNotice", kStandIn);
     L::add<CrossWarLayer>("CrossWarLayer", kStandIn);
     // Activities and rewards
-    L::add<ContinueLayer>("ContinueLayer", kStandIn);
-    L::add<InvestLayer>("InvestLayer", kStandIn);
+    L::add<ContinueLayer>("ContinueLayer", "ContinueLayer.csb");
+    L::add<InvestLayer>("InvestLayer", "InvestLayer.csb");
     L::add<ActivityLayer>("ActivityLayer", kStandIn);
     L::add<LimitedOnSale>("LimitedOnSale", kStandIn);
     L::add<FindLayer>("FindLayer", kStandIn);
-    L::add<OpenServiceLayer>("OpenServiceLayer", kStandIn);
+    L::add<OpenServiceLayer>("OpenServiceLayer", "OpenServiceLayer.csb");
     L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", kStandIn);
     L::add<DailyBonusLayer>("DailyBonusLayer", kStandIn);
     L::add<CDKeyLayer>("CDKeyLayer", kStandIn);

@@ -202,6 +202,19 @@ struct ArenaState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// Sign-in gifts and the growth fund (testserver/areas/SignIn.cpp): the record's sign-in block and growth fund,
+// seeded from the enter-game record and written back into later ones.
+struct SignInState {
+    int consecutiveNum = 0, consecutiveFlag = 0;  // flag: bit d - 1 set when day d's gift was claimed
+    int cumulativeNum = 0, cumulativeRewardNum = 0;
+    std::int64_t fundBoughtMs = 0;  // 0: not bought
+    std::vector<int> fundClaimed;   // command-centre levels claimed, in claim order
+    int lastSignDay = 0;            // server day of the last sign-in; 0 before the first enter-game
+
+    static SignInState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -248,6 +261,7 @@ struct PlayerState {
     std::int64_t exp = 0;
     PartsState parts;
     CommanderState commander;
+    SignInState signIn;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -362,5 +376,6 @@ void registerSocial(AreaHandlers& table);
 // Every legion a scenario names, one record each: its "legions" first, then the bodies of its legion brief
 // answers, its legion name lists and the guilds of its mailbox's players.
 nlohmann::json scenarioLegions(const Scenario& scenario);
+void registerSignIn(AreaHandlers& table);
 
 }  // namespace testserver

@@ -4,12 +4,9 @@
 
 namespace korvane {
 
-using ContinueLayer = StandIn<"ContinueLayer">;
-using InvestLayer = StandIn<"InvestLayer">;
 using ActivityLayer = StandIn<"ActivityLayer">;
 using LimitedOnSale = StandIn<"LimitedOnSale">;
 using FindLayer = StandIn<"FindLayer">;
-using OpenServiceLayer = StandIn<"OpenServiceLayer">;
 using GrandTotalRechargeLayer = StandIn<"GrandTotalRechargeLayer">;
 using DailyBonusLayer = StandIn<"DailyBonusLayer">;
 using CDKeyLayer = StandIn<"CDKeyLayer">;

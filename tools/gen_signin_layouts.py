@@ -110,15 +110,15 @@ def open_service_layer():
 def invest_layer():
     row = {"kind": "Panel", "name": "item", "size": [600, 120], "anchor": [0, 0], "backgroundImage": "insideBack1.png",
            "backgroundScale9": True, "children": [
-               text("labLevel", (20, 85), 24, (255, 220, 90), (0, 0.5)),
-               text("labNeed", (20, 45), 18, (200, 210, 225), (0, 0.5)),
-               text("labReward", (330, 100), 18, (255, 245, 104)),
+               text("labLevel", (20, 80), 22, (255, 220, 90), (0, 0.5)),
+               text("labNeed", (20, 40), 17, (200, 210, 225), (0, 0.5)),
+               text("labReward", (410, 106), 16, (255, 245, 104)),
                {"kind": "Button", "name": "btnAward", "normal": "gWhite.png", "imageSource": "frame",
-                "size": [70, 70], "scale9": True, "position": [330, 50],
+                "size": [70, 70], "scale9": True, "position": [410, 52],
                 "children": [image("imgIcon", "jinbi1.png", (35, 35), size=[52, 52])]},
-               button("btnGet", (510, 60), (140, 56))]}
+               button("btnGet", (525, 60), (130, 56))]}
     extra = [body([
-        word("imgBg", "underBg.png", (320, 660), scale9=True, size=[600, 380]),
+        word("imgBg", "underBg.png", (320, 660)),
         word("imgCommand", "commandTop.png", (160, 800), scale=2),
         word("imgFund", "fund.png", (330, 800), scale=2),
         word("imgCoin", "thrCoin.png", (480, 740), scale=2),

@@ -1,7 +1,7 @@
 // The consecutive sign-in gifts of the default player, reached as a player would: device login against the
 // test server, the heads-up display's login-gift button; drawn headless to a picture. Then day 1's claim
 // played through against the server's own state: the gift is granted, and the row and the display's badge
-// follow the server's answer.
+// follow the server's answer. The cumulative calendar's claim and the growth fund's purchase and claim likewise.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -13,9 +13,13 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Activities/ContinueLayer.h"
+#include "src/app/views/Activities/InvestLayer.h"
+#include "src/app/views/Activities/OpenServiceLayer.h"
 #include "src/app/views/Activities/SignInRules.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
 #include "tests/src/e2e/PictureChecks.h"
@@ -73,6 +77,69 @@ TEST_F(SignInE2ETest, ConsecutiveGiftFromTheDisplayClaimedAgainstTheServer) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->signIn.consecutiveFlag, 1);
     EXPECT_FALSE(testsupport::shootFrame(*r, "signin_continue_claimed.png", [&] { seconds(0.016f); }).empty());
+}
+
+TEST_F(SignInE2ETest, CumulativeCalendarFromTheDisplayTakesTheFirstEarnedDay) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    // Day 2 of the default player's two sign-in days is earned.
+    server->game().editPlayerState(korvane::UtilTools::userid, [](testserver::PlayerState& s) {
+        s.signIn.cumulativeRewardNum = 1;
+    });
+    server->game().push("S2C_CONTSIGN", {{"consecutiveNum", 1}, {"consecutiveReceiveFlag", 0}, {"cumulativeNum", 2},
+                                         {"cumulativeRewardNum", 1}});
+    ASSERT_TRUE(frames([] { return korvane::Player::instance().charInfo->contsign().cumulativerewardnum() == 1; }));
+    ASSERT_TRUE(tapDisplayButton("btnLoginDays"));
+    auto screen = std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::live("OpenServiceLayer"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->window(), (korvane::SignIn::Window{2, 6}));
+    auto first = std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"));
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "signin_calendar.png", [&] { seconds(0.016f); }).empty());
+
+    const auto energy = korvane::Player::instance().charInfo->energy();
+    tap(*first);
+    ASSERT_TRUE(frames([&] { return screen->window() == korvane::SignIn::Window{3, 7}; }));
+    EXPECT_EQ(korvane::Player::instance().charInfo->energy(), energy + 10);  // day 2's energy
+    // Nothing more is earned: day 3 heads the window, closed.
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"))
+                     ->isEnabled());
+}
+
+TEST_F(SignInE2ETest, GrowthFundBoughtAndALevelClaimedAgainstTheServer) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    server->game().editPlayerState(korvane::UtilTools::userid, [](testserver::PlayerState& s) { s.gold1 = 2000; });
+    server->game().push("S2C_GOLD1_CHANGE", {{"value", 2000}});
+    ASSERT_TRUE(frames([] { return korvane::Player::instance().charInfo->gold1() == 2000; }));
+    auto screen = std::dynamic_pointer_cast<korvane::InvestLayer>(LayerManager::createLayer("InvestLayer"));
+    ASSERT_NE(screen, nullptr);
+    seconds(0.3f);
+    tap(*screen->child("btnGetCoin"));
+    std::shared_ptr<korvane::Popup11> ask;
+    for (const auto& k : screen->getChildren())
+        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(k)) ask = p;
+    ASSERT_NE(ask, nullptr);
+    ASSERT_NE(ask->btnSure, nullptr);
+    tap(*ask->btnSure);
+    ASSERT_TRUE(
+        frames([] { return korvane::Player::instance().charInfo->growthfundation().buygrowthfundtime() > 0; }));
+    EXPECT_EQ(korvane::PlayerRules::getGold(korvane::Player::instance()), 2000 + 20 - 988);
+    auto row10 = [&] {
+        for (const auto& row : screen->list()->getItems())
+            if (row->getTag() == 10) return std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"));
+        return std::shared_ptr<ui::Button>();
+    };
+    ASSERT_TRUE(frames([&] { return row10()->isEnabled(); }));  // the command centre is at level 10
+    EXPECT_FALSE(testsupport::shootFrame(*r, "signin_fund.png", [&] { seconds(0.016f); }).empty());
+    tap(*row10());
+    ASSERT_TRUE(
+        frames([] { return korvane::Player::instance().charInfo->growthfundation().growthfundgotten_size() == 1; }));
+    seconds(0.2f);
+    EXPECT_EQ(row10()->getTitleText(), korvane::TT(korvane::SignIn::kClaimed).text());
+    EXPECT_EQ(korvane::PlayerRules::getGold(korvane::Player::instance()), 2000 + 20 - 988 + 300);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "src/app/views/Activities/FirstChargePop.h"
 #include "src/app/views/Activities/PopGetCardReward.h"
 #include "src/app/views/Activities/StandIns.h"
+#include "src/app/views/Activities/ContinueLayer.h"
+#include "src/app/views/Activities/InvestLayer.h"
+#include "src/app/views/Activities/OpenServiceLayer.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
@@ -283,12 +286,12 @@ void registerScreens() {
     L::add<CrossWarPopupNotice>("CrossWarPopupNotice", kStandIn);
     L::add<CrossWarLayer>("CrossWarLayer", kStandIn);
     // Activities and rewards
-    L::add<ContinueLayer>("ContinueLayer", kStandIn);
-    L::add<InvestLayer>("InvestLayer", kStandIn);
+    L::add<ContinueLayer>("ContinueLayer", "ContinueLayer.csb");
+    L::add<InvestLayer>("InvestLayer", "InvestLayer.csb");
     L::add<ActivityLayer>("ActivityLayer", "ActivityLayer.csb");
     L::add<LimitedOnSale>("LimitedOnSale", kStandIn);
     L::add<FindLayer>("FindLayer", kStandIn);
-    L::add<OpenServiceLayer>("OpenServiceLayer", kStandIn);
+    L::add<OpenServiceLayer>("OpenServiceLayer", "OpenServiceLayer.csb");
     L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", kStandIn);
     L::add<DailyBonusLayer>("DailyBonusLayer", kStandIn);
     L::add<CDKeyLayer>("CDKeyLayer", "CDKeyLayer.csb");

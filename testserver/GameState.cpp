@@ -162,6 +162,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.parts = PartsState::fromEnterGame(c);
     s.commander = CommanderState::fromEnterGame(c);
     s.campaign = CampaignState::fromEnterGame(c);
+    s.signIn = SignInState::fromEnterGame(c);
     return s;
 }
 
@@ -249,6 +250,7 @@ void PlayerState::applyTo(json& c) const {
     c["rankLv"] = rankLv;
     commander.applyTo(c);
     campaign.applyTo(c);
+    signIn.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -331,9 +333,15 @@ int PlayerState::newInstId() const {
 namespace {
 // One of the client's sample tables (res/config/<name>.json): its row array, empty (with a log line) when
 // the file is missing or holds no such table.
+// The file of a table, for the tables that share a file or whose file is named otherwise.
+std::string tableFile(const std::string& name) {
+    if (name == "consecutiveRewards" || name == "cumulativeRewards") return "contSignTemplates";
+    return name;
+}
+
 json readTable(const std::string& name) {
     const auto file =
-        std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" / (name + ".json");
+        std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" / (tableFile(name) + ".json");
     std::ifstream in(file);
     json doc = in ? json::parse(in, nullptr, false) : json();
     if (!doc.is_object() || !doc.contains(name) || !doc[name].is_array()) {
@@ -418,6 +426,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerActivities(t);
         registerLegion(t);
         registerCampaign(t);
+        registerSignIn(t);
         return t;
     }();
     return table;

@@ -227,6 +227,19 @@ struct CampaignState {
     nlohmann::json* chapter(int id);
 };
 
+// Sign-in gifts and the growth fund (testserver/areas/SignIn.cpp): the record's sign-in block and growth fund,
+// seeded from the enter-game record and written back into later ones.
+struct SignInState {
+    int consecutiveNum = 0, consecutiveFlag = 0;  // flag: bit d - 1 set when day d's gift was claimed
+    int cumulativeNum = 0, cumulativeRewardNum = 0;
+    std::int64_t fundBoughtMs = 0;  // 0: not bought
+    std::vector<int> fundClaimed;   // command-centre levels claimed, in claim order
+    int lastSignDay = 0;            // server day of the last sign-in; 0 before the first enter-game
+
+    static SignInState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -275,6 +288,7 @@ struct PlayerState {
     CommanderState commander;
     ActivityState activities;
     CampaignState campaign;
+    SignInState signIn;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -401,5 +415,6 @@ void registerLegion(AreaHandlers& table);
 // the state from it and the first enter-game record.
 nlohmann::json scenarioOwnLegion(const Scenario& scenario);
 void seedLegion(PlayerState& state, const nlohmann::json& ownLegion, const nlohmann::json& enterGameChar);
+void registerSignIn(AreaHandlers& table);
 
 }  // namespace testserver

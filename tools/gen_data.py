@@ -511,8 +511,15 @@ def tables(lang):
         for q, combo in enumerate([str(n) for n in range(1, 11)] + ["1,2", "3,4"], start=1)]
     t["consecutiveRewards"] = [{"gold": 10 * d, "experience": 100 * d,
                                 "items": [{"itemType": 1, "itemId": 9001 + d % 6, "num": d}]} for d in range(1, 8)]
+    # Day 7 holds more items than a row shows (six), day 8 none.
+    t["consecutiveRewards"][6]["items"] += [{"itemType": 1, "itemId": i, "num": 1}
+                                            for i in (9602, 9203, 9303, 9403, 20001, 9105, 9115)]
+    t["consecutiveRewards"].append({"gold": 80, "experience": 800, "items": []})
     t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 5 * d,
                                "items": [{"itemType": 1, "itemId": 20001, "num": 1 + d // 7}]} for d in range(1, 31)]
+    # Day 9 holds seven item entries, one more than a row shows.
+    t["cumulativeRewards"][8]["items"] += [{"itemType": 1, "itemId": i, "num": 2}
+                                           for i in (9602, 9203, 9304, 9404, 9115, 9105)]
 
     equips, eid = [], 0
     for pos in range(6):

@@ -86,7 +86,7 @@ TEST_F(GConfigTest, SharedFileAndTablesWithoutDefaultKey) {
     const ConfigTable& cons = GConfig::getConfig("consecutiveRewards");
     const ConfigTable& cumu = GConfig::getConfig("cumulativeRewards");
     EXPECT_NE(&cons.rows(), &cumu.rows());
-    EXPECT_EQ(cons.size(), 7u);
+    EXPECT_EQ(cons.size(), 8u);
     EXPECT_EQ(cumu.size(), 30u);
     const ConfigTable& levels = GConfig::getConfig("levelConfigs");
     EXPECT_EQ(levels.byKey("1"), nullptr);

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Activities/SignInRules.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -71,10 +72,9 @@ std::optional<std::int64_t> rewardCount(const std::optional<std::vector<proto::V
     return std::nullopt;
 }
 
-int growthFundBadge(bool bought, int level, const std::vector<int>& buildLevels, int claimed) {
-    if (!bought) return 0;
-    const auto reached = std::count_if(buildLevels.begin(), buildLevels.end(), [&](int l) { return l <= level; });
-    return std::max(0, static_cast<int>(reached) - claimed);
+int growthFundBadge(const proto::GrowthFundProto* record, int level, const std::vector<int>& buildLevels) {
+    return static_cast<int>(std::count_if(buildLevels.begin(), buildLevels.end(),
+                                          [&](int row) { return SignIn::fundRow(row, record, level).enabled; }));
 }
 
 int fixedBadge(const Player& p, int entryId) {
@@ -89,9 +89,8 @@ int fixedBadge(const Player& p, int entryId) {
                 const auto it = row.find("buildLevel");
                 if (it != row.end() && it->is_number()) levels.push_back(it->get<int>());
             }
-            // The record counts the claimed rows.
-            return growthFundBadge(c.growthfundation().buygrowthfundtime() > 0, PlayerRules::getCommandCenterLevel(p),
-                                   levels, c.growthfundation().growthfundgotten());
+            return growthFundBadge(c.has_growthfundation() ? &c.growthfundation() : nullptr,
+                                   PlayerRules::getCommandCenterLevel(p), levels);
         }
         case StableItemId::drawEquipment: return PlayerRules::getCountOfEquips(p);
         case StableItemId::luckDrawBox: return c.freetreasuredrawtimes();

@@ -46,9 +46,9 @@ Opens itemListOpens(const proto::NormalActivityItemsProto& reply);
 // The server's reward count of an activity when above 0.
 std::optional<std::int64_t> rewardCount(const std::optional<std::vector<proto::VariableValueProto>>& counts, int id);
 
-// The growth fund's unclaimed rows: of `buildLevels` (the table's rows) those the command centre's `level` has
-// reached, less the `claimed` ones; 0 while the fund is not bought.
-int growthFundBadge(bool bought, int level, const std::vector<int>& buildLevels, int claimed);
+// The growth fund's rows open to a claim: of `buildLevels` (the table's rows) those the command centre's `level`
+// has reached and the fund `record` does not list as claimed; 0 while the fund is not bought.
+int growthFundBadge(const proto::GrowthFundProto* record, int level, const std::vector<int>& buildLevels);
 // A fixed entry's badge from the model (0 for the gift code).
 int fixedBadge(const Player& p, int entryId);
 

@@ -4,11 +4,8 @@
 
 namespace korvane {
 
-using ContinueLayer = StandIn<"ContinueLayer">;
-using InvestLayer = StandIn<"InvestLayer">;
 using LimitedOnSale = StandIn<"LimitedOnSale">;
 using FindLayer = StandIn<"FindLayer">;
-using OpenServiceLayer = StandIn<"OpenServiceLayer">;
 using GrandTotalRechargeLayer = StandIn<"GrandTotalRechargeLayer">;
 using DailyBonusLayer = StandIn<"DailyBonusLayer">;
 using PopupSlot3X3 = StandIn<"PopupSlot3X3">;

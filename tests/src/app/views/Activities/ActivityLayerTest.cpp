@@ -126,7 +126,7 @@ TEST_F(ActivityLayerTest, FixedBadgesComeFromTheModelAndServerCountsOnlyOnServer
     // The fund bought: the table's rows up to level 17 (5, 10, 15) less the one claimed.
     korvane::proto::GrowthFundProto fund;
     fund.set_buygrowthfundtime(kNow * 1000);
-    fund.set_growthfundgotten(1);
+    fund.add_growthfundgotten(10);
     feed(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, fund);
     EXPECT_EQ(badge(Id::growthFund), "2");
 

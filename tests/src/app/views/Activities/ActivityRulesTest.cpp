@@ -81,16 +81,24 @@ TEST(ActivityRules, GrowthFundBadgeCountsReachedRowsNotClaimed) {
     const std::vector<int> rows = {5, 10, 15, 20, 25, 30, 35, 40};
     struct Case {
         bool bought;
-        int level, claimed, badge;
+        int level;
+        std::vector<int> claimed;  // the rows' levels the record lists
+        int badge;
     };
     const Case cases[] = {
-        {false, 40, 0, 0},  // not bought: hidden whatever the level
-        {true, 4, 0, 0},    {true, 5, 0, 1}, {true, 12, 1, 1}, {true, 40, 3, 5},
-        {true, 17, 0, 3},   // the rows reached, not the level divided by five
-        {true, 10, 4, 0},   // more claimed than reached shows nothing
+        {false, 40, {}, 0},  // not bought: hidden whatever the level
+        {true, 4, {}, 0},    {true, 5, {}, 1}, {true, 12, {5}, 1}, {true, 40, {5, 10, 15}, 5},
+        {true, 17, {}, 3},   // the rows reached, not the level divided by five
+        {true, 12, {10}, 1},  // the claimed row itself drops out, not the first one
+        {true, 10, {5, 10, 15, 20}, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(A::growthFundBadge(c.bought, c.level, rows, c.claimed), c.badge) << c.level << "/" << c.claimed;
+    for (const auto& c : cases) {
+        korvane::proto::GrowthFundProto record;
+        if (c.bought) record.set_buygrowthfundtime(1);
+        for (int l : c.claimed) record.add_growthfundgotten(l);
+        EXPECT_EQ(A::growthFundBadge(&record, c.level, rows), c.badge) << c.level << "/" << c.claimed.size();
+    }
+    EXPECT_EQ(A::growthFundBadge(nullptr, 40, rows), 0);
 }
 
 TEST(ActivityRules, SecondDayCountdownRunsToTheDayTheRewardOpens) {

@@ -17,32 +17,15 @@
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
+#include "tests/src/e2e/CampaignFlow.h"
 #include "tests/src/e2e/DeviceLogin.h"
 
 namespace {
 
 using korvane::LayerManager;
 
-class CampaignE2ETest : public e2etest::DeviceLoginTest {
+class CampaignE2ETest : public e2etest::CampaignFlowTest {
 protected:
-    std::shared_ptr<korvane::ChapterLayer> openFromTheDisplay() {
-        auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
-        auto hud = world ? std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer) : nullptr;
-        if (!hud) return nullptr;
-        auto button = hud->findChildByName("btnPoints");
-        if (!button) return nullptr;
-        // The menu row scrolls; bring the button into the screen first.
-        if (hud->lvBtnView)
-            for (float percent : {0.0f, 50.0f, 100.0f}) {
-                hud->lvBtnView->jumpToPercentHorizontal(percent);
-                const float x = button->convertToScreenSpace({0, 0}).x;
-                if (x > 0 && x + button->getContentSize().width < 640) break;
-            }
-        seconds(0.1f);
-        tap(*button);
-        seconds(0.6f);
-        return std::dynamic_pointer_cast<korvane::ChapterLayer>(LayerManager::live("ChapterLayer"));
-    }
     std::shared_ptr<korvane::SelectMissionLayer> path() const {
         return std::dynamic_pointer_cast<korvane::SelectMissionLayer>(LayerManager::live("SelectMissionLayer"));
     }
@@ -60,7 +43,7 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     toQuietHome();
-    auto chapters = openFromTheDisplay();
+    auto chapters = openChaptersFromTheDisplay();
     ASSERT_NE(chapters, nullptr);
     engine::Node* first = chapters->place(1);
     ASSERT_NE(first, nullptr);

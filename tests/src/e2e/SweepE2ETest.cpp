@@ -18,6 +18,7 @@
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "tests/src/e2e/CampaignFlow.h"
 #include "tests/src/e2e/DeviceLogin.h"
 #include "testserver/Scenario.h"
 
@@ -25,10 +26,10 @@ namespace {
 
 using korvane::LayerManager;
 
-class SweepE2ETest : public e2etest::DeviceLoginTest {
+class SweepE2ETest : public e2etest::CampaignFlowTest {
 protected:
     testserver::TestServerOptions serverOptions() override {
-        auto o = DeviceLoginTest::serverOptions();
+        auto o = CampaignFlowTest::serverOptions();
         std::ifstream in(testserver::Scenario::defaultFile());
         auto doc = nlohmann::json::parse(in);
         auto& c = doc["templates"]["enterGame"]["body"]["enterGameChar"];
@@ -43,23 +44,6 @@ protected:
     }
     std::unique_ptr<testsupport::TempDir> scenario;
 
-    std::shared_ptr<korvane::ChapterLayer> openFromTheDisplay() {
-        auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
-        auto hud = world ? std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer) : nullptr;
-        if (!hud) return nullptr;
-        auto button = hud->findChildByName("btnPoints");
-        if (!button) return nullptr;
-        if (hud->lvBtnView)
-            for (float percent : {0.0f, 50.0f, 100.0f}) {
-                hud->lvBtnView->jumpToPercentHorizontal(percent);
-                const float x = button->convertToScreenSpace({0, 0}).x;
-                if (x > 0 && x + button->getContentSize().width < 640) break;
-            }
-        seconds(0.1f);
-        tap(*button);
-        seconds(0.6f);
-        return std::dynamic_pointer_cast<korvane::ChapterLayer>(LayerManager::live("ChapterLayer"));
-    }
     std::optional<testserver::PlayerState> state() const {
         return server->game().playerState(korvane::UtilTools::userid);
     }
@@ -76,7 +60,7 @@ TEST_F(SweepE2ETest, TenRoundsFromTheMissionPopupAtTheServer) {
     const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     toQuietHome();
-    auto chapters = openFromTheDisplay();
+    auto chapters = openChaptersFromTheDisplay();
     ASSERT_NE(chapters, nullptr);
     tap(*chapters->place(1));
     seconds(0.6f);

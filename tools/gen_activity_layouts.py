@@ -4,19 +4,10 @@ repository root: python3 tools/gen_activity_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, screen, text
+from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, panel, screen, text
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
-
-
-def panel(name, pos, size, children, anchor=(0, 0), bg=None, **kw):
-    node = {"kind": "Panel", "name": name, "size": list(size), "anchor": list(anchor), "position": list(pos),
-            "children": children}
-    if bg:
-        node.update({"backgroundImage": bg, "backgroundImageSource": "frame", "backgroundScale9": True})
-    node.update(kw)
-    return node
 
 
 def mask():

@@ -4,20 +4,11 @@ pages. Run from the repository root:  python3 tools/gen_legion_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, screen, text
+from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
-
-
-def panel(name, pos, size, children, anchor=(0, 0), bg=None, **kw):
-    node = {"kind": "Panel", "name": name, "size": list(size), "anchor": list(anchor), "position": list(pos),
-            "children": children}
-    if bg:
-        node.update({"backgroundImage": bg, "backgroundImageSource": "frame", "backgroundScale9": True})
-    node.update(kw)
-    return node
 
 
 def title_bar():

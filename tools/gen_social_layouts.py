@@ -4,7 +4,7 @@ python3 tools/gen_social_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, screen, text  # noqa: F401
+from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
 FACES = ["btnxiao", "btnciya", "btnpiezui", "btnku", "btnhuaixiao", "btntiaopi", "btndai", "btnjingdai", "btnse",
@@ -13,15 +13,6 @@ FACES = ["btnxiao", "btnciya", "btnpiezui", "btnku", "btnhuaixiao", "btntiaopi",
 FACE_IMAGES = ["face_1.png", "face_16.png", "face_3.png", "face_10.png", "face_11.png", "face_12.png", "face_13.png",
                "face_14.png", "face_15.png", "face_17.png", "face_18.png", "face_19.png", "face_2.png", "face_20.png",
                "face_21.png", "face_4.png", "face_5.png", "face_6.png", "face_7.png", "face_8.png", "face_9.png"]
-
-
-def panel(name, pos, size, children, anchor=(0, 0), bg=None, **kw):
-    node = {"kind": "Panel", "name": name, "size": list(size), "anchor": list(anchor), "position": list(pos),
-            "children": children}
-    if bg:
-        node.update({"backgroundImage": bg, "backgroundImageSource": "frame", "backgroundScale9": True})
-    node.update(kw)
-    return node
 
 
 def listview(name, pos, size, rows, anchor=(0.5, 1), margin=8):

@@ -28,6 +28,15 @@ def image(name, pos, file, size=None, **kw):
     return node
 
 
+def panel(name, pos, size, children, anchor=(0, 0), bg=None, **kw):
+    node = {"kind": "Panel", "name": name, "size": list(size), "anchor": list(anchor), "position": list(pos),
+            "children": children}
+    if bg:
+        node.update({"backgroundImage": bg, "backgroundImageSource": "frame", "backgroundScale9": True})
+    node.update(kw)
+    return node
+
+
 def backdrop():
     return {"kind": "Panel", "name": "Panel_1", "size": [640, 960], "anchor": [0, 0],
             "backgroundColor": [20, 26, 34, 255], "touch": {"enabled": True, "swallow": True}, "layout": FILL}

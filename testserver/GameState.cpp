@@ -480,4 +480,16 @@ std::int64_t num(const json& record, const char* key) {
     return 0;
 }
 
+std::optional<std::int64_t> bodyValue(const json& body) {
+    if (!body.is_object() || !body.contains("value")) return std::nullopt;
+    return num(body, "value");
+}
+
+std::vector<std::int64_t> bodyValues(const json& body) {
+    std::vector<std::int64_t> out;
+    if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
+    for (const json& v : body["values"]) out.push_back(num(json{{"v", v}}, "v"));
+    return out;
+}
+
 }  // namespace testserver

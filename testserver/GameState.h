@@ -313,6 +313,10 @@ struct PlayerState {
 // A record's whole-number field, 0 when it is absent or no number (protobuf's JSON form writes 64-bit numbers as
 // text).
 std::int64_t num(const nlohmann::json& record, const char* key);
+// A request's IntValueProto "value" (none when absent) and IntValuesProto "values", each read as `num` reads a
+// field: 64-bit numbers may come as strings, anything else reads 0.
+std::optional<std::int64_t> bodyValue(const nlohmann::json& body);
+std::vector<std::int64_t> bodyValues(const nlohmann::json& body);
 
 // The client's sample data tables (res/config), read once.
 class GameData {

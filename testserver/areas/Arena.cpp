@@ -23,13 +23,6 @@ struct Band {
 };
 constexpr Band kBands[] = {{1, 300, 5}, {2, 200, 3}, {3, 100, 2}, {10, 50, 1}, {50, 30, 0}, {100, 20, 0}, {500, 10, 0}};
 
-std::vector<std::int64_t> values(const json& body) {
-    std::vector<std::int64_t> out;
-    if (body.is_object() && body.contains("values") && body["values"].is_array())
-        for (const json& v : body["values"]) out.push_back(v.is_number() ? v.get<std::int64_t>() : 0);
-    return out;
-}
-
 json toJson(const google::protobuf::Message& m) {
     std::string text;
     if (!google::protobuf::util::MessageToJsonString(m, &text).ok()) return json::object();
@@ -95,7 +88,7 @@ void challengeRequest(const json& body, Turn& t) {
     const char* name = "C2S_START_LADDER_PVP_BATTLE";
     PlayerState& s = t.state;
     ArenaState& a = s.arena;
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2) return t.refuse(name, "malformed request");
     seedRanks(s);
     const auto it = a.ranks.find(static_cast<int>(v[0]));

@@ -18,13 +18,6 @@ constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "
 constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
 constexpr const char* kReward[] = {"levelOneReward", "levelTwoReward", "levelThreeReward"};
 
-std::vector<std::int64_t> values(const json& body) {
-    std::vector<std::int64_t> out;
-    if (body.is_object() && body.contains("values") && body["values"].is_array())
-        for (const json& v : body["values"]) out.push_back(v.is_number() ? v.get<std::int64_t>() : 0);
-    return out;
-}
-
 const json* tableRow(const char* table, const char* key, std::int64_t id) {
     for (const json& r : GameData::instance().rows(table))
         if (num(r, key) == id) return &r;
@@ -161,7 +154,7 @@ std::pair<std::int64_t, std::int64_t> missionReward(const json& mission) {
 void enterInstance(const json& body, Turn& t) {
     const char* name = "C2S_ENTER_INSTANCE";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2) return t.refuse(name, "malformed request");
     const json* mission = tableRow("InstanceConfig", "instanceId", v[0]);
     if (!mission) return t.refuse(name, "no such mission");
@@ -244,7 +237,7 @@ void enterInstance(const json& body, Turn& t) {
 
 void claimStarReward(const json& body, Turn& t) {
     const char* name = "C2S_CHAPTER_CLAIM_STAR_REWARD";
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2 || v[1] < 1 || v[1] > 3) return t.refuse(name, "malformed request");
     const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
     json* record = t.state.campaign.chapter(static_cast<int>(v[0]));
@@ -260,7 +253,7 @@ void claimStarReward(const json& body, Turn& t) {
 void buyEnterTime(const json& body, Turn& t) {
     const char* name = "C2S_CHAPTER_BUY_ENTER_TIME";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.empty()) return t.refuse(name, "malformed request");
     const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
     const int type = chapter ? static_cast<int>(num(*chapter, "type")) : 0;

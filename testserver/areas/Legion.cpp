@@ -20,19 +20,6 @@ constexpr int kOnline = 1;
 constexpr std::size_t kLongestName = 24;  // bytes
 constexpr int kFailName = 1, kFailTaken = 2, kFailPrice = 3, kFailInLegion = 4;
 
-std::optional<std::int64_t> value(const json& body) {
-    if (!body.is_object() || !body.contains("value")) return std::nullopt;
-    return num(body, "value");
-}
-
-std::vector<std::int64_t> values(const json& body) {
-    std::vector<std::int64_t> out;
-    if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
-    for (const json& v : body["values"])
-        out.push_back(v.is_number() ? v.get<std::int64_t>() : std::strtoll(v.get<std::string>().c_str(), nullptr, 10));
-    return out;
-}
-
 json* findLegion(json& legions, std::int64_t id) {
     if (!legions.is_array()) return nullptr;
     for (json& l : legions)
@@ -151,7 +138,7 @@ void selfFullInfoRequest(const json&, Turn& t) {
 
 void rankingRequest(const json& body, Turn& t) {
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 3 || v[1] < 0 || v[2] <= 0)
         return t.refuse("C2S_GET_GUILD_RANKING_LIST", "needs [board, start, count]");
     json all = s.social.legions.is_array() ? s.social.legions : json::array();
@@ -224,7 +211,7 @@ void createRequest(const json& body, Turn& t) {
 
 void joinRequest(const json& body, Turn& t) {
     PlayerState& s = t.state;
-    const auto id = value(body);
+    const auto id = bodyValue(body);
     if (s.legion.full.is_object()) return t.refuse("C2S_JOIN_GUILD", "already in a legion");
     json* brief = id ? findLegion(s.social.legions, *id) : nullptr;
     if (!brief) return t.refuse("C2S_JOIN_GUILD", "no such legion");

@@ -14,11 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<std::int64_t> value(const json& body) {
-    if (!body.is_object() || !body.contains("value")) return std::nullopt;
-    return num(body, "value");
-}
-
 const std::set<int>& typesOf(int box) {
     static const std::map<int, std::set<int>> boxes{
         {1, {1, 12}}, {2, {3, 4, 5, 6, 7, 8, 9, 13, 20, 21, 22, 23, 24, 27}}, {3, {2, 19}},
@@ -78,7 +73,7 @@ void sendCounts(Turn& t) {
 }
 
 void listRequest(const json& body, Turn& t) {
-    const int box = static_cast<int>(value(body).value_or(1));
+    const int box = static_cast<int>(bodyValue(body).value_or(1));
     if (typesOf(box).empty()) return t.refuse("C2S_MAIL_GET_LIST", "no such mail box");
     // The client picks its first tab by the counts, so they go ahead of the list.
     sendCounts(t);
@@ -89,7 +84,7 @@ void listRequest(const json& body, Turn& t) {
 }
 
 void infoRequest(const json& body, Turn& t) {
-    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    json* m = bodyValue(body) ? findMail(t.state.mail, *bodyValue(body)) : nullptr;
     if (!m) return t.refuse("C2S_MAIL_GET_INFO", "no such mail");
     if (num(*m, "status") == 0) {
         (*m)["status"] = 1;
@@ -100,7 +95,7 @@ void infoRequest(const json& body, Turn& t) {
 
 void rewardRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAIL_GET_REWARD";
-    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    json* m = bodyValue(body) ? findMail(t.state.mail, *bodyValue(body)) : nullptr;
     if (!m) return t.refuse(name, "no such mail");
     if (!hasReward(*m)) return t.refuse(name, "the mail has no attachment");
     if (num(*m, "status") == 2) return t.refuse(name, "the attachment was claimed already");
@@ -116,7 +111,7 @@ bool removable(const json& m) { return !hasReward(m) || num(m, "status") == 2; }
 
 void removeRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAIL_REMOVE";
-    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    json* m = bodyValue(body) ? findMail(t.state.mail, *bodyValue(body)) : nullptr;
     if (!m) return t.refuse(name, "no such mail");
     if (!removable(*m)) return t.refuse(name, "the attachment is not claimed");
     const std::int64_t id = num(*m, "mailId");
@@ -155,7 +150,7 @@ bool isReport(const json& m) {
 
 void shareRequest(const json& body, Turn& t) {
     const char* name = "C2S_SHARE_MAIL_REPORT";
-    json* m = value(body) ? findMail(t.state.mail, *value(body)) : nullptr;
+    json* m = bodyValue(body) ? findMail(t.state.mail, *bodyValue(body)) : nullptr;
     if (!m) return t.refuse(name, "no such mail");
     if (!isReport(*m)) return t.refuse(name, "only reports can be shared");
     t.state.mail.shared.insert(num(*m, "mailId"));
@@ -164,7 +159,7 @@ void shareRequest(const json& body, Turn& t) {
 
 void sharedReportRequest(const json& body, Turn& t) {
     const char* name = "C2S_GET_SHARED_MAIL_REPORT";
-    const auto id = value(body);
+    const auto id = bodyValue(body);
     if (!id) return t.refuse(name, "no mail id");
     MailState& s = t.state.mail;
     if (json* m = findMail(s, *id); m && s.shared.contains(*id))

@@ -16,19 +16,6 @@ constexpr int kWorld = 0, kGuild = 1, kPrivate = 2;
 constexpr int kDailyBlessings = 20;
 constexpr int kNotRanked = 999999;
 
-std::optional<std::int64_t> value(const json& body) {
-    if (!body.is_object() || !body.contains("value")) return std::nullopt;
-    return num(body, "value");
-}
-
-std::vector<std::int64_t> values(const json& body) {
-    std::vector<std::int64_t> out;
-    if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
-    for (const json& v : body["values"])
-        out.push_back(v.is_number() ? v.get<std::int64_t>() : std::strtoll(v.get<std::string>().c_str(), nullptr, 10));
-    return out;
-}
-
 json& list(json& record, const char* key) {
     if (!record.contains(key) || !record[key].is_array()) record[key] = json::array();
     return record[key];
@@ -97,7 +84,7 @@ void blockRequest(const json& body, Turn& t) {
 }
 
 void unblockRequest(const json& body, Turn& t) {
-    const auto id = value(body);
+    const auto id = bodyValue(body);
     if (!id) return t.refuse("C2S_REMOVE_FROM_BLACKLIST", "no player");
     removeId(list(t.state.social.blackList, "blockedPlayers"), *id, "playerid");
     sendBlackList(t);
@@ -106,7 +93,7 @@ void unblockRequest(const json& body, Turn& t) {
 void relationRequest(const json&, Turn& t) { t.send("S2C_RELATION_INFO", t.state.social.relation); }
 
 void followRequest(const json& body, Turn& t) {
-    const auto id = value(body).value_or(0);
+    const auto id = bodyValue(body).value_or(0);
     json& r = t.state.social.relation;
     const auto player = knownPlayer(t.state, id);
     if (!player || id == t.state.army.cid || findId(list(r, "friends"), id) || findId(list(r, "concerns"), id)) {
@@ -130,7 +117,7 @@ void followRequest(const json& body, Turn& t) {
 }
 
 void unfollowRequest(const json& body, Turn& t) {
-    const auto id = value(body).value_or(0);
+    const auto id = bodyValue(body).value_or(0);
     json& r = t.state.social.relation;
     if (removeId(list(r, "concerns"), id)) {
         t.send("S2C_SOCIAL_REMOVE_CONCERN", {{"value", id}});
@@ -146,7 +133,7 @@ void unfollowRequest(const json& body, Turn& t) {
 }
 
 void denyRequest(const json& body, Turn& t) {
-    const auto id = value(body).value_or(0);
+    const auto id = bodyValue(body).value_or(0);
     if (!removeId(list(t.state.social.relation, "followers"), id))
         return t.refuse("C2S_SOCIAL_DENY_CONCERN", "no such follower");
     t.send("S2C_SOCIAL_REMOVE_FOLLOWER", {{"value", id}});
@@ -172,13 +159,13 @@ bool collect(SocialState& s, std::int64_t id) {
 }
 
 void blessRequest(const json& body, Turn& t) {
-    const auto id = value(body).value_or(0);
+    const auto id = bodyValue(body).value_or(0);
     t.send(bless(t.state.social, id, t.nowMs / 1000) ? "S2C_SOCIAL_BLESS_SUCCEED" : "S2C_SOCIAL_BLESS_FAILED",
            {{"id", id}});
 }
 
 void collectRequest(const json& body, Turn& t) {
-    const auto id = value(body).value_or(0);
+    const auto id = bodyValue(body).value_or(0);
     t.send(collect(t.state.social, id) ? "S2C_SOCIAL_GET_BLESS_SUCCEED" : "S2C_SOCIAL_GET_BLESS_FAILED",
            {{"id", id}});
 }
@@ -196,7 +183,7 @@ void collectBatchRequest(const json&, Turn& t) {
 }
 
 void removeFavoriteRequest(const json& body, Turn& t) {
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2) return t.refuse("C2S_REMOVE_FROM_FAVORITE", "no tile");
     auto& favorites = t.state.mail.favorites;
     favorites.erase(std::remove_if(favorites.begin(), favorites.end(),
@@ -211,7 +198,7 @@ std::int64_t boardValue(std::int64_t board, std::int64_t level, std::int64_t id)
 }
 
 void rankingRequest(const json& body, Turn& t) {
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 3 || v[0] < 1 || v[0] > 7 || v[1] < 0 || v[2] <= 0)
         return t.refuse("C2S_GET_RANKING_LIST", "no board, start or count");
     const PlayerState& s = t.state;
@@ -237,7 +224,7 @@ void rankingRequest(const json& body, Turn& t) {
 }
 
 void guildBriefRequest(const json& body, Turn& t) {
-    const auto id = value(body);
+    const auto id = bodyValue(body);
     json* legion = id ? findId(t.state.social.legions, *id, "guildId") : nullptr;
     if (!legion) return t.refuse("C2S_GET_GUILD_BRIEF_INFO", "no such legion");
     t.send("S2C_GUILD_BRIEF_INFO", *legion);

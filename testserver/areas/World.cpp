@@ -16,13 +16,6 @@ constexpr int kNearbyReach = 30;
 constexpr int kMoveItem = 9103;
 constexpr int kMovePrice = 88;
 
-std::vector<std::int64_t> values(const json& body) {
-    std::vector<std::int64_t> out;
-    if (body.is_object() && body.contains("values") && body["values"].is_array())
-        for (const json& v : body["values"]) out.push_back(v.is_number() ? v.get<std::int64_t>() : num({{"v", v}}, "v"));
-    return out;
-}
-
 bool onMap(std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < 600 && y < 600; }
 
 int spyCost(int level) {
@@ -92,7 +85,7 @@ json lineOf(const PlayerState& s, const json& troop) {
 }
 
 void areaRequest(const json& body, Turn& t) {
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse("C2S_MAP_GET_AREA_INFO", "no tile on the map");
     seed(t.state);
     json nodes = json::array(), lines = json::array();
@@ -103,7 +96,7 @@ void areaRequest(const json& body, Turn& t) {
 }
 
 void nodeDetailRequest(const json& body, Turn& t) {
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse("C2S_MAP_GET_NODE_FULL_INFO", "no tile on the map");
     seed(t.state);
     json detail = {{"x", v[0]}, {"y", v[1]}};
@@ -163,7 +156,7 @@ bool occupied(const PlayerState& s, std::int64_t x, std::int64_t y) {
 
 void moveBaseRequest(const json& body, Turn& t) {
     const char* name = "C2S_MOVE_BASE_TO";
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     PlayerState& s = t.state;
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse(name, "no tile on the map");
     seed(s);
@@ -195,7 +188,7 @@ void moveBaseRequest(const json& body, Turn& t) {
 }
 
 void nearbyRequest(const json& body, Turn& t) {
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 2) return t.refuse("C2S_MAP_GET_NEARBY_NODES", "no centre");
     seed(t.state);
     std::vector<json> found;
@@ -224,7 +217,7 @@ void nearbyRequest(const json& body, Turn& t) {
 }
 
 void favoriteRequest(const json& body, Turn& t) {
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     if (v.size() < 3 || !onMap(v[0], v[1])) return t.refuse("C2S_ADD_2_FAVORITE", "no tile on the map");
     seed(t.state);
     auto& list = t.state.mail.favorites;
@@ -246,7 +239,7 @@ void favoriteRequest(const json& body, Turn& t) {
 
 void spyRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAP_SPY_NODE";
-    const auto v = values(body);
+    const auto v = bodyValues(body);
     PlayerState& s = t.state;
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse(name, "no tile on the map");
     seed(s);

@@ -240,6 +240,26 @@ struct SignInState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// The legion's hall, science and store (testserver/areas/LegionEconomy.cpp).
+struct LegionEconomyState {
+};
+
+// The legion's welfare, item hand-out and news (testserver/areas/LegionWelfare.cpp).
+struct LegionWelfareState {
+};
+
+// The dominion map: castle holders, marches on the map, incoming attacks (testserver/areas/Dominion.cpp).
+struct DominionState {
+};
+
+// Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp).
+struct SaleState {
+};
+
+// The daily slot, the 3x3 slot and treasure search (testserver/areas/Slots.cpp).
+struct SlotState {
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -289,6 +309,11 @@ struct PlayerState {
     ActivityState activities;
     CampaignState campaign;
     SignInState signIn;
+    LegionEconomyState legionEconomy;
+    LegionWelfareState legionWelfare;
+    DominionState dominion;
+    SaleState sales;
+    SlotState slots;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).

@@ -155,6 +155,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
         if (c["storyQuests"].contains("storyChapterStatus"))
             s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
     }
+    if (c.contains("guideStep")) s.guideStep = static_cast<int>(num(c, "guideStep"));
     s.dailyPoints = static_cast<int>(num(c, "todayDailyQuestActiveValue"));
     s.dailyBoxes = static_cast<int>(num(c, "todayClaimedDailyQuestBox"));
     s.level = std::max(1, static_cast<int>(num(c, "lv")));
@@ -242,6 +243,7 @@ void PlayerState::applyTo(json& c) const {
     c["quests"] = {{"quests", quests}};
     c["storyQuests"] = {{"quests", storyQuests}};
     if (!storyChapterStatus.is_null()) c["storyQuests"]["storyChapterStatus"] = storyChapterStatus;
+    if (guideStep) c["guideStep"] = *guideStep;
     c["todayDailyQuestActiveValue"] = dailyPoints;
     c["todayClaimedDailyQuestBox"] = dailyBoxes;
     c["exp"] = exp;

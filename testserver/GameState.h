@@ -268,6 +268,7 @@ struct PlayerState {
     int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
     std::vector<int> finishedSubguides;  // in the order they were finished
+    std::optional<int> guideStep;         // the novice tutorial's phase due; absent when the record has none
     // Equipment.
     std::vector<EquipState> equips;
     int maxEquipCount = 0;

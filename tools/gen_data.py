@@ -435,13 +435,40 @@ def tables(lang):
     t["ActivityTankSlot"] = [{"id": k, "rewardItem": f"tank:{tank_id(1 + k % 4, 1 + k % 4)}:{k}"} for k in range(1, 10)]
 
     talks, chapters_story = [], []
+    # Talk rows 1 to 17 are the novice tutorial's: the first battle (1, 2), the return home (3 to 10) and the
+    # reinforcements (11 to 17). TalkId: 0 narration, 1 the commander, 2 and 4 story characters, 3 the
+    # secretary, 100 and above a cinematic of the staged map (108 the dominion map's).
+    NOVICE_TALKS = [
+        (3, "Commander, enemy forces are closing in. We must strike first!", "指挥官，敌军正在逼近，我们必须先发制人！"),
+        (3, "Here is the campaign map. Lead our tanks into the first mission.", "这是战役地图，带领坦克打响第一战。"),
+        (3, "Well fought! Let us return to the base.", "打得好！我们回基地吧。"),
+        (1, "The base needs work before the next wave.", "下一波进攻到来前，基地还需要加强。"),
+        (3, "Resources come from the fields outside the walls.", "资源来自城墙外的田地。"),
+        (0, "Night falls over the base. Engines hum in the hangars.", "夜幕降临，机库里引擎轰鸣。"),
+        (3, "Our factories can build more tanks every hour.", "我们的工厂每小时都能生产更多坦克。"),
+        (1, "Then we build, and we grow stronger.", "那就建造，变得更强。"),
+        (3, "The scouts report movement near the world centre.", "侦察兵报告世界中心附近有动静。"),
+        (3, "Stay alert, commander.", "保持警惕，指挥官。"),
+        (100, "", ""),
+        (3, "An air raid! Reinforcements are on their way.", "空袭！援军正在赶来。"),
+        (101, "", ""),
+        (1, "Good. Every base in range sends its planes.", "很好，附近的基地都派出了飞机。"),
+        (4, "Captain Rask reporting. My squadron holds the skies.", "拉斯克上尉报到，我的中队守住天空。"),
+        (3, "The base is safe. The world awaits you.", "基地安全了，世界在等着您。"),
+        (1, "Then let us begin.", "那就开始吧。"),
+    ]
+    for i, (who, en, cn) in enumerate(NOVICE_TALKS, start=1):
+        talks.append({"ID": i, "TalkId": who, "storyTalk": L(lang, en, cn)})
+    # Each chapter's own rows, 100 * chapter + 1 to 8: four opening talks, four closing ones.
+    CHAPTER_SPEAKERS = {1: [3, 1, 0, 2, 4, 3, 1, 0], 2: [3, 106, 1, 4, 3, 1, 2, 0], 3: [3, 1, 2, 4, 3, 108, 1, 0]}
     for c in range(1, 4):
-        start = [(c - 1) * 8 + j for j in range(1, 5)]
-        end = [(c - 1) * 8 + j for j in range(5, 9)]
+        start = [c * 100 + j for j in range(1, 5)]
+        end = [c * 100 + j for j in range(5, 9)]
         for j, tid_ in enumerate(start + end):
-            talks.append({"ID": tid_, "TalkId": 1 + j % 3,
-                          "storyTalk": L(lang, f"Chapter {c}, line {j + 1}: hold the line, commander!",
-                                         f"第{c}章第{j + 1}句：指挥官，守住阵线！")})
+            who = CHAPTER_SPEAKERS[c][j]
+            text = "" if who >= 100 else L(lang, f"Chapter {c}, line {j + 1}: hold the line, commander!",
+                                          f"第{c}章第{j + 1}句：指挥官，守住阵线！")
+            talks.append({"ID": tid_, "TalkId": who, "storyTalk": text})
         chapters_story.append({"storyChapterId": c, "StoryChapterUnlockNeedLv": 5 * c,
                                "storyQuestName": L(lang, f"Story {c}", f"剧情{c}"),
                                "storyQuestDescription": L(lang, f"The story of chapter {c}.", f"第{c}章的故事。"),

@@ -199,7 +199,9 @@ void Player::initEquipmentShardItems() {
 }
 
 void Player::queueChapterStory() {
-    if (!charInfo->has_storyquests() || !charInfo->storyquests().has_storychapterstatus()) return;
+    chapterStoryDropped = false;
+    chapterStoryWaiting = false;
+    if (!charInfo || !charInfo->has_storyquests() || !charInfo->storyquests().has_storychapterstatus()) return;
     const auto& status = charInfo->storyquests().storychapterstatus();
     const int chapter = status.id();
     const std::int64_t state = status.value();
@@ -207,9 +209,23 @@ void Player::queueChapterStory() {
     const std::string guide(state == 0 ? GuideName::Chapter : GuideName::ChapterEnded);
     // The opening of chapter 1 comes before every other start-up popup; the other stories after them.
     const int priority = chapter == 1 && state == 0 ? 1 : 100;
+    chapterStoryWaiting = true;
     pushStartupStep(priority, [this, guide, chapter] {
+        chapterStoryWaiting = false;
         if (hooks.startGuide) hooks.startGuide(guide, engine::Value::record({{"chapterId", chapter}}));
     });
+}
+
+bool Player::requeueDroppedChapterStory() {
+    if (!chapterStoryDropped) return false;
+    queueChapterStory();
+    return true;
+}
+
+void Player::onStartupQueueCleared() {
+    if (!chapterStoryWaiting) return;
+    chapterStoryWaiting = false;
+    chapterStoryDropped = true;
 }
 
 void Player::pushStartupStep(int priority, std::function<void()> step) {
@@ -793,6 +809,8 @@ void Player::onSparePartIncreaseStarResult(int instId, int newLevel, int newStar
 
 void Player::reset() {
     charInfo.reset();
+    chapterStoryWaiting = false;
+    chapterStoryDropped = false;
     serverTimeDelta.reset();
     buildingInstIdToType.clear();
     equipmentShards.clear();

@@ -117,6 +117,15 @@ public:
     // Start-up steps given while no popChainPush hook is set, in the order given.
     std::vector<std::pair<int, std::function<void()>>> pendingStartupSteps;
 
+    // The chapter story queued at the last enter-game waits in the start-up queue; a game reset dropped it
+    // from there before it ran (a reconnect's reset comes after its enter-game).
+    bool chapterStoryWaiting = false;
+    bool chapterStoryDropped = false;
+    // Queues the due chapter story again when a reset dropped it; true when it did.
+    bool requeueDroppedChapterStory();
+    // A reset empties the start-up queue: a chapter story waiting there is dropped.
+    void onStartupQueueCleared();
+
     // ---- Enter-game and clock ----
     void onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar);
     void init();

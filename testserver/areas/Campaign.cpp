@@ -13,6 +13,8 @@ namespace {
 using nlohmann::json;
 
 constexpr int kEntriesADay = 5, kEntryPrice = 150, kEnergyPerBattle = 1;
+// The novice tutorial's first battle: the first mission of this chapter while the tutorial's first phase is due.
+constexpr std::int64_t kTutorialChapter = 101;
 constexpr int kVipEntryPurchases[] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 7};
 constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
 constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
@@ -26,6 +28,12 @@ const json* tableRow(const char* table, const char* key, std::int64_t id) {
 
 std::string textField(const json& row, const char* key) {
     return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
+}
+
+std::int64_t firstMissionOf(int chapterId) {
+    for (const json& r : GameData::instance().rows("InstanceConfig"))
+        if (num(r, "chapterId") == chapterId) return num(r, "instanceId");
+    return 0;
 }
 
 struct Stack {
@@ -162,13 +170,17 @@ void enterInstance(const json& body, Turn& t) {
     const json* chapter = tableRow("ChapterConfig", "chapterId", chapterId);
     if (!chapter) return t.refuse(name, "the mission's chapter has no row");
     const int type = static_cast<int>(num(*chapter, "type"));
-    const auto units = troop(v);
+    // The tutorial's battle is scripted: won with three stars whatever the troop (a new player may have none),
+    // costing no energy and no tanks.
+    const bool tutorial = s.guideStep == 1 && chapterId == kTutorialChapter && firstMissionOf(chapterId) == v[0];
+    auto units = troop(v);
+    if (!units && tutorial && v.size() >= 3 && v[2] == 0) units.emplace();
     if (!units) return t.refuse(name, "malformed troop");
     std::map<int, std::int64_t> wanted;
     for (const Stack& u : *units) wanted[u.tank] += u.count;
     for (const auto& [tank, count] : wanted)
         if (s.army.tanksAt(tank) < count) return t.refuse(name, "not enough tanks at base");
-    if (s.army.energy < kEnergyPerBattle) return t.refuse(name, "no energy");
+    if (!tutorial && s.army.energy < kEnergyPerBattle) return t.refuse(name, "no energy");
     if (type == 1) {
         if (!mainLineOpen(s, v[0])) return t.refuse(name, "the mission is not open");
     } else {
@@ -182,11 +194,12 @@ void enterInstance(const json& body, Turn& t) {
     std::int64_t own = 0;
     for (const auto& [tank, count] : wanted) own += count;
     const std::int64_t enemy = enemyTanks(*mission);
-    const double lossRate = std::clamp(static_cast<double>(enemy) / (4.0 * static_cast<double>(own)), 0.0, 0.6);
+    const double lossRate =
+        tutorial ? 0.0 : std::clamp(static_cast<double>(enemy) / (4.0 * static_cast<double>(own)), 0.0, 0.6);
     const bool won = lossRate < 0.5;
     const int stars = !won ? 0 : lossRate <= 0.1 ? 3 : lossRate <= 0.25 ? 2 : 1;
 
-    s.army.energy -= kEnergyPerBattle;
+    if (!tutorial) s.army.energy -= kEnergyPerBattle;
     json& record = recordOf(s.campaign, chapterId, type);
     if (won) {
         json& list = record["instances"];

@@ -609,6 +609,8 @@ void LayerManager::reSet() {
     s.live.clear();
     s.stack.clear();
     s.popChain = PopChain{};
+    // Before the queue is made the model's steps wait in its own list, which a reset leaves alone.
+    if (s.popChainMade) Player::instance().onStartupQueueCleared();
 }
 
 void LayerManager::reset() {

@@ -21,6 +21,7 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/SharedAnimations.h"
 #include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/army/ArmyLayer.h"
@@ -339,6 +340,8 @@ void HomeScene::onEnter() {
 void HomeScene::onEnterTransitionDidFinish() {
     ViewBase::onEnterTransitionDidFinish();
     engine::Audio::instance().preloadMusic(kMusic);
+    // A reconnect's reset emptied the queue after its enter-game had queued the chapter story.
+    Player::instance().requeueDroppedChapterStory();
     LayerManager::createLayer("GameWorldLayer", shared_from_this(), engine::Value::record({}));
     LayerManager::changeScene(SceneType::kBase);
     LayerManager::preloadLayers();
@@ -377,7 +380,10 @@ void HomeScene::update(float dt) {
     }
     auto world = std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     const bool worldShown = world && world->worldLayer && world->worldLayer->isVisible();
-    if (isVisible() && world && !worldShown) {
+    // The chapter poster holds the music back.
+    auto* guide = dynamic_cast<GuideView*>(LayerManager::isGuideNode().get());
+    const bool poster = guide && guide->getPosterVisable();
+    if (isVisible() && world && !worldShown && !poster) {
         musicUpdater_ += dt;
         if (musicUpdater_ >= kMusicSeconds) {
             playMusic(kMusic);

@@ -38,17 +38,23 @@ void GuideManager::startGuide(std::string_view guideName, const engine::Value& p
     if (guideName == GuideName::LittleHelper) return;  // the little helper draws its own pointers
 
     auto view = std::dynamic_pointer_cast<GuideView>(LayerManager::getGuideNode());
-    if (guideName == GuideName::Novice || guideName == GuideName::Chapter || guideName == GuideName::ChapterEnded) {
-        // Their runners are not built yet: they end at once. The opening story's end still lets the start-up
-        // popups go on, or the queue would stay paused.
-        if (view) view->removeFromParent();
+    if (!view) {
+        engine::log().error("GuideManager: no guide node for {}", guideName);
         exitGuide();
         if (guideName == GuideName::Chapter) LayerManager::popChainResume();
         return;
     }
-    if (!view) {
-        engine::log().error("GuideManager: no guide node for {}", guideName);
-        exitGuide();
+    if (guideName == GuideName::Novice) {
+        const auto& info = Player::instance().charInfo;
+        view->showGuide(info ? info->guidestep() : 0);
+        return;
+    }
+    if (guideName == GuideName::Chapter || guideName == GuideName::ChapterEnded) {
+        const int chapter = static_cast<int>(params["chapterId"].asInt(0));
+        if (guideName == GuideName::Chapter)
+            view->showNewChapterStory(chapter, [] { LayerManager::popChainResume(); });
+        else
+            view->showChapterFinishedStory(chapter);
         return;
     }
     if (guideName == GuideName::World)

@@ -282,7 +282,7 @@ TEST_F(GuideManagerTest, TheWorldTourWaitsForTheCastleAndEndsSendingEighteenOnce
         EXPECT_FALSE(LayerManager::isShowing(screen)) << screen;
 }
 
-TEST_F(GuideManagerTest, ANameWithoutAListAndTheUnbuiltRunnersEndTheGuide) {
+TEST_F(GuideManagerTest, ANameWithoutAListAndAStoryWithoutItsChapterRowEndTheGuide) {
     manager().startGuide("LittleHelper");  // busy, with no node
     auto node = std::dynamic_pointer_cast<GuideView>(LayerManager::getGuideNode());
     node->showGuideDialogAssembly("MailLayer");

@@ -1,0 +1,229 @@
+#include "src/app/views/Guide/StoryDialog.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/LayoutReader.h"
+#include "src/app/ColorConfig.h"
+#include "src/app/TextTable.h"
+#include "src/app/ViewHelpers.h"
+#include "src/app/views/Actions/SkeletonAnimation.h"
+#include "src/app/views/Guide/GuideView.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewsHelper.h"
+#include "src/model/Enums.h"
+#include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
+#include "src/server/GConfig.h"
+#include "src/tools/ProcessReset.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::TouchEventType;
+
+// The talk rows as they stood when the first dialogue was made: a later change of language keeps them.
+std::optional<std::unordered_map<std::int64_t, nlohmann::json>>& talkSnapshot() {
+    static std::optional<std::unordered_map<std::int64_t, nlohmann::json>> rows;
+    return rows;
+}
+[[maybe_unused]] const bool kSnapshotReset =
+    registerReset(ResetLayer::Features, 20, "GuideDialogLayer", [] { talkSnapshot().reset(); });
+
+const std::unordered_map<std::int64_t, nlohmann::json>& talkRows() {
+    auto& rows = talkSnapshot();
+    if (!rows) {
+        rows.emplace();
+        for (const auto& row : GConfig::getConfig("StoryTalkConfig"))
+            if (row.contains("ID") && row["ID"].is_number_integer()) (*rows)[row["ID"].get<std::int64_t>()] = row;
+    }
+    return *rows;
+}
+
+std::shared_ptr<engine::Action> pulse(std::uint8_t first, std::uint8_t second, float each) {
+    return engine::RepeatForever::create(
+        engine::Sequence::create(engine::FadeTo::create(each, first), engine::FadeTo::create(each, second)));
+}
+
+struct RoleLook {
+    int text;
+    int figure;
+    std::optional<float> scale;
+    const char* still;
+};
+const RoleLook* roleLook(int role) {
+    static const RoleLook kRoles[] = {{20074, 1, std::nullopt, "big_zi1.png"},
+                                      {20074, 2, std::nullopt, "findHighGirl.png"},
+                                      {20075, 3, std::nullopt, "big_zi3.png"},
+                                      {20076, 4, 1.4f, "findHighGirl.png"},
+                                      {20077, 5, std::nullopt, "lv2.png"}};
+    return role >= 1 && role <= 5 ? &kRoles[role - 1] : nullptr;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> GuideDialogLayer::talkRow(std::int64_t id) {
+    const auto& rows = talkRows();
+    auto at = rows.find(id);
+    if (at == rows.end()) return std::nullopt;
+    return at->second;
+}
+
+std::optional<int> GuideDialogLayer::roleOfSpeaker(std::int64_t talkId, int gender) {
+    switch (talkId) {
+    case 1: return gender == mdl::Gender::FEMALE ? kFemaleCommander : kMaleCommander;
+    case 2: return kStoryCharacter;
+    case 3: return kSecretary;
+    case 4: return kSecondCharacter;
+    default: return std::nullopt;
+    }
+}
+
+std::shared_ptr<GuideDialogLayer> GuideDialogLayer::create(std::optional<std::int64_t> id) {
+    auto dialog = std::make_shared<GuideDialogLayer>();
+    dialog->init(id);
+    return dialog;
+}
+
+void GuideDialogLayer::init(std::optional<std::int64_t> id) {
+    setName("GuideDialogLayer");
+    setContentSize(ViewsHelper::screenSize());
+    setBackgroundColor({0, 0, 0, 255});
+    setOpacity(kDimOpacity);
+    setCascadeOpacityEnabled(false);
+    setSwallowTouches(true);
+    // Until the grace is over a tap falls to the guide node beneath and is lost.
+    setTouchEnabled(false);
+    addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended || animation_) return;
+        UtilTools::playSoundByName("click");
+        finish();
+    });
+
+    try {
+        window_ = engine::ui::LayoutReader::load("GuideNote1Node.csb");
+    } catch (const std::exception& e) {
+        engine::log().error("story dialogue: {}", e.what());
+        window_ = engine::Node::create();
+    }
+    window_->setAnchorPoint({0, 0});
+    window_->setPosition(0, 0);
+    addChild(window_);
+    if (auto cycle = window_->findChildByName("cycle")) cycle->setScale(1.5f);
+    if (auto panel = window_->findChildByName("textPanel")) panel->setLocalZOrder(10);
+    auto label = engine::Label::createWithSystemFont("", 24, {}, engine::TextHAlign::Center);
+    label->setMaxLineWidth(580);
+    label->setName("dialogText");
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(320, kTextCentreY);
+    label_ = label;
+    window_->addChild(label, 10);
+
+    std::optional<nlohmann::json> row;
+    if (id) {
+        id_ = *id;
+        row = talkRow(*id);
+        if (!row) engine::log().warn("story dialogue: no talk row {}", *id);
+    }
+    if (!row) {
+        setRole(kMaleCommander);
+    } else {
+        const std::int64_t speaker = row->value("TalkId", std::int64_t{0});
+        if (speaker >= kFirstCinematic) {
+            // A cinematic: no window, and the dialogue ends by itself when its time is up.
+            animation_ = true;
+            window_->setVisible(false);
+            if (auto* view = dynamic_cast<GuideView*>(LayerManager::getGuideNode().get()))
+                seconds_ = view->showPredefineAnimation(static_cast<int>(speaker));
+            else
+                engine::log().warn("story dialogue: no guide node for cinematic {}", speaker);
+        } else {
+            const auto& text = (*row)["storyTalk"];
+            setDialogString(text.is_string() ? text.get<std::string>() : std::string());
+            if (auto role = roleOfSpeaker(speaker, PlayerRules::getGender(Player::instance()))) setRole(*role);
+        }
+    }
+    if (animation_)
+        scheduleOnce([this](float) { finish(); }, "animationEnd", seconds_ + kTouchDelay);
+    else
+        scheduleOnce([this](float) { setTouchEnabled(true); }, "touchDelay", kTouchDelay);
+}
+
+void GuideDialogLayer::finish() {
+    auto keep = shared_from_this();
+    auto run = std::move(callback_);
+    callback_ = nullptr;
+    removeFromParent();
+    if (run) run();
+}
+
+void GuideDialogLayer::setRole(int role) {
+    const RoleLook* look = roleLook(role);
+    if (!look) {
+        engine::log().warn("story dialogue: no role {}", role);
+        return;
+    }
+    role_ = role;
+    if (figure_) figure_->removeFromParent();
+    figure_ = nullptr;
+    auto name = std::dynamic_pointer_cast<engine::Label>(window_->findChildByName("roleName"));
+    if (!name) {
+        name = engine::Label::createWithSystemFont("", 28);
+        name->setName("roleName");
+        name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+        name->setPosition(320, 278);
+        window_->addChild(name, 200);
+    }
+    name->setString(TT(look->text).text());
+
+    auto icon = window_->findChildByName("icon");
+    const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{90, 20};
+    engine::Vec2 place = at;
+    if (role == kStoryCharacter) place = {420, 0};
+    if (role == kSecondCharacter) place = {at.x, 80};
+    if (auto figure = SkeletonAnimation::instance().newCharactorAni(look->figure, look->scale)) {
+        figure->setName("roleFigure");
+        figure->setPosition(place);
+        figure->setAnimation(0, "Loop", true);
+        figure_ = figure;
+        window_->addChild(figure, 2);
+        return;
+    }
+    auto still = engine::Sprite::createWithSpriteFrameName(look->still);
+    still->setName("roleImage");
+    still->setAnchorPoint({0.5f, 0});
+    still->setScale(2);
+    still->setPosition(at);
+    figure_ = still;
+    window_->addChild(still, -1);
+}
+
+void GuideDialogLayer::setDialogString(const std::string& text) {
+    auto label = std::dynamic_pointer_cast<engine::Label>(label_);
+    if (!label) return;
+    label->setString(text);
+    // A tall text keeps its top edge and grows downward.
+    const float height = label->getContentSize().height;
+    label->setPositionY(height <= kTextTop ? kTextCentreY : kTextTop - height / 2);
+}
+
+void GuideDialogLayer::onEnter() {
+    Layout::onEnter();
+    if (!window_) return;
+    if (auto voice = window_->findChildByName("voiceGraph")) {
+        voice->setLocalZOrder(11);
+        std::vector<std::string> frames;
+        for (int i = 1; i <= 8; ++i) frames.push_back("guide_voice" + std::to_string(i) + ".png");
+        voice->runAction(ViewsHelper::createAnimate(frames, 0.1f, 2147483647u));
+    }
+    if (auto one = window_->findChildByName("pic1")) one->runAction(pulse(50, 255, 2));
+    if (auto two = window_->findChildByName("pic2")) two->runAction(pulse(255, 50, 2));
+    if (auto cycle = window_->findChildByName("cycle"))
+        cycle->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 180)));
+}
+
+}  // namespace korvane

@@ -25,6 +25,25 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/story.json";
         return o;
     }
+    // The device login as the client's main starts: the registry's start-up queue is made with the message layer,
+    // so the chapter story the enter-game queues reaches it.
+    void loginAsTheClientStarts() {
+        korvane::StartupOptions options;
+        options.resRoot = (testsupport::sourceDir() / "res").string();
+        options.appRoot = appRoot.str() + "/";
+        options.loadServices = [] {
+            korvane::MsgCenter::load();
+            LayerManager::init();
+        };
+        korvane::wireClient();
+        ASSERT_TRUE(korvane::runStartup(options));
+        ASSERT_TRUE(frames(listIn));
+        loginScene()->onStart();
+        ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
+        if (auto creation = std::dynamic_pointer_cast<korvane::InputNameLayer>(LayerManager::live("InputNameLayer")))
+            creation->onStart();
+        ASSERT_TRUE(frames(inHome));
+    }
     static std::shared_ptr<GuideView> guideNode() {
         return std::dynamic_pointer_cast<GuideView>(LayerManager::isGuideNode());
     }
@@ -40,7 +59,7 @@ protected:
 TEST_F(StoryE2ETest, ChapterOnesOpeningStoryComesFirstAndShowsItsFirstTalk) {
     const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
-    ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+    ASSERT_NO_FATAL_FAILURE(loginAsTheClientStarts());
     // The story is the queue's first step: its poster comes up before any other start-up popup.
     ASSERT_TRUE(frames([] { return guideNode() && guideNode()->getPosterVisable(); }));
     for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice"})

@@ -222,7 +222,11 @@ void chapterTalkFinished(const json& body, Turn& t) {
     }
     const int chapter = body["values"][0].get<int>(), part = body["values"][1].get<int>();
     if (chapter != chapterOf(s)) {
+        // Answered with the chapter the server keeps, so that the client's wait for an answer ends.
         t.refuse("C2S_GUIDE_CHAPTER_TALK_FINISHED", "chapter " + std::to_string(chapter) + " is not the current one");
+        if (!s.storyChapterStatus.is_null())
+            t.send("S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED",
+                   {{"id", chapterOf(s)}, {"value", num(s.storyChapterStatus, "value")}});
         return;
     }
     const auto status = num(s.storyChapterStatus, "value");

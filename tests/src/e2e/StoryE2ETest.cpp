@@ -65,6 +65,12 @@ TEST_F(StoryE2ETest, ChapterOnesOpeningStoryComesFirstAndShowsItsFirstTalk) {
     for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice"})
         EXPECT_EQ(LayerManager::getModal(name), nullptr) << name;
     EXPECT_EQ(korvane::guideManager()->runningGuide().value_or(""), "Chapter");
+    // The poster with its title, once the zoom is over.
+    seconds(3.5f);
+    ASSERT_TRUE(guideNode()->getPosterVisable());
+    const std::string poster =
+        testsupport::shootFrame(*r, "story_chapter1_poster.png", [] { engine::Director::instance().step(0.016f); });
+    EXPECT_FALSE(poster.empty());
     ASSERT_TRUE(frames([] { return dialog() != nullptr; }, 900));
     LayerManager::removeLoadingEx("ack");
 

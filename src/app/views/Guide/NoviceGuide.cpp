@@ -142,7 +142,8 @@ void GuideView::noviceAfterBattle() {
     auto list = std::dynamic_pointer_cast<SelectMissionLayer>(LayerManager::live("SelectMissionLayer"));
     if (list && !list->misTable().empty()) list->selectedMission = list->misTable().front();
     Troop troop;
-    for (const auto& u : PlayerRules::getMaxLoadTroopFromBase(player)) troop.push_back({u.slotid, u.tankid, u.tankcount});
+    for (const auto& u : PlayerRules::getMaxLoadTroopFromBase(player))
+        troop.push_back({u.slotid, u.tankid, u.tankcount});
     const auto best = PlayerRules::getBestGeneral(player);
     ProtoBuilder::sendC2SEnterInstance(noviceInstance(), false, troop, {best.staticid, best.level});
     LayerManager::showLoading();

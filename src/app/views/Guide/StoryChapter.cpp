@@ -159,6 +159,10 @@ void GuideView::makePoster(int chapterId, std::function<void()> then) {
         title = engine::Sprite::createWithSpriteFrameName(picture);
         title->setName("chapterTitle");
         title->setPosition(titleAt.x, titleAt.y - 30);
+        // The title word fills its plate.
+        const auto word = title->getContentSize(), plate = titleBackground->getContentSize();
+        if (word.width > 0 && word.height > 0)
+            title->setScale(std::min(plate.width * 0.8f / word.width, plate.height * 0.7f / word.height));
         title->setOpacity(0);
         poster->addChild(title, 2);
     }

@@ -137,7 +137,7 @@ void GuideDialogLayer::init(std::optional<std::int64_t> id) {
             // A cinematic: no window, and the dialogue ends by itself when its time is up.
             animation_ = true;
             window_->setVisible(false);
-            if (auto* view = dynamic_cast<GuideView*>(LayerManager::getGuideNode().get()))
+            if (auto* view = dynamic_cast<GuideView*>(LayerManager::isGuideNode().get()))
                 seconds_ = view->showPredefineAnimation(static_cast<int>(speaker));
             else
                 engine::log().warn("story dialogue: no guide node for cinematic {}", speaker);

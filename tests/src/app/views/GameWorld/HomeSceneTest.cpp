@@ -7,6 +7,7 @@
 #include "src/app/AppHooks.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/ViewHooks.h"
@@ -88,6 +89,24 @@ TEST_F(HomeSceneTest, MusicStartsAtOnceThenEvery300sAndTenSecondsAfterTheWorldMa
     EXPECT_EQ(music.size(), 3u);
     step(0.2f);
     EXPECT_EQ(music, (Names{"backgroundmusic2.mp3", "backgroundmusic2.mp3", "stop", "backgroundmusic2.mp3"}));
+}
+
+// A chapter poster on the guide node holds the music timer back until it is gone.
+TEST_F(HomeSceneTest, TheChapterPosterHoldsTheMusicTimer) {
+    open();
+    step(0.016f);
+    ASSERT_EQ(music.size(), 1u);
+    korvane::guideManager()->startGuide("Chapter", engine::Value::record({{"chapterId", 1}}));
+    auto node = std::dynamic_pointer_cast<korvane::GuideView>(LayerManager::isGuideNode());
+    ASSERT_TRUE(node && node->getPosterVisable());
+    const float counted = home->musicCounter();
+    step(4);
+    EXPECT_FLOAT_EQ(home->musicCounter(), counted);
+    for (int i = 0; i < 300 && node->getPosterVisable(); ++i) step(0.05f);
+    EXPECT_FALSE(node->getPosterVisable());
+    step(1);
+    EXPECT_GT(home->musicCounter(), counted);
+    node->removeFromParent();
 }
 
 TEST_F(HomeSceneTest, GuideCheckByGuideStep) {

@@ -46,21 +46,21 @@ def caption(key, x, y, value_x):
             text(f"lab{key}", (value_x, y), 24, anchor=(0, 0.5))]
 
 
-HALL_XS = [70, 170, 270, 370, 460, 565]
+HALL_XS = [105, 226, 296, 408, 484, 562]
 
 
 def hall_row(k, y):
     return panel(f"row{k}", (20, y), (600, 62), [
         image("imgRowBg", (300, 31), "popupBg.png", (600, 60)),
-        image("imgIcon", (30, 31), "jinbi1.png", (40, 40)),
-        text("labName", (HALL_XS[0] + 10, 31), 20, anchor=(0.5, 0.5)),
+        image("imgIcon", (26, 31), "jinbi1.png", (36, 36)),
+        text("labName", (48, 31), 18, anchor=(0, 0.5)),
         text("labPrice", (HALL_XS[1], 31), 20),
         text("labOwned", (HALL_XS[2], 31), 20),
+        image("imgTick", (HALL_XS[2] + 50, 31), "legionTick.png", visible=False),
+        image("imgCross", (HALL_XS[2] + 50, 31), "legionCross.png", visible=False),
         text("labScore", (HALL_XS[3], 31), 20, (40, 229, 40)),
         text("labContribute", (HALL_XS[4], 31), 20, (40, 229, 40)),
-        image("imgTick", (HALL_XS[2] + 48, 31), "legionTick.png", visible=False),
-        image("imgCross", (HALL_XS[2] + 48, 31), "legionCross.png", visible=False),
-        fit(button("btnDonate", (HALL_XS[5], 31), (90, 48), titleSize=20)),
+        fit(button("btnDonate", (HALL_XS[5], 31), (80, 48), titleSize=20)),
     ])
 
 
@@ -70,7 +70,7 @@ def hall():
         *caption("Need", 20, 125, 190), *caption("Exp", 20, 80, 190),
         panel("pnlUpgrade", (400, 40), (190, 90), [fit(button("btnUpgrade", (95, 45), (180, 64)))]),
     ], bg="popupBg.png")
-    heads = [text(f"labHead{i + 1}", (x, 530), 22, GREY) for i, x in enumerate(HALL_XS)]
+    heads = [text(f"labHead{i + 1}", (x + 20, 530), 20, GREY) for i, x in enumerate(HALL_XS)]
     rows = [hall_row(k + 1, 455 - 70 * k) for k in range(6)]
     children = [info, text("labDonateTitle", (320, 575), 26, GOLD)] + heads + rows
     return screen("LegoinHallLayer", "The legion hall: the legion's name, level and experience, the leader's "
@@ -126,7 +126,7 @@ def popup04():
         text("labDesc", (135, 655), 20, anchor=(0, 1)),
         bar("barExp", (135, 600), 300),
         text("labProgress", (285, 575), 20),
-        *[text(f"labHead{i + 1}", (x - 20 + 20, 530), 22, GREY) for i, x in enumerate(POP_XS)],
+        *[text(f"labHead{i + 1}", (x, 530), 20, GREY) for i, x in enumerate(POP_XS)],
         *[donation_row(k + 1, 440 - 64 * k) for k in range(6)],
         button("btnClose", (290, 40), (160, 56), "btnBlue.png", title=False,
                children=[image("imgX", (80, 28), "btnClose.png", size=[40, 40])]),
@@ -141,8 +141,8 @@ def goods_row():
         image("imgFrame", (70, 75), "gWhite.png", children=[image("imgIcon", (45, 45), "jinbi1.png")]),
         text("labTitle", (130, 125), 24, anchor=(0, 0.5)),
         text("labDesc", (130, 105), 20, GREY, anchor=(0, 1), hAlign="left"),
-        text("labPriceTitle", (545, 115), 20, GREY, anchor=(1, 0.5)),
-        text("labPrice", (550, 115), 20, anchor=(0, 0.5)),
+        text("labPriceTitle", (515, 125), 20, GREY, anchor=(1, 0.5)),
+        text("labPrice", (520, 125), 20, anchor=(0, 0.5)),
         fit(button("btnBuy", (535, 55), (110, 52), titleSize=22)),
         text("labNote", (535, 75), 20, (255, 0, 0)),
     ], touch={"enabled": True, "swallow": False})

@@ -1,6 +1,7 @@
 // The legion hall after a device login against the legion-12 scenario: base site 10 enters the legion scene,
 // a tap on the hall opens it, and its donation rows show the day's counts of the player's record; drawn
-// headless. Then a donation is answered from the server's state of the player and the legion.
+// headless. Then a donation is answered from the server's state of the player and the legion, and the
+// science, its donation popup, the store and the exchange picker are drawn.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -11,9 +12,12 @@
 #include "src/app/HttpHelpers.h"
 #include "src/app/views/GameWorld/BaseLayer.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegoinHallLayer.h"
 #include "src/app/views/Legoin/LegoinLayer.h"
+#include "src/app/views/Legoin/LegoinScienceLayer.h"
+#include "src/app/views/Legoin/LegoinStoreLayer.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
 #include "tests/src/e2e/PictureChecks.h"
@@ -115,6 +119,35 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     EXPECT_EQ(after->iron, 42000);
     EXPECT_EQ(after->legion.full["exp"], 1220);
     EXPECT_EQ(after->legionEconomy.contribution, 868);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_hall_donated.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("LegoinHallLayer");
+
+    // The science with its first technology's donation popup, from the same record of the legion.
+    LayerManager::removeLoadingEx("ack");
+    auto science = std::dynamic_pointer_cast<korvane::LegoinScienceLayer>(LayerManager::createLayer("LegoinScienceLayer"));
+    ASSERT_NE(science, nullptr);
+    quiet();
+    ASSERT_TRUE(frames([&] { return text(*science->row(1), "labTitle").find("Lv.2") != std::string::npos; }));
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science.png", [&] { seconds(0.016f); }).empty());
+    science->openDonation(1);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science_donation.png", [&] { seconds(0.016f); }).empty());
+    LayerManager::removeLayer("LegoinScienceLayer");
+
+    // The store's rare goods and the exchange's picker.
+    auto store = std::dynamic_pointer_cast<korvane::LegoinStoreLayer>(korvane::openOnPage("LegoinStoreLayer", 2));
+    ASSERT_NE(store, nullptr);
+    quiet();
+    EXPECT_EQ(store->list(2)->getItems().size(), store->entries(2).size());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_store.png", [&] { seconds(0.016f); }).empty());
+    korvane::Player::instance().charInfo->mutable_empiremainbldginfo();
+    store->switchToPage(3);
+    seconds(0.3f);
+    store->buy(0);
+    seconds(0.3f);
+    ASSERT_NE(LayerManager::getModal("PopExchange"), nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_exchange.png", [&] { seconds(0.016f); }).empty());
     engine::Director::instance().reset();
 }
 

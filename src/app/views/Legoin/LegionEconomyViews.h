@@ -9,6 +9,8 @@
 
 namespace korvane::Legoin {
 
+// The donate buttons' title.
+inline constexpr int kDonateText = 29201;
 inline constexpr engine::Color3B kBrightGreen{0, 255, 0}, kBrightRed{255, 0, 0}, kYellow{255, 255, 0};
 
 template <class T>

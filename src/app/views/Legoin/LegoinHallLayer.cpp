@@ -19,6 +19,7 @@ using Legoin::under;
 
 constexpr int kHallTarget = 0;
 constexpr const char* kNoValue = "--";
+constexpr float kHeadWidth = 76;
 
 std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
     return view.child("row" + std::to_string(row + 1));
@@ -33,14 +34,18 @@ LegoinHallLayer::LegoinHallLayer(const engine::Value&) : FullScreenPageBase("Leg
         {"labDonateTitle", 9285}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
     const int heads[] = {9102, 9103, 9104, 9302, 9287, 9288};
-    for (int i = 0; i < 6; ++i) setText(child<ui::Text>("labHead" + std::to_string(i + 1)), TT(heads[i]).text());
+    for (int i = 0; i < 6; ++i) {
+        auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
+        setText(head, TT(heads[i]).text());
+        UtilTools::scaleInWidth(head, kHeadWidth);
+    }
     Legoin::setTitle(child<ui::Button>("btnUpgrade"), 9289);
     for (std::size_t i = 0; i < Legoin::kDonationRows; ++i)
         if (auto row = rowNode(*this, i)) {
             const auto& kind = Legoin::donationKinds()[i];
             setText(under<ui::Text>(*row, "labName"), TT(kind.nameText).text());
             if (auto icon = under<ui::ImageView>(*row, "imgIcon")) icon->loadTexture(kind.icon, ui::ImageSource::Frame);
-            Legoin::setTitle(under<ui::Button>(*row, "btnDonate"), 9288);
+            Legoin::setTitle(under<ui::Button>(*row, "btnDonate"), Legoin::kDonateText);
             if (auto b = under<ui::Button>(*row, "btnDonate")) b->setName("btnDonate" + std::to_string(i + 1));
         }
     bindButtons();

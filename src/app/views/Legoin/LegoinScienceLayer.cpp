@@ -85,7 +85,7 @@ LegoinScienceLayer::LegoinScienceLayer(const engine::Value&) : FullScreenPageBas
                 "0/" + std::to_string(Legoin::techNeedExp(static_cast<std::int64_t>(n), 0)));
         if (auto bar = under<ui::LoadingBar>(*row, "barExp")) bar->setPercent(0);
         Legoin::setTitle(under<ui::Button>(*row, "btnInfo"), kInfoButtonText);
-        Legoin::setTitle(under<ui::Button>(*row, "btnDonate"), 9288);
+        Legoin::setTitle(under<ui::Button>(*row, "btnDonate"), Legoin::kDonateText);
         setDonatable(*row, false);
         for (const char* name : {"btnInfo", "btnDonate"})
             if (auto b = under<ui::Button>(*row, name))

@@ -4,6 +4,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/UtilFormats.h"
+#include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegionEconomyViews.h"
 #include "src/model/Player.h"
@@ -18,7 +19,7 @@ namespace ui = engine::ui;
 using Legoin::setText;
 using Legoin::under;
 
-constexpr float kDescWidth = 400;
+constexpr float kDescWidth = 400, kHeadWidth = 100;
 
 }  // namespace
 
@@ -30,13 +31,17 @@ Popup04::Popup04(const engine::Value& args) : ViewBase("Popup04.csb") {
     if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
     setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kDescWidth));
     const int heads[] = {9102, 9103, 9104, 9287, 9288};
-    for (int i = 0; i < 5; ++i) setText(child<ui::Text>("labHead" + std::to_string(i + 1)), TT(heads[i]).text());
+    for (int i = 0; i < 5; ++i) {
+        auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
+        setText(head, TT(heads[i]).text());
+        UtilTools::scaleInWidth(head, kHeadWidth);
+    }
     for (std::size_t i = 0; i < Legoin::kDonationRows; ++i)
         if (auto row = child("row" + std::to_string(i + 1))) {
             if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
                 icon->loadTexture(Legoin::donationKinds()[i].icon, ui::ImageSource::Frame);
             if (auto b = under<ui::Button>(*row, "btnDonate")) {
-                b->setTitleText(TT(9288).text());
+                b->setTitleText(TT(Legoin::kDonateText).text());
                 b->setName("btnDonate" + std::to_string(i + 1));
             }
         }

@@ -238,8 +238,11 @@ void LegoinStoreLayer::buy(std::size_t row) {
             args["title"] = TT(kPickerTitle).text();
             args["itemData"] = engine::Value::fromJson(entry);
             args["maxNum"] = step.count;
-            args["call"] = engine::Value(engine::ValueCallable([this, entry](const engine::ValueList& a) {
-                buyCount(entry, a.empty() ? 0 : a[0].asInt());
+            // The picker sits on the scene, outside this screen: it buys only while the store is open.
+            std::weak_ptr<engine::Node> self = shared_from_this();
+            args["call"] = engine::Value(engine::ValueCallable([self, entry](const engine::ValueList& a) {
+                if (auto store = std::dynamic_pointer_cast<LegoinStoreLayer>(self.lock()))
+                    store->buyCount(entry, a.empty() ? 0 : a[0].asInt());
                 return engine::Value();
             }));
             LayerManager::createModal("PopExchange", args);

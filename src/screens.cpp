@@ -44,6 +44,11 @@
 #include "src/app/views/Legoin/PopupApprovals.h"
 #include "src/app/views/Legoin/PopupGuildEdit.h"
 #include "src/app/views/Legoin/PopupGuildPrivilege.h"
+#include "src/app/views/Legoin/LegoinHallLayer.h"
+#include "src/app/views/Legoin/LegoinScienceLayer.h"
+#include "src/app/views/Legoin/LegoinStoreLayer.h"
+#include "src/app/views/Legoin/Popup04.h"
+#include "src/app/views/Legoin/PopExchange.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -251,13 +256,13 @@ void registerScreens() {
            "PopupSocialSearchPlayerResult.csb");
     // Legion, legion wars and castles
     L::add<ArmyGroupLayer>("ArmyGroupLayer", "ArmyGroupLayer.csb");
-    L::add<LegoinHallLayer>("LegoinHallLayer", kStandIn);
-    L::add<LegoinScienceLayer>("LegoinScienceLayer", kStandIn);
+    L::add<LegoinHallLayer>("LegoinHallLayer", "LegoinHallLayer.csb");
+    L::add<LegoinScienceLayer>("LegoinScienceLayer", "LegoinScienceLayer.csb");
     L::add<LegoinWelfareLayer>("LegoinWelfareLayer", kStandIn);
     L::add<LegoinNewsLayer>("LegoinNewsLayer", kStandIn);
-    L::add<LegoinStoreLayer>("LegoinStoreLayer", kStandIn);
+    L::add<LegoinStoreLayer>("LegoinStoreLayer", "LegoinStoreLayer.csb");
     L::add<LegoinInfoLayer>("LegoinInfoLayer", "LegoinInfoLayer.csb");
-    L::add<Popup04>("Popup04", kStandIn);
+    L::add<Popup04>("Popup04", "Popup04.csb");
     L::add<Popup09>("Popup09", kStandIn);
     L::add<Popup10>("Popup10", kStandIn);
     L::add<PopGuildReName>("PopGuildReName", "PopGuildReName.csb");
@@ -267,7 +272,7 @@ void registerScreens() {
     L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", kStandIn);
     L::add<OtherGuildScan>("OtherGuildScan", "OtherGuildScan.csb");
     L::add<PopupGuildPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
-    L::add<PopExchange>("PopExchange", kStandIn);
+    L::add<PopExchange>("PopExchange", "PopExchange.csb");
     L::add<LegoinLayer>("LegoinLayer", "LegoinLayer.csb");
     L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
     L::add<LegoinInstanceLayer>("LegoinInstanceLayer", kStandIn);

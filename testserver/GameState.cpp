@@ -164,6 +164,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.commander = CommanderState::fromEnterGame(c);
     s.campaign = CampaignState::fromEnterGame(c);
     s.signIn = SignInState::fromEnterGame(c);
+    s.legionEconomy = LegionEconomyState::fromEnterGame(c);
     return s;
 }
 
@@ -253,6 +254,7 @@ void PlayerState::applyTo(json& c) const {
     commander.applyTo(c);
     campaign.applyTo(c);
     signIn.applyTo(c);
+    legionEconomy.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -429,6 +431,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegion(t);
         registerCampaign(t);
         registerSignIn(t);
+        registerLegionEconomy(t);
         return t;
     }();
     return table;

@@ -240,8 +240,15 @@ struct SignInState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
-// The legion's hall, science and store (testserver/areas/LegionEconomy.cpp).
+// The legion's hall, science and store (testserver/areas/LegionEconomy.cpp): the player's two legion
+// currencies and donation records (GuildMemberContribRecordProto's JSON form, one per target: 0 the hall, else
+// a technology id), seeded from the enter-game record and written back into later ones. The legion's level,
+// experience, buildings and technologies are its record, `LegionState::full`.
 struct LegionEconomyState {
+    std::int64_t contribution = 0, warContribution = 0;
+    nlohmann::json records = nlohmann::json::array();
+    static LegionEconomyState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 
 // The legion's welfare, item hand-out and news (testserver/areas/LegionWelfare.cpp).
@@ -446,5 +453,9 @@ void registerLegion(AreaHandlers& table);
 nlohmann::json scenarioOwnLegion(const Scenario& scenario);
 void seedLegion(PlayerState& state, const nlohmann::json& ownLegion, const nlohmann::json& enterGameChar);
 void registerSignIn(AreaHandlers& table);
+void registerLegionEconomy(AreaHandlers& table);
+// The legion store's part of C2S_BUY_ITEM: true when the reference names a legion store good (then answered or
+// refused here).
+bool buyLegionGood(std::int64_t refId, std::int64_t count, Turn& turn);
 
 }  // namespace testserver

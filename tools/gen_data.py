@@ -337,9 +337,13 @@ def tables(lang):
                       "Score": 10 * k})
     t["LegionBattleConfig"] = forts
     t["LegionHallLvRef"] = [{"level": k, "needScore": 1000 * k * k, "personNum": 20 + 5 * k} for k in range(1, 11)]
-    t["LegionScienceAndHallResourceRef"] = [
-        {"resourcesType": rid, "count": 10000, "needResources": 10000, "getContribute": 10, "getScore": 5}
-        for rid, _, _ in RES]
+    # The day's donation steps: gold (type 1) five times, each resource (type 2) ten times, dearer each time.
+    gold_steps = [(10, 20, 10), (20, 40, 20), (50, 100, 50), (100, 200, 100), (200, 400, 200)]
+    t["LegionScienceAndHallResourceRef"] = (
+        [{"resourcesType": 1, "count": n, "needResources": need, "getScore": score, "getContribute": contrib}
+         for n, (need, score, contrib) in enumerate(gold_steps, 1)] +
+        [{"resourcesType": 2, "count": n, "needResources": 2000 * n, "getScore": 5 * n, "getContribute": 2 * n}
+         for n in range(1, 11)])
     lsl, sid = [], 0
     for typ in range(1, 13):
         for lv in range(0, 21):
@@ -349,7 +353,7 @@ def tables(lang):
     gtech = [("Load", "载重"), ("Hit", "命中"), ("Dodge", "闪避"), ("Crit", "暴击"), ("Resilience", "抗暴"),
              ("Storage", "仓储"), ("Base Attack", "基地攻击"), ("Base Defence", "基地防御"), ("Battle Experience", "战斗经验"),
              ("Campaign Attack", "战役攻击"), ("Campaign Defence", "战役防御"), ("Aid Speed", "援助速度")]
-    t["LegionScienceTypeRef"] = [{"name": L(lang, en, cn), "icon": f"legion_tech_{k + 1}.png",
+    t["LegionScienceTypeRef"] = [{"type": k + 1, "name": L(lang, en, cn), "icon": f"legion_tech_{k + 1}.png",
                                   "desc": L(lang, f"Raises {en.lower()} of every member.", f"提升全体成员的{cn}。"),
                                   "MuseumNeedLevel": 1 + k // 3} for k, (en, cn) in enumerate(gtech)]
     t["LegionTechCenterLvRef"] = [{"level": k, "needScore": 800 * k * k} for k in range(1, 11)]
@@ -603,9 +607,6 @@ def tables(lang):
     for k, it in enumerate(items[:24]):
         shop.append({"itemId": it["Id"], "price": 10 + 5 * k, "priceType": 1, "pageType": 1 + k % 4,
                      "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
-    for k in range(4):
-        shop.append({"itemId": 200000 + k, "price": 500, "priceType": 3, "pageType": 8,
-                     "refId": [9601, 9105, 9104][k % 3], "rewards": f"item:{[9601, 9105, 9104][k % 3]}:1"})
     t["shopConfig"] = shop
     # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the
     # VIP gift boxes.
@@ -663,6 +664,19 @@ def tables(lang):
                      "buyPrice": 0 if typ == 0 else 100 * (v + 1), "showPrice": 200 * (v + 1) * (typ + 1),
                      "icon": f"vip_gift_{typ}.png", "color": min(6, 1 + v // 2), "isEffect": 1 if v >= 2 else 0}
                     for v in range(0, 13) for typ in (0, 1)]
+    # The legion store: contribution goods on pages 8 and 9 (price type 3), the war-contribution exchange on
+    # page 10 (price type 4); refIds from 8001 up. The table is keyed by item id, so each row's key is its
+    # reward's own id, sold by no other row.
+    legion_goods = [(8, "item", 1709, 1, 200, 1), (8, "item", 9402, 5, 150, 1), (8, "item", 9403, 5, 300, 2),
+                    (8, "item", 1714, 1, 800, 5), (9, "equip", 4004, 1, 1000, 3), (9, "tank", 201, 2, 1200, 2),
+                    (9, "item", 99402, 1, 1500, 4), (10, "item", 99031, 1, 100, 1), (10, "item", 99032, 1, 250, 1),
+                    (10, "tank", 301, 1, 400, 3), (10, "item", 9404, 3, 150, 6)]
+    keys = {row["itemId"] for row in shop}
+    for k, (page, kind, rid, count, price, level) in enumerate(legion_goods):
+        assert rid not in keys, f"shopConfig: item id {rid} has a row already"
+        keys.add(rid)
+        shop.append({"itemId": rid, "price": price, "priceType": 4 if page == 10 else 3, "pageType": page,
+                     "refId": 8001 + k, "legionLevelOpen": level, "rewards": f"{kind}:{rid}:{count}"})
     return t
 
 

@@ -144,6 +144,7 @@ void buyItemRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUY_ITEM";
     const std::int64_t refId = field(body, "id"), count = field(body, "value");
     if (buyArenaGood(refId, count, t)) return;
+    if (buyLegionGood(refId, count, t)) return;
     const json* row = ShopData::instance().shopRow(refId);
     if (!row) return t.refuse(name, "no gold shop row " + std::to_string(refId));
     if (count < 1 || count > 100) return t.refuse(name, "count out of 1 to 100");

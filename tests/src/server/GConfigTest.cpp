@@ -281,7 +281,7 @@ TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
         {"LegionHallLvRef", {"level", "needScore", "personNum"}},
         {"LegionScienceAndHallResourceRef", {"resourcesType", "count", "needResources", "getContribute", "getScore"}},
         {"LegionScienceLevelRef", {"id", "type", "level", "needExp"}},
-        {"LegionScienceTypeRef", {"name", "icon", "desc", "MuseumNeedLevel"}},
+        {"LegionScienceTypeRef", {"type", "name", "icon", "desc", "MuseumNeedLevel"}},
         {"LegionTechCenterLvRef", {"level", "needScore"}},
         {"MapResourceConfig", {"typeId", "level", "yield", "yieLimit", "reqEnergy"}},
         {"MilitaryRankConfig", {"militaryRankLvl", "rankName", "rankIcon", "dailyRankExp", "reqLvl", "reqDiamond"}},

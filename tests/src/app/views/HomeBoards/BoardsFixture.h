@@ -37,7 +37,7 @@ protected:
         korvane::ProtoBuilder::setTransport([this](int id, std::optional<std::string_view> body) {
             sent.emplace_back(id, body ? std::string(*body) : std::string());
         });
-        for (const char* name : {"LegoinStoreLayer", "LegoinInstanceLayer"})
+        for (const char* name : {"LegoinInstanceLayer"})
             korvane::LayerManager::registerScreen(
                 name, [name](const engine::Value& args) { return std::make_shared<PagedStandIn>(name, args); });
     }

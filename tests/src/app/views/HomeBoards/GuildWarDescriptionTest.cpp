@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/ScrollView.h"
 #include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/HomeBoards/GuildWarDescription.h"
+#include "src/app/views/Legoin/LegoinStoreLayer.h"
 #include "src/app/views/Popup11.h"
 #include "tests/src/app/views/HomeBoards/BoardsFixture.h"
 
@@ -104,9 +106,12 @@ TEST_F(GuildWarDescriptionTest, LinkOpensTheExchangeOnlyInsideALegion) {
 
     korvane::Player::instance().charInfo->set_guildid(12);
     tapLink(3);
-    auto store = paged("LegoinStoreLayer");
+    // The store itself, turned to the war-contribution exchange.
+    auto store = std::dynamic_pointer_cast<korvane::LegoinStoreLayer>(korvane::LayerManager::live("LegoinStoreLayer"));
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->pages, std::vector<int>{3});
+    EXPECT_EQ(store->page(), 3);
+    EXPECT_TRUE(store->list(3)->isVisible());
+    EXPECT_FALSE(store->list(1)->isVisible());
     EXPECT_EQ(korvane::LayerManager::notices().size(), 1u);
 }
 

@@ -78,6 +78,8 @@ TEST_F(LegoinLayerTest, ATapOpensTheBuildingAndADragOnlyPans) {
     advance(0.3f);  // the blink
     EXPECT_NE(LayerManager::live("LegoinHallLayer"), nullptr);
     LayerManager::removeLayer("LegoinHallLayer");
+    // The hall's request for the legion's record would be answered, which lifts its wait mask.
+    LayerManager::removeLoading();
     advance(0.1f);
 
     const engine::Vec2 start = legion->scroll()->getInnerContainer()->getPosition();

@@ -1,0 +1,123 @@
+#include "src/app/views/Legoin/Popup04.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/app/UtilFormats.h"
+#include "src/app/ViewHelpers.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegionEconomyViews.h"
+#include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
+#include "src/tools/TextWrap.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using Legoin::setText;
+using Legoin::under;
+
+constexpr float kDescWidth = 400, kHeadWidth = 100;
+
+}  // namespace
+
+Popup04::Popup04(const engine::Value& args) : ViewBase("Popup04.csb") {
+    const engine::Value& info = args["Info"];
+    techId_ = static_cast<int>(info["type"].asInt());
+    name_ = info["name"].asText();
+    setText(child<ui::Text>("labTitle"), TT(9470).text());
+    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
+    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kDescWidth));
+    const int heads[] = {9102, 9103, 9104, 9287, 9288};
+    for (int i = 0; i < 5; ++i) {
+        auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
+        setText(head, TT(heads[i]).text());
+        UtilTools::scaleInWidth(head, kHeadWidth);
+    }
+    for (std::size_t i = 0; i < Legoin::kDonationRows; ++i)
+        if (auto row = child("row" + std::to_string(i + 1))) {
+            if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
+                icon->loadTexture(Legoin::donationKinds()[i].icon, ui::ImageSource::Frame);
+            if (auto b = under<ui::Button>(*row, "btnDonate")) {
+                b->setTitleText(TT(Legoin::kDonateText).text());
+                b->setName("btnDonate" + std::to_string(i + 1));
+            }
+        }
+    if (techId_ <= 0) engine::log().warn("Popup04: opened without a technology");
+    const engine::Value& record = info["info"];
+    showHeader(name_, record["level"].asInt(), record["exp"].asInt());
+    bindButtons();
+    getDataByRecords();
+}
+
+void Popup04::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &Popup04::onContribInfo, this);
+}
+
+void Popup04::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &Popup04::onContribInfo, this);
+    ViewBase::onExit();
+}
+
+void Popup04::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        removeFromParent();
+    } else if (name.rfind("btnDonate", 0) == 0 && name.size() == 10) {
+        donate(static_cast<std::size_t>(name[9] - '1'));
+    }
+}
+
+void Popup04::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {
+    setText(child<ui::Text>("labName"), name + "Lv." + std::to_string(level));
+    const std::int64_t need = Legoin::techNeedExp(techId_, level);
+    setText(child<ui::Text>("labProgress"), std::to_string(exp) + "/" + std::to_string(need));
+    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * Legoin::techBar(exp, need));
+}
+
+void Popup04::getDataByRecords() {
+    const auto& me = Player::instance().charInfo;
+    if (!me) return;
+    rows_ = Legoin::donationRows(*me, techId_, Player::instance().getServerDay());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        auto row = child("row" + std::to_string(i + 1));
+        if (!row) continue;
+        const auto& r = rows_[i];
+        setText(under<ui::Text>(*row, "labPrice"), r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : "--");
+        auto owned = under<ui::Text>(*row, "labOwned");
+        setText(owned, UtilTools::resFormat(static_cast<double>(r.owned)));
+        setText(under<ui::Text>(*row, "labContribute"), "+" + std::to_string(r.contribute));
+        const bool can = r.affordable();
+        Legoin::setColour(owned, can ? Legoin::kBrightGreen : Legoin::kBrightRed);
+        if (auto n = row->findChildByName("imgTick")) n->setVisible(can);
+        if (auto n = row->findChildByName("imgCross")) n->setVisible(!can);
+    }
+}
+
+void Popup04::donate(std::size_t row) {
+    if (row >= rows_.size()) return;
+    const auto& me = Player::instance().charInfo;
+    if (!me) return;
+    if (auto refusal = Legoin::scienceDonateRefusal(row, rows_[row], me->vip().level())) {
+        LayerManager::createNotice({TextEntry(*refusal), "word", shared_from_this()});
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SMakeGuildContrib(techId_, Legoin::donationKinds()[row].material);
+}
+
+void Popup04::onContribInfo(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    getDataByRecords();
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    if (!info || techId_ <= 0) return;
+    // The legion's technologies are listed by id from 1.
+    const auto& techs = info->detail().techs();
+    if (techId_ > techs.size()) return;
+    const auto& t = techs.Get(techId_ - 1);
+    showHeader(name_, t.level(), t.exp());
+}
+
+}  // namespace korvane

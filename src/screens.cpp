@@ -44,6 +44,12 @@
 #include "src/app/views/Legoin/PopupApprovals.h"
 #include "src/app/views/Legoin/PopupGuildEdit.h"
 #include "src/app/views/Legoin/PopupGuildPrivilege.h"
+#include "src/app/views/Legoin/LegoinWelfareLayer.h"
+#include "src/app/views/Legoin/Popup09.h"
+#include "src/app/views/Legoin/Popup10.h"
+#include "src/app/views/Legoin/PopupDistributionMember.h"
+#include "src/app/views/Legoin/PopupInputDistributeDetail.h"
+#include "src/app/views/Legoin/LegoinNewsLayer.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -253,18 +259,19 @@ void registerScreens() {
     L::add<ArmyGroupLayer>("ArmyGroupLayer", "ArmyGroupLayer.csb");
     L::add<LegoinHallLayer>("LegoinHallLayer", kStandIn);
     L::add<LegoinScienceLayer>("LegoinScienceLayer", kStandIn);
-    L::add<LegoinWelfareLayer>("LegoinWelfareLayer", kStandIn);
-    L::add<LegoinNewsLayer>("LegoinNewsLayer", kStandIn);
+    L::add<LegoinWelfareLayer>("LegoinWelfareLayer", "LegoinWelfareLayer.csb");
+    L::add<LegoinNewsLayer>("LegoinNewsLayer", "LegoinNewsLayer.csb");
     L::add<LegoinStoreLayer>("LegoinStoreLayer", kStandIn);
     L::add<LegoinInfoLayer>("LegoinInfoLayer", "LegoinInfoLayer.csb");
     L::add<Popup04>("Popup04", kStandIn);
-    L::add<Popup09>("Popup09", kStandIn);
-    L::add<Popup10>("Popup10", kStandIn);
+    L::add<Popup09>("Popup09", "Popup09.csb");
+    L::add<Popup10>("Popup10", "Popup10.csb");
     L::add<PopGuildReName>("PopGuildReName", "PopGuildReName.csb");
     L::add<PopupApprovals>("PopupApprovals", "PopupApprovals.csb");
     L::add<PopupGuildEdit>("PopupGuildEdit", "PopupGuildEdit.csb");
-    L::add<PopupDistributionMember>("PopupDistributionMember", kStandIn);
-    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", kStandIn);
+    L::add<PopupDistributionMember>("PopupDistributionMember", "PopupDistributionMember.csb");
+    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail",
+           "PopupInputDistributeDetail.csb");
     L::add<OtherGuildScan>("OtherGuildScan", "OtherGuildScan.csb");
     L::add<PopupGuildPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
     L::add<PopExchange>("PopExchange", kStandIn);

@@ -246,6 +246,13 @@ struct LegionEconomyState {
 
 // The legion's welfare, item hand-out and news (testserver/areas/LegionWelfare.cpp).
 struct LegionWelfareState {
+    bool seeded = false;                 // the sample stock and logs are made on first use
+    std::map<int, std::int64_t> stock;   // the legion's items: item id -> count
+    int lastClaimDay = 0;                // server day of the player's last welfare claim
+    nlohmann::json military = nlohmann::json::array(), civil = nlohmann::json::array();  // oldest first
+
+    static LegionWelfareState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 
 // The dominion map: castle holders, marches on the map, incoming attacks (testserver/areas/Dominion.cpp).
@@ -445,5 +452,6 @@ void registerLegion(AreaHandlers& table);
 nlohmann::json scenarioOwnLegion(const Scenario& scenario);
 void seedLegion(PlayerState& state, const nlohmann::json& ownLegion, const nlohmann::json& enterGameChar);
 void registerSignIn(AreaHandlers& table);
+void registerLegionWelfare(AreaHandlers& table);
 
 }  // namespace testserver

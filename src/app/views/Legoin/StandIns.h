@@ -6,14 +6,8 @@ namespace korvane {
 
 using LegoinHallLayer = StandIn<"LegoinHallLayer">;
 using LegoinScienceLayer = StandIn<"LegoinScienceLayer">;
-using LegoinWelfareLayer = StandIn<"LegoinWelfareLayer">;
-using LegoinNewsLayer = StandIn<"LegoinNewsLayer">;
 using LegoinStoreLayer = StandIn<"LegoinStoreLayer">;
 using Popup04 = StandIn<"Popup04">;
-using Popup09 = StandIn<"Popup09">;
-using Popup10 = StandIn<"Popup10">;
-using PopupDistributionMember = StandIn<"PopupDistributionMember">;
-using PopupInputDistributeDetail = StandIn<"PopupInputDistributeDetail">;
 using PopExchange = StandIn<"PopExchange">;
 using LegoinInstanceLayer = StandIn<"LegoinInstanceLayer">;
 using SuperCastleLayer = StandIn<"SuperCastleLayer">;

@@ -53,15 +53,15 @@ def gift_page():
     rows = []
     for i, key in enumerate(["Level", "Score", "Exp", "Contrib", "Dedicate"]):
         rows += caption(key, 750 - 48 * i)
-    gift_box = panel("pnlGiftBox", (20, 300), (600, 200), [
-        text("labGiftTitle", (300, 180), 24, GOLD),
-        panel("pnlGift", (10, 10), (580, 150), []),
+    gift_box = panel("pnlGiftBox", (20, 280), (600, 220), [
+        text("labGiftTitle", (300, 200), 24, GOLD),
+        panel("pnlGift", (10, 10), (580, 170), []),
     ], bg="popupBg.png")
     return panel("lay1", (0, 0), (640, 790), rows + [
         gift_box,
         fit(button("btnAllGift", (490, 540), (200, 56), "btnBlue.png")),
-        fit(button("btnClaim", (180, 200), (220, 70))),
-        fit(button("btnUpgrade", (460, 200), (220, 70), "btnBlue.png")),
+        fit(button("btnClaim", (180, 190), (220, 70))),
+        fit(button("btnUpgrade", (460, 190), (220, 70), "btnBlue.png")),
     ])
 
 

@@ -81,12 +81,19 @@ TEST_F(LegionWelfareE2ETest, TheLeaderClaimsHandsOutAndReadsTheNews) {
     EXPECT_EQ(page->gifts().size(), 3u);  // welfare building level 1
     expectDrawn(testsupport::shootFrame(*r, "legion_welfare.png", [&] { seconds(0.016f); }));
 
+    // Every level's gifts.
+    korvane::LayerManager::createModal("Popup09");
+    seconds(0.2f);
+    expectDrawn(testsupport::shootFrame(*r, "legion_welfare_gifts.png", [&] { seconds(0.016f); }));
+    if (auto list = LayerManager::getModal("Popup09")) list->removeFromParent();
+
     // The day's gift, once.
     page->claim();
     ASSERT_TRUE(frames([&] { return !page->child<engine::ui::Button>("btnClaim")->isEnabled(); }));
     ASSERT_TRUE(state());
     EXPECT_EQ(state()->legionWelfare.lastClaimDay, korvane::Player::instance().getServerDay());
     EXPECT_EQ(state()->itemCount(20001), 1);
+    seconds(2.5f);  // the gains' pop-ups fly off
 
     // 37 of the 250 speed-ups to Anvil.
     page->switchToPage(2);

@@ -23,6 +23,7 @@ namespace ui = engine::ui;
 using ui::TouchEventType;
 
 constexpr float kTabTitleWidth = 135;
+constexpr engine::Size kTabSize{150, 56};
 constexpr float kRowMinHeight = 64;
 constexpr float kRowPadding = 12;
 constexpr float kLineX = 150;
@@ -96,6 +97,11 @@ void LegoinNewsLayer::switchToPage(int n) {
     page_ = n;
     if (static_cast<std::size_t>(n) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
+    // The tabs keep the layout's size whatever their textures are.
+    for (auto* tab : tabs_) {
+        tab->setScale9Enabled(true);
+        tab->setContentSize(kTabSize);
+    }
     fill();
 }
 

@@ -12,6 +12,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinWelfareGift.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -27,6 +28,7 @@ using ui::TouchEventType;
 using Legoin::UpgradeState;
 
 constexpr float kTabTitleWidth = 135;
+constexpr engine::Size kTabSize{150, 56};
 constexpr float kNameWidth = 280;
 constexpr float kTipWidth = 450;
 constexpr engine::Color4B kGreen{0, 255, 0, 255}, kRed{255, 0, 0, 255};
@@ -51,33 +53,11 @@ std::int64_t buildingLevel() {
 
 std::string figure(std::optional<std::int64_t> n) { return n ? std::to_string(*n) : std::string("--"); }
 
-// A gift icon that opens its card when tapped.
-std::shared_ptr<ui::Widget> giftCell(const Legoin::GiftInfo& gift, std::function<void()> onTap) {
-    auto cell = ui::Layout::create();
-    cell->setContentSize({100, 100});
-    cell->setAnchorPoint({0.5f, 0.5f});
-    cell->setTouchEnabled(true);
-    cell->setSwallowTouches(false);
-    auto node = UtilTools::createGiftNode({gift.quality, gift.icon, gift.itemName, std::to_string(gift.count)});
-    node->setPosition(50, 58);
-    node->setScale(0.9f);
-    cell->addChild(node);
-    cell->addTouchEventListener([onTap = std::move(onTap)](ui::Widget*, TouchEventType t) {
-        if (t != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        onTap();
-    });
-    return cell;
-}
-
 // The gifts of a table row drawn left to right into `holder`, replacing what it held.
 void drawGifts(engine::Node& holder, const std::vector<Legoin::GiftInfo>& gifts, float spacing) {
     holder.removeAllChildren();
     for (std::size_t i = 0; i < gifts.size(); ++i) {
-        const engine::Value card = gifts[i].card();
-        auto cell = giftCell(gifts[i], [card] {
-            LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}}));
-        });
+        auto cell = Legoin::giftCell(gifts[i]);
         cell->setPosition(spacing / 2 + spacing * static_cast<float>(i), holder.getContentSize().height / 2);
         holder.addChild(cell);
     }
@@ -152,6 +132,11 @@ void LegoinWelfareLayer::switchToPage(int n) {
     page_ = n;
     if (static_cast<std::size_t>(n) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
+    // The tabs keep the layout's size whatever their textures are.
+    for (auto* tab : tabs_) {
+        tab->setScale9Enabled(true);
+        tab->setContentSize(kTabSize);
+    }
     for (int k = 1; k <= 2; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }

@@ -5,8 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
-#include "src/app/ViewHelpers.h"
-#include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinWelfareGift.h"
 #include "src/server/GConfig.h"
 
 namespace korvane {
@@ -14,10 +13,9 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using ui::TouchEventType;
 
 constexpr float kGiftSpacing = 110;
-constexpr float kGiftRowHeight = 130;
+constexpr float kGiftRowHeight = 150;
 constexpr engine::Color4B kGold{255, 215, 0, 255};
 
 std::string figure(const nlohmann::json& row, const char* key) {
@@ -49,31 +47,14 @@ Popup09::Popup09(const engine::Value&) : ViewBase("Popup09.csb") {
             const float headHeight = heading->getContentSize().height;
             auto item = ui::Layout::create();
             item->setName("giftRow");
-            item->setContentSize({width, headHeight + kGiftRowHeight + 10});
+            item->setContentSize({width, headHeight + kGiftRowHeight + 25});
             heading->setAnchorPoint({0, 1});
-            heading->setPosition(10, headHeight + kGiftRowHeight + 5);
+            heading->setPosition(10, headHeight + kGiftRowHeight + 20);
             heading->setName("labHeading");
             item->addChild(heading);
             for (std::size_t i = 0; i < rows_[k].size(); ++i) {
-                const auto& gift = rows_[k][i];
-                auto cell = ui::Layout::create();
-                cell->setName("gift");
-                cell->setContentSize({100, 100});
-                cell->setAnchorPoint({0.5f, 0.5f});
-                cell->setTouchEnabled(true);
-                cell->setSwallowTouches(false);
-                auto node = UtilTools::createGiftNode(
-                    {gift.quality, gift.icon, gift.itemName, std::to_string(gift.count)});
-                node->setPosition(50, 58);
-                node->setScale(0.9f);
-                cell->addChild(node);
-                const engine::Value card = gift.card();
-                cell->addTouchEventListener([card](ui::Widget*, TouchEventType t) {
-                    if (t != TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
-                    LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}}));
-                });
-                cell->setPosition(kGiftSpacing / 2 + kGiftSpacing * static_cast<float>(i), kGiftRowHeight / 2 + 5);
+                auto cell = Legoin::giftCell(rows_[k][i]);
+                cell->setPosition(kGiftSpacing / 2 + kGiftSpacing * static_cast<float>(i), kGiftRowHeight / 2 + 15);
                 item->addChild(cell);
             }
             list->pushBackCustomItem(item);

@@ -21,7 +21,7 @@ public:
         std::string name;
         std::int64_t contribution = 0;
         std::int64_t warContribution = 0;
-        std::string head;  // "small_N.png"
+        std::string head;  // the head picture's frame name
     };
 
     // {id, num}: the item and the legion's stock of it; both -1 without an item.

@@ -49,6 +49,12 @@
 #include "src/app/views/Legoin/LegoinStoreLayer.h"
 #include "src/app/views/Legoin/Popup04.h"
 #include "src/app/views/Legoin/PopExchange.h"
+#include "src/app/views/Legoin/LegoinWelfareLayer.h"
+#include "src/app/views/Legoin/Popup09.h"
+#include "src/app/views/Legoin/Popup10.h"
+#include "src/app/views/Legoin/PopupDistributionMember.h"
+#include "src/app/views/Legoin/PopupInputDistributeDetail.h"
+#include "src/app/views/Legoin/LegoinNewsLayer.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -258,18 +264,19 @@ void registerScreens() {
     L::add<ArmyGroupLayer>("ArmyGroupLayer", "ArmyGroupLayer.csb");
     L::add<LegoinHallLayer>("LegoinHallLayer", "LegoinHallLayer.csb");
     L::add<LegoinScienceLayer>("LegoinScienceLayer", "LegoinScienceLayer.csb");
-    L::add<LegoinWelfareLayer>("LegoinWelfareLayer", kStandIn);
-    L::add<LegoinNewsLayer>("LegoinNewsLayer", kStandIn);
+    L::add<LegoinWelfareLayer>("LegoinWelfareLayer", "LegoinWelfareLayer.csb");
+    L::add<LegoinNewsLayer>("LegoinNewsLayer", "LegoinNewsLayer.csb");
     L::add<LegoinStoreLayer>("LegoinStoreLayer", "LegoinStoreLayer.csb");
     L::add<LegoinInfoLayer>("LegoinInfoLayer", "LegoinInfoLayer.csb");
     L::add<Popup04>("Popup04", "Popup04.csb");
-    L::add<Popup09>("Popup09", kStandIn);
-    L::add<Popup10>("Popup10", kStandIn);
+    L::add<Popup09>("Popup09", "Popup09.csb");
+    L::add<Popup10>("Popup10", "Popup10.csb");
     L::add<PopGuildReName>("PopGuildReName", "PopGuildReName.csb");
     L::add<PopupApprovals>("PopupApprovals", "PopupApprovals.csb");
     L::add<PopupGuildEdit>("PopupGuildEdit", "PopupGuildEdit.csb");
-    L::add<PopupDistributionMember>("PopupDistributionMember", kStandIn);
-    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", kStandIn);
+    L::add<PopupDistributionMember>("PopupDistributionMember", "PopupDistributionMember.csb");
+    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail",
+           "PopupInputDistributeDetail.csb");
     L::add<OtherGuildScan>("OtherGuildScan", "OtherGuildScan.csb");
     L::add<PopupGuildPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
     L::add<PopExchange>("PopExchange", "PopExchange.csb");

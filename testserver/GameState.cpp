@@ -165,6 +165,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.campaign = CampaignState::fromEnterGame(c);
     s.signIn = SignInState::fromEnterGame(c);
     s.legionEconomy = LegionEconomyState::fromEnterGame(c);
+    s.legionWelfare = LegionWelfareState::fromEnterGame(c);
     return s;
 }
 
@@ -255,6 +256,7 @@ void PlayerState::applyTo(json& c) const {
     campaign.applyTo(c);
     signIn.applyTo(c);
     legionEconomy.applyTo(c);
+    legionWelfare.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -432,6 +434,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerCampaign(t);
         registerSignIn(t);
         registerLegionEconomy(t);
+        registerLegionWelfare(t);
         return t;
     }();
     return table;

@@ -253,6 +253,13 @@ struct LegionEconomyState {
 
 // The legion's welfare, item hand-out and news (testserver/areas/LegionWelfare.cpp).
 struct LegionWelfareState {
+    bool seeded = false;                 // the sample stock and logs are made on first use
+    std::map<int, std::int64_t> stock;   // the legion's items: item id -> count
+    int lastClaimDay = 0;                // server day of the player's last welfare claim
+    nlohmann::json military = nlohmann::json::array(), civil = nlohmann::json::array();  // oldest first
+
+    static LegionWelfareState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 
 // The dominion map: castle holders, marches on the map, incoming attacks (testserver/areas/Dominion.cpp).
@@ -457,5 +464,6 @@ void registerLegionEconomy(AreaHandlers& table);
 // The legion store's part of C2S_BUY_ITEM: true when the reference names a legion store good (then answered or
 // refused here).
 bool buyLegionGood(std::int64_t refId, std::int64_t count, Turn& turn);
+void registerLegionWelfare(AreaHandlers& table);
 
 }  // namespace testserver

@@ -575,8 +575,12 @@ def tables(lang):
                              **{f"{c}EquipEatedExp": 5 * lv * (k + 1) for k, c in enumerate(colours)}}
                             for lv in range(1, 81)]
     t["growthFund"] = [{"buildLevel": lv, "gold": 200 + 100 * k} for k, lv in enumerate(range(5, 45, 5))]
-    t["legionGiftConfig"] = [{"level": k, "needDedicate": 100 * k, "needScore": 1000 * k,
-                              "gift": f"item:20001:{k},Gold:{10 * k}"} for k in range(1, 11)]
+    # Welfare gifts of rank experience, items and, from level 5, a piece of equipment.
+    def legion_gift(k):
+        gift = f"PrestigeExp:{20 * k},item:20001:{k},item:{9001 + (k - 1) // 2}:{k}"
+        return gift + (f",equip:{1002 + (k - 5) // 2}:1" if k >= 5 else "")
+    t["legionGiftConfig"] = [{"level": k, "needDedicate": 100 * k, "needScore": 1000 * k, "gift": legion_gift(k)}
+                             for k in range(1, 11)]
     t["levelConfigs"] = [{"experience": 100 * lv * lv} for lv in range(1, 81)]
     t["ranksConfigs"] = [{"experience": 200 * lv * lv} for lv in range(1, 61)]
     t["openLv"] = [{"id": 1, "maxLv": 80}, {"id": 2, "maxLv": 60}, {"id": 3, "maxLv": 80}, {"id": 4, "maxLv": 50},

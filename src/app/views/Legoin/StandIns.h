@@ -4,12 +4,6 @@
 
 namespace korvane {
 
-using LegoinWelfareLayer = StandIn<"LegoinWelfareLayer">;
-using LegoinNewsLayer = StandIn<"LegoinNewsLayer">;
-using Popup09 = StandIn<"Popup09">;
-using Popup10 = StandIn<"Popup10">;
-using PopupDistributionMember = StandIn<"PopupDistributionMember">;
-using PopupInputDistributeDetail = StandIn<"PopupInputDistributeDetail">;
 using LegoinInstanceLayer = StandIn<"LegoinInstanceLayer">;
 using SuperCastleLayer = StandIn<"SuperCastleLayer">;
 using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;

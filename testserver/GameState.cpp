@@ -224,6 +224,7 @@ void PlayerState::applyTo(json& c) const {
     arena.applyTo(c);
     social.applyTo(c);
     legion.applyTo(c);
+    dominion.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -427,6 +428,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegion(t);
         registerCampaign(t);
         registerSignIn(t);
+        registerDominion(t);
         return t;
     }();
     return table;

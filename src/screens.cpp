@@ -44,6 +44,7 @@
 #include "src/app/views/Legoin/PopupApprovals.h"
 #include "src/app/views/Legoin/PopupGuildEdit.h"
 #include "src/app/views/Legoin/PopupGuildPrivilege.h"
+#include "src/app/views/Legoin/AttackFortressLayer.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -276,7 +277,7 @@ void registerScreens() {
     L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
     L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
     L::add<DominionWar>("DominionWar", kStandIn);
-    L::add<AttackFortressLayer>("AttackFortressLayer", kStandIn);
+    L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war
     L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);
     L::add<CrossWarSelectRoom>("CrossWarSelectRoom", kStandIn);

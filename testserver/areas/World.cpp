@@ -168,12 +168,12 @@ void moveBaseRequest(const json& body, Turn& t) {
         s.setItemCount(kMoveItem, left);
         t.send("S2C_ITEM_NUM_CHANGE", {{"id", kMoveItem}, {"value", left}});
     } else if (s.gold() >= kMovePrice) {
-        // Gold bought first goes first, as every gold price here.
+        // Gold bought first goes first (gold1, which the store's bills credit), as every gold price here.
         std::int64_t price = kMovePrice;
-        const auto fromGold2 = std::min(price, s.gold2);
-        s.gold2 -= fromGold2;
-        price -= fromGold2;
-        s.gold1 -= price;
+        const auto fromGold1 = std::min(price, s.gold1);
+        s.gold1 -= fromGold1;
+        price -= fromGold1;
+        s.gold2 -= price;
         t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
         t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
     } else {

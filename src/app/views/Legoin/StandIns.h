@@ -21,6 +21,5 @@ using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
 using EmpireBldgReport = StandIn<"EmpireBldgReport">;
 using GuildWarLayer = StandIn<"GuildWarLayer">;
 using DominionWar = StandIn<"DominionWar">;
-using AttackFortressLayer = StandIn<"AttackFortressLayer">;
 
 }  // namespace korvane

@@ -32,7 +32,7 @@ protected:
         return o;
     }
     static engine::NodePtr tipButton() {
-        auto home = korvane::HomeScene::current();
+        auto home = korvane::GameWorld::HomeScene::current();
         if (!home || !home->tipButtons) return nullptr;
         for (const auto& b : home->tipButtons->getButtons())
             if (b->getName() == "btnGuildAttacked") return b;
@@ -53,6 +53,17 @@ TEST_F(AttackFortressE2ETest, TheTipOpensTheListAndACastleTapShowsItOnTheWorldMa
     ASSERT_NO_FATAL_FAILURE(toQuietHome());
     // The legion's full record says attacks are coming: the tip stands in the main scene's column.
     ASSERT_TRUE(frames([] { return tipButton() != nullptr; }));
+    // Whatever the start-up still opened over the scene (the daily offers' popups) goes first.
+    seconds(0.5f);
+    for (const auto& name : std::vector<std::string>(LayerManager::stack()))
+        if (name != "HomeLayer" && name != "GameWorldLayer") LayerManager::removeLayer(name);
+    if (auto scene = LayerManager::getCurrentScene()) {
+        std::vector<engine::NodePtr> popups;
+        for (const auto& c : scene->getChildren())
+            if (!c->getName().empty() && LayerManager::getModal(c->getName()) == c) popups.push_back(c);
+        for (const auto& c : popups) c->removeFromParent();
+    }
+    seconds(0.1f);
     tap(*tipButton());
     ASSERT_TRUE(frames([] {
         auto p = popup();

@@ -199,7 +199,8 @@ TEST(DominionArea, RelocationsMoveTheBaseIntoADistrictOfThePlayersLevel) {
     };
     const std::vector<int> outer{1, 2, 3, 4}, middle{5, 6, 7, 8}, upper{5, 6, 7, 8, 9};
     const Case cases[] = {
-        {"free move, troops out", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, 1, 0, 1, 0, 0, {"S2C_PLAYER_BASE_MOVED"}, outer},
+        {"free move, troops out", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, 1, 0, 1, 0, 0, {"S2C_PLAYER_BASE_MOVED"},
+         outer},
         {"free move used up", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, 2, 0, 0, 0, 0, {}, {}},
         {"free move never had", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, -1, 0, 0, 0, 0, {}, {}},
         {"item, level 25", "C2S_USE_ITEM", {9102, 1}, 25, 0, 2, 0, 0, 0,

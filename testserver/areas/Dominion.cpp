@@ -152,8 +152,8 @@ void troopsOnMapRequest(const json&, Turn& t) {
     // The player's own marches on castles, from the army's state.
     for (const json& troop : s.army.movingTroops) {
         const auto status = num(troop, "status");
-        if ((status != kOnWay2Target && status != kOnWayBackBase) || !castleAt(num(troop, "targetx"), num(troop, "targety")))
-            continue;
+        const bool marching = status == kOnWay2Target || status == kOnWayBackBase;
+        if (!marching || !castleAt(num(troop, "targetx"), num(troop, "targety"))) continue;
         lines.push_back({{"uniqid", num(troop, "uniqid")}, {"startx", s.army.baseX}, {"starty", s.army.baseY},
                          {"targetx", num(troop, "targetx")}, {"targety", num(troop, "targety")}, {"status", status},
                          {"playerId", s.army.cid}, {"guildId", legionId(s)}, {"startTime", num(troop, "startTime")},

@@ -69,7 +69,8 @@ protected:
         korvane::GConfig::reset();
     }
     std::shared_ptr<korvane::AttackFortressLayer> open() {
-        return std::dynamic_pointer_cast<korvane::AttackFortressLayer>(LayerManager::createModal("AttackFortressLayer"));
+        auto popup = LayerManager::createModal("AttackFortressLayer");
+        return std::dynamic_pointer_cast<korvane::AttackFortressLayer>(popup);
     }
     static Castle castle(std::size_t id) {
         const auto* row = korvane::GCfg("castleConfig").byPosition(id);

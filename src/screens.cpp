@@ -55,6 +55,7 @@
 #include "src/app/views/Legoin/PopupDistributionMember.h"
 #include "src/app/views/Legoin/PopupInputDistributeDetail.h"
 #include "src/app/views/Legoin/LegoinNewsLayer.h"
+#include "src/app/views/Legoin/AttackFortressLayer.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -288,7 +289,7 @@ void registerScreens() {
     L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
     L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
     L::add<DominionWar>("DominionWar", kStandIn);
-    L::add<AttackFortressLayer>("AttackFortressLayer", kStandIn);
+    L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war
     L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);
     L::add<CrossWarSelectRoom>("CrossWarSelectRoom", kStandIn);

@@ -186,16 +186,18 @@ struct GameServer::Impl {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
-        json mailbox, legions, ownLegion;
+        json mailbox, legions, ownLegion, dominion;
         {
             std::lock_guard lock(mutex);
             mailbox = scenario.mailbox;
             legions = scenarioLegions(scenario);
             ownLegion = scenarioOwnLegion(scenario);
+            dominion = scenario.dominion;
         }
         if (!mailbox.is_null()) substituteScenarioBody(mailbox, account);
         substituteScenarioBody(legions, account);
         if (!ownLegion.is_null()) substituteScenarioBody(ownLegion, account);
+        if (!dominion.is_null()) substituteScenarioBody(dominion, account);
         {
             std::lock_guard lock(gamesMutex);
             auto [it, fresh] = games.try_emplace(account.passport);
@@ -204,6 +206,7 @@ struct GameServer::Impl {
                 seedMail(it->second.state, mailbox, record);
                 it->second.state.social.legions = legions;
                 seedLegion(it->second.state, ownLegion, record);
+                seedDominion(it->second.state, dominion, record);
             } else {
                 it->second.state.applyTo(record);
             }

@@ -227,6 +227,7 @@ void PlayerState::applyTo(json& c) const {
     arena.applyTo(c);
     social.applyTo(c);
     legion.applyTo(c);
+    dominion.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -435,6 +436,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerSignIn(t);
         registerLegionEconomy(t);
         registerLegionWelfare(t);
+        registerDominion(t);
         return t;
     }();
     return table;

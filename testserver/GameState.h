@@ -263,7 +263,17 @@ struct LegionWelfareState {
 };
 
 // The dominion map: castle holders, marches on the map, incoming attacks (testserver/areas/Dominion.cpp).
+// Seeded from the scenario's "dominion" record; marches and attacks end at their end times (a march to a
+// castle then turns home and ends again, an attack arrives and leaves the list).
 struct DominionState {
+    std::optional<int> moveToken;             // the free base move (FreeMoveBaseStatus); absent: none known
+    std::vector<nlohmann::json> marches;      // TroopLineProto of the legion's members to and from castles
+    std::vector<nlohmann::json> incoming;     // MovingTroopProto of hostile troops on the legion's castles
+    std::map<int, std::int64_t> npcAttackSince;  // castle id -> when its NPC attack stages began (ms)
+    std::int64_t nextUniqid = 70001;
+
+    // Writes the free move's state into an enter-game record.
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 
 // Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp).
@@ -465,5 +475,19 @@ void registerLegionEconomy(AreaHandlers& table);
 // refused here).
 bool buyLegionGood(std::int64_t refId, std::int64_t count, Turn& turn);
 void registerLegionWelfare(AreaHandlers& table);
+// The dominion map's marches, incoming attacks, attack stages and the base relocations (areas/Dominion.cpp).
+void registerDominion(AreaHandlers& table);
+// A new account's dominion from the scenario's "dominion" record (placeholders already filled) and the
+// enter-game record; run after the legion's seed, whose record learns of the attacks coming.
+void seedDominion(PlayerState& state, const nlohmann::json& dominion, const nlohmann::json& enterGameChar);
+// Where the relocation item puts the base: a free tile of a district that suits the player's level; none when
+// no such tile is found.
+std::optional<std::pair<int, int>> relocationTile(const PlayerState& state, std::int64_t nowMs);
+// A castle's attack stage and the troops marching on it, written into its node detail (MapNodeDetailProto).
+void dominionNodeDetail(Turn& t, int castleId, nlohmann::json& detail);
+// The world's base move (areas/World.cpp): whether a tile is on the map and free for a base, and the move
+// itself (the tile left becomes free space; S2C_PLAYER_BASE_MOVED follows). Paying is the caller's.
+bool baseTileFree(const PlayerState& state, int x, int y);
+void moveBase(Turn& t, int x, int y);
 
 }  // namespace testserver

@@ -114,6 +114,10 @@ Scenario Scenario::parse(const json& doc) {
             throw std::runtime_error("scenario: the legions are not a list of records with a guildId");
         s.legions = legions;
     }
+    if (doc.contains("dominion")) {
+        if (!doc["dominion"].is_object()) throw std::runtime_error("scenario: the dominion is not an object");
+        s.dominion = doc["dominion"];
+    }
     return s;
 }
 

@@ -12,7 +12,8 @@
 //   "push": [{"message": "S2C_REALTIME", "afterMs": 0, "everyMs": 30000}],
 //   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}},
 //   "mailbox": {"mails": [...], "players": [...], "favorites": [...]},
-//   "legions": [{"guildId": 12, "name": "Iron", "level": 3, ...}]
+//   "legions": [{"guildId": 12, "name": "Iron", "level": 3, ...}],
+//   "dominion": {"marches": [...], "incoming": [...], "npcAttacks": {"36": "${now-700000}"}}
 // }
 //
 // A reply or push entry {"template": "enterGame"} stands for that message of "templates".
@@ -57,6 +58,8 @@ struct Scenario {
     std::vector<ScenarioPush> push;
     nlohmann::json mailbox;  // "mailbox": a new account's mail (testserver/areas/Mail.cpp); null for none
     nlohmann::json legions;  // "legions": legions' public records (testserver/areas/Social.cpp); null for none
+    // "dominion": marches on castles, attacks on the legion, NPC attack stages (areas/Dominion.cpp); null for none
+    nlohmann::json dominion;
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

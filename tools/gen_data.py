@@ -588,8 +588,10 @@ def tables(lang):
     # The special tank of each row at the base: the type's grades past the row's five, the higher grade first.
     t["paiwei"] = [{"ID": base_tank_id(ttype, g), "type": ttype, "priority": g - BASE_GRADES[-1]}
                    for g in SPECIAL_GRADES for ttype, _e, _c in TANK_TYPES]
-    t["playerReviveConfig"] = [{"scatterAreaID": ",".join(str(1 + (lv + j) % 8) for j in range(3))}
-                               for lv in range(1, 81)]
+    # Row n for player level n, 70 rows (levels beyond take the last): the districts that suit the level, the
+    # outer ring below level 20, the middle ring below 40, then the middle ring and the centre.
+    t["playerReviveConfig"] = [{"scatterAreaID": "1,2,3,4" if lv < 20 else "5,6,7,8" if lv < 40 else "5,6,7,8,9"}
+                               for lv in range(1, 71)]
     # Secretaries 1 to 5 serve iron, oil, copper, silicon and diamond; the type is the resource's number.
     secs = [(1, "Iron Secretary", "钢铁秘书", 1), (2, "Oil Secretary", "石油秘书", 3),
             (3, "Copper Secretary", "铜矿秘书", 2), (4, "Silicon Secretary", "硅矿秘书", 4),

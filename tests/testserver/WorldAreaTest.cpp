@@ -108,6 +108,12 @@ TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
     PlayerState s = player();
     s.gold1 = 500;
     EXPECT_TRUE(run(s, "C2S_MOVE_BASE_TO", {{"values", {316, 322}}}).empty());  // another base stands there
+    // Bought gold goes first, then the given gold.
+    s.gold1 = 50;
+    s.gold2 = 50;
+    run(s, "C2S_MOVE_BASE_TO", {{"values", {330, 340}}});
+    EXPECT_EQ(s.gold1, 0);
+    EXPECT_EQ(s.gold2, 12);
 }
 
 TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {

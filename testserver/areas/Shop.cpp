@@ -1,11 +1,10 @@
 // Shop, bag, VIP and store purchases: items bought for gold, items used from the bag (resources and
-// buffs applied, equipment boxes opened, the base moved to a random place), the VIP gift boxes (each once
-// per level), the store's bills, which credit gold, bonus gold, VIP experience and the monthly and weekly
-// cards, and the cards' daily claims. What is granted goes through testserver/Rewards.cpp.
+// buffs applied, equipment boxes opened, the base moved to a district of the player's level), the VIP gift
+// boxes (each once per level), the store's bills, which credit gold, bonus gold, VIP experience and the
+// monthly and weekly cards, and the cards' daily claims. What is granted goes through testserver/Rewards.cpp.
 #include <algorithm>
 #include <array>
 #include <map>
-#include <random>
 #include <string>
 
 #include "testserver/GameState.h"
@@ -129,16 +128,6 @@ std::vector<Reward> boxContents(const PlayerState& s, int quality, int pieces) {
 }
 
 constexpr int kRelocation = 9102;
-constexpr int kMapSize = 600, kMapMargin = 10;
-
-// A random tile of the map away from its edges, not the base's own.
-std::pair<int, int> randomPlace(const PlayerState& s, std::int64_t nowMs) {
-    std::mt19937 random(static_cast<std::uint32_t>(nowMs ^ s.army.cid));
-    std::uniform_int_distribution<int> tile(kMapMargin, kMapSize - kMapMargin - 1);
-    std::pair<int, int> at{s.army.baseX, s.army.baseY};
-    while (at == std::pair{s.army.baseX, s.army.baseY}) at = {tile(random), tile(random)};
-    return at;
-}
 
 void buyItemRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUY_ITEM";
@@ -177,15 +166,12 @@ void useItemRequest(const json& body, Turn& t) {
     if (id == kRelocation) {
         if (!s.army.movingTroops.empty()) return t.refuse(name, "troops are on the move");
         if (count != 1) return t.refuse(name, "the base moves once per use");
-        moveTo = randomPlace(s, t.nowMs);
+        moveTo = relocationTile(s, t.nowMs);
+        if (!moveTo) return t.refuse(name, "no free tile in a district of the player's level");
     }
     changeItem(t, id, -count, false);
     grantRewards(t, opened);
-    if (moveTo) {
-        s.army.baseX = moveTo->first;
-        s.army.baseY = moveTo->second;
-        t.send("S2C_PLAYER_BASE_MOVED", {{"values", {moveTo->first, moveTo->second}}});
-    }
+    if (moveTo) moveBase(t, moveTo->first, moveTo->second);
     const std::int64_t type = field(*row, "Type"), prop1 = field(*row, "prop1"), prop2 = field(*row, "prop2");
     if (type == 1) {  // resource pack: prop1 the resource (iron, copper, oil, silicon, diamond), prop2 the amount
         std::int64_t* res[] = {&s.iron, &s.copper, &s.oil, &s.si, &s.diamond};

@@ -110,6 +110,7 @@ void nodeDetailRequest(const json& body, Turn& t) {
                      {"curStatusEndTime", t.nowMs + 2 * 3600 * 1000}, {"curOccupyGuildInfo", {{"guildId", holder}}}};
         detail["castleId"] = id;
         detail["specialNodeInfo"] = {{"attackStage", 0}, {"lastStageChangedTime", t.nowMs}, {"mainBldgInfo", main}};
+        dominionNodeDetail(t, id, detail);
     }
     t.send("S2C_MAP_GET_NODE_FULL_INFO", detail);
 }
@@ -161,30 +162,24 @@ void moveBaseRequest(const json& body, Turn& t) {
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse(name, "no tile on the map");
     seed(s);
     if (!s.army.movingTroops.empty()) return t.refuse(name, "a troop is out");
-    if (occupied(s, v[0], v[1])) return t.refuse(name, "the tile is taken");
+    if (!baseTileFree(s, static_cast<int>(v[0]), static_cast<int>(v[1]))) return t.refuse(name, "the tile is taken");
     if (s.itemCount(kMoveItem) > 0) {
         const auto left = s.itemCount(kMoveItem) - 1;
         s.setItemCount(kMoveItem, left);
         t.send("S2C_ITEM_NUM_CHANGE", {{"id", kMoveItem}, {"value", left}});
     } else if (s.gold() >= kMovePrice) {
-        // Gold bought first goes first, as every gold price here.
+        // Gold bought first goes first (gold1, which the store's bills credit), as every gold price here.
         std::int64_t price = kMovePrice;
-        const auto fromGold2 = std::min(price, s.gold2);
-        s.gold2 -= fromGold2;
-        price -= fromGold2;
-        s.gold1 -= price;
+        const auto fromGold1 = std::min(price, s.gold1);
+        s.gold1 -= fromGold1;
+        price -= fromGold1;
+        s.gold2 -= price;
         t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
         t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
     } else {
         return t.refuse(name, "neither the move item nor the gold");
     }
-    s.world.freed.emplace_back(s.army.baseX, s.army.baseY);
-    s.world.freed.erase(std::remove(s.world.freed.begin(), s.world.freed.end(),
-                                    std::pair<int, int>(static_cast<int>(v[0]), static_cast<int>(v[1]))),
-                        s.world.freed.end());
-    s.army.baseX = static_cast<int>(v[0]);
-    s.army.baseY = static_cast<int>(v[1]);
-    t.send("S2C_PLAYER_BASE_MOVED", {{"values", {v[0], v[1]}}});
+    moveBase(t, static_cast<int>(v[0]), static_cast<int>(v[1]));
 }
 
 void nearbyRequest(const json& body, Turn& t) {
@@ -287,6 +282,18 @@ void spyRequest(const json& body, Turn& t) {
 
 }  // namespace
 
+bool baseTileFree(const PlayerState& s, int x, int y) { return onMap(x, y) && !occupied(s, x, y); }
+
+void moveBase(Turn& t, int x, int y) {
+    PlayerState& s = t.state;
+    seed(s);
+    s.world.freed.emplace_back(s.army.baseX, s.army.baseY);
+    s.world.freed.erase(std::remove(s.world.freed.begin(), s.world.freed.end(), std::pair<int, int>(x, y)),
+                        s.world.freed.end());
+    s.army.baseX = x;
+    s.army.baseY = y;
+    t.send("S2C_PLAYER_BASE_MOVED", {{"values", {x, y}}});
+}
 
 void registerWorld(AreaHandlers& table) {
     table.on("C2S_MAP_GET_AREA_INFO", areaRequest);

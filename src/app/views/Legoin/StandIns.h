@@ -10,6 +10,5 @@ using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
 using EmpireBldgReport = StandIn<"EmpireBldgReport">;
 using GuildWarLayer = StandIn<"GuildWarLayer">;
 using DominionWar = StandIn<"DominionWar">;
-using AttackFortressLayer = StandIn<"AttackFortressLayer">;
 
 }  // namespace korvane

@@ -44,7 +44,7 @@
 #include "src/app/views/Legoin/PopupApprovals.h"
 #include "src/app/views/Legoin/PopupGuildEdit.h"
 #include "src/app/views/Legoin/PopupGuildPrivilege.h"
-#include "src/app/views/LittleHelper/StandIns.h"
+#include "src/app/views/LittleHelper/PopupLittleHelper.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
@@ -230,7 +230,7 @@ void registerScreens() {
     L::add<StoryTaskLayer>("StoryTaskLayer", "StoryTaskLayer.csb");
     L::add<StoryRewardLayer>("StoryRewardLayer", "");
     // Little helper
-    L::add<PopupLittleHelper>("PopupLittleHelper", kStandIn);
+    L::add<PopupLittleHelper>("PopupLittleHelper", "PopupLittleHelper.csb");
     // Mail and reports
     L::add<MailLayer>("MailLayer", "MailLayer.csb");
     L::add<MailCheckLayer>("MailCheckLayer", "MailCheckLayer.csb");

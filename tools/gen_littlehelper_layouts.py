@@ -26,7 +26,7 @@ def menu():
     buttons = []
     for i in range(6):
         col, row = i % 2, i // 2
-        buttons.append(button("btn%d" % (i + 1), (150 + col * 260, 330 - row * 110), size=(220, 84),
+        buttons.append(button("btn%d" % (i + 1), (160 + col * 240, 330 - row * 110), size=(180, 80),
                               image="btnBlue.png" if i % 2 else "btnYellow.png", imageSource="frame",
                               titleColor=[255, 255, 255]))
     body = {"kind": "Panel", "name": "popRoot", "size": [BODY_W, BODY_H], "anchor": [0.5, 0.5],

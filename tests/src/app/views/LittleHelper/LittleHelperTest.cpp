@@ -189,7 +189,7 @@ TEST_F(LittleHelperTest, SkippingAtTheFirstFocusLeavesNothingAndScreenGuidesStar
         EXPECT_TRUE(idleAndClear()) << goal;
         EXPECT_TRUE(sent.empty()) << goal;  // the helper's guide has no type to report
         // A trigger now runs nothing.
-        LayerManager::createModal("Popup11", engine::Value::record({{"str", engine::Value(1)}}));
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", engine::Value(2133)}}));
         EXPECT_EQ(focus(), nullptr);
         LayerManager::getModal("Popup11")->removeFromParent();
         LayerManager::createLayer("CommandLayer", nullptr, engine::Value::record({{"instId", engine::Value(1)}}));
@@ -322,11 +322,16 @@ TEST_F(LittleHelperTest, TheMenuInAHeadlessScreenshot) {
     auto c = record(13);
     c->set_guildid(7);
     open(c);
-    openMenu();
+    auto menu = openMenu();
+    ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(testsupport::shootFrame(*r, "little_helper_menu.png", [] { step(0.016f); }).empty());
-    tap(*LayerManager::getModal("PopupLittleHelper")->getChildByName("popRoot")->getChildByName("btn2"));
+    tap(*menu->child("btn2"));
     advance(0.2f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "little_helper_power_page.png", [] { step(0.016f); }).empty());
+    // The field bubble beside the button, with a field free at this level.
+    menu->removeFromParent();
+    ASSERT_NE(hud->child("btnLittleHelper")->getChildByName(korvane::FieldBubble::kName), nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "little_helper_bubble.png", [] { step(0.016f); }).empty());
 }
 
 // ---- the field bubble ---------------------------------------------------------------------------------------------

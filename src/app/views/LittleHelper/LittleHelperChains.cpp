@@ -40,8 +40,6 @@ std::shared_ptr<T> screen(const std::string& name) {
     return std::dynamic_pointer_cast<T>(LayerManager::live(name));
 }
 
-float screenTop() { return ViewsHelper::screenSize().height; }
-
 void focus(const engine::Node* control, bool rect = false, std::optional<engine::Rect> box = std::nullopt) {
     if (control) GuideOverlay::showFocusOn(control, rect, box);
 }
@@ -153,6 +151,15 @@ LittleHelperController::Step focusHead() {
         focus(hudControl(&HomeLayer::btnHead));
         mark("btnHead");
     });
+}
+
+// The resource strip across the screen, 32 high, at the height of the warehouse button it opens.
+void focusResourceStrip() {
+    auto warehouse = hudControl(&HomeLayer::btnWarehouse);
+    if (!warehouse) return;
+    const engine::Size size = warehouse->getContentSize();
+    const float y = warehouse->convertToScreenSpace({size.width / 2, size.height / 2}).y;
+    focus(warehouse, true, engine::Rect(0, y - 16, ViewsHelper::screenSize().width, 32));
 }
 
 void focusFirstField() {
@@ -288,12 +295,7 @@ const std::map<int, Chain>& LittleHelperController::funcChain() {
         t[LHC::TO_GATHER_RES] = toWorldMap(9686);
         t[LHC::TO_TASK] = {does([] { barMarkAndFocus(50, "btnTask"); }), dropFocusAndEnd()};
         t[LHC::TO_GUILD] = {does([] { centre("guild"); }), dropFocusAndEnd()};
-        t[LHC::TO_SPEED_RES] = {does([] {
-                                    // The resource strip along the top.
-                                    const engine::Size s = ViewsHelper::screenSize();
-                                    focus(hudControl(&HomeLayer::btnWarehouse), true,
-                                          engine::Rect(0, screenTop() - 126, s.width, 32));
-                                }),
+        t[LHC::TO_SPEED_RES] = {does(focusResourceStrip),
                                 dropFocusStep(),
                                 does([] { focus(rowChild(screen("WarehouseLayer"), "lvWarehouse", 1, "btnAdd")); }),
                                 dropFocusStep(),

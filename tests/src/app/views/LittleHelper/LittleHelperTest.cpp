@@ -176,6 +176,32 @@ TEST_F(LittleHelperTest, TheFieldsGoalTipsOverTheOutsideViewThenFocusesTheFirstF
     EXPECT_TRUE(idleAndClear());
 }
 
+TEST_F(LittleHelperTest, TheResourceGoalWalksFromTheStripToTheWarehouseRowAndItsItemPopup) {
+    open();
+    pick(4, 6);
+    ASSERT_NE(focus(), nullptr);
+    const auto& w = *hud->btnWarehouse;
+    const auto strip = w.convertToScreenSpace({w.getContentSize().width / 2, w.getContentSize().height / 2});
+    tapAt(strip);
+    EXPECT_EQ(focus(), nullptr);
+    advance(0.7f);
+    ASSERT_TRUE(LayerManager::isShowing("WarehouseLayer"));
+    ASSERT_NE(focus(), nullptr);  // on the first resource row's add button
+    auto warehouse = LayerManager::live("WarehouseLayer");
+    auto rows = warehouse->child<engine::ui::ListView>("lvWarehouse");
+    tap(*rows->getItem(1)->getChildByName("btnAdd"));
+    auto popup = std::dynamic_pointer_cast<korvane::ViewBase>(LayerManager::getModal("UseResLayer"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(focus(), nullptr);  // on its first item's use button, as the popup was made
+    auto items = popup->child<engine::ui::ListView>("lvRes");
+    ASSERT_FALSE(items->getItems().empty());
+    tap(*items->getItem(0)->getChildByName("btnUse"));
+    EXPECT_EQ(focus(), nullptr);
+    EXPECT_EQ(tipText(), korvane::TT(9687).text());
+    tap(*tipPanel());
+    EXPECT_TRUE(idleAndClear());
+}
+
 TEST_F(LittleHelperTest, SkippingAtTheFirstFocusLeavesNothingAndScreenGuidesStartAgain) {
     for (int goal : {LHC::TO_COMMAND_CENTER, LHC::TO_WAREHOUSE, LHC::TO_GIFT_MONTHLY, LHC::TO_ADD_LEADERSHIP,
                      LHC::TO_WORLD_CHAT, LHC::TO_SET_PHOTO, LHC::TO_MISSION, LHC::TO_SPEED_RES}) {

@@ -20,8 +20,10 @@
 #include "src/app/views/LittleHelper/FieldBubble.h"
 #include "src/app/views/LittleHelper/LittleHelperController.h"
 #include "src/app/views/LittleHelper/PopupLittleHelper.h"
+#include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/event/EventDispatcher.h"
+#include "src/model/GuideTables.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
@@ -134,6 +136,39 @@ TEST_F(LittleHelperTest, ABuildingGoalFocusesTheBuildingOpensItsScreenAndTipsThe
         tap(*tipPanel());
         EXPECT_TRUE(idleAndClear()) << c.screen;
         EXPECT_TRUE(LayerManager::isShowing(c.screen));
+    }
+}
+
+TEST_F(LittleHelperTest, ADisplayButtonGoalOpensItsScreenAndTipsThere) {
+    struct Case {
+        int page, button;
+        const char* control;  // the display's button the first focus lies on
+        const char* screen;
+        int tip;
+    };
+    for (const Case& c : {Case{1, 5, "btnActivity", "ActivityLayer", 9671}, Case{3, 5, "btnSetting", "SettingLayer", 9683},
+                          Case{4, 1, "btnPoints", "ChapterLayer", 9684}, Case{2, 5, "btnHead", "PersonalInfoLayer", 9678}}) {
+        open();
+        pick(c.page, c.button);
+        ASSERT_NE(focus(), nullptr) << c.screen;
+        auto control = std::string(c.control) == "btnActivity" ? hud->btns.at(1) : hud->child(c.control);
+        tap(*control);
+        EXPECT_EQ(focus(), nullptr) << c.screen;
+        advance(0.7f);
+        ASSERT_TRUE(LayerManager::isShowing(c.screen)) << c.screen;
+        if (std::string(c.screen) == "PersonalInfoLayer") {
+            // The skills tab first.
+            ASSERT_NE(focus(), nullptr);
+            auto page = std::dynamic_pointer_cast<korvane::PersonalInfoLayer>(LayerManager::live(c.screen));
+            tap(*page->mutexBtn().at(1));
+            EXPECT_EQ(focus(), nullptr);
+        }
+        EXPECT_EQ(tipText(), korvane::TT(c.tip).text()) << c.screen;
+        // No server answers the screen's requests here.
+        LayerManager::removeLoadingEx("ack");
+        LayerManager::removeLoading();
+        tap(*tipPanel());
+        EXPECT_TRUE(idleAndClear()) << c.screen;
     }
 }
 
@@ -370,6 +405,7 @@ TEST_F(LittleHelperTest, TheBubbleComesWithAFreeFieldAfterTheCommandCentreUpgrad
     second->set_instid(102);
     second->set_positionid(2);
     second->set_level(1);
+    c->mutable_subguidestats()->add_values(korvane::GuideType::GUIDE_SUBGUIDE_OUTSIDE);  // no guide over the fields
     open(c);
     auto helper = hud->child("btnLittleHelper");
     auto bubbles = [&] {

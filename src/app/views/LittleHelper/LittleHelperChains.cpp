@@ -299,7 +299,9 @@ const std::map<int, Chain>& LittleHelperController::funcChain() {
                                 dropFocusStep(),
                                 does([] { focus(rowChild(screen("WarehouseLayer"), "lvWarehouse", 1, "btnAdd")); }),
                                 dropFocusStep(),
-                                does([] { focus(rowChild(LayerManager::getModal("UseResLayer"), "lvRes", 0, "btnUse")); }),
+                                does([] {
+                                    focus(rowChild(LayerManager::getModal("UseResLayer"), "lvRes", 0, "btnUse"));
+                                }),
                                 dropFocusAndTip(9687),
                                 dropTipAndEnd()};
         t[LHC::TO_OUTSIDE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }), dropFocusAndTip(9688),

@@ -146,8 +146,9 @@ TEST_F(LittleHelperTest, ADisplayButtonGoalOpensItsScreenAndTipsThere) {
         const char* screen;
         int tip;
     };
-    for (const Case& c : {Case{1, 5, "btnActivity", "ActivityLayer", 9671}, Case{3, 5, "btnSetting", "SettingLayer", 9683},
-                          Case{4, 1, "btnPoints", "ChapterLayer", 9684}, Case{2, 5, "btnHead", "PersonalInfoLayer", 9678}}) {
+    const Case cases[] = {{1, 5, "btnActivity", "ActivityLayer", 9671}, {3, 5, "btnSetting", "SettingLayer", 9683},
+                          {4, 1, "btnPoints", "ChapterLayer", 9684}, {2, 5, "btnHead", "PersonalInfoLayer", 9678}};
+    for (const Case& c : cases) {
         open();
         pick(c.page, c.button);
         ASSERT_NE(focus(), nullptr) << c.screen;

@@ -13,6 +13,7 @@
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/HomeBoards/EventsBoard.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/LittleHelper/LittleHelperController.h"
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/SettingLayer.h"
 #include "src/model/Player.h"
@@ -95,6 +96,7 @@ void wireClient() {
     wireChat();
     installGuideHooks();
     ChatLayer::installHooks();
+    LittleHelperController::installHooks();
 }
 
 }  // namespace korvane

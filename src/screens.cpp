@@ -56,7 +56,7 @@
 #include "src/app/views/Legoin/PopupInputDistributeDetail.h"
 #include "src/app/views/Legoin/LegoinNewsLayer.h"
 #include "src/app/views/Legoin/AttackFortressLayer.h"
-#include "src/app/views/LittleHelper/StandIns.h"
+#include "src/app/views/LittleHelper/PopupLittleHelper.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
@@ -242,7 +242,7 @@ void registerScreens() {
     L::add<StoryTaskLayer>("StoryTaskLayer", "StoryTaskLayer.csb");
     L::add<StoryRewardLayer>("StoryRewardLayer", "");
     // Little helper
-    L::add<PopupLittleHelper>("PopupLittleHelper", kStandIn);
+    L::add<PopupLittleHelper>("PopupLittleHelper", "PopupLittleHelper.csb");
     // Mail and reports
     L::add<MailLayer>("MailLayer", "MailLayer.csb");
     L::add<MailCheckLayer>("MailCheckLayer", "MailCheckLayer.csb");

@@ -148,8 +148,22 @@ void EventDispatcher::replayTap(const Touch& touch) {
     dispatchTouchSet(TouchPhase::Ended, {&copy});
 }
 
+// A tap handed on while a touch is dispatched (replayTap from a touch handler) skips the listeners added since
+// that touch's dispatch began: an overlay put up by the tap's own handler does not catch the tap it hands on.
+// Touches are dispatched on the one engine thread only.
+namespace {
+int touchDispatchDepth = 0;
+std::uint64_t touchOrderLimit = 0;  // listeners from this order on wait for the next outermost dispatch
+}  // namespace
+
 void EventDispatcher::dispatchTouchSet(TouchPhase phase, std::vector<Touch*> touches) {
+    if (touchDispatchDepth == 0) touchOrderLimit = nextOrder_;
+    struct Depth {
+        Depth() { ++touchDispatchDepth; }
+        ~Depth() { --touchDispatchDepth; }
+    } depth;
     auto list = ordered();
+    std::erase_if(list, [](const auto& l) { return l->order_ >= touchOrderLimit; });
     std::vector<Touch*> remaining;
     for (Touch* t : touches) {
         bool swallowed = false;

@@ -160,6 +160,31 @@ TEST_F(SceneTest, OverlayHandsATapToWhatLiesBeneath) {
     EXPECT_EQ(button->seen.size(), 2u);
 }
 
+TEST_F(SceneTest, AnOverlayPutUpBeforeTheHandOnDoesNotCatchTheHandedOnTap) {
+    auto button = pad(*scene, "button", Rect(0, 0, 100, 100), true, nullptr);
+    auto overlay = LayerColor::create({0, 0, 0, 200});
+    scene->addChild(overlay, 20);
+    std::unique_ptr<Pad> next;
+    auto l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    l->onTouchBegan = [&](Touch& t, Event&) {
+        events().removeEventListener(l.get());
+        // The next pointer goes up first, on top of everything, then the tap is handed on.
+        next = pad(*scene, "next", Rect(0, 0, 100, 100), true, nullptr);
+        next->node->setLocalZOrder(30);
+        events().replayTap(t);
+        return true;
+    };
+    events().addEventListenerWithSceneGraphPriority(l, overlay.get());
+    tap({40, 40});
+    EXPECT_EQ(button->seen, (std::vector<std::string>{"began", "ended from 40"}));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->seen.empty());
+    tap({40, 40});  // the next real tap is the new overlay's
+    EXPECT_EQ(next->seen.size(), 2u);
+    EXPECT_EQ(button->seen.size(), 2u);
+}
+
 TEST_F(SceneTest, AllAtOnceListenerSeesTwoTouchesForAPinch) {
     auto l = EventListenerTouchAllAtOnce::create();
     float startDistance = 0, scale = 1;

@@ -53,10 +53,12 @@ ParallaxGroup parallaxGroup(float contentWidth, float groupWidth, float s) {
 
 const SiteFocus* siteFocus(const std::string& id) {
     static const std::map<std::string, SiteFocus, std::less<>> table{
-        {"6", {"btnCommand", {550, 250}, 300, true, 100}},   {"7", {"btnMuseum", {300, 120}, 280, true, 0}},
+        // The centres lie on the sites' own nodes (btnCommand 320 x 260, btnMuseum 260 x 220, btnArmy 240 x 200),
+        // so that the tap the focus hole hands on reaches the building beneath it.
+        {"6", {"btnCommand", {160, 130}, 300, true, 100}},   {"7", {"btnMuseum", {130, 110}, 280, true, 0}},
         {"8", {"btnChariot_1", {230, 160}, 250, true, 0}},   {"9", {"btnRefit", {230, 160}, 250, true, 0}},
         {"10", {"btnMake", {140, 80}, 250, true, 0}},        {"11", {"btnWarehouse_1", {150, 125}, 250, true, 0}},
-        {"12", {"btnEquip", {160, 105}, 250, true, 0}},      {"guild", {"btnArmy", {250, 150}, 190, true, 0}},
+        {"12", {"btnEquip", {160, 105}, 250, true, 0}},      {"guild", {"btnArmy", {120, 100}, 190, true, 0}},
         {"plane", {"imgTank2_3", {0, 0}, 0, false, 0}},
     };
     auto it = table.find(id);

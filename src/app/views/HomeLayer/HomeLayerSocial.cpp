@@ -14,6 +14,7 @@
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/LittleHelper/FieldBubble.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -224,19 +225,11 @@ void HomeLayer::equipCountChange() {
 
 void HomeLayer::showLittleHelperBubble() {
     auto helper = node("btnLittleHelper");
-    if (!helper || !helper->isVisible() || helper->getChildByName("FieldBubble")) return;
+    if (!helper || !helper->isVisible() || helper->getChildByName(FieldBubble::kName)) return;
     if (PlayerRules::getOutsideFreeFieldNum(Player::instance()) <= 0) return;
-    // The little helper's own bubble factory is not built yet: a plain bubble that leads to the fields.
-    auto bubble = engine::ui::Button::create("fieldBubble.png", "fieldBubble.png", "fieldBubble.png");
-    bubble->setName("FieldBubble");
-    bubble->setTouchEnabled(true);
-    bubble->setAnchorPoint({0, 0});
-    bubble->setPosition(helper->getContentSize().width, 0);
-    bubble->addTouchEventListener([](engine::ui::Widget* w, engine::ui::TouchEventType t) {
-        if (t != engine::ui::TouchEventType::Ended || !w) return;
-        w->removeFromParent();
-        LayerManager::changeScene(SceneType::kOutSide);
-    });
+    auto bubble = BubbleFactory::instance().createBubble();
+    bubble->setName(FieldBubble::kName);
+    bubble->setPosition(helper->getContentSize().width, 0);  // its left middle on the button's lower-right corner
     helper->addChild(bubble, 5);
 }
 

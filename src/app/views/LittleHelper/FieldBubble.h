@@ -1,0 +1,33 @@
+#pragma once
+// The small speech bubble beside the little helper's button: outside fields are free to build on. Its left link
+// switches to the outside view and lets it show its entry tips, its right link only closes the bubble; both
+// remove it.
+#include <memory>
+
+#include "engine/scene/Node.h"
+
+namespace korvane {
+
+class FieldBubble : public engine::Node {
+public:
+    static constexpr const char* kName = "FieldBubble";
+    static constexpr float kWidth = 220, kHeight = 70;
+
+    FieldBubble();
+    void goLink();
+    void closeLink();
+};
+
+// Makes the bubbles of its current kind; there is one kind, so every kind given makes field bubbles.
+class BubbleFactory {
+public:
+    enum class Imp { FieldBubble };
+    static BubbleFactory& instance();
+    void setImpType(Imp) { imp_ = Imp::FieldBubble; }
+    std::shared_ptr<engine::Node> createBubble() const;
+
+private:
+    Imp imp_ = Imp::FieldBubble;
+};
+
+}  // namespace korvane

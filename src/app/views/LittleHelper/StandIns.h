@@ -1,9 +1,0 @@
-#pragma once
-// Little helper: screens whose classes are not built yet. Each alias is replaced by the real class.
-#include "src/app/views/StandInScreen.h"
-
-namespace korvane {
-
-using PopupLittleHelper = StandIn<"PopupLittleHelper">;
-
-}  // namespace korvane

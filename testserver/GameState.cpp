@@ -163,6 +163,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.commander = CommanderState::fromEnterGame(c);
     s.campaign = CampaignState::fromEnterGame(c);
     s.signIn = SignInState::fromEnterGame(c);
+    s.slots = SlotState::fromEnterGame(c);
     return s;
 }
 
@@ -251,6 +252,7 @@ void PlayerState::applyTo(json& c) const {
     commander.applyTo(c);
     campaign.applyTo(c);
     signIn.applyTo(c);
+    slots.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -427,6 +429,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegion(t);
         registerCampaign(t);
         registerSignIn(t);
+        registerSlots(t);
         return t;
     }();
     return table;

@@ -68,7 +68,8 @@ def daily_reward_icon():
     """One symbol's card, centred on its node's origin."""
     root = {"kind": "Node", "name": "DailyRewardIcon", "children": [
         image("Bg", (0, 0), "gWhite.png", (100, 100)),
-        image("icon", (0, 4), "gWhite.png", (78, 78)),
+        # Anchored at its bottom, so that a 3x3 card's name hangs below the frame whatever the icon's own size.
+        image("icon", (0, -46), "gWhite.png", (78, 78), anchor=[0.5, 0]),
         image("numbg", (26, -34), "gNumBg.png", (40, 30)),
         text("num", (26, -34), 18, outline=OUTLINE),
     ]}
@@ -91,6 +92,7 @@ def treasure_page(name, price, visible):
         ]
     board = panel("imgFBg", (10, 10), (620, 520), boxes, bg="findBoard.png")
     cover = panel("imgCover", (10, 10), (620, 520), [
+        image("imgChest", (310, 410), "boxClose.png", scale=1.5),
         button("btnFind", (310, 200), (240, 76)),
         image("imgGoldIcon", (280, 110), "goldcoin.png"),
         {"kind": "Text", "name": "labPrice", "text": str(price), "fontSize": 28, "textColor": list(GOLD),
@@ -98,11 +100,11 @@ def treasure_page(name, price, visible):
     ], bg="findCover.png", touch={"enabled": True, "swallow": True})
     children = [
         image("imgHelper", (95, 665), "findHelper.png", (150, 170)),
-        image("imgBubble", (400, 665), "findBubble.png", (440, 150)),
-        text("labSay1", (400, 705), 20, (40, 30, 20), hAlign="center"),
+        image("imgBubble", (400, 662), "findBubble.png", (440, 160)),
+        text("labSay1", (400, 722), 20, (40, 30, 20), anchor=(0.5, 1), hAlign="center"),
         text("labSay2", (400, 660), 20, (40, 30, 20)),
-        text("labSay3", (400, 625), 20, (40, 30, 20)),
-        text("labTip", (250, 555), 20, (200, 225, 255), outline=OUTLINE),
+        text("labSay3", (400, 622), 20, (40, 30, 20)),
+        text("labTip", (20, 555), 20, (200, 225, 255), anchor=(0, 0.5), outline=OUTLINE),
         image("imgGold", (500, 555), "goldcoin.png"),
         text("labGold", (525, 555), 24, GOLD, anchor=(0, 0.5), outline=OUTLINE),
         board,
@@ -120,15 +122,15 @@ def find_layer():
         button("btnNormal", (200, 40), (180, 64), "button1.png", scale9=False),
         button("btnExpert", (440, 40), (180, 64), "button2.png", scale9=False),
     ], anchor=(0.5, 1), layout={"top": 100, "centerX": True})
-    reward = panel("pnlReward", (0, 0), (520, 360), [
-        text("labGet", (150, 280), 24, outline=OUTLINE),
-        text("labName", (260, 280), 26, outline=OUTLINE),
-        text("labCount", (370, 280), 24, (40, 229, 40), outline=OUTLINE),
-        image("itemBg", (260, 175), "gWhite.png"),
-        image("itemIcon", (260, 175), "gWhite.png"),
-        button("btnSure", (260, 60), (200, 68), title=True),
-    ], anchor=(0.5, 0.5), bg="popupBg.png", z=20, touch={"enabled": True, "swallow": True},
-        layout={"centerX": True, "centerY": True})
+    reward = panel("pnlReward", (0, 0), (600, 340), [
+        text("labGet", (150, 280), 22, outline=OUTLINE),
+        text("labName", (300, 280), 22, outline=OUTLINE),
+        text("labCount", (450, 280), 22, (40, 229, 40), outline=OUTLINE),
+        image("itemBg", (300, 170), "gWhite.png"),
+        image("itemIcon", (300, 170), "gWhite.png"),
+        button("btnSure", (300, 60), (200, 68), title=True),
+    ], anchor=(0.5, 1), bg="popupBg.png", z=20, touch={"enabled": True, "swallow": True},
+        layout={"centerX": True, "top": 420})
     return screen("FindLayer", "Treasure search: two pages of nine boxes, each under a cover with its search "
                   "button, and the reward panel.",
                   [backdrop(), treasure_page("pageNormal", 15, True), treasure_page("pageExpert", 45, False),

@@ -26,7 +26,7 @@ using Treasure::kNormal;
 
 constexpr int kTitle = 9214, kTabNormal = 9215, kTabExpert = 9216, kSay1 = 9217, kSay2 = 9218, kSay3 = 9219,
               kTipNormal = 9220, kGot = 9221, kTipExpert = 9222, kFreeLine = 20208, kAskNormal = 8057,
-              kAskExpert = 8058;
+              kAskExpert = 8058, kSure = 9489;
 constexpr float kTabWidth = 90, kSayWidth = 400, kFreeLineWidth = 600;
 constexpr const char* kFreeFlag = "2";
 const engine::Vec2 kFlyTo{310, 303};
@@ -87,7 +87,10 @@ FindLayer::FindLayer(const engine::Value&) : ViewBase("FindLayer.csb") {
         });
     if (normal) Shop::onTap(*normal, [this] { tapTab(kNormal); });
     if (expert) Shop::onTap(*expert, [this] { tapTab(kExpert); });
-    if (auto b = child<ui::Button>("btnSure")) Shop::onTap(*b, [this] { confirmReward(); });
+    if (auto b = child<ui::Button>("btnSure")) {
+        b->setTitleText(TT(kSure).text());
+        Shop::onTap(*b, [this] { confirmReward(); });
+    }
 }
 
 void FindLayer::buildPage(int type) {

@@ -37,7 +37,8 @@ PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.c
     } else {
         throw std::runtime_error("slotid 不正确");
     }
-    const auto brief = args[1].messageAs<proto::NormalActivityBriefProto>();
+    brief_ = args[1].messageAs<proto::NormalActivityBriefProto>();
+    const auto& brief = brief_;
     if (auto title = child<ui::Text>("labTitle")) {
         const int type = brief ? brief->type() : -1;
         if (type == mdl::NormalActivityType::sparePartSlot)

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/core/Value.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/Activities/SlotReels.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
@@ -22,6 +23,8 @@ public:
     void pushOnShutCalls(std::function<void()> call) { pushExitCall(std::move(call)); }
 
     int slotId() const { return slotId_; }
+    // The activity's brief the hub passed; null when none was.
+    const std::shared_ptr<proto::NormalActivityBriefProto>& brief() const { return brief_; }
     int price() const;
     // The filler range: 300 for the tank slot, the table's row count for the spare-part slot.
     int virtualTotalSymbol() const;
@@ -45,6 +48,7 @@ private:
     void showButton(bool on);
 
     int slotId_ = 0;
+    std::shared_ptr<proto::NormalActivityBriefProto> brief_;
     const char* table_ = "";
     std::unique_ptr<Slots::SlotMachine> machine_;
     std::mt19937 random_{std::random_device{}()};

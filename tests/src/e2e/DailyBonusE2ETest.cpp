@@ -1,9 +1,11 @@
-// The daily slot of the start-up popups after a device login of the default player, who has not spun today:
+// The daily slot of the start-up popups after a device login of a player who has not spun today:
 // the popup comes from the queue once the main scene is in, shows its three reels of reward cards from the daily
 // table, is drawn headless to a picture, and spins and claims against the test server.
 #include "tests/src/e2e/DeviceLogin.h"
 
 #include <SDL_image.h>
+
+#include <fstream>
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
@@ -16,6 +18,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "support/Screenshot.h"
+#include "testserver/Scenario.h"
 
 namespace {
 
@@ -23,6 +26,20 @@ using korvane::LayerManager;
 
 class DailyBonusE2ETest : public e2etest::DeviceLoginTest {
 protected:
+    // The default scenario's player, who has not spun the daily slot yet (the default one has, so that the
+    // other flows land on a quiet base).
+    testserver::TestServerOptions serverOptions() override {
+        auto o = DeviceLoginTest::serverOptions();
+        std::ifstream in(testserver::Scenario::defaultFile());
+        auto doc = nlohmann::json::parse(in);
+        doc["templates"]["enterGame"]["body"]["enterGameChar"]["lastSpinDailySlotDay"] = 0;
+        scenario = std::make_unique<testsupport::TempDir>();
+        scenario->write("unspun.json", doc.dump());
+        o.scenarioFile = std::filesystem::path(scenario->str()) / "unspun.json";
+        return o;
+    }
+    std::unique_ptr<testsupport::TempDir> scenario;
+
     // The frame drawn headless, with its share of busy pixels checked.
     static void shoot(engine::SdlRenderer& r, const char* name) {
         const std::string file = testsupport::shootFrame(r, name, [] { engine::Director::instance().step(0.016f); });

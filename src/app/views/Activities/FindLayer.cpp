@@ -111,7 +111,8 @@ void FindLayer::buildPage(int type) {
         }
     if (english)
         if (auto bubble = under<engine::Node>(page.root, "imgBubble")) bubble->setScaleY(bubble->getScaleY() * 1.2f);
-    if (auto tip = under<ui::Text>(page.root, "labTip")) tip->setString(TT(type == kNormal ? kTipNormal : kTipExpert).text());
+    if (auto tip = under<ui::Text>(page.root, "labTip"))
+        tip->setString(TT(type == kNormal ? kTipNormal : kTipExpert).text());
 
     page.board = under<engine::Node>(page.root, "imgFBg");
     page.cover = under<engine::Node>(page.root, "imgCover");
@@ -364,11 +365,12 @@ void FindLayer::itemAction(Page& page, const Treasure::Reward& reward) {
     std::weak_ptr<engine::Node> self = shared_from_this();
     std::weak_ptr<engine::Node> flying = copy;
     copy->runAction(engine::Sequence::create(engine::ScaleTo::create(0.8f, 1.1f), engine::ScaleTo::create(0.2f, 1)));
-    copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.8f, kFlyTo), engine::CallFunc::create([self, flying, this] {
+    auto arrived = engine::CallFunc::create([self, flying, this] {
         if (!self.lock()) return;
         if (auto c = flying.lock()) c->removeFromParent();
         show(child("pnlReward"), true);
-    })));
+    });
+    copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.8f, kFlyTo), arrived));
 }
 
 void FindLayer::confirmReward() {

@@ -58,7 +58,9 @@ PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.c
 
     Slots::MachineParams params;
     params.gap = kGap;
-    params.filler = [this] { return std::uniform_int_distribution<int>(1, std::max(1, virtualTotalSymbol()))(random_); };
+    params.filler = [this] {
+        return std::uniform_int_distribution<int>(1, std::max(1, virtualTotalSymbol()))(random_);
+    };
     params.rewardText = [this](int id) { return rewardTextOf(id); };
     params.bringToFront = true;
     params.card = Slots::CardStyle::Slot3X3;

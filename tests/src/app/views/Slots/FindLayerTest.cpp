@@ -65,7 +65,8 @@ protected:
     // The first row of the page's band for level 25 of that kind.
     static int rowOf(int type, int valuables) {
         for (const auto& row : korvane::GCfg("TreasureConfig"))
-            if (row.value("type", 0) == type && row.value("level", "") == "21:40" && row.value("isValuables", -1) == valuables)
+            if (row.value("type", 0) == type && row.value("level", "") == "21:40" &&
+                row.value("isValuables", -1) == valuables)
                 return row.value("id", 0);
         return 0;
     }

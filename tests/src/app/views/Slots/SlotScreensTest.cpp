@@ -231,7 +231,8 @@ TEST_F(SlotScreensTest, ThreeByThreeTitlesAndFillers) {
             engine::Value(engine::ValueList{engine::Value(c.kind), engine::Value(engine::MessagePtr(brief))})));
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->child<ui::Text>("labTitle")->getString(), c.expected);
-        const int rows = static_cast<int>(korvane::GCfg(c.kind == 1 ? "ActivityTankSlot" : "ActivitySparePartSlot").size());
+        const char* table = c.kind == 1 ? "ActivityTankSlot" : "ActivitySparePartSlot";
+        const int rows = static_cast<int>(korvane::GCfg(table).size());
         EXPECT_EQ(popup->virtualTotalSymbol(), c.kind == 1 ? 300 : rows);
         // Up to the row count a symbol is its row; above it, a made-up tank card.
         EXPECT_EQ(popup->rewardTextOf(rows),

@@ -12,6 +12,9 @@
 #include "src/app/views/Activities/ContinueLayer.h"
 #include "src/app/views/Activities/InvestLayer.h"
 #include "src/app/views/Activities/OpenServiceLayer.h"
+#include "src/app/views/Activities/DailyBonusLayer.h"
+#include "src/app/views/Activities/FindLayer.h"
+#include "src/app/views/Activities/PopupSlot3X3.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
@@ -303,14 +306,14 @@ void registerScreens() {
     L::add<InvestLayer>("InvestLayer", "InvestLayer.csb");
     L::add<ActivityLayer>("ActivityLayer", "ActivityLayer.csb");
     L::add<LimitedOnSale>("LimitedOnSale", kStandIn);
-    L::add<FindLayer>("FindLayer", kStandIn);
+    L::add<FindLayer>("FindLayer", "FindLayer.csb");
     L::add<OpenServiceLayer>("OpenServiceLayer", "OpenServiceLayer.csb");
     L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", kStandIn);
-    L::add<DailyBonusLayer>("DailyBonusLayer", kStandIn);
+    L::add<DailyBonusLayer>("DailyBonusLayer", "DailyBonusLayer.csb");
     L::add<CDKeyLayer>("CDKeyLayer", "CDKeyLayer.csb");
     L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward", "PopGetMonthlyCardReward.csb");
     L::add<PopGetWeeklyCardReward>("PopGetWeeklyCardReward", "PopGetWeeklyCardReward.csb");
-    L::add<PopupSlot3X3>("PopupSlot3X3", kStandIn);
+    L::add<PopupSlot3X3>("PopupSlot3X3", "PopupSlot3X3.csb");
     L::add<FirstChargePop>("FirstChargePop", "FirstChargePop.csb");
     L::add<SecondDayLogin>("SecondDayLogin", "SecondDayLogin.csb");
     // Shop and recharge

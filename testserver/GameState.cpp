@@ -166,6 +166,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.signIn = SignInState::fromEnterGame(c);
     s.legionEconomy = LegionEconomyState::fromEnterGame(c);
     s.legionWelfare = LegionWelfareState::fromEnterGame(c);
+    s.slots = SlotState::fromEnterGame(c);
     return s;
 }
 
@@ -258,6 +259,7 @@ void PlayerState::applyTo(json& c) const {
     signIn.applyTo(c);
     legionEconomy.applyTo(c);
     legionWelfare.applyTo(c);
+    slots.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -437,6 +439,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegionEconomy(t);
         registerLegionWelfare(t);
         registerDominion(t);
+        registerSlots(t);
         return t;
     }();
     return table;

@@ -280,8 +280,17 @@ struct DominionState {
 struct SaleState {
 };
 
-// The daily slot, the 3x3 slot and treasure search (testserver/areas/Slots.cpp).
+// The daily slot, the 3x3 slot and treasure search (testserver/areas/Slots.cpp): the day of the last daily spin
+// and each machine's result until it is claimed, the free treasure draws and the day they were last given back.
 struct SlotState {
+    int lastSpinDailySlotDay = 0;
+    std::vector<int> dailyResult;            // the three symbols of today's spin until claimed
+    std::map<int, std::vector<int>> pending;  // 3x3 slot kind -> the three symbols of a spin not claimed yet
+    int freeTreasureDraws = 0;
+    int lastFreeDrawDay = 0;  // server day the free draws were last given back; 0 before the first enter-game
+
+    static SlotState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
 };
 
 struct PlayerState {
@@ -489,5 +498,6 @@ void dominionNodeDetail(Turn& t, int castleId, nlohmann::json& detail);
 // itself (the tile left becomes free space; S2C_PLAYER_BASE_MOVED follows). Paying is the caller's.
 bool baseTileFree(const PlayerState& state, int x, int y);
 void moveBase(Turn& t, int x, int y);
+void registerSlots(AreaHandlers& table);
 
 }  // namespace testserver

@@ -502,6 +502,38 @@ def tables(lang):
                               for ty in range(1, 18) for lv in range(0, 20)]
     t["TreasureConfig"] = [{"id": k, "type": 1 + k % 2, "level": f"{k}:{k + 5}"} for k in range(1, 7)]
 
+    # Slots and treasure search. The daily slot's fillers are rows 1 to 24, of all five reward kinds after the
+    # first eight.
+    def daily_reward(k):
+        return [f"Gold:{50 * k}", f"PrestigeExp:{20 * k}", f"equip:{1000 * (1 + k % 6) + 1 + k % 4}:1",
+                f"item:{9001 + k % 6}:{1 + k % 3}", f"tank:{base_tank_id(1 + k % 4, 1 + k % 5)}:{k}"][k % 5]
+    t["SlotMachineConfig"] += [{"id": k, "rewardItem": daily_reward(k)} for k in range(9, 25)]
+    # The tank slot's made-up cards name grades 1 to 8 of each type.
+    t["TankPropertyConfig"] += [
+        tank_row(base_tank_id(ttype, 8), L(lang, f"Vanguard {en}", f"先锋{cn}"),
+                 L(lang, f"A vanguard {en.lower()}, a prize of the tank slot.", f"先锋{cn}，战车老虎机的奖品。"),
+                 8, ttype, True) for ttype, en, cn in TANK_TYPES]
+    # Treasure rows: the first six get an ordinary or valuable reward; then for each level band of both pages
+    # four ordinary rows (speed-ups and resource packs) and four valuable ones (equipment, tanks, general seals).
+    for row in t["TreasureConfig"]:
+        row["isValuables"] = row["id"] % 2
+        row["rewards"] = f"item:{9001 + row['id']}:1" if row["id"] % 2 == 0 else f"tank:{base_tank_id(1, 3)}:1"
+    bands = [(1, 20), (21, 40), (41, 60), (61, 80)]
+    treasure_id = 100
+    for page in (1, 2):
+        for b, (low, high) in enumerate(bands):
+            big = page + b  # later bands and the expert page give more
+            ordinary = [f"item:{9001 + (b + j) % 6}:{big + j}" for j in range(2)] + \
+                       [f"item:{res_pack_id(1 + (b + j) % 5, min(2, b // 2 + page - 1))}:{big}" for j in range(2)]
+            valuable = [f"equip:{1000 * (1 + (b + page) % 6) + min(6, 3 + b)}:1",
+                        f"tank:{base_tank_id(1 + b % 4, min(7, 2 + b + page))}:{big}",
+                        "item:9601:1", f"equip:{1000 * (1 + (b + page + 3) % 6) + min(6, 2 + b + page)}:1"]
+            for valuables, rewards in ((0, ordinary), (1, valuable)):
+                for reward in rewards:
+                    treasure_id += 1
+                    t["TreasureConfig"].append({"id": treasure_id, "type": page, "level": f"{low}:{high}",
+                                                "isValuables": valuables, "rewards": reward})
+
     # Four ordinary castles in every district, castle 37 the super castle in the middle of the map. The
     # castle's location number within its district picks its "castleLocation" row.
     castles = []

@@ -148,6 +148,9 @@ protected:
         seconds(0.5f);
         korvane::LayerManager::removeLoadingEx("ack");
         korvane::LayerManager::popChain().stop();
+        // The popups the queue opened before it stopped (the daily slot cannot be closed before a spin).
+        for (const char* name : {"DailyBonusLayer", "PopGetMonthlyCardReward", "PopGetWeeklyCardReward"})
+            if (auto popup = korvane::LayerManager::getModal(name)) popup->removeFromParent();
         for (const auto& name : std::vector<std::string>(korvane::LayerManager::stack()))
             if (name != "HomeLayer" && name != "GameWorldLayer") korvane::LayerManager::removeLayer(name);
         seconds(0.1f);

@@ -5,6 +5,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/views/Activities/ActivityLayer.h"
 #include "src/app/views/Activities/ActivityRules.h"
+#include "src/app/views/Activities/PopupSlot3X3.h"
 #include "tests/src/app/views/Activities/ActivityFixture.h"
 
 namespace {
@@ -255,10 +256,11 @@ TEST_F(ActivityLayerTest, FixedEntriesAndSlotsOpenTheirScreensWithoutARequest) {
     for (auto [id, kind] : {std::pair{1304, 1}, std::pair{1905, 2}}) {
         SCOPED_TRACE(id);
         tapEntry(id);
-        auto popup = std::dynamic_pointer_cast<korvane::StandInScreen>(LayerManager::getModal("PopupSlot3X3"));
+        auto popup = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(LayerManager::getModal("PopupSlot3X3"));
         ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->args()[0].asInt(), kind);
-        EXPECT_EQ(popup->args()[1].messageAs<NormalActivityBriefProto>()->id(), id);
+        EXPECT_EQ(popup->slotId(), kind);
+        ASSERT_NE(popup->brief(), nullptr);
+        EXPECT_EQ(popup->brief()->id(), id);
         step(1.0f / 60);
         EXPECT_FALSE(hub->list()->isVisible());
         advance(0.6f);

@@ -427,6 +427,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegion(t);
         registerCampaign(t);
         registerSignIn(t);
+        registerSales(t);
         return t;
     }();
     return table;

@@ -252,8 +252,12 @@ struct LegionWelfareState {
 struct DominionState {
 };
 
-// Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp).
+// Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp); their briefs and items live
+// in ActivityState with the others.
 struct SaleState {
+    bool seeded = false;
+    std::int64_t goldSpent = 0;  // on gold packs, the spending list's progress
+    std::int64_t enteredMs = 0;  // the last enter-game: the online gift counts from it
 };
 
 // The daily slot, the 3x3 slot and treasure search (testserver/areas/Slots.cpp).
@@ -445,5 +449,19 @@ void registerLegion(AreaHandlers& table);
 nlohmann::json scenarioOwnLegion(const Scenario& scenario);
 void seedLegion(PlayerState& state, const nlohmann::json& ownLegion, const nlohmann::json& enterGameChar);
 void registerSignIn(AreaHandlers& table);
+// The normal activities' seed (areas/Activities.cpp, which seeds the sales' too) and one activity's item list
+// as sent (null without its brief).
+void seedActivities(PlayerState& state, std::int64_t nowMs);
+nlohmann::json activityItemList(const PlayerState& state, int id, std::int64_t nowMs);
+// A player's value on a ranking board (areas/Social.cpp); board 2 is the combat power.
+std::int64_t rankingValue(const PlayerState& state, std::int64_t board);
+// The sale packs and goal lists of areas/Sales.cpp: their seed, the progress of its goal lists (none for other
+// activities), and a store pack's bill: whether it may be paid (refused with a log line otherwise) and the
+// pack's delivery after the shop credited the purchase.
+void seedSales(PlayerState& state, std::int64_t nowMs);
+std::optional<std::int64_t> saleProgress(const PlayerState& state, int id, std::int64_t nowMs);
+bool salePackBillable(int activityId, std::int64_t packNumber, Turn& turn);
+void deliverSalePack(int activityId, Turn& turn);
+void registerSales(AreaHandlers& table);
 
 }  // namespace testserver

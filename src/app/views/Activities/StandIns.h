@@ -4,9 +4,7 @@
 
 namespace korvane {
 
-using LimitedOnSale = StandIn<"LimitedOnSale">;
 using FindLayer = StandIn<"FindLayer">;
-using GrandTotalRechargeLayer = StandIn<"GrandTotalRechargeLayer">;
 using DailyBonusLayer = StandIn<"DailyBonusLayer">;
 using PopupSlot3X3 = StandIn<"PopupSlot3X3">;
 

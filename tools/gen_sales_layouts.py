@@ -25,7 +25,7 @@ def icon_slot(name, pos, side=80):
 
 
 def limited_on_sale():
-    tab = button("btnTab", (0, 0), (150, 60), "button2.png", titleSize=22, anchor=[0, 0])
+    tab = button("btnTab", (0, 0), (200, 60), "button2.png", titleSize=20, titleFitWidth=186, anchor=[0, 0])
     tabs = {"kind": "ListView", "name": "lvTabs", "size": [620, 64], "anchor": [0.5, 0], "position": [320, 796],
             "direction": "horizontal", "itemsMargin": 6, "gravity": "middle", "children": [tab]}
     row = panel("item", (0, 0), (600, 100), [
@@ -36,28 +36,28 @@ def limited_on_sale():
     contents = {"kind": "ListView", "name": "lvContents", "size": [600, 450], "anchor": [0.5, 1],
                 "position": [320, 575], "direction": "vertical", "itemsMargin": 10, "bounce": True,
                 "children": [row]}
-    old = {"kind": "Node", "name": "nodeOldPrice", "position": [320, 640], "children": [
+    old = {"kind": "Node", "name": "nodeOldPrice", "position": [320, 660], "children": [
         text("labOldCaption", (0, 0), 22, PALE, anchor=(0, 0.5)),
-        image("imgOldGold", (0, 0), "jinbi1.png", (30, 30), anchor=(0, 0.5)),
-        image("imgOldRmb", (0, 0), "saleRmb.png", (30, 30), anchor=(0, 0.5)),
+        image("imgOldGold", (0, 0), "jinbi1.png", anchor=(0, 0.5), scale=0.5),
+        image("imgOldRmb", (0, 0), "saleRmb.png", anchor=(0, 0.5)),
         text("labOldPrice", (0, 0), 22, PALE, anchor=(0, 0.5)),
         image("imgStrike", (0, 0), "saleStrike.png", (100, 4), anchor=(0, 0.5)),
     ]}
     buy = button("btnBuy", (320, 60), (200, 76), children=[
         text("labSign", (14, 38), 28, (40, 30, 10), anchor=(0, 0.5)),
-        image("imgGold", (14, 38), "jinbi1.png", (34, 34), anchor=(0, 0.5)),
+        image("imgGold", (14, 38), "jinbi1.png", anchor=(0, 0.5), scale=0.6),
         text("labPrice", (70, 38), 26, (40, 30, 10), anchor=(0, 0.5)),
         text("labCaption", (150, 38), 26, (40, 30, 10), anchor=(0, 0.5)),
     ])
     body = {"kind": "Panel", "name": "pnlBody", "size": [640, 870], "anchor": [0.5, 1],
             "layout": {"top": 90, "centerX": True}, "children": [
                 tabs,
-                image("imgInfoBg", (320, 690), "insideBack1.png", (620, 200)),
+                image("imgInfoBg", (320, 690), "insideBack1.png", (620, 196)),
                 text("labDiscount", (320, 755), 34, (255, 90, 60), outline=OUTLINE),
-                text("labRestCaption", (310, 700), 22, PALE, anchor=(1, 0.5)),
-                text("labRestTime", (320, 700), 24, (120, 255, 120), anchor=(0, 0.5), outline=OUTLINE),
+                text("labRestCaption", (310, 706), 22, PALE, anchor=(1, 0.5)),
+                text("labRestTime", (320, 706), 24, (120, 255, 120), anchor=(0, 0.5), outline=OUTLINE),
                 old,
-                text("labExtraGold", (320, 600), 22, (255, 245, 104), outline=OUTLINE),
+                text("labExtraGold", (320, 618), 22, (255, 245, 104), outline=OUTLINE),
                 contents,
                 buy,
             ]}

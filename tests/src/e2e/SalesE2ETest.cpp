@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/HttpHelpers.h"
+#include "src/app/views/Activities/GrandTotalRechargeLayer.h"
 #include "src/app/views/Activities/LimitedOnSale.h"
 #include "src/model/PlayerRules.h"
 #include "support/Screenshot.h"
@@ -35,11 +36,11 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("LimitedOnSale"); }));
     auto sale = std::dynamic_pointer_cast<korvane::LimitedOnSale>(LayerManager::live("LimitedOnSale"));
     ASSERT_NE(sale, nullptr);
-    // The gold pack ends first; it leads the tabs, then the store packs by price.
+    // The gold pack ends first; it trades places with the first tab by the sort, the 60 pack.
     EXPECT_EQ(sale->openedId(), 1706);
     std::vector<int> tabs;
     for (const auto& b : sale->tabs()) tabs.push_back(b.id());
-    EXPECT_EQ(tabs, (std::vector<int>{1706, 1606, 1506}));
+    EXPECT_EQ(tabs, (std::vector<int>{1706, 1506, 1606}));
     EXPECT_EQ(sale->pack().value1(), 200);
     EXPECT_FALSE(sale->pack().gotten());
     ASSERT_GE(sale->contents()->getItems().size(), 4u);
@@ -69,6 +70,33 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->activities.items.at(1706).front().value("gotten", false));
     EXPECT_EQ(state->gold(), gold - 200 + 100);
+}
+
+// The online gift pushed after the enter-game opens the online-time goal list with its brief, drawn headless.
+TEST_F(SalesE2ETest, TheOnlineGiftOpensItsGoalList) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toQuietHome());
+    for (const char* name : {"FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice", "DailyBonusLayer"})
+        if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
+    ASSERT_TRUE(frames([] { return korvane::Player::instance().activityList.getOnlineActivityBrief() != nullptr; }));
+    ASSERT_TRUE(tapDisplayButton("btnOnlineGift"));
+    ASSERT_TRUE(frames([] { return LayerManager::isShowing("GrandTotalRechargeLayer"); }));
+    auto goals =
+        std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(LayerManager::live("GrandTotalRechargeLayer"));
+    ASSERT_NE(goals, nullptr);
+    EXPECT_EQ(goals->activityId(), 2113);
+    seconds(1.0f);
+    LayerManager::removeLoadingEx("ack");
+    ASSERT_EQ(goals->rows().size(), 3u);
+    const std::string file =
+        testsupport::shootFrame(*r, "goal_list.png", [] { engine::Director::instance().step(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* picture = IMG_Load(file.c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(e2etest::busyShare(picture), 0.3);
+    SDL_FreeSurface(picture);
+    engine::Director::instance().setRenderer(nullptr);
 }
 
 }  // namespace

@@ -139,13 +139,20 @@ void LimitedOnSale::initBtnList() {
         tabList_->pushBackCustomItem(tab);
         tabGroup_.push_back(tab.get());
     }
-    if (!tabGroup_.empty()) ViewsHelper::labelBtnSwitch(*tabGroup_.front(), tabGroup_);
+    if (!tabGroup_.empty()) switchTab(0);
+}
+
+void LimitedOnSale::switchTab(std::size_t index) {
+    // The tabs keep the layout's size whatever their picture's.
+    std::vector<std::string> fixed;
+    for (const auto* tab : tabGroup_) fixed.push_back(tab->getName());
+    ViewsHelper::labelBtnSwitch(*tabGroup_[index], tabGroup_, ViewsHelper::TabTextures{}, fixed);
 }
 
 void LimitedOnSale::tapTab(std::size_t index) {
     if (index >= tabs_.size() || index >= tabGroup_.size()) return;
     UtilTools::playSoundByName("click");
-    ViewsHelper::labelBtnSwitch(*tabGroup_[index], tabGroup_);
+    switchTab(index);
     const auto& brief = tabs_[index];
     auto& p = Player::instance();
     if (auto held = p.activityList.getActivityDetail(brief.id())) {

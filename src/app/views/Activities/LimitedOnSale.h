@@ -38,6 +38,7 @@ protected:
 
 private:
     void initBtnList();
+    void switchTab(std::size_t index);
     void show(const proto::NormalActivityItemsProto& list);
     void refreshContent();
     void refreshRestTime();

@@ -12,6 +12,7 @@
 #include "src/app/views/Activities/GrandTotalRechargeLayer.h"
 #include "src/app/views/Activities/LimitedOnSale.h"
 #include "src/model/PlayerRules.h"
+#include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 
 namespace {
@@ -96,6 +97,24 @@ TEST_F(SalesE2ETest, TheOnlineGiftOpensItsGoalList) {
     ASSERT_NE(picture, nullptr);
     EXPECT_GT(e2etest::busyShare(picture), 0.3);
     SDL_FreeSurface(picture);
+
+    // The power ranking's list, its rank panel filled from the server's answer to its own request.
+    LayerManager::removeLayer("GrandTotalRechargeLayer");
+    auto& activities = korvane::Player::instance().activityList;
+    korvane::ProtoBuilder::sendC2SNormalActivityGetItemList(1911);
+    ASSERT_TRUE(frames([&] { return activities.getActivityDetail(1911) != nullptr; }));
+    std::shared_ptr<korvane::proto::NormalActivityBriefProto> brief;
+    for (const auto& b : *activities.briefs())
+        if (b.id() == 1911) brief = std::make_shared<korvane::proto::NormalActivityBriefProto>(b);
+    ASSERT_NE(brief, nullptr);
+    goals = std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(LayerManager::createLayer(
+        "GrandTotalRechargeLayer", nullptr, engine::Value(engine::MessagePtr(brief))));
+    ASSERT_NE(goals, nullptr);
+    ASSERT_TRUE(frames([&] { return goals->child<engine::ui::Text>("labRank")->getString() != "---"; }));
+    seconds(0.5f);
+    LayerManager::removeLoadingEx("ack");
+    ASSERT_FALSE(
+        testsupport::shootFrame(*r, "goal_ranking.png", [] { engine::Director::instance().step(0.016f); }).empty());
     engine::Director::instance().setRenderer(nullptr);
 }
 

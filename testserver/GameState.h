@@ -462,6 +462,8 @@ void seedSales(PlayerState& state, std::int64_t nowMs);
 std::optional<std::int64_t> saleProgress(const PlayerState& state, int id, std::int64_t nowMs);
 bool salePackBillable(int activityId, std::int64_t packNumber, Turn& turn);
 void deliverSalePack(int activityId, Turn& turn);
+// Pushes the running sales (S2C_SALE_ACTIVITIES) and the online gift (S2C_ONLINE_ACTIVITY).
+void pushSales(Turn& turn);
 void registerSales(AreaHandlers& table);
 
 }  // namespace testserver

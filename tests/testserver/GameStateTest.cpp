@@ -50,8 +50,8 @@ protected:
         EnterGameRetProto e;
         EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() > seen; }));
         if (got.size() > seen && got[seen].first == svr::S2C_ENTERGAMERET) e.ParseFromString(got[seen].second);
-        // The mailbox's three counts, the running sales and the online gift follow the record.
-        EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() >= seen + 6; }));
+        // The mailbox's three counts follow the record.
+        EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() >= seen + 4; }));
         seen = got.size();
         return e;
     }

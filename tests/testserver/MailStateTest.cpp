@@ -105,10 +105,8 @@ TEST_F(MailStateTest, EnergyGoesToTheArmyAndAFullStorageKeepsTheAttachment) {
 TEST_F(MailStateTest, TheCountsFollowEveryEnterGame) {
     testserver::Turn turn{s, 1'000, {}};
     testserver::AreaHandlers::all().enteredGame(turn);
-    // The sales area's pushes come after the counts.
     ASSERT_EQ(names(turn.out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
-                                                         "S2C_MAIL_NUM_CHANGE", "S2C_SALE_ACTIVITIES",
-                                                         "S2C_ONLINE_ACTIVITY"}));
+                                                         "S2C_MAIL_NUM_CHANGE"}));
     EXPECT_EQ(turn.out[1].body, (json{{"mailboxid", 2}, {"totalNum", 5}, {"unreadNum", 2}}));
 }
 

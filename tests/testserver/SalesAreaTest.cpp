@@ -27,10 +27,10 @@ const ScenarioMessage* named(const std::vector<ScenarioMessage>& out, const std:
     return nullptr;
 }
 
-TEST(SalesArea, EnterGamePushesTheRunningSalesAndTheOnlineGift) {
+TEST(SalesArea, ThePushNamesTheRunningSalesAndTheOnlineGift) {
     PlayerState s;
     testserver::Turn t{s, kNow, {}};
-    testserver::AreaHandlers::all().enteredGame(t);
+    testserver::pushSales(t);
     const auto* sales = named(t.out, "S2C_SALE_ACTIVITIES");
     ASSERT_NE(sales, nullptr);
     std::vector<std::int64_t> ids;

@@ -189,21 +189,18 @@ TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     EXPECT_GT(ch.currenttime(), 1600000000000);
     EXPECT_TRUE(ch.has_subguidestats());
 
-    // The mailbox's counts of its three boxes follow the record, so the display's badge shows at once; then
-    // the running sales and the online gift, which the display shows too.
-    ASSERT_TRUE(pumpUntil([&] { return got.size() == 7; }));
+    // The mailbox's counts of its three boxes follow the record, so the display's badge shows at once.
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 5; }));
     for (std::size_t i = 2; i < 5; ++i) {
         korvane::proto::MailNumProto count;
         ASSERT_EQ(got[i].first, svr::S2C_MAIL_NUM_CHANGE);
         ASSERT_TRUE(count.ParseFromString(got[i].second));
         EXPECT_EQ(count.mailboxid(), static_cast<int>(i) - 1);
     }
-    EXPECT_EQ(got[5].first, svr::S2C_SALE_ACTIVITIES);
-    EXPECT_EQ(got[6].first, svr::S2C_ONLINE_ACTIVITY);
 
     msg.SendMessage(svr::C2S_CLIENT_ENTERGAME_SUCCEEDED);
-    ASSERT_TRUE(pumpUntil([&] { return got.size() == 8; }));
-    EXPECT_EQ(got[7].first, svr::S2C_ACK);
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 6; }));
+    EXPECT_EQ(got[5].first, svr::S2C_ACK);
 
     const auto created = server.game().received("C2S_CREATECHAR");
     ASSERT_EQ(created.size(), 1u);
@@ -214,7 +211,7 @@ TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     msg.Disconnect();
     got.clear();
     connect();
-    ASSERT_TRUE(pumpUntil([&] { return got.size() == 6; }));
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 4; }));
     EXPECT_EQ(got[0].first, svr::S2C_ENTERGAMERET);
     EXPECT_EQ(got[3].first, svr::S2C_MAIL_NUM_CHANGE);
 }

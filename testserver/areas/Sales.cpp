@@ -1,8 +1,8 @@
 // Limited sale packs, the goal lists beside them and the online gift: two store packs and a gold pack, a
 // gold-spending list, the player and legion power rankings, the day's online-time gift and a power goal, seeded
 // into the activity list with the activities area's own. The store packs are paid through the shop's bill, the
-// gold pack by request; each pack sells once. After every enter-game the running sales and the online gift are
-// pushed, which shows the display's sale icon and online gift.
+// gold pack by request; each pack sells once. `pushSales` pushes the running sales and the online gift, which
+// shows the display's sale icon and online gift.
 #include <algorithm>
 
 #include "testserver/Rewards.h"
@@ -102,6 +102,8 @@ void batchRequest(const json& body, Turn& t) {
     t.send("S2C_NORMAL_BATCH_ACTIVITY_ITEMS", {{"activities", lists}});
 }
 
+}  // namespace
+
 void pushSales(Turn& t) {
     seedActivities(t.state, t.nowMs);
     t.state.sales.enteredMs = t.nowMs;
@@ -115,8 +117,6 @@ void pushSales(Turn& t) {
     if (const json* online = findBrief(t.state, kOnline); online && running(*online, t.nowMs))
         t.send("S2C_ONLINE_ACTIVITY", {{"brief", *online}});
 }
-
-}  // namespace
 
 void seedSales(PlayerState& s, std::int64_t nowMs) {
     SaleState& sales = s.sales;
@@ -189,7 +189,6 @@ void deliverSalePack(int id, Turn& t) {
 void registerSales(AreaHandlers& table) {
     table.on("C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH", batchRequest);
     table.on("C2S_BUY_LIMITED_TIME_GIFTPACK", buyGoldPackRequest);
-    table.onEnterGame(pushSales);
 }
 
 }  // namespace testserver

@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
+
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
@@ -14,12 +16,29 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
+#include "testserver/GameState.h"
 
 namespace {
 
 using korvane::LayerManager;
 
-class SalesE2ETest : public e2etest::DeviceLoginTest {};
+class SalesE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    // What the server pushes of its sales: the running sale packs and the online gift.
+    void pushSales() {
+        const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        auto& game = server->game();
+        game.editPlayerState(korvane::UtilTools::userid,
+                             [nowMs](testserver::PlayerState& s) { testserver::seedActivities(s, nowMs); });
+        auto state = game.playerState(korvane::UtilTools::userid);  // a copy: the push changes nothing
+        ASSERT_TRUE(state);
+        testserver::Turn turn{*state, nowMs, {}};
+        testserver::pushSales(turn);
+        for (const auto& m : turn.out) game.push(m.message, m.body);
+    }
+};
 
 TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) {
     const auto r = useHeadlessRenderer();
@@ -28,7 +47,8 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     for (const char* name : {"FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice", "DailyBonusLayer"})
         if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
     auto& p = korvane::Player::instance();
-    // The push after the enter-game record and the activity list it asked for.
+    ASSERT_NO_FATAL_FAILURE(pushSales());
+    // The push and the activity list it asked for.
     ASSERT_TRUE(frames([&] {
         auto icon = displayButton("btnLimitedSale");
         return icon && icon->isVisible() && p.activityList.getLimitedActives().size() == 3;
@@ -80,6 +100,7 @@ TEST_F(SalesE2ETest, TheOnlineGiftOpensItsGoalList) {
     ASSERT_NO_FATAL_FAILURE(toQuietHome());
     for (const char* name : {"FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice", "DailyBonusLayer"})
         if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
+    ASSERT_NO_FATAL_FAILURE(pushSales());
     ASSERT_TRUE(frames([] { return korvane::Player::instance().activityList.getOnlineActivityBrief() != nullptr; }));
     ASSERT_TRUE(tapDisplayButton("btnOnlineGift"));
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("GrandTotalRechargeLayer"); }));

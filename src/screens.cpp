@@ -8,13 +8,14 @@
 #include "src/app/views/Activities/CDKeyLayer.h"
 #include "src/app/views/Activities/FirstChargePop.h"
 #include "src/app/views/Activities/PopGetCardReward.h"
-#include "src/app/views/Activities/StandIns.h"
 #include "src/app/views/Activities/ContinueLayer.h"
 #include "src/app/views/Activities/InvestLayer.h"
 #include "src/app/views/Activities/OpenServiceLayer.h"
 #include "src/app/views/Activities/DailyBonusLayer.h"
 #include "src/app/views/Activities/FindLayer.h"
 #include "src/app/views/Activities/PopupSlot3X3.h"
+#include "src/app/views/Activities/LimitedOnSale.h"
+#include "src/app/views/Activities/GrandTotalRechargeLayer.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Buildings/BuildFieldLayer.h"
@@ -305,10 +306,10 @@ void registerScreens() {
     L::add<ContinueLayer>("ContinueLayer", "ContinueLayer.csb");
     L::add<InvestLayer>("InvestLayer", "InvestLayer.csb");
     L::add<ActivityLayer>("ActivityLayer", "ActivityLayer.csb");
-    L::add<LimitedOnSale>("LimitedOnSale", kStandIn);
+    L::add<LimitedOnSale>("LimitedOnSale", "LimitedOnSale.csb");
     L::add<FindLayer>("FindLayer", "FindLayer.csb");
     L::add<OpenServiceLayer>("OpenServiceLayer", "OpenServiceLayer.csb");
-    L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", kStandIn);
+    L::add<GrandTotalRechargeLayer>("GrandTotalRechargeLayer", "GrandTotalRechargeLayer.csb");
     L::add<DailyBonusLayer>("DailyBonusLayer", "DailyBonusLayer.csb");
     L::add<CDKeyLayer>("CDKeyLayer", "CDKeyLayer.csb");
     L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward", "PopGetMonthlyCardReward.csb");

@@ -440,6 +440,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerLegionWelfare(t);
         registerDominion(t);
         registerSlots(t);
+        registerSales(t);
         return t;
     }();
     return table;

@@ -276,8 +276,12 @@ struct DominionState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
-// Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp).
+// Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp); their briefs and items live
+// in ActivityState with the others.
 struct SaleState {
+    bool seeded = false;
+    std::int64_t goldSpent = 0;  // on gold packs, the spending list's progress
+    std::int64_t enteredMs = 0;  // the last enter-game: the online gift counts from it
 };
 
 // The daily slot, the 3x3 slot and treasure search (testserver/areas/Slots.cpp): the day of the last daily spin
@@ -499,5 +503,21 @@ void dominionNodeDetail(Turn& t, int castleId, nlohmann::json& detail);
 bool baseTileFree(const PlayerState& state, int x, int y);
 void moveBase(Turn& t, int x, int y);
 void registerSlots(AreaHandlers& table);
+// The normal activities' seed (areas/Activities.cpp, which seeds the sales' too) and one activity's item list
+// as sent (null without its brief).
+void seedActivities(PlayerState& state, std::int64_t nowMs);
+nlohmann::json activityItemList(const PlayerState& state, int id, std::int64_t nowMs);
+// A player's value on a ranking board (areas/Social.cpp); board 2 is the combat power.
+std::int64_t rankingValue(const PlayerState& state, std::int64_t board);
+// The sale packs and goal lists of areas/Sales.cpp: their seed, the progress of its goal lists (none for other
+// activities), and a store pack's bill: whether it may be paid (refused with a log line otherwise) and the
+// pack's delivery after the shop credited the purchase.
+void seedSales(PlayerState& state, std::int64_t nowMs);
+std::optional<std::int64_t> saleProgress(const PlayerState& state, int id, std::int64_t nowMs);
+bool salePackBillable(int activityId, std::int64_t packNumber, Turn& turn);
+void deliverSalePack(int activityId, Turn& turn);
+// Pushes the running sales (S2C_SALE_ACTIVITIES) and the online gift (S2C_ONLINE_ACTIVITY).
+void pushSales(Turn& turn);
+void registerSales(AreaHandlers& table);
 
 }  // namespace testserver

@@ -35,7 +35,7 @@ TEST(ActivitiesAreaTest, StepsAreClaimedOnceWhenReachedAndTheCountsFollow) {
               (std::vector<std::string>{"S2C_NORMAL_ACTIVITY_LIST", "S2C_ACTIVITY_REWARD_COUNT"}));
     // Steps 1 and 2 of the goal list are reached; nothing was recharged.
     EXPECT_EQ(out[1].body["values"][0], (json{{"id", 0}, {"value", 2}}));
-    EXPECT_EQ(out[0].body["activities"].size(), 4u);
+    EXPECT_EQ(out[0].body["activities"].size(), 12u);  // with the sales area's packs and goal lists
     for (const auto& m : out) EXPECT_NO_THROW(testserver::encodeScenarioMessage(m, std::nullopt));
 
     areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", {{"value", 1207}}, kNow, &out);

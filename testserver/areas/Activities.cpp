@@ -1,5 +1,5 @@
-// The normal activities: a recharge goal list, a command-centre goal list and the tank slot, seeded around the
-// account's first enter-game; their item lists with the progress of the player's state, the claims of reached
+// The normal activities: a recharge goal list, a command-centre goal list and the tank slot (with the sale packs
+// and goal lists of areas/Sales.cpp), seeded around the account's first enter-game; their item lists with the progress of the player's state, the claims of reached
 // steps, the reward counts the display and the hub show (after every list and claim), and gift codes (each once
 // per account).
 #include <algorithm>
@@ -41,7 +41,7 @@ std::vector<json> stepItems(const Step* steps, std::size_t n, int type, int firs
 
 void seed(PlayerState& s, std::int64_t nowMs) {
     ActivityState& a = s.activities;
-    if (a.seeded) return;
+    if (a.seeded) return seedSales(s, nowMs);
     a.seeded = true;
     a.briefs = {
         {{"id", kRecharge}, {"type", 1}, {"title", "Recharge Rewards"}, {"icon", "actRecharge.png"},
@@ -55,6 +55,7 @@ void seed(PlayerState& s, std::int64_t nowMs) {
     };
     a.items[kRecharge] = stepItems(kRechargeSteps, std::size(kRechargeSteps), 1, 1);
     a.items[kLevels] = stepItems(kLevelSteps, std::size(kLevelSteps), 7, 1);
+    seedSales(s, nowMs);
 }
 
 const json* brief(const PlayerState& s, int id) {
@@ -67,20 +68,20 @@ bool running(const json& b, std::int64_t nowMs) {
     return num(b, "startTime") <= nowMs && (!b.contains("endTime") || num(b, "endTime") >= nowMs);
 }
 
-// The player's progress towards an activity's steps.
-std::int64_t progress(const PlayerState& s, int id) {
+// The player's progress towards an activity's steps; none for the sale packs and the ranking bands.
+std::optional<std::int64_t> progress(const PlayerState& s, int id, std::int64_t nowMs) {
     if (id == kRecharge) return static_cast<std::int64_t>(s.paidRMB) * kGoldPerRmb;
     if (id == kLevels) return s.commandCenterLevel();
-    return 0;
+    return saleProgress(s, id, nowMs);
 }
 
 int claimable(const PlayerState& s, int id, std::int64_t nowMs) {
     const json* b = brief(s, id);
     const auto it = s.activities.items.find(id);
-    if (!b || !running(*b, nowMs) || it == s.activities.items.end()) return 0;
-    const std::int64_t done = progress(s, id);
+    const auto done = progress(s, id, nowMs);
+    if (!b || !running(*b, nowMs) || it == s.activities.items.end() || !done) return 0;
     return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [&](const json& item) {
-        return !item.value("gotten", false) && done >= num(item, "value1");
+        return !item.value("gotten", false) && *done >= num(item, "value1");
     }));
 }
 
@@ -109,17 +110,8 @@ void listRequest(const json&, Turn& t) {
 void itemListRequest(const json& body, Turn& t) {
     seed(t.state, t.nowMs);
     const int id = static_cast<int>(num(body, "value"));
-    const json* b = brief(t.state, id);
-    if (!b) return t.refuse("C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", "no activity " + std::to_string(id));
-    json items = json::array();
-    if (const auto it = t.state.activities.items.find(id); it != t.state.activities.items.end())
-        for (json item : it->second) {
-            item["value2"] = progress(t.state, id);
-            item.erase("gold");
-            items.push_back(std::move(item));
-        }
-    json reply = {{"id", id}, {"startTime", num(*b, "startTime")}, {"items", items}};
-    if (b->contains("endTime")) reply["endTime"] = num(*b, "endTime");
+    json reply = activityItemList(t.state, id, t.nowMs);
+    if (reply.is_null()) return t.refuse("C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", "no activity " + std::to_string(id));
     t.send("S2C_NORMAL_ACTIVITY_ITEM_LIST", reply);
 }
 
@@ -135,9 +127,15 @@ void rewardRequest(const json& body, Turn& t) {
     auto item = std::find_if(it->second.begin(), it->second.end(), [&](const json& i) { return num(i, "id") == itemId; });
     if (item == it->second.end()) return t.refuse(name, "no such step");
     if (item->value("gotten", false)) return t.refuse(name, "claimed already");
-    if (progress(t.state, id) < num(*item, "value1")) return t.refuse(name, "goal not reached");
+    const auto done = progress(t.state, id, t.nowMs);
+    if (!done) return t.refuse(name, "nothing to claim");
+    if (*done < num(*item, "value1")) return t.refuse(name, "goal not reached");
     (*item)["gotten"] = true;
-    grantRewards(t, {{Reward::Kind::Gold, 0, num(*item, "gold")}});
+    if (item->contains("reward")) {
+        grantRewards(t, rewardsOfMail((*item)["reward"]));
+    } else {
+        grantRewards(t, {{Reward::Kind::Gold, 0, num(*item, "gold")}});
+    }
     t.send("S2C_NORMAL_ACTIVITY_GOTTEN", {{"id", id}, {"value", itemId}});
     sendRewardCount(t);
 }
@@ -161,6 +159,28 @@ void couponRequest(const json& body, Turn& t) {
 }
 
 }  // namespace
+
+void seedActivities(PlayerState& s, std::int64_t nowMs) { seed(s, nowMs); }
+
+// Goal steps carry the player's progress in value2; a command-centre goal sends goal * 1000 + level in value1.
+// Sale packs and ranking bands go as kept.
+json activityItemList(const PlayerState& s, int id, std::int64_t nowMs) {
+    const json* b = brief(s, id);
+    if (!b) return nullptr;
+    const auto done = progress(s, id, nowMs);
+    json items = json::array();
+    if (const auto it = s.activities.items.find(id); it != s.activities.items.end())
+        for (json item : it->second) {
+            if (done) item["value2"] = *done;
+            if (done && id == kLevels) item["value1"] = num(item, "value1") * 1000 + std::min<std::int64_t>(*done, 999);
+            if (!item.contains("reward") && item.contains("gold")) item["reward"] = {{"gold", num(item, "gold")}};
+            item.erase("gold");
+            items.push_back(std::move(item));
+        }
+    json reply = {{"id", id}, {"startTime", num(*b, "startTime")}, {"items", items}};
+    if (b->contains("endTime")) reply["endTime"] = num(*b, "endTime");
+    return reply;
+}
 
 void registerActivities(AreaHandlers& table) {
     table.on("C2S_NORMAL_ACTIVITY_GET_LIST", listRequest);

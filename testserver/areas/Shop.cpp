@@ -1,10 +1,12 @@
 // Shop, bag, VIP and store purchases: items bought for gold, items used from the bag (resources and
 // buffs applied, equipment boxes opened, the base moved to a district of the player's level), the VIP gift
-// boxes (each once per level), the store's bills, which credit gold, bonus gold, VIP experience and the
-// monthly and weekly cards, and the cards' daily claims. What is granted goes through testserver/Rewards.cpp.
+// boxes (each once per level), the store's bills, which credit gold, bonus gold, VIP experience, the monthly
+// and weekly cards and the sale packs (areas/Sales.cpp), and the cards' daily claims. What is granted goes
+// through testserver/Rewards.cpp.
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "testserver/GameState.h"
@@ -231,8 +233,20 @@ void billRequest(const json& body, Turn& t) {
     std::string storeId = record.is_object() ? text(record, "productid") : bill.substr(0, bill.rfind('-'));
     const std::string tail = storeId.substr(storeId.rfind('.') + 1);
     const auto it = products().find(tail);
-    if (it == products().end()) return t.refuse(name, "unknown product " + storeId);
-    const Product& p = it->second;
+    // A sale pack "giftpack<N>" counts as product 10000 + N of N paid, for the activity the bill names.
+    std::optional<Product> salePack;
+    int saleActivity = 0;
+    if (it == products().end() && tail.rfind("giftpack", 0) == 0) {
+        const std::int64_t n = number(json(tail.substr(8)));
+        const json activity = record.is_object() ? record.value("activityid", json())
+                                                 : json(bill.substr(bill.rfind('-') + 1));
+        saleActivity = static_cast<int>(number(activity));
+        if (n <= 0 || !salePackBillable(saleActivity, n, t)) return;
+        salePack = Product{10000 + static_cast<int>(n), static_cast<int>(n), 0, 0};
+    } else if (it == products().end()) {
+        return t.refuse(name, "unknown product " + storeId);
+    }
+    const Product& p = salePack ? *salePack : it->second;
     PlayerState& s = t.state;
     const int today = serverDay(t.nowMs);
     PlayerState::Card* card = p.counter == 7 ? &s.monthlyCard : p.counter == 69 ? &s.weeklyCard : nullptr;
@@ -267,6 +281,7 @@ void billRequest(const json& body, Turn& t) {
         s.gold2 += bonus;
         t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
     }
+    if (salePack) deliverSalePack(saleActivity, t);
 }
 
 // A card's daily reward, claimable once a server day within its term.

@@ -240,6 +240,8 @@ void addLegion(json& legions, json record) {
 
 }  // namespace
 
+std::int64_t rankingValue(const PlayerState& s, std::int64_t board) { return boardValue(board, s.level, s.army.cid); }
+
 json scenarioLegions(const Scenario& scenario) {
     json legions = json::array();
     if (scenario.legions.is_array())

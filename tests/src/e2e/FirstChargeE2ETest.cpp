@@ -104,8 +104,8 @@ TEST_F(FirstChargeE2ETest, TheHubListsTheServersRunningActivities) {
     ASSERT_TRUE(frames([&] { return hub->entries().size() > 6; }));
     std::vector<int> ids;
     for (const auto& e : hub->entries()) ids.push_back(e.id);
-    // The one that starts next week is not listed; the gift code stays last.
-    EXPECT_EQ(ids, (std::vector<int>{-5, -4, -3, -2, -1, 1102, 1207, 1304, -6}));
+    // The one that starts next week and the sale packs are not listed; the gift code stays last.
+    EXPECT_EQ(ids, (std::vector<int>{-5, -4, -3, -2, -1, 1102, 1207, 1304, 1802, 1911, 2012, 2113, 2214, -6}));
     // The command centre (level 10) has reached two of the goal list's steps.
     auto badge = hub->entries()[6].node->findChildByName("labBadge");
     ASSERT_NE(badge, nullptr);

@@ -5,6 +5,8 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/views/Activities/ActivityLayer.h"
 #include "src/app/views/Activities/ActivityRules.h"
+#include "src/app/views/Activities/GrandTotalRechargeLayer.h"
+#include "src/app/views/Activities/LimitedOnSale.h"
 #include "src/app/views/Activities/PopupSlot3X3.h"
 #include "tests/src/app/views/Activities/ActivityFixture.h"
 
@@ -207,14 +209,14 @@ TEST_F(ActivityLayerTest, ItemListReplyOpensTheScreenOfTheActivityKind) {
             continue;
         }
         ASSERT_EQ(stack.back(), c.opens);
-        auto screen = standIn(c.opens);
-        ASSERT_NE(screen, nullptr);
         if (std::string(c.opens) == "LimitedOnSale") {
-            EXPECT_EQ(screen->args().asInt(), c.id);
+            auto screen = std::dynamic_pointer_cast<korvane::LimitedOnSale>(LayerManager::live(c.opens));
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen->openedId(), c.id);
         } else {
-            auto b = screen->args().messageAs<NormalActivityBriefProto>();
-            ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->id(), c.id);
+            auto screen = std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(LayerManager::live(c.opens));
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen->activityId(), c.id);
         }
         LayerManager::removeLayer(c.opens);
     }

@@ -10,6 +10,7 @@
 #include "src/app/Global.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
+#include "src/app/views/Activities/LimitedOnSale.h"
 #include "src/app/views/Chat/ChatLayer.h"
 #include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
@@ -612,9 +613,9 @@ TEST_F(HomeLayerTest, SaleTapOpensTheSaleThatEndsFirst) {
     EXPECT_TRUE(shown(*h, "btnLimitedSale"));
     EXPECT_EQ(h->shownSale->id, 12);
     h->btnCallback(widget(*h, "btnLimitedSale"));
-    auto sale = standIn("LimitedOnSale");
+    auto sale = std::dynamic_pointer_cast<korvane::LimitedOnSale>(LayerManager::live("LimitedOnSale"));
     ASSERT_NE(sale, nullptr);
-    EXPECT_EQ(sale->args().asInt(), 12);
+    EXPECT_EQ(sale->openedId(), 12);
 }
 
 TEST_F(HomeLayerTest, SaleTapWithoutAPositiveIdLiftsItsMask) {

@@ -44,6 +44,7 @@
 #include "src/app/views/Legoin/PopupApprovals.h"
 #include "src/app/views/Legoin/PopupGuildEdit.h"
 #include "src/app/views/Legoin/PopupGuildPrivilege.h"
+#include "src/app/views/Legoin/DominionWar.h"
 #include "src/app/views/LittleHelper/StandIns.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
@@ -275,7 +276,7 @@ void registerScreens() {
     L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
     L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
     L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
-    L::add<DominionWar>("DominionWar", kStandIn);
+    L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", kStandIn);
     // Cross-server war
     L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);

@@ -186,9 +186,10 @@ struct GameServer::Impl {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
-        json mailbox, legions, ownLegion;
+        json mailbox, legions, ownLegion, castleHolders;
         {
             std::lock_guard lock(mutex);
+            castleHolders = scenario.castleHolders;
             mailbox = scenario.mailbox;
             legions = scenarioLegions(scenario);
             ownLegion = scenarioOwnLegion(scenario);
@@ -204,6 +205,7 @@ struct GameServer::Impl {
                 seedMail(it->second.state, mailbox, record);
                 it->second.state.social.legions = legions;
                 seedLegion(it->second.state, ownLegion, record);
+                seedCastleHolders(it->second.state, castleHolders);
             } else {
                 it->second.state.applyTo(record);
             }

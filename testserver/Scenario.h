@@ -57,6 +57,8 @@ struct Scenario {
     std::vector<ScenarioPush> push;
     nlohmann::json mailbox;  // "mailbox": a new account's mail (testserver/areas/Mail.cpp); null for none
     nlohmann::json legions;  // "legions": legions' public records (testserver/areas/Social.cpp); null for none
+    // "castleHolders": castle id (as text) to the holding legion's id (testserver/areas/World.cpp); null for none
+    nlohmann::json castleHolders;
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

@@ -20,7 +20,6 @@ using SuperCastleLayer = StandIn<"SuperCastleLayer">;
 using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
 using EmpireBldgReport = StandIn<"EmpireBldgReport">;
 using GuildWarLayer = StandIn<"GuildWarLayer">;
-using DominionWar = StandIn<"DominionWar">;
 using AttackFortressLayer = StandIn<"AttackFortressLayer">;
 
 }  // namespace korvane

@@ -158,12 +158,12 @@ unsigned overviewCellsOf(const json& row) {
 }
 
 const ShapeTable& shapeTable() {
-    // Built once per loaded table; a test's own table is a new one.
-    static const json* builtFor = nullptr;
+    // Built once for the rows it was built from; other rows (a reloaded table) build it again.
+    static json builtFor;
     static ShapeTable table;
     const json& rows = GCfg("castleLocation").rows();
-    if (builtFor == &rows) return table;
-    builtFor = &rows;
+    if (!table.empty() && builtFor == rows) return table;
+    builtFor = rows;
     table.clear();
     for (const json& row : rows) {
         unsigned places = 0;

@@ -37,8 +37,10 @@ def dominion_war():
                 "innerSize": [1700, 960], "bounce": False, "layout": FILL, "children": [
                     {"kind": "Image", "name": "subArea", "image": "worldArea1.png", "anchor": [0, 0],
                      "position": [38, 70], "touch": True}]}
-    bar = {"kind": "Panel", "name": "proBox", "size": [640, 100], "anchor": [0, 0],
-           "backgroundColor": [10, 16, 24, 170], "layout": {"left": 0, "right": 0, "bottom": 0, "stretchWidth": True}}
+    # The frame element: fitted to the screen (a "pro" node), clear but for the bar behind the bottom buttons.
+    bar = {"kind": "Panel", "name": "proBox", "size": [640, 960], "anchor": [0, 0], "children": [
+        {"kind": "Panel", "name": "pnlBar", "size": [640, 100], "anchor": [0, 0],
+         "backgroundColor": [10, 16, 24, 170], "layout": {"left": 0, "bottom": 0}}]}
     title = {"kind": "Button", "name": "btnTitle", "normal": "titleBar.png", "scale9": True, "size": [640, 90],
              "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
              "children": [text("labTitle", (320, 45), 30, outline=OUTLINE)]}

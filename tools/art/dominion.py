@@ -128,7 +128,7 @@ def generate_art(art):
     for area in range(1, 10):
         art.add_image(f"worldArea{area}.png", district_picture(area))
     art.add_image("smallWorldAreaMask.png", mask_picture(216, 108, 255), frame=True)
-    art.add_image("smallWorldMask2.png", mask_picture(162, 83, 255), frame=True)
+    art.add_image("smallWorldMask2.png", mask_picture(162, 83, 170), frame=True)
     art.add_image("smallWorldMaskSide1.png", side_picture(False), frame=True)
     art.add_image("smallWorldMaskSide2.png", side_picture(True), frame=True)
     art.add_image("smallCastleSymbol.png", castle_symbol(90, 80, 2, (196, 186, 160)), frame=True)

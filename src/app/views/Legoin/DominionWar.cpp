@@ -162,6 +162,7 @@ void DominionWar::buildOverview() {
             const engine::Size s = mark.symbol->getContentSize();
             mark.label = ui::Text::create("Lv" + std::to_string(c.openLevel) + " " + c.name, "", 22);
             mark.label->setTextColor(!animation_ && own > 0 && holderOf(c.id) == own ? kOwnLabel : kOtherLabel);
+            mark.label->enableOutline({0, 0, 0, 255}, 2);
             mark.label->setPosition({s.width / 2, -14});
             mark.symbol->addChild(mark.label);
             overviewMarks_[c.id] = std::move(mark);
@@ -527,10 +528,12 @@ void DominionWar::makeDistrictCastles() {
         const engine::Size s = mark.symbol->getContentSize();
         mark.label = ui::Text::create("Lv" + std::to_string(c.openLevel) + " " + c.name, "", 22);
         mark.label->setTextColor(textColour);
+        mark.label->enableOutline({0, 0, 0, 255}, 2);
         mark.label->setPosition({s.width / 2, -14});
         mark.symbol->addChild(mark.label);
         mark.stage = ui::Text::create("", "", 20);
         mark.stage->setTextColor(textColour);
+        mark.stage->enableOutline({0, 0, 0, 255}, 2);
         mark.stage->setPosition({s.width / 2, -40});
         mark.symbol->addChild(mark.stage);
         if (holder > 0) {

@@ -95,6 +95,15 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
     }));
     EXPECT_EQ(player.guildNameCache.at(31), "Rook");
 
+    // The legion's record with its members' bases, the player's own from its base.
+    ASSERT_TRUE(frames([&] {
+        const auto* m = player.guildInfo.getAllMembers();
+        return m && m->size() == 4;
+    }));
+    const auto self = player.guildInfo.getMember(player.charInfo->cid());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(std::pair(self->x(), self->y()), std::pair(player.charInfo->basex(), player.charInfo->basey()));
+
     auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(gw, nullptr);
     auto hud = std::dynamic_pointer_cast<korvane::HomeLayer>(gw->homeLayer);
@@ -109,6 +118,8 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
     seconds(0.5f);
     if (auto box = LayerManager::getModal("Popup11")) box->removeFromParent();  // the move-base offer
     EXPECT_EQ(map->currentDistrict(), 9);
+    // Steel (the leader), the player and Anvil have their bases in district 9, Flint in district 6.
+    EXPECT_EQ(map->districtBubbles().size(), 3u);
     EXPECT_EQ(map->colours(), (std::map<int, int>{{12, dm::kOwnColour}, {7, dm::kPalette[0]}, {31, dm::kPalette[1]}}));
 
     std::string file =
@@ -121,6 +132,8 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
 
     // The overview, panned so that district 9 and the left half of district 5 are in view.
     map->gotoNineDistrict();
+    EXPECT_TRUE(map->leaderBubble()->isVisible());
+    EXPECT_EQ(map->memberBubbles().size(), 2u);
     auto scroll = map->child<engine::ui::ScrollView>("scroll");
     const float h = engine::Director::instance().getVisibleSize().height;
     scroll->setInnerContainerPosition({-1130, -(680 - h / 2)});

@@ -74,6 +74,16 @@ std::string guildName(int guildId) {
 
 engine::Color4B withAlpha(engine::Color3B c) { return {c.r, c.g, c.b, 255}; }
 
+// A member record without a base tile gets no bubble.
+bool hasBase(const proto::GuildMemberProto& m) { return m.has_x() && m.has_y(); }
+
+// Added in this order, lower bubbles stand in front.
+void byFallingY(std::vector<engine::NodePtr>& bubbles) {
+    std::stable_sort(bubbles.begin(), bubbles.end(), [](const engine::NodePtr& a, const engine::NodePtr& b) {
+        return a->getPosition().y > b->getPosition().y;
+    });
+}
+
 }  // namespace
 
 DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
@@ -405,9 +415,27 @@ void DominionWar::placeOverviewBubbles() {
         shake->setTag(kShakeAction);
         ownBubble_->runAction(shake);
     }
-    // The member records carry no base tile, so only the player's own base has a bubble; the leader's and
-    // the other members' stay hidden.
-    leaderBubble_->setVisible(false);
+    const auto& guild = player.guildInfo;
+    const auto& full = guild.fullInfo();
+    const int leaderId = full ? full->ownerhumanid() : 0;
+    const GuildMemberPtr leader = full && leaderId != c->cid() ? guild.getMember(leaderId) : nullptr;
+    leaderBubble_->setVisible(leader && hasBase(*leader));
+    if (leaderBubble_->isVisible()) leaderBubble_->setPosition(dominion::overviewPoint(leader->x(), leader->y()));
+    if (const auto* members = guild.getAllMembers())
+        for (const auto& m : *members) {
+            if (m.playerid() == c->cid() || (full && m.playerid() == leaderId) || !hasBase(m)) continue;
+            auto bubble = frameSprite("bubble_yellow.png");
+            bubble->setAnchorPoint({0.5f, 0});
+            bubble->setScale(0.15f);
+            bubble->setPosition(dominion::overviewPoint(m.x(), m.y()));
+            memberBubbles_.push_back(bubble);
+        }
+    byFallingY(memberBubbles_);
+    auto inner = scroll_->getInnerContainer();
+    for (auto& b : memberBubbles_) {
+        b->setVisible(district_ == 0);  // the district view dims the overview without them
+        inner->addChild(b, 18);
+    }
 }
 
 void DominionWar::gotoNineDistrict() {
@@ -582,16 +610,31 @@ void DominionWar::refreshDistrictBubble() {
     districtBubbles_.clear();
     const auto& c = Player::instance().charInfo;
     if (district_ == 0 || !c || !subArea_) return;
-    if (UtilTools::getPositionDistrictId(c->basex(), c->basey()) != district_) return;
-    // The member records carry no base tile: the player's own base is the one bubble that can be placed.
-    const auto& full = Player::instance().guildInfo.fullInfo();
-    const bool leader = c->guildid() > 0 && full && full->ownerhumanid() == c->cid();
-    auto bubble = frameSprite("bubble_green.png");
-    bubble->setAnchorPoint({0.5f, 0});
-    bubble->setScale(leader ? 0.4f : 0.3f);
-    bubble->setPosition(dominion::districtPoint(c->basex(), c->basey(), district_));
-    subArea_->addChild(bubble, 5);
-    districtBubbles_.push_back(bubble);
+    const auto bubbleAt = [this](const char* picture, float scale, int x, int y) {
+        if (UtilTools::getPositionDistrictId(x, y) != district_) return;
+        auto bubble = frameSprite(picture);
+        bubble->setAnchorPoint({0.5f, 0});
+        bubble->setScale(scale);
+        bubble->setPosition(dominion::districtPoint(x, y, district_));
+        districtBubbles_.push_back(bubble);
+    };
+    if (c->guildid() > 0) {
+        const auto& guild = Player::instance().guildInfo;
+        const int leaderId = guild.fullInfo() ? guild.fullInfo()->ownerhumanid() : 0;
+        if (const auto* members = guild.getAllMembers())
+            for (const auto& m : *members) {
+                const float scale = m.playerid() == leaderId ? 0.4f : 0.3f;
+                // The own base from the player's record, which follows a move before the member record does.
+                if (m.playerid() == c->cid())
+                    bubbleAt("bubble_green.png", scale, c->basex(), c->basey());
+                else if (hasBase(m))
+                    bubbleAt("bubble_yellow.png", scale, m.x(), m.y());
+            }
+    } else {
+        bubbleAt("bubble_green.png", 0.3f, c->basex(), c->basey());
+    }
+    byFallingY(districtBubbles_);
+    for (auto& b : districtBubbles_) subArea_->addChild(b, 5);
 }
 
 void DominionWar::onBroadcastChangedEmpireNodeIds() {

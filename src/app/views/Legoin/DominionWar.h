@@ -70,6 +70,9 @@ public:
     const std::map<dominion::LineKey, Line>& lines() const { return districtLines_; }
     // The bubbles: the overview's own base and members, and the district view's.
     engine::NodePtr ownBubble() const { return ownBubble_; }
+    engine::NodePtr leaderBubble() const { return leaderBubble_; }
+    // In the order they were added (falling y).
+    const std::vector<engine::NodePtr>& memberBubbles() const { return memberBubbles_; }
     const std::vector<engine::NodePtr>& districtBubbles() const { return districtBubbles_; }
 
     // ---- touches (the layout's widgets call these; tests too) ----

@@ -3,7 +3,13 @@
 // map, the march lines and castle stages from the server's answers, and the move-base offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
 #include "engine/platform/UserDefault.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/GlobalHelpers.h"
@@ -304,6 +310,157 @@ TEST_F(DominionWarTest, TheMoveBaseOfferRunsOnceAndRefusesMovesWithTroopsOut) {
     // The check ran at the first opening only.
     open();
     EXPECT_EQ(LayerManager::getModal("Popup11"), nullptr);
+}
+
+// The legion record: its leader and members with their bases (none for a record without x and y).
+struct Member {
+    int id, x, y;
+    bool placed = true;
+};
+void legion(int leader, const std::vector<Member>& members, int guild = 12) {
+    korvane::proto::GuildFullInfoProto full;
+    full.set_guildid(guild);
+    full.set_ownerhumanid(leader);
+    for (const Member& m : members) {
+        auto* r = full.mutable_detail()->add_members();
+        r->set_playerid(m.id);
+        if (m.placed) {
+            r->set_x(m.x);
+            r->set_y(m.y);
+        }
+    }
+    korvane::Player::instance().guildInfo.onGetGuildFullInfo(&full);
+}
+
+std::string picture(const engine::NodePtr& node) {
+    auto sprite = std::dynamic_pointer_cast<engine::Sprite>(node);
+    if (!sprite) return "";
+    if (sprite->isPlaceholder()) return sprite->getPlaceholderName();
+    for (const char* name : {"bubble_green.png", "bubble_yellow.png"})
+        if (sprite->getSpriteFrame() == engine::SpriteFrameCache::instance().getSpriteFrameByName(name)) return name;
+    return "?";
+}
+
+// A bubble as the tests compare it: where it stands, its picture and scale.
+struct Bubble {
+    engine::Vec2 at;
+    std::string picture;
+    float scale;
+    bool operator==(const Bubble& o) const {
+        return at.distance(o.at) < 0.01f && picture == o.picture && std::abs(scale - o.scale) < 1e-4f;
+    }
+    friend std::ostream& operator<<(std::ostream& os, const Bubble& b) {
+        return os << "(" << b.at.x << ", " << b.at.y << ") " << b.picture << " x" << b.scale;
+    }
+};
+std::vector<Bubble> bubbles(const std::vector<engine::NodePtr>& nodes) {
+    std::vector<Bubble> out;
+    for (const auto& n : nodes) out.push_back({n->getPosition(), picture(n), n->getScaleX()});
+    return out;
+}
+// The bubbles in the order their parent draws them, back to front.
+std::vector<Bubble> drawnOrder(const std::vector<engine::NodePtr>& nodes) {
+    if (nodes.empty()) return {};
+    std::vector<engine::NodePtr> drawn;
+    auto* parent = nodes.front()->getParent();
+    for (const auto& child : parent->getChildren())
+        if (std::find(nodes.begin(), nodes.end(), child) != nodes.end()) drawn.push_back(child);
+    return bubbles(drawn);
+}
+
+TEST_F(DominionWarTest, TheBasesOfTheLegionsMembersStandOnBothViews) {
+    holders({});
+    constexpr int kLeader = 1001;
+    const std::vector<Member> members = {
+        {kLeader, 60, 150},
+        {chattest::ChatTest::kCid, 10, 10},  // behind the player's own record: its base is (100, 100)
+        {1003, 150, 20},
+        {1004, 120, 180},
+        {1005, 500, 50},  // district 2
+        {1006, 0, 0, false},
+    };
+    legion(kLeader, members);
+    auto map = open();
+    ASSERT_EQ(map->currentDistrict(), 1);
+    const auto ov = [](int x, int y, float scale, const char* pic = "bubble_yellow.png") {
+        return Bubble{dm::overviewPoint(x, y), pic, scale};
+    };
+    const auto at1 = [](int x, int y, float scale, const char* pic = "bubble_yellow.png") {
+        return Bubble{dm::districtPoint(x, y, 1), pic, scale};
+    };
+    // The district view: the members whose base lies in district 1, the leader larger, by falling y.
+    const std::vector<Bubble> district1 = {at1(120, 180, 0.3f), at1(60, 150, 0.4f),
+                                           at1(100, 100, 0.3f, "bubble_green.png"), at1(150, 20, 0.3f)};
+    EXPECT_EQ(bubbles(map->districtBubbles()), district1);
+    EXPECT_EQ(drawnOrder(map->districtBubbles()), district1);
+    // The overview: the own base, the leader's and the other members' small ones by falling y, hidden
+    // while a district is shown.
+    EXPECT_EQ(map->ownBubble()->getPosition(), dm::overviewPoint(100, 100));
+    ASSERT_TRUE(map->leaderBubble()->isVisible());
+    EXPECT_EQ(bubbles({map->leaderBubble()}), (std::vector<Bubble>{ov(60, 150, 0.3f)}));
+    const std::vector<Bubble> small = {ov(500, 50, 0.15f), ov(120, 180, 0.15f), ov(150, 20, 0.15f)};
+    EXPECT_EQ(bubbles(map->memberBubbles()), small);
+    EXPECT_EQ(drawnOrder(map->memberBubbles()), small);
+    for (const auto& b : map->memberBubbles()) EXPECT_FALSE(b->isVisible());
+    map->gotoNineDistrict();
+    EXPECT_TRUE(map->districtBubbles().empty());
+    for (const auto& b : map->memberBubbles()) EXPECT_TRUE(b->isVisible());
+
+    // A member moving into district 2 shows there; a base move places the overview's bubbles again.
+    map->showDistrict(2);
+    EXPECT_EQ(bubbles(map->districtBubbles()), (std::vector<Bubble>{{dm::districtPoint(500, 50, 2), "bubble_yellow.png", 0.3f}}));
+    korvane::proto::GuildMemberProto moved;
+    moved.set_playerid(1004);
+    moved.set_x(450);
+    moved.set_y(150);
+    feed(svr::S2C_GUILD_MEMBER, moved);
+    EXPECT_EQ(bubbles(map->districtBubbles()),
+              (std::vector<Bubble>{{dm::districtPoint(450, 150, 2), "bubble_yellow.png", 0.3f},
+                                   {dm::districtPoint(500, 50, 2), "bubble_yellow.png", 0.3f}}));
+    me().set_basex(300);
+    me().set_basey(320);
+    feed(svr::S2C_PLAYER_BASE_MOVED, korvane::proto::IntValuesProto());
+    EXPECT_EQ(map->ownBubble()->getPosition(), dm::overviewPoint(300, 320));
+    EXPECT_EQ(bubbles(map->memberBubbles()),
+              (std::vector<Bubble>{ov(500, 50, 0.15f), ov(450, 150, 0.15f), ov(150, 20, 0.15f)}));
+    // The bubbles made before are gone.
+    const auto& overview = map->memberBubbles().front()->getParent()->getChildren();
+    EXPECT_EQ(std::count_if(overview.begin(), overview.end(), [](const auto& n) { return n->getScaleX() == 0.15f; }),
+              3);
+}
+
+TEST_F(DominionWarTest, TheLeadersBubbleAndAPlayerOutsideALegion) {
+    struct Case {
+        const char* what;
+        int guild;   // the player's legion, 0 for none
+        int leader;  // ownerHumanId; 0: no legion record
+        bool left;   // the player left the legion: its record emptied
+        std::vector<Bubble> district;  // district 1's bubbles
+    };
+    const auto at1 = [](int x, int y, float scale, const char* pic) {
+        return Bubble{dm::districtPoint(x, y, 1), pic, scale};
+    };
+    const std::vector<Case> cases = {
+        {"the leader's record is not among the members", kOwnGuild, 999, false,
+         {at1(120, 180, 0.3f, "bubble_yellow.png"), at1(100, 100, 0.3f, "bubble_green.png")}},
+        {"the player leads", kOwnGuild, chattest::ChatTest::kCid, false,
+         {at1(120, 180, 0.3f, "bubble_yellow.png"), at1(100, 100, 0.4f, "bubble_green.png")}},
+        {"not in a legion: the own base only", 0, 0, false, {at1(100, 100, 0.3f, "bubble_green.png")}},
+        {"left the legion", 0, 1004, true, {at1(100, 100, 0.3f, "bubble_green.png")}},
+    };
+    holders({});
+    for (const Case& c : cases) {
+        me().set_guildid(c.guild);
+        korvane::Player::instance().guildInfo.fullInfo() = nullptr;
+        if (c.leader) legion(c.leader, {{chattest::ChatTest::kCid, 0, 0}, {1004, 120, 180}});
+        if (c.left) korvane::Player::instance().guildInfo.onLeftGuild();
+        auto map = open();
+        ASSERT_EQ(map->currentDistrict(), 1) << c.what;
+        EXPECT_FALSE(map->leaderBubble()->isVisible()) << c.what;
+        EXPECT_EQ(bubbles(map->districtBubbles()), c.district) << c.what;
+        LayerManager::removeLayer("DominionWar");
+        advance(0.05f);
+    }
 }
 
 TEST_F(DominionWarTest, TheAnimationModeOnlyPlaysTheTour) {

@@ -417,12 +417,13 @@ TEST_F(DominionWarTest, TheBasesOfTheLegionsMembersStandOnBothViews) {
     EXPECT_EQ(bubbles(map->districtBubbles()),
               (std::vector<Bubble>{{dm::districtPoint(450, 150, 2), "bubble_yellow.png", 0.3f},
                                    {dm::districtPoint(500, 50, 2), "bubble_yellow.png", 0.3f}}));
-    me().set_basex(300);
-    me().set_basey(320);
-    feed(svr::S2C_PLAYER_BASE_MOVED, korvane::proto::IntValuesProto());
+    korvane::proto::IntValuesProto to;
+    to.add_values(300);
+    to.add_values(320);
+    feed(svr::S2C_PLAYER_BASE_MOVED, to);
     EXPECT_EQ(map->ownBubble()->getPosition(), dm::overviewPoint(300, 320));
     EXPECT_EQ(bubbles(map->memberBubbles()),
-              (std::vector<Bubble>{ov(500, 50, 0.15f), ov(450, 150, 0.15f), ov(150, 20, 0.15f)}));
+              (std::vector<Bubble>{ov(450, 150, 0.15f), ov(500, 50, 0.15f), ov(150, 20, 0.15f)}));
     // The bubbles made before are gone.
     const auto& overview = map->memberBubbles().front()->getParent()->getChildren();
     EXPECT_EQ(std::count_if(overview.begin(), overview.end(), [](const auto& n) { return n->getScaleX() == 0.15f; }),

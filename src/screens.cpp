@@ -61,6 +61,7 @@
 #include "src/app/views/Legoin/LegoinNewsLayer.h"
 #include "src/app/views/Legoin/AttackFortressLayer.h"
 #include "src/app/views/LittleHelper/PopupLittleHelper.h"
+#include "src/app/views/Legoin/DominionWar.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
@@ -292,7 +293,7 @@ void registerScreens() {
     L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
     L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
     L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
-    L::add<DominionWar>("DominionWar", kStandIn);
+    L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war
     L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);

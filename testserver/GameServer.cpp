@@ -186,9 +186,10 @@ struct GameServer::Impl {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
-        json mailbox, legions, ownLegion, dominion;
+        json mailbox, legions, ownLegion, dominion, castleHolders;
         {
             std::lock_guard lock(mutex);
+            castleHolders = scenario.castleHolders;
             mailbox = scenario.mailbox;
             legions = scenarioLegions(scenario);
             ownLegion = scenarioOwnLegion(scenario);
@@ -207,6 +208,7 @@ struct GameServer::Impl {
                 it->second.state.social.legions = legions;
                 seedLegion(it->second.state, ownLegion, record);
                 seedDominion(it->second.state, dominion, record);
+                seedCastleHolders(it->second.state, castleHolders);
             } else {
                 it->second.state.applyTo(record);
             }

@@ -460,6 +460,8 @@ void registerTasks(AreaHandlers& table);
 void registerParts(AreaHandlers& table);
 void registerCommander(AreaHandlers& table);
 void registerWorld(AreaHandlers& table);
+// The castle holders a scenario names ("castleHolders": castle id to legion id) as the account's first state.
+void seedCastleHolders(PlayerState& state, const nlohmann::json& holders);
 void registerArena(AreaHandlers& table);
 // The own legion's members and rules (areas/LegionMembers.cpp); the legion rename is the rename item's use,
 // which C2S_USE_ITEM_2's handler hands over when isLegionRename says so.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/json_util.h>
@@ -117,6 +118,20 @@ Scenario Scenario::parse(const json& doc) {
     if (doc.contains("dominion")) {
         if (!doc["dominion"].is_object()) throw std::runtime_error("scenario: the dominion is not an object");
         s.dominion = doc["dominion"];
+    }
+    if (doc.contains("castleHolders")) {
+        const json& holders = doc["castleHolders"];
+        static const json kNone = json::object();
+        bool good = holders.is_object();
+        for (const auto& [castle, guild] : (good ? holders : kNone).items()) {
+            int id = 0;
+            const auto end = castle.data() + castle.size();
+            const auto [at, ec] = std::from_chars(castle.data(), end, id);
+            good = good && ec == std::errc() && at == end && id >= 1 && id <= 37 && guild.is_number_integer();
+        }
+        if (!good)
+            throw std::runtime_error("scenario: the castle holders are not castle ids 1 to 37 with legion ids");
+        s.castleHolders = holders;
     }
     return s;
 }

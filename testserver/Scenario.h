@@ -60,6 +60,8 @@ struct Scenario {
     nlohmann::json legions;  // "legions": legions' public records (testserver/areas/Social.cpp); null for none
     // "dominion": marches on castles, attacks on the legion, NPC attack stages (areas/Dominion.cpp); null for none
     nlohmann::json dominion;
+    // "castleHolders": castle id (as text) to the holding legion's id (testserver/areas/World.cpp); null for none
+    nlohmann::json castleHolders;
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

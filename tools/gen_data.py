@@ -534,29 +534,48 @@ def tables(lang):
                     t["TreasureConfig"].append({"id": treasure_id, "type": page, "level": f"{low}:{high}",
                                                 "isValuables": valuables, "rewards": reward})
 
-    # Four ordinary castles in every district, castle 37 the super castle in the middle of the map. The
-    # castle's location number within its district picks its "castleLocation" row.
+    # Castles by district: four on the corners of every outer and middle district, a fifth in the middle of
+    # each middle district and castle 37, the super castle, in the middle of the map. `castleLocationID` is the
+    # castle's place within its district (1 to 4 the corners, 9 a middle castle, 10 the super castle); it picks
+    # the district's "castleLocation" rows.
+    district_castles = {1: [1, 2, 3, 4], 2: [5, 6, 7, 8], 3: [9, 10, 11, 12], 4: [13, 14, 15, 16],
+                        5: [17, 18, 19, 20, 33], 6: [21, 22, 23, 24, 34], 7: [29, 30, 31, 32, 35],
+                        8: [25, 26, 27, 28, 36], 9: [37]}
+    offsets = {1: (0, 0), 2: (400, 0), 3: (0, 400), 4: (400, 400), 5: (200, 0), 6: (0, 200), 7: (400, 200),
+               8: (200, 400), 9: (200, 200)}
+    # Place to tile within the district: 1 the left corner (low x, high y), 2 the top, 3 the bottom, 4 the right.
+    place_tiles = {1: (35, 165), 2: (165, 165), 3: (35, 35), 4: (165, 35), 9: (100, 100), 10: (100, 100)}
+    place_levels = {1: 15, 2: 20, 3: 25, 4: 30, 9: 40, 10: 50}
+    place_types = {1: 1, 2: 1, 3: 2, 4: 2, 9: 3, 10: 4}
+    where = {}
+    for area, ids in district_castles.items():
+        for k, cid in enumerate(ids):
+            where[cid] = (area, 10 if cid == 37 else (9 if k == 4 else k + 1))
     castles = []
     for cid in range(1, 38):
-        area = 9 if cid == 37 else 1 + (cid - 1) // 4
-        loc = 10 if cid == 37 else 1 + (cid - 1) % 4
-        x0, y0 = 200 * [0, 0, 2, 0, 2, 1, 0, 2, 1, 1][area], 200 * [0, 0, 0, 2, 2, 0, 1, 1, 2, 1][area]
-        x, y = (300, 300) if cid == 37 else (x0 + 50 + 100 * ((loc - 1) % 2), y0 + 50 + 100 * ((loc - 1) // 2))
+        area, loc = where[cid]
+        dx, dy = place_tiles[loc]
+        x, y = offsets[area][0] + dx, offsets[area][1] + dy
         castles.append({"castleId": cid, "castleName": L(lang, f"Castle {cid}", f"城堡{cid}"), "castleX": x,
                         "castleY": y, "areaID": area, "areaIDName": L(lang, f"District {area}", f"区域{area}"),
-                        "castleLocationID": loc, "castleType": 4 if cid == 37 else 1 + loc % 3,
+                        "castleLocationID": loc, "castleType": place_types[loc], "openLevel": place_levels[loc],
                         "PayTaxesType": str(1 + cid % 5), "tribute": 1000 * cid, "handedInCD": 3600,
                         "handedInHoldTime": 7200, **{f"NpcAttackStage{s}": 600 * s for s in range(1, 11)}})
     t["castleConfig"] = castles
 
+    # Territory on the district's 10 x 10 grid (cell 10 x row + column, row 0 along the upper-left side), as
+    # inclusive ranges of cell numbers per grid row, two digits a bound ("aa,bb" or "aa,bb:cc,dd"). Cell 100
+    # has no two-digit bound, so row 9 stops at 99.
+    place_areas = {1: (0, 3, 1, 4), 2: (0, 3, 7, 10), 3: (6, 9, 1, 4), 4: (6, 9, 7, 10), 5: (1, 2, 2, 3),
+                   6: (1, 2, 8, 9), 7: (7, 8, 2, 3), 8: (7, 8, 8, 9), 9: (4, 5, 4, 7), 10: (3, 6, 3, 8)}
+    combo_areas = {"1,2": [(0, 0, 1, 4), (0, 0, 7, 10), (1, 3, 1, 10)], "3,4": [(6, 9, 1, 10)]}
+
     def territory(combo):
-        # Location n rules the band of sub-districts 10n - 9 to 10n (bounds kept to two digits).
+        spans = combo_areas.get(combo) or [place_areas[int(combo)]]
         cols = {}
         for j in range(10):
-            n = int(combo.split(",")[j % len(combo.split(","))])
-            base = 10 * (n - 1)
-            cols[f"areaInterval{j}"] = (f"{base + 1:02d},{base + 5:02d}" if j % 2 == 0 else
-                                        f"{base + 6:02d},{base + 8:02d}:{base + 9:02d},{min(base + 10, 99):02d}")
+            ranges = [f"{10 * j + c0:02d},{min(10 * j + c1, 99):02d}" for r0, r1, c0, c1 in spans if r0 <= j <= r1]
+            cols[f"areaInterval{j}"] = ":".join(ranges)
         return cols
     def legion_titles(q):
         # The chat's legion titles: the holder's own, and one per legion rank of its members.

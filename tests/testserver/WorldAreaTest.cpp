@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testserver/GameState.h"
+#include "testserver/Scenario.h"
 
 namespace {
 
@@ -73,6 +74,39 @@ TEST(WorldArea, CastleDetailsCarryTheirMainBuildingInfo) {
     EXPECT_EQ(detail["specialNodeInfo"]["mainBldgInfo"]["castleId"], 37);
     run(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {10, 10}}}, &detail);
     EXPECT_FALSE(detail.contains("specialNodeInfo"));
+}
+
+TEST(WorldArea, CastleHoldersComeFromTheScenarioWithTheNamesOfTheirLegions) {
+    const auto scenario = testserver::Scenario::parse(json::parse(R"({"castleHolders": {"37": 12, "5": 7, "6": 40}})"));
+    PlayerState s = player();
+    testserver::seedCastleHolders(s, scenario.castleHolders);
+    s.legion.full = {{"guildId", 12}, {"name", "Iron"}};
+    s.social.legions = json::array({{{"guildId", 7}, {"name", "Steel"}}});
+    const auto holders = [&] {
+        testserver::Turn turn{s, 1'700'000'000'000, {}};
+        (*testserver::AreaHandlers::all().find("C2S_GET_EMPIRE_OCCUPIED_INFO"))(json::object(), turn);
+        return turn.out;
+    };
+    auto out = holders();
+    ASSERT_EQ(out.size(), 2u);
+    std::vector<int> expected(37, 0);
+    expected[36] = 12;
+    expected[4] = 7;
+    expected[5] = 40;
+    EXPECT_EQ(out[0].message, "S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO");
+    EXPECT_EQ(out[0].body["values"], json(expected));
+    // The names the server knows, in castle order; legion 40 has none.
+    EXPECT_EQ(out[1].message, "S2C_GUILD_NAME_LIST");
+    EXPECT_EQ(out[1].body, (json{{"guildIds", {7, 12}}, {"names", {"Steel", "Iron"}}}));
+    // The world's first map request keeps them.
+    run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}});
+    EXPECT_EQ(holders()[0].body["values"], json(expected));
+    // Without holders nobody is named.
+    PlayerState none = player();
+    EXPECT_EQ(run(none, "C2S_GET_EMPIRE_OCCUPIED_INFO", json::object()), (Names{"S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO"}));
+    for (const char* bad : {R"({"castleHolders": {"38": 1}})", R"({"castleHolders": {"x": 1}})",
+                            R"({"castleHolders": [1]})", R"({"castleHolders": {"3": "7"}})"})
+        EXPECT_THROW(testserver::Scenario::parse(json::parse(bad)), std::runtime_error) << bad;
 }
 
 TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {

@@ -48,7 +48,9 @@ json selfMember(const PlayerState& s, int rank) {
             {"playerLevel", s.level},
             {"playerPower", std::to_string(s.legion.maxPower)},
             {"contribution", 0},
-            {"photo", s.army.photo}};
+            {"photo", s.army.photo},
+            {"x", s.army.baseX},
+            {"y", s.army.baseY}};
 }
 
 std::int64_t memberPower(const json& full) {
@@ -73,7 +75,7 @@ json briefOf(const json& full) {
             {"announce", full.value("announce", std::string())}};
 }
 
-// The own member record follows the player's level and name.
+// The own member record follows the player's level, name and base.
 void refreshSelf(PlayerState& s) {
     if (!s.legion.full.is_object()) return;
     json& d = detail(s.legion.full);
@@ -82,6 +84,8 @@ void refreshSelf(PlayerState& s) {
             m["playerLevel"] = s.level;
             m["playerName"] = s.army.name;
             m["lastOfflineTime"] = kOnline;
+            m["x"] = s.army.baseX;
+            m["y"] = s.army.baseY;
         }
 }
 

@@ -3,6 +3,8 @@
 // base moves (the move item or gold, never with a troop out), the nearby list, bookmarks and spying.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "testserver/GameState.h"
 
@@ -38,7 +40,7 @@ void seed(PlayerState& s) {
             w.nodes.push_back({{"x", bx + m.dx}, {"y", by + m.dy}, {"type", m.type}, {"prop", m.level}});
     if (onMap(bx - 5, by + 7))
         w.nodes.push_back({{"x", bx - 5}, {"y", by + 7}, {"type", 6}, {"prop", 3}, {"npcCityId", 3}});
-    w.castleHolders.assign(37, 0);
+    if (w.castleHolders.size() < 37) w.castleHolders.resize(37, 0);
 }
 
 json ownBaseNode(const PlayerState& s) {
@@ -123,9 +125,27 @@ void troopLineRequest(const json& body, Turn& t) {
     t.send("S2C_TROOP_LINES", {{"lines", lines}});
 }
 
+// The holders, then the names of the holding legions the server knows (the own legion and the scenario's),
+// so that the castles' titles can be drawn before the client's own question for names is answered.
 void occupiedRequest(const json&, Turn& t) {
     seed(t.state);
     t.send("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", t.state.world.castleHolders}});
+    json ids = json::array(), names = json::array();
+    const auto nameOf = [&](int guild) -> std::optional<std::string> {
+        const json& own = t.state.legion.full;
+        if (own.is_object() && num(own, "guildId") == guild && own.contains("name")) return own.value("name", "");
+        for (const json& l : t.state.social.legions)
+            if (num(l, "guildId") == guild && l.contains("name") && l["name"].is_string()) return l["name"];
+        return std::nullopt;
+    };
+    for (int guild : t.state.world.castleHolders) {
+        if (guild <= 0 || std::find(ids.begin(), ids.end(), json(guild)) != ids.end()) continue;
+        if (const auto name = nameOf(guild)) {
+            ids.push_back(guild);
+            names.push_back(*name);
+        }
+    }
+    if (!ids.empty()) t.send("S2C_GUILD_NAME_LIST", {{"guildIds", ids}, {"names", names}});
 }
 
 void otherPlayerRequest(const json& body, Turn& t) {
@@ -294,6 +314,13 @@ void moveBase(Turn& t, int x, int y) {
     s.army.baseY = y;
     t.send("S2C_PLAYER_BASE_MOVED", {{"values", {x, y}}});
 }
+void seedCastleHolders(PlayerState& state, const json& holders) {
+    if (!holders.is_object()) return;
+    state.world.castleHolders.resize(37, 0);
+    for (const auto& [castle, guild] : holders.items())
+        state.world.castleHolders[static_cast<std::size_t>(std::stoi(castle) - 1)] = guild.get<int>();
+}
+
 
 void registerWorld(AreaHandlers& table) {
     table.on("C2S_MAP_GET_AREA_INFO", areaRequest);

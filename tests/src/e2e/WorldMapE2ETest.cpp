@@ -69,7 +69,8 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     korvane::ProtoBuilder::sendC2SGetGuildBriefInfo(12);
     ASSERT_TRUE(frames([&] { return briefs > 0; }));
 
-    // Castle 36 (district 9, location 4, sub-districts 31 to 40) and the super castle 37 go to legion 12.
+    // The super castle 37 (district 9, place 10, among others sub-districts 33 to 38) goes to legion 12, and
+    // castle 36 of district 8, which the base's bonus leaves out.
     std::vector<int> holders(37, 0);
     holders[35] = holders[36] = 12;
     server->game().push("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", holders}});
@@ -79,7 +80,7 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     const auto buffs = world->getCastleBuff(12, player.charInfo->basex(), player.charInfo->basey());
     ASSERT_TRUE(buffs.has_value());
     const auto& row = *buffs->front();
-    EXPECT_EQ(row.at("castleLocationCombination"), "4");
+    EXPECT_EQ(row.at("castleLocationCombination"), "10");
 
     auto home = std::dynamic_pointer_cast<korvane::GameWorld::HomeScene>(
         engine::Director::instance().findSceneView("HomeScene"));
@@ -98,10 +99,10 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
         {"kuangjingshengji.png", TT(2134).text(), std::nullopt},
         {"quanmiankaicai.png", TT(2135).text(), std::nullopt},
         {"xingjun.png", TT(2136).text(), std::nullopt},
-        {"kuangjingshengji.png", TT(10079).text() + "20%", name},
-        {"quanmiankaicai.png", TT(10081).text() + "8%", name},
-        {"shanghaiqianghua.png", TT(10082).text() + "12%", name},
-        {"fanrong.png", TT(10083).text() + "4%", name},
+        {"kuangjingshengji.png", TT(10079).text() + "50%", name},
+        {"quanmiankaicai.png", TT(10081).text() + "20%", name},
+        {"shanghaiqianghua.png", TT(10082).text() + "30%", name},
+        {"fanrong.png", TT(10083).text() + "10%", name},
     };
     EXPECT_EQ(popup->rows(), expected);
     auto list = popup->child<engine::ui::ListView>("list");
@@ -134,7 +135,7 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     // The world map view's own question for the holders is answered first.
     ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo.has_value(); }));
     std::vector<int> holders(37, 0);
-    holders[35] = 12;
+    holders[36] = 12;  // the super castle: its territory covers the base's sub-district
     server->game().push("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", holders}});
     ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo == holders; }));
 

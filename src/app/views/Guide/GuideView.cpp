@@ -8,6 +8,7 @@
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Guide/GuideSteps.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/DominionWar.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Player.h"
@@ -207,6 +208,12 @@ void GuideView::runWorldStep(int n) {
     case 17: waitForCastle(); return;  // shows its overlay once the detail is there
     case 21: LayerManager::removeLayer("SuperCastleLayer"); break;
     case 22: LayerManager::createLayer("DominionWar"); break;
+    case 23:
+        if (auto map = std::dynamic_pointer_cast<DominionWar>(LayerManager::live("DominionWar")))
+            map->gotoNineDistrict();
+        else
+            engine::log().warn("world guide: no dominion map open to return to its overview");
+        break;
     case 26: LayerManager::removeLayer("DominionWar"); break;
     case kWorldGuideSteps: endGuide(); return;
     default: break;

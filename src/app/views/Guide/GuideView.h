@@ -24,14 +24,6 @@ struct WorldGuideMap {
     static WorldGuideMap& instance();
 };
 
-// The dominion map in its animation mode plays the nine districts' cinematic through this.
-class DominionGuideAnimation {
-public:
-    virtual ~DominionGuideAnimation() = default;
-    // Starts the cinematic and returns its length in seconds.
-    virtual float runGuideAnimation108() = 0;
-};
-
 class GuideView : public engine::ui::Layout {
 public:
     static constexpr int kWorldGuideSteps = 27;

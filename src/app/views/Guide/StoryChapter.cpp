@@ -14,6 +14,7 @@
 #include "src/app/views/Guide/GuideWorldLayer.h"
 #include "src/app/views/Guide/StoryDialog.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/DominionWar.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -247,7 +248,7 @@ void GuideView::endClosingStory(int chapterId) {
 float GuideView::showPredefineAnimation(int id) {
     if (id == kDominionCinematic) {
         auto map = LayerManager::createLayer("DominionWar", nullptr, engine::Value(true));
-        if (auto* host = dynamic_cast<DominionGuideAnimation*>(map.get())) return host->runGuideAnimation108();
+        if (auto* host = dynamic_cast<DominionWar*>(map.get())) return static_cast<float>(host->runGuideAnimation108());
         engine::log().warn("story: the dominion map plays no cinematic here");
         return kDominionCinematicSeconds;
     }

@@ -9,6 +9,5 @@ using SuperCastleLayer = StandIn<"SuperCastleLayer">;
 using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
 using EmpireBldgReport = StandIn<"EmpireBldgReport">;
 using GuildWarLayer = StandIn<"GuildWarLayer">;
-using DominionWar = StandIn<"DominionWar">;
 
 }  // namespace korvane

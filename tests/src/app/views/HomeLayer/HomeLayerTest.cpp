@@ -719,6 +719,8 @@ TEST_F(HomeLayerTest, CastleWarBoardByDistrict) {
     auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), korvane::TT(1774).text());
+    // The battle button opens the dominion map; a recording stand-in takes its name here.
+    korvane::LayerManager::add<korvane::StandIn<"DominionWar">>("DominionWar", "StandInScreen.csb");
     h->btnCallback(*h->castleWarBoard.buttonBattle);
     EXPECT_NE(standIn("DominionWar"), nullptr);
 

@@ -95,9 +95,9 @@ TEST_F(ArmyRulesTest, MarchCapsCountNormalAndEmpireTroopsApart) {
         c->mutable_vip()->set_level(k.vip);
         c->mutable_movingtroopsqueue()->clear_movingtroops();
         for (int t : k.types) moving(t);
-        // Castle 1 of the sample table stands at (50, 50).
-        EXPECT_EQ(army::isCastleTile(50, 50), true);
-        EXPECT_EQ(army::marchCapRefusal(Player::instance(), k.castle ? 50 : 120, k.castle ? 50 : 455), k.refusal);
+        // Castle 1 of the sample table stands at (35, 165).
+        EXPECT_EQ(army::isCastleTile(35, 165), true);
+        EXPECT_EQ(army::marchCapRefusal(Player::instance(), k.castle ? 35 : 120, k.castle ? 165 : 455), k.refusal);
     }
 }
 

@@ -330,23 +330,23 @@ TEST_F(WorldLayerViewTest, SuperCastleSquareAndTheBaseMove) {
 }
 
 TEST_F(WorldLayerViewTest, CastlesCountTheOccupationDownForTenMinutes) {
-    // Castle 1 of the sample table stands at (50, 50).
-    world->gotoTile(50, 50);
-    answer({node(50, 50, Node::EmpireBuff1Bldg)});
+    // Castle 1 of the sample table stands at (35, 165).
+    world->gotoTile(35, 165);
+    answer({node(35, 165, Node::EmpireBuff1Bldg)});
     sent.clear();
     step(0.016f);
     ASSERT_EQ(sentOf(svr::C2S_MAP_GET_NODE_FULL_INFO).size(), 1u);
     Player::instance().guildNameCache[12] = "Iron Wolves";
     for (auto [held, countDown] : {std::pair{599, true}, {600, false}}) {
         auto detail = std::make_shared<proto::MapNodeDetailProto>();
-        detail->set_x(50);
-        detail->set_y(50);
+        detail->set_x(35);
+        detail->set_y(165);
         auto* main = detail->mutable_specialnodeinfo()->mutable_mainbldginfo();
         main->set_castleid(1);
         main->mutable_curoccupyguildinfo()->set_guildid(12);
         main->mutable_curoccupyguildinfo()->set_continueoccupytimetonow(held * 1000LL);
         world->onNodeDetail(detail);
-        const auto* c = world->cell(50, 50);
+        const auto* c = world->cell(35, 165);
         ASSERT_NE(c->rootNode, nullptr);
         EXPECT_EQ(c->rootNode->getChildByName("progress")->isVisible(), countDown) << held;
         EXPECT_TRUE(c->rootNode->getChildByName("guildBoard")->isVisible());
@@ -354,15 +354,15 @@ TEST_F(WorldLayerViewTest, CastlesCountTheOccupationDownForTenMinutes) {
     // A tap waits for the tapped castle's detail (another castle's does not open it) and opens the castle
     // screen two frames after it.
     korvane::Global.isCastleEmpireWarOpen = true;
-    world->onTileClicked(51, 49);
+    world->onTileClicked(36, 164);
     auto other = std::make_shared<proto::MapNodeDetailProto>();
     other->set_x(250);
     other->set_y(250);
     world->onNodeDetail(other);
     EXPECT_FALSE(world->pendingCastleScreen());
     auto detail = std::make_shared<proto::MapNodeDetailProto>();
-    detail->set_x(50);
-    detail->set_y(50);
+    detail->set_x(35);
+    detail->set_y(165);
     world->onNodeDetail(detail);
     EXPECT_EQ(world->pendingCastleScreen(), 2);
     step(0.016f);

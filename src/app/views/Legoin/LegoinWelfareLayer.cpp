@@ -25,7 +25,7 @@ namespace {
 
 namespace ui = engine::ui;
 using ui::TouchEventType;
-using Legoin::UpgradeState;
+using Legoin::WelfareUpgrade;
 
 constexpr float kTabTitleWidth = 135;
 constexpr engine::Size kTabSize{150, 56};
@@ -161,11 +161,11 @@ void LegoinWelfareLayer::setBtnVisibleAndEnable() {
     const auto score = Legoin::getScoreByLevel(level);
     auto label = child<ui::Text>("labScore");
     setText(label, figure(score));
-    const auto state = Legoin::upgradeState(level, g ? g->level() : 0, g ? g->exp() : 0,
+    const auto state = Legoin::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
                                             score.value_or(std::numeric_limits<std::int64_t>::max()));
-    if (label) label->setTextColor(state == UpgradeState::ShortOfExp ? kRed : kGreen);
+    if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kRed : kGreen);
     if (auto b = child<ui::Button>("btnUpgrade")) {
-        const bool on = state == UpgradeState::Allowed;
+        const bool on = state == WelfareUpgrade::Allowed;
         b->setEnabled(on);
         b->setBright(on);
     }

@@ -124,10 +124,10 @@ std::optional<std::int64_t> getDedicateByLevel(std::int64_t level) {
     return std::nullopt;
 }
 
-UpgradeState upgradeState(std::int64_t buildingLevel, std::int64_t legionLevel, std::int64_t exp,
+WelfareUpgrade welfareUpgrade(std::int64_t buildingLevel, std::int64_t legionLevel, std::int64_t exp,
                           std::int64_t needScore) {
-    if (exp < needScore) return UpgradeState::ShortOfExp;
-    return buildingLevel < legionLevel ? UpgradeState::Allowed : UpgradeState::AtLegionLevel;
+    if (exp < needScore) return WelfareUpgrade::ShortOfExp;
+    return buildingLevel < legionLevel ? WelfareUpgrade::Allowed : WelfareUpgrade::AtLegionLevel;
 }
 
 std::vector<LegionItem> sortedLegionItems(const proto::ItemsProto& items) {

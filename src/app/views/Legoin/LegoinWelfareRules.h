@@ -37,12 +37,12 @@ std::optional<std::int64_t> getScoreByLevel(std::int64_t level);
 std::optional<std::int64_t> getDedicateByLevel(std::int64_t level);
 
 // The leader's upgrade of the welfare building.
-enum class UpgradeState {
+enum class WelfareUpgrade {
     Allowed,        // enough experience, below the legion's level
     AtLegionLevel,  // enough experience, but the building is at the legion's level
     ShortOfExp,     // experience below the need
 };
-UpgradeState upgradeState(std::int64_t buildingLevel, std::int64_t legionLevel, std::int64_t exp,
+WelfareUpgrade welfareUpgrade(std::int64_t buildingLevel, std::int64_t legionLevel, std::int64_t exp,
                           std::int64_t needScore);
 
 // The client refuses a claim below this contribution (the figure the page shows is another).

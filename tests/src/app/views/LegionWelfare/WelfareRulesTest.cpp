@@ -60,15 +60,15 @@ TEST_F(WelfareTest, GiftTextsShowRankExperienceItemsAndEquipmentOnly) {
 TEST(WelfareRules, UpgradeNeedsExperienceAndStaysBelowTheLegionLevel) {
     struct Case {
         int building, legionLevel, exp, need;
-        UpgradeState state;
+        WelfareUpgrade state;
     };
-    const Case cases[] = {{2, 4, 500, 500, UpgradeState::Allowed},
-                          {4, 4, 9000, 500, UpgradeState::AtLegionLevel},
-                          {5, 4, 9000, 500, UpgradeState::AtLegionLevel},
-                          {2, 4, 499, 500, UpgradeState::ShortOfExp},
-                          {4, 4, 10, 500, UpgradeState::ShortOfExp}};
+    const Case cases[] = {{2, 4, 500, 500, WelfareUpgrade::Allowed},
+                          {4, 4, 9000, 500, WelfareUpgrade::AtLegionLevel},
+                          {5, 4, 9000, 500, WelfareUpgrade::AtLegionLevel},
+                          {2, 4, 499, 500, WelfareUpgrade::ShortOfExp},
+                          {4, 4, 10, 500, WelfareUpgrade::ShortOfExp}};
     for (const auto& c : cases)
-        EXPECT_EQ(upgradeState(c.building, c.legionLevel, c.exp, c.need), c.state) << c.building << " " << c.exp;
+        EXPECT_EQ(welfareUpgrade(c.building, c.legionLevel, c.exp, c.need), c.state) << c.building << " " << c.exp;
     EXPECT_TRUE(welfareClaimable(20001, 20000));
     EXPECT_FALSE(welfareClaimable(20001, 20001));
 }

@@ -202,7 +202,7 @@ TEST_F(NewsTest, MilitaryRunsJumpToTheirTilesThroughTheWorldView) {
     defend.set_defenderx(40);
     defend.set_defendery(41);
     auto castle = record(3);
-    castle.set_castleid(2);  // Castle 2 stands on (150, 50)
+    castle.set_castleid(2);  // Castle 2 stands on (165, 165)
     struct Case {
         News record;
         std::string flag;
@@ -210,7 +210,7 @@ TEST_F(NewsTest, MilitaryRunsJumpToTheirTilesThroughTheWorldView) {
     };
     const Case cases[] = {{attack, "1", std::pair{312, 325}}, {attack, "2", std::pair{290, 310}},
                           {defend, "1", std::pair{40, 41}},   {defend, "2", std::pair{312, 325}},
-                          {castle, "1", std::pair{150, 50}},  {castle, "2", std::nullopt}};
+                          {castle, "1", std::pair{165, 165}},  {castle, "2", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.infotype() * 10 + std::stoi(c.flag));
         feedLog(svr::S2C_GUILD_MILITARY_INFO, {c.record});
@@ -232,7 +232,7 @@ TEST_F(NewsTest, MilitaryRunsJumpToTheirTilesThroughTheWorldView) {
     }
     // The castle's line names its tile too.
     EXPECT_EQ(lineText(Legoin::newsLine(Legoin::NewsLog::Military, castle)),
-              "The castle Castle 2 (150,50) is under attack. Defend it!");
+              "The castle Castle 2 (165,165) is under attack. Defend it!");
 }
 
 TEST_F(NewsTest, ANeutralCityAttackNamesTheCityOrTheAttacker) {

@@ -13,6 +13,8 @@
 #include "engine/ui/Standins.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Guide/GuideOverlay.h"
+#include "engine/platform/FileUtils.h"
+#include "src/app/Startup.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -282,6 +284,8 @@ TEST_F(GuideOverlayTest, HolesShowInAHeadlessScreenshot) {
     std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
     ASSERT_NE(r, nullptr);
     engine::Director::instance().setRenderer(r);
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
+    korvane::buildTextureIndex();
     const float h = engine::Director::instance().getVisibleSize().height;
     auto shoot = [&](const std::string& name) {
         const std::string file = testsupport::shootFrame(*r, name, [&] { step(0.016f); });

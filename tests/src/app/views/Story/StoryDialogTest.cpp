@@ -149,6 +149,18 @@ TEST_F(StoryDialogTest, ATapWithinTheGraceDoesNothingAndALaterOneRunsTheCallback
     node->removeFromParent();
 }
 
+TEST_F(StoryDialogTest, TheWindowsRingIsEnlargedAndTurnsHalfATurnASecond) {
+    auto node = std::dynamic_pointer_cast<GuideView>(LayerManager::getGuideNode());
+    auto d = GuideDialogLayer::create(101);
+    auto ring = d->window()->findChildByName("cycle");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FLOAT_EQ(ring->getScale(), 1.5f);
+    node->addChild(d);
+    advance(0.5f);
+    EXPECT_NEAR(ring->getRotation(), 90.0f, 5.0f);
+    node->removeFromParent();
+}
+
 TEST_F(StoryDialogTest, ATallTextKeepsItsTopEdgeAt260) {
     auto d = GuideDialogLayer::create();
     auto label = std::dynamic_pointer_cast<engine::Label>(d->label());

@@ -2,8 +2,11 @@
 // Node helpers for screens that look their nodes up by name below a page.
 #include <deque>
 #include <string>
+#include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
 
@@ -34,6 +37,18 @@ inline void setText(engine::Node* node, const std::string& text) {
 
 inline void setColour(engine::Node* node, Rgb c) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
+}
+
+// The layout's first row becomes the list's row model and the list starts empty; false, with a log line, when
+// the layout gave the list no row.
+inline bool takeRowModel(engine::ui::ListView* list, std::string_view layout, std::string_view name) {
+    if (!list || list->getItems().empty()) {
+        engine::log().error("{}: the list \"{}\" has no row template", layout, name);
+        return false;
+    }
+    list->setItemModel(list->getItems().front()->cloneWidget());
+    list->removeAllItems();
+    return true;
 }
 
 }  // namespace korvane::viewnodes

@@ -14,6 +14,7 @@
 #include "src/app/views/Legoin/MemberCard.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -56,12 +57,7 @@ void onTap(const std::shared_ptr<ui::Widget>& w, std::function<void()> call) {
 
 std::shared_ptr<ui::ListView> templateList(const ViewBase& view, const std::string& name) {
     auto list = view.child<ui::ListView>(name);
-    if (list && !list->getItems().empty()) {
-        list->setItemModel(list->getItems().front()->cloneWidget());
-        list->removeAllItems();
-    } else {
-        engine::log().error("LegoinInfoLayer.csb: the list \"{}\" has no row template", name);
-    }
+    viewnodes::takeRowModel(list.get(), "LegoinInfoLayer.csb", name);
     return list;
 }
 

@@ -12,6 +12,7 @@
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/app/views/custom/StyledRichText.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -51,12 +52,7 @@ LegoinNewsLayer::LegoinNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLa
             tabs_.push_back(b.get());
         }
     list_ = child<ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("LegoinNewsLayer.csb: the list has no row template");
-    }
+    viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list");
     bindButtons();
     if (auto title = child<ui::Widget>("btnTitle"))
         title->addTouchEventListener([this](ui::Widget* b, TouchEventType t) {

@@ -9,6 +9,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegionEconomyViews.h"
 #include "src/app/views/Legoin/Popup04.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -55,13 +56,7 @@ LegoinScienceLayer::LegoinScienceLayer(const engine::Value&) : FullScreenPageBas
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
     Legoin::setTitle(child<ui::Button>("btnUpgrade"), 9289);
     list_ = child<ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("LegoinScienceLayer.csb: the list \"list\" has no row template");
-        list_.reset();
-    }
+    if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
     bindButtons();
     if (auto title = child<ui::Widget>("btnTitle"))
         title->addTouchEventListener([this](ui::Widget* w, ui::TouchEventType t) {

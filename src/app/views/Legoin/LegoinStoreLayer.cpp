@@ -10,6 +10,7 @@
 #include "src/app/views/Legoin/LegionEconomyRules.h"
 #include "src/app/views/Legoin/LegionEconomyViews.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
@@ -56,13 +57,8 @@ LegoinStoreLayer::LegoinStoreLayer(const engine::Value&) : FullScreenPageBase("L
             tabs_.push_back(b.get());
         }
         auto list = child<ui::ListView>("list" + std::to_string(k));
-        if (list && !list->getItems().empty()) {
-            list->setItemModel(list->getItems().front()->cloneWidget());
-            list->removeAllItems();
+        if (viewnodes::takeRowModel(list.get(), "LegoinStoreLayer.csb", "list" + std::to_string(k)))
             lists_[static_cast<std::size_t>(k - 1)] = list;
-        } else {
-            engine::log().error("LegoinStoreLayer.csb: the list \"list{}\" has no row template", k);
-        }
     }
     bindButtons();
     if (auto title = child<ui::Widget>("btnTitle"))

@@ -14,6 +14,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegoinWelfareGift.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
@@ -88,12 +89,7 @@ LegoinWelfareLayer::LegoinWelfareLayer(const engine::Value&) : ViewClass("Legoin
         tip->setString(TT(9337).text());
     }
     itemList_ = child<ui::ListView>("list2");
-    if (itemList_ && !itemList_->getItems().empty()) {
-        itemList_->setItemModel(itemList_->getItems().front()->cloneWidget());
-        itemList_->removeAllItems();
-    } else {
-        engine::log().error("LegoinWelfareLayer.csb: the item list has no row template");
-    }
+    viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2");
     bindButtons();
     if (auto title = child<ui::Widget>("btnTitle"))
         title->addTouchEventListener([this](ui::Widget* w, TouchEventType t) {

@@ -9,6 +9,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -34,12 +35,7 @@ void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
 
 PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals") {
     list_ = child<ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("PopupApprovals.csb: the list \"list\" has no row template");
-    }
+    viewnodes::takeRowModel(list_.get(), "PopupApprovals.csb", "list");
     bindButtons();
     setText(child<ui::Text>("labTitle"), TT(2803).text());
     const int heads[4] = {9036, 9037, 9294, 9288};

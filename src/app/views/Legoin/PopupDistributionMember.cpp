@@ -11,6 +11,7 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
 
 namespace korvane {
@@ -46,12 +47,7 @@ PopupDistributionMember::PopupDistributionMember(const engine::Value& args)
     if (args["num"].isInteger()) stock_ = static_cast<int>(args["num"].asInt());
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(10100).text());
     list_ = child<ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("PopupDistributionMember.csb: the member list has no row template");
-    }
+    viewnodes::takeRowModel(list_.get(), "PopupDistributionMember.csb", "list");
     bindButtons();
     showMemebers();
 }

@@ -15,6 +15,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
@@ -38,12 +39,7 @@ constexpr const char* kContactIcon = "small_1.png";
 MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseContacts.csb"), chosen_(std::move(chosen)) {
     setName("MailChooseContacts");
     list_ = child<engine::ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("MailChooseContacts.csb: the list \"list\" has no row template");
-    }
+    viewnodes::takeRowModel(list_.get(), "MailChooseContacts.csb", "list");
     bindButtons();
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9362).text());
     const std::pair<const char*, int> captions[] = {

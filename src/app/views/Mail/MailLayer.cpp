@@ -12,6 +12,7 @@
 #include "src/app/views/Mail/MailInfoHelper.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
@@ -167,13 +168,7 @@ void MailLayer::showSubLayer(const std::shared_ptr<proto::MailProto>& detail) {
 
 MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
     list_ = child<engine::ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        // The layout's first row is the row model; the list starts empty.
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("MailLayer.csb: the list \"list\" has no row template");
-    }
+    viewnodes::takeRowModel(list_.get(), "MailLayer.csb", "list");
     bindButtons();
     if (auto title = child("btnTitle")) setText(under<engine::ui::Text>(*title, "Text_1"), TT(9373).text());
     const std::pair<const char*, int> captions[] = {{"btnDelete", 9356}, {"btnCompose", 9379}, {"btnFriend", 9378},

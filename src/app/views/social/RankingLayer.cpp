@@ -9,6 +9,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
@@ -62,12 +63,7 @@ RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.c
             tabs_.push_back(tab.get());
         }
     list_ = child<engine::ui::ListView>("list");
-    if (list_ && !list_->getItems().empty()) {
-        list_->setItemModel(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-    } else {
-        engine::log().error("RankingLayer.csb: the list \"list\" has no row template");
-    }
+    viewnodes::takeRowModel(list_.get(), "RankingLayer.csb", "list");
     bindButtons();
     choose(args["fromPage"].asText() == "power" ? 2 : 1);
     start_ = 0;

@@ -11,6 +11,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
@@ -33,12 +34,7 @@ void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& 
 
 std::shared_ptr<engine::ui::ListView> templateList(const ViewBase& view, const char* file) {
     auto list = view.child<engine::ui::ListView>("list");
-    if (list && !list->getItems().empty()) {
-        list->setItemModel(list->getItems().front()->cloneWidget());
-        list->removeAllItems();
-    } else {
-        engine::log().error("{}: the list \"list\" has no row template", file);
-    }
+    viewnodes::takeRowModel(list.get(), file, "list");
     return list;
 }
 

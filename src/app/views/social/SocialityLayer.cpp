@@ -16,6 +16,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewsHelper.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/model/KorvaneConstants.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -53,12 +54,7 @@ void showDecoration(const std::shared_ptr<engine::ui::ImageView>& img, int decor
 }
 
 void prepareList(const std::shared_ptr<engine::ui::ListView>& list, const char* name) {
-    if (list && !list->getItems().empty()) {
-        list->setItemModel(list->getItems().front()->cloneWidget());
-        list->removeAllItems();
-    } else {
-        engine::log().error("SocialityLayer.csb: the list \"{}\" has no row template", name);
-    }
+    viewnodes::takeRowModel(list.get(), "SocialityLayer.csb", name);
 }
 
 void onTap(const std::shared_ptr<engine::ui::Widget>& w, std::function<void()> call) {

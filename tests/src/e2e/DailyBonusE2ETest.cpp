@@ -29,16 +29,9 @@ protected:
     // The default scenario's player, who has not spun the daily slot yet (the default one has, so that the
     // other flows land on a quiet base).
     testserver::TestServerOptions serverOptions() override {
-        auto o = DeviceLoginTest::serverOptions();
-        std::ifstream in(testserver::Scenario::defaultFile());
-        auto doc = nlohmann::json::parse(in);
-        doc["templates"]["enterGame"]["body"]["enterGameChar"]["lastSpinDailySlotDay"] = 0;
-        scenario = std::make_unique<testsupport::TempDir>();
-        scenario->write("unspun.json", doc.dump());
-        o.scenarioFile = std::filesystem::path(scenario->str()) / "unspun.json";
-        return o;
+        return defaultScenarioWith(DeviceLoginTest::serverOptions(),
+                                   [](nlohmann::json& c) { c["lastSpinDailySlotDay"] = 0; });
     }
-    std::unique_ptr<testsupport::TempDir> scenario;
 
     // The frame drawn headless, with its share of busy pixels checked.
     static void shoot(engine::SdlRenderer& r, const char* name) {

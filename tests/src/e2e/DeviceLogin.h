@@ -21,7 +21,10 @@
 #include "engine/scene/Touch.h"
 #include "native/Msg.h"
 #include "src/ClientWiring.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/Startup.h"
+#include "engine/ui/ScrollView.h"
+#include "src/app/views/GameWorld/BaseLayer.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/InputNameLayer.h"
@@ -30,6 +33,7 @@
 #include "src/model/Player.h"
 #include "src/server/LoginHelper.h"
 #include "src/server/MsgCenter.h"
+#include "testserver/Scenario.h"
 #include "testserver/TestServer.h"
 #include "tests/src/e2e/PictureChecks.h"
 
@@ -155,11 +159,47 @@ protected:
             if (name != "HomeLayer" && name != "GameWorldLayer") korvane::LayerManager::removeLayer(name);
         seconds(0.1f);
     }
+    // The start-up popups stand aside: each is closed as it comes up, for `rounds` tenths of a second; with
+    // `tours` the first-visit tours go too.
+    static void closeStartupPopups(int rounds = 10, bool tours = true) {
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
+                                     "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
+                if (auto popup = korvane::LayerManager::getModal(name)) {
+                    popup->removeFromParent();
+                } else if (korvane::LayerManager::isShowing(name)) {
+                    korvane::LayerManager::removeLayer(name);
+                }
+            if (auto* scene = engine::Director::instance().getRunningScene(); scene && tours)
+                scene->removeChildByName("guideNode");
+            seconds(0.1f);
+        }
+    }
+    static std::shared_ptr<korvane::GameWorldLayer> world() {
+        return std::dynamic_pointer_cast<korvane::GameWorldLayer>(korvane::LayerManager::live("GameWorldLayer"));
+    }
+    // What the server keeps for the logged-in player (a copy).
+    std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
+    // Brings base site `site` to the middle of the screen and taps it as a finger would.
+    static void tapSite(korvane::GameWorld::BaseLayer& base, int site) {
+        const auto rect = base.buildingBtnRect().at(base.site(site).name);
+        const engine::Vec2 local{rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
+        auto& sc = base.scroll();
+        const auto screen = engine::Director::instance().getVisibleSize();
+        // The base may be drawn tilted: step towards the middle of the screen a few times.
+        for (int i = 0; i < 4; ++i) {
+            const auto at = base.imgBase().convertToScreenSpace(local);
+            sc.setInnerContainerPosition(sc.getInnerContainerPosition() +
+                                         engine::Vec2(screen.width / 2 - at.x, screen.height / 2 - at.y));
+            seconds(0.05f);
+        }
+        tapAt(base.imgBase().convertToScreenSpace(local));
+    }
     // The button `name` of the heads-up display, which is the game world's child, not a stacked screen.
     static engine::NodePtr displayButton(const std::string& name) {
-        auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(korvane::LayerManager::live("GameWorldLayer"));
-        if (!world || !world->homeLayer) return nullptr;
-        return world->homeLayer->findChildByName(name);
+        auto w = world();
+        if (!w || !w->homeLayer) return nullptr;
+        return w->homeLayer->findChildByName(name);
     }
     // Taps the display's button `name` and lets `wait` seconds pass; false when there is no such button.
     static bool tapDisplayButton(const std::string& name, float wait = 0.6f) {
@@ -172,7 +212,21 @@ protected:
     // A headless renderer for the director, for tests that take pictures; null when none can be made.
     static std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer() { return e2etest::useHeadlessRenderer(); }
 
+    // The default scenario with `change` made to its enter-game record, as a file of this test: for
+    // `serverOptions()` of a test whose player differs from the default one in a few fields.
+    testserver::TestServerOptions defaultScenarioWith(testserver::TestServerOptions o,
+                                                      const std::function<void(nlohmann::json&)>& change) {
+        std::ifstream in(testserver::Scenario::defaultFile());
+        auto doc = nlohmann::json::parse(in);
+        change(doc["templates"]["enterGame"]["body"]["enterGameChar"]);
+        editedScenario = std::make_unique<testsupport::TempDir>();
+        editedScenario->write("scenario.json", doc.dump());
+        o.scenarioFile = std::filesystem::path(editedScenario->str()) / "scenario.json";
+        return o;
+    }
+
     testsupport::TempDir appRoot;
+    std::unique_ptr<testsupport::TempDir> editedScenario;
     std::unique_ptr<testserver::TestServer> server;
 };
 

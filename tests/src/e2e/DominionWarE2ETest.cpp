@@ -71,16 +71,7 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
     ASSERT_NE(r, nullptr);
     ASSERT_NO_FATAL_FAILURE(toQuietHome());
     // The start-up popups stand aside for the pictures.
-    for (int round = 0; round < 20; ++round) {
-        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                 "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-            if (auto popup = LayerManager::getModal(name)) {
-                popup->removeFromParent();
-            } else if (LayerManager::isShowing(name)) {
-                LayerManager::removeLayer(name);
-            }
-        seconds(0.1f);
-    }
+    closeStartupPopups(20, false);
     auto& player = korvane::Player::instance();
     LayerManager::changeScene(korvane::SceneType::kWorld);
     if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");

@@ -27,16 +27,9 @@ class FirstChargeE2ETest : public e2etest::DeviceLoginTest {
 protected:
     // The default scenario's player, with nothing paid.
     testserver::TestServerOptions serverOptions() override {
-        auto o = DeviceLoginTest::serverOptions();
-        std::ifstream in(testserver::Scenario::defaultFile());
-        auto doc = nlohmann::json::parse(in);
-        doc["templates"]["enterGame"]["body"]["enterGameChar"]["rmbPurchases"]["paidRMB"] = 0;
-        scenario = std::make_unique<testsupport::TempDir>();
-        scenario->write("unpaid.json", doc.dump());
-        o.scenarioFile = std::filesystem::path(scenario->str()) / "unpaid.json";
-        return o;
+        return defaultScenarioWith(DeviceLoginTest::serverOptions(),
+                                   [](nlohmann::json& c) { c["rmbPurchases"]["paidRMB"] = 0; });
     }
-    std::unique_ptr<testsupport::TempDir> scenario;
 };
 
 TEST_F(FirstChargeE2ETest, TheQueueOffersTheFirstRechargeRewardsAfterLogin) {

@@ -30,25 +30,6 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legion12.json";
         return o;
     }
-    static std::shared_ptr<korvane::GameWorldLayer> world() {
-        return std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
-    }
-    std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
-    // Brings base site `site` to the middle of the screen and taps it as a finger would.
-    static void tapSite(korvane::GameWorld::BaseLayer& base, int site) {
-        const auto rect = base.buildingBtnRect().at(base.site(site).name);
-        const engine::Vec2 local{rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
-        auto& sc = base.scroll();
-        const auto screen = engine::Director::instance().getVisibleSize();
-        // The base may be drawn tilted: step towards the middle of the screen a few times.
-        for (int i = 0; i < 4; ++i) {
-            const auto at = base.imgBase().convertToScreenSpace(local);
-            sc.setInnerContainerPosition(sc.getInnerContainerPosition() +
-                                         engine::Vec2(screen.width / 2 - at.x, screen.height / 2 - at.y));
-            seconds(0.05f);
-        }
-        tapAt(base.imgBase().convertToScreenSpace(local));
-    }
 };
 
 TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
@@ -56,13 +37,7 @@ TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
     ASSERT_NE(r, nullptr);
     toQuietHome();
     // The start-up popups and a first-visit tour stand aside for the tap.
-    for (int round = 0; round < 10; ++round) {
-        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                 "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-            if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
-        seconds(0.1f);
-    }
-    if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
+    closeStartupPopups();
     auto w = world();
     ASSERT_NE(w, nullptr);
     tapSite(*w->baseLayer, 10);

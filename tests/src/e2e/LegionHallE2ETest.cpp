@@ -33,40 +33,12 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legion12.json";
         return o;
     }
-    static std::shared_ptr<korvane::GameWorldLayer> world() {
-        return std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
-    }
     static std::shared_ptr<korvane::LegoinHallLayer> hall() {
         return std::dynamic_pointer_cast<korvane::LegoinHallLayer>(LayerManager::live("LegoinHallLayer"));
     }
-    std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
     static std::string text(const engine::Node& root, const std::string& name) {
         auto t = std::dynamic_pointer_cast<engine::ui::Text>(root.findChildByName(name));
         return t ? t->getString() : "?";
-    }
-    // Brings base site `site` to the middle of the screen and taps it as a finger would.
-    static void tapSite(korvane::GameWorld::BaseLayer& base, int site) {
-        const auto rect = base.buildingBtnRect().at(base.site(site).name);
-        const engine::Vec2 local{rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
-        auto& sc = base.scroll();
-        const auto screen = engine::Director::instance().getVisibleSize();
-        for (int i = 0; i < 4; ++i) {
-            const auto at = base.imgBase().convertToScreenSpace(local);
-            sc.setInnerContainerPosition(sc.getInnerContainerPosition() +
-                                         engine::Vec2(screen.width / 2 - at.x, screen.height / 2 - at.y));
-            seconds(0.05f);
-        }
-        tapAt(base.imgBase().convertToScreenSpace(local));
-    }
-    // The start-up popups and first-visit tours stand aside for the taps.
-    static void quiet() {
-        for (int round = 0; round < 10; ++round) {
-            for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                     "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-                if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
-            seconds(0.1f);
-        }
-        if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
     }
 };
 
@@ -74,7 +46,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     toQuietHome();
-    quiet();
+    closeStartupPopups();
     auto w = world();
     ASSERT_NE(w, nullptr);
     tapSite(*w->baseLayer, 10);
@@ -89,7 +61,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     auto h = hall();
     // The page's request brings the legion's record, which names it and lifts the mask.
     ASSERT_TRUE(frames([&] { return text(*h, "labName") == "Iron"; }));
-    quiet();
+    closeStartupPopups();
     seconds(0.5f);
     // The scenario's record of today: two gold, three iron, one copper and all ten oil donations done.
     const auto& rows = h->rows();
@@ -127,7 +99,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     LayerManager::removeLoadingEx("ack");
     auto science = std::dynamic_pointer_cast<korvane::LegoinScienceLayer>(LayerManager::createLayer("LegoinScienceLayer"));
     ASSERT_NE(science, nullptr);
-    quiet();
+    closeStartupPopups();
     ASSERT_TRUE(frames([&] { return text(*science->row(1), "labTitle").find("Lv.2") != std::string::npos; }));
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science.png", [&] { seconds(0.016f); }).empty());
     science->openDonation(1);
@@ -138,7 +110,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     // The store's rare goods and the exchange's picker.
     auto store = std::dynamic_pointer_cast<korvane::LegoinStoreLayer>(korvane::openOnPage("LegoinStoreLayer", 2));
     ASSERT_NE(store, nullptr);
-    quiet();
+    closeStartupPopups();
     EXPECT_EQ(store->list(2)->getItems().size(), store->entries(2).size());
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_store.png", [&] { seconds(0.016f); }).empty());
     korvane::Player::instance().charInfo->mutable_empiremainbldginfo();

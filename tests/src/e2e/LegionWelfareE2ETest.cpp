@@ -46,17 +46,6 @@ protected:
         o.scenarioFile = std::filesystem::path(scenario->str()) / "leader.json";
         return o;
     }
-    std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
-    // The start-up popups and first-visit tours stand aside.
-    void quiet() {
-        for (int round = 0; round < 6; ++round) {
-            for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                     "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-                if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
-            if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
-            seconds(0.1f);
-        }
-    }
     static void expectDrawn(const std::string& file) {
         ASSERT_FALSE(file.empty());
         SDL_Surface* pic = IMG_Load(file.c_str());
@@ -72,12 +61,12 @@ TEST_F(LegionWelfareE2ETest, TheLeaderClaimsHandsOutAndReadsTheNews) {
     ASSERT_NE(r, nullptr);
     toQuietHome();
     ASSERT_TRUE(frames([] { return korvane::Player::instance().guildInfo.fullInfo() != nullptr; }));
-    quiet();
+    closeStartupPopups(6);
 
     auto page = std::dynamic_pointer_cast<korvane::LegoinWelfareLayer>(LayerManager::createLayer("LegoinWelfareLayer"));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(frames([&] { return page->items().size() == 4; }));
-    quiet();
+    closeStartupPopups(6);
     EXPECT_EQ(page->gifts().size(), 3u);  // welfare building level 1
     expectDrawn(testsupport::shootFrame(*r, "legion_welfare.png", [&] { seconds(0.016f); }));
 
@@ -132,7 +121,7 @@ TEST_F(LegionWelfareE2ETest, TheLeaderClaimsHandsOutAndReadsTheNews) {
     auto news = std::dynamic_pointer_cast<korvane::LegoinNewsLayer>(LayerManager::createLayer("LegoinNewsLayer"));
     ASSERT_NE(news, nullptr);
     ASSERT_TRUE(frames([&] { return news->shown().size() == 5 && news->queued() == 0; }));
-    quiet();
+    closeStartupPopups(6);
     EXPECT_EQ(news->shown().front().infotype(), 8);
     expectDrawn(testsupport::shootFrame(*r, "legion_news.png", [&] { seconds(0.016f); }));
     news->switchToPage(2);

@@ -29,7 +29,6 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legion12.json";
         return o;
     }
-    std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
     static std::shared_ptr<korvane::LegoinInfoLayer> page() {
         return std::dynamic_pointer_cast<korvane::LegoinInfoLayer>(LayerManager::live("LegoinInfoLayer"));
     }

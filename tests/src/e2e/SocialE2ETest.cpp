@@ -27,7 +27,6 @@ protected:
     static std::shared_ptr<SocialityLayer> social() {
         return std::dynamic_pointer_cast<SocialityLayer>(LayerManager::live("SocialityLayer"));
     }
-    std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
 };
 
 TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {

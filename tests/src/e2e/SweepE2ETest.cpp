@@ -29,20 +29,13 @@ using korvane::LayerManager;
 class SweepE2ETest : public e2etest::CampaignFlowTest {
 protected:
     testserver::TestServerOptions serverOptions() override {
-        auto o = CampaignFlowTest::serverOptions();
-        std::ifstream in(testserver::Scenario::defaultFile());
-        auto doc = nlohmann::json::parse(in);
-        auto& c = doc["templates"]["enterGame"]["body"]["enterGameChar"];
-        c["vip"]["level"] = 3;
-        c["chapters"]["chapters"] = nlohmann::json::array(
-            {{{"id", 101}, {"type", 1}, {"lastFinishedInstanceId", 10101}, {"remainedTimes", 0},
-              {"instances", nlohmann::json::array({{{"id", 10101}, {"starsNum", 3}}})}}});
-        scenario = std::make_unique<testsupport::TempDir>();
-        scenario->write("sweeper.json", doc.dump());
-        o.scenarioFile = std::filesystem::path(scenario->str()) / "sweeper.json";
-        return o;
+        return defaultScenarioWith(CampaignFlowTest::serverOptions(), [](nlohmann::json& c) {
+            c["vip"]["level"] = 3;
+            c["chapters"]["chapters"] = nlohmann::json::array(
+                {{{"id", 101}, {"type", 1}, {"lastFinishedInstanceId", 10101}, {"remainedTimes", 0},
+                  {"instances", nlohmann::json::array({{{"id", 10101}, {"starsNum", 3}}})}}});
+        });
     }
-    std::unique_ptr<testsupport::TempDir> scenario;
 
     std::optional<testserver::PlayerState> state() const {
         return server->game().playerState(korvane::UtilTools::userid);

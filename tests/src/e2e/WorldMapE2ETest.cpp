@@ -140,12 +140,7 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo == holders; }));
 
     // The start-up popups and the world map's first-visit tour stand aside for the picture.
-    for (int round = 0; round < 20; ++round) {
-        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                 "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-            if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
-        seconds(0.1f);
-    }
+    closeStartupPopups(20, false);
     LayerManager::changeScene(korvane::SceneType::kWorld);
     if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
     auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));

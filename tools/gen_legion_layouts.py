@@ -2,11 +2,9 @@
 """Writes the legion list and founding page, another legion's card, the legion base and the two empty legion
 pages. Run from the repository root:  python3 tools/gen_legion_layouts.py
 """
-import json
-import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
+                       write_layouts)
 
-OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
 
@@ -145,17 +143,13 @@ def empty_page(name, comment):
 
 
 def main():
-    files = {
+    write_layouts({
         "ArmyGroupLayer": army_group_layer(),
         "OtherGuildScan": other_guild_scan(),
         "LegoinLayer": legoin_layer(),
         "FieldTrials": empty_page("FieldTrials", "An empty legion page."),
         "LegoinHegemony": empty_page("LegoinHegemony", "An empty legion page."),
-    }
-    for name, layout in files.items():
-        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    })
 
 
 if __name__ == "__main__":

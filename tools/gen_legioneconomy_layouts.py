@@ -2,11 +2,9 @@
 """Writes the legion hall with its donations, the legion science with its donation popup, and the legion store
 with its exchange picker. Run from the repository root: python3 tools/gen_legioneconomy_layouts.py
 """
-import json
-import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
+                       write_layouts)
 
-OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
 
@@ -179,17 +177,13 @@ def exchange():
 
 
 def main():
-    files = {
+    write_layouts({
         "LegoinHallLayer": hall(),
         "LegoinScienceLayer": science(),
         "Popup04": popup04(),
         "LegoinStoreLayer": store(),
         "PopExchange": exchange(),
-    }
-    for name, layout in files.items():
-        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    })
 
 
 if __name__ == "__main__":

@@ -2,11 +2,9 @@
 """Writes the own legion's information page, its member card and its popups (approvals, rules and notice,
 privileges, rename). Run from the repository root: python3 tools/gen_legioninfo_layouts.py
 """
-import json
-import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
+                       write_layouts)
 
-OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
 
@@ -246,18 +244,14 @@ def rename():
 
 
 def main():
-    files = {
+    write_layouts({
         "LegoinInfoLayer": info_layer(),
         "GuildMemberCheck": member_card(),
         "PopupApprovals": approvals(),
         "PopupGuildEdit": guild_edit(),
         "PopupGuildPrivilege": privilege(),
         "PopGuildReName": rename(),
-    }
-    for name, layout in files.items():
-        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    })
 
 
 if __name__ == "__main__":

@@ -2,11 +2,9 @@
 """Writes the legion welfare page with its gift list and rules popups, the leader's hand-out popups and the
 legion news page. Run from the repository root: python3 tools/gen_legionwelfare_layouts.py
 """
-import json
-import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
+                       write_layouts)
 
-OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
 
@@ -173,18 +171,14 @@ def news_layer():
 
 
 def main():
-    files = {
+    write_layouts({
         "LegoinWelfareLayer": welfare_layer(),
         "Popup09": gift_list(),
         "Popup10": rules(),
         "PopupDistributionMember": member_choice(),
         "PopupInputDistributeDetail": count_choice(),
         "LegoinNewsLayer": news_layer(),
-    }
-    for name, layout in files.items():
-        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    })
 
 
 if __name__ == "__main__":

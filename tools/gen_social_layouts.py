@@ -2,11 +2,9 @@
 """Writes the chat, friends, bookmarks and rankings layouts. Run from the repository root:
 python3 tools/gen_social_layouts.py
 """
-import json
-import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text  # noqa: F401
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
+                       write_layouts)  # noqa: F401
 
-OUT = os.path.join("res", "layouts")
 FACES = ["btnxiao", "btnciya", "btnpiezui", "btnku", "btnhuaixiao", "btntiaopi", "btndai", "btnjingdai", "btnse",
          "btnkeai", "btnjingkong", "btnliuhan", "btnmoyan", "btnguilian", "btnleiben", "btnqin", "btnkun", "btnyun",
          "btnqiu", "btnnu", "btnqizha"]
@@ -264,7 +262,7 @@ def ranking_layer():
 
 
 def main():
-    files = {
+    write_layouts({
         "TalkingLayer": talking_layer(),
         "ChatOtherItemNode": bubble("ChatOtherItemNode", True),
         "ChatSelfItemNode": bubble("ChatSelfItemNode", False),
@@ -276,11 +274,7 @@ def main():
         "PopupFriendApprovals": approvals(),
         "PopupSocialSearchPlayerResult": search_result(),
         "RankingLayer": ranking_layer(),
-    }
-    for name, layout in files.items():
-        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    })
 
 
 if __name__ == "__main__":

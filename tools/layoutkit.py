@@ -1,5 +1,8 @@
 """Layout nodes the screen layout generators share (run from tools/ as a sibling module)."""
 
+import json
+import os
+
 FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}
 OUTLINE = {"color": [0, 0, 0], "size": 2}
 
@@ -55,3 +58,11 @@ def body(children, height=870):
 def screen(name, comment, children):
     return {"version": 1, "comment": comment,
             "root": {"kind": "Panel", "name": name, "size": [640, 960], "anchor": [0, 0], "children": children}}
+
+
+def write_layouts(files, out=os.path.join("res", "layouts")):
+    """Writes each layout of `files` (name to document) to <out>/<name>.json."""
+    for name, layout in files.items():
+        with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(layout, f, indent=1, ensure_ascii=False)
+            f.write("\n")

@@ -34,7 +34,8 @@ def tabs():
 
 def entry_row():
     return panel("lay1Item", (0, 0), (600, 200), [
-        image("imgBg", (300, 100), "SectionBar_07_V2.png", (596, 196)),
+        image("imgRowBg", (300, 100), "popupBg.png", (600, 196)),
+        image("imgBg", (300, 100), "SectionBar_07_V2.png"),
         text("labTitle", (300, 100), 28, GOLD, outline=OUTLINE),
     ])
 
@@ -46,21 +47,21 @@ def entries_page():
 
 
 def report_row():
-    return panel("lay2Item", (0, 0), (600, 110), [
-        image("imgRowBg", (300, 55), "popupBg.png", (600, 106)),
-        image("imgIcon", (60, 55), "envelope_fold.png"),
-        text("labTitle", (115, 72), 22, GOLD, anchor=(0, 0.5), hAlign="left"),
-        text("labTime", (115, 26), 18, GREY, anchor=(0, 0.5)),
-        {"kind": "Button", "name": "btnInfo", "normal": "btnInfo.png", "size": [56, 56], "position": [555, 55]},
+    return panel("lay2Item", (0, 0), (600, 124), [
+        image("imgRowBg", (300, 62), "popupBg.png", (600, 120)),
+        image("imgIcon", (60, 62), "envelope_fold.png"),
+        text("labTitle", (115, 112), 22, GOLD, anchor=(0, 1), hAlign="left"),
+        text("labTime", (115, 20), 18, GREY, anchor=(0, 0.5)),
+        {"kind": "Button", "name": "btnInfo", "normal": "btnInfo.png", "size": [56, 56], "position": [555, 62]},
     ])
 
 
 def reports_page():
     return panel("lay2", (0, 0), (640, 790), [
         listview("reportList", (320, 770), (600, 660), [report_row()]),
-        text("txMailTips", (30, 60), 22, GREY, anchor=(0, 0.5)),
-        fit(button("btnMailTips", (300, 60), (150, 56), "button3.png", titleSize=22)),
-        fit(button("btnDeleteAll", (520, 60), (180, 60), "btnBlue.png")),
+        text("txMailTips", (20, 60), 20, GREY, anchor=(0, 0.5)),
+        fit(button("btnMailTips", (330, 60), (140, 56), "button3.png", titleSize=22)),
+        fit(button("btnDeleteAll", (530, 60), (180, 60), "btnBlue.png")),
     ], visible=False)
 
 

@@ -14,6 +14,7 @@
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/GuildWarRules.h"
+#include "src/app/views/Legoin/LegoinInstanceRules.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewHooks.h"
@@ -145,7 +146,7 @@ void GuildWarLayer::onDetail(EventDispatcher&, const EventDispatcher::Args& a) {
         troops->setTextColor(c3(CLR::GREEN));
     }
     if (auto own = child<ui::Text>("labOwn")) {
-        own->setString(GuildWar::ownTroopsLine(counts));
+        own->setString(LegionWar::tabsAsSpaces(GuildWar::ownTroopsLine(counts)));
         own->setTextColor(c3(CLR::GREEN));
     }
 }

@@ -1,5 +1,6 @@
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -32,9 +33,9 @@ constexpr int kModelText = 1745;
 constexpr int kTabTexts[3] = {9122, 9374, 2804};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
 constexpr int kRankHeads[4] = {9035, 9036, 9062, 2812};
-constexpr float kModelFit = 120, kPanelShift = 130, kSlideTime = 0.2f;
+constexpr float kModelFit = 120, kHeadFit = 150, kPanelShift = 130, kSlideTime = 0.2f;
 constexpr float kDragDrift = 30, kDragTravel = 70, kOutTapX = 200;
-constexpr float kReportMaskTime = 2;
+constexpr float kReportMaskTime = 2, kEntryMaxScale = 3;
 const char* const kRankImages[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 
 engine::Color3B c3(Rgb c) { return {c.r, c.g, c.b}; }
@@ -82,6 +83,7 @@ LegoinInstanceLayer::LegoinInstanceLayer(const engine::Value&) : FullScreenPageB
     if (auto b = child<ui::Button>("btnDeleteAll")) b->setTitleText(TT(kDeleteAllText));
     setText(child<ui::Text>("txMailTips"), TT(kReminderHead).text() + ":");
     for (int k = 0; k < 4; ++k) setText(child<ui::Text>("labRankHead" + std::to_string(k + 1)), TT(kRankHeads[k]));
+    UtilTools::scaleInWidth(child("labRankHead4"), kHeadFit);
     if (auto b = child<ui::Button>("btnModel")) {
         b->setTitleText(TT(kModelText));
         UtilTools::btnTitleInWidth(b, kModelFit);
@@ -140,7 +142,14 @@ void LegoinInstanceLayer::buildEntries() {
         ui::Widget* row = entries_->getItem(entries_->getItems().size() - 1);
         if (!row) continue;
         setText(under<ui::Text>(*row, "labTitle"), "");
-        if (auto bg = under<ui::ImageView>(*row, "imgBg")) bg->loadTexture(ViewLang::getTex(images[k]), ui::ImageSource::Frame);
+        if (auto bg = under<ui::ImageView>(*row, "imgBg")) {
+            // The language's picture is a file of its own (larger than a sheet frame).
+            bg->loadTexture(ViewLang::getTex(images[k]), ui::ImageSource::File);
+            // The picture keeps its proportions inside the row, at most three times its size.
+            const auto have = bg->getContentSize(), room = row->getContentSize();
+            if (have.width > 0 && have.height > 0)
+                bg->setScale(std::min({kEntryMaxScale, (room.width - 8) / have.width, (room.height - 8) / have.height}));
+        }
         row->setTouchEnabled(true);
         row->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {
             if (t != ui::TouchEventType::Ended) return;
@@ -214,7 +223,7 @@ void LegoinInstanceLayer::addReportRow(const MailBriefPtr& brief) {
     auto title = under<ui::Text>(*row, "labTitle");
     setText(title, LegionWar::reportTitle(*brief));
     if (title) title->setTextColor(c3(CLR::GOLDEN));
-    setText(under<ui::Text>(*row, "labTime"), LegionWar::reportTime(*brief));
+    setText(under<ui::Text>(*row, "labTime"), LegionWar::tabsAsSpaces(LegionWar::reportTime(*brief)));
     if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
         icon->loadTexture(LegionWar::envelopeOf(brief->status()), ui::ImageSource::Frame);
     auto tapped = [this, index](ui::Widget*, ui::TouchEventType t) {

@@ -53,6 +53,12 @@ std::string reportTime(const proto::MailBriefProto& brief) {
     return TT(kSystemText).text() + "\t" + UtilTools::formatDate(brief.time() / 1000);
 }
 
+std::string tabsAsSpaces(std::string text) {
+    for (std::size_t at = text.find('\t'); at != std::string::npos; at = text.find('\t', at + 4))
+        text.replace(at, 1, "    ");
+    return text;
+}
+
 const char* envelopeOf(int status) { return status == 0 ? "envelope_fold.png" : "envelope_unfold.png"; }
 
 std::vector<RankRow> warRanking(const proto::GuildFullInfoProto& legion, const proto::EmpireMainBldgNodeProto* castle) {

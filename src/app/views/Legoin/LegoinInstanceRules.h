@@ -17,6 +17,8 @@ bool isReportType(int type);
 std::string reportTitle(const proto::MailBriefProto& brief);
 // The row's second line: text 9375, a tab and the local time of the brief ("%m-%d %H:%M").
 std::string reportTime(const proto::MailBriefProto& brief);
+// The text as a label draws it: the system font has no tab glyph, so a tab shows as four spaces.
+std::string tabsAsSpaces(std::string text);
 // The envelope of an unread (status 0) or opened report.
 const char* envelopeOf(int status);
 

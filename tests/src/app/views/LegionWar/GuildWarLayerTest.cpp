@@ -120,8 +120,8 @@ TEST_F(GuildWarTest, TroopsHoldingTheCastleAndTheOwnOnes) {
     };
     const Case cases[] = {
         {"two own holding, none marching",
-         {troop(kCid, 7), troop(kCid, 7), troop(other, 7), troop(other, 1)}, "3 troops", "Holding: 2\t"},
-        {"holding and marching", {troop(kCid, 7), troop(kCid, 1), troop(kCid, 3)}, "1 troops", "Holding: 1\tMarching: 1"},
+         {troop(kCid, 7), troop(kCid, 7), troop(other, 7), troop(other, 1)}, "3 troops", "Holding: 2    "},
+        {"holding and marching", {troop(kCid, 7), troop(kCid, 1), troop(kCid, 3)}, "1 troops", "Holding: 1    Marching: 1"},
         {"only marching", {troop(kCid, 1), troop(kCid, 1), troop(other, 7)}, "1 troops", "Marching: 2"},
         {"none of the own", {troop(other, 7), troop(kCid, 3), troop(kCid, 8)}, "1 troops", "0"},
         {"nobody", {}, "0 troops", "0"},
@@ -134,6 +134,8 @@ TEST_F(GuildWarTest, TroopsHoldingTheCastleAndTheOwnOnes) {
         EXPECT_EQ(label(*panel, "labTroops"), c.holding);
         EXPECT_EQ(label(*panel, "labOwn"), c.own);
     }
+    // The line itself ends a holding count with a tab, which the label draws as spaces.
+    EXPECT_EQ(korvane::GuildWar::ownTroopsLine({3, 2, 0}), "Holding: 2\t");
     // A detail without the castle's record changes nothing.
     proto::MapNodeDetailProto bare;
     *bare.add_movingtroops() = troop(kCid, 7);
@@ -170,7 +172,7 @@ TEST_F(GuildWarTest, WithoutTheCastleRecordOnlyTheDetailsFillIn) {
     EXPECT_EQ(label(*panel, "labPhase"), "");
     feed(svr::S2C_MAP_GET_NODE_FULL_INFO, detail(0, {troop(kCid, 7)}));
     EXPECT_EQ(label(*panel, "labHolder"), TT(9340).text());
-    EXPECT_EQ(label(*panel, "labOwn"), "Holding: 1\t");
+    EXPECT_EQ(label(*panel, "labOwn"), "Holding: 1    ");
 }
 
 TEST_F(GuildWarTest, GoingToTheCastleCentresTheWorldViewWithTheNotice) {

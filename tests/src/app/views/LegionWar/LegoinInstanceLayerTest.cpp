@@ -148,7 +148,7 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
     }
     EXPECT_EQ(rowText(*page, 0, "labTitle"), "Attack on Castle 3");
     EXPECT_EQ(rowText(*page, 0, "labTime"),
-              TT(9375).text() + "\t" + korvane::UtilTools::formatDate(1'700'000'000 - 60));
+              TT(9375).text() + "    " + korvane::UtilTools::formatDate(1'700'000'000 - 60));
 }
 
 TEST_F(WarBuildingTest, AReportOpensWithItsDetailAtHandOrWhenTheAwaitedOneArrives) {

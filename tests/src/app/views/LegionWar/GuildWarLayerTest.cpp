@@ -3,7 +3,9 @@
 // phase change while open, the missing castle record, and where its buttons lead.
 #include <gtest/gtest.h>
 
+#include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/Popup11.h"
 #include "src/app/views/Legoin/GuildWarLayer.h"
 #include "src/app/views/Legoin/GuildWarRules.h"
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
@@ -224,6 +226,21 @@ TEST_F(GuildWarTest, ButtonsLeadToTheWarsLegionScreens) {
     tap(*panel->child("btnChat"));
     EXPECT_FALSE(LayerManager::isShowing("GuildWarLayer"));
     EXPECT_TRUE(LayerManager::isShowing("ChatLayer"));
+}
+
+TEST_F(GuildWarTest, TheRulesColourTheirTwelveSegmentsInOrder) {
+    auto panel = openPanel();
+    tap(*panel->child("btnInfo"));
+    auto box = std::dynamic_pointer_cast<korvane::Popup11>(scene().findChildByName("Popup11"));
+    ASSERT_TRUE(box);
+    std::vector<korvane::Rgb> colours;
+    for (const auto& item : box->entry().rich())
+        if (const auto* seg = std::get_if<korvane::Segment>(&item); seg && seg->color) colours.push_back(*seg->color);
+    namespace CLR = korvane::CLR;
+    // Items 99031 and 99032 are of quality 4 (purple) and 5 (orange) in the sample table.
+    const std::vector<korvane::Rgb> want{CLR::RED,    CLR::GREEN, CLR::RED, CLR::RED, CLR::RED, CLR::RED,
+                                         CLR::GOLDEN, CLR::PURPLE, CLR::ORANGE, CLR::RED, CLR::RED, CLR::RED};
+    EXPECT_EQ(colours, want);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
 #include "src/app/views/Legoin/LegoinInstanceRules.h"
+#include "src/tools/TextWrap.h"
 #include "tests/src/app/views/LegionWar/LegionWarFixture.h"
 
 namespace {
@@ -129,23 +130,21 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
                brief(5, 16, 0), brief(6, 17, 1), brief(7, 18, 0)});
     for (int f = 0; f < 3; ++f) frame();
     ASSERT_EQ(page->shownReports().size(), 7u);
-    struct Row {
+    // The notices are wrapped at 300 px; a castle report names its castle, by id or by tile.
+    auto wrapped = [](int id) { return korvane::stringAutoWrap(TT(id), 300); };
+    const struct {
         std::string title;
         const char* envelope;
-    };
-    const Row rows[] = {{"Attack on Castle 3", "envelope_fold.png"},  {"Defence of Castle 2", "envelope_unfold.png"},
-                        {"Attack on Unknown", "envelope_unfold.png"}, {"Defence of Unknown", "envelope_fold.png"},
-                        {TT(1782).text(), "envelope_fold.png"},      {TT(1783).text(), "envelope_unfold.png"},
-                        {TT(1779).text(), "envelope_fold.png"}};
+    } rows[] = {{"Attack on Castle 3", "envelope_fold.png"},  {"Defence of Castle 2", "envelope_unfold.png"},
+                {"Attack on Unknown", "envelope_unfold.png"}, {"Defence of Unknown", "envelope_fold.png"},
+                {wrapped(1782), "envelope_fold.png"},         {wrapped(1783), "envelope_unfold.png"},
+                {wrapped(1779), "envelope_fold.png"}};
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         SCOPED_TRACE(k);
-        // The notices wrap at 300 px: compare without their line breaks.
-        std::string title = rowText(*page, k, "labTitle");
-        std::erase(title, '\n');
-        std::string want = rows[k].title;
-        EXPECT_EQ(title.size() >= want.size() - 2 && title.find(want.substr(0, 10)) == 0, true) << title;
+        EXPECT_EQ(rowText(*page, k, "labTitle"), rows[k].title);
         EXPECT_STREQ(LegionWar::envelopeOf(page->shownReports()[k]->status()), rows[k].envelope);
     }
+    EXPECT_NE(rowText(*page, 6, "labTitle").find('\n'), std::string::npos);
     EXPECT_EQ(rowText(*page, 0, "labTitle"), "Attack on Castle 3");
     EXPECT_EQ(rowText(*page, 0, "labTime"),
               TT(9375).text() + "    " + korvane::UtilTools::formatDate(1'700'000'000 - 60));

@@ -55,7 +55,8 @@ const proto::EmpireMainBldgNodeProto* castleRecord() {
 
 GuildWarLayer::GuildWarLayer(const engine::Value&) : ViewClass("GuildWarLayer") {
     if (auto title = child("btnTitle"))
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("Text_1"))) t->setString(TT(kTitleText));
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("Text_1")))
+            t->setString(TT(kTitleText));
     const std::pair<const char*, int> heads[] = {
         {"labPhaseHead", kPhaseHead}, {"labHolderHead", kHolderHead}, {"labTroopsHead", kTroopsHead},
         {"labOwnHead", kOwnHead}};

@@ -77,7 +77,8 @@ LegoinInstanceLayer::LegoinInstanceLayer(const engine::Value&) : FullScreenPageB
         }
         pages_[static_cast<std::size_t>(k)] = child("lay" + std::to_string(k + 1));
     }
-    if (pages_[0]) entries_ = takeModel(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")), "list");
+    if (pages_[0])
+        entries_ = takeModel(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")), "list");
     reports_ = takeModel(child<ui::ListView>("reportList"), "reportList");
     ranks_ = takeModel(child<ui::ListView>("rankList"), "rankList");
     if (auto b = child<ui::Button>("btnDeleteAll")) b->setTitleText(TT(kDeleteAllText));
@@ -148,7 +149,8 @@ void LegoinInstanceLayer::buildEntries() {
             // The picture keeps its proportions inside the row, at most three times its size.
             const auto have = bg->getContentSize(), room = row->getContentSize();
             if (have.width > 0 && have.height > 0)
-                bg->setScale(std::min({kEntryMaxScale, (room.width - 8) / have.width, (room.height - 8) / have.height}));
+                bg->setScale(
+                    std::min({kEntryMaxScale, (room.width - 8) / have.width, (room.height - 8) / have.height}));
         }
         row->setTouchEnabled(true);
         row->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {

@@ -123,7 +123,8 @@ TEST_F(GuildWarTest, TroopsHoldingTheCastleAndTheOwnOnes) {
     const Case cases[] = {
         {"two own holding, none marching",
          {troop(kCid, 7), troop(kCid, 7), troop(other, 7), troop(other, 1)}, "3 troops", "Holding: 2    "},
-        {"holding and marching", {troop(kCid, 7), troop(kCid, 1), troop(kCid, 3)}, "1 troops", "Holding: 1    Marching: 1"},
+        {"holding and marching", {troop(kCid, 7), troop(kCid, 1), troop(kCid, 3)}, "1 troops",
+         "Holding: 1    Marching: 1"},
         {"only marching", {troop(kCid, 1), troop(kCid, 1), troop(other, 7)}, "1 troops", "Marching: 2"},
         {"none of the own", {troop(other, 7), troop(kCid, 3), troop(kCid, 8)}, "1 troops", "0"},
         {"nobody", {}, "0 troops", "0"},

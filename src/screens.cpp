@@ -62,6 +62,8 @@
 #include "src/app/views/Legoin/AttackFortressLayer.h"
 #include "src/app/views/LittleHelper/PopupLittleHelper.h"
 #include "src/app/views/Legoin/DominionWar.h"
+#include "src/app/views/Legoin/GuildWarLayer.h"
+#include "src/app/views/Legoin/LegoinInstanceLayer.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
@@ -288,11 +290,11 @@ void registerScreens() {
     L::add<PopExchange>("PopExchange", "PopExchange.csb");
     L::add<LegoinLayer>("LegoinLayer", "LegoinLayer.csb");
     L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
-    L::add<LegoinInstanceLayer>("LegoinInstanceLayer", kStandIn);
+    L::add<LegoinInstanceLayer>("LegoinInstanceLayer", "LegoinInstanceLayer.csb");
     L::add<SuperCastleLayer>("SuperCastleLayer", kStandIn);
     L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
     L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
-    L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
+    L::add<GuildWarLayer>("GuildWarLayer", "GuildWarLayer.csb");
     L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war

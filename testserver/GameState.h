@@ -521,5 +521,7 @@ void deliverSalePack(int activityId, Turn& turn);
 // Pushes the running sales (S2C_SALE_ACTIVITIES) and the online gift (S2C_ONLINE_ACTIVITY).
 void pushSales(Turn& turn);
 void registerSales(AreaHandlers& table);
+// The legion box's count (areas/LegionWarMail.cpp), sent with the mailbox's other counts.
+void sendLegionWarMailCount(Turn& t);
 
 }  // namespace testserver

@@ -70,6 +70,7 @@ void sendCount(Turn& t, int box) {
 // The display's mail badge shows the counts from the start, so they follow the enter-game record.
 void sendCounts(Turn& t) {
     for (int box : {1, 2, 3}) sendCount(t, box);
+    sendLegionWarMailCount(t);
 }
 
 void listRequest(const json& body, Turn& t) {

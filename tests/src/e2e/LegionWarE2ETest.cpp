@@ -1,0 +1,115 @@
+// The legion war building after a device login against the legion war scenario: base site 10 enters the legion
+// scene, a tap on the war building opens it, its reports tab lists the server's five war reports and opens one
+// whose detail the server sends, and the ranking orders the members by the castle record of the enter-game;
+// drawn headless.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/ScrollView.h"
+#include "src/app/views/GameWorld/BaseLayer.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinInstanceLayer.h"
+#include "src/app/views/Legoin/LegoinLayer.h"
+#include "src/app/views/StandInScreen.h"
+#include "src/model/Player.h"
+#include "support/Screenshot.h"
+#include "tests/src/e2e/DeviceLogin.h"
+#include "tests/src/e2e/PictureChecks.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+class LegionWarE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    testserver::TestServerOptions serverOptions() override {
+        auto o = DeviceLoginTest::serverOptions();
+        o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legionwar.json";
+        return o;
+    }
+    static std::shared_ptr<korvane::GameWorldLayer> world() {
+        return std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    }
+    static std::shared_ptr<korvane::LegoinInstanceLayer> building() {
+        return std::dynamic_pointer_cast<korvane::LegoinInstanceLayer>(LayerManager::live("LegoinInstanceLayer"));
+    }
+    // Brings base site `site` to the middle of the screen and taps it as a finger would.
+    static void tapSite(korvane::GameWorld::BaseLayer& base, int site) {
+        const auto rect = base.buildingBtnRect().at(base.site(site).name);
+        const engine::Vec2 local{rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
+        auto& sc = base.scroll();
+        const auto screen = engine::Director::instance().getVisibleSize();
+        for (int i = 0; i < 4; ++i) {
+            const auto at = base.imgBase().convertToScreenSpace(local);
+            sc.setInnerContainerPosition(sc.getInnerContainerPosition() +
+                                         engine::Vec2(screen.width / 2 - at.x, screen.height / 2 - at.y));
+            seconds(0.05f);
+        }
+        tapAt(base.imgBase().convertToScreenSpace(local));
+    }
+    // The start-up popups and first-visit tours stand aside for the taps.
+    static void quiet() {
+        for (int round = 0; round < 10; ++round) {
+            for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
+                                     "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
+                if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
+            seconds(0.1f);
+        }
+        if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
+    }
+};
+
+TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
+    const auto r = e2etest::useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    quiet();
+    const auto& me = korvane::Player::instance().charInfo;
+    ASSERT_TRUE(me && me->has_empiremainbldginfo());
+    EXPECT_EQ(me->empiremainbldginfo().curoccupyguildinfo().guildid(), 12);
+    auto w = world();
+    ASSERT_NE(w, nullptr);
+    tapSite(*w->baseLayer, 10);
+    ASSERT_TRUE(frames([&] { return w->legionLayer != nullptr; }));
+    auto legion = std::dynamic_pointer_cast<korvane::LegoinLayer>(w->legionLayer);
+    ASSERT_NE(legion, nullptr);
+    seconds(0.5f);
+    auto entry = legion->buildingNode("btnInstance");
+    ASSERT_NE(entry, nullptr);
+    tap(*entry);
+    ASSERT_TRUE(frames([] { return building() != nullptr; }));
+    auto b = building();
+    quiet();
+    LayerManager::removeLoadingEx("ack");
+    tap(*b->child("btnLabReport"));
+    ASSERT_TRUE(frames([&] { return b->shownReports().size() == 5 && !b->filling(); }));
+    EXPECT_EQ(b->shownReports().front()->mailid(), 5101);  // the newest first
+    EXPECT_EQ(korvane::Player::instance().mailMgr.getUnreadGuildMailNum(), 3);
+    seconds(0.3f);
+    const std::string file = testsupport::shootFrame(*r, "legion_war_reports_e2e.png", [&] { seconds(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* pic = IMG_Load(file.c_str());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_GT(e2etest::busyShare(pic), 0.05);
+    SDL_FreeSurface(pic);
+
+    // The first report's detail comes from the server and opens the report view.
+    LayerManager::removeLoadingEx("ack");
+    b->openReport(0);
+    ASSERT_TRUE(frames([] { return LayerManager::isShowing("EmpireBldgReport"); }));
+    LayerManager::removeLayer("EmpireBldgReport");
+    LayerManager::removeLoading();
+
+    LayerManager::removeLoadingEx("ack");
+    tap(*b->child("btnLabRank"));
+    ASSERT_TRUE(frames([&] { return b->ranking().size() == 4; }));
+    EXPECT_EQ(b->ranking()[0].singleWarContrib, 800);
+    EXPECT_EQ(b->ranking()[1].singleWarContrib, 350);
+    EXPECT_EQ(b->ranking()[2].singleWarContrib, 120);  // from an attending legion
+    EXPECT_EQ(b->ranking()[3].singleWarContrib, 0);
+}
+
+}  // namespace

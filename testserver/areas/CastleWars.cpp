@@ -25,12 +25,6 @@ constexpr std::int64_t kLevyStayMs = 3600 * 1000;  // a levy troop gathers for a
 constexpr int kHolding = 7, kCastleCollecting = 8;
 constexpr int kTopEmpire = 2, kLocalEmpire = 3;
 
-const json* castleRow(int id) {
-    for (const json& row : GameData::instance().rows("castleConfig"))
-        if (num(row, "castleId") == id) return &row;
-    return nullptr;
-}
-
 int castleAt(int x, int y) {
     for (const json& row : GameData::instance().rows("castleConfig"))
         if (num(row, "castleX") == x && num(row, "castleY") == y) return static_cast<int>(num(row, "castleId"));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/scene/Director.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
@@ -81,6 +82,12 @@ TEST_F(CastlePanelE2ETest, ATapOnTheCastleOpensItsPanelWithHolderStageAndCountdo
         testsupport::shootFrame(*r, "castle_panel.png", [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
+    // Further down: the levy slots, both empty, and the garrison rows of the legion's other members.
+    if (auto list = panel->child<engine::ui::ListView>("lvMain")) list->scrollToBottom(0.01f);
+    seconds(0.3f);
+    const std::string lower =
+        testsupport::shootFrame(*r, "castle_panel_levy.png", [] { engine::Director::instance().step(0.016f); });
+    EXPECT_FALSE(lower.empty());
     engine::Director::instance().setRenderer(nullptr);
 }
 

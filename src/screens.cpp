@@ -123,6 +123,7 @@
 #include "src/app/views/worldmap/PopupGuildWarNotice.h"
 #include "src/app/views/worldmap/PopupSuperCastleIncrease.h"
 #include "src/app/views/worldmap/StandIns.h"
+#include "src/app/views/Legoin/SuperCastleLayer.h"
 
 namespace korvane {
 namespace {
@@ -291,7 +292,7 @@ void registerScreens() {
     L::add<LegoinLayer>("LegoinLayer", "LegoinLayer.csb");
     L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
     L::add<LegoinInstanceLayer>("LegoinInstanceLayer", "LegoinInstanceLayer.csb");
-    L::add<SuperCastleLayer>("SuperCastleLayer", kStandIn);
+    L::add<SuperCastleLayer>("SuperCastleLayer", "SuperCastleLayer.csb");
     L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
     L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
     L::add<GuildWarLayer>("GuildWarLayer", "GuildWarLayer.csb");

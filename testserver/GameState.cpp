@@ -229,6 +229,7 @@ void PlayerState::applyTo(json& c) const {
     social.applyTo(c);
     legion.applyTo(c);
     dominion.applyTo(c);
+    castleWar.applyTo(c);
     json secs = json::array();
     for (const SecretaryState& sec : secretaries) {
         json generals = json::array();
@@ -441,6 +442,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerDominion(t);
         registerSlots(t);
         registerSales(t);
+        registerCastleWars(t);
         return t;
     }();
     return table;

@@ -297,6 +297,16 @@ struct SlotState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// The castle war (testserver/areas/CastleWars.cpp): every castle's state record (EmpireMainBldgNodeProto, with
+// the troops in its two levy slots), made from the world's holders on first use.
+struct CastleWarState {
+    bool seeded = false;
+    std::map<int, nlohmann::json> castles;  // castle id -> its state record
+
+    // Writes the super castle's record into an enter-game record once it exists.
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -352,6 +362,7 @@ struct PlayerState {
     DominionState dominion;
     SaleState sales;
     SlotState slots;
+    CastleWarState castleWar;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -523,5 +534,17 @@ void pushSales(Turn& turn);
 void registerSales(AreaHandlers& table);
 // The legion box's count (areas/LegionWarMail.cpp), sent with the mailbox's other counts.
 void sendLegionWarMailCount(Turn& t);
+// The castle war's states, phases and pushes (areas/CastleWars.cpp); the super castle's record after every
+// enter-game record.
+void registerCastleWars(AreaHandlers& table);
+// A castle's state, garrison and levy troops, written into its node detail (MapNodeDetailProto).
+void castleWarNodeDetail(Turn& t, int castleId, nlohmann::json& detail);
+// A troop sent with a levy slot (0 or 1) takes that slot of the own legion's castle at its target.
+void castleLevySent(Turn& t, const nlohmann::json& troop, std::int64_t slot);
+// A troop sent home out of a levy slot frees it (S2C_RETURN_GUILD_TROOP_SUCCEED); true when the troop is not
+// the player's own, so that nothing more is to be done.
+bool castleLevyRecall(Turn& t, std::int64_t uniqid);
+// The brief of the own legion, which the castle panels ask for when it holds a castle.
+std::optional<nlohmann::json> castleWarGuildBrief(const PlayerState& state, std::int64_t guildId);
 
 }  // namespace testserver

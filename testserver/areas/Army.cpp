@@ -216,11 +216,13 @@ void sendTroopRequest(const json& body, Turn& t) {
         engine::log().info("testserver: troop {} marches into benefit slot {}", num(tr, "uniqid"), slot);
     a.movingTroops.push_back(tr);
     t.send("S2C_TROOP_SENT_OUT", tr);
+    if (slot != kBenefitSlotNull) castleLevySent(t, tr, slot);
 }
 
 void returnRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAP_RETURN_TROOP_NOW";
     const auto uniqid = longValue(body);
+    if (uniqid && castleLevyRecall(t, *uniqid)) return;
     json* tr = uniqid ? troop(t.state.army, *uniqid) : nullptr;
     if (!tr) return t.refuse(name, "no such troop");
     if (num(*tr, "status") == kOnWayBackBase) return t.refuse(name, "already on its way home");

@@ -226,6 +226,8 @@ void rankingRequest(const json& body, Turn& t) {
 void guildBriefRequest(const json& body, Turn& t) {
     const auto id = bodyValue(body);
     json* legion = id ? findId(t.state.social.legions, *id, "guildId") : nullptr;
+    const auto own = !legion && id ? castleWarGuildBrief(t.state, *id) : std::nullopt;
+    if (own) return t.send("S2C_GUILD_BRIEF_INFO", *own);
     if (!legion) return t.refuse("C2S_GET_GUILD_BRIEF_INFO", "no such legion");
     t.send("S2C_GUILD_BRIEF_INFO", *legion);
 }

@@ -113,6 +113,7 @@ void nodeDetailRequest(const json& body, Turn& t) {
         detail["castleId"] = id;
         detail["specialNodeInfo"] = {{"attackStage", 0}, {"lastStageChangedTime", t.nowMs}, {"mainBldgInfo", main}};
         dominionNodeDetail(t, id, detail);
+        castleWarNodeDetail(t, id, detail);
     }
     t.send("S2C_MAP_GET_NODE_FULL_INFO", detail);
 }

@@ -4,7 +4,6 @@
 
 namespace korvane {
 
-using SuperCastleLayer = StandIn<"SuperCastleLayer">;
 using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
 using EmpireBldgReport = StandIn<"EmpireBldgReport">;
 

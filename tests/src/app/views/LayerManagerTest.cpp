@@ -223,16 +223,17 @@ TEST_F(LayerManagerTest, FanOutsReachStackedScreensAndALanguageFailureIsOnlyLogg
     };
     LayerManager::add<Failing>("FailingLayer", "");
     LayerManager::add<korvane::StandIn<"ProbeLayer">>("ProbeLayer", "StandInScreen.csb");
+    LayerManager::add<korvane::StandIn<"ProbeStackedLayer">>("ProbeStackedLayer", "StandInScreen.csb");
     LayerManager::createLayer("ProbeLayer");
     LayerManager::createLayer("FailingLayer");
-    LayerManager::createLayer("SuperCastleLayer");
+    LayerManager::createLayer("ProbeStackedLayer");
     LayerManager::createModal("ProbePopup");
     LayerManager::onEnterBackground();
     LayerManager::onEnterForeground(200);
     engine::LogCapture log;
     LayerManager::onLanguageChanged();
     EXPECT_TRUE(log.contains("failingLayer change Language faild"));
-    for (const char* name : {"ProbeLayer", "SuperCastleLayer"}) {
+    for (const char* name : {"ProbeLayer", "ProbeStackedLayer"}) {
         EXPECT_EQ(standIn(name)->count("onEnterBackground"), 1u);
         EXPECT_EQ(standIn(name)->count("onEnterForeground"), 1u);
         EXPECT_EQ(standIn(name)->count("onLanguageChanged"), 1u);

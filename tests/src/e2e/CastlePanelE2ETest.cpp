@@ -1,0 +1,94 @@
+// The castle panel after a device login as a legion member whose legion holds castle 1: the world view, a tap
+// on the castle's tile, the server's node detail and the panel drawn headless with the holder, the NPC attack
+// stage and its running countdown.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/Director.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/TextTable.h"
+#include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/SuperCastleLayer.h"
+#include "src/model/Player.h"
+#include "support/Screenshot.h"
+#include "tests/src/e2e/DeviceLogin.h"
+
+namespace {
+
+using korvane::LayerManager;
+
+class CastlePanelE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    // The legion-12 player ("Iron"); its legion holds castle 1, whose NPC attacks began 1000 s ago.
+    testserver::TestServerOptions serverOptions() override {
+        auto o = DeviceLoginTest::serverOptions();
+        std::ifstream in(testsupport::sourceDir() / "testserver/scenarios/legion12.json");
+        auto doc = nlohmann::json::parse(in);
+        doc["castleHolders"] = {{"1", 12}};
+        doc["dominion"]["npcAttacks"] = {{"1", "${now-1000000}"}};
+        scenario = std::make_unique<testsupport::TempDir>();
+        scenario->write("castle.json", doc.dump());
+        o.scenarioFile = std::filesystem::path(scenario->str()) / "castle.json";
+        return o;
+    }
+    std::unique_ptr<testsupport::TempDir> scenario;
+};
+
+std::string textOf(const korvane::SuperCastleLayer& p, const std::string& name) {
+    auto* t = dynamic_cast<engine::ui::Text*>(p.child(name).get());
+    return t ? t->getString() : std::string();
+}
+
+TEST_F(CastlePanelE2ETest, ATapOnTheCastleOpensItsPanelWithHolderStageAndCountdown) {
+    const auto r = e2etest::useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toQuietHome());
+    for (int round = 0; round < 20; ++round) {
+        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
+                                 "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
+            if (auto popup = LayerManager::getModal(name)) {
+                popup->removeFromParent();
+            } else if (LayerManager::isShowing(name)) {
+                LayerManager::removeLayer(name);
+            }
+        seconds(0.1f);
+    }
+    LayerManager::changeScene(korvane::SceneType::kWorld);
+    if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
+    auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(gw, nullptr);
+    auto world = gw->worldLayer;
+    world->gotoTile(35, 165);
+    seconds(0.5f);
+    world->onTileClicked(35, 165);
+    std::shared_ptr<korvane::SuperCastleLayer> panel;
+    ASSERT_TRUE(frames([&] {
+        panel = std::dynamic_pointer_cast<korvane::SuperCastleLayer>(LayerManager::live("SuperCastleLayer"));
+        return panel != nullptr;
+    }));
+    EXPECT_EQ(panel->castleId(), 1);
+    // The own legion holds it; stage 1 ran out after 600 s, 400 s of stage 2's 1200 s are gone.
+    ASSERT_TRUE(frames([&] { return textOf(*panel, "labHolder") == "Iron"; }));
+    EXPECT_EQ(textOf(*panel, "labStage"), korvane::TF(9989, {1}).text() + korvane::TT(9991).text());
+    const std::string countdown = textOf(*panel, "labNpcTime");
+    EXPECT_NE(countdown, "--:--");
+    seconds(1.2f);
+    EXPECT_NE(textOf(*panel, "labNpcTime"), countdown);
+    EXPECT_EQ(textOf(*panel, "labGarrison"), "2");
+
+    const std::string file =
+        testsupport::shootFrame(*r, "castle_panel.png", [] { engine::Director::instance().step(0.016f); });
+    ASSERT_FALSE(file.empty());
+    EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
+    // Further down: the levy slots, both empty, and the garrison rows of the legion's other members.
+    if (auto list = panel->child<engine::ui::ListView>("lvMain")) list->scrollToBottom(0.01f);
+    seconds(0.3f);
+    const std::string lower =
+        testsupport::shootFrame(*r, "castle_panel_levy.png", [] { engine::Director::instance().step(0.016f); });
+    EXPECT_FALSE(lower.empty());
+    engine::Director::instance().setRenderer(nullptr);
+}
+
+}  // namespace

@@ -62,6 +62,9 @@
 #include "src/app/views/Legoin/AttackFortressLayer.h"
 #include "src/app/views/LittleHelper/PopupLittleHelper.h"
 #include "src/app/views/Legoin/DominionWar.h"
+// Castle war reports.
+#include "src/app/views/Legoin/EmpireBldgReport.h"
+#include "src/app/views/Legoin/SuperCastleReportLayer.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
@@ -290,8 +293,8 @@ void registerScreens() {
     L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
     L::add<LegoinInstanceLayer>("LegoinInstanceLayer", kStandIn);
     L::add<SuperCastleLayer>("SuperCastleLayer", kStandIn);
-    L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
-    L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
+    L::add<SuperCastleReportLayer>("SuperCastleReportLayer", "SuperCastleReportLayer.csb");
+    L::add<EmpireBldgReport>("EmpireBldgReport", "EmpireBldgReport.csb");
     L::add<GuildWarLayer>("GuildWarLayer", kStandIn);
     L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");

@@ -6,8 +6,6 @@ namespace korvane {
 
 using LegoinInstanceLayer = StandIn<"LegoinInstanceLayer">;
 using SuperCastleLayer = StandIn<"SuperCastleLayer">;
-using SuperCastleReportLayer = StandIn<"SuperCastleReportLayer">;
-using EmpireBldgReport = StandIn<"EmpireBldgReport">;
 using GuildWarLayer = StandIn<"GuildWarLayer">;
 
 }  // namespace korvane

@@ -43,7 +43,6 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/ArmyGroupLayer.h"
 #include "src/app/views/Legoin/LegoinLayer.h"
-#include "src/app/views/Legoin/StandIns.h"
 #include "src/app/views/Legoin/LegoinInfoLayer.h"
 #include "src/app/views/Legoin/PopupApprovals.h"
 #include "src/app/views/Legoin/PopupGuildEdit.h"
@@ -64,6 +63,9 @@
 #include "src/app/views/Legoin/DominionWar.h"
 #include "src/app/views/Legoin/GuildWarLayer.h"
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
+// Castle war reports.
+#include "src/app/views/Legoin/EmpireBldgReport.h"
+#include "src/app/views/Legoin/SuperCastleReportLayer.h"
 #include "src/app/views/Mail/MailAttachmentLayer.h"
 #include "src/app/views/Mail/MailCheckLayer.h"
 #include "src/app/views/Mail/MailComposeLayer.h"
@@ -293,8 +295,8 @@ void registerScreens() {
     L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
     L::add<LegoinInstanceLayer>("LegoinInstanceLayer", "LegoinInstanceLayer.csb");
     L::add<SuperCastleLayer>("SuperCastleLayer", "SuperCastleLayer.csb");
-    L::add<SuperCastleReportLayer>("SuperCastleReportLayer", kStandIn);
-    L::add<EmpireBldgReport>("EmpireBldgReport", kStandIn);
+    L::add<SuperCastleReportLayer>("SuperCastleReportLayer", "SuperCastleReportLayer.csb");
+    L::add<EmpireBldgReport>("EmpireBldgReport", "EmpireBldgReport.csb");
     L::add<GuildWarLayer>("GuildWarLayer", "GuildWarLayer.csb");
     L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");

@@ -136,7 +136,7 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
         std::string title;
         const char* envelope;
     } rows[] = {{"Attack on Castle 3", "envelope_fold.png"},  {"Defence of Castle 2", "envelope_unfold.png"},
-                {"Attack on Unknown", "envelope_unfold.png"}, {"Defence of Unknown", "envelope_fold.png"},
+                {"Attack on Unknown place", "envelope_unfold.png"}, {"Defence of Unknown place", "envelope_fold.png"},
                 {wrapped(1782), "envelope_fold.png"},         {wrapped(1783), "envelope_unfold.png"},
                 {wrapped(1779), "envelope_fold.png"}};
     for (std::size_t k = 0; k < std::size(rows); ++k) {

@@ -209,6 +209,8 @@ struct GameServer::Impl {
                 seedLegion(it->second.state, ownLegion, record);
                 seedDominion(it->second.state, dominion, record);
                 seedCastleHolders(it->second.state, castleHolders);
+                seedCastleWar(it->second.state, nowMs(), record);
+                it->second.state.castleWar.applyTo(record);
             } else {
                 it->second.state.applyTo(record);
             }

@@ -534,9 +534,10 @@ void pushSales(Turn& turn);
 void registerSales(AreaHandlers& table);
 // The legion box's count (areas/LegionWarMail.cpp), sent with the mailbox's other counts.
 void sendLegionWarMailCount(Turn& t);
-// The castle war's states, phases and pushes (areas/CastleWars.cpp); the super castle's record after every
-// enter-game record.
+// The castle war's states, phases and pushes (areas/CastleWars.cpp), and its first state from the world's
+// holders (a new account's, so that its first enter-game record carries the super castle's record).
 void registerCastleWars(AreaHandlers& table);
+void seedCastleWar(PlayerState& state, std::int64_t nowMs, const nlohmann::json& enterGameChar);
 // A castle's state, garrison and levy troops, written into its node detail (MapNodeDetailProto).
 void castleWarNodeDetail(Turn& t, int castleId, nlohmann::json& detail);
 // A troop sent with a levy slot (0 or 1) takes that slot of the own legion's castle at its target.

@@ -74,7 +74,7 @@ def levy_slot(i):
     ])
     return panel(f"lay1Item{i + 1}", (10, 170 - 170 * i), (600, 160), [
         image("imgSlotBg", (300, 80), "popupBg.png", (600, 156)),
-        image("imgIcon", (60, 80), "res_1.png"),
+        image("imgIcon", (60, 80), "castleLevy_1.png"),
         own, other,
         button("btnattack", (524, 80), (120, 56), "btnYellow.png", titleSize=22),
         button("btnback", (524, 80), (120, 56), "btnBlue.png", titleSize=22),

@@ -562,7 +562,7 @@ def tables(lang):
                         "PayTaxesType": str(1 + cid % 5), "tribute": 1000 * cid, "handedInCD": 3600,
                         "handedInHoldTime": 7200, **{f"NpcAttackStage{s}": 600 * s for s in range(1, 11)}})
     # The castle panel: the tribute as a reward text of bag items (castle 1 names five, one more than the panel
-    # shows, and one item without a row), the levy slot icon and the levy yields per second by stage.
+    # shows, and one item without a row), the levy slot icon by resource and the levy yields per second by stage.
     tribute_items = [9001, 9102, 99031, 99032, 20001, 9115]
     for c in castles:
         cid = c["castleId"]
@@ -571,7 +571,7 @@ def tables(lang):
         if cid == 1:
             entries = ["item:9001:5", "item:99031:2", "item:77777:1", "item:9102:1", "item:20001:3"]
         c["tribute"] = ",".join(entries)
-        c["PayTaxesIcon"] = f"res_{c['PayTaxesType']}.png"
+        c["PayTaxesIcon"] = f"castleLevy_{c['PayTaxesType']}.png"
         for s in range(1, 11):
             c[f"FirstPayTaxes{s}"] = round(0.5 * s * (1 + cid % 3), 2)
             c[f"SecondPayTaxes{s}"] = round(0.25 * s * (1 + cid % 3), 2)

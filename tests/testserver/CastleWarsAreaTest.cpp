@@ -68,11 +68,11 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
     EXPECT_EQ(detail(s, 35, 165, kNow + 400'000)["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]
                     ["continueOccupyTimeToNow"],
               700'000);
-    // Nobody holds castle 3: NPC defenders of no legion.
+    // Nobody holds castle 3: no garrison, and its state says so.
     const json free = detail(s, 35, 35);
-    ASSERT_EQ(free["movingTroops"].size(), 2u);
-    EXPECT_EQ(free["movingTroops"][1]["ownerid"], 0);
-    EXPECT_EQ(free["movingTroops"][1]["senderGuildId"], 0);
+    EXPECT_TRUE(free["movingTroops"].empty());
+    EXPECT_EQ(free["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]["guildId"], 0);
+    EXPECT_EQ(free["specialNodeInfo"]["mainBldgInfo"]["tributeNumber"], 0);
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAP_GET_NODE_FULL_INFO", held}, std::nullopt));
 }
 

@@ -23,7 +23,7 @@ constexpr std::int64_t kSuperWarMs = 21600 * 1000;
 constexpr std::int64_t kHeldForMs = 300 * 1000;   // the seeded holders took their castles five minutes ago
 constexpr std::int64_t kLevyStayMs = 3600 * 1000;  // a levy troop gathers for an hour after it arrives
 constexpr int kHolding = 7, kCastleCollecting = 8;
-constexpr int kTopEmpire = 2, kLocalEmpire = 3;
+constexpr int kLocalEmpire = 3;
 
 int castleAt(int x, int y) {
     for (const json& row : GameData::instance().rows("castleConfig"))
@@ -59,15 +59,7 @@ json castleRecord(int id, int holder, std::int64_t now) {
     return r;
 }
 
-void seed(Turn& t) {
-    CastleWarState& w = t.state.castleWar;
-    if (w.seeded) return;
-    w.seeded = true;
-    for (const json& row : GameData::instance().rows("castleConfig")) {
-        const int id = static_cast<int>(num(row, "castleId"));
-        w.castles[id] = castleRecord(id, holderOf(t.state, id), t.nowMs);
-    }
-}
+void seed(Turn& t) { seedCastleWar(t.state, t.nowMs, json::object()); }
 
 void push(Turn& t, int id) {
     t.send("S2C_MAP_EMPIRE_MAIN_BLDG_INFO", t.state.castleWar.castles[id]);
@@ -104,13 +96,19 @@ std::optional<std::int64_t> nextEnd(const PlayerState& s) {
 }
 
 void runDue(Turn& t) {
-    for (auto& [id, r] : t.state.castleWar.castles)
+    for (auto& [id, r] : t.state.castleWar.castles) {
+        // A phase that ended long ago (a scenario's record) starts over from now rather than catching up.
+        if (num(r, "curStatusEndTime") > 0 && num(r, "curStatusEndTime") < t.nowMs - kSuperWarMs)
+            r["curStatusEndTime"] = t.nowMs;
         while (num(r, "curStatusEndTime") > 0 && num(r, "curStatusEndTime") <= t.nowMs) advanceCastle(t, id, r);
+    }
 }
 
-// The garrison: two troops of the holding legion (the own legion's members by name), or two NPC defenders.
+// The garrison of a held castle: two troops of the holding legion (the own legion's other members by name). A
+// castle nobody holds has only the troops the dominion map puts there.
 json garrisonOf(const PlayerState& s, int id, int holder, std::int64_t now) {
     json troops = json::array();
+    if (holder <= 0) return troops;
     std::vector<std::pair<std::int64_t, std::string>> senders;
     if (holder > 0 && holder == ownLegion(s) && s.legion.full.contains("detail"))
         for (const json& m : s.legion.full["detail"].value("members", json::array()))
@@ -122,15 +120,11 @@ json garrisonOf(const PlayerState& s, int id, int holder, std::int64_t now) {
         const json units = json::array({{{"slotid", 1}, {"tankInfo", {{"id", 101 + k}, {"count", 40 + 25 * k}}}},
                                         {{"slotid", 2}, {"tankInfo", {{"id", 201}, {"count", 15}}}}});
         tr["units"] = units;
-        if (holder > 0) {
-            const std::pair<std::int64_t, std::string> who =
-                k < static_cast<int>(senders.size())
-                    ? senders[static_cast<std::size_t>(k)]
-                    : std::pair<std::int64_t, std::string>(770000 + 10 * id + k, "Sentry " + std::to_string(k + 1));
-            tr.update({{"ownerid", who.first}, {"senderName", who.second}});
-        } else {
-            tr.update({{"ownerid", 0}, {"type", kTopEmpire}});
-        }
+        const std::pair<std::int64_t, std::string> who =
+            k < static_cast<int>(senders.size())
+                ? senders[static_cast<std::size_t>(k)]
+                : std::pair<std::int64_t, std::string>(770000 + 10 * id + k, "Sentry " + std::to_string(k + 1));
+        tr.update({{"ownerid", who.first}, {"senderName", who.second}});
         troops.push_back(tr);
     }
     return troops;
@@ -151,6 +145,23 @@ json levyTroop(const PlayerState& s, const json& troop, std::int64_t now) {
 }
 
 }  // namespace
+
+void seedCastleWar(PlayerState& s, std::int64_t nowMs, const json& enterGameChar) {
+    CastleWarState& w = s.castleWar;
+    if (w.seeded) return;
+    w.seeded = true;
+    for (const json& row : GameData::instance().rows("castleConfig")) {
+        const int id = static_cast<int>(num(row, "castleId"));
+        w.castles[id] = castleRecord(id, holderOf(s, id), nowMs);
+    }
+    // A scenario's own super castle record stands.
+    if (enterGameChar.is_object() && enterGameChar.contains("empireMainBldgInfo") &&
+        enterGameChar["empireMainBldgInfo"].is_object()) {
+        json r = enterGameChar["empireMainBldgInfo"];
+        r["castleId"] = kSuper;
+        w.castles[kSuper] = r;
+    }
+}
 
 void CastleWarState::applyTo(json& c) const {
     if (const auto it = castles.find(kSuper); it != castles.end()) c["empireMainBldgInfo"] = it->second;
@@ -229,12 +240,6 @@ std::optional<json> castleWarGuildBrief(const PlayerState& s, std::int64_t guild
     return brief;
 }
 
-void registerCastleWars(AreaHandlers& table) {
-    table.onEnterGame([](Turn& t) {
-        seed(t);
-        t.send("S2C_MAP_EMPIRE_MAIN_BLDG_INFO", t.state.castleWar.castles[kSuper]);
-    });
-    table.onTime(nextEnd, runDue);
-}
+void registerCastleWars(AreaHandlers& table) { table.onTime(nextEnd, runDue); }
 
 }  // namespace testserver

@@ -146,7 +146,7 @@ void CastleLevySlot::updateStageLines() {
     const std::string rate = UtilTools::resFormat(3600 * castle::yieldPerSecond(row_, index_, s));
     const int nameText = castle::resourceNameText(castle::levyResource(row_));
     const std::string resource = nameText ? TT(nameText).text() : std::string();
-    viewnodes::setText(part("labStageLine"), TT(kStageText).text() + std::to_string(s) + TT(kStageTail).text());
+    viewnodes::setText(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
     viewnodes::setText(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
     viewnodes::setText(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
     for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) show(part(name), s > castle::kSafeStage);

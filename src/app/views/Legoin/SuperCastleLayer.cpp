@@ -405,13 +405,14 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
     viewnodes::setText(count, UtilTools::resFormat(static_cast<double>(castle::tankCount(troop))));
     if (caption && count)
         count->setPositionX(caption->getPosition().x + caption->getContentSize().width * caption->getScaleX() + 10);
-    proto::MovingTroopProto record = troop;
-    if (!player) record.set_targetname(name);  // the detail screen's name for an NPC defender
-    const auto open = [record](ui::Widget*, ui::TouchEventType type) {
+    // An NPC defender is shown under this row's name on the detail screen.
+    const std::string showName = player ? std::string() : name;
+    const auto open = [troop, showName](ui::Widget*, ui::TouchEventType type) {
         if (type != ui::TouchEventType::Ended) return;
         UtilTools::playSoundByName("click");
+        engine::Value troopValue(engine::MessagePtr(std::make_shared<proto::MovingTroopProto>(troop)));
         LayerManager::createLayer("SuperCastleReportLayer", nullptr,
-                                  engine::Value(engine::MessagePtr(std::make_shared<proto::MovingTroopProto>(record))));
+                                  engine::Value::record({{"troop", troopValue}, {"showName", showName}}));
     };
     row.setTouchEnabled(true);
     row.addTouchEventListener(open);

@@ -13,6 +13,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
+#include "src/app/views/Legoin/EmpireBldgReport.h"
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
 #include "src/app/views/Legoin/LegoinInstanceRules.h"
 #include "src/tools/TextWrap.h"
@@ -150,6 +151,10 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
               TT(9375).text() + "    " + korvane::UtilTools::formatDate(1'700'000'000 - 60));
 }
 
+std::shared_ptr<korvane::EmpireBldgReport> shownReport() {
+    return std::dynamic_pointer_cast<korvane::EmpireBldgReport>(LayerManager::live("EmpireBldgReport"));
+}
+
 TEST_F(WarBuildingTest, AReportOpensWithItsDetailAtHandOrWhenTheAwaitedOneArrives) {
     auto page = openBuilding();
     page->switchToPage(2);
@@ -160,11 +165,9 @@ TEST_F(WarBuildingTest, AReportOpensWithItsDetailAtHandOrWhenTheAwaitedOneArrive
     held.set_type(14);
     feed(svr::S2C_MAIL_INFO, held);
     page->openReport(0);
-    auto report = standIn("EmpireBldgReport");
+    auto report = shownReport();
     ASSERT_TRUE(report);
-    auto shown = report->args().messageAs<proto::MailProto>();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->mailid(), 1);
+    EXPECT_EQ(report->mail().mailid(), 1);
     EXPECT_EQ(count(svr::C2S_MAIL_GET_INFO), 0u);
     LayerManager::removeLayer("EmpireBldgReport");
 
@@ -179,8 +182,8 @@ TEST_F(WarBuildingTest, AReportOpensWithItsDetailAtHandOrWhenTheAwaitedOneArrive
     awaited.set_mailid(2);
     awaited.set_type(18);
     feed(svr::S2C_MAIL_INFO, awaited);
-    ASSERT_TRUE(standIn("EmpireBldgReport"));
-    EXPECT_EQ(standIn("EmpireBldgReport")->args().messageAs<proto::MailProto>()->type(), 18);
+    ASSERT_TRUE(shownReport());
+    EXPECT_EQ(shownReport()->mail().type(), 18);
     EXPECT_FALSE(page->awaitedReport());
 }
 

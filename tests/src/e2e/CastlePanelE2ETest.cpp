@@ -45,16 +45,7 @@ TEST_F(CastlePanelE2ETest, ATapOnTheCastleOpensItsPanelWithHolderStageAndCountdo
     const auto r = e2etest::useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     ASSERT_NO_FATAL_FAILURE(toQuietHome());
-    for (int round = 0; round < 20; ++round) {
-        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                 "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-            if (auto popup = LayerManager::getModal(name)) {
-                popup->removeFromParent();
-            } else if (LayerManager::isShowing(name)) {
-                LayerManager::removeLayer(name);
-            }
-        seconds(0.1f);
-    }
+    closeStartupPopups(20, false);
     LayerManager::changeScene(korvane::SceneType::kWorld);
     if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
     auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));

@@ -30,35 +30,8 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legionwar.json";
         return o;
     }
-    static std::shared_ptr<korvane::GameWorldLayer> world() {
-        return std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
-    }
     static std::shared_ptr<korvane::LegoinInstanceLayer> building() {
         return std::dynamic_pointer_cast<korvane::LegoinInstanceLayer>(LayerManager::live("LegoinInstanceLayer"));
-    }
-    // Brings base site `site` to the middle of the screen and taps it as a finger would.
-    static void tapSite(korvane::GameWorld::BaseLayer& base, int site) {
-        const auto rect = base.buildingBtnRect().at(base.site(site).name);
-        const engine::Vec2 local{rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
-        auto& sc = base.scroll();
-        const auto screen = engine::Director::instance().getVisibleSize();
-        for (int i = 0; i < 4; ++i) {
-            const auto at = base.imgBase().convertToScreenSpace(local);
-            sc.setInnerContainerPosition(sc.getInnerContainerPosition() +
-                                         engine::Vec2(screen.width / 2 - at.x, screen.height / 2 - at.y));
-            seconds(0.05f);
-        }
-        tapAt(base.imgBase().convertToScreenSpace(local));
-    }
-    // The start-up popups and first-visit tours stand aside for the taps.
-    static void quiet() {
-        for (int round = 0; round < 10; ++round) {
-            for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "Popup11",
-                                     "PopGetMonthlyCardReward", "PopGetWeeklyCardReward", "CrossWarPopupNotice"})
-                if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
-            seconds(0.1f);
-        }
-        if (auto* scene = engine::Director::instance().getRunningScene()) scene->removeChildByName("guideNode");
     }
 };
 
@@ -66,7 +39,7 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     const auto r = e2etest::useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     toQuietHome();
-    quiet();
+    closeStartupPopups();
     const auto& me = korvane::Player::instance().charInfo;
     ASSERT_TRUE(me && me->has_empiremainbldginfo());
     EXPECT_EQ(me->empiremainbldginfo().curoccupyguildinfo().guildid(), 12);
@@ -82,7 +55,7 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     tap(*entry);
     ASSERT_TRUE(frames([] { return building() != nullptr; }));
     auto b = building();
-    quiet();
+    closeStartupPopups();
     LayerManager::removeLoadingEx("ack");
     tap(*b->child("btnLabReport"));
     ASSERT_TRUE(frames([&] { return b->shownReports().size() == 5 && !b->filling(); }));

@@ -20,6 +20,7 @@
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/WorldViewsDouble.h"
 
 namespace {
 
@@ -27,20 +28,7 @@ using korvane::LayerManager;
 using korvane::TT;
 namespace proto = korvane::proto;
 
-class WorldViewsDouble : public korvane::StandInScreen, public korvane::GameWorldViews {
-public:
-    explicit WorldViewsDouble(const engine::Value& args) : StandInScreen("GameWorldLayer", args) {}
-    void changeUI(const std::string&) override {}
-    engine::NodePtr showView(korvane::SceneType type) override {
-        shown.push_back(type);
-        return nullptr;
-    }
-    void hideView(korvane::SceneType) override {}
-    engine::NodePtr view(korvane::SceneType) const override { return nullptr; }
-    void gotoTile(int x, int y) override { tiles.emplace_back(x, y); }
-    std::vector<korvane::SceneType> shown;
-    std::vector<std::pair<int, int>> tiles;
-};
+using viewstest::WorldViewsDouble;
 
 std::string textOf(const engine::NodePtr& node) {
     auto t = std::dynamic_pointer_cast<engine::ui::Text>(node);

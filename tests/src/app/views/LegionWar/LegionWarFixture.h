@@ -12,26 +12,13 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/SceneViews.h"
 #include "tests/src/app/views/LegionWelfare/WelfareFixture.h"
+#include "tests/src/app/views/WorldViewsDouble.h"
 
 namespace legionwartest {
 
 namespace proto = korvane::proto;
 
-// The game-world container as a jump to a tile sees it.
-class FakeWorld : public korvane::ViewBase, public korvane::GameWorldViews {
-public:
-    explicit FakeWorld(const engine::Value&) {}
-    void changeUI(const std::string&) override {}
-    engine::NodePtr showView(korvane::SceneType type) override {
-        shown.push_back(type);
-        return nullptr;
-    }
-    void hideView(korvane::SceneType) override {}
-    engine::NodePtr view(korvane::SceneType) const override { return nullptr; }
-    void gotoTile(int x, int y) override { tiles.emplace_back(x, y); }
-    std::vector<korvane::SceneType> shown;
-    std::vector<std::pair<int, int>> tiles;
-};
+using FakeWorld = viewstest::WorldViewsDouble;
 
 class LegionWarTest : public welfaretest::WelfareTest {
 protected:

@@ -11,6 +11,7 @@
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/custom/StyledRichText.h"
 #include "tests/src/app/views/LegionWelfare/WelfareFixture.h"
+#include "tests/src/app/views/WorldViewsDouble.h"
 
 namespace {
 
@@ -23,21 +24,7 @@ namespace proto = korvane::proto;
 namespace Legoin = korvane::Legoin;
 using News = proto::GuildNewsInfoProto;
 
-// The game-world container as the jump sees it: which view it showed and where it centred.
-class FakeWorld : public korvane::ViewBase, public korvane::GameWorldViews {
-public:
-    explicit FakeWorld(const engine::Value&) {}
-    void changeUI(const std::string&) override {}
-    engine::NodePtr showView(SceneType type) override {
-        shown.push_back(type);
-        return nullptr;
-    }
-    void hideView(SceneType) override {}
-    engine::NodePtr view(SceneType) const override { return nullptr; }
-    void gotoTile(int x, int y) override { tiles.emplace_back(x, y); }
-    std::vector<SceneType> shown;
-    std::vector<std::pair<int, int>> tiles;
-};
+using FakeWorld = viewstest::WorldViewsDouble;
 
 class NewsTest : public WelfareTest {
 protected:

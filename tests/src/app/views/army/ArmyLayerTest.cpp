@@ -29,6 +29,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/WorldViewsDouble.h"
 
 namespace {
 
@@ -404,24 +405,7 @@ TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
 
 // ---- the flows that lead out of the screen and back --------------------------------------------------
 
-// The game-world container as the registry reaches it: records the view switches and the tile it is told to
-// centre on.
-class WorldViewsDouble : public korvane::StandInScreen, public korvane::GameWorldViews {
-public:
-    explicit WorldViewsDouble(const Value& args) : StandInScreen("GameWorldLayer", args) {}
-    void changeUI(const std::string& button) override { buttons.push_back(button); }
-    engine::NodePtr showView(korvane::SceneType type) override {
-        shown.push_back(type);
-        return nullptr;
-    }
-    void hideView(korvane::SceneType) override {}
-    engine::NodePtr view(korvane::SceneType) const override { return nullptr; }
-    void gotoTile(int x, int y) override { tiles.emplace_back(x, y); }
-
-    std::vector<std::string> buttons;
-    std::vector<korvane::SceneType> shown;
-    std::vector<std::pair<int, int>> tiles;
-};
+using viewstest::WorldViewsDouble;
 
 class ArmyFlowsTest : public ArmyLayerTest {
 protected:

@@ -30,7 +30,8 @@ TEST_F(CrossWarServerE2ETest, TheSeasonTheRoomAndItsMapComeFromTheScenario) {
     int seasons = 0;
     std::shared_ptr<proto::CrossRoomListProto> rooms;
     std::shared_ptr<proto::CrossRoomWholeMapBriefProto> map;
-    bus.addEventListener(svr::S2C_CROSS_WAR_STATUS, ListenerId::token("season"), [&](auto&, const auto&) { ++seasons; });
+    bus.addEventListener(svr::S2C_CROSS_WAR_STATUS, ListenerId::token("season"),
+                         [&](auto&, const auto&) { ++seasons; });
     bus.addEventListener(svr::S2C_CROSS_ROOM_LIST, ListenerId::token("rooms"), [&](auto&, const auto& a) {
         rooms = a.empty() ? nullptr : a[0].template messageAs<proto::CrossRoomListProto>();
     });

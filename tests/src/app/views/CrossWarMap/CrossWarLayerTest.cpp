@@ -36,6 +36,7 @@ protected:
         ASSERT_NE(map, nullptr);
         const auto r = room();
         map->init(&r);
+        LayerManager::removeLoadingEx("ack");  // as the room's first message would
     }
     std::size_t lineCount() const { return map->linePainter()->lines().size(); }
     std::size_t planeCount() const { return map->planes()->planes().size(); }
@@ -251,6 +252,9 @@ TEST_F(CrossWarLayerTest, MoveModeShowsTheTargetsRefusesOtherFortsAndSendsTheMov
 
     // The cancel button on the fort ends a choice the same way.
     map->enterMoveTroopStatus(kRoom, from, 9001);
+    map->moveToCrossWarMilitaryBaseById(from);
+    advance(0.6f);
+    LayerManager::removeLoadingEx("ack");
     tap(*map->militaryBase(from)->cancelButton());
     EXPECT_FALSE(map->inMoveMode());
     EXPECT_EQ(bodies(svr::C2S_CROSS_MOVE_TROOP_2_NODE).size(), 1u);

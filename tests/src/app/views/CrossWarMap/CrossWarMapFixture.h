@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
+#include "src/app/Startup.h"
 #include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/model/Player.h"
 #include "support/TempDir.h"
@@ -28,6 +29,7 @@ protected:
         ChatTest::SetUp();
         const std::string res = (testsupport::sourceDir() / "res").string();
         engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/", res + "/UI/"});
+        korvane::buildTextureIndex();  // the pictures' sizes place the panel's parts
         me().set_guildid(kOwnGuild);
         clock->setWall(static_cast<double>(kDeviceMs) / 1000.0);
         korvane::Player::instance().serverTimeDelta = kServerAhead;

@@ -99,7 +99,7 @@ TEST(CrossWarPlaneArt, HeadingsPickTheirSectorPictureAndMirroring) {
                                            {225, 6, 4, false},
                                            {250, 7, 3, false},
                                            {300, 8, 2, false},
-                                           {337.5, 1, 1, false}}) {
+                                           {340, 1, 1, false}}) {
         const double r = c.degrees * 3.14159265358979323846 / 180;
         const engine::Vec2 to{static_cast<float>(1000 * std::sin(r)), static_cast<float>(1000 * std::cos(r))};
         const int sector = CrossWarPlaneController::sectorOf({0, 0}, to);

@@ -19,9 +19,9 @@ class ThumbnailTest : public CrossWarMapTest {
 protected:
     void SetUp() override {
         CrossWarMapTest::SetUp();
-        // A map four times the mini-map's width, shown 640 x 960 at a time.
+        // A map four times the mini-map's size, half of it shown at a time.
         const engine::Size mini = CrossWarThumbnail::create({640, 960}, {2400, 1800})->size();
-        thumb = CrossWarThumbnail::create({640, 960}, {mini.width * 4, mini.height * 4});
+        thumb = CrossWarThumbnail::create({mini.width * 2, mini.height * 2}, {mini.width * 4, mini.height * 4});
         view->addChild(thumb);
         thumb->registerBoxMoved([this](float fx, float fy) { moved.emplace_back(fx, fy); });
     }
@@ -31,7 +31,8 @@ protected:
 
 TEST_F(ThumbnailTest, TheBoxStaysWithinItsLimitsAndTellsWhereItWent) {
     const engine::Size w = thumb->size();
-    EXPECT_FLOAT_EQ(thumb->boxSize().width, 640.0f / 4);
+    EXPECT_FLOAT_EQ(thumb->boxSize().width, w.width / 2);
+    EXPECT_FLOAT_EQ(thumb->boxSize().height, w.height / 2);
     EXPECT_EQ(thumb->boxCentre(), thumb->boxMin());  // made at its lowest, leftmost place
     EXPECT_TRUE(moved.empty());
 

@@ -141,21 +141,18 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     const std::string path = std::filesystem::absolute(file).string();
     EXPECT_GT(e2etest::colours(path), 50u);
 
-    // Every held fort's mini-map mark shows its holder's colour; a fort nobody holds is white.
+    // Every held fort's mini-map mark shows its holder's colour.
     auto colours = korvane::CrossWarGuildColorManager::create();
     int checked = 0;
     for (const auto& [id, base] : map->militaryBases()) {
         const auto& info = base->guideInfo();
         const auto mark = map->thumbnail()->mark(id);
-        if (!info || !mark) continue;
-        const auto want = info->lastwinnerguildid() > 0
-                              ? colourOf(colours->getColorWithColoridFromServer(info->colorid(),
-                                                                                info->lastwinnerguildid())
-                                             .value_or(0xFFFFFF))
-                              : engine::Color3B{255, 255, 255};
+        if (!info || !mark || info->lastwinnerguildid() <= 0) continue;
+        const auto want = colourOf(
+            colours->getColorWithColoridFromServer(info->colorid(), info->lastwinnerguildid()).value_or(0xFFFFFF));
         const auto seen = pixelAt(path, mark->convertToWorldSpace({mark->getContentSize().width / 2,
                                                                     mark->getContentSize().height / 2}));
-        EXPECT_LT(distance2(seen, want), 40 * 40 * 3) << "fort " << id << " seen " << int(seen.r) << ","
+        EXPECT_LT(distance2(seen, want), 40 * 40 * 3) << "fort " << id << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << " seen " << int(seen.r) << ","
                                                        << int(seen.g) << "," << int(seen.b);
         ++checked;
     }

@@ -66,6 +66,11 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
     const float zoom = content.width > 0 ? size_.width / content.width : 0;
     boxSize_ = {shown.width * zoom, shown.height * zoom};
 
+    // The view box lies under the forts' marks, so its shade never changes a holder's colour.
+    box_ = ui::DrawNode::create();
+    box_->setName("viewBox");
+    addChild(box_, 0);
+
     // The forts, each over a black copy of itself that outlines it.
     for (const auto& [id, at] : CrossWarDataHelper::baseNormalizedPositions()) {
         const char* shape = shapeOf(CrossWarDataHelper::fortType(id));
@@ -86,9 +91,6 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
         marks_[id] = mark;
     }
 
-    box_ = ui::DrawNode::create();
-    box_->setName("viewBox");
-    addChild(box_, 3);
 
     auto statusBox = ui::ImageView::create("crosswarBox1.png", ui::ImageSource::Frame);
     statusBox->setName("statusBox");

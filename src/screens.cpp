@@ -101,6 +101,7 @@
 #include "src/app/views/army/ArmyDetails.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/army/ChooseArmyLayer.h"
+#include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipLayer.h"
@@ -307,7 +308,7 @@ void registerScreens() {
     L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer", kStandIn);
     L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer", kStandIn);
     L::add<CrossWarPopupNotice>("CrossWarPopupNotice", kStandIn);
-    L::add<CrossWarLayer>("CrossWarLayer", kStandIn);
+    L::add<CrossWarLayer>("CrossWarLayer", "CrossWarLayer.csb");
     // Activities and rewards
     L::add<ContinueLayer>("ContinueLayer", "ContinueLayer.csb");
     L::add<InvestLayer>("InvestLayer", "InvestLayer.csb");

@@ -10,6 +10,5 @@ using CrossWarTroopList = StandIn<"CrossWarTroopList">;
 using CrossWarMilitaryLayer = StandIn<"CrossWarMilitaryLayer">;
 using CrossWarTroopsDetailsLayer = StandIn<"CrossWarTroopsDetailsLayer">;
 using CrossWarPopupNotice = StandIn<"CrossWarPopupNotice">;
-using CrossWarLayer = StandIn<"CrossWarLayer">;
 
 }  // namespace korvane

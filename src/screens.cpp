@@ -97,6 +97,12 @@
 #include "src/app/views/army/ArmyDetails.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/army/ChooseArmyLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryBaseInfoLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryLayer.h"
+#include "src/app/views/crossWar/CrossWarPopupNotice.h"
+#include "src/app/views/crossWar/CrossWarSelectRoom.h"
+#include "src/app/views/crossWar/CrossWarTroopList.h"
+#include "src/app/views/crossWar/CrossWarTroopsDetailsLayer.h"
 #include "src/app/views/crossWar/StandIns.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipLayer.h"
@@ -296,12 +302,12 @@ void registerScreens() {
     L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war
-    L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);
-    L::add<CrossWarSelectRoom>("CrossWarSelectRoom", kStandIn);
-    L::add<CrossWarTroopList>("CrossWarTroopList", kStandIn);
-    L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer", kStandIn);
-    L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer", kStandIn);
-    L::add<CrossWarPopupNotice>("CrossWarPopupNotice", kStandIn);
+    L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", "CrossWarMilitaryBaseInfoLayer.csb");
+    L::add<CrossWarSelectRoom>("CrossWarSelectRoom", "CrossWarSelectRoom.csb");
+    L::add<CrossWarTroopList>("CrossWarTroopList", "CrossWarTroopList.csb");
+    L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer", "CrossWarMilitaryLayer.csb");
+    L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer", "CrossWarTroopsDetailsLayer.csb");
+    L::add<CrossWarPopupNotice>("CrossWarPopupNotice", "CrossWarPopupNotice.csb");
     L::add<CrossWarLayer>("CrossWarLayer", kStandIn);
     // Activities and rewards
     L::add<ContinueLayer>("ContinueLayer", "ContinueLayer.csb");

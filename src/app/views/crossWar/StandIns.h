@@ -4,12 +4,6 @@
 
 namespace korvane {
 
-using CrossWarMilitaryBaseInfoLayer = StandIn<"CrossWarMilitaryBaseInfoLayer">;
-using CrossWarSelectRoom = StandIn<"CrossWarSelectRoom">;
-using CrossWarTroopList = StandIn<"CrossWarTroopList">;
-using CrossWarMilitaryLayer = StandIn<"CrossWarMilitaryLayer">;
-using CrossWarTroopsDetailsLayer = StandIn<"CrossWarTroopsDetailsLayer">;
-using CrossWarPopupNotice = StandIn<"CrossWarPopupNotice">;
 using CrossWarLayer = StandIn<"CrossWarLayer">;
 
 }  // namespace korvane

@@ -18,6 +18,8 @@
 #include "src/app/views/crossWar/CrossWarTroopsDetailsLayer.h"
 #include "src/app/views/custom/CustomListView.h"
 #include "src/app/views/custom/StyledRichText.h"
+#include "src/app/views/custom/TroopsView.h"
+#include "src/server/GConfig.h"
 #include "src/model/Enums.h"
 #include "tests/src/app/views/Chat/ChatFixture.h"
 
@@ -149,7 +151,9 @@ TEST_F(CrossWarTest, FastEntryEntersTheOnlyRoomAndOtherListsStayOpen) {
             auto screen = top<korvane::CrossWarSelectRoom>("CrossWarSelectRoom");
             ASSERT_TRUE(screen);
             EXPECT_EQ(screen->list()->getItems().size(), static_cast<std::size_t>(std::max(c.rooms, 1)));
-            if (c.rooms == 0) EXPECT_EQ(textOf(*screen->list()->getItems()[0], "labEmpty"), TT(23011).text());
+            if (c.rooms == 0) {
+                EXPECT_EQ(textOf(*screen->list()->getItems()[0], "labEmpty"), TT(23011).text());
+            }
             LayerManager::removeLayer("CrossWarSelectRoom");
         }
     }
@@ -205,7 +209,7 @@ TEST_F(CrossWarTest, TheSeasonNoticeShowsOncePerServerDayAndItsCloseLetsTheQueue
     EXPECT_TRUE(notice->hasOnClosed());
     auto& store = engine::UserDefault::instance();
     EXPECT_EQ(store.getStringForKey(korvane::_KK("CrossWarNotice")), std::to_string(day));
-    tap(*notice->getChildByName("pnlPopup")->getChildByName("btnClose"));
+    tap(*notice->child("btnClose"));
     EXPECT_EQ(LayerManager::getModal("CrossWarPopupNotice"), nullptr);
     EXPECT_EQ(LayerManager::popChain().status(), korvane::PopChain::ALIVE);
 
@@ -215,7 +219,7 @@ TEST_F(CrossWarTest, TheSeasonNoticeShowsOncePerServerDayAndItsCloseLetsTheQueue
     runQueue();  // the next day: again, and its go button opens the rooms with fast entry without resuming
     notice = std::dynamic_pointer_cast<korvane::CrossWarPopupNotice>(LayerManager::getModal("CrossWarPopupNotice"));
     ASSERT_TRUE(notice);
-    tap(*notice->getChildByName("pnlPopup")->getChildByName("btnGo"));
+    tap(*notice->child("btnGo"));
     EXPECT_EQ(LayerManager::getModal("CrossWarPopupNotice"), nullptr);
     EXPECT_TRUE(LayerManager::isShowing("CrossWarSelectRoom"));
     EXPECT_EQ(LayerManager::popChain().status(), korvane::PopChain::PAUSED);

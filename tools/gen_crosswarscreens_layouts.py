@@ -60,7 +60,7 @@ def body(children, top=90, height=870):
 
 def select_room():
     room = panel("roomItem", (0, 0), (600, 150), [
-        image("imgBg", (300, 75), "SectionBar_08_V2.png", (600, 150)),
+        image("imgBg", (300, 75), "SectionBar_08_V2.png", (600, 150), imageSource="file"),
         text("labStatus", (300, 110), 26, outline=OUTLINE),
         text("labTime", (300, 40), 24, GREEN),
     ])
@@ -88,7 +88,7 @@ def popup_notice():
 def fort_details():
     row = panel("troopItem", (0, 0), (600, 130), [
         image("imgRowBg", (300, 65), "panel3.png", (600, 126)),
-        image("icon", (65, 65), "small_1.png", scale=0.9),
+        image("icon", (65, 65), "small_1.png", imageSource="file", scale=0.9),
         text("name", (130, 95), 24, anchor=(0, 0.5)),
         text("guildName", (130, 60), 20, GREY, anchor=(0, 0.5)),
         text("txPower", (130, 25), 20, GOLD, anchor=(0, 0.5)),
@@ -140,7 +140,7 @@ def troop_details():
         lines += [text(f"txLine{i + 1}", (60, y), 24, GOLD, anchor=(0, 0.5)),
                   text(f"labLine{i + 1}", (300, y), 24, GREEN, anchor=(0, 0.5))]
     box = panel("pnlLines", (20, 500), (600, 330), [], bg="popupBg.png")
-    troops = {"kind": "Node", "name": "troopsNode", "position": [20, 100]}
+    troops = {"kind": "Node", "name": "troopsNode", "position": [320, 260]}
     return screen("CrossWarTroopsDetailsLayer", "One war troop: legion, name, tanks, time left, server and its "
                   "formation.", [background(), body([box, *lines, troops], height=870), *code_frame()])
 
@@ -153,9 +153,9 @@ def military():
     mail_row = panel("mailRow", (0, 0), (600, 155), [
         image("imgRowBg", (300, 77), "panel3.png", (600, 150)),
         image("imgEnvelope", (65, 77), "envelope_fold.png"),
-        text("labTitle", (120, 105), 24, GOLD, anchor=(0, 0.5)),
-        text("labResult", (380, 105), 22, GREEN, anchor=(0, 0.5)),
-        text("labTime", (120, 45), 20, GREY, anchor=(0, 0.5)),
+        text("labTitle", (120, 115), 24, GOLD, anchor=(0, 0.5)),
+        text("labResult", (120, 77), 22, GREEN, anchor=(0, 0.5)),
+        text("labTime", (120, 38), 20, GREY, anchor=(0, 0.5)),
         details_button("btnDetails", (550, 77)),
     ])
     news = panel("pnlNews", (20, 20), (600, 720), [

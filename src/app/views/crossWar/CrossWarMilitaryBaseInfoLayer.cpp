@@ -157,8 +157,7 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
         }
         setText(under<ui::Text>(*row, "power"), std::to_string(tanks));
         if (auto icon = under<ui::ImageView>(*row, "icon"))
-            icon->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(troop.senderphoto())) + ".png",
-                              ui::ImageSource::Frame);
+            icon->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(troop.senderphoto())) + ".png");
         auto bindRow = [this, index](const std::shared_ptr<ui::Button>& b, void (CrossWarMilitaryBaseInfoLayer::*fn)(
                                                                                 std::size_t)) {
             if (!b) return;

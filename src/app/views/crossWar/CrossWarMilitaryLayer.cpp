@@ -27,6 +27,9 @@ namespace ui = engine::ui;
 constexpr const char* kName = "CrossWarMilitaryLayer";
 constexpr int kBaseChanged = 1, kTroopMoved = 2;
 constexpr float kTimeWidth = 130;
+constexpr engine::Size kTabSize{250, 72};
+// The system font draws no tab; two spaces stand for it.
+constexpr const char* kTab = "  ";
 
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
@@ -166,6 +169,11 @@ void CrossWarMilitaryLayer::switchTab(int n) {
     tab_ = n;
     if (static_cast<std::size_t>(n) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
+    // The tabs keep the layout's size whatever their textures are.
+    for (auto* tab : tabs_) {
+        tab->setScale9Enabled(true);
+        tab->setContentSize(kTabSize);
+    }
     if (auto news = child("pnlNews")) news->setVisible(n == 1);
     if (mailList_) mailList_->setVisible(n == 2);
 }
@@ -250,10 +258,9 @@ void CrossWarMilitaryLayer::fillMailRow(engine::ui::Widget& row, std::size_t ind
         const int text = attack ? (won ? 1817 : 1818) : (won ? 1819 : 1820);
         result->setString("(" + TT(text).text() + ")");
         result->setTextColor(c4(won ? CLR::GREEN : CLR::RED));
-        if (auto title = row.findChildByName("labTitle")) UtilTools::resetLabelPos(title, result);
     }
     if (auto time = under<ui::Text>(row, "labTime"))
-        time->setString(TT(9375).text() + "\t" + UtilTools::formatDate(brief.time() / 1000));
+        time->setString(TT(9375).text() + kTab + UtilTools::formatDate(brief.time() / 1000));
 }
 
 void CrossWarMilitaryLayer::openMail(std::size_t row) {

@@ -125,7 +125,7 @@ void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Arg
         rooms_.push_back(room);
         if (!list_ || !rowModel_) continue;
         auto row = rowModel_->cloneWidget();
-        if (auto bg = under<ui::ImageView>(*row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"), ui::ImageSource::Frame);
+        if (auto bg = under<ui::ImageView>(*row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
         row->setTouchEnabled(true);
         row->addTouchEventListener([this, index](ui::Widget*, ui::TouchEventType t) {
             if (t != ui::TouchEventType::Ended) return;

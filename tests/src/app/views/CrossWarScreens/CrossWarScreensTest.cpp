@@ -4,10 +4,13 @@
 // recording stand-in reached through a game-world container of the tests' own.
 #include <gtest/gtest.h>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/GlobalHelpers.h"
+#include "src/app/Startup.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/crossWar/CrossWarMilitaryBaseInfoLayer.h"
 #include "src/app/views/crossWar/CrossWarMilitaryLayer.h"
@@ -21,6 +24,8 @@
 #include "src/app/views/custom/TroopsView.h"
 #include "src/server/GConfig.h"
 #include "src/model/Enums.h"
+#include "support/Screenshot.h"
+#include "support/TempDir.h"
 #include "tests/src/app/views/Chat/ChatFixture.h"
 
 namespace {
@@ -509,6 +514,100 @@ TEST_F(CrossWarTest, NewsNamesStayTextAndAFortRunJumpsToItsFort) {
     screen->tapNewsRun(2);
     EXPECT_EQ(map().centred, std::vector<int>{2});
     EXPECT_FALSE(LayerManager::isShowing("CrossWarMilitaryLayer"));
+}
+
+// ---- pictures ---------------------------------------------------------------------------------------------
+
+TEST_F(CrossWarTest, EachScreenInAHeadlessScreenshot) {
+    // The shipped pictures and sheets, as start-up registers them.
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
+    korvane::buildTextureIndex();
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    auto shoot = [&](const std::string& file) {
+        advance(0.6f);
+        EXPECT_FALSE(testsupport::shootFrame(*r, file, [] { step(0.016f); }).empty()) << file;
+        LayerManager::removeAllLayers();
+    };
+    const std::int64_t now = korvane::Player::instance().getServerTime();
+
+    LayerManager::createLayer("CrossWarSelectRoom");
+    proto::CrossRoomListProto rooms;
+    *rooms.add_rooms() = room(kRoom, mdl::RoomStatus::NotStarted, now);
+    *rooms.add_rooms() = room(kRoom + 1, mdl::RoomStatus::GameStarted, now);
+    *rooms.add_rooms() = room(kRoom + 2, mdl::RoomStatus::AllDone, now);
+    feed(svr::S2C_CROSS_ROOM_LIST, rooms);
+    shoot("crosswar_rooms.png");
+
+    me().set_crosswaractive(mdl::CrossWarStatus::STARTED);
+    auto notice = LayerManager::createModal("CrossWarPopupNotice");
+    advance(0.1f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "crosswar_notice.png", [] { step(0.016f); }).empty());
+    notice->removeFromParent();
+
+    proto::CrossRoomMapNodeBriefProto holder;
+    holder.set_lastwinnerguildid(44);
+    holder.set_lastwinnerguildname("Iron Wolves");
+    map().briefs[1] = holder;
+    LayerManager::createLayer("CrossWarMilitaryBaseInfoLayer", nullptr,
+                              engine::Value::record({{"roomid", kRoom}, {"fortId", 1}}));
+    proto::CrossRoomMapNodeProto info;
+    info.set_roomid(kRoom);
+    info.set_nodeid(1);
+    *info.add_movingtroops() = troop(1, mdl::TroopStatus::OnHoldInNodeWait4Battle, kCid, "Steel");
+    *info.add_movingtroops() = troop(2, mdl::TroopStatus::OnHoldInNodeWait4Battle, 0, "", false);
+    feed(svr::S2C_CROSS_ROOM_NODE_INFO, info);
+    shoot("crosswar_fort.png");
+
+    LayerManager::createLayer("CrossWarTroopList", nullptr, engine::Value(kRoom));
+    proto::CrossRoomMovingTroopsProto list;
+    list.set_roomid(kRoom);
+    list.set_typetag(1);
+    auto marching = troop(8, mdl::TroopStatus::OnWay2Target, kCid, "Steel");
+    marching.set_starttime((now - 100) * 1000);
+    marching.set_endtime((now + 300) * 1000);
+    *list.add_movingtroops() = marching;
+    *list.add_movingtroops() = troop(9, mdl::TroopStatus::OnHoldInNodeWait4Battle, kCid, "Steel");
+    feed(svr::S2C_CROSS_GET_TROOPS_LIST, list);
+    shoot("crosswar_troops.png");
+
+    LayerManager::createLayer("CrossWarTroopsDetailsLayer", nullptr,
+                              korvane::CrossWarTroopsDetailsLayer::openArgs(marching));
+    shoot("crosswar_troop.png");
+
+    LayerManager::createLayer("CrossWarMilitaryLayer", nullptr, engine::Value::record({{"roomid", kRoom}}));
+    proto::CrossRoomMilitaryInfosProto news;
+    news.set_roomid(kRoom);
+    for (int type : {1, 2}) {
+        auto* n = news.add_infos();
+        n->set_type(type);
+        n->set_time(now * 1000);
+        n->set_mapnodeid(type);
+        n->set_attackername("Ace");
+        n->set_attackerguildname("Iron Wolves");
+        n->set_attackerserverid(7);
+    }
+    feed(svr::S2C_CROSS_ROOM_MILITARY_INFO, news);
+    advance(0.6f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "crosswar_news.png", [] { step(0.016f); }).empty());
+    auto screen = top<korvane::CrossWarMilitaryLayer>("CrossWarMilitaryLayer");
+    proto::MailListProto mails;
+    mails.set_mailboxid(mdl::MailBoxId::CrossWar);
+    for (int i = 0; i < 2; ++i) {
+        auto* b = mails.add_mailbriefs();
+        b->set_mailid(70 + i);
+        b->set_type(i == 0 ? mdl::MailType::AttackCrossRoomNodeReport : mdl::MailType::DefendCrossRoomNodeReport);
+        b->set_time(now * 1000);
+        b->set_extraparam1(std::to_string(kRoom * 1000 + 1 + i));
+        b->set_result(i);
+        b->set_status(i);
+    }
+    feed(svr::S2C_MAIL_LIST, mails);
+    screen->switchTab(2);
+    shoot("crosswar_mails.png");
 }
 
 }  // namespace

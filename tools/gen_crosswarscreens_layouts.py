@@ -147,7 +147,7 @@ def troop_details():
 
 def military():
     news_row = panel("newsRow", (0, 0), (560, 100), [
-        image("imgLine", (280, 2), "bar2.png", (540, 4)),
+        image("imgLine", (280, 2), "bar2.png", (330, 4), scale=[1.6, 1]),
         text("labTime", (65, 50), 20, GREY, hAlign="center"),
     ])
     mail_row = panel("mailRow", (0, 0), (600, 155), [

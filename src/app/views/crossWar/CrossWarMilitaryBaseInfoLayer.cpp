@@ -178,9 +178,9 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
 
 void CrossWarMilitaryBaseInfoLayer::attack() {
     const auto* map = crossWarMap(kName);
-    const auto* room = map ? map->getCrossWarRoomData() : nullptr;
     const auto& info = Player::instance().charInfo;
-    if (!room || !info) return;
+    if (!map || !map->getCrossWarRoomData() || !info) return;
+    const auto& room = map->getCrossWarRoomData();
     if (const auto refusal = attackRefusal(*room, *info)) {
         LayerManager::createNotice({TT(*refusal)});
         return;

@@ -4,6 +4,7 @@
 // view implements it; the screens find it through the game-world container, so they work (and log) while no
 // map view exists.
 #include <cstdint>
+#include <optional>
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
@@ -13,9 +14,9 @@ class CrossWarMapPort {
 public:
     virtual ~CrossWarMapPort() = default;
     // Binds the view to the room: sends the open-room request and lifts the plain loading mask.
-    virtual void init(const proto::CrossRoomBriefProto& room) = 0;
-    // The bound room's brief as last replaced by a status change; null while no room is bound.
-    virtual const proto::CrossRoomBriefProto* getCrossWarRoomData() const = 0;
+    virtual void init(const proto::CrossRoomBriefProto* brief) = 0;
+    // The bound room's brief as last replaced by a status change; empty while no room is bound.
+    virtual const std::optional<proto::CrossRoomBriefProto>& getCrossWarRoomData() const = 0;
     // The last fort brief the fort's button received; null before the first one.
     virtual const proto::CrossRoomMapNodeBriefProto* fortBrief(int fortId) const = 0;
     virtual void enterMoveTroopStatus(int roomid, int fortId, std::int64_t troopId) = 0;

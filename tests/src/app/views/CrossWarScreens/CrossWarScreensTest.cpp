@@ -40,8 +40,10 @@ namespace ui = engine::ui;
 // The war map as the screens see it.
 class FakeMap : public engine::Node, public korvane::CrossWarMapPort {
 public:
-    void init(const proto::CrossRoomBriefProto& room) override { inits.push_back(room); }
-    const proto::CrossRoomBriefProto* getCrossWarRoomData() const override { return bound ? &*bound : nullptr; }
+    void init(const proto::CrossRoomBriefProto* room) override {
+        if (room) inits.push_back(*room);
+    }
+    const std::optional<proto::CrossRoomBriefProto>& getCrossWarRoomData() const override { return bound; }
     const proto::CrossRoomMapNodeBriefProto* fortBrief(int fortId) const override {
         auto it = briefs.find(fortId);
         return it == briefs.end() ? nullptr : &it->second;

@@ -167,6 +167,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.legionEconomy = LegionEconomyState::fromEnterGame(c);
     s.legionWelfare = LegionWelfareState::fromEnterGame(c);
     s.slots = SlotState::fromEnterGame(c);
+    s.crossWar = CrossWarState::fromEnterGame(c);
     return s;
 }
 
@@ -260,6 +261,7 @@ void PlayerState::applyTo(json& c) const {
     legionEconomy.applyTo(c);
     legionWelfare.applyTo(c);
     slots.applyTo(c);
+    crossWar.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -441,6 +443,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerDominion(t);
         registerSlots(t);
         registerSales(t);
+        registerCrossWar(t);
         return t;
     }();
     return table;

@@ -297,6 +297,33 @@ struct SlotState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// The cross-server war (testserver/areas/CrossWar.cpp): the season (the enter-game record's crossWarActive, or
+// the scenario's "crossWar" record), the rooms (CrossRoomBriefProto's JSON form), each room's fort holders, the
+// troops in the rooms (MovingTroopProto's JSON form with their "roomid"), the rooms' news and the room the player
+// has open. Seeded from the scenario's "crossWar" record.
+struct CrossWarState {
+    struct Legion {
+        std::string name;
+        int serverId = 0;
+        int colorid = 0;
+    };
+    bool known = false;   // the enter-game record or the scenario named the season
+    bool seeded = false;  // the scenario has a war: the season is pushed after each enter-game record
+    int status = 0;      // CrossWarStatus
+    int serverId = 1;    // the player's own game server
+    std::vector<nlohmann::json> rooms;
+    std::map<int, std::map<int, std::int64_t>> holders;  // room -> fort -> legion (0 none)
+    std::map<int, std::set<int>> fallen;                 // room -> forts whose own garrison is gone
+    std::map<std::int64_t, Legion> legions;              // the legions of the war, by id
+    std::vector<nlohmann::json> troops;
+    std::map<int, std::vector<nlohmann::json>> news;     // room -> GuildNewsInfoProto, oldest first
+    std::optional<int> openRoom;
+    std::int64_t nextUniqid = 80001;
+
+    static CrossWarState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -352,6 +379,7 @@ struct PlayerState {
     DominionState dominion;
     SaleState sales;
     SlotState slots;
+    CrossWarState crossWar;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -521,5 +549,11 @@ void deliverSalePack(int activityId, Turn& turn);
 // Pushes the running sales (S2C_SALE_ACTIVITIES) and the online gift (S2C_ONLINE_ACTIVITY).
 void pushSales(Turn& turn);
 void registerSales(AreaHandlers& table);
+// The cross-server war's rooms, forts, troops and news (areas/CrossWar.cpp); a new account's war from the
+// scenario's "crossWar" record (placeholders already filled), run after the legion's seed; and the war battle
+// mails' own field of a mail list's brief.
+void registerCrossWar(AreaHandlers& table);
+void seedCrossWar(PlayerState& state, const nlohmann::json& crossWar, const nlohmann::json& enterGameChar);
+void crossWarMailBrief(const nlohmann::json& mail, nlohmann::json& brief);
 
 }  // namespace testserver

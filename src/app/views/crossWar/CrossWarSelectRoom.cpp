@@ -168,7 +168,10 @@ void CrossWarSelectRoom::enterRoom(std::size_t index) {
     auto self = shared_from_this();  // the list leaves the scene while it enters
     LayerManager::showLoading();
     LayerManager::removeLayer(kName);
-    if (auto* map = showCrossWarMap(kName)) map->init(&room);
+    if (auto* map = showCrossWarMap(kName))
+        map->init(&room);
+    else
+        LayerManager::removeLoading();  // no view binds the room, so nothing else would lift the mask
     LayerManager::removeAllLayers();
 }
 

@@ -211,7 +211,8 @@ void CrossWarTroopList::tick() {
         const auto& troop = troops_[index];
         const std::int64_t remaining = endOf(troop) - now;
         if (remaining <= 0) continue;
-        if (auto time = under<ui::Text>(*row, "labTime")) time->setString(UtilTools::formatTime(static_cast<double>(remaining)));
+        if (auto time = under<ui::Text>(*row, "labTime"))
+            time->setString(UtilTools::formatTime(static_cast<double>(remaining)));
         if (const auto p = progress(troop, now)) setBar(*row, *p);
         if (auto move = row->findChildByName("btnMove")) move->setVisible(false);
     }
@@ -235,7 +236,8 @@ void CrossWarTroopList::onTroopsChanged(EventDispatcher&, const EventDispatcher:
 
 void CrossWarTroopList::openDetails(std::size_t index) {
     if (index >= troops_.size()) return;
-    LayerManager::createLayer("CrossWarTroopsDetailsLayer", nullptr, CrossWarTroopsDetailsLayer::openArgs(troops_[index]));
+    LayerManager::createLayer("CrossWarTroopsDetailsLayer", nullptr,
+                              CrossWarTroopsDetailsLayer::openArgs(troops_[index]));
 }
 
 void CrossWarTroopList::gotoFort(std::size_t index) {

@@ -20,6 +20,8 @@ CrossWarMapPort* crossWarMap(const char* who) {
     return portOf(world ? world->view(SceneType::kCrossWar) : nullptr, who);
 }
 
-CrossWarMapPort* showCrossWarMap(const char* who) { return portOf(LayerManager::changeScene(SceneType::kCrossWar), who); }
+CrossWarMapPort* showCrossWarMap(const char* who) {
+    return portOf(LayerManager::changeScene(SceneType::kCrossWar), who);
+}
 
 }  // namespace korvane

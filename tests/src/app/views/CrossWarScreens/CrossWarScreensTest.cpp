@@ -211,7 +211,10 @@ TEST_F(CrossWarTest, TheSeasonNoticeShowsOncePerServerDayAndItsCloseLetsTheQueue
         LayerManager::popChain().pause();
     };
     runQueue();
-    auto notice = std::dynamic_pointer_cast<korvane::CrossWarPopupNotice>(LayerManager::getModal("CrossWarPopupNotice"));
+    auto popup = [] {
+        return std::dynamic_pointer_cast<korvane::CrossWarPopupNotice>(LayerManager::getModal("CrossWarPopupNotice"));
+    };
+    auto notice = popup();
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->hasOnClosed());
     auto& store = engine::UserDefault::instance();
@@ -224,7 +227,7 @@ TEST_F(CrossWarTest, TheSeasonNoticeShowsOncePerServerDayAndItsCloseLetsTheQueue
     EXPECT_EQ(LayerManager::getModal("CrossWarPopupNotice"), nullptr);
     store.setStringForKey(korvane::_KK("CrossWarNotice"), std::to_string(day - 1));
     runQueue();  // the next day: again, and its go button opens the rooms with fast entry without resuming
-    notice = std::dynamic_pointer_cast<korvane::CrossWarPopupNotice>(LayerManager::getModal("CrossWarPopupNotice"));
+    notice = popup();
     ASSERT_TRUE(notice);
     tap(*notice->child("btnGo"));
     EXPECT_EQ(LayerManager::getModal("CrossWarPopupNotice"), nullptr);

@@ -351,6 +351,20 @@ TEST_F(CrossWarTest, GarrisonRowsShowHoldingTroopsWithTheirNamesAndOnlyTheOwnMov
     EXPECT_EQ(textOf(*screen, "labTroopNum"), "0");
 }
 
+TEST_F(CrossWarTest, OnlyEdgeFortsOfferTheAttack) {
+    for (const auto& [fort, shown] : {std::pair{1, true}, {0, false}, {56, false}}) {
+        SCOPED_TRACE(fort);
+        // The map view opens the details with the room and the fort as a list.
+        LayerManager::createLayer("CrossWarMilitaryBaseInfoLayer", nullptr, engine::Value::list({kRoom, fort}));
+        auto screen = top<korvane::CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer");
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->roomId(), kRoom);
+        EXPECT_EQ(screen->fortId(), fort);
+        EXPECT_EQ(screen->child("btnAttack")->isVisible(), shown);
+        EXPECT_EQ(textOf(*screen, "labCurGuild"), TT(1711).text());  // no brief yet
+    }
+}
+
 TEST_F(CrossWarTest, TheAttackIsRefusedByNoticeOrOpensTheArmyScreen) {
     map().bound = room(kRoom, mdl::RoomStatus::NotStarted);
     LayerManager::createLayer("CrossWarMilitaryBaseInfoLayer", nullptr,

@@ -166,6 +166,24 @@ TEST_F(CrossWarTest, FastEntryEntersTheOnlyRoomAndOtherListsStayOpen) {
     }
 }
 
+TEST_F(CrossWarTest, AStatusChangeRedrawsOnlyItsRoomsRow) {
+    LayerManager::createLayer("CrossWarSelectRoom");
+    auto screen = top<korvane::CrossWarSelectRoom>("CrossWarSelectRoom");
+    ASSERT_TRUE(screen);
+    const std::int64_t now = korvane::Player::instance().getServerTime();
+    proto::CrossRoomListProto list;
+    *list.add_rooms() = room(kRoom, mdl::RoomStatus::NotStarted, now);
+    *list.add_rooms() = room(kRoom + 1, mdl::RoomStatus::NotStarted, now);
+    feed(svr::S2C_CROSS_ROOM_LIST, list);
+    auto line = [&](std::size_t i) { return textOf(*screen->list()->getItems()[i], "labStatus"); };
+    const std::string waiting = line(1);
+    feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(kRoom + 5, mdl::RoomStatus::AllDone, now));  // not listed
+    EXPECT_EQ(screen->rooms()[0].status(), mdl::RoomStatus::NotStarted);
+    feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(kRoom, mdl::RoomStatus::AllDone, now));
+    EXPECT_EQ(line(0), TT(23003).text());
+    EXPECT_EQ(line(1), waiting);
+}
+
 TEST_F(CrossWarTest, RoomStatusLinesByStateWithTheirCountdowns) {
     namespace RS = mdl::RoomStatus;
     const std::int64_t now = korvane::Player::instance().getServerTime();

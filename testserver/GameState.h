@@ -304,6 +304,9 @@ struct CastleWarState {
     std::map<int, nlohmann::json> castles;  // castle id -> its state record
 
     // Writes the super castle's record into an enter-game record once it exists.
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 // The cross-server war (testserver/areas/CrossWar.cpp): the season (the enter-game record's crossWarActive, or
 // the scenario's "crossWar" record), the rooms (CrossRoomBriefProto's JSON form), each room's fort holders, the
 // troops in the rooms (MovingTroopProto's JSON form with their "roomid"), the rooms' news and the room the player

@@ -351,6 +351,11 @@ std::shared_ptr<CrossWarMilitaryBase> CrossWarLayer::militaryBase(int fortId) co
     return it == bases_.end() ? nullptr : it->second;
 }
 
+const proto::CrossRoomMapNodeBriefProto* CrossWarLayer::fortBrief(int fortId) const {
+    const auto base = militaryBase(fortId);
+    return base && base->guideInfo() ? &*base->guideInfo() : nullptr;
+}
+
 void CrossWarLayer::onFortTapped(int fortId) {
     if (!roomdata_) return;
     // The room's end is a server time: compare it with the server's clock.

@@ -18,6 +18,7 @@
 #include "src/app/views/ViewBase.h"
 #include "src/app/views/crossWar/CrossWarDataHelper.h"
 #include "src/app/views/crossWar/CrossWarLayerRules.h"
+#include "src/app/views/crossWar/CrossWarTroopMapPort.h"
 #include "src/event/EventDispatcher.h"
 
 namespace engine::ui {
@@ -35,7 +36,7 @@ class CrossWarStrongholdList;
 class CrossWarThumbnail;
 class CrossWarTroopLinePainter;
 
-class CrossWarLayer : public ViewClass<> {
+class CrossWarLayer : public ViewClass<>, public CrossWarMapPort {
 public:
     explicit CrossWarLayer(const engine::Value& args = {});
     ~CrossWarLayer() override;
@@ -44,12 +45,14 @@ public:
 
     // ---- what the war screens call ----
     // Binds the view to the room and opens it on the server; throws without a brief.
-    void init(const proto::CrossRoomBriefProto* brief);
+    void init(const proto::CrossRoomBriefProto* brief) override;
     void onPlayerExitCrossWarRoom();
     void enterNormalStatus();
-    void enterMoveTroopStatus(int roomid, int fortId, std::int64_t troopId);
-    void moveToCrossWarMilitaryBaseById(int fortId);
-    const std::optional<proto::CrossRoomBriefProto>& getCrossWarRoomData() const { return roomdata_; }
+    void enterMoveTroopStatus(int roomid, int fortId, std::int64_t troopId) override;
+    void moveToCrossWarMilitaryBaseById(int fortId) override;
+    const std::optional<proto::CrossRoomBriefProto>& getCrossWarRoomData() const override { return roomdata_; }
+    // The holder record of the fort's button; null for an unknown fort or before its first brief.
+    const proto::CrossRoomMapNodeBriefProto* fortBrief(int fortId) const override;
     std::optional<int> roomId() const { return roomid_; }
 
     // ---- the room's messages (the listeners call these; tests too) ----

@@ -14,9 +14,12 @@
 #include "src/app/views/crossWar/CrossWarDataHelper.h"
 #include "src/app/views/crossWar/CrossWarLayerRules.h"
 #include "src/app/views/crossWar/CrossWarMilitaryBase.h"
+#include "src/app/views/crossWar/CrossWarMilitaryBaseInfoLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryLayer.h"
 #include "src/app/views/crossWar/CrossWarPlaneController.h"
 #include "src/app/views/crossWar/CrossWarThumbnail.h"
 #include "src/app/views/crossWar/CrossWarTroopLinePainter.h"
+#include "src/app/views/crossWar/CrossWarTroopsDetailsLayer.h"
 #include "tests/src/app/views/CrossWarMap/CrossWarMapFixture.h"
 
 namespace {
@@ -272,9 +275,11 @@ TEST_F(CrossWarLayerTest, AFortTapAfterTheRoomsEndByTheServersClockIsRefused) {
     const auto open = room();
     map->init(&open);
     map->onFortTapped(3);
-    auto details = standIn("CrossWarMilitaryBaseInfoLayer");
+    auto details = std::dynamic_pointer_cast<korvane::CrossWarMilitaryBaseInfoLayer>(
+        LayerManager::live("CrossWarMilitaryBaseInfoLayer"));
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->args(), engine::Value::list({kRoom, 3}));
+    EXPECT_EQ(details->roomId(), kRoom);
+    EXPECT_EQ(details->fortId(), 3);
 }
 
 TEST_F(CrossWarLayerTest, APlaneTapAsksForItsTroopAndTheReplyOpensItsDetails) {
@@ -282,14 +287,17 @@ TEST_F(CrossWarLayerTest, APlaneTapAsksForItsTroopAndTheReplyOpensItsDetails) {
     const auto ask = last<korvane::proto::LongValuesProto>(svr::C2S_CROSS_GET_TROOPS_LIST);
     EXPECT_EQ(std::vector<std::int64_t>(ask.values().begin(), ask.values().end()),
               (std::vector<std::int64_t>{kRoom, C::TroopsTypetag::customlist, 7007}));
-    feed(svr::S2C_CROSS_GET_TROOPS_LIST, moving({troop(7007, 0, 32), troop(7008, 0, 32)}, C::TroopsTypetag::customlist));
+    feed(svr::S2C_CROSS_GET_TROOPS_LIST,
+         moving({troop(7007, 0, 32), troop(7008, 0, 32)}, C::TroopsTypetag::customlist));
     EXPECT_EQ(LayerManager::live("CrossWarTroopsDetailsLayer"), nullptr);
-    feed(svr::S2C_CROSS_GET_TROOPS_LIST, moving({troop(7007, 0, 32)}, C::TroopsTypetag::customlist));
-    auto details = standIn("CrossWarTroopsDetailsLayer");
+    auto named = troop(7007, 0, 32);
+    named.set_sendername("Vell Aster");
+    feed(svr::S2C_CROSS_GET_TROOPS_LIST, moving({named}, C::TroopsTypetag::customlist));
+    auto details = std::dynamic_pointer_cast<korvane::CrossWarTroopsDetailsLayer>(
+        LayerManager::live("CrossWarTroopsDetailsLayer"));
     ASSERT_NE(details, nullptr);
-    auto shown = details->args().messageAs<korvane::proto::MovingTroopProto>();
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->uniqid(), 7007);
+    ASSERT_GE(details->values().size(), 2u);
+    EXPECT_EQ(details->values()[1], "Vell Aster");
     EXPECT_EQ(lineCount(), 0u);  // a list of named troops draws nothing
 
     // The room's troops are drawn from a list of the bound room only.
@@ -343,9 +351,9 @@ TEST_F(CrossWarLayerTest, TheSidePanelSlidesAwayAndBackAndTheScoreListToggles) {
     EXPECT_FALSE(map->scoreListShown());
     EXPECT_EQ(map->thumbnail()->arrowPicture(), "crosswarArrow2.png");
     tap(*map->thumbnail()->button(3));
-    auto news = standIn("CrossWarMilitaryLayer");
+    auto news = std::dynamic_pointer_cast<korvane::CrossWarMilitaryLayer>(LayerManager::live("CrossWarMilitaryLayer"));
     ASSERT_NE(news, nullptr);
-    EXPECT_EQ(news->args()["roomid"].asInt(), kRoom);
+    EXPECT_EQ(news->roomId(), kRoom);
 }
 
 }  // namespace

@@ -1,23 +1,25 @@
 // The war map after a device login against the cross-war scenario (an active war, its status and one room):
 // the start-up popups closed (the season notice among them), the display's cross-war button, fast entry into
-// the only room, and the map drawn headless with its forts and the mini-map in their holders' colours.
+// the only room by the real room list, the map drawn headless with its forts and the mini-map in their holders'
+// colours, and the fort details, troop list and war news it opens, filled for its room and fort.
 #include <SDL.h>
 
 #include <filesystem>
 
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
-#include "proto/MessageIds.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/StandInScreen.h"
 #include "src/app/views/crossWar/CrossWarGuildColorManager.h"
 #include "src/app/views/crossWar/CrossWarLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryBaseInfoLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryLayer.h"
 #include "src/app/views/crossWar/CrossWarMilitaryBase.h"
 #include "src/app/views/crossWar/CrossWarThumbnail.h"
-#include "src/event/EventDispatcher.h"
+#include "src/app/views/crossWar/CrossWarTroopList.h"
 #include "src/model/Player.h"
-#include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
 
@@ -50,29 +52,6 @@ protected:
             seconds(0.1f);
         }
         return notice;
-    }
-    // What the room list does on fast entry with one room, for a branch where the list is not built yet.
-    static void enterTheOnlyRoomAsTheListWould() {
-        std::shared_ptr<korvane::proto::CrossRoomListProto> rooms;
-        struct Catch {
-            std::shared_ptr<korvane::proto::CrossRoomListProto>* into;
-            void on(korvane::EventDispatcher&, const korvane::EventDispatcher::Args& a) {
-                if (!a.empty()) *into = a[0].messageAs<korvane::proto::CrossRoomListProto>();
-            }
-        } listener{&rooms};
-        auto& bus = korvane::globalDispatcher();
-        bus.addEventListener(svr::S2C_CROSS_ROOM_LIST, &Catch::on, &listener);
-        korvane::ProtoBuilder::sendC2SGetCrossRoomList();
-        frames([&] { return rooms != nullptr; });
-        bus.removeEventListener(svr::S2C_CROSS_ROOM_LIST, &Catch::on, &listener);
-        ASSERT_NE(rooms, nullptr);
-        ASSERT_EQ(rooms->rooms_size(), 1);
-        LayerManager::showLoading();
-        LayerManager::removeLayer("CrossWarSelectRoom");
-        auto map = std::dynamic_pointer_cast<korvane::CrossWarLayer>(LayerManager::changeScene(korvane::SceneType::kCrossWar));
-        ASSERT_NE(map, nullptr);
-        map->init(&rooms->rooms(0));
-        LayerManager::removeAllLayers();
     }
 };
 
@@ -113,12 +92,10 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     ASSERT_NE(korvane::Player::instance().charInfo->crosswaractive(), 0);
 
     ASSERT_TRUE(tapDisplayButton("btnCrossWar", 1.0f));
-    // The room list enters its only room at once; where it is still a stand-in the test does what it would.
-    if (std::dynamic_pointer_cast<korvane::StandInScreen>(LayerManager::live("CrossWarSelectRoom"))) {
-        ASSERT_NO_FATAL_FAILURE(enterTheOnlyRoomAsTheListWould());
-    }
+    // The room list enters its only room at once on the server's list and closes itself.
     auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(gw, nullptr);
+    ASSERT_TRUE(frames([&] { return gw->crossWarLayer && !LayerManager::isShowing("CrossWarSelectRoom"); }));
     auto map = std::dynamic_pointer_cast<korvane::CrossWarLayer>(gw->crossWarLayer);
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->isVisible());
@@ -152,11 +129,41 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
             colours->getColorWithColoridFromServer(info->colorid(), info->lastwinnerguildid()).value_or(0xFFFFFF));
         const auto seen = pixelAt(path, mark->convertToWorldSpace({mark->getContentSize().width / 2,
                                                                     mark->getContentSize().height / 2}));
-        EXPECT_LT(distance2(seen, want), 40 * 40 * 3) << "fort " << id << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << " seen " << int(seen.r) << ","
-                                                       << int(seen.g) << "," << int(seen.b);
+        EXPECT_LT(distance2(seen, want), 40 * 40 * 3)
+            << "fort " << id << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << " seen "
+            << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
         ++checked;
     }
     EXPECT_GT(checked, 0);
+
+    // The screens the map opens get its room and fort, and read the holder from its fort button. Fort 32 is
+    // the own legion's, held by the player's troop.
+    constexpr int kOwnFort = 32;
+    map->onFortTapped(kOwnFort);
+    auto fort = std::dynamic_pointer_cast<korvane::CrossWarMilitaryBaseInfoLayer>(
+        LayerManager::live("CrossWarMilitaryBaseInfoLayer"));
+    ASSERT_NE(fort, nullptr);
+    EXPECT_EQ(fort->roomId(), *map->roomId());
+    EXPECT_EQ(fort->fortId(), kOwnFort);
+    ASSERT_NE(map->fortBrief(kOwnFort), nullptr);
+    auto holder = fort->child<engine::ui::Text>("labCurGuild");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->getString(), korvane::CrossWarMilitaryBaseInfoLayer::holderText(map->fortBrief(kOwnFort)));
+    EXPECT_NE(holder->getString(), korvane::TT(1711).text());
+    EXPECT_TRUE(frames([&] { return !fort->rows().empty(); }));
+    LayerManager::removeLayer("CrossWarMilitaryBaseInfoLayer");
+
+    map->openTroopList();
+    auto troops = std::dynamic_pointer_cast<korvane::CrossWarTroopList>(LayerManager::live("CrossWarTroopList"));
+    ASSERT_NE(troops, nullptr);
+    EXPECT_TRUE(frames([&] { return !troops->troops().empty(); }));
+    LayerManager::removeLayer("CrossWarTroopList");
+
+    map->openNews();
+    auto news = std::dynamic_pointer_cast<korvane::CrossWarMilitaryLayer>(LayerManager::live("CrossWarMilitaryLayer"));
+    ASSERT_NE(news, nullptr);
+    EXPECT_TRUE(frames([&] { return !news->newsList()->getItems().empty(); }));
+    LayerManager::removeLayer("CrossWarMilitaryLayer");
     engine::Director::instance().setRenderer(nullptr);
 }
 

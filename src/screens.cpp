@@ -27,7 +27,6 @@
 #include "src/app/views/Buildings/RefitLayer.h"
 #include "src/app/views/Buildings/ResProduceLayer.h"
 #include "src/app/views/Buildings/TankFactoryLayer.h"
-#include "src/app/views/Buildings/StandIns.h"
 #include "src/app/views/Buildings/TechInfoLayer.h"
 #include "src/app/views/Buildings/TechnologyLayer.h"
 #include "src/app/views/Buildings/UpSceretaryLayer.h"
@@ -101,7 +100,13 @@
 #include "src/app/views/army/ArmyDetails.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/app/views/army/ChooseArmyLayer.h"
-#include "src/app/views/crossWar/StandIns.h"
+#include "src/app/views/crossWar/CrossWarLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryBaseInfoLayer.h"
+#include "src/app/views/crossWar/CrossWarMilitaryLayer.h"
+#include "src/app/views/crossWar/CrossWarPopupNotice.h"
+#include "src/app/views/crossWar/CrossWarSelectRoom.h"
+#include "src/app/views/crossWar/CrossWarTroopList.h"
+#include "src/app/views/crossWar/CrossWarTroopsDetailsLayer.h"
 #include "src/app/views/equipment/CheckEquipLayer.h"
 #include "src/app/views/equipment/EquipLayer.h"
 #include "src/app/views/equipment/EquipStorageLayer.h"
@@ -111,7 +116,6 @@
 #include "src/app/views/equipment/ReceiveEquipLayer.h"
 #include "src/app/views/equipment/ExtractEquipLayer.h"
 #include "src/app/views/equipment/SuitLayer.h"
-#include "src/app/views/equipment/StandIns.h"
 #include "src/app/views/login/AccountLayers.h"
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/CallMeLayer.h"
@@ -130,8 +134,7 @@
 namespace korvane {
 namespace {
 
-// The shared layout of every screen not built yet, and the mark of a screen built in code.
-constexpr const char* kStandIn = "StandInScreen.csb";
+// The mark of a screen built in code.
 constexpr const char* kInCode = "";
 
 }  // namespace
@@ -301,13 +304,13 @@ void registerScreens() {
     L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war
-    L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", kStandIn);
-    L::add<CrossWarSelectRoom>("CrossWarSelectRoom", kStandIn);
-    L::add<CrossWarTroopList>("CrossWarTroopList", kStandIn);
-    L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer", kStandIn);
-    L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer", kStandIn);
-    L::add<CrossWarPopupNotice>("CrossWarPopupNotice", kStandIn);
-    L::add<CrossWarLayer>("CrossWarLayer", kStandIn);
+    L::add<CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer", "CrossWarMilitaryBaseInfoLayer.csb");
+    L::add<CrossWarSelectRoom>("CrossWarSelectRoom", "CrossWarSelectRoom.csb");
+    L::add<CrossWarTroopList>("CrossWarTroopList", "CrossWarTroopList.csb");
+    L::add<CrossWarMilitaryLayer>("CrossWarMilitaryLayer", "CrossWarMilitaryLayer.csb");
+    L::add<CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer", "CrossWarTroopsDetailsLayer.csb");
+    L::add<CrossWarPopupNotice>("CrossWarPopupNotice", "CrossWarPopupNotice.csb");
+    L::add<CrossWarLayer>("CrossWarLayer", "CrossWarLayer.csb");
     // Activities and rewards
     L::add<ContinueLayer>("ContinueLayer", "ContinueLayer.csb");
     L::add<InvestLayer>("InvestLayer", "InvestLayer.csb");

@@ -187,8 +187,10 @@ struct GameServer::Impl {
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
         json mailbox, legions, ownLegion, dominion, castleHolders;
+        json crossWar;
         {
             std::lock_guard lock(mutex);
+            crossWar = scenario.crossWar;
             castleHolders = scenario.castleHolders;
             mailbox = scenario.mailbox;
             legions = scenarioLegions(scenario);
@@ -199,6 +201,7 @@ struct GameServer::Impl {
         substituteScenarioBody(legions, account);
         if (!ownLegion.is_null()) substituteScenarioBody(ownLegion, account);
         if (!dominion.is_null()) substituteScenarioBody(dominion, account);
+        if (!crossWar.is_null()) substituteScenarioBody(crossWar, account);
         {
             std::lock_guard lock(gamesMutex);
             auto [it, fresh] = games.try_emplace(account.passport);
@@ -211,6 +214,7 @@ struct GameServer::Impl {
                 seedCastleHolders(it->second.state, castleHolders);
                 seedCastleWar(it->second.state, nowMs(), record);
                 it->second.state.castleWar.applyTo(record);
+                seedCrossWar(it->second.state, crossWar, record);
             } else {
                 it->second.state.applyTo(record);
             }

@@ -167,6 +167,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.legionEconomy = LegionEconomyState::fromEnterGame(c);
     s.legionWelfare = LegionWelfareState::fromEnterGame(c);
     s.slots = SlotState::fromEnterGame(c);
+    s.crossWar = CrossWarState::fromEnterGame(c);
     return s;
 }
 
@@ -261,6 +262,7 @@ void PlayerState::applyTo(json& c) const {
     legionEconomy.applyTo(c);
     legionWelfare.applyTo(c);
     slots.applyTo(c);
+    crossWar.applyTo(c);
 }
 
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
@@ -443,6 +445,7 @@ const AreaHandlers& AreaHandlers::all() {
         registerSlots(t);
         registerSales(t);
         registerCastleWars(t);
+        registerCrossWar(t);
         return t;
     }();
     return table;

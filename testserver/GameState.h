@@ -307,6 +307,33 @@ struct CastleWarState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
+// The cross-server war (testserver/areas/CrossWar.cpp): the season (the enter-game record's crossWarActive, or
+// the scenario's "crossWar" record), the rooms (CrossRoomBriefProto's JSON form), each room's fort holders, the
+// troops in the rooms (MovingTroopProto's JSON form with their "roomid"), the rooms' news and the room the player
+// has open. Seeded from the scenario's "crossWar" record.
+struct CrossWarState {
+    struct Legion {
+        std::string name;
+        int serverId = 0;
+        int colorid = 0;
+    };
+    bool known = false;   // the enter-game record or the scenario named the season
+    bool seeded = false;  // the scenario has a war: the season is pushed after each enter-game record
+    int status = 0;      // CrossWarStatus
+    int serverId = 1;    // the player's own game server
+    std::vector<nlohmann::json> rooms;
+    std::map<int, std::map<int, std::int64_t>> holders;  // room -> fort -> legion (0 none)
+    std::map<int, std::set<int>> fallen;                 // room -> forts whose own garrison is gone
+    std::map<std::int64_t, Legion> legions;              // the legions of the war, by id
+    std::vector<nlohmann::json> troops;
+    std::map<int, std::vector<nlohmann::json>> news;     // room -> GuildNewsInfoProto, oldest first
+    std::optional<int> openRoom;
+    std::int64_t nextUniqid = 80001;
+
+    static CrossWarState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
 struct PlayerState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
     std::int64_t gold1 = 0, gold2 = 0;
@@ -363,6 +390,7 @@ struct PlayerState {
     SaleState sales;
     SlotState slots;
     CastleWarState castleWar;
+    CrossWarState crossWar;
 
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
     // Writes the state's fields over an enter-game record (protobuf JSON form).
@@ -547,5 +575,11 @@ void castleLevySent(Turn& t, const nlohmann::json& troop, std::int64_t slot);
 bool castleLevyRecall(Turn& t, std::int64_t uniqid);
 // The brief of the own legion, which the castle panels ask for when it holds a castle.
 std::optional<nlohmann::json> castleWarGuildBrief(const PlayerState& state, std::int64_t guildId);
+// The cross-server war's rooms, forts, troops and news (areas/CrossWar.cpp); a new account's war from the
+// scenario's "crossWar" record (placeholders already filled), run after the legion's seed; and the war battle
+// mails' own field of a mail list's brief.
+void registerCrossWar(AreaHandlers& table);
+void seedCrossWar(PlayerState& state, const nlohmann::json& crossWar, const nlohmann::json& enterGameChar);
+void crossWarMailBrief(const nlohmann::json& mail, nlohmann::json& brief);
 
 }  // namespace testserver

@@ -133,6 +133,10 @@ Scenario Scenario::parse(const json& doc) {
             throw std::runtime_error("scenario: the castle holders are not castle ids 1 to 37 with legion ids");
         s.castleHolders = holders;
     }
+    if (doc.contains("crossWar")) {
+        if (!doc["crossWar"].is_object()) throw std::runtime_error("scenario: the cross war is not an object");
+        s.crossWar = doc["crossWar"];
+    }
     return s;
 }
 

@@ -62,6 +62,8 @@ struct Scenario {
     nlohmann::json dominion;
     // "castleHolders": castle id (as text) to the holding legion's id (testserver/areas/World.cpp); null for none
     nlohmann::json castleHolders;
+    // "crossWar": the war season, rooms, fort holders, troops, news and battle mails (areas/CrossWar.cpp); null for none
+    nlohmann::json crossWar;
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

@@ -8,6 +8,8 @@ import argparse
 import json
 import os
 
+import crosswarmap  # tools/, beside this script
+
 LANGS = {"cn": "config", "tw": "configTW", "en": "configEN"}
 
 # Simplified to traditional for the characters our names use.
@@ -329,12 +331,13 @@ def tables(lang):
     # Level 0 is where every commander starts; the top level has no next one (a negative requirement).
     t["LeadershipConfig"] = [{"leadershipLvl": k, "reqPlayerLvl": k + 4 if k < 50 else -1,
                               "succeedChance": round(max(0.1, 1 - 0.02 * k), 2)} for k in range(0, 51)]
+    # The cross-server war map's 57 forts (tools/crosswarmap.py; their places are in the map's layout).
     forts = []
-    for k in range(1, 17):
-        neighbours = [x for x in (k - 1, k + 1, k - 4, k + 4) if 1 <= x <= 16]
-        forts.append({"fortId": k, "name": L(lang, f"Fort {k}", f"要塞{k}"), "fortName": L(lang, f"Fort {k}", f"要塞{k}"),
-                      "fortType": 1 if k in (1, 16) else 2, "moveFortID": "|".join(map(str, neighbours)),
-                      "Score": 10 * k})
+    for k in crosswarmap.FORTS:
+        en, cn = crosswarmap.name(k)
+        forts.append({"fortId": k, "name": L(lang, en, cn), "fortName": L(lang, en, cn),
+                      "fortType": crosswarmap.fort_type(k), "moveFortID": "|".join(map(str, crosswarmap.links(k))),
+                      "Score": crosswarmap.score(k)})
     t["LegionBattleConfig"] = forts
     t["LegionHallLvRef"] = [{"level": k, "needScore": 1000 * k * k, "personNum": 20 + 5 * k} for k in range(1, 11)]
     # The day's donation steps: gold (type 1) five times, each resource (type 2) ten times, dearer each time.

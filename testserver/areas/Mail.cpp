@@ -42,6 +42,7 @@ json brief(const json& m) {
     if (m.contains("content") && m["content"].contains("title")) b["title"] = m["content"]["title"];
     for (const char* k : {"extraParam1", "extraParam2"})
         if (m.contains(k)) b[k] = m[k];
+    crossWarMailBrief(m, b);  // the war battle mails' result
     return b;
 }
 

@@ -51,6 +51,7 @@ CODE_PATTERNS = [
     {"pattern": "chapter_name_{}.png", "ids": {"range": [101, 112]}, "source": "ChapterLayer.cpp"},
     {"pattern": "chapter_name_{}_en.png", "ids": {"range": [101, 112]}, "source": "ChapterLayer.cpp"},
     {"pattern": "worldArea{}.png", "ids": {"range": [1, 9]}, "source": "DominionWar.cpp"},
+    {"pattern": "crossWarMilitaryBase{}.png", "ids": {"range": [1, 4]}, "source": "CrossWarMilitaryBase.cpp"},
 ]
 
 # Literal prefixes of names built by concatenation ("small_" + id + ".png"), each matched to a pattern above

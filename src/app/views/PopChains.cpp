@@ -62,7 +62,9 @@ void crossWarNotice() {
     }
     const std::int64_t day = Player::instance().getServerDay();
     if (day <= shown) return;
-    LayerManager::createModal("CrossWarPopupNotice");
+    auto notice = LayerManager::createModal("CrossWarPopupNotice");
+    if (auto* closable = dynamic_cast<ClosablePopup*>(notice.get()))
+        closable->setOnClosed([] { LayerManager::popChainResume(); });
     store.setStringForKey(key, std::to_string(day));
     store.flush();
 }

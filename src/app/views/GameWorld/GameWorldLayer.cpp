@@ -13,6 +13,7 @@
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/server/ProtoBuilder.h"
 
 namespace korvane {
@@ -209,6 +210,8 @@ void GameWorldLayer::showCrossWarLayer() {
 
 void GameWorldLayer::hideCrossWarLayer(bool remove) {
     if (!crossWarLayer || !crossWarLayer->isVisible()) return;
+    // Leaving the room: the view forgets it and its marches before the server stops sending them.
+    if (auto map = std::dynamic_pointer_cast<CrossWarLayer>(crossWarLayer)) map->onPlayerExitCrossWarRoom();
     if (remove) {
         crossWarLayer->removeFromParent();
         crossWarLayer.reset();

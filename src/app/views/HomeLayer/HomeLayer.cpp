@@ -16,6 +16,7 @@
 #include "src/app/views/GameWorld/TaskGuide.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/app/views/social/SocialityLayer.h"
 #include "src/app/ViewLang.h"
 #include "src/model/Player.h"
@@ -375,7 +376,8 @@ engine::NodePtr HomeLayer::crossWarView() const {
 void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     const std::string name = sender.getName();
     if (name == "Panel_4") return;
-    // The cross-war view is a plain node until its subsystem is built: no troop-move selection to leave.
+    // Any button of the display ends a troop-move choice on the war map.
+    if (auto map = std::dynamic_pointer_cast<CrossWarLayer>(crossWarView())) map->enterNormalStatus();
     if (playSound) playSound("click");
     auto open = [](const std::string& screen, engine::Value args = engine::Value::record({})) {
         return LayerManager::createLayer(screen, LayerManager::live("GameWorldLayer"), args);

@@ -1,5 +1,6 @@
 // The game-world container: the legion view made per visit, the cross-war view kept with one close-room
-// request per visible leave, the tutorial's map over the views, and the popup queue resumed on the base only.
+// request per visible leave (the room and its marches forgotten first), the tutorial's map over the views, and
+// the popup queue resumed on the base only.
 #include <gtest/gtest.h>
 
 #include "proto/MessageIds.h"
@@ -7,6 +8,10 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/Guide/GuideWorldLayer.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/crossWar/CrossWarLayer.h"
+#include "src/app/views/crossWar/CrossWarPlaneController.h"
+#include "src/app/views/crossWar/CrossWarTroopLinePainter.h"
 #include "src/app/views/worldmap/WorldLayerView.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
@@ -60,6 +65,39 @@ TEST_F(GameWorldLayerTest, CrossWarViewIsKeptAndEachVisibleLeaveClosesTheRoomOnc
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(world->crossWarLayer, nullptr);
     EXPECT_EQ(view->getParent(), nullptr);
+}
+
+TEST_F(GameWorldLayerTest, TheDisplaysLeaveButtonEndsAMoveChoiceAndTheRoomGoesBeforeItIsClosed) {
+    auto map = std::dynamic_pointer_cast<korvane::CrossWarLayer>(LayerManager::changeScene(SceneType::kCrossWar));
+    ASSERT_NE(map, nullptr);
+    korvane::proto::CrossRoomBriefProto room;
+    room.set_roomid(5);
+    room.set_endtime(9'000'000'000'000);
+    map->init(&room);
+    korvane::proto::CrossRoomMovingTroopsProto marches;
+    marches.set_roomid(5);
+    auto* troop = marches.add_movingtroops();
+    troop->set_uniqid(77);
+    troop->set_status(1);
+    troop->set_startx(0);
+    troop->set_targetx(56);
+    map->onTroopsChanged(marches);
+    ASSERT_EQ(map->linePainter()->lines().size(), 1u);
+    map->enterMoveTroopStatus(5, 0, 77);
+    ASSERT_TRUE(map->inMoveMode());
+    sent.clear();
+
+    auto hud = std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer);
+    ASSERT_NE(hud, nullptr);
+    auto leave = std::dynamic_pointer_cast<engine::ui::Widget>(hud->findChildByName("btnLeaveLegoin"));
+    ASSERT_NE(leave, nullptr);
+    hud->btnCallback(*leave);
+    EXPECT_FALSE(map->inMoveMode());
+    EXPECT_FALSE(map->isVisible());
+    EXPECT_EQ(map->roomId(), std::nullopt);
+    EXPECT_TRUE(map->linePainter()->lines().empty());
+    EXPECT_TRUE(map->planes()->planes().empty());
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_CROSS_CLOSE_ROOM});
 }
 
 TEST_F(GameWorldLayerTest, TutorialMapHidesTheDisplayAndItsRemovalAlwaysShowsItAgain) {

@@ -147,7 +147,7 @@ TEST_F(EmpireBldgReportTest, SidesByKind) {
     EXPECT_EQ(a.contribLabel, TT(1745).text() + ":");
     EXPECT_EQ(ER::title(*attack), "Castle 1" + TT(1825).text());
 
-    // A fort attack on the fort's own garrison: its name, no VIP, the number beside each legion.
+    // A fort attack on the fort's own garrison (fort 5, "Gate 3"): its name, no VIP, the number beside each legion.
     auto fort = battleMail(25);
     r = fort->mutable_content()->mutable_report()->mutable_mapbattlereport();
     r->set_mapx(5);
@@ -157,13 +157,13 @@ TEST_F(EmpireBldgReportTest, SidesByKind) {
     r->set_defenderparam3(0);
     r->set_defenderguildname("none");
     const auto f = ER::battleLines(*fort);
-    EXPECT_EQ(f.target, "Fort 5");
-    EXPECT_EQ(f.defender.name, "Fort 5");
+    EXPECT_EQ(f.target, "Gate 3");
+    EXPECT_EQ(f.defender.name, "Gate 3");
     EXPECT_FALSE(f.defender.vip);
     EXPECT_EQ(f.defender.legion, "");
     EXPECT_EQ(f.attacker.legion, korvane::TF(20201, {engine::Value("Iron Wolves"), 7}).text());
-    EXPECT_EQ(ER::title(*fort), "Fort 5" + TT(1825).text());
-    EXPECT_EQ(ER::troopNames(*fort), std::make_pair(std::string("Steel"), std::string("Fort 5")));
+    EXPECT_EQ(ER::title(*fort), "Gate 3" + TT(1825).text());
+    EXPECT_EQ(ER::troopNames(*fort), std::make_pair(std::string("Steel"), std::string("Gate 3")));
 
     // An unknown result sets no result text.
     r->set_result(4);

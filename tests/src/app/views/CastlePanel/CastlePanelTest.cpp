@@ -1,6 +1,7 @@
 // The castle panel through the screen registry on its shipped layout and the sample tables: the holder, stage
 // and tribute items it opens with, the holding time by how long the castle is held, the close on protection,
-// the levy section by stage, its slots, their load cap and the send-home question.
+// the super castle's missing lines, the garrison row's troop detail, the levy section by stage, its slots,
+// their load cap and the send-home question.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/views/Legoin/SuperCastleLayer.h"
+#include "src/app/views/Legoin/SuperCastleReportLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewNodes.h"
 #include "src/model/Enums.h"
@@ -90,6 +92,10 @@ protected:
         auto* t = dynamic_cast<engine::ui::Text*>(p.child(name).get());
         return t ? t->getString() : std::string("<none>");
     }
+    static std::string labelIn(engine::Node& root, const std::string& name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(korvane::viewnodes::findIn(&root, name));
+        return t ? t->getString() : std::string("<none>");
+    }
     static bool shown(const SuperCastleLayer& p, const std::string& name) {
         auto n = p.child(name);
         return n && n->isVisible();
@@ -148,6 +154,54 @@ TEST_F(CastlePanelTest, TheHoldingTimeGoesAfterTenMinutesHeld) {
         EXPECT_EQ(shown(*panel, "labHoldTime"), visible);
         panel->close();
     }
+}
+
+TEST_F(CastlePanelTest, TheSuperCastlesTileHasNoTributeOutputHandInOrStageLine) {
+    const auto hasHandIn = [](const SuperCastleLayer& p) {
+        const auto names = listNames(p);
+        return std::find(names.begin(), names.end(), "pnlHandIn") != names.end();
+    };
+    EXPECT_TRUE(hasHandIn(*open(detail())));
+    // Castle 37 by its tile, whatever the detail's id; held for an hour, it keeps its holding time.
+    auto d = detail(kGuild, 3, 3'600'000);
+    d.set_x(300);
+    d.set_y(300);
+    auto panel = open(d);
+    ASSERT_TRUE(panel);
+    for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput", "labStage",
+                             "labStageTitle"})
+        EXPECT_FALSE(shown(*panel, name)) << name;
+    EXPECT_FALSE(hasHandIn(*panel));
+    EXPECT_TRUE(shown(*panel, "labHoldTime"));
+    EXPECT_TRUE(shown(*panel, "barHoldBg"));
+    EXPECT_EQ(text(*panel, "labHolder"), "Iron");
+}
+
+TEST_F(CastlePanelTest, AGarrisonRowOpensTheTroopDetailUnderTheRowsName) {
+    // Nobody holds the castle: its NPC defender is named after the castle, on the row and on the detail.
+    auto d = detail(0, 2);
+    troop(d, 21, 0, 0, mdl::TroopStatus::OnHoldInNodeWait4Battle);
+    auto panel = open(d);
+    ASSERT_TRUE(panel);
+    auto caption = panel->child("pnlGarrisonCaption");
+    ASSERT_TRUE(caption);
+    auto* list = panel->child<engine::ui::ListView>("lvMain").get();
+    const auto at = list->getIndex(dynamic_cast<engine::ui::Widget*>(caption.get())) + 1;
+    auto* row = list->getItem(static_cast<std::size_t>(at));
+    ASSERT_NE(row, nullptr);
+    const std::string name = labelIn(*row, "labName");
+    EXPECT_NE(name, "<none>");
+    EXPECT_FALSE(name.empty());
+    list->jumpToBottom();  // the garrison is the list's end
+    advance(0.05f);
+    tap(*row);
+    advance(0.05f);
+    auto detailView =
+        std::dynamic_pointer_cast<korvane::SuperCastleReportLayer>(LayerManager::live("SuperCastleReportLayer"));
+    ASSERT_TRUE(detailView);
+    auto* shownName = dynamic_cast<engine::ui::Text*>(detailView->child("labName").get());
+    ASSERT_NE(shownName, nullptr);
+    EXPECT_EQ(shownName->getString(), name);
 }
 
 TEST_F(CastlePanelTest, AnotherLegionsHolderIsNamedByItsBriefOnly) {

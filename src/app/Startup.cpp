@@ -14,10 +14,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/ValueMap.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/SpriteFrame.h"
-#include "engine/scene/StartScreen.h"
 #include "native/Msg.h"
 #include "src/app/AppHooks.h"
 #include "src/app/AudioHelper.h"
@@ -186,7 +183,6 @@ bool runMainStep() {
             buildTextureIndex();
             engine::Random::seed(static_cast<std::uint64_t>(std::floor(engine::Clock::current().wallSeconds())));
             if (engine::Device::instance().isAndroid()) AppHooks.callPlatform(std::string(kScriptsReadyMethod), "");
-            registerLoginSceneStandIn();
             auto application = MyApp::create();
             if (ControlConstants.ShowTestEntrance)
                 engine::log().warn("the developer test scene is not part of this client; running the login scene");
@@ -212,53 +208,6 @@ bool runStartup(const StartupOptions& options) {
         return false;
     }
     return runMainStep();
-}
-
-namespace {
-
-// The login scene's view until the login flow brings its own: starts the login data and shows the
-// selected server once the list is in.
-class LoginSceneStandIn : public engine::Node {
-public:
-    void onEnter() override {
-        Node::onEnter();
-        runGuarded("LoginScene enter", [this] {
-            Global.isInLoginScreen = true;
-            std::weak_ptr<engine::Node> self = shared_from_this();
-            Global.init([self] {
-                std::string names;
-                for (auto& server : Global.servicesTable)
-                    names += (names.empty() ? "" : ", ") + server.value("name", "?") + " (" +
-                             std::to_string(server.value("id", -1)) + ")";
-                engine::log().info("server list: {} server(s): {}; selected {}", Global.servicesTable.size(), names,
-                                   Global.selectedServerId());
-                if (auto view = self.lock()) {
-                    if (auto label = std::dynamic_pointer_cast<engine::Label>(view->getChildByName("serverName")))
-                        label->setString(Global.latelyService.value("name", ""));
-                }
-            });
-        });
-    }
-};
-
-}  // namespace
-
-void registerLoginSceneStandIn() {
-    if (MyApp::hasScene("LoginScene")) return;
-    MyApp::registerScene("LoginScene", [](MyApp&) {
-        // The start screen's look, with the login view over it.
-        auto scene = engine::makeStartScene();
-        auto view = std::make_shared<LoginSceneStandIn>();
-        view->setName("LoginScene");
-        auto size = engine::Director::instance().getVisibleSize();
-        auto label = engine::Label::createWithSystemFont("", 28);
-        label->setName("serverName");
-        label->setAnchorPoint({0.5f, 0.5f});
-        label->setPosition(size.width / 2, size.height * 0.3f);
-        view->addChild(label);
-        scene->addChild(view);
-        engine::Director::instance().replaceScene(scene);
-    });
 }
 
 void applicationDidEnterBackground() {

@@ -54,10 +54,6 @@ void buildTextureIndex();
 void preloadSounds();
 void unloadSounds();
 
-// Until the login flow registers its own, "LoginScene" is a stand-in that starts the login data
-// (Global::init) and logs the server list it receives. Does nothing when the name is taken.
-void registerLoginSceneStandIn();
-
 // The platform's two lifecycle calls.
 void applicationDidEnterBackground();
 void applicationWillEnterForeground();

@@ -1,5 +1,5 @@
 // The whole start-up against the in-process test server: search paths, texts and tables from the shipped
-// res/, the configuration pointing at the server, the login scene's stand-in asking for the server list.
+// res/, the configuration pointing at the server, a login scene of the test asking for the server list.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +9,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/StartScreen.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
@@ -19,10 +20,37 @@ using namespace korvane;
 
 namespace {
 
+// The login scene as the start-up reaches it, without the client's screens: starts the login data
+// (Global::init) and shows the selected server once the list is in.
+void registerLoginSceneDouble() {
+    MyApp::registerScene("LoginScene", [](MyApp&) {
+        auto scene = engine::makeStartScene();
+        auto view = engine::Node::create();
+        view->setName("LoginScene");
+        auto label = engine::Label::createWithSystemFont("", 28);
+        label->setName("serverName");
+        view->addChild(label);
+        scene->addChild(view);
+        engine::Director::instance().replaceScene(scene);
+        Global.isInLoginScreen = true;
+        std::weak_ptr<engine::Label> shown = label;
+        Global.init([shown] {
+            std::string names;
+            for (auto& server : Global.servicesTable)
+                names += (names.empty() ? "" : ", ") + server.value("name", "?") + " (" +
+                         std::to_string(server.value("id", -1)) + ")";
+            engine::log().info("server list: {} server(s): {}; selected {}", Global.servicesTable.size(), names,
+                               Global.selectedServerId());
+            if (auto l = shown.lock()) l->setString(Global.latelyService.value("name", ""));
+        });
+    });
+}
+
 class StartupE2ETest : public apptest::AppStateTest {
 protected:
     void SetUp() override {
         AppStateTest::SetUp();
+        registerLoginSceneDouble();
         testserver::TestServerOptions o;
         o.http.services = nlohmann::json::array({{{"id", 3}, {"name", "Three"}}, {{"id", 8}, {"name", "Eight"}}});
         server = std::make_unique<testserver::TestServer>(o);

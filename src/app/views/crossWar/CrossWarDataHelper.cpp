@@ -166,6 +166,12 @@ std::string CrossWarDataHelper::fortName(int fortId) {
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
+std::string CrossWarDataHelper::fortLabel(int fortId, std::string_view screen) {
+    if (forts().byKey(fortId)) return fortName(fortId);
+    engine::log().warn("{}: no LegionBattleConfig row for fort {}", screen, fortId);
+    return std::to_string(fortId);
+}
+
 int CrossWarDataHelper::fortType(int fortId) {
     const auto* row = forts().byKey(fortId);
     return row ? intField(*row, "fortType") : 0;

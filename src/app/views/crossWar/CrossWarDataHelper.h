@@ -42,6 +42,8 @@ public:
     static std::vector<int> parseMoveTargets(std::string_view text);
     static int fortScore(int fortId);
     static std::string fortName(int fortId);
+    // The fort's name for a screen line: its id, with a log line naming `screen`, when the fort has no row.
+    static std::string fortLabel(int fortId, std::string_view screen);
     static int fortType(int fortId);
 
     // ---- the score tally ----

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "src/app/views/crossWar/CrossWarDataHelper.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
@@ -38,11 +39,7 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
 
 engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
 
-std::string fortName(int fortId) {
-    if (const auto* fort = GCfg("LegionBattleConfig").byKey(fortId)) return fort->value("fortName", std::string());
-    engine::log().warn("{}: no LegionBattleConfig row for fort {}", kName, fortId);
-    return std::to_string(fortId);
-}
+std::string fortName(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kName); }
 
 // "%m-%d\n%H:%M:%S" in the device's local time.
 std::string newsTime(std::int64_t ms) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "src/app/views/crossWar/CrossWarDataHelper.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
@@ -34,11 +35,7 @@ std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
 
 engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
 
-std::string fortName(int fortId) {
-    if (const auto* fort = GCfg("LegionBattleConfig").byKey(fortId)) return fort->value("fortName", std::string());
-    engine::log().warn("{}: no LegionBattleConfig row for fort {}", kName, fortId);
-    return std::to_string(fortId);
-}
+std::string fortName(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kName); }
 
 bool holding(const proto::MovingTroopProto& troop) {
     return troop.type() == mdl::MovingTroopType::CrossNormal &&

@@ -2,8 +2,8 @@
 add_library(korvane_options INTERFACE)
 target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 # GCC 12 with optimisation reports -Wrestrict inside libstdc++ wherever "literal" + std::string is inlined
-# (GCC bug 105329): a false positive, silenced for that compiler's optimised builds only.
-target_compile_options(korvane_options INTERFACE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
+# (GCC bug 105329): a false positive, silenced for that compiler (the sanitizer build is optimised too).
+target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(KORVANE_WERROR)
   target_compile_options(korvane_options INTERFACE -Werror)
 endif()
@@ -20,11 +20,34 @@ if(KORVANE_SANITIZE)
   endif()
 endif()
 
+# Precompiled headers: the system headers nearly every file includes and the generated message schema (2 MB
+# of header that most client and server files reach through the player model) are parsed once per target
+# instead of once per file. A library gets its own; a test program reuses the one of the library set it links
+# (its flags are the same), so a program of one or two files pays no header build of its own.
+option(KORVANE_PCH "Precompile the heavy common headers" ON)
+set(KORVANE_PCH_BASE <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string>
+  <string_view> <unordered_map> <utility> <vector> <nlohmann/json.hpp> <fmt/format.h> <spdlog/spdlog.h>)
+set(KORVANE_PCH_SCHEMA ${KORVANE_PCH_BASE} <proto/ExternalCommonProtocol.pb.h>)
+
+# korvane_pch(target BASE|SCHEMA): the target's own precompiled header.
+function(korvane_pch target kind)
+  if(KORVANE_PCH)
+    target_precompile_headers(${target} PRIVATE ${KORVANE_PCH_${kind}})
+  endif()
+endfunction()
+
+# korvane_reuse_pch(target from): the target compiles against `from`'s precompiled header.
+function(korvane_reuse_pch target from)
+  if(KORVANE_PCH AND TARGET ${from})
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
+
 # korvane_library(name SOURCES ... DEPS ...): a library of ours with the repository on the include path. Shared
 # (position-independent) with KORVANE_SHARED, so that every program links the code once instead of copying it;
 # a shared library must resolve every symbol from what it links, so a call to a layer above fails to link.
 function(korvane_library name)
-  cmake_parse_arguments(ARG "" "INCLUDE" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE;PCH" "SOURCES;DEPS" ${ARGN})
   if(KORVANE_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
@@ -36,6 +59,9 @@ function(korvane_library name)
   endif()
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${name} PUBLIC korvane_options ${ARG_DEPS})
+  if(ARG_PCH)
+    korvane_pch(${name} ${ARG_PCH})
+  endif()
 endfunction()
 
 # korvane_test(name SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
@@ -43,6 +69,12 @@ function(korvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS} korvane_test_main GTest::gtest GTest::gmock)
+  # The client's and the test server's programs share their set's precompiled header (tests/CMakeLists.txt).
+  if(ARG_DEPS MATCHES "korvane_(core|net|ui|features|client|test_support|test_client_support)(;|$)")
+    korvane_reuse_pch(${name} korvane_pch_client_tests)
+  elseif(ARG_DEPS MATCHES "korvane_testserver(;|$)")
+    korvane_reuse_pch(${name} korvane_pch_server_tests)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -13,6 +13,11 @@ if(KORVANE_SANITIZE)
   # still ends every other run at a vptr finding.
   target_compile_options(korvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined -fsanitize-recover=vptr)
+  # GCC's flow analysis under the sanitizers' instrumentation flags libstdc++'s own <regex> and <functional>
+  # as maybe uninitialized (false positives); unoptimised builds never ran that analysis at all.
+  target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  # Line tables are all the sanitizers' reports need; compressed, they keep the build folder small.
+  target_compile_options(korvane_options INTERFACE -gz=zlib)
   target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
   if(NOT KORVANE_SHARED)
     # Static builds copy the client into every test program; position-dependent code keeps them smaller.
@@ -21,9 +26,10 @@ if(KORVANE_SANITIZE)
 endif()
 
 # Precompiled headers: the system headers nearly every file includes and the generated message schema (2 MB
-# of header that most client and server files reach through the player model) are parsed once per target
-# instead of once per file. A library gets its own; a test program reuses the one of the library set it links
-# (its flags are the same), so a program of one or two files pays no header build of its own.
+# of header that most client and server files reach through the player model) are parsed once instead of once
+# per file. Each header is 100-250 MB, so they are few: the client's libraries share korvane_core's, the test
+# server has its own, and a test program reuses the one of the library set it links (its flags are the same);
+# the engine's small libraries go without.
 option(KORVANE_PCH "Precompile the heavy common headers" ON)
 set(KORVANE_PCH_BASE <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string>
   <string_view> <unordered_map> <utility> <vector> <nlohmann/json.hpp> <fmt/format.h> <spdlog/spdlog.h>)
@@ -59,8 +65,11 @@ function(korvane_library name)
   endif()
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${name} PUBLIC korvane_options ${ARG_DEPS})
-  if(ARG_PCH)
+  # PCH BASE or SCHEMA: a header of its own; PCH <library>: that library's (same flags, so one header serves).
+  if(ARG_PCH MATCHES "^(BASE|SCHEMA)$")
     korvane_pch(${name} ${ARG_PCH})
+  elseif(ARG_PCH)
+    korvane_reuse_pch(${name} ${ARG_PCH})
   endif()
 endfunction()
 

@@ -30,6 +30,7 @@
 #include "src/app/Global.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/Startup.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/config/GameSettings.h"
@@ -77,8 +78,12 @@ std::shared_ptr<engine::Scene> makeLayoutScene(const std::string& name, engine::
 }
 
 // --screenshot-at LoginScene pictures the scene itself: once the server list is in and no announcement
-// lies over it.
+// lies over it; HomeScene once no chapter poster covers the main scene.
 bool readyForPicture(const std::string& scene, engine::Node& view) {
+    if (scene == "HomeScene") {
+        auto guide = std::dynamic_pointer_cast<korvane::GuideView>(korvane::LayerManager::isGuideNode());
+        return !(guide && guide->getPosterVisable());
+    }
     if (scene != "LoginScene") return true;
     auto login = dynamic_cast<korvane::LoginScene*>(&view);
     auto announcement = view.getChildByName("AnnouncementLayer");

@@ -1,21 +1,38 @@
 // korvane-testserver: the account service and the game server on loopback until SIGINT or SIGTERM.
 // Once both listen it prints one line that scripts read, "ports http=N game=M", then the addresses.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Log.h"
 #include "testserver/Listen.h"
+#include "testserver/Scenario.h"
 #include "testserver/TestServer.h"
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: korvane-testserver [--bind 127.0.0.1] [--http-port N] [--game-port N] [--scenario FILE]\n"
-                 "                          [--account-key KEY]\n"
-                 "A port of 0 (the default) takes any free port; the line \"ports http=N game=M\" tells which.\n";
+void usage(std::ostream& out) {
+    out << "usage: korvane-testserver [--bind 127.0.0.1] [--http-port N] [--game-port N] [--scenario FILE]\n"
+           "                          [--account-key KEY] [--help]\n"
+           "A port of 0 (the default) takes any free port; the line \"ports http=N game=M\" tells which.\n"
+           "--http-port 18480 is the address the shipped res/GameConfig.json names, for a client started by hand.\n";
+}
+
+// The scenario files beside the default one; scenarios/README.md says what each is for.
+void listScenarios(std::ostream& out) {
+    const auto folder = testserver::Scenario::defaultFile().parent_path();
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    out << "scenarios (--scenario FILE; default " << folder.string() << "/default.json, see README.md there):\n";
+    for (const auto& name : names) out << "  " << name << "\n";
 }
 
 }  // namespace
@@ -27,7 +44,7 @@ int main(int argc, char** argv) {
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) {
                 std::cerr << "korvane-testserver: " << arg << " needs a value\n";
-                usage();
+                usage(std::cerr);
                 std::exit(2);
             }
             return argv[++i];
@@ -42,7 +59,11 @@ int main(int argc, char** argv) {
             }
             return *parsed;
         };
-        if (arg == "--bind") {
+        if (arg == "--help" || arg == "-h") {
+            usage(std::cout);
+            listScenarios(std::cout);
+            return 0;
+        } else if (arg == "--bind") {
             options.http.bindAddress = value();
             options.gameBindAddress = options.http.bindAddress;
         } else if (arg == "--http-port") {
@@ -55,7 +76,7 @@ int main(int argc, char** argv) {
             options.http.accountKey = value();
         } else {
             std::cerr << "korvane-testserver: unknown argument '" << arg << "'\n";
-            usage();
+            usage(std::cerr);
             return 2;
         }
     }

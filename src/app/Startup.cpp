@@ -187,7 +187,8 @@ bool runMainStep() {
             if (ControlConstants.ShowTestEntrance)
                 engine::log().warn("the developer test scene is not part of this client; running the login scene");
             application->run("LoginScene");
-            engine::log().info("---- end of main ----");
+            // The start-up script's own last line; the game itself starts only now, so it is no news.
+            engine::log().debug("---- end of main ----");
         } catch (const std::exception& e) {
             failure = e.what();
             throw;

@@ -166,8 +166,8 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
         return !scene->getChildByName("LoadingLayer") && !scene->getChildByName("LoadingLayerack");
     }));
     tap(*army->child("btnFixTank"));
-    seconds(0.1f);
-    ASSERT_EQ(army->repairRows().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return army->page() == 3 && army->repairRows().size() == 1; }))
+        << "page " << army->page() << ", " << army->repairRows().size() << " repair rows";
     const auto goldBefore = state()->gold();
     tap(*army->inPanel(3, "btnCoinFix"));
     ASSERT_TRUE(waitFor([&] { return army->repairRows().empty(); }));

@@ -86,9 +86,34 @@ protected:
     private:
         std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     };
+    // While a request is out (its "ack" wait mask is up) the simulated clock stands still and the network is
+    // polled in real time until the answer is in, so that how fast the machine answers never decides what a
+    // test sees; a mask that stays up for kSettleSeconds of real time is left to run out (tests of time-outs).
+    static constexpr double kSettleSeconds = 3.0;
+    static engine::NodePtr requestMask() {
+        auto* scene = engine::Director::instance().getRunningScene();
+        return scene ? scene->getChildByName("LoadingLayerack") : nullptr;
+    }
+    static void settle() {
+        static std::weak_ptr<engine::Node> waited;
+        static std::chrono::steady_clock::time_point since;
+        auto mask = requestMask();
+        if (!mask) return;
+        if (waited.lock() != mask) {
+            waited = mask;
+            since = std::chrono::steady_clock::now();
+        }
+        const auto limit = since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(kSettleSeconds));
+        while (requestMask() == mask && std::chrono::steady_clock::now() < limit) {
+            native::msg().poll();
+            engine::HttpClient::instance().poll(1);
+        }
+    }
     static bool frames(const std::function<bool()>& done, int most = 600) {
         Pace pace;
         for (int i = 0; i < most && !done(); ++i) {
+            settle();
             engine::Director::instance().step(1.0f / 60);
             engine::HttpClient::instance().poll(5);
             pace.step(i + 1);
@@ -99,6 +124,7 @@ protected:
         Pace pace;
         int frame = 0;
         for (float t = 0; t < s; t += 1.0f / 60) {
+            settle();
             engine::Director::instance().step(1.0f / 60);
             engine::HttpClient::instance().poll(0);
             pace.step(++frame);
@@ -119,6 +145,7 @@ protected:
         tapAt(node.convertToScreenSpace({size.width / 2, size.height / 2}));
     }
     static void tapAt(engine::Vec2 at) {
+        settle();  // a tap while a request's mask is up would land on the mask
         static int id = 1000;
         auto& touches = engine::Director::instance().getEventDispatcher();
         ++id;

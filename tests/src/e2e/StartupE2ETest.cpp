@@ -85,9 +85,17 @@ TEST_F(StartupE2ETest, StartUpReachesTheLoginSceneAndReceivesTheServerList) {
     StartupOptions options;
     options.resRoot = (testsupport::sourceDir() / "res").string();
     options.appRoot = appRoot.str() + "/";
+    const auto level = engine::log().level();
+    engine::log().set_level(spdlog::level::debug);  // the start-up's last line is a debug line
     ASSERT_TRUE(runStartup(options));
+    engine::log().set_level(level);
     EXPECT_TRUE(log.contains("entering scene LoginScene"));
     EXPECT_TRUE(log.contains("---- end of main ----"));
+    for (const auto& line : log.lines()) {
+        if (line.text.find("end of main") != std::string::npos) {
+            EXPECT_EQ(line.level, spdlog::level::debug);
+        }
+    }
     EXPECT_TRUE(Global.isInLoginScreen);
     EXPECT_TRUE(errorHandlerInstalled());
 

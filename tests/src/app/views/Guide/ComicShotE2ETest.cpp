@@ -38,8 +38,9 @@ TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
     EXPECT_FALSE(testsupport::shootFrame(*renderer, "novice_comic_page1.png", [] {
         engine::Director::instance().step(1.0f / 60);
     }).empty());
-    // The pages before the alarm, in large steps.
-    for (int i = 0; i < 1200 && !comic->worldMap(); ++i) engine::Director::instance().step(0.1f);
+    // The pages before the alarm, in half-second steps: every step draws the page in software, and the
+    // comic runs on actions, which place their parts by time whatever the step.
+    for (int i = 0; i < 240 && !comic->worldMap(); ++i) engine::Director::instance().step(0.5f);
     ASSERT_NE(comic->worldMap(), nullptr);
     seconds(3.5f);  // the enemy cities pop up
     auto map = comic->worldMap();

@@ -44,8 +44,11 @@ Point pScreenToGroundForPerps(double x, double y) {
     const double cx = W() / 2, cy = H() / 2;
     const double dy = y - cy;
     const double dx = x - cx;
-    const double ny = dy * Global.EYE2GROUNDCENTER / (Global.ZEYE - dy * GlobalTable::TANGROUNDROTATION);
-    const double nx = dy == 0 ? 0 : dx * ny / dy;
+    // Both scale by the same depth factor; dividing ny by dy again would put the whole centre row on the
+    // centre column.
+    const double k = Global.EYE2GROUNDCENTER / (Global.ZEYE - dy * GlobalTable::TANGROUNDROTATION);
+    const double ny = dy * k;
+    const double nx = dx * k;
     return {nx + cx, (ny + cy) / GlobalTable::COSGROUNDROTATION};
 }
 

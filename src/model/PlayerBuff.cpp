@@ -55,7 +55,8 @@ public:
             }
     }
     void empireMain(double rate) {
-        if (!c_.has_empiremainbldginfo()) return;
+        // Only the own legion's win counts: a castle nobody has won yet has winner 0, the id of no legion.
+        if (c_.guildid() <= 0 || !c_.has_empiremainbldginfo()) return;
         const auto& e = c_.empiremainbldginfo();
         if (e.status() == mdl::EmpireBldgStatus::Protected && e.lastwinnerguildid() == c_.guildid())
             add(rate, Value::EmpireMainBldg);

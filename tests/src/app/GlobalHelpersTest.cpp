@@ -49,8 +49,14 @@ TEST_F(GlobalHelpersTest, GroundProjectionOnATallScreen) {
     EXPECT_NEAR(back.x, 420.08, 0.01);
     EXPECT_NEAR(back.y, 688.11, 0.01);
 
-    // The centre row maps to x = cx whatever the screen x.
-    EXPECT_NEAR(pScreenToGroundForPerps(100, 568).x, 320, 1e-9);
+    // The centre row lies between its neighbour rows, like every other row, not on the centre column.
+    const Point above = pScreenToGroundForPerps(100, 567), row = pScreenToGroundForPerps(100, 568),
+                below = pScreenToGroundForPerps(100, 569);
+    EXPECT_NEAR(row.x, 320 - 220 * Global.EYE2GROUNDCENTER / Global.ZEYE, 1e-9);
+    EXPECT_LT(row.x, 320);
+    EXPECT_NEAR(row.x, (above.x + below.x) / 2, 1e-3);
+    EXPECT_NEAR(row.y, centre, 1e-9);
+    EXPECT_NEAR(pScreenToGroundForPerps(320, 568).x, 320, 1e-9);  // the screen centre itself
 }
 
 TEST_F(GlobalHelpersTest, SegmentIntersections) {

@@ -192,6 +192,19 @@ TEST_F(BuffTest, EmpireMainBuildingAndLegionTechnology) {
     EXPECT_FALSE(getBuff(player, BT::IncreaseMapSpeed));
 }
 
+// A protected castle nobody has won has winner 0, which is no legion: a player outside a legion gets nothing.
+TEST_F(BuffTest, TheUnwonSuperCastleGivesNothingOutsideALegion) {
+    start([](CharInfoProto& r) {
+        r.set_guildid(0);
+        r.mutable_empiremainbldginfo()->set_status(mdl::EmpireBldgStatus::Protected);
+        r.mutable_empiremainbldginfo()->set_lastwinnerguildid(0);
+    });
+    for (const int type : {BT::IncreaseMapSpeed, BT::IronYieldUp, BT::DiamondYieldUp, BT::CollectRateUp}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(getBuff(player, type));
+    }
+}
+
 TEST_F(BuffTest, TypesWithoutARuleGiveNoValue) {
     start([&](CharInfoProto& r) {
         r.mutable_vip()->set_level(12);

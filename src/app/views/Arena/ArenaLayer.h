@@ -10,19 +10,20 @@
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/app/views/custom/TroopsView.h"
 #include "src/event/EventDispatcher.h"
 
 namespace korvane {
 
-class ArenaLayer : public ViewClass<FullScreenPageBase> {
+class ArenaLayer : public ViewClass<FullScreenPageBase>, public PagedScreen {
 public:
     static constexpr int kTokenCap = 5, kTokenPrice = 20, kTopVip = 12, kNotRanked = 99999999;
 
     explicit ArenaLayer(const engine::Value& args = {});
 
-    void switchToPage(int n);
+    void switchToPage(int n) override;
     int page() const { return page_; }
 
     // --- page 2, the ladder troop ---

@@ -80,6 +80,9 @@ void FactoryLayer::onExit() {
 
 void FactoryLayer::setUpgradingState(bool on) {
     UpgradePage::setUpgradingState(on);
+    // Only the end of an upgrade (finished or given up) turns it off: from then on a level-0 page offers
+    // demolition too.
+    if (!on) deleteAllowed_ = canDemolish(id_);
     if (auto del = child("btnDelete")) del->setVisible(!on && deleteAllowed_);
 }
 

@@ -74,11 +74,12 @@ const UpgradePageRules& ManuFactoryLayer::rules() {
 ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const std::string name = config && config->contains("name") && (*config)["name"].is_string()
-                                 ? (*config)["name"].get<std::string>()
-                                 : std::string();
-    if (auto img = node<ImageView>("imgBuilding"); img && config && config->contains("icon"))
-        img->loadTexture((*config)["icon"].get<std::string>(), ImageSource::Frame);
+    const std::string name = buildings::text(config, "name");
+    if (const std::string icon = buildings::text(config, "icon"); !icon.empty()) {
+        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(icon, ImageSource::Frame);
+    } else if (config) {
+        engine::log().warn("ManuFactoryLayer: BuildingConfig {} has no icon name", id_);
+    }
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);

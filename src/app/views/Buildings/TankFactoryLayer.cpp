@@ -68,9 +68,14 @@ const UpgradePageRules& TankFactoryPage::rules() {
     return r;
 }
 
-TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layout, const engine::Value& args)
-    : UpgradePage(rules(), layout, args), host_(host), openedAt_(currentLevel_) {
+TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layout)
+    : UpgradePage(rules(), layout, engine::Value::record({})), host_(host) {
     if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("planeFactory.png", ImageSource::Frame);
+}
+
+void TankFactoryPage::open(const engine::Value& args) {
+    rebind(args);
+    openedAt_ = currentLevel_;
     if (auto del = child("btnDelete")) del->setVisible(false);
     start();
     // The opening reads "upgrade"; the next refresh follows the level and the requirements.
@@ -166,6 +171,12 @@ TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("T
     for (const char* name : {"btnBuild", "btnProduced", "btnProducing"})
         if (auto b = child<Button>(name)) mutexBtn_.push_back(b.get());
     pages_ = {pageOne_, produce_, producing_};
+    // Both views are loaded once for the screen's life; the zero-level one when it is needed.
+    normalPage_ = std::make_shared<TankFactoryPage>(*this, "TankFactoryPage.csb");
+    if (const auto& c = Player::instance().charInfo)
+        for (const auto& b : c->buildings().buildings())
+            if (b.id() == kTankFactory && b.level() == 0 && !zeroPage_)
+                zeroPage_ = std::make_shared<TankFactoryPage>(*this, "BuildingsLayer.csb");
     showHelpButton();
 }
 
@@ -182,7 +193,9 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
         throw std::invalid_argument("[TankFactoryLayer reInitLayer] init failed with no instId");
     instId_ = intArg(params, "instId");
     const auto* b = Player::instance().findBuildingWithInstId(instId_);
-    if (upgrade_) upgrade_->removeFromParent(true);
+    // Both views stay built; only the shown one is attached, so the other hears no building events.
+    for (const auto& page : {zeroPage_, normalPage_})
+        if (page) page->removeFromParent(false);
     upgrade_.reset();
     if (!b) {
         engine::log().error("TankFactoryLayer: the player has no building {}", instId_);
@@ -200,14 +213,17 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
     zeroShown_ = currentLevel_ == 0;
     if (zeroShown_) {
         if (root) root->setVisible(false);
-        upgrade_ = std::make_shared<TankFactoryPage>(*this, "BuildingsLayer.csb", pageArgs);
+        if (!zeroPage_) zeroPage_ = std::make_shared<TankFactoryPage>(*this, "BuildingsLayer.csb");
+        upgrade_ = zeroPage_;
         addChild(upgrade_, 1);
+        upgrade_->open(pageArgs);
         hideHelpButton(false);
     } else {
         if (root) root->setVisible(true);
-        upgrade_ = std::make_shared<TankFactoryPage>(*this, "TankFactoryPage.csb", pageArgs);
-        upgrade_->hideHelpButton(true);
+        upgrade_ = normalPage_;
         if (pageOne_) pageOne_->addChild(upgrade_);
+        upgrade_->open(pageArgs);
+        upgrade_->hideHelpButton(true);
         if (auto t = child<Text>("labTitle")) t->setString(buildingName_);
         if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
         const std::pair<const char*, int> titles[] = {

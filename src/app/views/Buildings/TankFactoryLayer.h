@@ -27,7 +27,9 @@ class TankFactoryLayer;
 class TankFactoryPage : public UpgradePage {
 public:
     static const UpgradePageRules& rules();
-    TankFactoryPage(TankFactoryLayer& host, const std::string& layout, const engine::Value& args);
+    // Built once per view of the screen; each opening then shows its factory on it.
+    TankFactoryPage(TankFactoryLayer& host, const std::string& layout);
+    void open(const engine::Value& args);
     void refreshRequirements() { refreshUpgradeConditonAndTitle(); }
 
 protected:
@@ -133,7 +135,8 @@ private:
     bool zeroShown_ = false;
     bool pageSecondInited_ = false, pageThirdInited_ = false;
     float barUpdater_ = 0;
-    std::shared_ptr<TankFactoryPage> upgrade_;
+    std::shared_ptr<TankFactoryPage> upgrade_;  // the shown one of the two below
+    std::shared_ptr<TankFactoryPage> zeroPage_, normalPage_;
     engine::NodePtr pageOne_;
     std::shared_ptr<engine::ui::ListView> produce_, producing_;
     engine::ui::WidgetPtr rowTemplate_;

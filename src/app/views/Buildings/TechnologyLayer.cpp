@@ -98,6 +98,7 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
     : UpgradePage(rules(), layoutOf(withCentre(args)), withCentre(args)) {
     if (id_ == 0) id_ = BT::ScienceCenter;
     if (currentLevel_ == 0) {
+        openedAtZero_ = true;
         if (auto img = node<engine::ui::ImageView>("imgBuilding"))
             img->loadTexture("scienceMuseum.png", engine::ui::ImageSource::Frame);
     } else {
@@ -358,6 +359,7 @@ void TechnologyLayer::cancelResearch(int tech) {
 }
 
 void TechnologyLayer::onUpgradeFinishedHere() {
+    if (openedAtZero_) return close();
     if (pageTwo_) initPageTwo();
     updateTechTime();
 }

@@ -59,6 +59,7 @@ private:
 
     int page_ = 1;
     bool pageTwo_ = false;
+    bool openedAtZero_ = false;  // built on the level-0 layout, which has no research tabs
     std::shared_ptr<engine::ui::Widget> template_;
     std::vector<RowRecord> techBar_;
 };

@@ -70,13 +70,7 @@ std::vector<std::string> descriptionStyles() {
 
 UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
     : FullScreenPageBase(layout), rules_(std::move(rules)) {
-    if (args.isRecord()) {
-        currentLevel_ = buildings::levelOf(args["level"]);
-        callback_ = args["callback"];
-    }
-    instId_ = intArg(args, "instId");
-    posId_ = intArg(args, "posId");
-    id_ = intArg(args, "id");
+    readArgs(args);
     bindButtons();
 
     const std::pair<const char*, int> fixed[] = {{"labKind", 9102}, {"labNeed", 9103}, {"labHave", 9104},
@@ -88,6 +82,22 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
         {"btnGiveup", 9021}, {"btnSpeedup", 9110}, {"btnDelete", 9111}, {"btnUpgradeUseGold", 409}};
     for (const auto& [name, text] : buttons)
         if (auto b = node<Button>(name)) b->setTitleText(TT(text).text());
+    showBuilding();
+}
+
+void UpgradePage::readArgs(const engine::Value& args) {
+    currentLevel_ = 0;
+    callback_ = engine::Value();
+    if (args.isRecord()) {
+        currentLevel_ = buildings::levelOf(args["level"]);
+        callback_ = args["callback"];
+    }
+    instId_ = intArg(args, "instId");
+    posId_ = intArg(args, "posId");
+    id_ = intArg(args, "id");
+}
+
+void UpgradePage::showBuilding() {
     for (const char* name : {"btnGiveup", "btnSpeedup", "btnDelete", "btnAddCLV", "btnAddResI", "btnAddResO",
                              "btnAddResC", "imgBarBg"})
         if (auto n = pageNode(name)) n->setVisible(false);
@@ -115,6 +125,25 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
         endTime_ = b->upgradeendtime() / 1000;
         upgradeTotalTime_ = (b->upgradeendtime() - b->upgradestarttime()) / 1000;
     }
+}
+
+void UpgradePage::rebind(const engine::Value& args) {
+    unschedule("upgradeTick");
+    readArgs(args);
+    endTime_ = upgradeTotalTime_ = 0;
+    costGold_ = 0;
+    commandLevel_ = noTouch_ = false;
+    // Undo what the last opening's level and upgrade changed, then show the building as a new page would.
+    setUpgradingState(false);
+    for (const char* name : {"labTitle", "labLevel"})
+        if (auto n = pageNode(name)) n->setVisible(true);
+    if (auto title = pageNode("btnTitle"))
+        if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
+    if (levelDescription_) {
+        levelDescription_->removeFromParent(true);
+        levelDescription_.reset();
+    }
+    showBuilding();
 }
 
 // A member's other layout (its level-0 page) may keep the page's own name.

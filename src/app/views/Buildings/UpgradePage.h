@@ -86,6 +86,9 @@ protected:
     virtual void setUpgradingState(bool on);
     // The end of a member's opening: requirement refresh, the upgrading state, the tick, the help button.
     void start();
+    // A kept page shows another opening's building (arguments as at construction) without loading its
+    // layout again; the member then ends its opening as it did at construction.
+    void rebind(const engine::Value& args);
     void refreshUpgradeConditonAndTitle();
     void tick();
     void notice(int textId);
@@ -119,6 +122,9 @@ protected:
     std::shared_ptr<StyledRichText> levelDescription_;
 
 private:
+    void readArgs(const engine::Value& args);
+    // The building's level and upgrade times on the controls, before the first refresh.
+    void showBuilding();
     void levelUp();
     void goldUpgrade();
     void giveUp();

@@ -95,6 +95,14 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
                 echo->setString(input_->getString());
         });
     }
+    // Every touch that ends on the list closes the keyboard and the face panel, away from the bubbles (an
+    // empty list too); a bubble's own end, which comes first, may then act on its links.
+    if (list_)
+        list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+            if (type != TouchEventType::Ended) return;
+            if (input_) input_->detachWithIME();
+            setFacePanelShown(false);
+        });
     if (auto background = child<engine::ui::Widget>("Panel_1"))
         background->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
             if (type == TouchEventType::Began) setFacePanelShown(false);

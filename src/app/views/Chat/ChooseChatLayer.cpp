@@ -75,6 +75,10 @@ ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLay
         if (auto label = under<engine::ui::Text>(*title, "Text_1")) label->setString(TT(1616).text());
     if (auto b = child<engine::ui::Button>("btnSearch")) b->setTitleText(TT(1617).text());
     if (list_) {
+        // Any touch on the list closes the keyboard, below the rows too; a row's own touch closes it first.
+        list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType) {
+            if (input_) input_->detachWithIME();
+        });
         list_->removeAllItems();
         world_ = makeRow(TC::WORLDCHANNEL, 0);
         guild_ = makeRow(TC::GUILDCHANNEL, 0);

@@ -219,7 +219,8 @@ void HomeScene::refreshTipButtons() {
     const auto& p = Player::instance();
     if (!p.charInfo) return;
     const auto& c = *p.charInfo;
-    const bool castle = c.has_empiremainbldginfo() &&
+    // A player in no legion has guild id 0, as has the winner of a castle nobody has won yet.
+    const bool castle = c.guildid() > 0 && c.has_empiremainbldginfo() &&
                         c.empiremainbldginfo().status() == mdl::EmpireBldgStatus::Protected &&
                         c.empiremainbldginfo().lastwinnerguildid() == c.guildid();
     const auto& world = currentWorldLayer();
@@ -244,9 +245,9 @@ void HomeScene::checkForQuestGuide() {
         if (box->btnSure) box->btnSure->setTitleText(TT(20028).text());
         if (box->btnQuit) box->btnQuit->setTitleText(TT(20029).text());
         box->setSureCall([] { startGuide("Novice"); });
-        // Skipping sends nothing and keeps the guide step, so the question comes again at the next entry; the
-        // guide manager keeps no step list of its own yet that skipping would move past.
-        box->setCancellCall([] { engine::log().info("HomeScene: the novice guide is skipped for now"); });
+        box->setCancellCall([] {
+            if (const auto& manager = guideManager()) manager->skipGuide();
+        });
     } else if (step <= 1) {
         startGuide("Novice");
     } else {

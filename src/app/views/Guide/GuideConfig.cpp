@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
+#include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/MilitarySchool/GeneralRecruitLayer.h"
 #include "src/app/views/MilitarySchool/MilitarySchoolLayer.h"
@@ -16,6 +17,7 @@ namespace korvane::GuideConfig {
 namespace {
 
 constexpr float kRight = 640, kCx = 320;
+constexpr float kHudListSeconds = 0.5f;
 
 Step dialog(int text) {
     Step s;
@@ -100,7 +102,14 @@ const std::map<std::string, std::function<void()>, std::less<>>& actions() {
          }},
         {"EquipLayer_btnEquipHouse", [] { openWhileOpen("EquipLayer", "EquipStorageLayer"); }},
         {"EquipStorageLayer_btnClose", [] { LayerManager::removeLayer("EquipStorageLayer"); }},
-        {"EquipLayer_btnClose", [] { LayerManager::removeLayer("EquipLayer"); }},
+        {"EquipLayer_btnClose",
+         [] {
+             LayerManager::removeLayer("EquipLayer");
+             // The next step points at the campaign button, the first of the display's button list.
+             auto gw = gameWorld();
+             if (auto hud = gw ? std::dynamic_pointer_cast<HomeLayer>(gw->homeLayer) : nullptr; hud && hud->lvBtnView)
+                 hud->lvBtnView->scrollToLeft(kHudListSeconds, true);
+         }},
         {"EquipLayer_btnPoints", [] { LayerManager::createLayer("ChapterLayer"); }},
         {"EquipLayer_btnLabExplore", [] { turnTo("ChapterLayer", 2); }},
         {"RefitLayer_btnRefit", [] { turnTo("RefitLayer", 2); }},

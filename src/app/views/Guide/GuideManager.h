@@ -30,6 +30,11 @@ public:
     void startGuide(std::string_view guideName, const engine::Value& params = engine::Value::record({}));
     // Ends the running guide: a typed guide is sent to the server and recorded once; idle afterwards.
     void exitGuide();
+    // The player declined the novice guide for now: the local step index goes past the last phase. Nothing is
+    // sent and the record's guide step stays, so the question comes again at the next entry.
+    void skipGuide() { stepIndex_ = kStepsEnd; }
+    static constexpr int kStepsEnd = 4;  // one past the novice guide's last phase (3, the reinforcements)
+    int stepIndex() const { return stepIndex_; }
 
     bool isSubguideFinished(std::variant<int, std::string_view> typeOrName) const;
     // Whether the named guide should start by itself now.
@@ -50,6 +55,7 @@ private:
     engine::Value params_;
     std::string lastStarted_;
     engine::Value lastParams_;
+    int stepIndex_ = 0;
 };
 
 // The current guide manager; replaced at every enter-game.

@@ -190,10 +190,13 @@ void GuideView::runWorldStep(int n) {
         if (const auto& info = Player::instance().charInfo) gotoTile(info->basex(), info->basey());
         break;
     case 5: LayerManager::changeScene(SceneType::kBase); break;
-    case 6:
-        // The world guide points at the prosperity explanation on the commander page.
-        if (auto page = std::dynamic_pointer_cast<PersonalInfoLayer>(LayerManager::createLayer("PersonalInfoLayer")))
+    case 6: LayerManager::createLayer("PersonalInfoLayer"); break;
+    case 7:
+        // The rectangle of this step outlines the prosperity explanation on the commander page.
+        if (auto page = std::dynamic_pointer_cast<PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer")))
             page->showProsprityInfo();
+        else
+            engine::log().warn("world guide: no commander page open to explain prosperity on");
         break;
     case 8:
         LayerManager::removeLayer("PersonalInfoLayer");

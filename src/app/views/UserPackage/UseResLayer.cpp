@@ -29,6 +29,9 @@ constexpr float kRowWidth = 560, kRowHeight = 200, kDescWidth = 250, kTextHeight
 
 int held(int itemId) { return PlayerRules::getItemNum(Player::instance(), itemId); }
 
+// An item with no shop row can only be used while one is held: the button is greyed otherwise.
+bool actionable(const UseResLayer::Offer& o) { return o.refId != 0 || held(o.itemId) != 0; }
+
 }  // namespace
 
 std::vector<UseResLayer::Offer> UseResLayer::offersFor(int bufftype, int buffid) {
@@ -139,6 +142,8 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         use->setPosition(480, 55);
         std::weak_ptr<ui::Button> weak = use;
         Shop::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
+        use->setEnabled(actionable(o));
+        if (!actionable(o)) engine::log().warn("UseResLayer: item {} has no shop row; it cannot be bought", o.itemId);
         row->addChild(use);
         list->pushBackCustomItem(row);
     }
@@ -168,6 +173,7 @@ void UseResLayer::tapUse(int position, const std::shared_ptr<ui::Button>& button
     if (o.refId == 0) {
         // Nothing to buy it with: the shop has no row for this item.
         engine::log().warn("UseResLayer: item {} has no shop row; it cannot be bought", o.itemId);
+        if (button) button->setEnabled(false);
         return;
     }
     Popup11::Params p;
@@ -207,7 +213,7 @@ void UseResLayer::onPurchased(EventDispatcher&, const EventDispatcher::Args&) {
 
 void UseResLayer::onConsumed(EventDispatcher&, const EventDispatcher::Args&) {
     if (idx_ < 0) return;
-    if (auto b = tempBtn_.lock()) b->setEnabled(true);
+    if (auto b = tempBtn_.lock()) b->setEnabled(actionable(offers_[static_cast<std::size_t>(idx_)]));
     tempBtn_.reset();
     LayerManager::createNotice({TT(kUsed), "word", shared_from_this()});
     showCount(idx_);

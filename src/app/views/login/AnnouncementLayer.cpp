@@ -12,23 +12,26 @@ AnnouncementLayer::AnnouncementLayer(const engine::Value&) : ViewClass("Announce
     setName("AnnouncementLayer");
     if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(9630));
     if (auto ok = child<engine::ui::Button>("okBtn")) ok->setTitleText(TT(9631));
-    auto panel = child("back");
-    const auto& address = Global.announcementUrl;
-    if (panel && BrowserLayer::webViewSupported()()) {
-        if (address && allowedBrowserPage(*address, true)) {
-            web = engine::ui::WebView::create();
-            web->loadURL(*address);
-            const auto size = panel->getContentSize();
-            web->setContentSize({size.width - 30, size.height - 170});
-            web->setPosition(size.width / 2, size.height / 2 + 30);
-            web->setVisible(false);
-            panel->addChild(web);
-        } else {
-            engine::log().warn("announcement: no https or loopback address configured, the panel shows no page");
-        }
-    }
+    web = addAnnouncementPage(child("back").get());
     setVisible(false);
     bindButtons();
+}
+
+std::shared_ptr<engine::ui::WebView> addAnnouncementPage(engine::Node* panel) {
+    if (!panel || !BrowserLayer::webViewSupported()()) return nullptr;
+    const auto& address = Global.announcementUrl;
+    if (!address || !allowedBrowserPage(*address, true)) {
+        engine::log().warn("announcement: no https or loopback address configured, the panel shows no page");
+        return nullptr;
+    }
+    auto web = engine::ui::WebView::create();
+    web->loadURL(*address);
+    const auto size = panel->getContentSize();
+    web->setContentSize({size.width - 30, size.height - 170});
+    web->setPosition(size.width / 2, size.height / 2 + 30);
+    web->setVisible(false);
+    panel->addChild(web);
+    return web;
 }
 
 void AnnouncementLayer::showSelf() {

@@ -26,4 +26,8 @@ protected:
     void onButton(const std::string& name) override;
 };
 
+// Adds the hidden announcement page to a popup's panel, sized to it; null without a page widget or an allowed
+// address.
+std::shared_ptr<engine::ui::WebView> addAnnouncementPage(engine::Node* panel);
+
 }  // namespace korvane::settings

@@ -1,8 +1,11 @@
 #include "src/app/views/worldmap/PopupGuildWarNotice.h"
 
+#include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
+#include "src/app/UtilToolsRules.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/SceneViews.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 
@@ -49,7 +52,10 @@ void PopupGuildWarNotice::onButton(const std::string& name) {
         if (onClosed) onClosed();
     } else if (name == "btnGoIn") {
         LayerManager::changeScene(SceneType::kWorld);
-        // The world view centres itself on a tile once it is built; until then the switch is all.
+        if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
+            world->gotoTile(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
+        else
+            engine::log().warn("PopupGuildWarNotice: no game world to centre on the super castle");
         close();
     }
 }

@@ -8,6 +8,7 @@
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/Arena/ArenaScreens.h"
 #include "src/app/views/Arena/LadderTankPicker.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/event/EventDispatcher.h"
@@ -514,6 +515,15 @@ TEST_F(ArenaTest, TheTipsButtonReplaysTheArenaGuide) {
     tap(*a->child("btnTips"));
     EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"ArenaLayer", true}}));
     korvane::ViewHooks::instance().startGuide = nullptr;
+}
+
+// The arena guide's formation step turns the open arena to its page 2.
+TEST_F(ArenaTest, TheGuidesFormationStepTurnsToTheLadderTroop) {
+    ladderTroop(true);
+    auto a = open();
+    ASSERT_EQ(a->page(), 1);
+    korvane::GuideConfig::runAction("ArenaLayer_btnFormation");
+    EXPECT_EQ(a->page(), 2);
 }
 
 }  // namespace

@@ -330,6 +330,32 @@ TEST_F(FactoryLayerTest, DeleteOnlyForIronCopperAndOilFields) {
     }
 }
 
+// A page opened at level 0 while the first level is under way offers demolition once that upgrade ends,
+// finished or given up; never for a field that cannot be demolished.
+TEST_F(FactoryLayerTest, ALevelZeroPageOffersDemolitionOnceItsUpgradeEnds) {
+    struct Case {
+        int instId, type;
+        bool finishes;
+        bool deletable;
+    };
+    add(1, 111, 0, 2);
+    add(4, 115, 0, 3);
+    for (const Case c : {Case{111, 1, true, true}, Case{111, 1, false, true}, Case{115, 4, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.finishes ? " finished" : " given up"));
+        busy(c.instId, 200, 400);
+        openField(c.instId, c.type, engine::Value(0));
+        ASSERT_TRUE(page->upgrading());
+        EXPECT_FALSE(shown("btnDelete"));
+        if (c.finishes)
+            raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {engine::Value(c.instId), engine::Value(1), engine::Value(0)});
+        else
+            raise(svr::S2C_BUILDING_UPGRADE_CANCELED, {engine::Value(c.instId)});
+        EXPECT_FALSE(page->upgrading());
+        EXPECT_EQ(shown("btnDelete"), c.deletable);
+        LayerManager::removeAllLayers();
+    }
+}
+
 TEST_F(FactoryLayerTest, DemolitionAsksThenRemovesAndCallsBack) {
     std::vector<engine::ValueList> calls;
     auto cb = engine::Value(engine::ValueCallable([&](const engine::ValueList& a) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
@@ -24,6 +26,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "support/TempDir.h"
 #include "tests/src/app/views/Buildings/BuildingsFixture.h"
 
 namespace {
@@ -217,6 +220,45 @@ TEST_F(FactoryScreensTest, ItemQueueRowsFollowTheirJobs) {
     s->tapCancel(1);
     box(*s)->confirm();
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUFFITEM_CANCEL_CREATE});
+}
+
+// The production countdown runs once a second.
+TEST_F(FactoryScreensTest, ItemQueueCountsDownOnceASecond) {
+    itemJob(1, 2, nowMs() - 5000, nowMs() + 60000);
+    auto s = open<ManuFactoryLayer>("ManuFactoryLayer", 10, 10, 1);
+    ASSERT_EQ(s->records().size(), 1u);
+    const auto time = [&] { return s->records()[0].row.time->getString(); };
+    EXPECT_EQ(time(), "00m00s");
+    advance(0.5f);
+    EXPECT_EQ(time(), "00m00s");
+    advance(0.6f);
+    EXPECT_NE(time(), "00m00s");
+}
+
+// A BuildingConfig row whose icon is no name: the page opens on either layout with the building's name and
+// says so in one log line.
+TEST_F(FactoryScreensTest, ItemFactoryOpensWhenItsIconIsNoName) {
+    testsupport::TempDir data;
+    const auto shipped = engine::FileUtils::instance().getStringFromFile("BuildingConfig.json");
+    ASSERT_TRUE(shipped);
+    auto rows = nlohmann::json::parse(*shipped);
+    for (auto& row : rows["BuildingConfig"])
+        if (row["id"] == 10) row["icon"] = 7;
+    data.write("BuildingConfig.json", rows.dump());
+    const std::string res = (testsupport::sourceDir() / "res").string();
+    engine::FileUtils::instance().setSearchPaths({data.str() + "/", res + "/configEN/", res + "/"});
+    korvane::GConfig::reset();
+    korvane::GConfig::_init();
+    engine::LogCapture log;
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        charInfo().mutable_buildings()->mutable_buildings(2)->set_level(level);
+        auto s = open<ManuFactoryLayer>("ManuFactoryLayer", 10, 10, level);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(LayerManager::isShowing("ManuFactoryLayer"));
+        LayerManager::removeAllLayers();
+    }
+    EXPECT_EQ(log.count("ManuFactoryLayer: BuildingConfig 10 has no icon name"), 2u);
 }
 
 TEST_F(FactoryScreensTest, ItemPickerBoundsAndExactlyEnough) {

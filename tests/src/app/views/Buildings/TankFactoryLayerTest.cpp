@@ -291,6 +291,45 @@ TEST_F(TankFactoryTest, OpeningsByLevelShortcutAndAMissingInstance) {
     EXPECT_FALSE(LayerManager::isShowing("TankFactoryLayer"));
 }
 
+// The kept screen builds each view once: openings of either factory at either level reuse them and show the
+// factory opened, nothing of what the last opening left; the view not shown is detached and hears nothing.
+TEST_F(TankFactoryTest, OpeningsReuseTheViewsBuiltOnce) {
+    add(8, 5, 0, 4);
+    auto* a = Player::instance().findBuildingWithInstId(2);
+    a->set_upgradestarttime(nowMs() - 1000);
+    a->set_upgradeendtime(nowMs() + 60000);
+    open(2);
+    const auto normal = screen->upgradePage();
+    ASSERT_NE(normal, nullptr);
+    ASSERT_TRUE(normal->upgrading());
+    EXPECT_TRUE(normal->child("btnGiveup")->isVisible());
+    open(3);
+    EXPECT_EQ(screen->upgradePage(), normal);
+    EXPECT_EQ(normal->instId(), 3);
+    EXPECT_EQ(normal->currentLevel(), 3);
+    EXPECT_FALSE(normal->upgrading());
+    EXPECT_EQ(normal->endTime(), 0);
+    EXPECT_FALSE(normal->child("btnGiveup")->isVisible());
+    EXPECT_TRUE(normal->child("btnLevelup")->isVisible());
+
+    open(5);
+    ASSERT_TRUE(screen->zeroView());
+    const auto zero = screen->upgradePage();
+    EXPECT_NE(zero, normal);
+    EXPECT_EQ(normal->getParent(), nullptr);
+    EXPECT_EQ(zero->currentLevel(), 0);
+    open(2);
+    EXPECT_EQ(screen->upgradePage(), normal);
+    EXPECT_EQ(zero->getParent(), nullptr);
+    EXPECT_TRUE(normal->upgrading());
+    // A finish of the level-0 factory while its view is detached closes nothing.
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {5, 1, 0});
+    EXPECT_TRUE(LayerManager::isShowing("TankFactoryLayer"));
+    Player::instance().findBuildingWithInstId(5)->set_level(0);
+    open(5);
+    EXPECT_EQ(screen->upgradePage(), zero);
+}
+
 class ChariotPickerTest : public TankFactoryTest {
 protected:
     std::shared_ptr<ChariotProduceLayer> make(engine::Value args) {

@@ -112,6 +112,21 @@ TEST_F(TechnologyLayerTest, OpensForTheFirstScienceCentreAndBuildsItsListOnlyOnT
     EXPECT_FALSE(page->child("pBuilding")->isVisible());
 }
 
+// The level-0 page has no research tabs: its first finish closes the screen; later finishes keep it open.
+TEST_F(TechnologyLayerTest, TheFirstLevelsFinishClosesTheScreen) {
+    Player::instance().findBuildingWithInstId(5)->set_level(0);
+    open();
+    ASSERT_EQ(page->currentLevel(), 0);
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {5, 1, 0});
+    EXPECT_FALSE(LayerManager::isShowing("TechnologyLayer"));
+
+    Player::instance().findBuildingWithInstId(5)->set_level(3);
+    open();
+    raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {5, 4, 3});
+    EXPECT_TRUE(LayerManager::isShowing("TechnologyLayer"));
+    EXPECT_EQ(page->currentLevel(), 4);
+}
+
 // Science centre level 3: rows 1 to 3 usable, the others locked with their level in red and no buttons.
 TEST_F(TechnologyLayerTest, RowsAboveTheScienceCentresLevelAreLocked) {
     openResearch();

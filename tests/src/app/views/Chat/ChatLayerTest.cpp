@@ -278,6 +278,19 @@ TEST_F(ChatLayerTest, LinksOpenWhatTheyPointToAndAShownFacePanelOnlyHides) {
     EXPECT_FALSE(chat->facePanelShown());
 }
 
+// A touch on the list away from any bubble (here an empty list) closes the keyboard and hides the face panel.
+TEST_F(ChatLayerTest, ATouchOnTheBareListClosesTheKeyboardAndTheFacePanel) {
+    auto chat = open(0);
+    ASSERT_TRUE(chat->child<engine::ui::ListView>("list")->getItems().empty());
+    auto field = chat->child<engine::ui::TextField>("inputBox");
+    field->attachWithIME();
+    chat->setFacePanelShown(true);
+    ASSERT_TRUE(field->isAttached());
+    tap(*chat->child("list"));
+    EXPECT_FALSE(field->isAttached());
+    EXPECT_FALSE(chat->facePanelShown());
+}
+
 TEST_F(ChatLayerTest, FacesAppendTheirTokensOnlyWhileThePanelShows) {
     auto chat = open(0);
     type(*chat, "a");

@@ -88,6 +88,18 @@ TEST_F(ChooseChatLayerTest, TheLegionRowNeedsALegion) {
     EXPECT_EQ(chat->channelType(), 1);
 }
 
+// A touch on the list below its rows closes the keyboard and opens nothing.
+TEST_F(ChooseChatLayerTest, ATouchBelowTheRowsClosesTheKeyboard) {
+    auto c = open();
+    auto list = c->child<engine::ui::ListView>("list");
+    auto field = c->child<engine::ui::TextField>("inputBox");
+    field->attachWithIME();
+    ASSERT_TRUE(field->isAttached());
+    tapAt(list->convertToWorldSpace({list->getContentSize().width / 2, 20}));
+    EXPECT_FALSE(field->isAttached());
+    EXPECT_EQ(LayerManager::live("ChatLayer"), nullptr);
+}
+
 TEST_F(ChooseChatLayerTest, SearchByExactNameOpensAPrivateChatWithAnOnlinePlayer) {
     auto c = open();
     c->search();

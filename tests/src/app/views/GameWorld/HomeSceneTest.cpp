@@ -143,10 +143,17 @@ TEST_F(HomeSceneTest, GuideQuestionStartsTheNoviceGuideOrSkipsKeepingTheStep) {
     open(2);
     auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
+    std::vector<int> sent;
+    korvane::ProtoBuilder::setTransport([&](int id, std::optional<std::string_view>) { sent.push_back(id); });
+    ASSERT_EQ(korvane::guideManager()->stepIndex(), 0);
     box->cancel();
     advance(0.5f);
     EXPECT_EQ(runningGuide(), "");
-    EXPECT_EQ(korvane::Player::instance().charInfo->guidestep(), 2);  // asked again at the next entry
+    // Skipped: the manager's own step index is past its end, nothing goes out and the record's step stays,
+    // so the question comes again at the next entry.
+    EXPECT_EQ(korvane::guideManager()->stepIndex(), korvane::GuideManager::kStepsEnd);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(korvane::Player::instance().charInfo->guidestep(), 2);
 
     home->checkForQuestGuide();
     box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
@@ -395,6 +402,11 @@ TEST_F(HomeSceneTest, CastleBuffButtonForTheProtectedCastleOrACastleDistrict) {
     EXPECT_EQ(home->tipButtons->entries().size(), 1u);  // not pushed twice
     c.mutable_empiremainbldginfo()->set_lastwinnerguildid(6);
     EXPECT_FALSE(refresh());
+    // Nobody has won it yet (winner 0) and the player is in no legion (0): no bonus.
+    c.set_guildid(0);
+    c.mutable_empiremainbldginfo()->set_lastwinnerguildid(0);
+    EXPECT_FALSE(refresh());
+    c.set_guildid(5);
 
     auto world = std::make_shared<korvane::WorldLayer>();
     korvane::currentWorldLayer() = world;

@@ -14,6 +14,7 @@
 #include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Popup11.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/model/Player.h"
 #include "proto/MessageIds.h"
@@ -280,6 +281,27 @@ TEST_F(GuideManagerTest, TheWorldTourWaitsForTheCastleAndEndsSendingEighteenOnce
     EXPECT_EQ(manager().getStatus(), "idle");
     for (const char* screen : {"PersonalInfoLayer", "DominionWar", "SuperCastleLayer"})
         EXPECT_FALSE(LayerManager::isShowing(screen)) << screen;
+}
+
+// Step 6 opens the commander page under its pointer; step 7, the rectangle, brings the prosperity explanation.
+TEST_F(GuideManagerTest, TheWorldTourExplainsProsperityAtItsRectangleStep) {
+    korvane::WorldGuideMap::instance().gotoTile = [](int, int) {};
+    const auto explanations = [] {
+        std::size_t n = 0;
+        if (auto page = LayerManager::live("PersonalInfoLayer"))
+            for (const auto& c : page->getChildren()) n += std::dynamic_pointer_cast<korvane::Popup11>(c) != nullptr;
+        return n;
+    };
+    manager().startGuide("World");
+    auto node = guideNode();
+    ASSERT_NE(node, nullptr);
+    while (node->worldStep() < 6) completeStep();
+    EXPECT_TRUE(LayerManager::isShowing("PersonalInfoLayer"));
+    EXPECT_EQ(explanations(), 0u);
+    EXPECT_EQ(overlayName(), "GuideClickLayer");
+    completeStep();
+    ASSERT_EQ(node->worldStep(), 7);
+    EXPECT_EQ(explanations(), 1u);
 }
 
 TEST_F(GuideManagerTest, ANameWithoutAListAndAStoryWithoutItsChapterRowEndTheGuide) {

@@ -13,6 +13,7 @@
 #include "src/app/views/Activities/LimitedOnSale.h"
 #include "src/app/views/Chat/ChatLayer.h"
 #include "src/app/views/Chat/ChooseChatLayer.h"
+#include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Popup11.h"
@@ -217,6 +218,26 @@ TEST_F(HomeLayerTest, BottomRowArrowsFollowTheScroll) {
     h->lvBtnView->jumpToPercentHorizontal(50);
     EXPECT_TRUE(shown(*h, "btnToLeft"));
     EXPECT_TRUE(shown(*h, "btnToRight"));
+}
+
+// The equipment guide's close step brings the bottom row back to its left end in half a second, so that its
+// next pointer finds the campaign button.
+TEST_F(HomeLayerTest, TheEquipmentGuidesCloseStepScrollsTheBottomRowToItsStart) {
+    auto h = open();
+    LayerManager::add<korvane::StandIn<"EquipLayer">>("EquipLayer", "StandInScreen.csb");
+    LayerManager::createLayer("EquipLayer");
+    h->lvBtnView->jumpToRight();
+    const float right = h->lvBtnView->getInnerContainerPosition().x;
+    ASSERT_LT(right, 0);
+    korvane::GuideConfig::runAction("EquipLayer_btnClose");
+    EXPECT_FALSE(LayerManager::live("EquipLayer") && LayerManager::isShowing("EquipLayer"));
+    advance(0.25f);
+    const float midway = h->lvBtnView->getInnerContainerPosition().x;
+    EXPECT_GT(midway, right);
+    EXPECT_LT(midway, 0);
+    advance(0.3f);
+    EXPECT_FLOAT_EQ(h->lvBtnView->getInnerContainerPosition().x, 0);
+    EXPECT_FALSE(shown(*h, "btnToLeft"));
 }
 
 TEST_F(HomeLayerTest, FinishedJobsAndTheBoughtBuilder) {

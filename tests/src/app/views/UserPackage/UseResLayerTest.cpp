@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/FileUtils.h"
+#include "src/server/GConfig.h"
+#include "support/TempDir.h"
+
 #include "src/app/TextTable.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/UserPackage/UseResLayer.h"
@@ -116,6 +124,39 @@ TEST_F(UseResLayerTest, TooLittleGoldOpensTheGoldPromptAndSendsNothing) {
     // A purchase made elsewhere starts no use here.
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_PURCHASED, 9201, 1);
     EXPECT_TRUE(sent.empty());
+}
+
+// An item the shop does not sell: its button is greyed while none is held, and works while one is.
+TEST_F(UseResLayerTest, AnItemWithoutAShopRowCanOnlyBeUsed) {
+    testsupport::TempDir data;
+    const auto shipped = engine::FileUtils::instance().getStringFromFile("shopConfig.json");
+    ASSERT_TRUE(shipped);
+    auto rows = nlohmann::json::parse(*shipped);
+    auto& shop = rows["shopConfig"];
+    shop.erase(std::remove_if(shop.begin(), shop.end(), [](const nlohmann::json& r) { return r["itemId"] == 9201; }),
+               shop.end());
+    data.write("shopConfig.json", rows.dump());
+    const std::string res = (testsupport::sourceDir() / "res").string();
+    engine::FileUtils::instance().setSearchPaths({data.str() + "/", res + "/configEN/", res + "/"});
+    korvane::GConfig::reset();
+    korvane::GConfig::_init();
+
+    open(1, 11);  // war protection: the shield
+    ASSERT_EQ(list()->getItems().size(), 1u);
+    EXPECT_FALSE(use(0)->isEnabled());
+    tap(*use(0));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(confirmation(), nullptr);
+    popup->removeFromParent();
+
+    hold(9201, 1);
+    open(1, 11);
+    ASSERT_TRUE(use(0)->isEnabled());
+    tap(*use(0));
+    EXPECT_EQ(sentIds(), std::vector<int>{svr::C2S_USE_ITEM});
+    itemCountBecomes(9201, 0);
+    korvane::globalDispatcher().dispatch(svr::S2C_ITEM_CONSUMED, 9201, 1);
+    EXPECT_FALSE(use(0)->isEnabled());  // the last one is gone and none can be bought
 }
 
 }  // namespace

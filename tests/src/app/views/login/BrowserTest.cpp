@@ -9,6 +9,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/HtmlView.h"
+#include "src/app/views/login/IAPWebLayer.h"
 #include "support/TempDir.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
@@ -119,6 +120,40 @@ TEST_F(BrowserTest, TheAnnouncementShowsOnServerListsUntilClosed) {
     korvane::Global.announcementUrl = "http://notice.example/today";
     auto plain = std::dynamic_pointer_cast<s::AnnouncementLayer>(LayerManager::createModal("AnnouncementLayer"));
     EXPECT_FALSE(plain->web);
+}
+
+TEST_F(BrowserTest, ThePurchasePageGrowsOpenAndLeavesOnConfirm) {
+    withWebView();
+    korvane::Global.announcementUrl = "https://notice.example/today";
+    EXPECT_FALSE(LayerManager::isRegistered("IAPWebLayer"));  // made directly, never through the registry
+    auto popup = std::make_shared<s::IAPWebLayer>();
+    view->addChild(popup);
+    ASSERT_TRUE(popup->web);
+    EXPECT_EQ(popup->web->currentPage(), "https://notice.example/today");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(popup->web->isVisible());
+    // A bare panel: no title and no close button.
+    EXPECT_FALSE(popup->child("labTitle"));
+    EXPECT_FALSE(popup->child("btnClose"));
+    auto panel = popup->child("back");
+    ASSERT_TRUE(panel);
+    const auto size = panel->getContentSize();
+    EXPECT_EQ(popup->web->getContentSize().width, size.width - 30);
+    EXPECT_EQ(popup->web->getContentSize().height, size.height - 170);
+
+    popup->showSelf();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->web->isVisible());
+    EXPECT_FLOAT_EQ(panel->getScaleY(), 0.1f);
+    advance(s::IAPWebLayer::kGrowSeconds / 2);
+    EXPECT_GT(panel->getScaleY(), 0.1f);
+    EXPECT_LT(panel->getScaleY(), 1.0f);
+    advance(s::IAPWebLayer::kGrowSeconds);
+    EXPECT_FLOAT_EQ(panel->getScaleY(), 1.0f);
+    EXPECT_FLOAT_EQ(panel->getScaleX(), 1.0f);
+
+    tap(*popup->child("okBtn"));
+    EXPECT_FALSE(popup->getParent());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "src/app/MyApp.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/AnnouncementLayer.h"
+#include "src/app/views/login/IAPWebLayer.h"
 #include "src/app/views/login/HtmlView.h"
 #include "src/app/views/login/LoginScene.h"
 #include "src/event/EventDispatcher.h"
@@ -248,6 +249,27 @@ TEST_F(AnnouncementShots, TheAnnouncementShowsItsPage) {
     EXPECT_GT(white, static_cast<int>(size.width * size.height * 0.4f));
     EXPECT_GT(shot.count(page, [](SDL_Color a, SDL_Color) { return a.r < 90 && a.g < 90 && a.b < 90; }), 300);
     EXPECT_GT(shot.count(page, [](SDL_Color a, SDL_Color) { return a.b > a.r + 40 && a.g > a.r; }), 100);
+}
+
+// The purchase page popup shows the same page in its bare panel, grown to full height.
+TEST_F(AnnouncementShots, ThePurchasePageShowsTheAnnouncementsPage) {
+    auto popup = std::make_shared<korvane::settings::IAPWebLayer>();
+    auto view = korvane::LayerManager::getCurrentScene();
+    ASSERT_NE(view, nullptr);
+    view->addChild(popup, korvane::LayerManager::kModalZOrder);
+    loadPages();
+    ASSERT_TRUE(popup->web);
+    popup->showSelf();
+    advance(0.5f);
+    EXPECT_EQ(popup->web->state(), engine::ui::WebView::State::Shown);
+    EXPECT_FLOAT_EQ(popup->child("back")->getScaleY(), 1.0f);
+    EXPECT_TRUE(popup->isVisible());
+    Picture shot(shoot("login_iap_page.png"));
+    ASSERT_TRUE(shot);
+    const auto size = popup->web->getContentSize();
+    const engine::Rect page(popup->web->convertToWorldSpace({0, 0}), size);
+    const int white = shot.count(page, [](SDL_Color a, SDL_Color) { return a.r > 245 && a.g > 245 && a.b > 245; });
+    EXPECT_GT(white, static_cast<int>(size.width * size.height * 0.4f));
 }
 
 TEST_F(LoginShots, AHelpPage) {

@@ -8,6 +8,7 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "tests/src/app/views/ViewsFixture.h"
+#include "tests/src/app/views/WorldViewsDouble.h"
 
 namespace {
 
@@ -75,6 +76,18 @@ TEST_F(WarNoticeTest, ButtonsCloseAndOnlyOkOrCancelRunTheCallback) {
     tap(*notice->child("btnGoIn"));
     EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
     EXPECT_EQ(closed, 1);
+}
+
+// Going in switches to the world view and centres the map on the super castle's tile.
+TEST_F(WarNoticeTest, GoingInCentresTheWorldOnTheSuperCastle) {
+    using viewstest::WorldViewsDouble;
+    LayerManager::add<WorldViewsDouble>("GameWorldLayer", "StandInScreen.csb");
+    auto world = std::dynamic_pointer_cast<WorldViewsDouble>(LayerManager::createLayer("GameWorldLayer", view));
+    ASSERT_NE(world, nullptr);
+    auto notice = open(Status::OpenNoBattle);
+    tap(*notice->child("btnGoIn"));
+    EXPECT_EQ(world->tiles, (std::vector<std::pair<int, int>>{{300, 300}}));
+    EXPECT_EQ(LayerManager::getModal("PopupGuildWarNotice"), nullptr);
 }
 
 // The start-up queue's notice carries the queue's close action; the main scene's (made directly) has none.

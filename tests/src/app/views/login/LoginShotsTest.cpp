@@ -22,6 +22,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/ui/Standins.h"
+#include "engine/ui/Widgets.h"
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
 #include "src/app/TextTable.h"

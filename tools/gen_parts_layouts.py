@@ -89,7 +89,7 @@ def part_page(n):
             image("imgMark", (36, 36), "arrow2.png"),
             image("imgStarBg", (-36, 36), "redStar.png", (34, 26), children=[text("labStar", (17, 13), 18)]),
             # The slot's number beside it, on the inner side, clear of the row below.
-            text("labSlot", (62 if col == 0 else -62, -40), 18, PALE, (0 if col == 0 else 1, 0.5)),
+            text("labSlot", (62 if col == 0 else -62, -26), 18, PALE, (0 if col == 0 else 1, 0.5)),
         ]})
     captions = [text(f"labCaption{k}", (320, 600 - 120 * (k - 1)), 20, PALE) for k in range(1, 5)]
     summary = panel("pnlSummary", (140, 10), (360, 150), [

@@ -24,7 +24,8 @@ std::shared_ptr<T> part(const engine::Node& node, const std::string& name) {
 }
 
 constexpr engine::Size kNameBox{120, 60};
-constexpr float kNameFont = 20, kSmallestNameFont = 12;
+// The lines keep clear of the tile's frame.
+constexpr float kNameWidth = 104, kNameFont = 20, kSmallestNameFont = 12;
 
 // A tank name wraps at its spaces inside its box and takes a smaller size until every word and every line
 // fits: a long name is never cut inside a word.
@@ -39,14 +40,14 @@ void fitName(engine::ui::Text& name) {
     float size = kNameFont;
     for (; size > kSmallestNameFont; size -= 1) {
         const auto fits = [&](const std::string& word) {
-            return engine::Label::measure(word, size, 0, name.getFontName()).width <= kNameBox.width;
+            return engine::Label::measure(word, size, 0, name.getFontName()).width <= kNameWidth;
         };
         if (std::all_of(words.begin(), words.end(), fits) &&
-            engine::Label::measure(text, size, kNameBox.width, name.getFontName()).height <= kNameBox.height)
+            engine::Label::measure(text, size, kNameWidth, name.getFontName()).height <= kNameBox.height)
             break;
     }
     name.setFontSize(size);
-    name.setWrapWidth(kNameBox.width);
+    name.setWrapWidth(kNameWidth);
 }
 
 const char* tileFor(std::int64_t quality) {

@@ -337,9 +337,15 @@ struct GameServer::Impl {
         if (c->passport) account = accounts.find(*c->passport);
         for (const ScenarioRule& rule : rules) {
             if (rule.hasCharacter && (!account || account->character.has_value() != *rule.hasCharacter)) continue;
-            if (rule.action == "createCharacter" && account && r.json.is_object())
-                accounts.createCharacter(account->passport, r.json.value("name", std::string()),
-                                         r.json.value("job", 0));
+            if (rule.action == "createCharacter" && account && r.json.is_object()) {
+                const std::string name = r.json.value("name", std::string());
+                // A character needs a name: an emptied field is the server's to refuse.
+                if (name.empty()) {
+                    sendMessage(c, ScenarioMessage{"S2C_CREATECHARERROR", nullptr});
+                    return;
+                }
+                accounts.createCharacter(account->passport, name, r.json.value("job", 0));
+            }
             for (const ScenarioMessage& m : rule.reply) sendMessage(c, m);
             break;
         }

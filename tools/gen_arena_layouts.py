@@ -29,9 +29,10 @@ def button(name, pos, size=(150, 52), image="btnBlue.png", title_size=22):
             "titleFitWidth": size[0] - 12}
 
 
-def boxed(box, btn, pos, size=(150, 52), image="btnBlue.png"):
-    """A button inside its backing box (the screens hide or show the box)."""
-    b = button(btn, (size[0] / 2 + 6, size[1] / 2 + 6), size, image)
+def boxed(box, btn, pos, size=(150, 52), image="btnBlue.png", title=""):
+    """A button inside its backing box (the screens hide or show the box); `title`: a fixed sign on it."""
+    b = button(btn, (size[0] / 2 + 6, size[1] / 2 + 6), size, image, title_size=36 if title else 22)
+    b["title"] = title
     return {"kind": "Panel", "name": box, "size": [size[0] + 12, size[1] + 12], "anchor": [0.5, 0.5],
             "position": list(pos), "children": [b]}
 
@@ -68,7 +69,7 @@ def arena_layer():
         text("labTimes", (40, 730), 22, (200, 210, 225), (0, 0.5)),
         text("labLeftTimes", (200, 730), 24, (120, 255, 120), (0, 0.5)),
         text("labTotalTimes", (240, 730), 24, (200, 210, 225), (0, 0.5), "/5"),
-        boxed("imgAddTimesBg", "btnAddTimes", (330, 730), (52, 48), "btnPlus.png"),
+        boxed("imgAddTimesBg", "btnAddTimes", (330, 730), (52, 48), "btnPlus.png", title="+"),
         boxed("imgTipsBg", "btnTips", (590, 730), (52, 48), "btnTips.png"),
         text("labScore", (40, 680), 22, (200, 210, 225), (0, 0.5)),
         text("labCurrentScore", (230, 680), 24, (255, 220, 90), (0, 0.5)),

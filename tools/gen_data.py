@@ -156,7 +156,8 @@ def tables(lang):
         for k, (m, men) in enumerate(mins):
             n += 1
             item(9000 + n, f"{ten} Speed-up {men}", f"{tcn}加速{m}分钟", 9, 2, "speedup.png", bg=min(6, k + 1),
-                 prop1=str(target), prop2=str(m * 60), arrange=k + 1,
+                 # prop2: the minutes taken off a building, production or research job
+                 prop1=str(target), prop2=str(m * 60 if target == 4 else m), arrange=k + 1,
                  den=f"Shortens one {ten.lower()} by {men}.", dcn=f"{tcn}时间减少{m}分钟。")
     for rid, en, cn in RES:
         for k, amount in enumerate([1000, 10000, 100000]):
@@ -669,10 +670,10 @@ def tables(lang):
                             for k, en, cn, st in secs]
 
     def secretary_need(lv):
-        # Levels below 5 cost nothing; the top level has no next step.
-        if lv < 5 or lv >= 100:
+        # Every step costs gears, from level 20 alloy too; the top level has no next step.
+        if lv >= 100:
             return ""
-        need = f"item:9501:{lv // 5}"
+        need = f"item:9501:{max(1, lv // 5)}"
         return need + (f",item:9502:{lv // 20}" if lv >= 20 else "")
     t["secretaryUpgrade"] = [{"secretaryType": st, "level": lv, "property": round(0.01 * lv, 2),
                               "propertyDec": L(lang, f"Yield +{lv}%", f"产量+{lv}%"), "upgradeNeed": secretary_need(lv)}
@@ -697,6 +698,39 @@ def tables(lang):
                                         (5, "Diamond Boost 24h", "钻石产量提升"), (3, "Oil Boost 24h", "石油产量提升"),
                                         (2, "Copper Boost 24h", "铜产量提升"), (4, "Silicon Boost 24h", "硅产量提升")]):
         item(9204 + k, en, cn, 4, 2, "boost.png", bg=3, prop1=str(buff), prop2="28800" if buff > 10 else "86400")
+    # What an item does, where its name alone would only be said again.
+    uses = {
+        9102: ("Moves your base to a tile of your choice on the world map.", "将基地迁移到世界地图上选定的位置。"),
+        9201: ("Keeps your base safe from attacks and spying for 8 hours.", "8小时内基地不受攻击和侦察。"),
+        9202: ("Raises the iron output of your base for 24 hours.", "24小时内提升基地的铁产量。"),
+        9203: ("Your troops march faster for 8 hours.", "8小时内部队行军速度提升。"),
+        9204: ("Your tanks deal more damage for 8 hours.", "8小时内坦克造成的伤害提升。"),
+        9205: ("Your tanks take less damage for 8 hours.", "8小时内坦克受到的伤害降低。"),
+        9206: ("Raises the diamond output of your base for 24 hours.", "24小时内提升基地的钻石产量。"),
+        9207: ("Raises the oil output of your base for 24 hours.", "24小时内提升基地的石油产量。"),
+        9208: ("Raises the copper output of your base for 24 hours.", "24小时内提升基地的铜产量。"),
+        9209: ("Raises the silicon output of your base for 24 hours.", "24小时内提升基地的硅产量。"),
+        9501: ("A material of the item factory; secretaries level up with it.", "道具工厂的材料，秘书升级时使用。"),
+        9502: ("A material of the item factory; secretaries level up with it.", "道具工厂的材料，秘书升级时使用。"),
+        9503: ("A material of the item factory.", "道具工厂的材料。"),
+        9504: ("A material of the item factory.", "道具工厂的材料。"),
+        9602: ("Raises the leadership of a general.", "用于提升将领的统率。"),
+        9603: ("Teaches a general a skill.", "用于提升将领的技能。"),
+        99031: ("A token of the castle war.", "城堡争夺战的令牌。"),
+        99032: ("A seal of the legions' dominion.", "军团领地的印章。"),
+        20001: ("Open it for supplies.", "打开可获得补给。"),
+        9117: ("Gives your legion a new name.", "为军团改名。"),
+        1603: ("Recruits one general of the elite pool.", "可进行一次精英招募。"),
+        4101: ("Open it for a tank part.", "打开可获得一个配件。"),
+    }
+    for q, en, cn in QUALITY:
+        uses[9300 + q] = (f"{4 * q} of them combine into a piece of {en.lower()} equipment.", f"{4 * q}个可合成一件{cn}装备。")
+        uses[9400 + q] = (f"{5 * q} of them combine into a tank part.", f"{5 * q}个可合成一个配件。")
+    for bid, pieces in [(1708, 1), (1709, 1), (1714, 1), (99402, 1), (99412, 2), (99502, 1), (99512, 5)]:
+        uses[bid] = (f"Open it for {pieces} piece{'s' if pieces > 1 else ''} of equipment.", f"打开可获得{pieces}件装备。")
+    for row in items:
+        if row["Id"] in uses:
+            row["desc"] = L(lang, *uses[row["Id"]])
     for row in items:  # resource packs are used many at a time
         row["canUseMore"] = 1 if row["Type"] == 1 else 0
     buff_items = {19: 9204, 20: 9205, 10: 9203, 11: 9201, 5: 9206, 1: 9202, 3: 9207, 2: 9208, 4: 9209}

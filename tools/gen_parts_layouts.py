@@ -88,7 +88,8 @@ def part_page(n):
             image("imgEmpty", (0, 0), "emptySlot.png"),
             image("imgMark", (36, 36), "arrow2.png"),
             image("imgStarBg", (-36, 36), "redStar.png", (34, 26), children=[text("labStar", (17, 13), 18)]),
-            text("labSlot", (0, -64), 18, PALE),
+            # The slot's number beside it, on the inner side, clear of the row below.
+            text("labSlot", (62 if col == 0 else -62, -26), 18, PALE, (0 if col == 0 else 1, 0.5)),
         ]})
     captions = [text(f"labCaption{k}", (320, 600 - 120 * (k - 1)), 20, PALE) for k in range(1, 5)]
     summary = panel("pnlSummary", (140, 10), (360, 150), [
@@ -101,6 +102,7 @@ def part_page(n):
     ])
     lay = {"kind": "Panel", "name": "layPanel", "size": [640, 640], "anchor": [0, 0], "children": [
         image("imgTank", (320, 400), f"partTank{n}.png", opacity=70),
+        text("labTankType", (320, 632), 24, GOLD),
         *captions, *slots, summary,
         button("btnLeft", (60, 80), (56, 80), "arrowLeft.png", title=False, scale9=False),
         button("btnRight", (580, 80), (56, 80), "arrowRight.png", title=False, scale9=False),

@@ -107,17 +107,18 @@ def personal_info_layer():
         image("imgClock", (130, 45), "clock.png", scale=0.6),
         text("labTime", (150, 45), 20, GOLD),
         image("barFrame", (120, 20), "barBg.png", (250, 18), anchor=[0, 0.5], children=[
+            # Full, grown from the left by its horizontal scale as the upgrade runs.
             {"kind": "LoadingBar", "name": "bar", "image": "bar.png", "imageSource": "frame", "scale9": True,
-             "size": [250, 18], "position": [125, 9], "percent": 0}]),
+             "size": [250, 18], "anchor": [0, 0.5], "position": [0, 9], "percent": 100, "scale": [0, 1]}]),
         {"kind": "Panel", "name": "pnlUpgrade", "size": [220, 110], "anchor": [0, 0], "position": [380, 5],
          "children": [button("btnUpgrade", (70, 55), (120, 56)),
                       button("btnInfo", (180, 55), (64, 56), "btnBlue.png", title=False,
                              children=[text("labMark", (32, 28), 30, anchor=(0.5, 0.5), text="?")])]},
         {"kind": "Panel", "name": "pnlRunning", "size": [220, 110], "anchor": [0, 0], "position": [380, 5],
          "visible": False,
-         "children": [button("btnSpeed", (60, 55), (110, 56), children=[
+         "children": [button("btnSpeed", (56, 55), (110, 56), children=[
                           image("imgGold", (30, 28), "icon_gold.png", scale=0.5)]),
-                      button("btnCancel", (170, 55), (100, 56), "btnBlue.png")]},
+                      button("btnCancel", (162, 55), (100, 56), "btnBlue.png", titleFitWidth=90)]},
     ])
     buildings = {"kind": "ListView", "name": "lay3", "size": [600, 620], "anchor": [0.5, 1],
                  "position": [320, 770], "direction": "vertical", "itemsMargin": 6, "visible": False,

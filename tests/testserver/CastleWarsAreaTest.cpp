@@ -76,6 +76,24 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAP_GET_NODE_FULL_INFO", held}, std::nullopt));
 }
 
+// The marching troop's card names its general and level, so the troop's details can draw it.
+TEST(CastleWarsArea, AMarchingTroopCarriesItsGeneralsCard) {
+    PlayerState s = player();
+    testserver::GeneralCardState card;
+    card.staticId = 500001;
+    card.instId = 4;
+    card.level = 6;
+    s.generalCards.push_back(card);
+    std::vector<testserver::ScenarioMessage> out;
+    // Tile, one stack, general card 4 at level 6, no levy slot.
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {300, 300, 1, 1, 101, 50, 4, 6}}}, kNow, &out);
+    const json sent = answer(out, "S2C_TROOP_SENT_OUT");
+    EXPECT_EQ(sent["generalCard"]["instId"], 4);
+    EXPECT_EQ(sent["generalCard"]["staticId"], 500001);
+    EXPECT_EQ(sent["generalCard"]["level"], 6);
+    EXPECT_EQ(sent["generalCard"]["movingTroopUniqId"], sent["uniqid"]);
+}
+
 TEST(CastleWarsArea, ALevyTroopTakesItsSlotAndItsRecallFreesIt) {
     PlayerState s = player();
     detail(s, 35, 165);

@@ -169,6 +169,23 @@ protected:
     std::vector<std::pair<int, std::string>> got;
 };
 
+// An emptied name field reaches the server, which refuses it; the account stays without a character.
+TEST_F(DefaultScenarioTest, AnEmptyNameIsRefusedAndAnotherTryGoesIn) {
+    connect();
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));
+    korvane::proto::CreateCharProto create;
+    create.set_name("");
+    create.set_job(1);
+    msg.SendMessage(svr::C2S_CREATECHAR, create.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.size() >= 2; }));
+    EXPECT_EQ(got[1].first, svr::S2C_CREATECHARERROR);
+    EXPECT_FALSE(server.accounts().find(passport)->character.has_value());
+    create.set_name("Steel");
+    msg.SendMessage(svr::C2S_CREATECHAR, create.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.size() >= 3; }));
+    EXPECT_EQ(got[2].first, svr::S2C_ENTERGAMERET);
+}
+
 TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     connect();
     ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));

@@ -211,7 +211,12 @@ void sendTroopRequest(const json& body, Turn& t) {
     json tr{{"uniqid", a.nextUniqid++}, {"type", kNormal}, {"status", kOnWay2Target}, {"startTime", t.nowMs},
             {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y}, {"targetType", 0},
             {"targetLevel", 0}, {"collectCapacity", static_cast<std::int64_t>(load)}, {"units", unitsJson(*list)}};
-    if (general > 0) tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")}};
+    if (general > 0) {
+        // The troop's card as the client draws it: which general, at which level.
+        tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")}};
+        if (const GeneralCardState* card = s.generalCard(static_cast<int>(general)))
+            tr["generalCard"].update({{"staticId", card->staticId}, {"level", card->level}});
+    }
     if (slot != kBenefitSlotNull)
         engine::log().info("testserver: troop {} marches into benefit slot {}", num(tr, "uniqid"), slot);
     a.movingTroops.push_back(tr);

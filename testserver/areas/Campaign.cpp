@@ -241,9 +241,11 @@ void enterInstance(const json& body, Turn& t) {
             {"reward", std::move(reward)},
             {"battleResult", sampleBattleReport()},
             {"star", stars},
-            {"lostPercent", own > 0 ? static_cast<double>(lostTotal) / static_cast<double>(own) : 0.0},
-            {"critRate", 0.1},
-            {"dodgeRate", 0.05},
+            // Percentages, as the result page shows them: losses to one decimal.
+            {"lostPercent", own > 0 ? std::round(1000.0 * static_cast<double>(lostTotal) / static_cast<double>(own)) / 10
+                                    : 0.0},
+            {"critRate", 10},
+            {"dodgeRate", 5},
             {"attackerTankCount", own},
             {"defenderTankCount", enemy}});
 }

@@ -57,6 +57,31 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     ASSERT_FALSE(file.empty());
     EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
 
+    // The coordinate pad's keypad opens on the screen for either coordinate, all its keys in sight.
+    for (const char* label : {"labXBg", "labYBg"}) {
+        auto field = displayButton(label);
+        ASSERT_NE(field, nullptr) << label;
+        tap(*field);
+        seconds(0.1f);
+        auto keypad = displayButton("nodeCalc");
+        ASSERT_TRUE(keypad && keypad->isVisible()) << label;
+        const auto size = engine::Director::instance().getVisibleSize();
+        for (const char* key : {"btnNum1", "btnNum3", "btnClear", "btnBack"}) {
+            auto k = findNamed(*keypad, key);
+            ASSERT_NE(k, nullptr) << key;
+            const auto box = k->getBoundingBox();
+            const auto low = k->getParent()->convertToWorldSpace(box.origin);
+            const auto high = k->getParent()->convertToWorldSpace({box.maxX(), box.maxY()});
+            EXPECT_TRUE(low.x >= 0 && low.y >= 0 && high.x <= size.width && high.y <= size.height)
+                << label << " " << key << " at " << low.x << "," << low.y;
+        }
+        EXPECT_FALSE(testsupport::shootFrame(*r, std::string("worldmap_keypad_") + label + ".png", [] {
+                         engine::Director::instance().step(0.016f);
+                     }).empty());
+        tap(*findNamed(*keypad, "btnBack"));
+        seconds(0.1f);
+    }
+
     // Brannoc's base beside the own base: the server's card of that player opens.
     world->onTileClicked(316, 322);
     ASSERT_TRUE(frames([] { return LayerManager::getCurrentScene()->getChildByName("PlayerScanPop") != nullptr; }));

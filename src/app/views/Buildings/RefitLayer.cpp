@@ -203,6 +203,8 @@ void RefitLayer::initUpTankView() {
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(i);
             b->setTitleText(TT(9434).text());
+            // A locked row's button stays tappable (it tells the level needed) but looks locked.
+            b->setBright(open);
             onClick(*b, [this, i] { choose(i); });
         }
         tankMsg_.push_back({buildings::text(tank, "name"), buildings::text(tank, "icon"),

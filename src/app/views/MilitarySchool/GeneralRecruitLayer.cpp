@@ -79,6 +79,8 @@ void DrawGeneralsShowLayer::build() {
         b->setName(name);
         b->setTitleText(TT(text).text());
         b->setTitleFontSize(26);
+        // "Recruit 5 more" and its translations stay inside the button.
+        b->setTitleFitWidth(b->getContentSize().width - 20);
         b->setPosition(x, 120);
         addChild(b);
         return b;

@@ -178,6 +178,10 @@ void Popup05::fill() {
         troops_->setScale(0.85f);
         troops_->setPosition(place->getPosition());
         troops_->pauseTouch();
+        // The enemy's formation is only shown: an empty slot offers nothing to add.
+        for (int n = 1; n <= 6; ++n)
+            if (auto slot = troops_->findChildByName("troop" + std::to_string(n)))
+                if (auto plus = slot->getChildByName("imgPlus")) plus->setVisible(false);
         place->getParent()->addChild(troops_);
     }
 

@@ -177,15 +177,22 @@ void ResultLayer::buildRewards(engine::Node* panel) {
         const float wrap = width / 2 - 102;
         auto title = engine::Label::createWithSystemFont(stringAutoWrap(name, wrap), 24);
         title->setName("labName");
-        title->setAnchorPoint({0, 0});
-        title->setPosition({102, kCellHeight / 2 + 2});
         if (auto c = UtilTools::TankQuality(quality)) title->setColor({c->r, c->g, c->b});
         cell->addChild(title);
         auto count = engine::Label::createWithSystemFont(stringAutoWrap("X" + std::to_string(e.num), wrap), 24);
         count->setName("labNum");
-        count->setAnchorPoint({0, 1});
-        count->setPosition({102, kCellHeight / 2 - 2});
         cell->addChild(count);
+        // Name over count as one block centred on the icon; a name of several lines shrinks until the block
+        // fits the cell, so it neither rises above the icon nor runs into the count.
+        const float nameHeight = title->getContentSize().height, countHeight = count->getContentSize().height;
+        const float room = kCellHeight - countHeight - 4;
+        if (nameHeight > room && nameHeight > 0) title->setScale(room / nameHeight);
+        const float block = nameHeight * title->getScale() + 4 + countHeight;
+        const float top = kCellHeight / 2 + block / 2;
+        title->setAnchorPoint({0, 1});
+        title->setPosition({102, top});
+        count->setAnchorPoint({0, 1});
+        count->setPosition({102, top - nameHeight * title->getScale() - 4});
     }
 }
 

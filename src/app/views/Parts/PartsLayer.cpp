@@ -60,6 +60,8 @@ void PartsLayer::buildPage(int n) {
     page.node = node;
     page.tankType = Parts::pageToTankType(n);
     PartsView::setText(*node, "labSubtitle", TT(kSubtitleText).text());
+    // Which tank kind the page's parts are for.
+    PartsView::setText(*node, "labTankType", TT(Parts::tankTypeNameText(page.tankType)).text());
     for (const auto& [name, text] : {std::pair{"textAtk", 9043}, std::pair{"textHp", 9616},
                                      std::pair{"textWreck", 9574}, std::pair{"textDef", 9575}})
         PartsView::setText(*node, name, TT(text).text());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/LayoutReader.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/ViewsHelper.h"
@@ -20,6 +21,33 @@ constexpr std::array<int, 5> kGeneralFrames{1, 3, 2, 4, 5};
 template <class T>
 std::shared_ptr<T> part(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.getChildByName(name));
+}
+
+constexpr engine::Size kNameBox{120, 60};
+// The lines keep clear of the tile's frame.
+constexpr float kNameWidth = 104, kNameFont = 20, kSmallestNameFont = 12;
+
+// A tank name wraps at its spaces inside its box and takes a smaller size until every word and every line
+// fits: a long name is never cut inside a word.
+void fitName(engine::ui::Text& name) {
+    const std::string& text = name.getString();
+    std::vector<std::string> words;
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t to = std::min(text.find(' ', from), text.size());
+        if (to > from) words.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    float size = kNameFont;
+    for (; size > kSmallestNameFont; size -= 1) {
+        const auto fits = [&](const std::string& word) {
+            return engine::Label::measure(word, size, 0, name.getFontName()).width <= kNameWidth;
+        };
+        if (std::all_of(words.begin(), words.end(), fits) &&
+            engine::Label::measure(text, size, kNameWidth, name.getFontName()).height <= kNameBox.height)
+            break;
+    }
+    name.setFontSize(size);
+    name.setWrapWidth(kNameWidth);
 }
 
 const char* tileFor(std::int64_t quality) {
@@ -94,7 +122,8 @@ void TroopsView::showUnit(int slot, const Troop& record) {
     node.loadTexture(tileFor(quality));
     if (auto name = part<engine::ui::Text>(node, "labName")) {
         name->setString(row ? row->value("name", std::string()) : std::to_string(record.tankinfo().id()));
-        name->setTextAreaSize({120, 60});
+        fitName(*name);
+        name->setTextAreaSize(kNameBox);
         name->setTextHorizontalAlignment(engine::TextHAlign::Center);
         name->setTextVerticalAlignment(engine::TextVAlign::Center);
         name->setAnchorPoint({0.5f, 0.3f});

@@ -317,6 +317,9 @@ ChooseServerLayer::ChooseServerLayer(const engine::Value& args)
     setLabel(*this, "labTitle", 9541);
     setLabel(*this, "labNewest", 9543);
     setLabel(*this, "labServer", 9544);
+    // The two top cards may show the same server: each says which one it is.
+    setLabel(*this, "labNewestCard", 9540);
+    setLabel(*this, "labSelectedCard", 9542);
     initView();
     const auto& list = Global.servicesTable;
     if (list.empty()) return;

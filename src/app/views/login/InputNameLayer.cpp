@@ -31,6 +31,7 @@ constexpr float kMoveSeconds = 0.1f;
 constexpr float kFigureLift = 30;
 constexpr float kBandBottom = 300, kBandHeight = 700;
 constexpr int kBandZOrder = 100;
+constexpr float kKeyboardLift = 400;
 
 std::string columnName(bool male, bool second, int pair) {
     return std::string(male ? "male" : "female") + (second ? "SecondName" : "FirstName") + std::to_string(pair + 1);
@@ -97,13 +98,21 @@ InputNameLayer::InputNameLayer(const engine::Value&) : ViewBase("InputNameLayer.
             switch (type) {
                 case E::InsertText: onNameInserted(); break;
                 case E::DeleteBackward: onNameDeleted(); break;
+                // The lift clears a keyboard drawn over the screen; a desktop types on its own keyboard,
+                // and a lifted screen would show the login scene beneath.
                 case E::AttachWithIME:
                     f->setPlaceHolder("|");
-                    runAction(engine::MoveBy::create(0.05f, {0, 400}));
+                    if (!lifted_ && engine::ui::SoftKeyboard::instance().onScreen()) {
+                        lifted_ = true;
+                        runAction(engine::MoveBy::create(0.05f, {0, kKeyboardLift}));
+                    }
                     break;
                 case E::DetachWithIME:
                     f->setPlaceHolder(TT(101).text());
-                    runAction(engine::MoveBy::create(0.05f, {0, -400}));
+                    if (lifted_) {
+                        lifted_ = false;
+                        runAction(engine::MoveBy::create(0.05f, {0, -kKeyboardLift}));
+                    }
                     break;
             }
         });

@@ -69,6 +69,7 @@ private:
     NameTable nameTable_;
     bool isMale_ = true;
     bool nameIllegal_ = false;
+    bool lifted_ = false;  // raised over an on-screen keyboard
 };
 
 }  // namespace korvane

@@ -253,10 +253,16 @@ TEST_F(UpSecretaryTest, TopLevelShowsOneHundredAndNoButton) {
     EXPECT_FALSE(p->child("imgGirl1")->isVisible());
 }
 
-// Level 1 costs nothing and is sent; level 5 needs one gear, and without it 9891 and nothing sent.
+// Every step costs gears: level 1 needs one, sent once the bag holds it; level 5 needs one too, and without
+// it 9891 and nothing sent.
 TEST_F(UpSecretaryTest, CostsAgainstTheBag) {
     auto p = popupFor(1);
-    EXPECT_TRUE(p->child("needBox")->getChildren().empty());
+    EXPECT_EQ(p->child("needBox")->getChildren().size(), 1u);
+    tap(*p->child("btnLevelUp"));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(lastNotice(), TT(9891).text());
+    item(9501, 1);
+    p->needUpRes();
     tap(*p->child("btnLevelUp"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, svr::C2S_UPGRADE_SECRETARY);
@@ -268,6 +274,8 @@ TEST_F(UpSecretaryTest, CostsAgainstTheBag) {
     raise(svr::S2C_SECRETARY_UPGRADED, {engine::Value(false), message(*secretary(1, 5))});
     EXPECT_EQ(p->level(), 5);
     EXPECT_EQ(p->child("needBox")->getChildren().size(), 1u);
+    Player::instance().charInfo->mutable_items()->clear_items();  // the gear went into level 1
+    p->needUpRes();
     EXPECT_FALSE(p->canUpgrade());
     tap(*p->child("btnLevelUp"));
     EXPECT_EQ(sent.size(), 1u);

@@ -60,6 +60,24 @@ TEST_F(ResultLayerTest, AFifthRewardStandsAloneInTheLeftColumn) {
     EXPECT_EQ(name->getString(), korvane::TT(1839).text());
 }
 
+// A reward's name stands over its count inside the cell, whether it takes one line or several.
+TEST_F(ResultLayerTest, RewardNamesStayOverTheirCountsInsideTheCell) {
+    auto r = open({{"result", 0},
+                   {"reward", {{"experience", 10},
+                               {"items", {{{"type", 1}, {"id", 9201}, {"num", 2}}, {{"type", 1}, {"id", 9402}, {"num", 3}}}}}}});
+    auto panel = r->child("panelReward");
+    ASSERT_NE(panel, nullptr);
+    for (const char* cellName : {"rewardCell1", "rewardCell2", "rewardCell3"}) {
+        auto cell = panel->getChildByName(cellName);
+        ASSERT_NE(cell, nullptr) << cellName;
+        const auto name = cell->getChildByName("labName")->getBoundingBox();
+        const auto count = cell->getChildByName("labNum")->getBoundingBox();
+        EXPECT_GE(name.minY(), count.maxY()) << cellName;
+        EXPECT_LE(name.maxY(), cell->getContentSize().height + 0.5f) << cellName;
+        EXPECT_GE(count.minY(), -0.5f) << cellName;
+    }
+}
+
 TEST_F(ResultLayerTest, DefeatShowsNoStarsAndKeepsRewardsAndStatistics) {
     auto r = open({{"result", 1},
                    {"reward", {{"gold", 30}}},

@@ -2,6 +2,8 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/ui/Widgets.h"
 #include "src/config/GameSettings.h"
 #include "src/app/views/custom/TroopsView.h"
 #include "src/server/GConfig.h"
@@ -143,6 +145,27 @@ TEST_F(TroopsViewTest, HiddenViewLeavesTheTouchToWhatIsBelow) {
     tapAt(centreOf(2));
     EXPECT_TRUE(below);
     EXPECT_TRUE(hits.empty());
+}
+
+// A long tank name breaks only at its spaces and shrinks until every line stays inside the tile.
+TEST_F(TroopsViewTest, LongNamesWrapAtSpacesAndFitTheTile) {
+    for (int tank : {101, 304, 100308}) {
+        troops->showTroops({record(1, tank, 5)});
+        auto name = std::dynamic_pointer_cast<engine::ui::Text>(troops->slotNode(1)->getChildByName("labName"));
+        ASSERT_TRUE(name);
+        const std::string text = name->getString();
+        std::string joined;
+        for (const auto& line : name->getLabel()->getLines()) {
+            EXPECT_LE(line.width, 104.f) << text << ": " << line.text;
+            joined += (joined.empty() ? "" : " ") + line.text;
+        }
+        EXPECT_EQ(joined, text) << "a word was cut";
+        EXPECT_LE(name->getFontSize(), 20.f);
+    }
+    // A short name keeps the layout's size.
+    troops->showTroops({record(1, 101, 5)});
+    auto name = std::dynamic_pointer_cast<engine::ui::Text>(troops->slotNode(1)->getChildByName("labName"));
+    EXPECT_FLOAT_EQ(name->getFontSize(), 20.f);
 }
 
 TEST_F(TroopsViewTest, GeneralQualityTwoShowsFrameThree) {

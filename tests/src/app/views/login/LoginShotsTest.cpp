@@ -22,8 +22,10 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/ui/Standins.h"
+#include "engine/ui/Widgets.h"
 #include "src/app/Global.h"
 #include "src/app/MyApp.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/AnnouncementLayer.h"
 #include "src/app/views/login/IAPWebLayer.h"
@@ -218,6 +220,37 @@ TEST_F(LoginShots, CharacterCreation) {
         const int changed = with.count(r, [](SDL_Color a, SDL_Color b) { return difference(a, b) > 40; }, &without);
         EXPECT_GT(changed, 8000) << figure->getName();
     }
+}
+
+// With one server both top cards show it; their captions tell the newest from the selected one.
+TEST_F(LoginShots, TheServerChoiceNamesItsTwoTopCards) {
+    korvane::Global.servicesTable = nlohmann::json::array({{{"id", 1}, {"name", "Local 1"}}});
+    korvane::Global.latelyService = korvane::Global.servicesTable[0];
+    auto layer = korvane::LayerManager::createLayer("ChooseServerLayer", nullptr,
+                                                    engine::Value::record({{"callback", engine::Value()}}));
+    ASSERT_TRUE(layer);
+    advance(0.5f);
+    auto newest = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*layer, "labNewestCard"));
+    auto selected = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*layer, "labSelectedCard"));
+    ASSERT_TRUE(newest && selected);
+    EXPECT_EQ(newest->getString(), korvane::TT(9540).text());
+    EXPECT_EQ(selected->getString(), korvane::TT(9542).text());
+    EXPECT_NE(newest->getString(), selected->getString());
+    // Each caption sits over its own card, clear of it and of the section bar above.
+    auto top = findNamed(*layer, "pnlTop");
+    ASSERT_TRUE(top);
+    std::vector<engine::Rect> cards;
+    for (const auto& c : top->getChildren())
+        if (std::dynamic_pointer_cast<engine::ui::Button>(c)) cards.push_back(c->getBoundingBox());
+    ASSERT_EQ(cards.size(), 2u);
+    for (const auto& label : {newest, selected}) {
+        const auto box = label->getBoundingBox();
+        EXPECT_TRUE(std::any_of(cards.begin(), cards.end(), [&](const engine::Rect& card) {
+            return box.minY() >= card.maxY() && box.midX() > card.minX() && box.midX() < card.maxX();
+        })) << label->getName();
+        EXPECT_LE(box.maxY(), top->getContentSize().height) << label->getName();
+    }
+    shoot("login_server_choice.png");
 }
 
 // The announcement's page comes over loopback HTTP and is drawn in the popup's panel.

@@ -191,6 +191,24 @@ TEST_F(InputNameLayerTest, TheSwitchBandTakesSwipesOverTheWholeWidthAndLeavesThe
     }
 }
 
+// The name screen rises over a keyboard drawn on the screen; on a desktop it stays put, for a lifted screen
+// would bare the login scene beneath.
+TEST_F(InputNameLayerTest, LiftsOnlyForAKeyboardOnTheScreen) {
+    auto tf = layer->field();
+    ASSERT_TRUE(tf);
+    for (auto [onScreen, lift] : {std::pair{false, 0.f}, std::pair{true, 400.f}}) {
+        engine::ui::SoftKeyboard::instance().setOnScreen(onScreen);
+        const float rest = layer->getPosition().y;
+        tf->attachWithIME();
+        advance(0.2f);
+        EXPECT_FLOAT_EQ(layer->getPosition().y, rest + lift) << onScreen;
+        tf->detachWithIME();
+        advance(0.2f);
+        EXPECT_FLOAT_EQ(layer->getPosition().y, rest) << onScreen;
+    }
+    engine::ui::SoftKeyboard::instance().reset();
+}
+
 // The registration page moves out of the way of a keyboard that covers the screen; a desktop's keyboard
 // covers nothing, so the fields stay under the pointer.
 class RegisterPageTest : public viewstest::ViewsTest {};

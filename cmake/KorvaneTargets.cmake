@@ -27,9 +27,9 @@ endif()
 
 # Precompiled headers: the system headers nearly every file includes and the generated message schema (2 MB
 # of header that most client and server files reach through the player model) are parsed once instead of once
-# per file. Each header is 100-250 MB, so they are few: the client's libraries share korvane_core's, the test
-# server has its own, and a test program reuses the one of the library set it links (its flags are the same);
-# the engine's small libraries go without.
+# per file. Each header is 100-250 MB, so they are few: the client's libraries share one (src/CMakeLists.txt),
+# the test server has its own, and a test program reuses the one of the library set it links (its flags are
+# the same); the engine's small libraries go without.
 option(KORVANE_PCH "Precompile the heavy common headers" ON)
 set(KORVANE_PCH_BASE <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string>
   <string_view> <unordered_map> <utility> <vector> <nlohmann/json.hpp> <fmt/format.h> <spdlog/spdlog.h>)

@@ -374,6 +374,7 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
             EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= 640 && box.minY() >= 0 && box.maxY() <= height)
                 << height << ": " << name;
         // The helper's bubble opens over the bars.
+        EXPECT_EQ(h->child("btnLittleHelper")->getParent(), h->taskGuideBar->getParent());
         EXPECT_GT(h->child("btnLittleHelper")->getLocalZOrder(), h->taskGuideBar->getLocalZOrder());
     }
     engine::Director::instance().setWindowSize(640, 960);

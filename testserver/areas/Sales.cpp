@@ -189,6 +189,8 @@ void deliverSalePack(int id, Turn& t) {
 void registerSales(AreaHandlers& table) {
     table.on("C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH", batchRequest);
     table.on("C2S_BUY_LIMITED_TIME_GIFTPACK", buyGoldPackRequest);
+    // The online-time goals count from the session's start, pushed or not.
+    table.onEnterGame([](Turn& t) { t.state.sales.enteredMs = t.nowMs; });
 }
 
 }  // namespace testserver

@@ -8,6 +8,7 @@
 
 #include "engine/scene/Director.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/worldmap/WorldCards.h"
@@ -103,7 +104,7 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     };
     for (const Castle c : {Castle{300, 300, korvane::mdl::MapNodeType::EmpireMainBldg, "worldmap_super_castle.png"},
                            Castle{35, 165, korvane::mdl::MapNodeType::EmpireBuff1Bldg, nullptr},
-                           Castle{35, 35, korvane::mdl::MapNodeType::EmpireBuff2Bldg, "worldmap_castle.png"},
+                           Castle{40, 40, korvane::mdl::MapNodeType::EmpireBuff2Bldg, "worldmap_castle.png"},
                            Castle{300, 100, korvane::mdl::MapNodeType::EmpireBuff3Bldg, nullptr}}) {
         world->gotoTile(c.x, c.y);
         ASSERT_TRUE(frames([&] {
@@ -112,6 +113,10 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
         })) << c.x << "," << c.y;
         const auto* castle = world->cell(c.x, c.y);
         EXPECT_EQ(castle->type, c.type);
+        // The world tour's castle: its panel waits for the detail the map asks for when it draws the castle.
+        if (c.x == korvane::GuideView::kCastleX && c.y == korvane::GuideView::kCastleY) {
+            EXPECT_TRUE(frames([&] { return world->cell(c.x, c.y)->detail != nullptr; }));
+        }
         if (!c.shot) continue;
         seconds(0.5f);
         EXPECT_FALSE(testsupport::shootFrame(*r, c.shot, [] { engine::Director::instance().step(0.016f); }).empty());

@@ -322,6 +322,15 @@ TEST_F(HomeLayerTest, BuildingCountdownAndColumn) {
     Player::instance().charInfo->mutable_buildings()->mutable_buildings(2)->set_upgradeendtime(0);
     korvane::globalDispatcher().dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 4, 1, 0, 0);
     EXPECT_EQ(h->buildTimes, pick);
+
+    // A job whose end has passed shows no dead "00m00s" while its finished message is on the way.
+    auto c2 = record(13);
+    auto* done = c2->mutable_buildingtanks()->add_buildingtanks();
+    done->set_starttime(now - 120'000);
+    done->set_endtime(now - 60'000);
+    h = open(c2);
+    advance(0.2f);
+    EXPECT_FALSE(h->btnArray[2]->getChildByName("labTime")->isVisible());
 }
 
 // ---- placement at the design size ----------------------------------------------------------------------

@@ -168,19 +168,19 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     const auto& lang = UtilTools::language();
     if (lang == "cn" || lang == "en") {
         // The task-guide bars, each in a holder of its own at its fold button's middle: stacked above the chat
-        // line, right of the little helper, the story bar ending short of the tip column. They share the
+        // line, right of the little helper, the story bar ending short of the tip column and its countdown. They share the
         // helper's parent so that the helper's bubble (its Go and OK) opens over them.
         auto helper = node("btnLittleHelper");
         engine::Node* holders = helper && helper->getParent() ? helper->getParent() : this;
         if (helper) helper->setLocalZOrder(2);
         taskGuideBar = engine::Node::create();
         taskGuideBar->setName("taskGuideBar");
-        taskGuideBar->setPosition(122, 197);
+        taskGuideBar->setPosition(106, 197);
         holders->addChild(taskGuideBar, 1);
         taskGuideBar->addChild(std::make_shared<TaskGuide>());
         storyTaskGuideBar = engine::Node::create();
         storyTaskGuideBar->setName("storyTaskGuideBar");
-        storyTaskGuideBar->setPosition(132, 273);
+        storyTaskGuideBar->setPosition(116, 273);
         holders->addChild(storyTaskGuideBar, 1);
         storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
     }

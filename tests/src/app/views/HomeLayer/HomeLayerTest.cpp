@@ -372,8 +372,9 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
                                engine::Rect{fold.minX(), std::min(fold.minY(), box.minY()), box.maxX() - fold.minX(),
                                             std::max(fold.maxY(), box.maxY()) - std::min(fold.minY(), box.minY())});
         }
-        // The main scene's tip column starts at (590, 300): one round button with its countdown below.
-        boxes.emplace_back("tip column", engine::Rect{558, 252, 64, 80});
+        // The main scene's tip column starts at (590, 300): one round button with its countdown below, the
+        // countdown as wide as "00m00s".
+        boxes.emplace_back("tip column", engine::Rect{540, 252, 100, 80});
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second))

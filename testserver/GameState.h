@@ -91,6 +91,9 @@ struct MailState {
     std::map<int, std::vector<nlohmann::json>> delivered;  // mails sent to other players, by player id
     std::set<std::int64_t> shared;          // the player's reports shared into chat, by mail id
     std::vector<nlohmann::json> othersShared;  // other players' reports shared into chat (full mail records)
+    // The counts last told the client, by box (total, unread): a count is told again only when it changed,
+    // since screens ask for their lists again on every count they are told.
+    std::map<int, std::pair<int, int>> told;
     int cid = 0;
     std::string name;
     std::int64_t nextId = 1;
@@ -562,6 +565,8 @@ void pushSales(Turn& turn);
 void registerSales(AreaHandlers& table);
 // The legion box's count (areas/LegionWarMail.cpp), sent with the mailbox's other counts.
 void sendLegionWarMailCount(Turn& t);
+// A box's count (S2C_MAIL_NUM_CHANGE) when it differs from the one last told (areas/Mail.cpp).
+void tellMailCount(Turn& t, int box, int total, int unread);
 // The castle war's states, phases and pushes (areas/CastleWars.cpp), and its first state from the world's
 // holders (a new account's, so that its first enter-game record carries the super castle's record).
 void registerCastleWars(AreaHandlers& table);

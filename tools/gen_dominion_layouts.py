@@ -19,7 +19,8 @@ def overview_point(x, y):
 def toggle(name, right, bottom):
     return {"kind": "Button", "name": name, "normal": "btnWorldTool.png", "size": [80, 80], "scale9": True,
             "pressedZoom": 0.05, "anchor": [1, 0], "layout": {"right": right, "bottom": bottom},
-            "children": [{"kind": "Image", "name": "icon", "size": [64, 64], "scale9": True, "position": [40, 40]}]}
+            # The icon keeps its picture's own size: a round mark or a word image, neither stretched to the other.
+            "children": [{"kind": "Image", "name": "icon", "position": [40, 40]}]}
 
 
 def dominion_war():

@@ -88,9 +88,9 @@ def sign_row(name, row_h, claim_y, step):
 def continue_layer():
     row = sign_row("item", 350, 175, 100)
     extra = [body([
-        word("imgHead", "lianxudenglu.png", (320, 820), scale=2),
-        text("labExplain", (320, 765), 20, (220, 225, 235), wrapWidth=580, hAlign="center"),
-        {"kind": "ListView", "name": "lvList", "size": [600, 720], "anchor": [0.5, 1], "position": [320, 735],
+        word("imgHead", "lianxudenglu.png", (320, 795)),
+        text("labExplain", (320, 712), 20, (220, 225, 235), wrapWidth=580, hAlign="center"),
+        {"kind": "ListView", "name": "lvList", "size": [600, 670], "anchor": [0.5, 1], "position": [320, 685],
          "direction": "vertical", "itemsMargin": 8, "bounce": True, "children": [row]}])]
     write("ContinueLayer", frame("ContinueLayer", extra=extra),
           "The consecutive sign-in gifts: one row per day, eight reward slots and a claim button each.")
@@ -99,9 +99,9 @@ def continue_layer():
 def open_service_layer():
     row = sign_row("item", 350, 175, 115)
     extra = [body([
-        word("imgHead", "leijidenglu.png", (320, 820), scale=3),
-        text("labExplain", (320, 765), 20, (220, 225, 235), wrapWidth=580, hAlign="center"),
-        {"kind": "ListView", "name": "lvList", "size": [600, 720], "anchor": [0.5, 1], "position": [320, 735],
+        word("imgHead", "leijidenglu.png", (320, 795)),
+        text("labExplain", (320, 712), 20, (220, 225, 235), wrapWidth=580, hAlign="center"),
+        {"kind": "ListView", "name": "lvList", "size": [600, 670], "anchor": [0.5, 1], "position": [320, 685],
          "direction": "vertical", "itemsMargin": 8, "bounce": True, "children": [row]}])]
     write("OpenServiceLayer", frame("OpenServiceLayer", extra=extra),
           "The cumulative sign-in calendar: a window of five days, dragged past its ends to move.")

@@ -1,4 +1,5 @@
 #include "src/app/TextFormat.h"
+#include "src/app/JoinWords.h"
 
 #include <cmath>
 #include <charconv>
@@ -175,6 +176,23 @@ std::string formatText(std::string_view text, const TextArgs& values) {
     PlaceholderFiller filler(values);
     filler.fill(out);
     filler.reportMissing(fmt::format("\"{}\"", text));
+    return out;
+}
+
+std::string joinWords(std::string_view first, std::string_view second) {
+    std::string out(first);
+    // Bytes from 0x80 up are parts of other scripts' characters, which need no space between words.
+    auto latin = [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\n'; };
+    if (!first.empty() && !second.empty() && latin(first.back()) && latin(second.front()) && second.front() != ')' &&
+        second.front() != ',' && second.front() != '.' && second.front() != ':')
+        out += ' ';
+    out.append(second);
+    return out;
+}
+
+std::string withColon(std::string_view heading) {
+    std::string out(heading);
+    if (!out.ends_with(':') && !out.ends_with("\xEF\xBC\x9A")) out += ':';
     return out;
 }
 

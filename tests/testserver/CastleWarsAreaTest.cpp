@@ -69,7 +69,7 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
                     ["continueOccupyTimeToNow"],
               700'000);
     // Nobody holds castle 3: no garrison, and its state says so.
-    const json free = detail(s, 35, 35);
+    const json free = detail(s, 40, 40);
     EXPECT_TRUE(free["movingTroops"].empty());
     EXPECT_EQ(free["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]["guildId"], 0);
     EXPECT_EQ(free["specialNodeInfo"]["mainBldgInfo"]["tributeNumber"], 0);

@@ -1,5 +1,5 @@
 // The test server's mailbox, handler by handler on a player's state seeded from the default scenario: counts
-// after each enter-game and ahead of each list, reading marks read, an attachment granted once into the
+// after each enter-game and, when they changed, ahead of a list, reading marks read, an attachment granted once into the
 // state, deletion that keeps what waits to be claimed, the name search, and sending with its refusals.
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ protected:
     PlayerState s;
 };
 
-TEST_F(MailStateTest, ListsComeAfterEveryBoxsCounts) {
+TEST_F(MailStateTest, ListsComeAfterTheCountsThatChanged) {
     const auto out = ask("C2S_MAIL_GET_LIST", {{"value", 2}});
     ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
                                                     "S2C_MAIL_NUM_CHANGE", "S2C_MAIL_LIST"}));
@@ -56,6 +56,16 @@ TEST_F(MailStateTest, ListsComeAfterEveryBoxsCounts) {
     const auto system = ask("C2S_MAIL_GET_LIST", {{"value", 3}});
     for (const json& b : system.back().body["mailBriefs"]) EXPECT_TRUE(b["hasReward"].get<bool>()) << b.dump();
     EXPECT_TRUE(ask("C2S_MAIL_GET_LIST", {{"value", 6}}).empty());
+
+    // Counts told already are not told again: a screen that asks for its list on every count would otherwise
+    // ask without end. A read mail changes its box's count, which goes ahead of the next list.
+    EXPECT_EQ(names(ask("C2S_MAIL_GET_LIST", {{"value", 2}})), std::vector<std::string>{"S2C_MAIL_LIST"});
+    ask("C2S_MAIL_GET_INFO", {{"value", "3001"}});
+    EXPECT_EQ(names(ask("C2S_MAIL_GET_LIST", {{"value", 3}})), std::vector<std::string>{"S2C_MAIL_LIST"});
+    s.mail.mails.push_back({{"mailId", 9999}, {"type", 1}, {"subtype", 0}, {"status", 0}, {"time", 5}});
+    const auto after = ask("C2S_MAIL_GET_LIST", {{"value", 3}});
+    ASSERT_EQ(names(after), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_LIST"}));
+    EXPECT_EQ(after[0].body["mailboxid"], 1);
 }
 
 TEST_F(MailStateTest, ReadingMarksReadAndAnAttachmentIsGrantedOnce) {
@@ -103,11 +113,13 @@ TEST_F(MailStateTest, EnergyGoesToTheArmyAndAFullStorageKeepsTheAttachment) {
 }
 
 TEST_F(MailStateTest, TheCountsFollowEveryEnterGame) {
-    testserver::Turn turn{s, 1'000, {}};
-    testserver::AreaHandlers::all().enteredGame(turn);
-    ASSERT_EQ(names(turn.out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
-                                                         "S2C_MAIL_NUM_CHANGE"}));
-    EXPECT_EQ(turn.out[1].body, (json{{"mailboxid", 2}, {"totalNum", 5}, {"unreadNum", 2}}));
+    for (int session = 0; session < 2; ++session) {  // a new session is told every count again
+        testserver::Turn turn{s, 1'000, {}};
+        testserver::AreaHandlers::all().enteredGame(turn);
+        ASSERT_EQ(names(turn.out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
+                                                             "S2C_MAIL_NUM_CHANGE"}));
+        EXPECT_EQ(turn.out[1].body, (json{{"mailboxid", 2}, {"totalNum", 5}, {"unreadNum", 2}}));
+    }
 }
 
 TEST_F(MailStateTest, DeletingKeepsWhatWaitsToBeClaimed) {

@@ -109,4 +109,11 @@ TEST(SalesArea, AStorePackIsDeliveredByTheBillOfItsActivity) {
     EXPECT_EQ(s.paidRMB, 78);
 }
 
+TEST(SalesArea, OnlineGoalsCountFromTheEnterGameWithoutAPush) {
+    PlayerState s;
+    testserver::Turn entered{s, kNow, {}};
+    testserver::AreaHandlers::all().enteredGame(entered);
+    EXPECT_EQ(testserver::saleProgress(s, 2113, kNow + 30 * 60000), 30);
+}
+
 }  // namespace

@@ -182,7 +182,7 @@ void fileMail(Turn& t, int type, int roomId, int fort, int result, const json& a
         ++total;
         if (num(one, "status") == 0) ++unread;
     }
-    t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", 8}, {"totalNum", total}, {"unreadNum", unread}});
+    tellMailCount(t, 8, total, unread);
 }
 
 void pushFort(Turn& t, int roomId, int fort) {

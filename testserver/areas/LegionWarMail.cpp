@@ -23,7 +23,7 @@ void sendLegionWarMailCount(Turn& t) {
             ++total;
             if (num(m, "status") == 0) ++unread;
         }
-    t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", kLegionBox}, {"totalNum", total}, {"unreadNum", unread}});
+    tellMailCount(t, kLegionBox, total, unread);
 }
 
 }  // namespace testserver

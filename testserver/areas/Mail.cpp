@@ -65,19 +65,24 @@ void sendCount(Turn& t, int box) {
             ++total;
             if (num(m, "status") == 0) ++unread;
         }
-    t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", box}, {"totalNum", total}, {"unreadNum", unread}});
+    tellMailCount(t, box, total, unread);
 }
 
-// The display's mail badge shows the counts from the start, so they follow the enter-game record.
 void sendCounts(Turn& t) {
     for (int box : {1, 2, 3}) sendCount(t, box);
     sendLegionWarMailCount(t);
 }
 
+// The display's mail badge shows the counts from the start, so a new session is told them all.
+void enteredGame(Turn& t) {
+    t.state.mail.told.clear();
+    sendCounts(t);
+}
+
 void listRequest(const json& body, Turn& t) {
     const int box = static_cast<int>(bodyValue(body).value_or(1));
     if (typesOf(box).empty()) return t.refuse("C2S_MAIL_GET_LIST", "no such mail box");
-    // The client picks its first tab by the counts, so they go ahead of the list.
+    // The client picks its first tab by the counts, so those that changed go ahead of the list.
     sendCounts(t);
     json briefs = json::array();
     for (const json& m : t.state.mail.mails)
@@ -240,6 +245,13 @@ void favoritesRequest(const json&, Turn& t) {
 
 }  // namespace
 
+void tellMailCount(Turn& t, int box, int total, int unread) {
+    auto [it, fresh] = t.state.mail.told.try_emplace(box, total, unread);
+    if (!fresh && it->second == std::pair{total, unread}) return;
+    it->second = {total, unread};
+    t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", box}, {"totalNum", total}, {"unreadNum", unread}});
+}
+
 void seedMail(PlayerState& state, const json& mailbox, const json& c) {
     MailState& s = state.mail;
     s.cid = static_cast<int>(num(c, "cid"));
@@ -272,7 +284,7 @@ void registerMail(AreaHandlers& table) {
     table.on("C2S_GET_FAVORITES", favoritesRequest);
     table.on("C2S_SHARE_MAIL_REPORT", shareRequest);
     table.on("C2S_GET_SHARED_MAIL_REPORT", sharedReportRequest);
-    table.onEnterGame(sendCounts);
+    table.onEnterGame(enteredGame);
 }
 
 }  // namespace testserver

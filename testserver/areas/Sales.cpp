@@ -126,15 +126,15 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
     auto& items = s.activities.items;
     // The packs end 26 hours and a bit from the first enter-game, the gold pack first.
     const std::int64_t start = nowMs - kHourMs, end = nowMs + 26 * kHourMs;
-    briefs.push_back(brief(kResourcePack, 4, "限时资源包", "actSalePack.png", start, end + kHourMs, 18, 1));
-    briefs.push_back(brief(kSpeedPack, 4, "限时加速包", "actSalePack.png", start, end + 2 * kHourMs, 60, 1));
-    briefs.push_back(brief(kGoldPack, 8, "半价资源包", "actSalePack.png", start, end, 200, 1));
-    items[kResourcePack] = {pack(4, "限时资源包", 18, 60,
+    briefs.push_back(brief(kResourcePack, 4, "Resource Pack", "actSalePack.png", start, end + kHourMs, 18, 1));
+    briefs.push_back(brief(kSpeedPack, 4, "Speed-up Pack", "actSalePack.png", start, end + 2 * kHourMs, 60, 1));
+    briefs.push_back(brief(kGoldPack, 8, "Half-price Pack", "actSalePack.png", start, end, 200, 1));
+    items[kResourcePack] = {pack(4, "Resource Pack", 18, 60,
                                  reward(0, 0, 0, {entry(9, 0, 50000), entry(10, 0, 50000), entry(11, 0, 50000),
                                                   entry(12, 0, 20000), entry(1, 9003, 5)}))};
-    items[kSpeedPack] = {pack(4, "限时加速包", 60, 128,
+    items[kSpeedPack] = {pack(4, "Speed-up Pack", 60, 128,
                               reward(200, 0, 0, {entry(1, 9004, 5), entry(1, 9010, 5), entry(2, 0, 300)}))};
-    items[kGoldPack] = {pack(8, "半价资源包", 200, 400,
+    items[kGoldPack] = {pack(8, "Half-price Pack", 200, 400,
                              reward(100, 500, 10, {entry(1, 9002, 10), entry(8, 0, 5000), entry(6, 101, 5),
                                                    entry(0, 1, 1)}))};
 
@@ -189,6 +189,8 @@ void deliverSalePack(int id, Turn& t) {
 void registerSales(AreaHandlers& table) {
     table.on("C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH", batchRequest);
     table.on("C2S_BUY_LIMITED_TIME_GIFTPACK", buyGoldPackRequest);
+    // The online-time goals count from the session's start, pushed or not.
+    table.onEnterGame([](Turn& t) { t.state.sales.enteredMs = t.nowMs; });
 }
 
 }  // namespace testserver

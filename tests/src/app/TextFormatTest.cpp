@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "src/app/JoinWords.h"
 #include "src/app/TextFormat.h"
 
 using korvane::formatText;
@@ -49,4 +50,24 @@ TEST(TextFormat, HasPlaceholder) {
     EXPECT_TRUE(korvane::hasPlaceholder("%0.1f"));
     EXPECT_FALSE(korvane::hasPlaceholder("100% sure"));
     EXPECT_FALSE(korvane::hasPlaceholder("%"));
+}
+
+TEST(TextFormat, JoinedWordsGetOneSpaceOnlyBetweenLatinText) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* joined;
+    } cases[] = {
+        {"Castle 3", "Battle report", "Castle 3 Battle report"},
+        {"Castle 3", "(your base)", "Castle 3 (your base)"},
+        {"Castle 3 ", "Battle report", "Castle 3 Battle report"},
+        {"Gate", ": held", "Gate: held"},
+        {"", "Battle report", "Battle report"},
+        {"\xE5\x9F\x8E\xE5\xA0\xA1", "\xE6\x88\x98\xE6\x8A\xA5", "\xE5\x9F\x8E\xE5\xA0\xA1\xE6\x88\x98\xE6\x8A\xA5"},
+        {"Castle 3", "\xE6\x88\x98\xE6\x8A\xA5", "Castle 3\xE6\x88\x98\xE6\x8A\xA5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(korvane::joinWords(c.first, c.second), c.joined) << c.first;
+    EXPECT_EQ(korvane::withColon("Target:"), "Target:");
+    EXPECT_EQ(korvane::withColon("Target"), "Target:");
+    EXPECT_EQ(korvane::withColon("\xE7\x9B\xAE\xE6\xA0\x87\xEF\xBC\x9A"), "\xE7\x9B\xAE\xE6\xA0\x87\xEF\xBC\x9A");
 }

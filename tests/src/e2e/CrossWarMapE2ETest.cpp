@@ -83,6 +83,7 @@ int distance2(engine::Color3B a, engine::Color3B b) {
 }
 
 TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHolders) {
+    const e2etest::MissingArt missing;  // the map asks for no art that nothing provides
     const auto r = e2etest::useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
@@ -159,11 +160,30 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     EXPECT_TRUE(frames([&] { return !troops->troops().empty(); }));
     LayerManager::removeLayer("CrossWarTroopList");
 
+    // The war news asks once for the room's news and once for the battle mails; the answers (and the mail
+    // counts they bring) ask nothing more.
+    server->game().clearReceived();
     map->openNews();
     auto news = std::dynamic_pointer_cast<korvane::CrossWarMilitaryLayer>(LayerManager::live("CrossWarMilitaryLayer"));
     ASSERT_NE(news, nullptr);
-    EXPECT_TRUE(frames([&] { return !news->newsList()->getItems().empty(); }));
-    LayerManager::removeLayer("CrossWarMilitaryLayer");
+    EXPECT_TRUE(frames([&] { return !news->newsList()->getItems().empty() && !news->mails().empty(); }));
+    seconds(1.5f);
+    EXPECT_EQ(server->game().received("C2S_MAIL_GET_LIST").size(), 1u);
+    EXPECT_EQ(server->game().received("C2S_CROSS_ROOM_GET_MILITARY_INFO").size(), 1u);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "crosswar_news.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    tap(*news->child("btnTab2"));
+    EXPECT_EQ(news->tab(), 2);
+    EXPECT_TRUE(news->mailList()->isVisible());
+    EXPECT_EQ(news->mailList()->getItems().size(), news->mails().size());
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "crosswar_battle_mails.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    tap(*news->child("btnReturn"));
+    EXPECT_TRUE(frames([] { return !LayerManager::isShowing("CrossWarMilitaryLayer"); }, 60));
+    EXPECT_EQ(missing.lines(), std::vector<std::string>{});
     engine::Director::instance().setRenderer(nullptr);
 }
 

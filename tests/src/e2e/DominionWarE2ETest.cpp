@@ -67,6 +67,7 @@ int distance2(engine::Color3B a, engine::Color3B b) {
 }
 
 TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
+    const e2etest::MissingArt missing;  // the map asks for no art that nothing provides
     const auto r = e2etest::useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     ASSERT_NO_FATAL_FAILURE(toQuietHome());
@@ -153,6 +154,7 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
                 << c.district << "/" << c.cell << " at " << at.x << "," << at.y << " seen " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
         }
     }
+    EXPECT_EQ(missing.lines(), std::vector<std::string>{});
     engine::Director::instance().setRenderer(nullptr);
 }
 

@@ -7,6 +7,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
@@ -47,6 +50,26 @@ inline std::size_t colours(const std::string& file) {
     SDL_FreeSurface(s);
     return seen.size();
 }
+
+// The engine's lines for art asked for and not provided (a picture, a sprite frame, a sheet), logged while it
+// lives: a screen test that keeps one fails on art its screens ask for and nothing provides. The engine says a
+// missing frame once per run, so the watch is made before the screens are first drawn.
+class MissingArt {
+public:
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const auto& line : capture_.texts())
+            if ((line.starts_with("sprite frame '") && line.ends_with("' not found")) ||
+                line.starts_with("sprite sheet '") ||
+                (line.starts_with("value map \"") && line.ends_with(".plist\" not found")) ||
+                (line.starts_with("image '") && line.find("' cannot be loaded") != std::string::npos))
+                out.push_back(line);
+        return out;
+    }
+
+private:
+    engine::LogCapture capture_;
+};
 
 // A headless renderer set as the director's, for tests that take pictures; null when none can be made.
 inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer() {

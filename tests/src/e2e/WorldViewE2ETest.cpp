@@ -1,12 +1,14 @@
 // The world map after a device login against the test server, reached by the display's scene button (base to
 // outside, outside to world): the area around the base drawn with the player's own base on its tile, another
-// player's card on a tap, and a headless picture of the map.
+// player's card on a tap, the castles of each kind drawn with their own pictures, and headless pictures of the
+// map; no picture or frame the map asks for is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/scene/Director.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/worldmap/WorldCards.h"
@@ -26,6 +28,7 @@ protected:
 };
 
 TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
+    const e2etest::MissingArt missing;
     const auto r = useHeadlessRenderer();
     ASSERT_NE(r, nullptr);
     ASSERT_NO_FATAL_FAILURE(toQuietHome());
@@ -117,6 +120,33 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     tap(*box->child("btnSure"));
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("MailSpyReportLayer"); }));
     EXPECT_EQ(server->game().playerState(passport())->diamond, crystal - 180);  // a level-5 mine
+    LayerManager::removeLayer("MailSpyReportLayer");
+
+    // The super castle beside the base, and a castle of each other kind, each with its picture.
+    struct Castle {
+        int x, y, type;
+        const char* shot;
+    };
+    for (const Castle c : {Castle{300, 300, korvane::mdl::MapNodeType::EmpireMainBldg, "worldmap_super_castle.png"},
+                           Castle{35, 165, korvane::mdl::MapNodeType::EmpireBuff1Bldg, nullptr},
+                           Castle{40, 40, korvane::mdl::MapNodeType::EmpireBuff2Bldg, "worldmap_castle.png"},
+                           Castle{300, 100, korvane::mdl::MapNodeType::EmpireBuff3Bldg, nullptr}}) {
+        world->gotoTile(c.x, c.y);
+        ASSERT_TRUE(frames([&] {
+            const auto* at = world->cell(c.x, c.y);
+            return at && at->rootNode && world->queuedNodes() == 0;
+        })) << c.x << "," << c.y;
+        const auto* castle = world->cell(c.x, c.y);
+        EXPECT_EQ(castle->type, c.type);
+        // The world tour's castle: its panel waits for the detail the map asks for when it draws the castle.
+        if (c.x == korvane::GuideView::kCastleX && c.y == korvane::GuideView::kCastleY) {
+            EXPECT_TRUE(frames([&] { return world->cell(c.x, c.y)->detail != nullptr; }));
+        }
+        if (!c.shot) continue;
+        seconds(0.5f);
+        EXPECT_FALSE(testsupport::shootFrame(*r, c.shot, [] { engine::Director::instance().step(0.016f); }).empty());
+    }
+    EXPECT_EQ(missing.lines(), std::vector<std::string>{});
     engine::Director::instance().setRenderer(nullptr);
 }
 

@@ -42,6 +42,8 @@ void CDKeyLayer::onButton(const std::string& name) {
     if (name == "btnClose") {
         removeFromParent();
     } else if (name == "btnRedeem") {
+        // What the field holds counts, whether or not its editing was ended first.
+        if (auto field = child<ui::TextField>("tfCode")) editText_ = field->getString();
         if (editText_.empty()) {
             LayerManager::createNotice({TT(9694)});
             return;

@@ -1,5 +1,6 @@
 #include "src/app/views/GameWorld/TaskGuide.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -82,10 +83,11 @@ TaskGuide::TaskGuide(const engine::Value& options) {
     foldButton_->setTouchEnabled(true);
     addChild(foldButton_, 1);
     if (story_) {
-        foldButton_->setTitleText(TT(20080).text());
         foldButton_->setTitleFontSize(30);
         foldButton_->setTitleFitWidth(button - 8);
         foldButton_->setTitleColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b});
+        if (auto* title = foldButton_->getTitleRenderer()) title->enableOutline({0, 0, 0, 255}, 2);
+        setFoldTitle(TT(20080).text());
         name_ = engine::ui::Text::create("", "", 24);
         name_->setAnchorPoint({0, 0.5f});
         name_->setPosition({button / 2 + 10, height / 2});
@@ -98,10 +100,6 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         auto icon = engine::ui::ImageView::create("icon_taskGuide.png");
         icon->setPosition({button / 2, button / 2});
         foldButton_->addChild(icon);
-        rich_ = StyledRichText::create(StyledRichText::Options{{350, 60}, false, 18});
-        rich_->setAnchorPoint({0, 0.5f});
-        rich_->setPosition({button / 2 + 10, height / 2});
-        box_->addChild(rich_);
         completed_ = engine::ui::ImageView::create("completedJ.png");
         completed_->setScale(0.6f);
         completed_->setVisible(false);
@@ -119,6 +117,15 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         if (type == TouchEventType::Ended) tapBar();
     });
     story_ ? refreshStoryTaskStatus() : refreshTaskStatus();
+}
+
+// The title goes on the fold button's lower band, below the book it would otherwise cover.
+void TaskGuide::setFoldTitle(const std::string& text) {
+    foldButton_->setTitleText(text);
+    if (auto* title = foldButton_->getTitleRenderer()) {
+        title->setScale(std::min(title->getScaleX(), 0.6f));
+        title->setPositionY(title->getContentSize().height * title->getScaleY() / 2);
+    }
 }
 
 float TaskGuide::width() const { return box_->getContentSize().width; }
@@ -148,6 +155,13 @@ void TaskGuide::refreshTaskStatus() {
     else
         markup += escapeMarkup(" (" + std::to_string(task_->curvalue()) + "/" + std::to_string(task_->targetvalue()) +
                                ")") + "@@color=green,indivisible=true";
+    // The rich text keeps what it showed before, so every quest gets a widget of its own.
+    if (rich_) rich_->removeFromParent();
+    rich_ = StyledRichText::create(StyledRichText::Options{{350, 60}, false, 18});
+    rich_->setName("questLine");
+    rich_->setAnchorPoint({0, 0.5f});
+    rich_->setPosition({foldButton_->getContentSize().width / 2 + 10, box_->getContentSize().height / 2});
+    box_->addChild(rich_);
     rich_->showStringSimpleStyle(markup);
     completed_->setVisible(task_->finished());
     if (task_->finished())
@@ -167,7 +181,7 @@ void TaskGuide::refreshStoryTaskStatus() {
     const int chapter = s.storychapterstatus().id();
     const int status = s.storychapterstatus().value();
     if (status == 3) {
-        foldButton_->setTitleText(TT(20196).text());
+        setFoldTitle(TT(20196).text());
         const auto level = unlockLevel(chapter + 1);
         name_->setString(chapter >= kLastChapter || !level ? TT(20197).text() : TF(20198, {*level}).text());
         progress_->setString("");

@@ -46,6 +46,7 @@ private:
     void onStoryEvent(EventDispatcher&, const EventDispatcher::Args&);
     void tapBar();
     void setWidth(float w);
+    void setFoldTitle(const std::string& text);
 
     bool story_ = false;
     Status status_ = Status::Opened;

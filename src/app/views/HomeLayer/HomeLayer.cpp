@@ -167,21 +167,22 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     buildDecorations();
     const auto& lang = UtilTools::language();
     if (lang == "cn" || lang == "en") {
-        // The task-guide bars, each in a holder of its own.
+        // The task-guide bars, each in a holder of its own at its fold button's middle: stacked above the chat
+        // line, right of the little helper, the story bar ending short of the tip column and its countdown. They share the
+        // helper's parent so that the helper's bubble (its Go and OK) opens over them.
+        auto helper = node("btnLittleHelper");
+        engine::Node* holders = helper && helper->getParent() ? helper->getParent() : this;
+        if (helper) helper->setLocalZOrder(2);
         taskGuideBar = engine::Node::create();
         taskGuideBar->setName("taskGuideBar");
-        taskGuideBar->setPosition(75, 160);
-        addChild(taskGuideBar, 1);
-        auto questBar = std::make_shared<TaskGuide>();
-        questBar->setPosition(30, -12);
-        taskGuideBar->addChild(questBar);
+        taskGuideBar->setPosition(106, 197);
+        holders->addChild(taskGuideBar, 1);
+        taskGuideBar->addChild(std::make_shared<TaskGuide>());
         storyTaskGuideBar = engine::Node::create();
         storyTaskGuideBar->setName("storyTaskGuideBar");
-        storyTaskGuideBar->setPosition(0, 210);
-        addChild(storyTaskGuideBar, 1);
-        auto storyBar = std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}}));
-        storyBar->setPosition(40, 12);
-        storyTaskGuideBar->addChild(storyBar);
+        storyTaskGuideBar->setPosition(116, 273);
+        holders->addChild(storyTaskGuideBar, 1);
+        storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
     }
     buildCastleWarBoard();
     buildCrossWarButton();
@@ -314,6 +315,10 @@ void HomeLayer::formGroups(const engine::NodePtr& tipButtons) {
                 taskGuideBar, storyTaskGuideBar};
     for (const auto& b : btnArray) UIgroup3.push_back(b);
     UIgroup3.push_back(n("limitedSaleParent"));
+    // The sign-in reward and gift-code icons stand beside the activity column, so they go with it: in the other
+    // views they would lie over the world tools, the legion's buildings and the war's score list.
+    UIgroup3.push_back(n("btnFirstPay"));
+    UIgroup3.push_back(n("btnCDKey"));
     UIgroup3.push_back(btnCrossWar);
     UIgroup3.push_back(tipButtons);
     UIgroup4 = {n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"), n("btnCoins"),

@@ -332,7 +332,8 @@ void HomeLayer::updateQuickButtons() {
         auto& label = queueTimeLabels_[i];
         auto& bg = queueTimeBgs_[i];
         if (!label || !bg) continue;
-        if (times[i]->end != 0) {
+        // A job whose end has passed has nothing left to count (the server's finished message removes it).
+        if (times[i]->end != 0 && times[i]->end / 1000 > now) {
             if (!label->isVisible()) {
                 label->setVisible(true);
                 bg->setVisible(true);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "src/app/JoinWords.h"
 #include "src/app/TextTable.h"
 #include "src/model/Enums.h"
 #include "src/server/GConfig.h"
@@ -108,7 +109,7 @@ std::string title(const proto::MailProto& mail) {
     std::optional<std::string> place;
     if (const auto* r = reportOf(mail); r && r->has_mapx())
         place = isFortKind(mail.type()) ? fort(*r, "fortName") : castleAt(*r);
-    return place.value_or(TT(9935).text()) + TT(1825).text();
+    return joinWords(place.value_or(TT(9935).text()), TT(1825).text());
 }
 
 BattleLines battleLines(const proto::MailProto& mail) {
@@ -126,7 +127,7 @@ BattleLines battleLines(const proto::MailProto& mail) {
 
     // The opposing side: the defender of an attack, the attacker of a defence.
     if (attack) {
-        b.targetHeading = fortKind ? TT(1815).text() : TT(1815).text() + ":";
+        b.targetHeading = fortKind ? TT(1815).text() : withColon(TT(1815).text());
         if (system) b.target = (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(9936).text());
         else if (fortKind && fortGarrison(r)) b.target = fort(r, "name").value_or(shownDefender);
         else b.target = shownDefender;

@@ -17,6 +17,7 @@
 #include "src/app/ViewLang.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/custom/FitText.h"
 #include "src/app/views/Task/TaskDetailLayer.h"
 #include "src/app/views/Task/TaskGo.h"
 #include "src/app/views/Task/TaskRules.h"
@@ -86,10 +87,11 @@ void fillCell(engine::Node& cell, const std::vector<std::string>& parts, float w
         if (auto frame = dynamic_cast<engine::ui::ImageView*>(&cell)) frame->loadTexture(filled.frame);
     if (label) {
         label->setString(filled.name + filled.count);
-        if (wrap > 0 && !item) {
-            label->setWrapWidth(wrap);
-            label->setTextHorizontalAlignment(engine::TextHAlign::Center);
-        }
+        // Every caption keeps to its cell's share of the row (an item's too): wrapped between words, shrunk when
+        // one word is wider than that.
+        const float width = wrap > 0 ? wrap : cell.getContentSize().width;
+        fitCaption(*label, width);
+        label->setTextHorizontalAlignment(engine::TextHAlign::Center);
     }
 }
 
@@ -283,10 +285,6 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
         label->setPosition({frame->getContentSize().width / 2, -20});
         frame->addChild(label);
         fillCell(*frame, entries[k], 140);
-        if (label->getWrapWidth() <= 0) {
-            label->setWrapWidth(140);
-            label->setTextHorizontalAlignment(engine::TextHAlign::Center);
-        }
         frame->setPosition(centre + kPlaces[k]);
         frame->setVisible(false);
         addChild(frame);

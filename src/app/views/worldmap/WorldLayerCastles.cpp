@@ -141,11 +141,13 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     board->setName("guildBoard");
     board->setContentSize({200, 50});
     board->setPosition(0, 200);
-    board->addChild(label("name", 30));
+    auto guildName = label("name", 30);
+    guildName->setPosition(100, 25);  // a child sits in the board's own corner-based space
+    board->addChild(guildName);
     auto legionIcon = engine::Sprite::createWithSpriteFrameName("Army_Group.png");
     legionIcon->setName("icon");
     legionIcon->setScale(1.5f);
-    legionIcon->setPosition(-100, 0);
+    legionIcon->setPosition(0, 25);
     board->addChild(legionIcon);
     board->setVisible(false);
     node->addChild(board, 4);
@@ -153,7 +155,9 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     nameBoard->setName("castleBoard");
     nameBoard->setContentSize({160, 40});
     nameBoard->setPosition(0, 155);
-    nameBoard->addChild(label("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->value("castleName", "") : ""));
+    auto castleName = label("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->value("castleName", "") : "");
+    castleName->setPosition(80, 20);
+    nameBoard->addChild(castleName);
     node->addChild(nameBoard, 4);
     return node;
 }
@@ -170,7 +174,9 @@ void setGuildName(Node& castle, int guildId) {
     auto name = std::dynamic_pointer_cast<engine::Label>(board->getChildByName("name"));
     if (name) name->setString(it == cache.end() ? std::string() : it->second);
     const float w = name ? name->getContentSize().width : 0;
-    board->setContentSize({w > 130 ? w + 70 : 200, 50});
+    const float boardWidth = w > 130 ? w + 70 : 200;
+    board->setContentSize({boardWidth, 50});
+    if (name) name->setPosition(boardWidth / 2, 25);
 }
 
 void showBoard(Node& castle, bool on) {

@@ -207,6 +207,14 @@ TEST_F(OffersTest, GiftCodeSendsWhatWasTypedAndKeepsItAfterARefusal) {
     EXPECT_TRUE(noticed(9692));
     tap(*redeem);
     EXPECT_EQ(sentCount(svr::C2S_GET_COUPON), 3u);
+
+    // Typed and Redeem tapped with the keyboard still up: what the field holds goes out.
+    LayerManager::removeLoading();
+    field->attachWithIME();
+    field->setString("CODE7");
+    tap(*redeem);
+    EXPECT_EQ(sentCount(svr::C2S_GET_COUPON), 4u);
+    EXPECT_EQ(last<korvane::proto::StringValueProto>(svr::C2S_GET_COUPON).value(), "CODE7");
     LayerManager::removeLoading();
     tap(*pop->child("btnClose"));
     EXPECT_EQ(LayerManager::getModal("CDKeyLayer"), nullptr);

@@ -118,8 +118,8 @@ TEST_F(EmpireBldgReportTest, SystemDefenderOnATileWithoutACastle) {
     EXPECT_EQ(textOf(v->child("labTarget")), TT(9936).text());
     EXPECT_EQ(textOf(v->child("labDefName")), TT(9937).text());
     EXPECT_EQ(textOf(v->child("labDefGuild")), TT(1501).text() + ":" + TT(9938).text());
-    EXPECT_EQ(textOf(v->child("Text_1")), TT(9935).text() + TT(1825).text());
-    EXPECT_EQ(textOf(v->child("txTarget")), TT(1815).text() + ":");
+    EXPECT_EQ(textOf(v->child("Text_1")), TT(9935).text() + " " + TT(1825).text());
+    EXPECT_EQ(textOf(v->child("txTarget")), "Target:");  // the text has its colon already
 }
 
 TEST_F(EmpireBldgReportTest, SidesByKind) {
@@ -145,7 +145,7 @@ TEST_F(EmpireBldgReportTest, SidesByKind) {
     EXPECT_EQ(a.defender.legion, TT(1501).text() + ":Night Owls");
     EXPECT_EQ(a.attacker.vip, "Vip3");
     EXPECT_EQ(a.contribLabel, TT(1745).text() + ":");
-    EXPECT_EQ(ER::title(*attack), "Castle 1" + TT(1825).text());
+    EXPECT_EQ(ER::title(*attack), "Castle 1 Battle report");
 
     // A fort attack on the fort's own garrison (fort 5, "Gate 3"): its name, no VIP, the number beside each legion.
     auto fort = battleMail(25);
@@ -162,7 +162,7 @@ TEST_F(EmpireBldgReportTest, SidesByKind) {
     EXPECT_FALSE(f.defender.vip);
     EXPECT_EQ(f.defender.legion, "");
     EXPECT_EQ(f.attacker.legion, korvane::TF(20201, {engine::Value("Iron Wolves"), 7}).text());
-    EXPECT_EQ(ER::title(*fort), "Gate 3" + TT(1825).text());
+    EXPECT_EQ(ER::title(*fort), "Gate 3 Battle report");
     EXPECT_EQ(ER::troopNames(*fort), std::make_pair(std::string("Steel"), std::string("Gate 3")));
 
     // An unknown result sets no result text.

@@ -53,7 +53,7 @@ TEST_F(DominionWarTest, OpensInTheOwnDistrictAndAsksForMarchesAndStages) {
         v.ParseFromString(b);
         asked.emplace(v.values(0), v.values(1));
     }
-    EXPECT_EQ(asked, (std::set<std::pair<int, int>>{{35, 165}, {165, 165}, {35, 35}, {165, 35}}));
+    EXPECT_EQ(asked, (std::set<std::pair<int, int>>{{35, 165}, {165, 165}, {40, 40}, {165, 35}}));
 
     // A broadcast of changed castles asks again; in the overview only for the marches.
     sent.clear();

@@ -5,6 +5,7 @@
 #include "proto/MessageIds.h"
 #include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/TaskGuide.h"
+#include "src/app/views/custom/StyledRichText.h"
 #include "src/app/views/LayerManager.h"
 #include "src/event/EventDispatcher.h"
 #include "tests/src/app/views/Task/TaskFixture.h"
@@ -52,6 +53,18 @@ TEST_F(TaskGuideTest, QuestBarShowsTheFinishedQuestFirstAndHidesWithoutOne) {
     korvane::globalDispatcher().dispatchEvent(svr::S2C_QUEST_ADD_LIST, {});
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->foldButton()->getNormalImage(), "button22.png");
+
+    // Every refresh shows one line of one quest: the lines of quests claimed before are gone.
+    hold({{1, true}});
+    korvane::globalDispatcher().dispatchEvent(svr::S2C_QUEST_PROGRESS_CHANGED, {});
+    auto box = bar->getChildByName("bar");
+    ASSERT_NE(box, nullptr);
+    int lines = 0;
+    for (const auto& c : box->getChildren()) lines += c->getName() == "questLine";
+    EXPECT_EQ(lines, 1);
+    auto line = std::dynamic_pointer_cast<korvane::StyledRichText>(box->getChildByName("questLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(line->getContentSize().height, 60.0f);
 }
 
 TEST_F(TaskGuideTest, FoldingTakesItsFramesAndTapsWaitForTheEnd) {

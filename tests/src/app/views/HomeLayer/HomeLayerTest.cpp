@@ -343,6 +343,15 @@ TEST_F(HomeLayerTest, BuildingCountdownAndColumn) {
     Player::instance().charInfo->mutable_buildings()->mutable_buildings(2)->set_upgradeendtime(0);
     korvane::globalDispatcher().dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 4, 1, 0, 0);
     EXPECT_EQ(h->buildTimes, pick);
+
+    // A job whose end has passed shows no dead "00m00s" while its finished message is on the way.
+    auto c2 = record(13);
+    auto* done = c2->mutable_buildingtanks()->add_buildingtanks();
+    done->set_starttime(now - 120'000);
+    done->set_endtime(now - 60'000);
+    h = open(c2);
+    advance(0.2f);
+    EXPECT_FALSE(h->btnArray[2]->getChildByName("labTime")->isVisible());
 }
 
 // ---- placement at the design size ----------------------------------------------------------------------
@@ -359,26 +368,47 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 }
 
 TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
-    auto h = open();
-    ASSERT_EQ(engine::Director::instance().getVisibleSize(), (engine::Size{640, 960}));
-    std::vector<std::pair<std::string, engine::Rect>> boxes;
-    for (const char* n : {"btnHead", "btnVip", "btnFighting", "btnCoins", "btnWarehouse", "imgBoomBg",
-                          "btnNormalBuilding", "btnTanks", "btnTeach", "btnTools", "btnVipBuilding", "btnUp",
-                          "btnLoginDays", "btnActivity", "btnGetEquip", "btnSearch", "btnOnlineGift", "btnFirstPay",
-                          "btnCDKey", "btnLimitedSale", "btnShop", "btnLittleHelper", "imgMainChatBg",
-                          "btnChatChannel", "lvBtnView", "btnBase", "dot1", "dot2", "dot3"}) {
-        auto node = h->child(n);
-        ASSERT_NE(node, nullptr) << n;
-        boxes.emplace_back(n, screenBox(*node));
+    for (const int height : {960, 1136}) {
+        engine::Director::instance().setWindowSize(640, height);
+        auto h = open();
+        ASSERT_EQ(engine::Director::instance().getVisibleSize(), (engine::Size{640, static_cast<float>(height)}));
+        std::vector<std::pair<std::string, engine::Rect>> boxes;
+        for (const char* n : {"btnHead", "btnVip", "btnFighting", "btnCoins", "btnWarehouse", "imgBoomBg",
+                              "btnNormalBuilding", "btnTanks", "btnTeach", "btnTools", "btnVipBuilding", "btnUp",
+                              "btnLoginDays", "btnActivity", "btnGetEquip", "btnSearch", "btnOnlineGift",
+                              "btnFirstPay", "btnCDKey", "btnLimitedSale", "btnShop", "btnLittleHelper",
+                              "imgMainChatBg", "btnChatChannel", "lvBtnView", "btnBase", "dot1", "dot2", "dot3"}) {
+            auto node = h->child(n);
+            ASSERT_NE(node, nullptr) << n;
+            boxes.emplace_back(n, screenBox(*node));
+        }
+        // The quest and story bars, open at their full width: the fold button and the bar beside it.
+        for (const auto& holder : {h->taskGuideBar, h->storyTaskGuideBar}) {
+            ASSERT_NE(holder, nullptr);
+            ASSERT_EQ(holder->getChildren().size(), 1u);
+            const auto& bar = *holder->getChildren().front();
+            const auto fold = screenBox(*bar.getChildByName("foldButton"));
+            const auto box = screenBox(*bar.getChildByName("bar"));
+            boxes.emplace_back(holder->getName(),
+                               engine::Rect{fold.minX(), std::min(fold.minY(), box.minY()), box.maxX() - fold.minX(),
+                                            std::max(fold.maxY(), box.maxY()) - std::min(fold.minY(), box.minY())});
+        }
+        // The main scene's tip column starts at (590, 300): one round button with its countdown below, the
+        // countdown as wide as "00m00s".
+        boxes.emplace_back("tip column", engine::Rect{540, 252, 100, 80});
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second))
+                    << height << ": " << boxes[i].first << " / " << boxes[j].first;
+        // Everything on the screen.
+        for (const auto& [name, box] : boxes)
+            EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= 640 && box.minY() >= 0 && box.maxY() <= height)
+                << height << ": " << name;
+        // The helper's bubble opens over the bars.
+        EXPECT_EQ(h->child("btnLittleHelper")->getParent(), h->taskGuideBar->getParent());
+        EXPECT_GT(h->child("btnLittleHelper")->getLocalZOrder(), h->taskGuideBar->getLocalZOrder());
     }
-    // The main scene's tip column starts at (590, 300): one round button with its countdown below.
-    boxes.emplace_back("tip column", engine::Rect{558, 252, 64, 80});
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        for (std::size_t j = i + 1; j < boxes.size(); ++j)
-            EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second)) << boxes[i].first << " / " << boxes[j].first;
-    // Everything on the screen.
-    for (const auto& [name, box] : boxes)
-        EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= 640 && box.minY() >= 0 && box.maxY() <= 960) << name;
+    engine::Director::instance().setWindowSize(640, 960);
 }
 
 TEST_F(HomeLayerTest, BadgesStayClearOfLabelsAndCountdowns) {

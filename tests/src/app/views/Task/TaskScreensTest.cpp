@@ -237,7 +237,22 @@ TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
     EXPECT_FALSE(all->isEnabled());
     EXPECT_EQ(w->child<engine::ui::Text>("text_bar")->getString(), korvane::TT(2205).text() + "1/5");
     // Chapter 2's reward: item, copper, exp and a tank.
-    EXPECT_EQ(w->child<engine::ui::ListView>("rewardListView")->getItems().size(), 4u);
+    const auto& cells = w->child<engine::ui::ListView>("rewardListView")->getItems();
+    EXPECT_EQ(cells.size(), 4u);
+    // Each caption keeps within its cell's share of the row and breaks only between words.
+    for (const auto& cell : cells) {
+        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(cell->getChildByName("text"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_LE(caption->getContentSize().width * caption->getScaleX(), 120.5f) << caption->getString();
+        const std::string& all = caption->getString();
+        for (const auto& line : caption->getLabel()->getLines())
+            if (!line.text.empty()) {
+                const auto at = all.find(line.text);
+                ASSERT_NE(at, std::string::npos) << line.text;
+                const auto end = at + line.text.size();
+                EXPECT_TRUE(end == all.size() || all[end] == ' ') << all << " broken after " << line.text;
+            }
+    }
 
     story(2, 1, {{2, true, 5, 5}});
     w->refresh();

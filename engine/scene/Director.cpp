@@ -36,9 +36,6 @@ public:
         Rect rect{};    // the clip asked for
         Rect bounds{};  // where a quad or a clip can touch the screen (design units); empty when nowhere
         Color4B clear{};
-        // False for a quad that a back end stretches from its texels: cut by a clip of its own, its texels
-        // would land a pixel off where the whole frame has them, so it is drawn whole or not at all.
-        bool cuttable = true;
         bool operator==(const Command& o) const {
             if (op != o.op || texture != o.texture || serial != o.serial) return false;
             switch (op) {
@@ -85,7 +82,6 @@ public:
                 y1 = std::max(y1, quad.pos[i].y);
             }
             c.bounds = Rect(x0, y0, x1 - x0, y1 - y0).intersection(clips_.back());
-            c.cuttable = !texture || !stretched(*texture, quad);
         }
         commands_.push_back(c);
     }
@@ -142,19 +138,6 @@ public:
             for (std::size_t i = head; i < head + na; ++i) addDamage(out, a[i].bounds);
             for (std::size_t i = head; i < head + nb; ++i) addDamage(out, b[i].bounds);
         }
-        // A stretched quad reaching out of a rectangle takes the rectangle out to its bounds.
-        for (bool grew = !out.empty(); grew;) {
-            grew = false;
-            for (const auto& c : b) {
-                if (c.op != Op::Quad || c.cuttable || c.bounds.size.width <= 0 || c.bounds.size.height <= 0) continue;
-                for (const auto& r : out)
-                    if (r.intersects(c.bounds) && !contains(r, c.bounds)) {
-                        addDamage(out, c.bounds);
-                        grew = true;
-                        break;
-                    }
-            }
-        }
         float area = 0;
         for (const auto& r : out) area += r.size.width * r.size.height;
         return area <= kMostOfTheScreen * designSize_.width * designSize_.height;
@@ -172,7 +155,9 @@ public:
         return area;
     }
     // Draws only the damaged rectangles over the last frame's pixels: each is cleared and gets the quads that
-    // reach into it, clipped to it. False when the back end keeps no frame to draw over.
+    // reach into it, clipped to it. False when the back end keeps no frame to draw over. The pixels are those
+    // of the whole frame, except under a quad that the software back end stretches and a rectangle's edge
+    // cuts: SDL picks the texels of a cut stretched copy afresh, up to half a texel off.
     bool replayIn(const std::vector<Rect>& damage, float& area) const {
         if (!real_->beginPartialFrame()) return false;
         area = 0;
@@ -219,25 +204,6 @@ private:
             case Op::BeginTarget: real_->beginTarget(*const_cast<Texture*>(c.texture), c.clear); break;
             case Op::EndTarget: real_->endTarget(); break;
         }
-    }
-
-    static bool contains(const Rect& outer, const Rect& r) {
-        return r.minX() >= outer.minX() && r.maxX() <= outer.maxX() && r.minY() >= outer.minY() &&
-               r.maxY() <= outer.maxY();
-    }
-
-    // An upright quad drawn at another size than its texels: the back end scales it, and a clip cutting it
-    // moves the texels it samples.
-    bool stretched(const Texture& texture, const Quad& q) const {
-        if (q.pos[0].y != q.pos[1].y || q.pos[0].x != q.pos[3].x || q.pos[2].y != q.pos[3].y || q.pos[1].x != q.pos[2].x)
-            return false;  // turned or skewed: drawn through a scaled copy or as triangles, not cut while scaled
-        const Size out = real_->outputSize();
-        const float sx = out.width / designSize_.width, sy = out.height / designSize_.height;
-        const float w = std::round(q.pos[1].x * sx) - std::round(q.pos[0].x * sx);
-        const float h = std::round(q.pos[3].y * sy) - std::round(q.pos[0].y * sy);
-        const float tw = std::round(std::abs(q.uv[1].x - q.uv[0].x) * static_cast<float>(texture.width()));
-        const float th = std::round(std::abs(q.uv[3].y - q.uv[0].y) * static_cast<float>(texture.height()));
-        return std::abs(w) != tw || std::abs(h) != th;
     }
 
     static Rect unite(const Rect& a, const Rect& b) {

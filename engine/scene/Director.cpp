@@ -114,12 +114,30 @@ public:
     bool sameAs(const FrameRecord& last) const { return clear_ == last.clear_ && commands_ == last.commands_; }
 
     // Where this frame differs from `last`, as a few rectangles of the screen (design units); false when it
-    // should be drawn whole: render targets drawn within the frame (their pixels reach quads whose commands
-    // look the same), another clear colour or size, or changes over most of the screen.
+    // should be drawn whole: another clear colour or size, or changes over most of the screen. A render target
+    // drawn within the frame whose drawing changed gives new pixels to the quads that show it, though their
+    // commands look the same: they count as changed.
     bool damage(const FrameRecord& last, std::vector<Rect>& out) const {
         out.clear();
-        if (hasTargets_ || last.hasTargets_ || !(clear_ == last.clear_) || !(designSize_ == last.designSize_))
-            return false;
+        if (!(clear_ == last.clear_) || !(designSize_ == last.designSize_)) return false;
+        std::vector<const Texture*> redrawn;
+        if (hasTargets_ || last.hasTargets_) {
+            const auto now = targetBlocks(), before = last.targetBlocks();
+            auto differ = [&](const Block& x, const std::vector<Block>& in, const FrameRecord& of) {
+                for (const auto& y : in)
+                    if (y.target == x.target && y.nth == x.nth)
+                        return !std::equal(commands_.begin() + static_cast<std::ptrdiff_t>(x.from),
+                                           commands_.begin() + static_cast<std::ptrdiff_t>(x.to),
+                                           of.commands_.begin() + static_cast<std::ptrdiff_t>(y.from),
+                                           of.commands_.begin() + static_cast<std::ptrdiff_t>(y.to));
+                return true;
+            };
+            for (const auto& x : now)
+                if (differ(x, before, last)) redrawn.push_back(x.target);
+            for (const auto& y : before)
+                if (std::none_of(now.begin(), now.end(), [&](const Block& x) { return x.target == y.target; }))
+                    redrawn.push_back(y.target);
+        }
         const auto& a = last.commands_;
         const auto& b = commands_;
         std::size_t head = 0, tail = 0;
@@ -137,6 +155,15 @@ public:
         } else {
             for (std::size_t i = head; i < head + na; ++i) addDamage(out, a[i].bounds);
             for (std::size_t i = head; i < head + nb; ++i) addDamage(out, b[i].bounds);
+        }
+        if (!redrawn.empty()) {
+            auto shows = [&](const Command& c) {
+                return c.op == Op::Quad && std::find(redrawn.begin(), redrawn.end(), c.texture) != redrawn.end();
+            };
+            for (const auto& c : a)
+                if (shows(c)) addDamage(out, c.bounds);
+            for (const auto& c : b)
+                if (shows(c)) addDamage(out, c.bounds);
         }
         float area = 0;
         for (const auto& r : out) area += r.size.width * r.size.height;
@@ -162,6 +189,7 @@ public:
         if (!real_->beginPartialFrame()) return false;
         area = 0;
         for (const auto& d : damage) {
+            int depth = 0;  // within a render target: drawn whole, as it was (its pixels are not kept)
             real_->pushClip(d);
             Quad fill;
             fill.pos[0] = {d.minX() - 1, d.minY() - 1};
@@ -172,7 +200,9 @@ public:
             fill.blend = BlendMode::None;
             real_->drawQuad(nullptr, fill);
             for (const auto& c : commands_) {
-                if (c.op == Op::Quad) {
+                if (c.op == Op::BeginTarget) ++depth;
+                if (c.op == Op::EndTarget) --depth;
+                if (c.op == Op::Quad && depth == 0) {
                     if (c.bounds.size.width <= 0 || c.bounds.size.height <= 0 || !c.bounds.intersects(d)) continue;
                     Rect in = c.bounds.intersection(d);
                     area += in.size.width * in.size.height;
@@ -204,6 +234,29 @@ private:
             case Op::BeginTarget: real_->beginTarget(*const_cast<Texture*>(c.texture), c.clear); break;
             case Op::EndTarget: real_->endTarget(); break;
         }
+    }
+
+    // The drawing into each render target: its commands from its BeginTarget to its EndTarget, and which
+    // drawing of that target in the frame it is.
+    struct Block {
+        const Texture* target;
+        int nth;
+        std::size_t from, to;
+    };
+    std::vector<Block> targetBlocks() const {
+        std::vector<Block> out;
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            if (commands_[i].op == Op::BeginTarget) open.push_back(i);
+            if (commands_[i].op != Op::EndTarget || open.empty()) continue;
+            const std::size_t from = open.back();
+            open.pop_back();
+            const Texture* t = commands_[from].texture;
+            int nth = 0;
+            for (const auto& b : out) nth += b.target == t;
+            out.push_back({t, nth, from, i + 1});
+        }
+        return out;
     }
 
     static Rect unite(const Rect& a, const Rect& b) {

@@ -451,7 +451,7 @@ TEST_F(SceneTest, FramesThatChangeInPlacesAreDrawnOnlyThere) {
     EXPECT_LT(counts.drawnShare, static_cast<double>(whole) * 1.01 + static_cast<double>(part) * 0.05);
 }
 
-TEST_F(SceneTest, FramesWithRenderTargetsOrChangesOverMostOfTheScreenAreDrawnWhole) {
+TEST_F(SceneTest, ChangesOverMostOfTheScreenAreDrawnWholeAndChangedRenderTargetsRedrawWhatShowsThem) {
     auto big = LayerColor::create({200, 40, 40, 255}, Size(600, 900));
     scene->addChild(big);
     director().setDrawOnlyOnChange(true);
@@ -463,7 +463,8 @@ TEST_F(SceneTest, FramesWithRenderTargetsOrChangesOverMostOfTheScreenAreDrawnWho
     frame(0.1f);
     EXPECT_EQ(director().getFrameCounts().whole, 3);  // what it left uncovered is most of the screen too
 
-    // A render target filled within the frame gives its pixels to quads that look the same as before.
+    // A render target filled within the frame gives new pixels to the quads that show it, whose commands
+    // look the same as before.
     struct Painter : Node {
         TexturePtr target;
         Color4B clear{0, 0, 0, 0};
@@ -476,11 +477,27 @@ TEST_F(SceneTest, FramesWithRenderTargetsOrChangesOverMostOfTheScreenAreDrawnWho
     auto painter = std::make_shared<Painter>();
     scene->addChild(painter);
     frame(0.1f);
-    painter->clear = {1, 1, 1, 1};
-    big->setPositionX(6);
+    ASSERT_TRUE(painter->target);
+    auto shown = Sprite::createWithTexture(painter->target);
+    shown->setPosition(300, 300);
+    scene->addChild(shown);
     frame(0.1f);
-    EXPECT_EQ(director().getFrameCounts().whole, 5);
-    EXPECT_EQ(director().getFrameCounts().partial, 0);
+    auto sent = [&](const Node* n) {
+        return std::count_if(null->submitted().begin(), null->submitted().end(),
+                             [&](const NullRenderer::Submitted& s) { return s.quad.source == n && !s.toTarget; });
+    };
+    const long part = director().getFrameCounts().partial;
+    painter->clear = {1, 1, 1, 1};
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().partial, part + 1);
+    EXPECT_EQ(sent(shown.get()), 1);
+    EXPECT_EQ(sent(big.get()), 0);
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().unchanged, 1);  // drawn the same way again: nothing to draw
+    painter->removeFromParent();  // no longer drawn: what showed it shows other pixels
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().partial, part + 2);
+    EXPECT_EQ(sent(shown.get()), 1);
 }
 
 // The frames drawn in part over the kept frame must be the frames drawn whole, pixel for pixel: sprites

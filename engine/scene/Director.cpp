@@ -153,8 +153,31 @@ public:
                     addDamage(out, b[i].bounds);
                 }
         } else {
-            for (std::size_t i = head; i < head + na; ++i) addDamage(out, a[i].bounds);
-            for (std::size_t i = head; i < head + nb; ++i) addDamage(out, b[i].bounds);
+            // Commands came or went (particles, a list that grew): the runs of one node's quads are matched in
+            // order, those within a matched pair compared in place, and what is left unmatched changed.
+            const auto ra = runs(a, head, head + na), rb = runs(b, head, head + nb);
+            std::size_t next = 0;
+            for (const auto& r : rb) {
+                std::size_t k = next;
+                while (k < ra.size() && k < next + kRunLookAhead && ra[k].source != r.source) ++k;
+                if (k >= ra.size() || ra[k].source != r.source) {
+                    for (std::size_t i = r.from; i < r.to; ++i) addDamage(out, b[i].bounds);
+                    continue;
+                }
+                for (std::size_t m = next; m < k; ++m)
+                    for (std::size_t i = ra[m].from; i < ra[m].to; ++i) addDamage(out, a[i].bounds);
+                const std::size_t la = ra[k].to - ra[k].from, lb = r.to - r.from;
+                for (std::size_t t = 0; t < std::max(la, lb); ++t) {
+                    const Command* x = t < la ? &a[ra[k].from + t] : nullptr;
+                    const Command* y = t < lb ? &b[r.from + t] : nullptr;
+                    if (x && y && *x == *y) continue;
+                    if (x) addDamage(out, x->bounds);
+                    if (y) addDamage(out, y->bounds);
+                }
+                next = k + 1;
+            }
+            for (std::size_t m = next; m < ra.size(); ++m)
+                for (std::size_t i = ra[m].from; i < ra[m].to; ++i) addDamage(out, a[i].bounds);
         }
         if (!redrawn.empty()) {
             auto shows = [&](const Command& c) {
@@ -255,6 +278,26 @@ private:
             int nth = 0;
             for (const auto& b : out) nth += b.target == t;
             out.push_back({t, nth, from, i + 1});
+        }
+        return out;
+    }
+
+    // Consecutive commands from one node (the clip and target commands each a run of their own kind).
+    struct Run {
+        const void* source;
+        std::size_t from, to;
+    };
+    static constexpr std::size_t kRunLookAhead = 16;
+    static std::vector<Run> runs(const std::vector<Command>& v, std::size_t from, std::size_t to) {
+        std::vector<Run> out;
+        for (std::size_t i = from; i < to; ++i) {
+            const void* source = v[i].op == Op::Quad ? v[i].quad.source : nullptr;
+            const bool joins = v[i].op == Op::Quad && !out.empty() && out.back().source == source && source;
+            if (joins) {
+                out.back().to = i + 1;
+            } else {
+                out.push_back({source, i, i + 1});
+            }
         }
         return out;
     }

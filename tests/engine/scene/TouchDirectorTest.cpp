@@ -422,6 +422,14 @@ TEST_F(SceneTest, FramesThatChangeInPlacesAreDrawnOnlyThere) {
         {"both moved", [&] { low->setPositionX(18); high->setPositionY(790); }, 'p', 2, 1, 1},
         {"a node added", [&] { scene->addChild(extra); }, 'p', 1, 0, 0},
         {"a node removed", [&] { extra->removeFromParent(); }, 'p', 1, 0, 0},
+        // Before everything else: what follows it is matched node by node.
+        {"a node added beneath and one moved",
+         [&] {
+             extra->setLocalZOrder(-1);
+             scene->addChild(extra);
+             high->setPositionY(780);
+         },
+         'p', 2, 0, 1},
         {"the ground recoloured", [&] { ground->setColor({30, 30, 30}); }, 'w', 1, 1, 1},
         {"exposed", [&] { director().redrawNextFrame(); }, 'w', 1, 1, 1},
         {"a box far off screen", [&] { high->setPosition(2000, 2000); }, 'p', 1, 0, 0},

@@ -3,6 +3,7 @@
 // runs "LoginScene"), and stops on window close, on quitting, or after --frames.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -187,9 +188,26 @@ bool applyServerAddress(const korvane::AppOptions& opts) {
     return true;
 }
 
+// What the frames cost, for the whole run and for the scene that ran last.
+void logFrameCounts(const engine::Director& director) {
+    const auto window = director.getWindowSize();
+    auto line = [&](const engine::Director::FrameCounts& c) {
+        const double n = c.frames ? static_cast<double>(c.frames) : 1.0;
+        const double ms = 1000.0 * c.frameSeconds / n;
+        return fmt::format("{} frames: {} drawn whole, {} drawn in part, {} unchanged; {:.0f} pixels drawn a frame "
+                           "({:.1f} % of the screen); {:.2f} ms a frame, {:.0f} % of it visiting, {:.0f} % drawing",
+                           c.frames, c.whole, c.partial, c.unchanged, c.drawnShare / n * window.width * window.height,
+                           100.0 * c.drawnShare / n, ms, c.frameSeconds > 0 ? 100.0 * c.visitSeconds / c.frameSeconds : 0.0,
+                           c.frameSeconds > 0 ? 100.0 * c.rasterSeconds / c.frameSeconds : 0.0);
+    };
+    engine::log().info("frames of the run: {}", line(director.getFrameCounts()));
+    engine::log().info("frames of the last scene: {}", line(director.getSceneFrameCounts()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     auto opts = korvane::parseAppOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!opts) {
@@ -252,8 +270,10 @@ int main(int argc, char** argv) {
     auto& director = engine::Director::instance();
     director.setWindowSize(opts->windowWidth, opts->windowHeight);
     director.setRenderer(renderer);
-    // A window at rest keeps its picture instead of drawing the same frame again.
-    if (!opts->headless) director.setDrawOnlyOnChange(true);
+    // A window at rest keeps its picture instead of drawing the same frame again, and a frame that changed
+    // only in places is drawn only there, over the kept canvas (a headless surface keeps its pixels anyway).
+    renderer->setKeepFrames(!opts->headless);
+    director.setDrawOnlyOnChange(true);
     engine::SdlInput input;
     director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
         SDL_Event e;
@@ -322,6 +342,7 @@ int main(int argc, char** argv) {
     });
 
     long frame = 0;
+    std::vector<std::pair<std::string, bool>> firstFrames{{"LoginScene", false}, {"HomeScene", false}};
     Uint64 frameStart = SDL_GetTicks64();
     std::size_t pending = 0;
     bool failedShots = false;
@@ -345,6 +366,12 @@ int main(int argc, char** argv) {
             break;
         }
         director.mainLoop();
+        for (auto& [scene, seen] : firstFrames) {
+            if (seen || !director.findSceneView(scene)) continue;
+            seen = true;
+            engine::log().info("first frame of {} drawn {:.0f} ms after start", scene,
+                               1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        }
         if (pending) {
             const auto& file = opts->screenshotsAt[pending - 1].second;
             if (renderer->lastScreenshotOk()) {
@@ -363,7 +390,7 @@ int main(int argc, char** argv) {
         if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
         frameStart = SDL_GetTicks64();
     }
-    engine::log().debug("{} frames, {} of them unchanged and not drawn again", frame, director.getSkippedFrames());
+    logFrameCounts(director);
     int rc = failedShots ? 1 : 0;
     for (std::size_t i = 0; i < opts->screenshotsAt.size(); ++i) {
         if (shownSince[i] == -2) continue;

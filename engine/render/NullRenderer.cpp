@@ -11,10 +11,18 @@ TexturePtr Renderer::createRenderTarget(int width, int height) {
 void NullRenderer::beginFrame(Color4B) {
     submitted_.clear();
     clips_.clear();
+    partial_ = false;
+}
+
+bool NullRenderer::beginPartialFrame() {
+    beginFrame({});
+    partial_ = true;
+    return true;
 }
 
 void NullRenderer::endFrame() {
     ++stats_.frames;
+    if (partial_) ++stats_.partialFrames;
     if (!screenshot_.empty()) {
         screenshotOk_ = false;
         screenshot_.clear();
@@ -23,6 +31,7 @@ void NullRenderer::endFrame() {
 
 void NullRenderer::drawQuad(const Texture* texture, const Quad& quad) {
     ++stats_.quads;
+    if (texture) texture->markUsed();
     if (recording_) submitted_.push_back({texture, quad, clips_.empty() ? Rect() : clips_.back(), targets_ > 0});
 }
 

@@ -23,6 +23,7 @@ struct Quad {
 struct RenderStats {
     long quads = 0;
     long frames = 0;
+    long partialFrames = 0;  // of the frames, those drawn in part over the one before
 };
 
 class Renderer {
@@ -38,6 +39,9 @@ public:
     virtual bool drawsPixels() const { return true; }
 
     virtual void beginFrame(Color4B clear) = 0;
+    // Starts a frame over the last one's pixels, nothing cleared, for drawing only where it changed (under
+    // clips); false when the back end does not keep its last frame, and then beginFrame is called instead.
+    virtual bool beginPartialFrame() { return false; }
     virtual void endFrame() = 0;
     // Null texture draws a solid quad in the quad's colour.
     virtual void drawQuad(const Texture* texture, const Quad& quad) = 0;
@@ -71,6 +75,7 @@ class NullRenderer : public Renderer {
 public:
     bool drawsPixels() const override { return false; }
     void beginFrame(Color4B clear) override;
+    bool beginPartialFrame() override;
     void endFrame() override;
     void drawQuad(const Texture* texture, const Quad& quad) override;
     void pushClip(const Rect& rect) override;
@@ -89,7 +94,7 @@ public:
     const std::vector<Rect>& clipStack() const { return clips_; }
 
 private:
-    bool recording_ = false;
+    bool recording_ = false, partial_ = false;
     std::vector<Submitted> submitted_;
     std::vector<Rect> clips_;
     int targets_ = 0;

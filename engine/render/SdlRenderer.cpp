@@ -82,6 +82,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
 
 SdlRenderer::~SdlRenderer() {
     alive_.reset();
+    if (canvas_) SDL_DestroyTexture(canvas_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -92,6 +93,7 @@ Size SdlRenderer::outputSize() const { return Size(static_cast<float>(outW_), st
 void SdlRenderer::setWindowSize(int width, int height) {
     if (window_) SDL_SetWindowSize(window_, width, height);
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    drawnWhole_ = false;
 }
 
 void SdlRenderer::startTarget(SDL_Texture* target, Color4B clear) {
@@ -102,15 +104,77 @@ void SdlRenderer::startTarget(SDL_Texture* target, Color4B clear) {
     SDL_RenderClear(renderer_);
 }
 
+void SdlRenderer::setKeepFrames(bool on) {
+    keepFrames_ = on;
+    canvasValid_ = false;
+    if (!on && canvas_) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = nullptr;
+    }
+}
+
+bool SdlRenderer::keepsFrames() const { return surface_ || keepFrames_; }
+
+SDL_Texture* SdlRenderer::frameCanvas() {
+    if (surface_ || !keepFrames_) return nullptr;  // the surface keeps its pixels by itself
+    if (canvas_ && (canvasW_ != outW_ || canvasH_ != outH_)) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = nullptr;
+    }
+    if (!canvas_) {
+        Uint32 format = window_ ? SDL_GetWindowPixelFormat(window_) : Uint32{SDL_PIXELFORMAT_RGBA32};
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_RGBA32;
+        canvas_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+        if (!canvas_) {
+            log().warn("renderer: no {}x{} canvas to keep frames on ({}); every frame is drawn whole", outW_, outH_,
+                       SDL_GetError());
+            keepFrames_ = false;
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        canvasW_ = outW_;
+        canvasH_ = outH_;
+        canvasValid_ = false;
+    }
+    return canvas_;
+}
+
 void SdlRenderer::beginFrame(Color4B clear) {
     SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    SDL_Texture* canvas = frameCanvas();
     targets_.clear();
-    targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
-    startTarget(nullptr, clear);
+    targets_.push_back({canvas, designSize_, outW_, outH_, {}});
+    startTarget(canvas, clear);
+    canvasValid_ = canvas != nullptr;
+    partial_ = false;
+}
+
+bool SdlRenderer::beginPartialFrame() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (!keepsFrames() || w != outW_ || h != outH_ || !drawnWhole_) return false;
+    SDL_Texture* canvas = frameCanvas();
+    if (!surface_ && (!canvas || !canvasValid_)) return false;
+    targets_.clear();
+    targets_.push_back({canvas, designSize_, outW_, outH_, {}});
+    SDL_SetRenderTarget(renderer_, canvas);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    partial_ = true;
+    return true;
 }
 
 void SdlRenderer::endFrame() {
     ++stats_.frames;
+    if (partial_) ++stats_.partialFrames;
+    drawnWhole_ = true;
+    if (SDL_Texture* canvas = targets_.empty() ? nullptr : targets_.front().texture; canvas && canvas == canvas_) {
+        // The kept frame goes to the screen whole: what lay outside the redrawn part is on it already.
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, canvas, nullptr, nullptr);
+        targets_.clear();
+        targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
+    }
     if (!screenshot_.empty()) {
         screenshotOk_ = savePng(screenshot_);
         screenshot_.clear();
@@ -131,7 +195,7 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
         if (n->owner == this) return n->texture;
     }
     if (tex.renderTarget) return nullptr;  // made by another renderer
-    if (!tex.surface()) {
+    if (!tex.surface() && !tex.fromFile()) {
         // Pixels were dropped after upload to another renderer: read the file again.
         if (SDL_Surface* s = loadSurfaceFromFile(tex.name())) {
             auto fresh = std::make_shared<Texture>(s, tex.name());
@@ -142,6 +206,7 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
         }
         return nullptr;
     }
+    if (!tex.surface()) return nullptr;  // a file that cannot be read (logged once)
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, tex.surface());
     if (!t) {
         log().warn("renderer: cannot upload '{}': {}", tex.name(), SDL_GetError());
@@ -155,6 +220,7 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
 
 void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     ++stats_.quads;
+    if (texture) texture->markUsed();
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = toPixels(q.pos[i]);
     SDL_BlendMode blend = sdlBlend(q.blend);

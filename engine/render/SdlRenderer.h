@@ -28,6 +28,7 @@ public:
 
     Size outputSize() const override;
     void beginFrame(Color4B clear) override;
+    bool beginPartialFrame() override;
     void endFrame() override;
     void drawQuad(const Texture* texture, const Quad& quad) override;
     void pushClip(const Rect& rect) override;
@@ -46,6 +47,10 @@ public:
     // The SDL texture for ours, uploaded on first use (nullptr when it has no pixels).
     SDL_Texture* nativeTexture(const Texture& texture);
     void setWindowSize(int width, int height);
+    // On: a window's frames are drawn on a canvas that is kept, so that a frame may be drawn in part
+    // (beginPartialFrame) and then shown whole. A headless surface keeps its frames by itself.
+    void setKeepFrames(bool on);
+    bool keepsFrames() const;
 
 private:
     SdlRenderer() = default;
@@ -61,6 +66,11 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::vector<Target> targets_;
     int outW_ = 0, outH_ = 0;
+    SDL_Texture* canvas_ = nullptr;  // the kept frame of a window
+    int canvasW_ = 0, canvasH_ = 0;
+    bool keepFrames_ = false, canvasValid_ = false, partial_ = false;
+    bool drawnWhole_ = false;  // a whole frame was drawn at the current output size
+    SDL_Texture* frameCanvas();
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear
     Vec2 toPixels(Vec2 p) const;

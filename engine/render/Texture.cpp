@@ -39,10 +39,45 @@ Texture::Texture(SDL_Surface* surface, std::string name)
 Texture::Texture(int width, int height, std::string name)
     : width_(width), height_(height), name_(std::move(name)), serial_(nextSerial()) {}
 
+std::shared_ptr<Texture> Texture::deferred(std::string file, int width, int height) {
+    auto t = std::make_shared<Texture>(width, height, std::move(file));
+    t->fromFile_ = true;
+    return t;
+}
+
 Texture::~Texture() {
     native.reset();
     releaseSurface();
 }
+
+SDL_Surface* Texture::surface() const {
+    if (surface_ || !fromFile_ || loadFailed_ || renderTarget) return surface_;
+    std::string error;
+    SDL_Surface* s = toRgba(loadSurfaceFromFile(name_, &error));
+    if (!s) {
+        loadFailed_ = true;
+        log().warn("image '{}' cannot be loaded: {}", name_, error);
+        return nullptr;
+    }
+    if (s->w != width_ || s->h != height_) {
+        // Texture coordinates were taken from the stated size; they stay right only for that size.
+        log().warn("image '{}' is {}x{}, not the {}x{} its sheet states", name_, s->w, s->h, width_, height_);
+        SDL_FreeSurface(s);
+        loadFailed_ = true;
+        return nullptr;
+    }
+    surface_ = s;
+    return surface_;
+}
+
+bool Texture::unload() {
+    if (!fromFile_ || keepSurface_ || renderTarget || !resident()) return false;
+    native.reset();
+    releaseSurface();
+    return true;
+}
+
+void Texture::markUsed() const { lastUsed_ = TextureCache::instance().time(); }
 
 void Texture::releaseSurface() {
     if (surface_) SDL_FreeSurface(surface_);
@@ -85,8 +120,38 @@ TexturePtr TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     auto t = std::make_shared<Texture>(s, name);
+    t->fromFile_ = true;
+    t->lastUsed_ = time_;
     textures_[name] = t;
     return t;
+}
+
+TexturePtr TextureCache::addImageDeferred(const std::string& name, int width, int height) {
+    if (name.empty()) return nullptr;
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    if (width <= 0 || height <= 0) return addImage(name);
+    if (FileUtils::instance().fullPathForFilename(name).empty()) {
+        if (missingLogged_.insert(name).second) log().warn("image '{}' cannot be loaded: not found", name);
+        return nullptr;
+    }
+    auto t = Texture::deferred(name, width, height);
+    t->lastUsed_ = time_;
+    textures_[name] = t;
+    return t;
+}
+
+int TextureCache::unloadUnusedSince(double before) {
+    int n = 0;
+    for (auto& [name, t] : textures_)
+        if (t->lastUsed() < before && t->unload()) ++n;
+    return n;
+}
+
+std::size_t TextureCache::residentBytes() const {
+    std::size_t bytes = 0;
+    for (auto& [name, t] : textures_)
+        if (t->resident()) bytes += static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()) * 4;
+    return bytes;
 }
 
 TexturePtr TextureCache::getTextureForKey(const std::string& name) const {

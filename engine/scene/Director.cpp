@@ -1,10 +1,12 @@
 #include "engine/scene/Director.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/render/Texture.h"
 
@@ -21,8 +23,8 @@ Scene::Scene() {
 }
 
 // One frame's drawing as commands, made by visiting the scene against it; replayed to the real renderer only
-// when it differs from the frame drawn last. Questions about the output go to the real renderer, and render
-// targets are made by it.
+// when it differs from the frame drawn last, and then, where the back end keeps its last frame, only where it
+// differs. Questions about the output go to the real renderer, and render targets are made by it.
 class Director::FrameRecord : public Renderer {
 public:
     enum class Op : std::uint8_t { Quad, PushClip, PopClip, BeginTarget, EndTarget };
@@ -31,7 +33,8 @@ public:
         const Texture* texture = nullptr;  // the quad's texture, or the target
         std::uint64_t serial = 0;          // the texture's, so a new texture where a freed one lay differs
         Quad quad{};
-        Rect rect{};
+        Rect rect{};    // the clip asked for
+        Rect bounds{};  // where a quad or a clip can touch the screen (design units); empty when nowhere
         Color4B clear{};
         bool operator==(const Command& o) const {
             if (op != o.op || texture != o.texture || serial != o.serial) return false;
@@ -61,50 +64,295 @@ public:
     void beginFrame(Color4B clear) override {
         clear_ = clear;
         commands_.clear();
+        clips_.assign(1, Rect(0, 0, designSize_.width, designSize_.height));
+        targets_ = 0;
+        hasTargets_ = false;
     }
     void endFrame() override {}
     void drawQuad(const Texture* texture, const Quad& quad) override {
+        if (texture) texture->markUsed();  // drawn on screen, even when the frame is not drawn again
         Command c{Op::Quad, texture, texture ? texture->serial() : 0};
         c.quad = quad;
+        if (targets_ == 0) {
+            float x0 = quad.pos[0].x, x1 = x0, y0 = quad.pos[0].y, y1 = y0;
+            for (int i = 1; i < 4; ++i) {
+                x0 = std::min(x0, quad.pos[i].x);
+                x1 = std::max(x1, quad.pos[i].x);
+                y0 = std::min(y0, quad.pos[i].y);
+                y1 = std::max(y1, quad.pos[i].y);
+            }
+            c.bounds = Rect(x0, y0, x1 - x0, y1 - y0).intersection(clips_.back());
+        }
         commands_.push_back(c);
     }
     void pushClip(const Rect& rect) override {
         Command c{Op::PushClip};
         c.rect = rect;
+        if (targets_ == 0) {
+            c.bounds = clips_.back();  // what lay in the outer clip may be shown or hidden by this one
+            clips_.push_back(clips_.back().intersection(rect));
+        }
         commands_.push_back(c);
     }
-    void popClip() override { commands_.push_back({Op::PopClip}); }
+    void popClip() override {
+        if (targets_ == 0 && clips_.size() > 1) clips_.pop_back();
+        commands_.push_back({Op::PopClip});
+    }
     TexturePtr createRenderTarget(int width, int height) override { return real_->createRenderTarget(width, height); }
     void beginTarget(Texture& target, Color4B clear) override {
         Command c{Op::BeginTarget, &target, target.serial()};
         c.clear = clear;
         commands_.push_back(c);
+        ++targets_;
+        hasTargets_ = true;
     }
-    void endTarget() override { commands_.push_back({Op::EndTarget}); }
+    void endTarget() override {
+        commands_.push_back({Op::EndTarget});
+        if (targets_ > 0) --targets_;
+    }
 
     bool sameAs(const FrameRecord& last) const { return clear_ == last.clear_ && commands_ == last.commands_; }
-    void replay() const {
-        real_->beginFrame(clear_);
-        for (const auto& c : commands_) {
-            switch (c.op) {
-                case Op::Quad: real_->drawQuad(c.texture, c.quad); break;
-                case Op::PushClip: real_->pushClip(c.rect); break;
-                case Op::PopClip: real_->popClip(); break;
-                case Op::BeginTarget: real_->beginTarget(*const_cast<Texture*>(c.texture), c.clear); break;
-                case Op::EndTarget: real_->endTarget(); break;
+
+    // Where this frame differs from `last`, as a few rectangles of the screen (design units); false when it
+    // should be drawn whole: another clear colour or size, or changes over most of the screen. A render target
+    // drawn within the frame whose drawing changed gives new pixels to the quads that show it, though their
+    // commands look the same: they count as changed.
+    bool damage(const FrameRecord& last, std::vector<Rect>& out) const {
+        out.clear();
+        if (!(clear_ == last.clear_) || !(designSize_ == last.designSize_)) return false;
+        std::vector<const Texture*> redrawn;
+        if (hasTargets_ || last.hasTargets_) {
+            const auto now = targetBlocks(), before = last.targetBlocks();
+            auto differ = [&](const Block& x, const std::vector<Block>& in, const FrameRecord& of) {
+                for (const auto& y : in)
+                    if (y.target == x.target && y.nth == x.nth)
+                        return !std::equal(commands_.begin() + static_cast<std::ptrdiff_t>(x.from),
+                                           commands_.begin() + static_cast<std::ptrdiff_t>(x.to),
+                                           of.commands_.begin() + static_cast<std::ptrdiff_t>(y.from),
+                                           of.commands_.begin() + static_cast<std::ptrdiff_t>(y.to));
+                return true;
+            };
+            for (const auto& x : now)
+                if (differ(x, before, last)) redrawn.push_back(x.target);
+            for (const auto& y : before)
+                if (std::none_of(now.begin(), now.end(), [&](const Block& x) { return x.target == y.target; }))
+                    redrawn.push_back(y.target);
+        }
+        const auto& a = last.commands_;
+        const auto& b = commands_;
+        std::size_t head = 0, tail = 0;
+        while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+        while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+            ++tail;
+        const std::size_t na = a.size() - head - tail, nb = b.size() - head - tail;
+        if (na == nb) {
+            // The same commands but for some that changed in place: only those.
+            for (std::size_t i = head; i < head + na; ++i)
+                if (!(a[i] == b[i])) {
+                    addDamage(out, a[i].bounds);
+                    addDamage(out, b[i].bounds);
+                }
+        } else {
+            // Commands came or went (particles, a list that grew): the runs of one node's quads are matched in
+            // order, those within a matched pair compared in place, and what is left unmatched changed.
+            const auto ra = runs(a, head, head + na), rb = runs(b, head, head + nb);
+            std::size_t next = 0;
+            for (const auto& r : rb) {
+                std::size_t k = next;
+                while (k < ra.size() && k < next + kRunLookAhead && ra[k].source != r.source) ++k;
+                if (k >= ra.size() || ra[k].source != r.source) {
+                    for (std::size_t i = r.from; i < r.to; ++i) addDamage(out, b[i].bounds);
+                    continue;
+                }
+                for (std::size_t m = next; m < k; ++m)
+                    for (std::size_t i = ra[m].from; i < ra[m].to; ++i) addDamage(out, a[i].bounds);
+                const std::size_t la = ra[k].to - ra[k].from, lb = r.to - r.from;
+                for (std::size_t t = 0; t < std::max(la, lb); ++t) {
+                    const Command* x = t < la ? &a[ra[k].from + t] : nullptr;
+                    const Command* y = t < lb ? &b[r.from + t] : nullptr;
+                    if (x && y && *x == *y) continue;
+                    if (x) addDamage(out, x->bounds);
+                    if (y) addDamage(out, y->bounds);
+                }
+                next = k + 1;
             }
+            for (std::size_t m = next; m < ra.size(); ++m)
+                for (std::size_t i = ra[m].from; i < ra[m].to; ++i) addDamage(out, a[i].bounds);
+        }
+        if (!redrawn.empty()) {
+            auto shows = [&](const Command& c) {
+                return c.op == Op::Quad && std::find(redrawn.begin(), redrawn.end(), c.texture) != redrawn.end();
+            };
+            for (const auto& c : a)
+                if (shows(c)) addDamage(out, c.bounds);
+            for (const auto& c : b)
+                if (shows(c)) addDamage(out, c.bounds);
+        }
+        float area = 0;
+        for (const auto& r : out) area += r.size.width * r.size.height;
+        return area <= kMostOfTheScreen * designSize_.width * designSize_.height;
+    }
+
+    // Draws the whole frame; returns the design area its quads covered.
+    float replay() const {
+        real_->beginFrame(clear_);
+        float area = 0;
+        for (const auto& c : commands_) {
+            if (c.op == Op::Quad) area += c.bounds.size.width * c.bounds.size.height;
+            send(c);
         }
         real_->endFrame();
+        return area;
+    }
+    // Draws only the damaged rectangles over the last frame's pixels: each is cleared and gets the quads that
+    // reach into it, clipped to it. False when the back end keeps no frame to draw over. The pixels are those
+    // of the whole frame, except under a quad that the software back end stretches and a rectangle's edge
+    // cuts: SDL picks the texels of a cut stretched copy afresh, up to half a texel off.
+    bool replayIn(const std::vector<Rect>& damage, float& area) const {
+        if (!real_->beginPartialFrame()) return false;
+        area = 0;
+        for (const auto& d : damage) {
+            int depth = 0;  // within a render target: drawn whole, as it was (its pixels are not kept)
+            real_->pushClip(d);
+            Quad fill;
+            fill.pos[0] = {d.minX() - 1, d.minY() - 1};
+            fill.pos[1] = {d.maxX() + 1, d.minY() - 1};
+            fill.pos[2] = {d.maxX() + 1, d.maxY() + 1};
+            fill.pos[3] = {d.minX() - 1, d.maxY() + 1};
+            fill.color = clear_;
+            fill.blend = BlendMode::None;
+            real_->drawQuad(nullptr, fill);
+            for (const auto& c : commands_) {
+                if (c.op == Op::BeginTarget) ++depth;
+                if (c.op == Op::EndTarget) --depth;
+                if (c.op == Op::Quad && depth == 0) {
+                    if (c.bounds.size.width <= 0 || c.bounds.size.height <= 0 || !c.bounds.intersects(d)) continue;
+                    Rect in = c.bounds.intersection(d);
+                    area += in.size.width * in.size.height;
+                }
+                send(c);
+            }
+            real_->popClip();
+        }
+        real_->endFrame();
+        return true;
     }
     void swap(FrameRecord& o) {
         std::swap(commands_, o.commands_);
         std::swap(clear_, o.clear_);
+        std::swap(hasTargets_, o.hasTargets_);
+        std::swap(designSize_, o.designSize_);
     }
 
 private:
+    // Past this share of the screen a frame is drawn whole: the clips and the quads sent twice cost more.
+    static constexpr float kMostOfTheScreen = 0.6f;
+    static constexpr std::size_t kMaxDamage = 8;
+
+    void send(const Command& c) const {
+        switch (c.op) {
+            case Op::Quad: real_->drawQuad(c.texture, c.quad); break;
+            case Op::PushClip: real_->pushClip(c.rect); break;
+            case Op::PopClip: real_->popClip(); break;
+            case Op::BeginTarget: real_->beginTarget(*const_cast<Texture*>(c.texture), c.clear); break;
+            case Op::EndTarget: real_->endTarget(); break;
+        }
+    }
+
+    // The drawing into each render target: its commands from its BeginTarget to its EndTarget, and which
+    // drawing of that target in the frame it is.
+    struct Block {
+        const Texture* target;
+        int nth;
+        std::size_t from, to;
+    };
+    std::vector<Block> targetBlocks() const {
+        std::vector<Block> out;
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            if (commands_[i].op == Op::BeginTarget) open.push_back(i);
+            if (commands_[i].op != Op::EndTarget || open.empty()) continue;
+            const std::size_t from = open.back();
+            open.pop_back();
+            const Texture* t = commands_[from].texture;
+            int nth = 0;
+            for (const auto& b : out) nth += b.target == t;
+            out.push_back({t, nth, from, i + 1});
+        }
+        return out;
+    }
+
+    // Consecutive commands from one node (the clip and target commands each a run of their own kind).
+    struct Run {
+        const void* source;
+        std::size_t from, to;
+    };
+    static constexpr std::size_t kRunLookAhead = 16;
+    static std::vector<Run> runs(const std::vector<Command>& v, std::size_t from, std::size_t to) {
+        std::vector<Run> out;
+        for (std::size_t i = from; i < to; ++i) {
+            const void* source = v[i].op == Op::Quad ? v[i].quad.source : nullptr;
+            const bool joins = v[i].op == Op::Quad && !out.empty() && out.back().source == source && source;
+            if (joins) {
+                out.back().to = i + 1;
+            } else {
+                out.push_back({source, i, i + 1});
+            }
+        }
+        return out;
+    }
+
+    static Rect unite(const Rect& a, const Rect& b) {
+        float x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+        float x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    static float areaOf(const Rect& r) { return r.size.width * r.size.height; }
+
+    // Adds a rectangle, grown to whole units and a unit more for the edges a filtered quad softens, and
+    // merged with those it meets; past kMaxDamage rectangles the pair whose union grows least is merged.
+    void addDamage(std::vector<Rect>& out, const Rect& r) const {
+        if (r.size.width <= 0 || r.size.height <= 0) return;
+        float x0 = std::floor(r.minX()) - 1, y0 = std::floor(r.minY()) - 1;
+        float x1 = std::ceil(r.maxX()) + 1, y1 = std::ceil(r.maxY()) + 1;
+        Rect add = Rect(x0, y0, x1 - x0, y1 - y0).intersection(Rect(0, 0, designSize_.width, designSize_.height));
+        if (add.size.width <= 0 || add.size.height <= 0) return;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < out.size(); ++i)
+                if (out[i].intersects(add)) {
+                    add = unite(add, out[i]);
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+                    merged = true;
+                    break;
+                }
+        }
+        out.push_back(add);
+        while (out.size() > kMaxDamage) {
+            std::size_t bi = 0, bj = 1;
+            float best = -1;
+            for (std::size_t i = 0; i < out.size(); ++i)
+                for (std::size_t j = i + 1; j < out.size(); ++j) {
+                    float grow = areaOf(unite(out[i], out[j])) - areaOf(out[i]) - areaOf(out[j]);
+                    if (best < 0 || grow < best) {
+                        best = grow;
+                        bi = i;
+                        bj = j;
+                    }
+                }
+            Rect u = unite(out[bi], out[bj]);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(bi));
+            addDamage(out, u);
+        }
+    }
+
     Renderer* real_;
     Color4B clear_{};
     std::vector<Command> commands_;
+    std::vector<Rect> clips_;
+    int targets_ = 0;
+    bool hasTargets_ = false;
 };
 
 void Director::setDrawOnlyOnChange(bool on) {
@@ -153,6 +401,9 @@ void Director::reset() {
     nextFrame_.reset();
     redraw_ = true;
     skipped_ = 0;
+    counts_ = sceneCounts_ = {};
+    countedScene_ = nullptr;
+    clockSeconds_ = lastSweep_ = 0;
     renderer_ = std::make_shared<NullRenderer>();
     setWindowSize(640, 960);
     clear_ = {0, 0, 0, 255};
@@ -246,7 +497,11 @@ void Director::mainLoop() {
     double now = Clock::current().monotonicSeconds();
     float dt = lastTime_ < 0 ? 0.f : static_cast<float>(std::max(0.0, now - lastTime_));
     lastTime_ = now;
+    const auto start = std::chrono::steady_clock::now();
     step(dt);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    counts_.frameSeconds += took;
+    sceneCounts_.frameSeconds += took;
 }
 
 void Director::step(float dt) {
@@ -254,7 +509,16 @@ void Director::step(float dt) {
     auto pollers = pollers_;
     for (auto& p : pollers)
         if (p.poll) p.poll();
-    TextureCache::instance().processAsync();
+    auto& textures = TextureCache::instance();
+    clockSeconds_ += dt;
+    textures.setTime(clockSeconds_);
+    textures.processAsync();
+    if (clockSeconds_ - lastSweep_ >= kTextureSweepSeconds) {
+        // Pictures that no screen drew for a while give their memory back; a draw reads them again.
+        lastSweep_ = clockSeconds_;
+        if (int n = textures.unloadUnusedSince(clockSeconds_ - kTextureIdleSeconds))
+            log().debug("textures: {} not drawn for {} s unloaded", n, kTextureIdleSeconds);
+    }
     if (!paused_) {
         scheduler_.update(dt);
         actions_.update(dt);
@@ -265,7 +529,13 @@ void Director::step(float dt) {
 
 void Director::drawScene() {
     applyNextScene();
+    if (running_.get() != countedScene_) {
+        countedScene_ = running_.get();
+        sceneCounts_ = {};
+    }
     if (lastFrame_ && lastFrame_->real() != renderer_.get()) setDrawOnlyOnChange(true);  // a new renderer
+    using Steady = std::chrono::steady_clock;
+    const auto start = Steady::now();
     FrameRecord* frame = nextFrame_.get();
     Renderer& r = frame ? static_cast<Renderer&>(*frame) : *renderer_;
     r.setDesignSize(visible_);
@@ -280,13 +550,39 @@ void Director::drawScene() {
         running_->visit(st, Mat4::identity(), 255, Color3B::white());
     }
     r.endFrame();
-    if (!frame) return;
-    if (!redraw_ && !renderer_->screenshotRequested() && frame->sameAs(*lastFrame_)) {
+    const auto visited = Steady::now();
+    const float screen = visible_.width * visible_.height;
+    auto count = [&](long FrameCounts::*kind, float area) {
+        const auto end = Steady::now();
+        // Without a record the visit draws as it goes: all of it is drawing.
+        const double visit = frame ? std::chrono::duration<double>(visited - start).count() : 0;
+        const double raster = std::chrono::duration<double>(end - (frame ? visited : start)).count();
+        for (FrameCounts* c : {&counts_, &sceneCounts_}) {
+            ++c->frames;
+            ++(c->*kind);
+            c->drawnShare += area / screen;
+            c->visitSeconds += visit;
+            c->rasterSeconds += raster;
+        }
+    };
+    if (!frame) {
+        count(&FrameCounts::whole, screen);
+        return;
+    }
+    const bool forced = redraw_ || renderer_->screenshotRequested();
+    if (!forced && frame->sameAs(*lastFrame_)) {
         ++skipped_;
+        count(&FrameCounts::unchanged, 0);
         return;
     }
     redraw_ = false;
-    frame->replay();
+    float area = 0;
+    if (!forced && frame->damage(*lastFrame_, damage_) && frame->replayIn(damage_, area)) {
+        count(&FrameCounts::partial, area);
+    } else {
+        area = frame->replay();
+        count(&FrameCounts::whole, area);
+    }
     lastFrame_->swap(*frame);
 }
 

@@ -100,6 +100,22 @@ public:
     void redrawNextFrame() { redraw_ = true; }
     long getSkippedFrames() const { return skipped_; }
 
+    // What became of the frames: drawn whole, drawn only where they changed (over the last frame, which the
+    // back end keeps), or unchanged and not drawn again; with the share of the screen their quads covered,
+    // summed over the frames (an average of drawnShare / frames; overdraw counts).
+    // Times in seconds: whole frames (mainLoop), their visit into the record, and the drawing of the record.
+    struct FrameCounts {
+        long frames = 0, whole = 0, partial = 0, unchanged = 0;
+        double drawnShare = 0;
+        double frameSeconds = 0, visitSeconds = 0, rasterSeconds = 0;
+    };
+    const FrameCounts& getFrameCounts() const { return counts_; }
+    // The same since the running scene began.
+    const FrameCounts& getSceneFrameCounts() const { return sceneCounts_; }
+
+    // A file's picture that no frame drew for this long is unloaded (read again when next drawn).
+    static constexpr double kTextureIdleSeconds = 20;
+
 private:
     Director();
     void applyNextScene();
@@ -127,6 +143,11 @@ private:
     std::unique_ptr<FrameRecord> lastFrame_, nextFrame_;  // set while drawing only on change
     bool redraw_ = true;
     long skipped_ = 0;
+    std::vector<Rect> damage_;
+    FrameCounts counts_, sceneCounts_;
+    const Scene* countedScene_ = nullptr;
+    static constexpr double kTextureSweepSeconds = 5;
+    double clockSeconds_ = 0, lastSweep_ = 0;  // time the frames advanced, for the texture cache's clock
 };
 
 }  // namespace engine

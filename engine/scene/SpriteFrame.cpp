@@ -148,8 +148,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     int format = 0;
     std::string textureName;
+    Size sheetSize;
     if (const Value* meta = field(top.asRecord(), "metadata"); meta && meta->isRecord()) {
         format = static_cast<int>(number(meta->asRecord(), "format"));
+        sheetSize = sizeOf(text(meta->asRecord(), "size"));
         textureName = text(meta->asRecord(), "realTextureFileName");
         if (textureName.empty()) textureName = text(meta->asRecord(), "textureFileName");
     }
@@ -161,7 +163,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     } else {
         textureName = folderOf(plist) + textureName;
     }
-    TexturePtr texture = TextureCache::instance().addImage(textureName);
+    // A sheet that states its size is decoded when one of its frames is first drawn, not when it is read.
+    TexturePtr texture = TextureCache::instance().addImageDeferred(textureName, static_cast<int>(sheetSize.width),
+                                                                   static_cast<int>(sheetSize.height));
     if (!texture) {
         log().warn("sprite sheet '{}': its image '{}' cannot be loaded", plist, textureName);
         return false;

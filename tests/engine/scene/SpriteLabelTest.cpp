@@ -2,6 +2,7 @@
 
 #include "SceneTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
@@ -62,6 +63,78 @@ TEST_F(AssetTest, SheetLoadsOnFirstUseOfOneOfItsFrames) {
     EXPECT_NE(cache.getSpriteFrameByName("turned.png"), nullptr);
     cache.removeSpriteFramesFromFile("sheets/ui.plist");
     EXPECT_EQ(cache.getSpriteFrameByName("plain.png"), nullptr);
+}
+
+// A sheet that states its size is decoded only when one of its frames is drawn, and its pixels are given
+// back once no frame drew it for a while; the next draw reads the file again.
+TEST_F(AssetTest, SheetPicturesLoadWhenFirstDrawnAndUnloadWhenLongUnused) {
+    // The sheet above with a stated size, another picture and its frames' names prefixed.
+    auto sized = [&](const std::string& plist, const std::string& picture, const std::string& prefix) {
+        std::string text = kSheet;
+        const std::string at = "<key>textureFileName</key><string>ui.png";
+        text.replace(text.find(at), at.size(),
+                     "<key>size</key><string>{64,32}</string><key>textureFileName</key><string>" + picture);
+        for (const char* name : {"plain.png", "turned.png", "trim.png"})
+            text.replace(text.find(name), std::string(name).size(), prefix + name);
+        dir.write(plist, text);
+    };
+    sized("sheets/sized.plist", "ui.png", "");
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    director().setRenderer(sdl);
+    auto& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/sized.plist"));
+    auto sprite = Sprite::createWithSpriteFrameName("plain.png");
+    sprite->setPosition(100, 100);
+    sprite->setScale(2);
+    auto texture = sprite->getTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->size(), Size(64, 32));
+    EXPECT_FALSE(texture->resident());
+    auto red = [&] {
+        Color4B c = sdl->readPixel(100, 960 - 100);
+        return c.r > 200 && c.g < 40 && c.b < 40;
+    };
+
+    sprite->setVisible(false);
+    scene->addChild(sprite);
+    frame(0.1f);
+    EXPECT_FALSE(texture->resident()) << "built and shown nowhere";
+    sprite->setVisible(true);
+    frame(0.1f);
+    EXPECT_TRUE(texture->resident());
+    EXPECT_TRUE(red());
+
+    // Shown all the while, also on frames that are not drawn again: kept.
+    director().setDrawOnlyOnChange(true);
+    for (int i = 0; i < 30; ++i) frame(1);
+    EXPECT_TRUE(texture->resident());
+    EXPECT_GT(director().getFrameCounts().unchanged, 25);
+
+    sprite->setVisible(false);
+    for (int i = 0; i < 30; ++i) frame(1);
+    EXPECT_FALSE(texture->resident());
+    EXPECT_EQ(TextureCache::instance().residentBytes(), 0u);
+    sprite->setVisible(true);
+    frame(0.1f);
+    EXPECT_TRUE(texture->resident());
+    EXPECT_TRUE(red());
+
+    // A sheet whose picture is not the size it states draws nothing of it, with a line that says why.
+    LogCapture logs;
+    writePng(dir, "sheets/small.png", 32, 32, {255, 0, 0, 255}, {0, 0, 255, 255});
+    sized("sheets/small.plist", "small.png", "s_");
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/small.plist"));
+    auto wrong = Sprite::createWithSpriteFrameName("s_plain.png");
+    wrong->setPosition(300, 300);
+    scene->addChild(wrong);
+    frame(0.1f);
+    frame(0.1f);
+    EXPECT_TRUE(logs.contains("image 'sheets/small.png' is 32x32, not the 64x32 its sheet states"));
+    EXPECT_FALSE(wrong->getTexture()->resident());
+    EXPECT_TRUE(red());  // the rest still drawn
 }
 
 TEST_F(AssetTest, RotatedFramesMapTheirCornersIntoTheTurnedRegion) {

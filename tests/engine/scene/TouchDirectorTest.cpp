@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderNodes.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SdlInput.h"
 #include "engine/scene/Touch.h"
@@ -389,4 +393,184 @@ TEST_F(SceneTest, DrawingOnlyOnChangeSkipsFramesThatWouldLookTheSame) {
     frame(0.1f);
     frame(0.1f);
     EXPECT_EQ(null->stats().frames, 7);  // every frame again
+}
+
+TEST_F(SceneTest, FramesThatChangeInPlacesAreDrawnOnlyThere) {
+    auto ground = LayerColor::create({20, 30, 40, 255}, Size(640, 960));
+    auto low = LayerColor::create({200, 40, 40, 255}, Size(50, 50));
+    auto high = LayerColor::create({40, 200, 40, 255}, Size(50, 50));
+    low->setPosition(10, 10);
+    high->setPosition(500, 800);
+    for (auto& n : {ground, low, high}) scene->addChild(n);
+    auto extra = LayerColor::create({1, 2, 3, 255}, Size(20, 20));
+    extra->setPosition(300, 400);
+    director().setDrawOnlyOnChange(true);
+    auto sent = [&](const Node* n) {
+        return std::count_if(null->submitted().begin(), null->submitted().end(),
+                             [&](const NullRenderer::Submitted& s) { return s.quad.source == n; });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        char kind;                  // 'w' whole, 'p' in part, 'u' unchanged
+        long ground, low, high;     // quads each node sent to the renderer
+    };
+    const std::vector<Case> cases{
+        {"first frame", [] {}, 'w', 1, 1, 1},
+        {"still", [] {}, 'u', 0, 0, 0},
+        {"one box moved", [&] { low->setPositionX(14); }, 'p', 1, 1, 0},
+        {"both moved", [&] { low->setPositionX(18); high->setPositionY(790); }, 'p', 2, 1, 1},
+        {"a node added", [&] { scene->addChild(extra); }, 'p', 1, 0, 0},
+        {"a node removed", [&] { extra->removeFromParent(); }, 'p', 1, 0, 0},
+        // Before everything else: what follows it is matched node by node.
+        {"a node added beneath and one moved",
+         [&] {
+             extra->setLocalZOrder(-1);
+             scene->addChild(extra);
+             high->setPositionY(780);
+         },
+         'p', 2, 0, 1},
+        {"the ground recoloured", [&] { ground->setColor({30, 30, 30}); }, 'w', 1, 1, 1},
+        {"exposed", [&] { director().redrawNextFrame(); }, 'w', 1, 1, 1},
+        {"a box far off screen", [&] { high->setPosition(2000, 2000); }, 'p', 1, 0, 0},
+    };
+    long whole = 0, part = 0, same = 0;
+    for (const auto& c : cases) {
+        c.change();
+        frame(0.1f);
+        (c.kind == 'w' ? whole : c.kind == 'p' ? part : same) += 1;
+        const auto& counts = director().getFrameCounts();
+        EXPECT_EQ(counts.whole, whole) << c.what;
+        EXPECT_EQ(counts.partial, part) << c.what;
+        EXPECT_EQ(counts.unchanged, same) << c.what;
+        if (c.kind == 'u') continue;
+        EXPECT_EQ(sent(ground.get()), c.ground) << c.what;
+        EXPECT_EQ(sent(low.get()), c.low) << c.what;
+        EXPECT_EQ(sent(high.get()), c.high) << c.what;
+        if (c.kind == 'p') {
+            // Drawn under the changed rectangle's clip, which holds the box where it was and where it is.
+            for (const auto& s : null->submitted()) EXPECT_GT(s.clip.size.width, 0) << c.what;
+        }
+    }
+    EXPECT_EQ(null->stats().partialFrames, part);
+    const auto& counts = director().getFrameCounts();
+    EXPECT_EQ(counts.frames, static_cast<long>(cases.size()));
+    // A box moved by 4 units redraws about 60 x 52 of the 640 x 960 screen.
+    EXPECT_LT(counts.drawnShare, static_cast<double>(whole) * 1.01 + static_cast<double>(part) * 0.05);
+}
+
+TEST_F(SceneTest, ChangesOverMostOfTheScreenAreDrawnWholeAndChangedRenderTargetsRedrawWhatShowsThem) {
+    auto big = LayerColor::create({200, 40, 40, 255}, Size(600, 900));
+    scene->addChild(big);
+    director().setDrawOnlyOnChange(true);
+    frame(0.1f);
+    big->setPositionX(5);  // most of the screen
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().whole, 2);
+    big->setContentSize(Size(50, 50));
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().whole, 3);  // what it left uncovered is most of the screen too
+
+    // A render target filled within the frame gives new pixels to the quads that show it, whose commands
+    // look the same as before.
+    struct Painter : Node {
+        TexturePtr target;
+        Color4B clear{0, 0, 0, 0};
+        void draw(VisitState& st, const Mat4&, Color4B) override {
+            if (!target) target = st.renderer->createRenderTarget(8, 8);
+            st.renderer->beginTarget(*target, clear);
+            st.renderer->endTarget();
+        }
+    };
+    auto painter = std::make_shared<Painter>();
+    scene->addChild(painter);
+    frame(0.1f);
+    ASSERT_TRUE(painter->target);
+    auto shown = Sprite::createWithTexture(painter->target);
+    shown->setPosition(300, 300);
+    scene->addChild(shown);
+    frame(0.1f);
+    auto sent = [&](const Node* n) {
+        return std::count_if(null->submitted().begin(), null->submitted().end(),
+                             [&](const NullRenderer::Submitted& s) { return s.quad.source == n && !s.toTarget; });
+    };
+    const long part = director().getFrameCounts().partial;
+    painter->clear = {1, 1, 1, 1};
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().partial, part + 1);
+    EXPECT_EQ(sent(shown.get()), 1);
+    EXPECT_EQ(sent(big.get()), 0);
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().unchanged, 1);  // drawn the same way again: nothing to draw
+    painter->removeFromParent();  // no longer drawn: what showed it shows other pixels
+    frame(0.1f);
+    EXPECT_EQ(director().getFrameCounts().partial, part + 2);
+    EXPECT_EQ(sent(shown.get()), 1);
+}
+
+// The frames drawn in part over the kept frame must be the frames drawn whole, pixel for pixel: sprites
+// scaled, turned, filtered and clipped, text, and a box moving by fractions of a pixel. (A stretched sprite
+// that a changed rectangle cuts is the known exception: SDL's software stretch picks its texels afresh.)
+TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    director().setRenderer(sdl);
+    testsupport::TempDir dir;
+    FileUtils::instance().addSearchPath(dir.str());
+    scenetest::writePng(dir, "ground.png", 640, 960, {90, 140, 200, 255}, {200, 120, 60, 255});
+    scenetest::writePng(dir, "sign.png", 37, 53, {20, 40, 60, 255}, {240, 240, 240, 255});
+    scenetest::writePng(dir, "mark.png", 16, 16, {250, 250, 30, 200}, {30, 250, 250, 120});
+    auto ground = Sprite::create("ground.png");
+    ground->setAnchorPoint({0, 0});
+    scene->addChild(ground);
+    // Stretched, beside the moving sprites.
+    auto sign = Sprite::create("sign.png");
+    sign->setScale(3.3f, 2.1f);
+    sign->setPosition(250, 600);
+    scene->addChild(sign);
+    auto turned = Sprite::create("mark.png");
+    turned->setPosition(200, 300);
+    turned->setScale(3.3f);
+    scene->addChild(turned);
+    auto glow = Sprite::create("mark.png");
+    glow->setBlendMode(BlendMode::Additive);
+    glow->setPosition(420, 620);
+    glow->setScale(4.7f);
+    scene->addChild(glow);
+    auto clip = ClippingRectangleNode::create(Rect(0, 0, 120, 90));
+    clip->setPosition(380, 120);
+    auto inClip = Sprite::create("mark.png");
+    inClip->setScale(5.1f);
+    clip->addChild(inClip);
+    scene->addChild(clip);
+    auto text = Label::createWithSystemFont("Free 12:34", 26);
+    text->setPosition(320, 820);
+    scene->addChild(text);
+    director().setDrawOnlyOnChange(true);
+
+    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    frame(0.1f);
+    for (int i = 1; i <= 12; ++i) {
+        turned->setRotation(static_cast<float>(i) * 13.7f);
+        turned->setPositionX(200 + static_cast<float>(i) * 2.37f);
+        glow->setOpacity(static_cast<std::uint8_t>(255 - i * 15));
+        inClip->setPosition(static_cast<float>(i) * 7.3f, static_cast<float>(i) * 3.1f);
+        if (i % 4 == 0) text->setString("Free 12:3" + std::to_string(i % 10));
+        frame(0.1f);
+        const auto part = pixels();
+        director().redrawNextFrame();
+        director().drawScene();
+        const auto whole = pixels();
+        long differing = 0;
+        for (std::size_t p = 0; p < part.size(); ++p) differing += part[p] != whole[p];
+        EXPECT_EQ(differing, 0) << "frame " << i;
+    }
+    EXPECT_GE(director().getFrameCounts().partial, 10);
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,8 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     click(320, 890);
     ASSERT_TRUE(waitFor([&] { return logged("client", "screenshot of HomeScene written"); }, 90))
         << readFile(log("client"));
+    // The main scene stands still but for its ambient animations for a few seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
 
     ASSERT_EQ(xdotool("windowclose " + window), 0);
     ASSERT_TRUE(waitFor([&] { return exitStatus("client").has_value(); }, 60))
@@ -174,6 +177,22 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     EXPECT_NE(out.find("the window was destroyed from outside"), std::string::npos) << out;
     for (const char* fault : {"runtime error", "AddressSanitizer", "X Error", "corrupted", "Aborted"})
         EXPECT_EQ(out.find(fault), std::string::npos) << fault << "\n" << out;
+
+    // The client's own frame counts for the main scene: most frames were not drawn again or drawn only where
+    // they changed.
+    const auto at = out.find("frames of the last scene: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    long frames = 0, whole = 0, partial = 0, unchanged = 0;
+    double pixels = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at,
+                          "frames of the last scene: %ld frames: %ld drawn whole, %ld drawn in part, %ld unchanged; "
+                          "%lf pixels drawn a frame",
+                          &frames, &whole, &partial, &unchanged, &pixels),
+              5)
+        << out.substr(at, 300);
+    EXPECT_GT(frames, 100) << out.substr(at, 300);
+    EXPECT_LT(whole * 5, frames) << out.substr(at, 300);
+    EXPECT_GT(pixels, 0) << out.substr(at, 300);
 
     // The pictures: the login scene, and the heads-up display over the base.
     ASSERT_TRUE(std::filesystem::exists(login)) << out;

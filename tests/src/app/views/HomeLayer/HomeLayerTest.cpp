@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
@@ -322,6 +324,12 @@ TEST_F(HomeLayerTest, BuildingCountdownAndColumn) {
     Player::instance().charInfo->mutable_buildings()->mutable_buildings(2)->set_upgradeendtime(0);
     korvane::globalDispatcher().dispatch(svr::S2C_SPEEDUP_SUCCEEDED, 4, 1, 0, 0);
     EXPECT_EQ(h->buildTimes, pick);
+
+    // A builder count no server means, with jobs running: held to no seats, logged, nothing overflows.
+    engine::LogCapture log;
+    Player::instance().charInfo->set_buildingworkercount(std::numeric_limits<int>::min());
+    korvane::globalDispatcher().dispatch(svr::S2C_BUY_BUILDING_WORKER_COUNT, std::numeric_limits<int>::min());
+    EXPECT_TRUE(log.contains("builder seats -2147483648 from the server is out of range"));
 }
 
 // ---- placement at the design size ----------------------------------------------------------------------

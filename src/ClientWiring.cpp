@@ -1,5 +1,6 @@
 #include "src/ClientWiring.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -64,7 +65,8 @@ void wireAppHooks() {
 // The chat format's sender, own legion, requests and error report.
 void wireChat() {
     auto& hooks = ChatHelper::hooks();
-    hooks.logInfomation2Server = [](const std::string& m) { logInfomation2Server(m); };
+    // Chat lines come from other players: their report never waits for the report address.
+    hooks.logInfomation2Server = [](const std::string& m) { postInfomation2Server(m); };
     hooks.sender = [] {
         ChatHelper::Sender sender;
         if (const auto& info = Player::instance().charInfo) {
@@ -89,6 +91,9 @@ void wireChat() {
 }  // namespace
 
 void wireClient() {
+    // A scene switch builds the new scene's screens: an error there is handled like any other callback's.
+    engine::Director::instance().setGuard(
+        [](const char* what, const std::function<void()>& body) { runGuarded(what, body); });
     registerScreens();
     installNetPorts();
     LayerManager::installPorts();

@@ -34,13 +34,17 @@ struct GameServer::Impl {
         native::FrameDecoder decoder;
         std::array<char, 16 * 1024> buffer{};
         std::deque<std::string> outgoing;
+        std::size_t unsent = 0;  // bytes in `outgoing`
         std::optional<std::string> passport;  // set by a good C2S_LOGIN
+        std::unique_ptr<asio::steady_timer> loginDeadline;
         std::vector<std::unique_ptr<asio::steady_timer>> timers;
         bool open = true;
         bool closing = false;  // close once the queued bytes are out
     };
 
     Accounts& accounts;
+    GameServerLimits limits;
+    std::uint64_t turnedAway = 0;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptPause{io};
@@ -64,7 +68,20 @@ struct GameServer::Impl {
     int accepted = 0;
     int open = 0;
 
-    explicit Impl(Accounts& a) : accounts(a) {}
+    Impl(Accounts& a, GameServerLimits l) : accounts(a), limits(l) {}
+
+    // Room for one more connection: the oldest one that has not logged in goes. False when all have.
+    bool makeRoom() {
+        if (conns.size() < limits.maxConnections) return true;
+        std::shared_ptr<Conn> oldest;
+        for (const auto& c : conns)
+            if (!c->passport && (!oldest || c->number < oldest->number)) oldest = c;
+        if (!oldest) return false;
+        engine::log().warn("game server: {} connections open; connection {} had not logged in and is closed",
+                           conns.size(), oldest->number);
+        close(oldest);
+        return true;
+    }
 
     void notify() { changed.notify_all(); }
 
@@ -72,6 +89,15 @@ struct GameServer::Impl {
         acceptor.async_accept([this](const asio::error_code& e, tcp::socket s) {
             if (e) {
                 rearmAccept(e, acceptPause, [this] { accept(); }, "game server");
+                return;
+            }
+            if (!makeRoom()) {
+                if (turnedAway++ % 100 == 0)
+                    engine::log().warn("game server: {} logged-in connections open, turning new ones away ({} so far)",
+                                       conns.size(), turnedAway);
+                asio::error_code ignored;
+                s.close(ignored);
+                accept();
                 return;
             }
             int n;
@@ -85,6 +111,14 @@ struct GameServer::Impl {
             c->socket.set_option(tcp::no_delay(true), ignored);
             conns.insert(c);
             notify();
+            c->loginDeadline = std::make_unique<asio::steady_timer>(io);
+            c->loginDeadline->expires_after(limits.loginTimeout);
+            c->loginDeadline->async_wait([this, c](const asio::error_code& e) {
+                if (e || !c->open || c->passport) return;
+                engine::log().warn("game server: connection {} sent no login within {} ms, closed", c->number,
+                                   limits.loginTimeout.count());
+                close(c);
+            });
             read(c);
             accept();
         });
@@ -95,6 +129,7 @@ struct GameServer::Impl {
         c->open = false;
         asio::error_code ignored;
         for (auto& t : c->timers) t->cancel();
+        if (c->loginDeadline) c->loginDeadline->cancel();
         c->socket.shutdown(tcp::socket::shutdown_both, ignored);
         c->socket.close(ignored);
         conns.erase(c);
@@ -130,6 +165,13 @@ struct GameServer::Impl {
 
     void write(const std::shared_ptr<Conn>& c, std::string bytes) {
         if (!c->open) return;
+        if (c->unsent + bytes.size() > limits.maxUnsentBytes) {
+            engine::log().warn("game server: connection {} does not read ({} bytes wait to be written), closed",
+                               c->number, c->unsent);
+            close(c);
+            return;
+        }
+        c->unsent += bytes.size();
         c->outgoing.push_back(std::move(bytes));
         if (c->outgoing.size() == 1) writeNext(c);
     }
@@ -138,6 +180,7 @@ struct GameServer::Impl {
         asio::async_write(c->socket, asio::buffer(c->outgoing.front()), [this, c](const asio::error_code& e,
                                                                                  std::size_t) {
             if (!c->open) return;
+            c->unsent -= c->outgoing.front().size();
             c->outgoing.pop_front();
             if (e || (c->closing && c->outgoing.empty())) {
                 close(c);
@@ -379,8 +422,8 @@ struct GameServer::Impl {
     }
 };
 
-GameServer::GameServer(Accounts& accounts, std::string bindAddress, std::uint16_t port)
-    : impl_(std::make_unique<Impl>(accounts)), bindAddress_(std::move(bindAddress)), port_(port) {
+GameServer::GameServer(Accounts& accounts, std::string bindAddress, std::uint16_t port, GameServerLimits limits)
+    : impl_(std::make_unique<Impl>(accounts, limits)), bindAddress_(std::move(bindAddress)), port_(port) {
     requireLoopback(bindAddress_);
 }
 

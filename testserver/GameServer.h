@@ -31,9 +31,21 @@ struct ReceivedMessage {
     std::string error;    // why the body did not parse, if it did not
 };
 
+// What the game port allows one client, as the account service's settings do for HTTP.
+struct GameServerLimits {
+    // Open connections at most; a new one beyond them takes the place of the oldest that has not logged in,
+    // or is turned away when every open one has.
+    std::size_t maxConnections = 256;
+    // A connection that has not sent a good C2S_LOGIN by then is closed.
+    std::chrono::milliseconds loginTimeout{30000};
+    // A client that does not read its answers is closed once this much waits to be written to it.
+    std::size_t maxUnsentBytes = 8u << 20;
+};
+
 class GameServer {
 public:
-    explicit GameServer(Accounts& accounts, std::string bindAddress = "127.0.0.1", std::uint16_t port = 0);
+    explicit GameServer(Accounts& accounts, std::string bindAddress = "127.0.0.1", std::uint16_t port = 0,
+                        GameServerLimits limits = {});
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;

@@ -3,7 +3,7 @@
 namespace testserver {
 
 TestServer::TestServer(TestServerOptions options)
-    : http_(accounts_, options.http), game_(accounts_, options.gameBindAddress, options.gamePort) {
+    : http_(accounts_, options.http), game_(accounts_, options.gameBindAddress, options.gamePort, options.gameLimits) {
     game_.setScenario(Scenario::load(options.scenarioFile.value_or(Scenario::defaultFile())));
 }
 

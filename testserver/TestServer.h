@@ -16,6 +16,7 @@ struct TestServerOptions {
     AccountSettings http;
     std::string gameBindAddress = "127.0.0.1";
     std::uint16_t gamePort = 0;
+    GameServerLimits gameLimits;
     std::optional<std::filesystem::path> scenarioFile;  // default: scenarios/default.json
 };
 

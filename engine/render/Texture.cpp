@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Font.h"
+#include "engine/render/PictureSize.h"
 
 namespace engine {
 
@@ -90,12 +91,14 @@ SDL_Surface* loadSurfaceFromFile(const std::string& name, std::string* error) {
         if (error) *error = "not found";
         return nullptr;
     }
-    SDL_Surface* s = IMG_Load(full.c_str());
-    if (!s) {
-        if (error) *error = IMG_GetError();
+    auto bytes = FileUtils::instance().getStringFromFile(full);
+    if (!bytes) {
+        if (error) *error = "cannot be read";
         return nullptr;
     }
-    return s;
+    const auto dot = full.find_last_of('.');
+    const std::string type = dot == std::string::npos || full.find('/', dot) != std::string::npos ? "" : full.substr(dot + 1);
+    return decodePicture(*bytes, type, error);
 }
 
 TextureCache& TextureCache::instance() {

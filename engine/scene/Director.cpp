@@ -14,7 +14,17 @@ namespace engine {
 
 namespace {
 bool g_alive = false;
+
+void logFailure(const char* what, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        log().error("{} failed: {}", what, e.what());
+    } catch (...) {
+        log().error("{} failed: unknown error", what);
+    }
 }
+}  // namespace
 
 Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);
@@ -372,7 +382,9 @@ Director& Director::instance() {
 
 bool Director::alive() { return g_alive; }
 
-Director::Director() : renderer_(std::make_shared<NullRenderer>()) { g_alive = true; }
+Director::Director() : guard_(logFailure), renderer_(std::make_shared<NullRenderer>()) { g_alive = true; }
+
+void Director::setGuard(Guard guard) { guard_ = guard ? std::move(guard) : Guard(logFailure); }
 
 Director::~Director() {
     // Scenes go first, while the services their nodes unregister from still exist.
@@ -393,6 +405,7 @@ void Director::reset() {
     }
     running_.reset();
     next_.reset();
+    guard_ = logFailure;
     scheduler_.reset();
     actions_.reset();
     events_.reset();
@@ -433,13 +446,17 @@ void Director::applyNextScene() {
     auto old = std::move(running_);
     running_ = std::move(next_);
     next_.reset();
-    if (old) {
-        old->onExitTransitionDidStart();
-        old->onExit();
-        old->cleanup();
-    }
-    running_->onEnter();
-    running_->onEnterTransitionDidFinish();
+    auto entering = running_;
+    if (old)
+        guard_("scene switch (leaving)", [&] {
+            old->onExitTransitionDidStart();
+            old->onExit();
+            old->cleanup();
+        });
+    guard_("scene switch", [&] {
+        entering->onEnter();
+        entering->onEnterTransitionDidFinish();
+    });
 }
 
 NodePtr Director::findSceneView(const std::string& name) const {

@@ -38,6 +38,11 @@ public:
     // The switch happens at the start of the next frame's drawing, as a scene may replace itself.
     void replaceScene(std::shared_ptr<Scene> scene);
     Scene* getRunningScene() const { return running_.get(); }
+    // Runs a scene switch (the old scene's exit, the new one's enter, which builds its screens from files).
+    // The client hands its error handler in; by default an error is logged. Either way the frame loop goes
+    // on with the new scene as far as it was built. reset() brings the default back.
+    using Guard = std::function<void(const char* what, const std::function<void()>& body)>;
+    void setGuard(Guard guard);
     std::shared_ptr<Scene> getRunningSceneShared() const { return running_; }
     // The child of the running scene that carries this view name ("LoginScene", "HomeScene").
     NodePtr findSceneView(const std::string& name) const;
@@ -121,6 +126,7 @@ private:
     void applyNextScene();
 
     std::shared_ptr<Scene> running_, next_;
+    Guard guard_;
     std::shared_ptr<Renderer> renderer_;
     Scheduler scheduler_;
     ActionManager actions_;

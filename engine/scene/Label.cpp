@@ -180,7 +180,9 @@ void Label::layoutGlyphs() {
         auto it = bitmap_->glyphs.find(c);
         return it == bitmap_->glyphs.end() ? 0.f : static_cast<float>(it->second.advance);
     };
-    for (char32_t c : toUtf32(text_)) {
+    auto cps = toUtf32(text_);
+    if (cps.size() > kMaxChars) cps.resize(kMaxChars);  // glyph quads drawn every frame: bounded too
+    for (char32_t c : cps) {
         if (c == U'\n') {
             lines.emplace_back();
             widths.push_back(0);
@@ -216,10 +218,67 @@ void Label::layoutGlyphs() {
     Node::setContentSize(Size(maxW, height));
 }
 
+namespace {
+std::string utf8Of(const std::u32string& cps, std::size_t count) {
+    std::string out;
+    utf8::utf32to8(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(std::min(count, cps.size())),
+                   std::back_inserter(out));
+    return out;
+}
+
+// The longest start of `line` that, with the ellipsis after it, is at most `width` wide.
+std::string cutToWidth(const std::string& line, float width, const TextStyle& style) {
+    TextStyle one = style;
+    one.wrapWidth = 0;
+    auto& fonts = Fonts::instance();
+    const auto cps = toUtf32(line);
+    std::size_t lo = 0, hi = cps.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (fonts.measure(utf8Of(cps, mid) + Label::kEllipsis, one).width <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    return utf8Of(cps, lo) + Label::kEllipsis;
+}
+}  // namespace
+
+std::string Label::fitText() const {
+    std::string text = text_;
+    if (const auto cps = toUtf32(text); cps.size() > kMaxChars) text = utf8Of(cps, kMaxChars - 1) + kEllipsis;
+    auto& fonts = Fonts::instance();
+    const float outline = 2.f * static_cast<float>(std::max(0, style_.outlineSize));
+    const float shadowX = style_.shadow ? std::abs(style_.shadowOffset.x) : 0;
+    const float shadowY = style_.shadow ? std::abs(style_.shadowOffset.y) : 0;
+    const float limitW = style_.box.width > 0 ? std::min(style_.box.width, kMaxSide) : kMaxSide;
+    const float limitH = style_.box.height > 0 ? std::min(style_.box.height, kMaxSide) : kMaxSide;
+    const Size whole = fonts.measure(text, style_);  // outline included
+    if (whole.width + shadowX <= limitW + 0.5f && whole.height + shadowY <= limitH + 0.5f) return text;
+    // Whole lines while they fit the height (at least one), each cut to the width; an ellipsis where text
+    // was left out. A cut line stays within the wrap width, so laying the result out again keeps its lines.
+    float width = std::max(0.f, limitW - outline - shadowX);
+    if (style_.wrapWidth > 0) width = std::min(width, style_.wrapWidth);
+    const float lh = fonts.lineHeight(style_);
+    const auto lines = fonts.layoutLines(text, style_);
+    const auto fitting = static_cast<std::size_t>(std::max(0.f, limitH - outline - shadowY) / lh);
+    const std::size_t keep = std::min(lines.size(), std::max<std::size_t>(1, fitting));
+    std::string out;
+    for (std::size_t i = 0; i < keep; ++i) {
+        if (i) out += '\n';
+        const bool more = i + 1 == keep && keep < lines.size();
+        out += lines[i].width > width + 0.5f || more ? cutToWidth(lines[i].text, width, style_) : lines[i].text;
+    }
+    return out;
+}
+
 void Label::relayout() {
     textureDirty_ = true;
-    if ((kind_ == Kind::BMFont || kind_ == Kind::CharMap) && bitmap_) return layoutGlyphs();
-    Node::setContentSize(text_.empty() && style_.box.width <= 0 ? Size(0, 0) : Fonts::instance().renderSize(text_, style_));
+    if ((kind_ == Kind::BMFont || kind_ == Kind::CharMap) && bitmap_) {
+        shown_ = text_;
+        return layoutGlyphs();
+    }
+    shown_ = text_.empty() ? text_ : fitText();
+    Node::setContentSize(text_.empty() && style_.box.width <= 0 ? Size(0, 0)
+                                                                 : Fonts::instance().renderSize(shown_, style_));
 }
 
 void Label::setString(const std::string& text) {
@@ -284,13 +343,14 @@ void Label::setMaxLineWidth(float width) {
     relayout();
 }
 
-std::vector<TextLine> Label::getLines() { return Fonts::instance().layoutLines(text_, style_); }
+std::vector<TextLine> Label::getLines() { return Fonts::instance().layoutLines(shown_, style_); }
 
 void Label::copyProperties(const Node& from) {
     Node::copyProperties(from);
     if (auto* l = dynamic_cast<const Label*>(&from)) {
         kind_ = l->kind_;
         text_ = l->text_;
+        shown_ = l->shown_;
         style_ = l->style_;
         bitmap_ = l->bitmap_;
         relayout();
@@ -318,7 +378,7 @@ void Label::draw(VisitState& st, const Mat4& m, Color4B color) {
     Quad q;
     if (!projectQuad(st, m, Rect(0, 0, size_.width, size_.height), q.pos)) return;
     if (textureDirty_ && st.renderer->drawsPixels()) {
-        SDL_Surface* s = Fonts::instance().render(text_, style_);
+        SDL_Surface* s = Fonts::instance().render(shown_, style_);
         texture_ = s ? std::make_shared<Texture>(s, "label") : nullptr;
         if (texture_) texture_->setKeepSurface(true);
         textureDirty_ = false;

@@ -14,6 +14,11 @@ namespace engine {
 class Label : public Node {
 public:
     enum class Kind { System, TTF, BMFont, CharMap };
+    // What one label rasterises at most: text from outside (a name, a chat line) can be any length, and a
+    // picture larger than the largest the client draws only costs memory and time.
+    static constexpr std::size_t kMaxChars = 2048;
+    static constexpr float kMaxSide = 4096;
+    static constexpr const char* kEllipsis = "\u2026";
 
     Label();
     static std::shared_ptr<Label> createWithSystemFont(const std::string& text, float fontSize, Size box = {},
@@ -32,6 +37,9 @@ public:
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
+    // The text as drawn: cut with an ellipsis where it is longer than kMaxChars, or more than its box (or
+    // kMaxSide on a side) can show.
+    const std::string& getShownString() const { return shown_; }
     void setFontSize(float size);
     float getFontSize() const { return style_.fontSize; }
     void setFontFile(const std::string& file);
@@ -70,12 +78,13 @@ private:
         float lineHeight = 0;
     };
     void relayout();
+    std::string fitText() const;
     bool loadBMFont(const std::string& file);
     bool loadCharMap(const std::string& file, int w, int h, int start);
     void layoutGlyphs();
 
     Kind kind_ = Kind::System;
-    std::string text_;
+    std::string text_, shown_;
     TextStyle style_;
     TexturePtr texture_;
     bool textureDirty_ = true;

@@ -78,6 +78,7 @@ void ScrollView::onExit() {
 }
 
 bool ScrollView::scrollByWheel(float notches) {
+    settleLayout();
     if (direction_ == Direction::None || notches == 0 || isAutoScrolling()) return isAutoScrolling();
     Vec2 p = inner_->getPosition();
     const float step = notches * kWheelStep;
@@ -113,14 +114,19 @@ void ScrollView::setInnerContainerSize(Size s) {
     checkEdges();
 }
 
-void ScrollView::setInnerContainerPosition(Vec2 p) { moveInner(p); }
+void ScrollView::setInnerContainerPosition(Vec2 p) {
+    settleLayout();
+    moveInner(p);
+}
 
 Vec2 ScrollView::minPosition() const {
+    settleLayout();
     Size in = inner_->getContentSize();
     return {std::min(0.f, size_.width - in.width), size_.height - in.height};
 }
 
 Vec2 ScrollView::maxPosition() const {
+    settleLayout();
     Vec2 lo = minPosition();
     return {0, std::max(0.f, lo.y)};
 }
@@ -164,42 +170,50 @@ void ScrollView::checkEdges() {
 }
 
 void ScrollView::jumpToPercentVertical(float percent) {
+    settleLayout();
     auto_.active = false;
     Vec2 p = inner_->getPosition();
     moveInner({p.x, percentPosition({0, percent}).y});
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
+    settleLayout();
     auto_.active = false;
     Vec2 p = inner_->getPosition();
     moveInner({percentPosition({percent, 0}).x, p.y});
 }
 
 void ScrollView::jumpToPercentBothDirection(Vec2 percent) {
+    settleLayout();
     auto_.active = false;
     moveInner(percentPosition(percent));
 }
 
 void ScrollView::scrollToPercentVertical(float percent, float seconds, bool attenuated) {
+    settleLayout();
     Vec2 p = inner_->getPosition();
     startAutoScroll({p.x, percentPosition({0, percent}).y}, seconds, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool attenuated) {
+    settleLayout();
     Vec2 p = inner_->getPosition();
     startAutoScroll({percentPosition({percent, 0}).x, p.y}, seconds, attenuated);
 }
 
 void ScrollView::scrollToPercentBothDirection(Vec2 percent, float seconds, bool attenuated) {
+    settleLayout();
     startAutoScroll(percentPosition(percent), seconds, attenuated);
 }
 
 float ScrollView::getScrolledPercentVertical() const {
+    settleLayout();
     Vec2 lo = minPosition(), hi = maxPosition();
     return hi.y == lo.y ? 0 : (inner_->getPosition().y - lo.y) / (hi.y - lo.y) * 100;
 }
 
 float ScrollView::getScrolledPercentHorizontal() const {
+    settleLayout();
     Vec2 lo = minPosition(), hi = maxPosition();
     return hi.x == lo.x ? 0 : (hi.x - inner_->getPosition().x) / (hi.x - lo.x) * 100;
 }
@@ -216,6 +230,7 @@ void ScrollView::startAutoScroll(Vec2 to, float seconds, bool attenuated, bool b
 }
 
 void ScrollView::update(float dt) {
+    settleLayout();
     time_ += dt;
     if (!auto_.active) return;
     auto_.elapsed += dt;
@@ -272,6 +287,7 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch&
 }
 
 void ScrollView::handlePress(Vec2 at, Widget* sender) {
+    settleLayout();
     pressed_ = true;
     dragging_ = false;
     pressAt_ = lastAt_ = at;
@@ -365,7 +381,7 @@ void ListView::insertCustomItem(WidgetPtr item, std::size_t index) {
     index = std::min(index, items_.size());
     items_.insert(items_.begin() + static_cast<long>(index), item);
     inner_->addChild(item);
-    refreshView();
+    layoutDue_ = true;
 }
 
 void ListView::removeItem(std::size_t index) {
@@ -375,7 +391,7 @@ void ListView::removeItem(std::size_t index) {
     inner_->removeChild(item.get());
     if (selected_ == static_cast<long>(index)) selected_ = -1;
     else if (selected_ > static_cast<long>(index)) --selected_;
-    refreshView();
+    layoutDue_ = true;
 }
 
 void ListView::removeLastItem() {
@@ -389,7 +405,21 @@ void ListView::removeAllItems() {
     refreshView();
 }
 
-Widget* ListView::getItem(std::size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
+Widget* ListView::getItem(std::size_t index) const {
+    settleLayout();
+    return index < items_.size() ? items_[index].get() : nullptr;
+}
+
+void ListView::settleLayout() const {
+    // Laying out is no change a reader of the list can see but the rows' places: done on first need.
+    if (layoutDue_) const_cast<ListView*>(this)->refreshView();
+}
+
+void ListView::visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
+                     Color3B parentColor) {
+    settleLayout();
+    ScrollView::visit(state, parentTransform, parentOpacity, parentColor);
+}
 
 long ListView::getIndex(const Widget* item) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
@@ -413,6 +443,7 @@ void ListView::onSizeChanged() {
 }
 
 void ListView::refreshView() {
+    layoutDue_ = false;
     bool horizontal = direction_ == Direction::Horizontal;
     float total = 0;
     for (auto& i : items_) {

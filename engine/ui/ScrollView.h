@@ -30,12 +30,21 @@ public:
     void addChild(NodePtr child, int z, int tag) override;
     void addChild(NodePtr child, int z, const std::string& name) override;
     void removeAllChildren(bool cleanup = true) override { inner_->removeAllChildren(cleanup); }
-    Layout* getInnerContainer() const { return inner_.get(); }
+    Layout* getInnerContainer() const {
+        settleLayout();
+        return inner_.get();
+    }
     // Never smaller than the view; the top edge stays where it was.
     void setInnerContainerSize(Size s);
-    Size getInnerContainerSize() const { return inner_->getContentSize(); }
+    Size getInnerContainerSize() const {
+        settleLayout();
+        return inner_->getContentSize();
+    }
     void setInnerContainerPosition(Vec2 p);
-    Vec2 getInnerContainerPosition() const { return inner_->getPosition(); }
+    Vec2 getInnerContainerPosition() const {
+        settleLayout();
+        return inner_->getPosition();
+    }
 
     void setBounceEnabled(bool on) { bounce_ = on; }
     bool isBounceEnabled() const { return bounce_; }
@@ -76,6 +85,9 @@ public:
     void copyProperties(const Node& from) override;
 
 protected:
+    // Lays the inner container out if a change waits for it (a list lays its rows out once after many
+    // inserts, not once per insert). Everything that reads or moves the container calls it first.
+    virtual void settleLayout() const {}
     bool onTouchBegan(Touch& touch) override;
     void onTouchMoved(Touch& touch) override;
     void onTouchEnded(Touch& touch) override;
@@ -137,13 +149,18 @@ public:
     Widget* getItemModel() const { return model_.get(); }
     void pushBackDefaultItem();
     void insertDefaultItem(std::size_t index);
+    // Inserting and removing mark the rows for laying out: the list lays them out once, when it is next
+    // drawn or asked about its rows or its container, so adding n rows costs O(n).
     void pushBackCustomItem(WidgetPtr item);
     void insertCustomItem(WidgetPtr item, std::size_t index);
     void removeItem(std::size_t index);  // out of range: nothing happens
     void removeLastItem();
     void removeAllItems();
     Widget* getItem(std::size_t index) const;
-    const std::vector<WidgetPtr>& getItems() const { return items_; }
+    const std::vector<WidgetPtr>& getItems() const {
+        settleLayout();
+        return items_;
+    }
     // -1 when the widget is not an item.
     long getIndex(const Widget* item) const;
     void setItemsMargin(float gap);
@@ -160,16 +177,20 @@ public:
     }
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
+    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
+               Color3B parentColor) override;
 
 protected:
     void handlePress(Vec2 at, Widget* sender) override;
     void handleRelease(Vec2 at) override;
     void onSizeChanged() override;
     void onInnerAdopted() override;
+    void settleLayout() const override;
 
 private:
     WidgetPtr model_;
     std::vector<WidgetPtr> items_;
+    bool layoutDue_ = false;
     float gap_ = 0;
     Gravity gravity_ = Gravity::CenterHorizontal;
     long selected_ = -1;

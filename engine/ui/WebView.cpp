@@ -16,6 +16,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/render/Font.h"
+#include "engine/render/PictureSize.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
@@ -333,10 +334,10 @@ public:
             imageRequests_.push_back(HttpClient::instance().get(key, [this, alive, key](const HttpResponse& r) {
                 if (alive.expired()) return;
                 if (!r.ok()) return;
-                SDL_RWops* rw = SDL_RWFromConstMem(r.responseText.data(), static_cast<int>(r.responseText.size()));
-                SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+                std::string why;
+                SDL_Surface* s = decodePicture(r.responseText, "", &why);
                 if (!s) {
-                    log().warn("web view: image {} cannot be read", key);
+                    log().warn("web view: image {} cannot be read: {}", key, why);
                     return;
                 }
                 images_[key] = std::make_shared<Texture>(s, key);

@@ -71,6 +71,13 @@ void logInfomation2Server(std::string_view message) {
                                       std::string(kInfoReportVersion)));
 }
 
+void postInfomation2Server(std::string_view message) {
+    if (!installed) return;
+    const std::string& address = UtilTools::updateReportAddress(Global.announcementUrl);
+    UtilTools::postReportAsync(address, UtilTools::reportAbout(std::string(kAppName), std::string(message), "nothing",
+                                                               std::string(kInfoReportVersion)));
+}
+
 void installErrorHandler() { installed = true; }
 bool errorHandlerInstalled() { return installed; }
 

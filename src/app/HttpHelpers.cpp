@@ -37,6 +37,12 @@ std::set<std::string>& sentReports() {
     return bodies;
 }
 
+// The one report of postReportAsync on its way (0: none).
+std::uint64_t& reportInFlight() {
+    static std::uint64_t id = 0;
+    return id;
+}
+
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -125,6 +131,28 @@ bool logScriptError2Server(const std::string& address, const ErrorReport& report
         engine::HttpClient::instance().postSync(address, body, kReportTimeoutSeconds);
     } catch (const std::exception& e) {
         engine::log().warn("error report not sent: {}", e.what());
+    }
+    return true;
+}
+
+bool postReportAsync(const std::string& address, const ErrorReport& report) {
+    if (address.empty()) return false;
+    if (reportInFlight() != 0) {
+        engine::log().info("a report is on its way; this one is dropped");
+        return false;
+    }
+    std::string body = errorReportBody(reportSettings().key, report);
+    if (!sentReports().insert(body).second) {
+        engine::log().info("report already sent in this run; not sent again");
+        return false;
+    }
+    try {
+        reportInFlight() = engine::HttpClient::instance().post(
+            address, std::move(body), [](const engine::HttpResponse&) { reportInFlight() = 0; },
+            kReportTimeoutSeconds);
+    } catch (const std::exception& e) {
+        reportInFlight() = 0;
+        engine::log().warn("report not sent: {}", e.what());
     }
     return true;
 }
@@ -266,6 +294,7 @@ void resetHttpHelpers() {
     SDKSessionToken.clear();
     secrets().clear();
     sentReports().clear();
+    reportInFlight() = 0;
     reportSettings() = {};
 }
 

@@ -54,6 +54,9 @@ std::string errorReportBody(const std::string& key, const ErrorReport& r);
 // identical to one already sent in this run is not sent again; without an address nothing is sent.
 // Returns whether it went out.
 bool logScriptError2Server(const std::string& address, const ErrorReport& report);
+// The same report through the asynchronous client: returns at once, never waits for the answer. While
+// one such report is on its way a further one is dropped with a log line.
+bool postReportAsync(const std::string& address, const ErrorReport& report);
 
 // Texts that must never leave the device in a report (session ids, tokens, passwords, the device id).
 // Each is replaced by "***" in every report field.

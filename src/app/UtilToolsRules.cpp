@@ -16,6 +16,7 @@
 #include "src/model/GuideTables.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ServerValues.h"
 
 namespace korvane::UtilTools {
 
@@ -243,7 +244,10 @@ std::optional<EquipBonusText> getEquipType(const json& row, int level, double su
     return EquipBonusText{TT(f->textId).text(), fmt::format("+{:.14g}%", value), value};
 }
 
-int getRealPhotoId(int photo) { return photo == 9 ? 0 : photo + 1; }
+int getRealPhotoId(int photo) {
+    photo = clampedServerValue(photo, 0, 9, "head number");
+    return photo == 9 ? 0 : photo + 1;
+}
 
 std::optional<std::string> getSubPhoto(int subPhoto) {
     if (subPhoto < 1 || subPhoto > 9) return std::nullopt;

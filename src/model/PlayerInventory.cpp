@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -8,12 +9,14 @@
 #include "src/model/Enums.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
+#include "src/tools/ServerValues.h"
 
 namespace korvane::PlayerRules {
 
 namespace {
 
 constexpr int kSkillBook = 9104;
+constexpr std::int64_t kMaxRewardCount = 1'000'000;  // a badge's count; more is no count a server means
 constexpr int kLeadershipItem = 9105;
 constexpr int kGeneralComposeItem = 9601;
 
@@ -217,15 +220,19 @@ int getActRewardNum(const Player& p, const std::vector<proto::VariableValueProto
     if (!p.charInfo) return 0;
     auto countOf = [&](int activityId) -> std::int64_t {
         for (const auto& c : counts)
-            if (c.id() == activityId) return c.value();
+            if (c.id() == activityId)
+                return clampedServerValue<std::int64_t>(c.value(), -kMaxRewardCount, kMaxRewardCount, "reward count");
         return 0;
     };
-    const std::int64_t all = counts.empty() ? 0 : counts.front().value();
+    const std::int64_t all =
+        counts.empty() ? 0
+                       : clampedServerValue<std::int64_t>(counts.front().value(), -kMaxRewardCount, kMaxRewardCount,
+                                                          "reward count");
     std::int64_t limited = 0;
     for (const auto& brief : p.activityList.getLimitedActives()) limited += countOf(brief.id());
     const auto badge = all - limited + unclaimedSignInDays(p) + p.charInfo->contsign().cumulativerewardnum() +
                        getCountOfEquips(p) + p.charInfo->freetreasuredrawtimes();
-    return static_cast<int>(badge);
+    return static_cast<int>(std::clamp<std::int64_t>(badge, INT_MIN, INT_MAX));
 }
 
 }  // namespace korvane::PlayerRules

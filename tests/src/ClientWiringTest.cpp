@@ -1,12 +1,24 @@
 // The assembled client: what wireClient connects across the layers, seen from the lower layer's side.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
 
 #include "engine/scene/Director.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/app/AppHooks.h"
+#include "src/app/ErrorHandler.h"
+#include "src/app/HttpHelpers.h"
 #include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
 #include "src/model/Enums.h"
@@ -78,6 +90,51 @@ TEST_F(ClientWiring, TheRecruitingPostWaitsForTheLegionsFullInformation) {
     chat::sendGuildWanted();
     ASSERT_EQ(sentOf(svr::C2S_TALK).size(), 1u);
     EXPECT_NE(talkBody(sentOf(svr::C2S_TALK)[0]).dump().find("guildWanted"), std::string::npos);
+}
+
+// A report address that takes connections and never answers them.
+class HoldingAddress {
+public:
+    HoldingAddress() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 64);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+    }
+    ~HoldingAddress() { ::close(fd_); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/crashreport/report.php"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ClientWiring, AFloodOfUnreadableChatLinesPostsOneReportAndNeverWaitsForIt) {
+    HoldingAddress holding;
+    korvane::installErrorHandler();
+    korvane::UtilTools::reportSettings() = {holding.url(), "abcdef123456"};
+    enterGame(0);
+    engine::LogCapture log;
+    // 300 private lines from another player whose texts are JSON but no chat message.
+    for (int i = 0; i < 300; ++i) {
+        korvane::proto::S2CTalkProto talk;
+        talk.set_channeltype(korvane::mdl::TalkChannelType::PRIVATECHANNEL);
+        talk.set_sendplayerid(300 + i);
+        talk.set_recvplayerid(500001);
+        talk.set_sendplayername("flood");
+        talk.set_msg(R"({"line":)" + std::to_string(i) + "}");
+        korvane::GlobalOnReceiveProtoMessage(svr::S2C_TALK, talk.SerializeAsString());
+    }
+    EXPECT_FALSE(Player::instance().talkMgr.getPrivateArray().empty());
+    // One report went out and is still held by the address: the frame did not wait for it.
+    EXPECT_EQ(engine::HttpClient::instance().pending(), 1u);
+    EXPECT_TRUE(log.contains("already reported once"));
+    engine::HttpClient::instance().reset();
 }
 
 TEST_F(ClientWiring, TheCoreAndTheMessageLayerReachTheServicesAboveThem) {

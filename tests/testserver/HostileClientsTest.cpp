@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <memory>
 #include <future>
 #include <optional>
 #include <regex>
@@ -405,3 +407,107 @@ TEST(TestServerRecord, AnnouncementPageIsARealPage) {
 }
 
 }  // namespace
+
+// The game port's limits, as the HTTP port has them: idle connections before a login, connections beyond
+// the bound, and a client that sends without reading its answers.
+class GameConnectionLimits : public ::testing::Test {
+protected:
+    void start(testserver::GameServerLimits limits) {
+        testserver::TestServerOptions options;
+        options.gameLimits = limits;
+        server = std::make_unique<testserver::TestServer>(options);
+        server->start();
+    }
+    std::unique_ptr<tcp::socket> connect(int receiveBuffer = 0) {
+        auto s = std::make_unique<tcp::socket>(io);
+        s->open(tcp::v4());
+        if (receiveBuffer > 0) s->set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+        s->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server->game().port()));
+        return s;
+    }
+    // A good login of a player with a character: its answer is the whole enter-game record.
+    std::string loginFrame(const std::string& passport) {
+        server->accounts().ensurePassport(passport);
+        server->accounts().createCharacter(passport, "P" + passport, 1);
+        korvane::proto::LoginProto login;
+        login.set_loginsession(server->accounts().openSession(passport));
+        return native::encodeFrame(svr::C2S_LOGIN, login.SerializeAsString());
+    }
+    // Logs in on a fresh connection; true once the answer's first frame is in.
+    bool answeredLogin(const std::string& passport, std::unique_ptr<tcp::socket>* keep = nullptr) {
+        auto s = connect();
+        asio::write(*s, asio::buffer(loginFrame(passport)));
+        native::FrameDecoder decoder;
+        std::array<char, 4096> buffer{};
+        native::FrameView frame;
+        bool closed = false;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!closed && std::chrono::steady_clock::now() < end) {
+            const std::size_t n = readWithin(*s, buffer, 1s, closed);
+            decoder.append(buffer.data(), n);
+            if (decoder.next(frame) == native::FrameDecoder::Status::Frame) {
+                if (keep) *keep = std::move(s);
+                return true;
+            }
+        }
+        return false;
+    }
+    // True once the server has closed the socket (within 20 s); what it sent before is skipped.
+    static bool closedByServer(tcp::socket& s) {
+        std::array<char, 65536> buffer{};
+        bool closed = false;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!closed && std::chrono::steady_clock::now() < end) readWithin(s, buffer, 200ms, closed);
+        return closed;
+    }
+    asio::io_context io;
+    std::unique_ptr<testserver::TestServer> server;
+};
+
+TEST_F(GameConnectionLimits, ConnectionsThatNeverLogInAreClosedAfterTheLoginTimeOut) {
+    start({.maxConnections = 256, .loginTimeout = 300ms, .maxUnsentBytes = 8u << 20});
+    std::vector<std::unique_ptr<tcp::socket>> idle;
+    for (int i = 0; i < 5; ++i) idle.push_back(connect());
+    std::unique_ptr<tcp::socket> player;
+    ASSERT_TRUE(answeredLogin("steady", &player));
+    for (auto& s : idle) EXPECT_TRUE(closedByServer(*s));
+    // The player who logged in stays.
+    EXPECT_TRUE(server->game().waitUntil([](const auto&, int open) { return open == 1; }, 10s));
+    EXPECT_EQ(server->game().openConnections(), 1);
+}
+
+TEST_F(GameConnectionLimits, BeyondTheBoundTheOldestIdleConnectionMakesRoomForALogin) {
+    start({.maxConnections = 8, .loginTimeout = 600s, .maxUnsentBytes = 8u << 20});
+    std::vector<std::unique_ptr<tcp::socket>> idle;
+    for (int i = 0; i < 20; ++i) idle.push_back(connect());
+    ASSERT_TRUE(server->game().waitUntil([](const auto&, int open) { return open == 8; }, 10s));
+    // Every login still gets its answer, and no more than the bound stay open.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(answeredLogin("player" + std::to_string(i))) << i;
+    EXPECT_LE(server->game().openConnections(), 8);
+    EXPECT_TRUE(closedByServer(*idle.front()));
+
+    // Once every open connection has logged in, a further one is turned away.
+    std::vector<std::unique_ptr<tcp::socket>> players(8);
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(answeredLogin("seat" + std::to_string(i), &players[i])) << i;
+    auto late = connect();
+    EXPECT_TRUE(closedByServer(*late));
+    EXPECT_EQ(server->game().openConnections(), 8);
+}
+
+TEST_F(GameConnectionLimits, AClientThatDoesNotReadIsClosedAndOthersStillLogIn) {
+    start({.maxConnections = 256, .loginTimeout = 30s, .maxUnsentBytes = 256u << 10});
+    // A small receive buffer: the answers pile up at the server, not in the kernel.
+    auto flood = connect(4096);
+    const std::string frame = loginFrame("flood");
+    std::string batch;
+    for (int i = 0; i < 200; ++i) batch += frame;
+    asio::error_code ec;
+    int sent = 0;
+    for (; sent < 500 && !ec; ++sent) {
+        asio::write(*flood, asio::buffer(batch), ec);
+        if (server->game().openConnections() == 0) break;
+    }
+    EXPECT_TRUE(server->game().waitUntil([](const auto&, int open) { return open == 0; }, 20s))
+        << sent << " batches of 200 logins sent";
+    EXPECT_TRUE(answeredLogin("other"));
+}

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "SceneTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/PictureSize.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
@@ -217,6 +222,63 @@ TEST_F(AssetTest, MissingImageIsALabelledBoxWithOneLogLine) {
     EXPECT_EQ(icon->getContentSize(), Size(40, 30));
 }
 
+// A PNG whose header claims `w` x `h` (its chunk sums right) with a few bytes of picture data after it.
+std::string pngClaiming(std::uint32_t w, std::uint32_t h) {
+    auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be(static_cast<std::uint32_t>(data.size())) + type + data + be(crc(type + data));
+    };
+    const std::string ihdr = be(w) + be(h) + std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+           chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + chunk("IEND", "");
+}
+
+TEST_F(AssetTest, APictureClaimingMoreThanTheClientDrawsIsRefusedBeforeDecoding) {
+    dir.write("bomb.png", pngClaiming(60000, 60000));
+    dir.write("wide.png", pngClaiming(5000, 10));
+    LogCapture logs;
+    for (const char* name : {"bomb.png", "wide.png"}) {
+        EXPECT_EQ(TextureCache::instance().addImage(name), nullptr) << name;
+        EXPECT_TRUE(logs.contains(std::string("image '") + name + "' cannot be loaded: refused before decoding"))
+            << name;
+    }
+    EXPECT_TRUE(logs.contains("claims 60000 x 60000, larger than 4096 on a side"));
+    // A sprite of it is the labelled box, and the picture beside it still loads.
+    EXPECT_TRUE(Sprite::create("bomb.png")->isPlaceholder());
+    EXPECT_NE(TextureCache::instance().addImage("icon.png"), nullptr);
+
+    // The header sizes of the formats read, and the bound itself.
+    EXPECT_FALSE(refusedPicture(pngClaiming(4096, 4096)).has_value());
+    const std::string gif = std::string("GIF89a") + std::string("\x10\x27\x01\x00", 4);  // 10000 x 1
+    std::string bmp(26, '\0');
+    bmp[0] = 'B', bmp[1] = 'M', bmp[18] = 1, bmp[22] = '\x70', bmp[23] = '\x17';  // 1 x 6000
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08\x00\x10\x4E\x20", 17);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long long w, h;
+    };
+    for (const auto& c : {Case{"gif", gif, 10000, 1}, Case{"bmp", bmp, 1, 6000}, Case{"jpeg", jpeg, 20000, 16}}) {
+        auto size = pictureHeaderSize(c.bytes);
+        ASSERT_TRUE(size.has_value()) << c.what;
+        EXPECT_EQ(size->width, c.w) << c.what;
+        EXPECT_EQ(size->height, c.h) << c.what;
+        EXPECT_TRUE(refusedPicture(c.bytes).has_value()) << c.what;
+    }
+    EXPECT_FALSE(pictureHeaderSize("not a picture").has_value());
+}
+
 TEST_F(AssetTest, AsyncLoadCompletesOnALaterFrame) {
     TexturePtr got;
     int calls = 0;
@@ -299,6 +361,52 @@ TEST_F(SceneTest, LabelsMeasureTextWithoutAWindow) {
     auto outlined = Label::createWithSystemFont("Tank", 24);
     outlined->enableOutline({0, 0, 0, 255}, 2);
     EXPECT_NEAR(outlined->getContentSize().width, one.width + 4, 1);
+}
+
+// A name or a line from the server can be any length: what one label lays out and rasterises is bounded,
+// and what is left out ends in an ellipsis.
+TEST_F(SceneTest, ALabelRasterisesNoMoreThanItCanShow) {
+    const std::string ellipsis = Label::kEllipsis;
+    auto endsWithEllipsis = [&](const std::string& s) {
+        return s.size() >= ellipsis.size() && s.compare(s.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        Size box;
+        float wrap;
+    };
+    const std::string huge(1 << 20, 'W');  // a 1 MB legion name
+    std::string words;
+    for (int i = 0; i < 4000; ++i) words += "tank ";
+    const Case cases[] = {
+        {"a 1 MB name, no box", huge, {}, 0},
+        {"a 1 MB name in a name box", huge, {200, 30}, 0},
+        {"a long wrapped text in a box", words, {300, 100}, 300},
+        {"a long wrapped text, no box", words, {}, 300},
+    };
+    for (const auto& c : cases) {
+        auto label = Label::createWithSystemFont(c.text, 24, c.box);
+        if (c.wrap > 0) label->setMaxLineWidth(c.wrap);
+        EXPECT_EQ(label->getString(), c.text) << c.what;  // the text itself is kept
+        const std::string& shown = label->getShownString();
+        EXPECT_LE(shown.size(), Label::kMaxChars * 4) << c.what;
+        EXPECT_TRUE(endsWithEllipsis(shown)) << c.what;
+        const Size size = label->getContentSize();
+        EXPECT_LE(size.width, c.box.width > 0 ? c.box.width : Label::kMaxSide) << c.what;
+        EXPECT_LE(size.height, c.box.height > 0 ? c.box.height : Label::kMaxSide) << c.what;
+        if (c.box.width > 0) {
+            // Every line shown fits the box.
+            for (const auto& line : label->getLines()) EXPECT_LE(line.width, c.box.width) << c.what;
+        }
+    }
+
+    // What fits is shown as it is.
+    auto name = Label::createWithSystemFont("Steel", 24, {200, 30});
+    EXPECT_EQ(name->getShownString(), "Steel");
+    auto wrapped = Label::createWithSystemFont("one two three four five six", 24);
+    wrapped->setMaxLineWidth(120);
+    EXPECT_EQ(wrapped->getShownString(), "one two three four five six");
 }
 
 TEST_F(AssetTest, BitmapFontsReadTheirFilesOrFallBackToTheSystemFont) {

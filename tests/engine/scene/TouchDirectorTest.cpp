@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "SceneTestSupport.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderNodes.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SdlInput.h"
 #include "engine/scene/Touch.h"
@@ -315,6 +318,51 @@ TEST_F(SceneTest, ReplacingASceneSwitchesAtTheNextFrame) {
     EXPECT_EQ(oldTicks, 1);  // the old scene was cleaned up
     director().end();
     EXPECT_TRUE(director().isQuitting());
+}
+
+// A view whose entering fails, as a screen built from a damaged layout file does.
+struct FailingView : Node {
+    void onEnter() override {
+        Node::onEnter();
+        throw std::runtime_error("MainMenu.json: cut short");
+    }
+};
+
+TEST_F(SceneTest, AFailingSceneSwitchGoesToTheGuardAndTheLoopGoesOn) {
+    auto next = Scene::create();
+    next->addChild(std::make_shared<FailingView>());
+    auto home = Node::create();
+    home->setName("HomeScene");
+    next->addChild(home);
+
+    // Without a guard of the client's the error is logged.
+    {
+        engine::LogCapture log;
+        director().replaceScene(next);
+        EXPECT_NO_THROW(director().step(0.1f));
+        EXPECT_EQ(director().getRunningScene(), next.get());
+        EXPECT_TRUE(log.contains("scene switch failed: MainMenu.json: cut short"));
+    }
+
+    // The client's guard sees it, and the next frames run.
+    std::vector<std::string> guarded;
+    director().setGuard([&](const char* what, const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            guarded.push_back(std::string(what) + ": " + e.what());
+        }
+    });
+    auto again = Scene::create();
+    again->addChild(std::make_shared<FailingView>());
+    director().replaceScene(again);
+    EXPECT_NO_THROW(director().step(0.1f));
+    EXPECT_EQ(guarded, std::vector<std::string>{"scene switch: MainMenu.json: cut short"});
+    EXPECT_EQ(director().getRunningScene(), again.get());
+    EXPECT_FALSE(next->isRunning());  // the old scene left all the same
+    long frames = director().getTotalFrames();
+    director().step(0.1f);
+    EXPECT_EQ(director().getTotalFrames(), frames + 1);
 }
 
 TEST_F(SceneTest, DesktopMouseIsTouchZeroAndCtrlDragPinches) {

@@ -67,7 +67,7 @@ protected:
     }
     void start() {
         korvane::StartupOptions options;
-        options.resRoot = (testsupport::sourceDir() / "res").string();
+        options.resRoot = resRoot.empty() ? (testsupport::sourceDir() / "res").string() : resRoot;
         options.appRoot = appRoot.str() + "/";
         options.loadServices = [] { korvane::MsgCenter::load(); };
         korvane::wireClient();  // as the client's main does before start-up
@@ -253,6 +253,7 @@ protected:
     }
 
     testsupport::TempDir appRoot;
+    std::string resRoot;  // the shipped res/ folder unless a test gives its own copy
     std::unique_ptr<testsupport::TempDir> editedScenario;
     std::unique_ptr<testserver::TestServer> server;
 };

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <iterator>
 
@@ -27,6 +29,7 @@
 #include "native/Msg.h"
 #include "proto/MessageIds.h"
 #include "src/ClientWiring.h"
+#include "src/app/ErrorHandler.h"
 #include "src/app/Global.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/Startup.h"
@@ -101,6 +104,67 @@ TEST_F(LoginE2ETest, DeviceLoginCreatesTheCharacterAndEntersTheMainSceneOnce) {
         EXPECT_EQ(line.find("0123456789ab"), std::string::npos) << line;
         EXPECT_EQ(line.find(MsgCenter::instance().sessionid), std::string::npos) << line;
     }
+}
+
+// A copy of the shipped resources in which one layout is cut short, as a damaged install has it.
+std::unique_ptr<testsupport::TempDir> resourcesWithCutLayout(const std::string& layout) {
+    auto copy = std::make_unique<testsupport::TempDir>();
+    std::filesystem::copy(testsupport::sourceDir() / "res", copy->path() / "res",
+                          std::filesystem::copy_options::recursive);
+    const auto file = copy->path() / "res/layouts" / layout;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::ofstream(file, std::ios::trunc) << text.substr(0, text.size() / 2);
+    return copy;
+}
+
+TEST_F(LoginE2ETest, ADamagedMainSceneLayoutIsReportedAndTheClientGoesOn) {
+    auto copy = resourcesWithCutLayout("MainMenu.json");
+    resRoot = (copy->path() / "res").string();
+    engine::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+    // The scene switch failed inside the error handler: logged and counted, and the frames go on.
+    EXPECT_GE(guardedErrorCount(), 1);
+    EXPECT_TRUE(log.contains("MainMenu.json"));
+    EXPECT_TRUE(log.contains("in scene switch"));
+    const long before = engine::Director::instance().getTotalFrames();
+    seconds(0.5f);
+    EXPECT_GT(engine::Director::instance().getTotalFrames(), before);
+    EXPECT_TRUE(inHome());
+}
+
+TEST_F(LoginE2ETest, ACutNameTableNamesTheFileAndLeavesThePlayerOnTheLoginScene) {
+    appRoot.write("res/configEN/NameConfig.json", R"({"NameConfig": [{"maleFirstName1": "Jo)");
+    start();
+    ASSERT_TRUE(frames(listIn));
+    loginScene()->onStart();
+    auto told = [] {
+        const auto& notices = LayerManager::notices();
+        return std::find(notices.begin(), notices.end(),
+                         "NameConfig.json cannot be read. Please install the game again.") != notices.end();
+    };
+    ASSERT_TRUE(frames(told));
+    frames([] { return false; }, 30);
+    // The screen is not built: the player stays on the login scene.
+    EXPECT_EQ(LayerManager::live("InputNameLayer"), nullptr);
+    EXPECT_NE(loginScene(), nullptr);
+    EXPECT_FALSE(inHome());
+}
+
+TEST_F(LoginE2ETest, ACutCharacterScreenLayoutNamesTheFile) {
+    auto copy = resourcesWithCutLayout("InputNameLayer.json");
+    resRoot = (copy->path() / "res").string();
+    start();
+    ASSERT_TRUE(frames(listIn));
+    loginScene()->onStart();
+    ASSERT_TRUE(frames([] {
+        const auto& notices = LayerManager::notices();
+        return std::find(notices.begin(), notices.end(),
+                         "InputNameLayer.json cannot be read. Please install the game again.") != notices.end();
+    }));
+    EXPECT_EQ(LayerManager::live("InputNameLayer"), nullptr);
+    EXPECT_NE(loginScene(), nullptr);
 }
 
 TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndKeepItOutOfTheStore) {

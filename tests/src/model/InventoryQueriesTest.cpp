@@ -1,6 +1,8 @@
 // Inventory and equipment queries, free draws, and the social, purchase and progress queries.
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "model/RulesFixture.h"
 #include "src/model/Enums.h"
 #include "src/model/PlayerRules.h"
@@ -226,6 +228,11 @@ TEST_F(InventoryQueriesTest, UnreadMailLeaderAndActivityBadge) {
     }
     // 10 - (2 + 1) + 1 sign-in day + 2 cumulative + 2 draws + 1 treasure draw.
     EXPECT_EQ(PlayerRules::getActRewardNum(player, counts), 13);
+
+    // Counts no server means (past the 64-bit range when added up) are held to the badge's range.
+    counts[0].set_value(std::numeric_limits<std::int64_t>::max());
+    counts[1].set_value(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(PlayerRules::getActRewardNum(player, counts), 1'000'000 - (-1'000'000 + 1) + 6);
 }
 
 }  // namespace

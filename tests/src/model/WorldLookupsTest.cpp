@@ -1,6 +1,8 @@
 // World map districts and reserved cells, the world map's coordinates, and the game lookups.
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "model/RulesFixture.h"
 #include "src/app/TextTable.h"
@@ -155,6 +157,9 @@ TEST_F(WorldLookupsTest, HeadImagesAndBaseSprites) {
     EXPECT_EQ(UT::getRealPhotoId(0), 1);
     EXPECT_EQ(UT::getRealPhotoId(8), 9);
     EXPECT_EQ(UT::getRealPhotoId(9), 0);
+    // A head number off the table (a troop's sender photo, a changed photo) is held to it.
+    EXPECT_EQ(UT::getRealPhotoId(std::numeric_limits<int>::max()), 0);
+    EXPECT_EQ(UT::getRealPhotoId(std::numeric_limits<int>::min()), 1);
     EXPECT_FALSE(UT::getSubPhoto(0));
     EXPECT_FALSE(UT::getSubPhoto(10));
     // The frame as the run's language names it; "cn" keeps the frames 1 to 4 under their own names.

@@ -18,6 +18,7 @@
 #include "src/model/Player.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/event/EventDispatcher.h"
+#include "src/tools/ServerValues.h"
 
 namespace korvane {
 namespace {
@@ -200,7 +201,7 @@ void EmergeController::onPower(std::int64_t newPower, std::int64_t change) {
     auto at = queue_.find(head_);
     if (head_ < end_ && at != queue_.end() && at->second.kind == Kind::Power) {
         at->second.power = newPower;
-        at->second.count += change;
+        at->second.count = saturatingAdd(at->second.count, change);
         if (at->second.count == 0) {
             queue_.erase(at);
             ++head_;
@@ -215,7 +216,7 @@ void EmergeController::onPower(std::int64_t newPower, std::int64_t change) {
 void EmergeController::onResource(Resource r, std::int64_t change) {
     if (change <= 0) return;
     const auto i = static_cast<std::size_t>(r);
-    gathered_[i] += change;
+    gathered_[i] = saturatingAdd(gathered_[i], change);  // the server's changes add up within the range
     if (gathering_[i]) return;
     gathering_[i] = true;
     if (!clock_->isRunning()) clock_->onEnter();

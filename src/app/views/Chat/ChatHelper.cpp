@@ -100,11 +100,27 @@ json parseCarried(std::string_view text, Fits fits) {
     return json(json::value_t::discarded);
 }
 
-void reportUndecodable(std::string_view text) {
+// What kind of unreadable text a report was about: which reader, and whether the text was JSON at all.
+enum class Undecodable : unsigned { MessageNotJson = 1, MessageOtherJson = 2, BodyNotJson = 4, BodyOtherJson = 8 };
+unsigned& reportedKinds() {
+    static unsigned kinds = 0;
+    return kinds;
+}
+
+// One report per kind: a server that sends many such lines would otherwise post one report each.
+void reportUndecodable(std::string_view text, Undecodable kind) {
+    const auto bit = static_cast<unsigned>(kind);
+    if (reportedKinds() & bit) {
+        engine::log().info("chat: text not decodable (already reported once): {} bytes", text.size());
+        return;
+    }
+    reportedKinds() |= bit;
     std::string report = "can not decode json:";
     report += text;
     if (const auto& post = hooks().logInfomation2Server) post(report);
 }
+
+bool isJson(std::string_view text) { return json::accept(text) || json::accept(withoutBackslashes(text)); }
 
 std::optional<ChatElement> elementFromJson(const json& j) {
     if (!j.is_object()) {
@@ -201,7 +217,10 @@ std::optional<std::string_view> faceImgs(std::string_view token) {
 }
 
 Hooks& hooks() { return hookStore(); }
-void resetHooks() { hookStore() = defaultHooks(); }
+void resetHooks() {
+    hookStore() = defaultHooks();
+    reportedKinds() = 0;
+}
 
 ChatMessage chatMsgCreate() {
     Sender s = hooks().sender ? hooks().sender() : Sender{};
@@ -306,7 +325,7 @@ std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text) {
         return v.is_object() && v.contains("msg") && v["msg"].is_array();
     });
     if (j.is_discarded()) {
-        reportUndecodable(*text);
+        reportUndecodable(*text, isJson(*text) ? Undecodable::MessageOtherJson : Undecodable::MessageNotJson);
         return placeholderMessage();
     }
     ChatMessage m;
@@ -323,7 +342,7 @@ ChatBody jsonToBody(std::string_view text) {
     }
     json j = parseCarried(text, [](const json& v) { return v.is_array(); });
     if (j.is_discarded()) {
-        reportUndecodable(text);
+        reportUndecodable(text, isJson(text) ? Undecodable::BodyOtherJson : Undecodable::BodyNotJson);
         return placeholderMessage().msg;
     }
     return bodyFromJson(j);

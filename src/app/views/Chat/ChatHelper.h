@@ -104,8 +104,9 @@ std::optional<std::string> refusedChatText(std::string_view text);
 
 // Reads a carried text: first as received, then (texts of older writers) with every backslash removed.
 // A text that still does not read as an object with a "msg" array posts "can not decode json:" and the
-// text through logInfomation2Server and gives the placeholder message, as does a refused text (without the
-// report). Nothing for nothing.
+// text through logInfomation2Server (once per kind: message or body, not JSON or JSON of another shape, until
+// resetHooks()) and gives the placeholder message, as does a refused text (without the report). Nothing for
+// nothing.
 std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text);
 // The same rule for the JSON text of a body (an element array); the placeholder's body when unreadable.
 ChatBody jsonToBody(std::string_view text);

@@ -21,6 +21,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/tools/ServerValues.h"
 
 namespace korvane {
 
@@ -287,7 +288,8 @@ void HomeLayer::setBuildingsCount() {
     const auto* c = record();
     int busy = 0;
     const auto jobs = c ? upgradeJobs(c->buildings().buildings(), busy) : std::vector<HomeRules::JobTimes>{};
-    const int workers = c ? c->buildingworkercount() : 0;
+    // Builder seats are a handful; the free count below is seats minus busy ones.
+    const int workers = c ? clampedServerValue(c->buildingworkercount(), 0, 1000, "builder seats") : 0;
     setQueueCounts(3, busy, workers, workers - busy, HomeRules::shortestJob(jobs));
 }
 

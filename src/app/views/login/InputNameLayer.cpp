@@ -11,6 +11,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/BanWords.h"
@@ -32,6 +33,14 @@ constexpr float kFigureLift = 30;
 constexpr float kBandBottom = 300, kBandHeight = 700;
 constexpr int kBandZOrder = 100;
 constexpr float kKeyboardLift = 400;
+
+constexpr int kUnreadableFileText = 22900;
+
+// Without its files the screen cannot be built: the player is told which one, instead of nothing.
+void noticeUnreadable(const std::string& file) {
+    engine::log().error("character creation: {} cannot be read; the screen is not built", file);
+    LayerManager::createNotice(LayerManager::Notice(TF(kUnreadableFileText, {file})));
+}
 
 std::string columnName(bool male, bool second, int pair) {
     return std::string(male ? "male" : "female") + (second ? "SecondName" : "FirstName") + std::to_string(pair + 1);
@@ -84,11 +93,16 @@ std::string InputNameLayer::nameFile(const std::string& language) {
     return "res/config/NameConfig.json";
 }
 
-InputNameLayer::InputNameLayer(const engine::Value&) : ViewBase("InputNameLayer.csb") {
+InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLayer.csb") {
     bindButtons();
     if (auto title = child<engine::ui::Text>("title")) title->setString(TT(116).text());
     if (auto label = child<engine::ui::Text>("Text_1")) label->setString(TT(9279).text());
-    readNameConfig();
+    try {
+        readNameConfig();
+    } catch (const std::exception&) {
+        noticeUnreadable("NameConfig.json");
+        throw;
+    }
     if (auto tf = field()) {
         tf->setMaxLengthEnabled(true);
         tf->setMaxLength(UtilTools::language() == "en" ? 12 : 6);
@@ -142,6 +156,9 @@ InputNameLayer::InputNameLayer(const engine::Value&) : ViewBase("InputNameLayer.
     band->setSwallowTouches(true);
     band->addTouchEventListener(onSwitchTouch);
     addChild(band, kBandZOrder);
+} catch (const engine::ui::LayoutError&) {
+    noticeUnreadable("InputNameLayer.json");
+    throw;  // the screen is not built; the error goes on to the error handler
 }
 
 void InputNameLayer::addCommander(engine::Node& image, int id) {

@@ -164,6 +164,10 @@ engine::NodePtr WorldLayerView::getCellRootNode(const proto::MapNodeProto& tile)
 }
 
 void WorldLayerView::addCell(int x, int y, const std::shared_ptr<proto::MapNodeProto>& node) {
+    if (!world::onMap(x, y)) {
+        engine::log().warn("world map: no cell at ({}, {}), off the map", x, y);
+        return;
+    }
     auto tiledata = std::make_shared<proto::MapNodeProto>(*node);
     auto [it, made] = cellCache_.try_emplace(world::cellKey(x, y));
     WorldCell& c = it->second;

@@ -172,7 +172,7 @@ void WorldLayerView::showDistanceTip() {
     const auto& c = Player::instance().charInfo;
     if (!c) return;
     const auto base = WorldMapBackground::tileToScreen(c->basex(), c->basey());
-    const double dx = c->basex() - curTileX, dy = c->basey() - curTileY;
+    const double dx = static_cast<double>(c->basex()) - curTileX, dy = static_cast<double>(c->basey()) - curTileY;
     const auto place = world::arrowPlace(perspective_, mapBackground->getPosition(),
                                          {static_cast<float>(base.x), static_cast<float>(base.y)},
                                          std::sqrt(dx * dx + dy * dy));

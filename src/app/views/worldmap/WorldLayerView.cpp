@@ -15,6 +15,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/ObjectCachePool.h"
+#include "src/tools/ServerValues.h"
 
 namespace korvane {
 
@@ -119,6 +120,9 @@ const std::vector<std::pair<int, WorldLayerView::Handler>>& WorldLayerView::list
 
 void WorldLayerView::gotoTile(int x, int y) {
     stopAutoScrollChildren();
+    // Tiles come from the server (the base, a moved base) and from the player's search: held on the map.
+    x = clampedServerValue(x, 0, world::kWorldTiles - 1, "tile x");
+    y = clampedServerValue(y, 0, world::kWorldTiles - 1, "tile y");
     curTileX = x;
     curTileY = y;
     const auto p = WorldMapBackground::tileToScreen(x, y);
@@ -167,6 +171,10 @@ void WorldLayerView::onMapAreaInfo(const engine::ValueList& nodes, const engine:
     for (const auto& v : nodes) {
         auto node = v.messageAs<proto::MapNodeProto>();
         if (!node) continue;
+        if (!world::onMap(node->x(), node->y())) {
+            engine::log().warn("world map: node at ({}, {}) is off the map; dropped", node->x(), node->y());
+            continue;
+        }
         bool wanted = node->type() != mdl::MapNodeType::FREE_SPACE || node->prop() > 0;
         if (!wanted) {
             const auto* c = cell(node->x(), node->y());

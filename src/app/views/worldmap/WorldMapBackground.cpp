@@ -121,7 +121,10 @@ void WorldMapBackground::setMapPosition(engine::Vec2 pos) {
     setPosition(pos);
     const auto screen = engine::Director::instance().getVisibleSize();
     backColor_->setPosition(-pos.x - screen.width / 2, -pos.y);
-    const auto cur = currentTile();
+    auto cur = currentTile();
+    // The view port lies around a tile of the map, whatever tile the world was sent to.
+    cur.x = std::clamp(cur.x, 0, WorldMapGeometry::kWorldMaxSize);
+    cur.y = std::clamp(cur.y, 0, WorldMapGeometry::kWorldMaxSize);
     viewPort_ = {cur.x - 5, cur.x + 9, cur.y - 5, cur.y + 9};
     if (std::abs(cur.x - updateCenter_.x) > 3 || std::abs(cur.y - updateCenter_.y) > 5) {
         updateCenter_ = cur;

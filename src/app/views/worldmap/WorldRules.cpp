@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "src/app/UtilToolsRules.h"
 #include "src/model/Enums.h"
 
 namespace korvane::world {
@@ -48,7 +49,7 @@ std::string worldPlayerPicture(int level, std::optional<int> prosperity, std::op
     return basePicture(baseStage(level));
 }
 
-int realPhotoId(int photo) { return photo == 9 ? 0 : photo + 1; }
+int realPhotoId(int photo) { return UtilTools::getRealPhotoId(photo); }
 
 std::optional<std::string> subPhoto(int id) {
     if (id < 1 || id > 9) return std::nullopt;

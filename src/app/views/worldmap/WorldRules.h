@@ -31,7 +31,10 @@ constexpr int kSuperCastleKey = 300300;
 constexpr int kOccupationCountDownSeconds = 600;
 
 inline bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kWorldTiles && y < kWorldTiles; }
-inline int cellKey(int x, int y) { return x * 1000 + y; }
+// The key of a tile on the map (also the castle table's key); every tile off the map gets kOffMapKey, which
+// no cell and no castle has.
+constexpr int kOffMapKey = -1;
+inline int cellKey(int x, int y) { return onMap(x, y) ? x * 1000 + y : kOffMapKey; }
 
 // Base pictures by level: 1-20 stage 2 ... 81 and above stage 6.
 int baseStage(int level);

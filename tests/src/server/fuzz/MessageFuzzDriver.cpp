@@ -78,7 +78,10 @@ std::string damage(std::mt19937_64& rng, std::string s) {
 
 int main() {
     std::mt19937_64 rng(20261226);
-    const int perId = 2000;
+#ifndef KORVANE_FUZZ_BODIES_PER_ID
+#define KORVANE_FUZZ_BODIES_PER_ID 2000
+#endif
+    const int perId = KORVANE_FUZZ_BODIES_PER_ID;
     int runs = 0;
     for (const auto& m : korvane::proto::messageIds()) {
         if (m.direction != korvane::proto::Direction::ServerMessage) continue;

@@ -128,6 +128,20 @@ TEST_F(GainQueue, ResourcesGatherWithinATenthAndOnlyWithTheReminder) {
     EXPECT_EQ(shown, (std::vector<Shown>{{Kind::Resource, 150, 1}}));
 }
 
+TEST_F(GainQueue, GatheredResourcesAndPowerChangesNearTheLimitHoldAtIt) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    auto& bus = korvane::globalDispatcher();
+    const std::int64_t z = 0, reminder = 1;
+    bus.dispatch(svr::S2C_RESOURCE_CHANGED, kMax, z, z, z, z, reminder);
+    bus.dispatch(svr::S2C_RESOURCE_CHANGED, kMax, z, z, z, z, reminder);
+    raise(svr::S2C_MAX_POWER_CHANGED, 10, kMax);
+    raise(svr::S2C_MAX_POWER_CHANGED, 20, kMax);
+    advance(3.0f);
+    std::vector<std::int64_t> counts;
+    for (const Shown& s : shown) counts.push_back(s.count);
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{kMax, kMax}));
+}
+
 TEST_F(GainQueue, ClearQueueEmptiesAndRestartsPositions) {
     queue->forceSleep();
     raise(svr::S2C_EXPERIENCE_CHANGE, 0, 5);

@@ -138,12 +138,14 @@ TEST_F(ChatHelperTest, InsertsWithoutMessageDoNothingAndBrokenUtf8StaysReadable)
     EXPECT_EQ(back.msg.at(0).str, "ab\xEF\xBF\xBD");
 }
 
-TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerDecoding) {
+TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerKind) {
     const std::vector<std::string> bad = {
         "", "not json", R"({"vip":1,"icon":2,"msg":[{"type":0,"str":"a"}])", "[1,2]", R"({"vip":1,"msg":5})",
         R"("just text")",
     };
     for (const auto& text : bad) {
+        resetHooks();  // forgets the kinds reported
+        hooks().logInfomation2Server = [this](const std::string& m) { reports.push_back(m); };
         reports.clear();
         EXPECT_EQ(decode(text), placeholderMessage()) << text;
         ASSERT_EQ(reports.size(), 1u) << text;
@@ -156,10 +158,19 @@ TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerDecoding)
     EXPECT_EQ(p.msg[0].type, Text);
     EXPECT_EQ(p.msg[0].str, "*****");
 
+    // A flood of such lines posts one report per kind: not JSON, or JSON that is no chat message (and the
+    // same two for bodies).
+    resetHooks();
+    hooks().logInfomation2Server = [this](const std::string& m) { reports.push_back(m); };
     reports.clear();
-    decode("oops");
-    decode("oops");
-    EXPECT_EQ(reports.size(), 2u);
+    for (int i = 0; i < 300; ++i) {
+        decode("oops " + std::to_string(i));
+        decode(R"({"line":)" + std::to_string(i) + "}");
+        EXPECT_EQ(jsonToBody("[" + std::to_string(i)), placeholderMessage().msg);
+        EXPECT_EQ(jsonToBody(R"({"line":)" + std::to_string(i) + "}"), placeholderMessage().msg);
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{"can not decode json:oops 0", R"(can not decode json:{"line":0})",
+                                                 "can not decode json:[0", R"(can not decode json:{"line":0})"}));
 }
 
 // A deep text must be refused before a tree is built: copying or writing one recurses per level.

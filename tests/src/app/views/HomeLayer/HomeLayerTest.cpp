@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
@@ -352,6 +354,11 @@ TEST_F(HomeLayerTest, BuildingCountdownAndColumn) {
     h = open(c2);
     advance(0.2f);
     EXPECT_FALSE(h->btnArray[2]->getChildByName("labTime")->isVisible());
+    // A builder count no server means, with jobs running: held to no seats, logged, nothing overflows.
+    engine::LogCapture log;
+    Player::instance().charInfo->set_buildingworkercount(std::numeric_limits<int>::min());
+    korvane::globalDispatcher().dispatch(svr::S2C_BUY_BUILDING_WORKER_COUNT, std::numeric_limits<int>::min());
+    EXPECT_TRUE(log.contains("builder seats -2147483648 from the server is out of range"));
 }
 
 // ---- placement at the design size ----------------------------------------------------------------------

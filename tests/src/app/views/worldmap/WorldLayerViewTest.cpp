@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
@@ -15,6 +17,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/worldmap/WorldCards.h"
 #include "src/app/views/worldmap/WorldLayerView.h"
+#include "src/app/views/worldmap/WorldRules.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -163,6 +166,28 @@ TEST_F(WorldLayerViewTest, AnswersDropFarNodesAndDrawTenNodesAndTwoLinesAFrame) 
     EXPECT_EQ(world->queuedLines(), 1u);
     step(0.016f);
     EXPECT_EQ(world->queuedLines(), 0u);
+}
+
+// Extreme tiles from the server: no arithmetic on them overflows (the ci build's UBSan stops on one), an
+// off-map node is dropped with a log line, and a moved base lands on the map's edge.
+TEST_F(WorldLayerViewTest, OffMapTilesAreDroppedOrHeldOnTheMap) {
+    engine::LogCapture log;
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    answer({node(kMin, kMin, Node::IronMine), node(kMax, 3, Node::CopperMine), node(0, 300300, Node::IronMine)});
+    EXPECT_EQ(world->queuedNodes(), 0u);
+    EXPECT_TRUE(log.contains("is off the map; dropped"));
+    step(0.016f);
+
+    korvane::globalDispatcher().dispatch(svr::S2C_PLAYER_BASE_MOVED, kMax, kMin, kBaseX, kBaseY);
+    step(0.016f);
+    EXPECT_EQ(world->curTileX, korvane::world::kWorldTiles - 1);
+    EXPECT_EQ(world->curTileY, 0);
+    EXPECT_TRUE(log.contains("tile x 2147483647 from the server is out of range"));
+    // No tile off the map shares a key with one on it (the super castle's square is 300, 300).
+    EXPECT_EQ(korvane::world::cellKey(0, 300300), korvane::world::kOffMapKey);
+    EXPECT_EQ(korvane::world::cellKey(kMax, kMax), korvane::world::kOffMapKey);
+    EXPECT_EQ(korvane::world::cellKey(300, 300), korvane::world::kSuperCastleKey);
+    EXPECT_EQ(world->cell(kMax, 3), nullptr);
 }
 
 TEST_F(WorldLayerViewTest, FreeSpaceRemovesABaseAndFarCellsLoseTheirDisplayOnly) {

@@ -54,7 +54,7 @@ def module_sources():
     for root, dirs, files in os.walk(HERE):
         dirs[:] = sorted(d for d in dirs if d not in ("node_modules", "__pycache__"))
         out += [os.path.join(root, f) for f in sorted(files) if f.endswith(".py")]
-    return out
+    return out + [os.path.join(os.path.dirname(HERE), "things.py")]  # the game's things, drawn by things_art
 
 
 def plugin_modules():

@@ -385,10 +385,21 @@ CHAPTERS = [  # chapter number, en, cn
     (7, "Steel Rain", "钢铁之雨"), (8, "Night March", "夜间行军"), (9, "Red Ridge", "赤色山脊"),
     (10, "Last Bridge", "最后的桥"), (11, "Storm Front", "风暴前线"), (12, "Final Siege", "最终围攻"),
 ]
+# The chapter list's pictures show the place each chapter is named after.
+CHAPTER_ICONS = {1: "sunrise", 2: "mountains", 3: "river", 4: "dust-cloud", 5: "snowflake-1", 6: "burning-forest",
+                 7: "heavy-rain", 8: "night-sky", 9: "cliff-crossing", 10: "stone-bridge", 11: "lightning-storm",
+                 12: "siege-tower"}
+
+
+def _chapter(cid, en, cn, icon, picture):
+    add(Thing(f"chapter.{cid}", "chapter", cid, en, cn, {"kind": "picture", "icon": icon, "colour": "ground"},
+              pictures={picture: "picture"}))
+
+
 for _c, _en, _cn in CHAPTERS:
-    add(Thing(f"chapter.{100 + _c}", "chapter", 100 + _c, _en, _cn))
-add(Thing("chapter.201", "chapter", 201, "Equipment Raid", "装备探险"))
-add(Thing("chapter.301", "chapter", 301, "Parts Raid", "配件探险"))
+    _chapter(100 + _c, _en, _cn, CHAPTER_ICONS[_c], f"chapter_{_c}.png")
+_chapter(201, "Equipment Raid", "装备探险", "brodie-helmet", "chapter_venture_equip.png")
+_chapter(301, "Parts Raid", "配件探险", "cog", "chapter_venture_parts.png")
 
 
 def mission_name(chapter, k):

@@ -236,7 +236,12 @@ class Generator:
                 if kind in ("sound", "music"):
                     self.sound(row)
                     continue
-                for name, lang, index, count in expand_row(self.res, row):
+                family = expand_row(self.res, row)
+                if len(row.get("icons", [])) and len(row["icons"]) < len(family):
+                    # A cycling list gives a thing whatever icon its place brings: each picture its own icon.
+                    raise ValueError(f"{os.path.basename(path)}: {len(row['icons'])} icons for the {len(family)} "
+                                     f"pictures of {row.get('pattern') or row.get('names')}")
+                for name, lang, index, count in family:
                     w, h = self.size_for(name, row, kind)
                     img = self.render(kind, int(w), int(h), row, lang, index, count, name)
                     self.add_image(name, img, frame=row.get("frame"), sheet=row.get("sheet"),

@@ -18,7 +18,7 @@ import things  # noqa: E402  (tools/things.py)
 MANIFEST = os.path.join("art", "things.json")
 
 # Sizes by view, where the layouts do not give one; sheets the client loads these pictures from.
-VIEW_SIZES = {"card": (120, 160), "small": (90, 90), "large": (240, 320), "cell": (100, 70), "side": (300, 200),
+VIEW_SIZES = {"picture": (200, 120), "card": (120, 160), "small": (90, 90), "large": (240, 320), "cell": (100, 70), "side": (300, 200),
               "battle": (72, 72)}
 PICTURE_SIZES = {"goldcoin.png": (40, 40), "jewel.png": (40, 40)}
 PICTURE_SIZES.update({f"small_{n}.png": (96, 96) for n in range(13)})
@@ -379,10 +379,11 @@ def badge(img, direction):
 
 
 def icon_view(art, look, name, size):
-    row = {"kind": "icon", "icon": look["icon"], "colour": look.get("colour", "white")}
+    kind = look.get("kind", "icon")
+    row = {"kind": kind, "icon": look["icon"], "colour": look.get("colour", "white")}
     if look.get("backdrop"):
         row["backdrop"] = look["backdrop"]
-    img = art.render("icon", size[0], size[1], row, None, 0, 1, name)
+    img = art.render(kind, size[0], size[1], row, None, 0, 1, name)
     if look.get("badge"):
         img = badge(img, look["badge"])
     return img

@@ -94,6 +94,7 @@ class Looks(unittest.TestCase):
             ("equipsDataConfig", "id", "equip", ("icon",)),
             ("PartsConfig", "id", "part", ("icon",)),
             ("TechConfig", "scienceType", "tech", ("icon",)),
+            ("ChapterConfig", "chapterId", "chapter", ("icon",)),
         ]
         for name, key, prefix, columns in cases:
             with self.subTest(table=name):

@@ -104,7 +104,7 @@ for _i, _en, _cn, *_ in BUILDINGS:
 RESOURCES = [  # id, en, cn, look
     (1, "Iron", "铁", {"icon": "metal-bar", "colour": "grey"}),
     (2, "Copper", "铜", {"icon": "metal-bar", "colour": "orange"}),
-    (3, "Oil", "石油", {"icon": "oil-drum", "colour": "dark2"}),
+    (3, "Oil", "石油", {"icon": "oil-drum", "colour": "#6c7f9c"}),
     (4, "Silicon", "硅", {"icon": "crystal-bars", "colour": "green"}),
     (5, "Diamonds", "钻石", {"icon": "cut-diamond", "colour": "blue"}),
 ]
@@ -272,9 +272,9 @@ for _k, _ken, _kcn in TANK_TYPES:
 # -------------------------------------------------------------------------------------------- technologies
 TECHS = [  # en, cn, look
     ("Iron Refining", "铁精炼", {"icon": "anvil-impact", "colour": "grey"}),
-    ("Artillery Armour", "火炮装甲", {"icon": "checked-shield", "colour": "sand"}),
-    ("Artillery Guns", "火炮火力", {"icon": "cannon", "colour": "sand"}),
-    ("Oil Refining", "石油精炼", {"icon": "oil-pump", "colour": "dark2"}),
+    ("Artillery Armour", "火炮装甲", {"icon": "checked-shield", "colour": "#d8c08a"}),
+    ("Artillery Guns", "火炮火力", {"icon": "cannon", "colour": "#d8c08a"}),
+    ("Oil Refining", "石油精炼", {"icon": "oil-pump", "colour": "#6c7f9c"}),
     ("Tank Armour", "坦克装甲", {"icon": "checked-shield", "colour": "green"}),
     ("Tank Guns", "坦克火力", {"icon": "reload-gun-barrel", "colour": "green"}),
     ("Copper Refining", "铜精炼", {"icon": "anvil-impact", "colour": "orange"}),
@@ -333,7 +333,7 @@ BOOSTS = [  # id, buff, en, cn, look
     (9204, 19, "Damage Boost 8h", "伤害提升8小时", {"icon": "crossed-swords", "colour": "red", "badge": "up"}),
     (9205, 20, "Enemy Damage Cut 8h", "减伤8小时", {"icon": "shield-reflect", "colour": "blue", "badge": "down"}),
     (9206, 5, "Diamond Boost 24h", "钻石产量提升24小时", {"icon": "cut-diamond", "colour": "blue", "badge": "up"}),
-    (9207, 3, "Oil Boost 24h", "石油产量提升24小时", {"icon": "oil-drum", "colour": "dark2", "badge": "up"}),
+    (9207, 3, "Oil Boost 24h", "石油产量提升24小时", {"icon": "oil-drum", "colour": "#6c7f9c", "badge": "up"}),
     (9208, 2, "Copper Boost 24h", "铜产量提升24小时", {"icon": "metal-bar", "colour": "orange", "badge": "up"}),
     (9209, 4, "Silicon Boost 24h", "硅产量提升24小时", {"icon": "crystal-bars", "colour": "green", "badge": "up"}),
 ]

@@ -379,6 +379,9 @@ def badge(img, direction):
 
 
 def icon_view(art, look, name, size):
+    colour = look.get("colour", "white")
+    if colour not in art.draw.PALETTE and not (colour.startswith("#") and len(colour) == 7):
+        raise ValueError(f"picture '{name}': no colour '{colour}' (a palette name or #rrggbb)")
     kind = look.get("kind", "icon")
     row = {"kind": kind, "icon": look["icon"], "colour": look.get("colour", "white")}
     if look.get("backdrop"):

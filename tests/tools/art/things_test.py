@@ -86,6 +86,20 @@ class Looks(unittest.TestCase):
             looks = [t["look"] for t in THINGS.values() if t["kind"] == kind]
             self.assertEqual(len(looks), len(set(looks)), f"two {kind} things drawn alike")
 
+    def test_a_generals_frame_is_its_qualitys_colour(self):
+        # The card's frame is named by the quality itself; the name board's frames take 2 and 3 the other way.
+        colours = {}
+        for path in glob.glob(os.path.join(RES, "art", "catalog", "*.json")):
+            for row in load(path).get("rows", []):
+                if row.get("kind") == "quality" and "name" in row:
+                    colours[row["name"]] = row.get("colour")
+        order = ["white", "green", "blue", "purple", "orange"]
+        for q, colour in enumerate(order, start=1):
+            self.assertEqual(colours[f"generalQuality{q}.png"], colour, q)
+        boards = {1: 1, 2: 3, 3: 2, 4: 4, 5: 5}
+        for q, colour in enumerate(order, start=1):
+            self.assertEqual(colours[f"generalQualityFrame{boards[q]}.png"], colour, q)
+
     def test_the_data_tables_show_each_things_own_pictures(self):
         cases = [  # table, key column, thing key prefix, picture columns
             ("GeneralConfig", "photoId", "general", ("icon", "smallIcon", "bigIcon")),

@@ -144,7 +144,7 @@ def lists(lang):
         L(".", "中兑换物品。"),
     ]}
     e[20186] = {"pages": [
-        [L("2035. Ten years of peace on the border.", "2035年，边境和平了十年。")],
+        [L("2035. The border has known ten years of peace.", "2035年，边境已经和平了十年。")],
         [L("A new base rose on the plain.", "平原上建起了一座新基地。")],
         [L("Its tank crews trained every day.", "坦克乘员每天都在训练。")],
         [L("Then the radar went silent.", "直到雷达失去信号。"), L("Smoke in the east.", "东方升起浓烟。"),

@@ -105,9 +105,8 @@ def tables(lang):
 
     items = []
 
-    def item(i, en, cn, typ, filt, icon, bg=1, prop1="0", prop2="0", arrange=0, display=1, effect=0,
-             den="", dcn=""):
-        # The name and the picture are the catalog's; en and cn here only word the default description.
+    def item(i, typ, filt, bg=1, prop1="0", prop2="0", arrange=0, display=1, effect=0, den="", dcn=""):
+        # The name and the picture are the catalog's (tools/things.py); the name is the default description.
         thing = things.ITEMS[i]
         en, cn = thing.names["en"], thing.names["cn"]
         icon = next(iter(thing.pictures))
@@ -121,56 +120,54 @@ def tables(lang):
                              (4, "March", "行军")]:
         for k, (m, men) in enumerate(mins):
             n += 1
-            item(9000 + n, f"{ten} Speed-up {men}", f"{tcn}加速{m}分钟", 9, 2, "speedup.png", bg=min(6, k + 1),
+            item(9000 + n, 9, 2, bg=min(6, k + 1),
                  prop1=str(target), prop2=str(m * 60), arrange=k + 1,
                  den=f"Shortens one {ten.lower()} by {men}.", dcn=f"{tcn}时间减少{m}分钟。")
-    for rid, en, cn in RES:
+    for rid, _, _ in RES:
         for k, amount in enumerate([1000, 10000, 100000]):
-            item(res_pack_id(rid, k), f"{en} x{amount}", f"{cn}{amount}", 1, 1, f"res_{rid}.png", bg=k + 2,
-                 prop1=str(rid), prop2=str(amount))
-    item(9102, "Base Relocation", "迁城令", 3, 3, "move_base.png", bg=4)
-    item(9201, "Shield 8h", "护盾8小时", 4, 2, "shield.png", bg=3, prop1="11", prop2="28800")
-    item(9202, "Iron Boost 24h", "铁产量提升", 4, 2, "boost.png", bg=3, prop1="1", prop2="86400")
-    item(9203, "March Boost 8h", "行军加速", 4, 2, "boost.png", bg=3, prop1="10", prop2="28800")
-    for q, en, cn in QUALITY:
+            item(res_pack_id(rid, k), 1, 1, bg=k + 2, prop1=str(rid), prop2=str(amount))
+    item(9102, 3, 3, bg=4)
+    item(9201, 4, 2, bg=3, prop1="11", prop2="28800")
+    item(9202, 4, 2, bg=3, prop1="1", prop2="86400")
+    item(9203, 4, 2, bg=3, prop1="10", prop2="28800")
+    for q, _, _ in QUALITY:
         # Shards of quality q combine into the attack item of that quality, 4 x q shards a piece.
-        item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0,
+        item(9300 + q, 11, 5, bg=q, display=0,
              prop1=f"{3000 + q}:{4 * q}")
         # Part shards: 5 x q of them combine into the part kind of prop1's first field (tank type 1 + (q - 1) % 4,
         # slot q, quality q within 2 to 5); each resolves into q of item 9111.
         kind = 32 * ((q - 1) % 4) + 4 * (q - 1) + min(max(q, 2), 5) - 1
-        item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0,
+        item(9400 + q, 12, 0, bg=q, display=0,
              prop1=f"{kind}:{5 * q}", arrange=7 - q, effect=1 if q >= 5 else 0)
         items[-1]["extendProp"] = q
-    for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
-        item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)
+    for k in range(4):  # gear, alloy, circuit, fuel cell
+        item(9501 + k, 13, 4, bg=k + 2, display=0)
     # Tank parts: the four transform materials, the luck item of reinforcement and the guarantee item of
     # transformation (part materials), and the universal part shard.
-    for k, (en, cn) in enumerate([("Steel Plate", "钢板"), ("Servo Motor", "伺服电机"), ("Optic Lens", "光学镜片"),
-                                  ("Reactor Core", "反应核心")]):
-        item(9108 + k, en, cn, 13, 4, f"part_material_{k + 1}.png", bg=k + 2, display=0, effect=1 if k == 3 else 0,
-             den=f"Used to transform tank parts; resolving gives it back.", dcn="配件改造材料，分解配件可返还。")
-    item(9112, "Lucky Charm", "幸运符", 13, 4, "part_luck.png", bg=4, display=0,
+    for k in range(4):  # steel plate, servo motor, optic lens, reactor core
+        item(9108 + k, 13, 4, bg=k + 2, display=0, effect=1 if k == 3 else 0,
+             den="Used to transform tank parts; resolving gives it back.", dcn="配件改造材料，分解配件可返还。")
+    item(9112, 13, 4, bg=4, display=0,
          den="Each adds 5 points to the chance of a part reinforcement.", dcn="每个使配件强化成功率增加5%。")
-    item(9113, "Transform Guarantee", "改造保护符", 13, 4, "part_guarantee.png", bg=5, display=0,
+    item(9113, 13, 4, bg=5, display=0,
          den="Five of them let a part below level 3 be transformed.", dcn="使用5个可改造3级以下的配件。")
-    item(11701, "Universal Part Shard", "万能配件碎片", 12, 0, "wannengsuipian.png", bg=5, display=0, prop1="",
+    item(11701, 12, 0, bg=5, display=0, prop1="",
          arrange=0, effect=1, den="Stands in for any part shard when combining.", dcn="合成配件时可代替任意配件碎片。")
     items[-1]["extendProp"] = 3
-    item(9601, "General Seal", "将领印信", 101, 3, "general_seal.png", bg=4,
+    item(9601, 101, 3, bg=4,
          den="Used when generals advance.", dcn="将领进阶时使用。")
-    item(9602, "Leadership Book", "统率书", 101, 3, "leadership.png", bg=3)
-    item(9603, "Skill Book", "技能书", 101, 3, "skill.png", bg=4)
+    item(9602, 101, 3, bg=3)
+    item(9603, 101, 3, bg=4)
     # The commander's own items: skill books, leadership manuals and the rename card.
-    item(9104, "Skill Book", "技能书", 101, 3, "skill.png", bg=4, den="Raises a commander skill.",
+    item(9104, 101, 3, bg=4, den="Raises a commander skill.",
          dcn="用于提升指挥官技能。")
-    item(9105, "Leadership Manual", "统率手册", 101, 3, "leadership.png", bg=3,
+    item(9105, 101, 3, bg=3,
          den="Raises the commander's leadership.", dcn="用于提升指挥官统率。")
-    item(9115, "Rename Card", "改名卡", 3, 3, "rename_card.png", bg=4, den="Gives the commander a new name.",
+    item(9115, 3, 3, bg=4, den="Gives the commander a new name.",
          dcn="为指挥官改名。")
-    item(99031, "Castle Token", "城堡令牌", 100, 3, "castle_token.png", bg=4, effect=1)
-    item(99032, "Dominion Seal", "领地印章", 100, 3, "castle_seal.png", bg=5, effect=1)
-    item(20001, "Supply Box", "补给箱", 3, 3, "box.png", bg=2)
+    item(99031, 100, 3, bg=4, effect=1)
+    item(99032, 100, 3, bg=5, effect=1)
+    item(20001, 3, 3, bg=2)
     t["ItemConfig"] = items
     # The factory never lists the table's last recipe.
     t["ItemMade"] = [{"id": k + 1, "productItemId": pid, "reqItems": f"item:950{k + 1}:{k + 1}",
@@ -697,19 +694,14 @@ def tables(lang):
     t["shopConfig"] = shop
     # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the
     # VIP gift boxes.
-    item(9117, "Legion Rename Card", "军团改名卡", 3, 3, "guild_rename.png", bg=4)
-    item(1603, "Elite Recruit Order", "精英招募令", 3, 3, "recruit_order.png", bg=4, effect=1)
-    item(4101, "Tank Part Crate", "配件箱", 3, 3, "part_crate.png", bg=3)
-    for bid, en, cn, bg in [(1708, "Green Equipment Box", "绿色装备箱", 2), (1709, "Blue Equipment Box", "蓝色装备箱", 3),
-                            (1714, "Purple Equipment Box", "紫色装备箱", 4), (99402, "Equipment Chest", "装备宝箱", 4),
-                            (99412, "Twin Equipment Chest", "双件装备宝箱", 4), (99502, "Elite Equipment Chest", "精英装备宝箱", 5),
-                            (99512, "Grand Equipment Chest", "豪华装备宝箱", 5)]:
-        item(bid, en, cn, 3, 3, "equip_box.png", bg=bg, effect=1 if bg >= 5 else 0)
+    item(9117, 3, 3, bg=4)
+    item(1603, 3, 3, bg=4, effect=1)
+    item(4101, 3, 3, bg=3)
+    for bid, _, _, bg in things.EQUIP_BOXES:
+        item(bid, 3, 3, bg=bg, effect=1 if bg >= 5 else 0)
     # Boosts for the buffs that had no item (mdl.BuffType 19, 20, 5, 3, 2, 4).
-    for k, (buff, en, cn) in enumerate([(19, "Damage Boost 8h", "伤害提升8小时"), (20, "Enemy Damage Cut 8h", "减伤8小时"),
-                                        (5, "Diamond Boost 24h", "钻石产量提升"), (3, "Oil Boost 24h", "石油产量提升"),
-                                        (2, "Copper Boost 24h", "铜产量提升"), (4, "Silicon Boost 24h", "硅产量提升")]):
-        item(9204 + k, en, cn, 4, 2, "boost.png", bg=3, prop1=str(buff), prop2="28800" if buff > 10 else "86400")
+    for k, buff in enumerate([19, 20, 5, 3, 2, 4]):
+        item(9204 + k, 4, 2, bg=3, prop1=str(buff), prop2="28800" if buff > 10 else "86400")
     for row in items:  # resource packs are used many at a time
         row["canUseMore"] = 1 if row["Type"] == 1 else 0
     buff_items = {19: 9204, 20: 9205, 10: 9203, 11: 9201, 5: 9206, 1: 9202, 3: 9207, 2: 9208, 4: 9209}

@@ -671,10 +671,8 @@ def tables(lang):
     t["playerReviveConfig"] = [{"scatterAreaID": "1,2,3,4" if lv < 20 else "5,6,7,8" if lv < 40 else "5,6,7,8,9"}
                                for lv in range(1, 71)]
     # Secretaries 1 to 5 serve iron, oil, copper, silicon and diamond; the type is the resource's number.
-    secs = [(1, "Iron Secretary", "钢铁秘书", 1), (2, "Oil Secretary", "石油秘书", 3),
-            (3, "Copper Secretary", "铜矿秘书", 2), (4, "Silicon Secretary", "硅矿秘书", 4),
-            (5, "Diamond Secretary", "钻石秘书", 5)]
-    t["secretaryConfig"] = [{"id": k, "name": L(lang, en, cn), "secretaryType": st, "reqCommandLevel": 5 * k,
+    secs = [(k, en, cn, st) for k, en, cn, st, _ in things.SECRETARIES]
+    t["secretaryConfig"] = [{"id": k, "name": thing_name(lang, f"secretary.{k}"), "secretaryType": st, "reqCommandLevel": 5 * k,
                              **{f"assistant{j + 1}OpenLevel": lv for j, lv in enumerate([1, 10, 20, 40, 60])}}
                             for k, en, cn, st in secs]
 

@@ -228,6 +228,23 @@ for _n, _face in enumerate(AVATARS):
     add(Thing(f"photo.{_n}", "photo", _n, f"Photo {_n}", f"头像{_n}", dict(_face, draw="face", frame="steel"),
               pictures=pics))
 
+# The command centre's secretaries, by id: each serves one resource (its type is the resource's number).
+SECRETARIES = [  # id, en, cn, resource, face
+    (1, "Iron Secretary", "钢铁秘书", 1, {"skin": 1, "hair": "brown", "hat": "none", "beard": "none", "eyes": "round",
+                                        "coat": "grey", "mark": "glasses", "long": 1}),
+    (2, "Oil Secretary", "石油秘书", 3, {"skin": 3, "hair": "black", "hat": "cap", "beard": "none", "eyes": "round",
+                                       "coat": "navy", "mark": "earring", "long": 1}),
+    (3, "Copper Secretary", "铜矿秘书", 2, {"skin": 0, "hair": "red", "hat": "none", "beard": "none", "eyes": "narrow",
+                                          "coat": "maroon", "mark": "none", "long": 1}),
+    (4, "Silicon Secretary", "硅矿秘书", 4, {"skin": 2, "hair": "blond", "hat": "beret", "beard": "none",
+                                           "eyes": "round", "coat": "forest", "mark": "none"}),
+    (5, "Diamond Secretary", "钻石秘书", 5, {"skin": 4, "hair": "white", "hat": "none", "beard": "moustache",
+                                           "eyes": "narrow", "coat": "black", "mark": "monocle"}),
+]
+for _i, _en, _cn, _res, _face in SECRETARIES:
+    add(Thing(f"secretary.{_i}", "secretary", _i, _en, _cn, dict(_face, draw="face", frame="steel"),
+              pictures={f"secretary_{_i}.png": "card"}))
+
 # ----------------------------------------------------------------------------------- equipment and parts
 EQUIP_POS = [  # position, en, cn, look
     (1, "Helmet", "头盔", {"icon": "brodie-helmet", "colour": "white"}),

@@ -23,6 +23,7 @@ VIEW_SIZES = {"picture": (200, 120), "card": (120, 160), "small": (90, 90), "lar
 PICTURE_SIZES = {"goldcoin.png": (40, 40), "jewel.png": (40, 40)}
 PICTURE_SIZES.update({f"small_{n}.png": (96, 96) for n in range(13)})
 PICTURE_SIZES.update({f"big_{n}.png": (110, 110) for n in range(13)})
+PICTURE_SIZES.update({f"secretary_{n}.png": (160, 220) for n in range(1, 6)})
 
 
 def sheet_of(name):

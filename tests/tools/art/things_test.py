@@ -82,7 +82,7 @@ class Looks(unittest.TestCase):
         self.assertEqual({p: l for p, l in looks.items() if len(l) > 1}, {})
 
     def test_each_general_and_each_tank_model_has_a_look_of_its_own(self):
-        for kind in ("general", "photo", "tank", "tankkind"):
+        for kind in ("general", "photo", "secretary", "tank", "tankkind"):
             looks = [t["look"] for t in THINGS.values() if t["kind"] == kind]
             self.assertEqual(len(looks), len(set(looks)), f"two {kind} things drawn alike")
 
@@ -134,7 +134,8 @@ class Names(unittest.TestCase):
         cases = [("BuildingConfig", "id", "building"), ("TankPropertyConfig", "id", "tank"), ("ItemConfig", "Id", "item"),
                  ("GeneralConfig", "photoId", "general"), ("equipsDataConfig", "id", "equip"),
                  ("PartsConfig", "id", "part"), ("TechConfig", "scienceType", "tech"),
-                 ("ChapterConfig", "chapterId", "chapter"), ("InstanceConfig", "instanceId", "mission")]
+                 ("ChapterConfig", "chapterId", "chapter"), ("InstanceConfig", "instanceId", "mission"),
+                 ("secretaryConfig", "id", "secretary")]
         for lang in LANGS:
             for name, key, prefix in cases:
                 with self.subTest(lang=lang, table=name):

@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from gen_data import tw  # noqa: E402
+import things  # noqa: E402
 
 GREEN, RED, GOLDEN = 2680104, 16646144, 16774504
 
@@ -62,6 +63,28 @@ PLAIN = {
     22004: ("That legion name is already taken.", "该军团名已被使用。"),
     22012: ("Your legion's leader has renamed the legion.", "军团长修改了军团名称。"),
 }
+
+
+# Texts that name one of the game's things, written from the catalog (tools/things.py): the key, and whether
+# the name stands inside a sentence in lower case ("Not enough oil").
+THING_TEXTS = {
+    503: ("tankkind.1", False), 504: ("tankkind.2", False), 505: ("tankkind.3", False), 506: ("tankkind.4", False),
+    1016: ("tankkind.1", False), 1410: ("tankkind.1", False), 1411: ("tankkind.2", False),
+    1412: ("tankkind.3", False), 1413: ("tankkind.4", False),
+    1701: ("currency.gold", False), 9898: ("currency.gold", False),
+    435: ("resource.5", True), 2200: ("resource.3", True), 2201: ("resource.2", True), 2202: ("resource.4", True),
+    2203: ("resource.1", True), 9106: ("resource.1", False), 9107: ("resource.3", False),
+    9108: ("resource.2", False), 9128: ("resource.4", False), 9437: ("resource.5", False),
+    2124: ("building.3", False), 9105: ("building.6", False), 9592: ("building.7", False), 9603: ("building.11", False),
+}
+
+
+def thing_texts():
+    out = {}
+    for i, (key, lower) in THING_TEXTS.items():
+        names = things.get(key).names
+        out[i] = (names["en"].lower() if lower else names["en"], names["cn"], names["tw"])
+    return out
 
 
 def seg(text, **kw):
@@ -186,7 +209,10 @@ def area_texts():
 
 
 def main():
-    PLAIN.update(area_texts())
+    for i, entry in list(area_texts().items()) + list(thing_texts().items()):
+        if i in PLAIN:
+            sys.exit(f"text {i} is defined twice")
+        PLAIN[i] = entry
     out = os.path.join("res", "texts")
     os.makedirs(out, exist_ok=True)
     for lang, code in (("cn", "CN"), ("tw", "TW"), ("en", "EN")):

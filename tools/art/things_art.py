@@ -190,7 +190,7 @@ def face_view(look, view, size, quality):
     canvas = face_canvas(look, back)
     w, h = size
     if view == "small":
-        crop = canvas.crop((30, 70, 270, 310))  # the head, square
+        crop = canvas.crop((30, 62, 270, 302))  # the head and its headgear, square
     elif w / h < W / H:  # narrower than the canvas: cut the sides
         cw = int(H * w / h)
         crop = canvas.crop(((W - cw) // 2, 0, (W + cw) // 2, H))

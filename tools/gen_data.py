@@ -12,70 +12,35 @@ import crosswarmap  # tools/, beside this script
 
 LANGS = {"cn": "config", "tw": "configTW", "en": "configEN"}
 
-# Simplified to traditional for the characters our names use.
-S2T = dict(zip(
-    "铁铜矿场钻硅挥厂装仓库级战车轻导弹将军团长队关节务奖励签连续计机书买卖宝产资护经验点数礼线剧话龙风云电东华国荣誉"
-    "区钢侦击让备开门应试运输侧轮兴发设复权补给层锋飞阵练师汇总录义条强启览图组题时间尔亚号猎维罗萨彻兰达缘盘营罗预"
-    "统领导协调与专两个们这钱币头闻纪员贡献储库观击毁选择间单价体积难济胜负败属详细况态势灵乐结说读写听"
-    "据绿蓝红齿迁勋载闪御帅玛赛丝凯奥鲁冲筑钟减炼为争则创动块夺带戏报拥损换敌断无满现确称竞纳络绪缴网规语请购费转边还进键随频响后余兑该",
-    "鐵銅礦場鑽矽揮廠裝倉庫級戰車輕導彈將軍團長隊關節務獎勵簽連續計機書買賣寶產資護經驗點數禮線劇話龍風雲電東華國榮譽"
-    "區鋼偵擊讓備開門應試運輸側輪興發設復權補給層鋒飛陣練師匯總錄義條強啟覽圖組題時間爾亞號獵維羅薩徹蘭達緣盤營羅預"
-    "統領導協調與專兩個們這錢幣頭聞紀員貢獻儲庫觀擊毀選擇間單價體積難濟勝負敗屬詳細況態勢靈樂結說讀寫聽"
-    "據綠藍紅齒遷勳載閃禦帥瑪賽絲凱奧魯衝築鐘減煉為爭則創動塊奪帶戲報擁損換敵斷無滿現確稱競納絡緒繳網規語請購費轉邊還進鍵隨頻響後餘兌該"))
-
-
-def tw(text):
-    return "".join(S2T.get(c, c) for c in text)
+from things import tw  # noqa: E402  (the catalog of the game's things, beside this script)
+import things  # noqa: E402
 
 
 def L(lang, en, cn):
     return en if lang == "en" else cn if lang == "cn" else tw(cn)
 
 
-BUILDINGS = [  # id, en, cn, maxLevel, maxCount, prosperityRate
-    (1, "Iron Mine", "铁矿场", 30, 10, 2), (2, "Copper Mine", "铜矿场", 30, 10, 2),
-    (3, "Oil Well", "油井", 30, 10, 2), (4, "Silicon Mine", "硅矿场", 30, 10, 2),
-    (5, "Diamond Mine", "钻石矿场", 30, 4, 3), (6, "Command Center", "指挥中心", 40, 1, 10),
-    (7, "Science Center", "科研中心", 30, 1, 5), (8, "Tank Factory", "坦克工厂", 30, 1, 5),
-    (9, "Refit Factory", "改装工厂", 30, 1, 5), (10, "Item Factory", "道具工厂", 30, 1, 4),
-    (11, "Warehouse", "仓库", 30, 2, 3), (12, "Equipment Factory", "装备工厂", 30, 1, 4),
-]
-TANK_TYPES = [(1, "Tank", "坦克"), (2, "Artillery", "火炮"), (3, "Rocket", "火箭车"), (4, "Heavy Tank", "重型坦克")]
-TIERS = [(1, "Mk I", "一型"), (2, "Mk II", "二型"), (3, "Mk III", "三型"), (4, "Mk IV", "四型")]
-RES = [(1, "Iron", "铁"), (2, "Copper", "铜"), (3, "Oil", "石油"), (4, "Silicon", "硅"), (5, "Diamond", "钻石")]
-TECHS = ["Iron Refining", "Artillery Armour", "Artillery Guns", "Oil Refining", "Tank Armour", "Tank Guns",
-         "Copper Refining", "Rocket Armour", "Rocket Launchers", "Silicon Refining", "Heavy Armour", "Heavy Guns",
-         "Construction", "Diamond Refining", "Storage Protection", "War Experience", "Engines"]
-TECHS_CN = ["铁精炼", "火炮装甲", "火炮火力", "石油精炼", "坦克装甲", "坦克火力", "铜精炼", "火箭车装甲", "火箭车火力",
-            "硅精炼", "重坦装甲", "重坦火力", "建筑学", "钻石精炼", "仓库保护", "战争经验", "引擎"]
-QUALITY = [(1, "White", "白色"), (2, "Green", "绿色"), (3, "Blue", "蓝色"), (4, "Purple", "紫色"),
-           (5, "Orange", "橙色"), (6, "Red", "红色")]
-PARTS = ["Barrel", "Turret", "Hull", "Tracks", "Engine", "Radar", "Armour Plate", "Fuel Tank"]
-PARTS_CN = ["炮管", "炮塔", "车体", "履带", "引擎", "雷达", "装甲板", "油箱"]
-
-
-def res_pack_id(rid, k):
-    """Resource packs 9100 + 10 x resource + size; iron's stand at 9160, as 9110 to 9113 are the parts' own."""
-    return (9160 if rid == 1 else 9100 + rid * 10) + k
-EQUIP_POS = ["Helmet", "Armour", "Gloves", "Boots", "Badge", "Medal"]
-EQUIP_POS_CN = ["头盔", "护甲", "手套", "战靴", "徽章", "勋章"]
-
-
-def tank_id(tier, ttype):
-    return 100 * tier + ttype
-
+BUILDINGS = things.BUILDINGS
+TANK_TYPES = things.TANK_TYPES
+RES = [(i, en, cn) for i, en, cn, _ in things.RESOURCES]
+TECHS = [en for en, _, _ in things.TECHS]
+TECHS_CN = [cn for _, cn, _ in things.TECHS]
+QUALITY = things.QUALITY
+PARTS = [en for _, en, _, _ in things.PARTS]
+PARTS_CN = [cn for _, _, cn, _ in things.PARTS]
+EQUIP_POS = [en for _, en, _, _ in things.EQUIP_POS]
+EQUIP_POS_CN = [cn for _, _, cn, _ in things.EQUIP_POS]
+tank_id, base_tank_id, res_pack_id = things.tank_id, things.base_tank_id, things.res_pack_id
 
 # The base's own tank line: per type, grades 1 to 5 fill the type's row at the base (ids 100001 to 100305),
 # grades 6 and 7 are the row's special tanks.
 BASE_GRADES, SPECIAL_GRADES = range(1, 6), (6, 7)
-SPECIALS = {6: ("Elite", "精英"), 7: ("Ace", "王牌")}
 # Grades 9 and 10 close the advanced tanks list (no grade 8 is made).
 ADVANCED_GRADES = (9, 10)
-ADVANCED = {9: ("Veteran", "老兵"), 10: ("Legend", "传奇")}
 
 
-def base_tank_id(ttype, grade):
-    return 100000 + 100 * (ttype - 1) + grade
+def thing_name(lang, key):
+    return things.name(key, {"en": "en", "cn": "cn", "tw": "tw"}[lang])
 
 
 def tank_row(tid, name, desc, level, ttype, effect):
@@ -91,7 +56,7 @@ def tank_row(tid, name, desc, level, ttype, effect):
 def tables(lang):
     t = {}
     t["BuildingConfig"] = [
-        {"id": i, "name": L(lang, en, cn), "icon": f"building_{i}.png", "maxLevel": mx, "maxCount": mc,
+        {"id": i, "name": thing_name(lang, f"building.{i}"), "icon": f"building_{i}.png", "maxLevel": mx, "maxCount": mc,
          "prosperityRate": pr} for i, en, cn, mx, mc, pr in BUILDINGS]
     up = []
     for i, _, _, mx, _, _ in BUILDINGS:
@@ -111,10 +76,10 @@ def tables(lang):
     t["BuildingResourceConfig"] = res
 
     tanks, build, upgrade = [], [], []
-    for tier, ten, tcn in TIERS:
+    for tier in range(1, 5):
         for ttype, en, cn in TANK_TYPES:
             tid = tank_id(tier, ttype)
-            tanks.append(tank_row(tid, L(lang, f"{en} {ten}", f"{tcn}{cn}"),
+            tanks.append(tank_row(tid, thing_name(lang, f"tank.{tid}"),
                                   L(lang, f"A {en.lower()} of tier {tier}.", f"{tier}级{cn}。"),
                                   tier, ttype, tier == 4))
             req = {"reqTime": 20 * tier, "reqIron": 50 * tier, "reqOil": 40 * tier, "reqCopper": 30 * tier,
@@ -127,25 +92,25 @@ def tables(lang):
                     build.append({"tankId": tid, **{k: v * 2 for k, v in req.items()}})
     for ttype, en, cn in TANK_TYPES:
         for g in BASE_GRADES:
-            tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{en} M{g}", f"{cn}M{g}"),
+            tanks.append(tank_row(base_tank_id(ttype, g), thing_name(lang, f"tank.{base_tank_id(ttype, g)}"),
                                   L(lang, f"A {en.lower()} of grade {g}.", f"{g}级{cn}。"), g, ttype, False))
         for g in SPECIAL_GRADES:
-            sen, scn = SPECIALS[g]
-            tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{sen} {en}", f"{scn}{cn}"),
-                                  L(lang, f"A {sen.lower()} {en.lower()}, shown apart at the base.",
-                                    f"{scn}{cn}，在基地另列一格。"), g, ttype, True))
+            tanks.append(tank_row(base_tank_id(ttype, g), thing_name(lang, f"tank.{base_tank_id(ttype, g)}"),
+                                  L(lang, f"A special {en.lower()}, shown apart at the base.",
+                                    f"特殊{cn}，在基地另列一格。"), g, ttype, True))
         for g in ADVANCED_GRADES:
-            aen, acn = ADVANCED[g]
-            tanks.append(tank_row(base_tank_id(ttype, g), L(lang, f"{aen} {en}", f"{acn}{cn}"),
-                                  L(lang, f"A {aen.lower()} {en.lower()} of the advanced line.",
-                                    f"{acn}{cn}，高级战车。"), g, ttype, True))
+            tanks.append(tank_row(base_tank_id(ttype, g), thing_name(lang, f"tank.{base_tank_id(ttype, g)}"),
+                                  L(lang, f"A {en.lower()} of the advanced line.", f"高级{cn}。"), g, ttype, True))
     t["TankPropertyConfig"], t["TankBuildConfig"], t["TankUpgradeConfig"] = tanks, build, upgrade
 
     items = []
 
-    def item(i, en, cn, typ, filt, icon, bg=1, prop1="0", prop2="0", arrange=0, display=1, effect=0,
-             den="", dcn=""):
-        items.append({"Id": i, "name": L(lang, en, cn), "desc": L(lang, den or en + ".", dcn or cn + "。"),
+    def item(i, typ, filt, bg=1, prop1="0", prop2="0", arrange=0, display=1, effect=0, den="", dcn=""):
+        # The name and the picture are the catalog's (tools/things.py); the name is the default description.
+        thing = things.ITEMS[i]
+        en, cn = thing.names["en"], thing.names["cn"]
+        icon = next(iter(thing.pictures))
+        items.append({"Id": i, "name": thing_name(lang, f"item.{i}"), "desc": L(lang, den or en + ".", dcn or cn + "。"),
                       "icon": icon, "iconbg": bg, "Type": typ, "filterType": filt, "isEffect": effect,
                       "display": display, "prop1": prop1, "prop2": prop2, "bagArrange": arrange})
 
@@ -155,57 +120,55 @@ def tables(lang):
                              (4, "March", "行军")]:
         for k, (m, men) in enumerate(mins):
             n += 1
-            item(9000 + n, f"{ten} Speed-up {men}", f"{tcn}加速{m}分钟", 9, 2, "speedup.png", bg=min(6, k + 1),
+            item(9000 + n, 9, 2, bg=min(6, k + 1),
                  # prop2: the minutes taken off a building, production or research job
                  prop1=str(target), prop2=str(m * 60 if target == 4 else m), arrange=k + 1,
                  den=f"Shortens one {ten.lower()} by {men}.", dcn=f"{tcn}时间减少{m}分钟。")
-    for rid, en, cn in RES:
+    for rid, _, _ in RES:
         for k, amount in enumerate([1000, 10000, 100000]):
-            item(res_pack_id(rid, k), f"{en} x{amount}", f"{cn}{amount}", 1, 1, f"res_{rid}.png", bg=k + 2,
-                 prop1=str(rid), prop2=str(amount))
-    item(9102, "Base Relocation", "迁城令", 3, 3, "move_base.png", bg=4)
-    item(9201, "Shield 8h", "护盾8小时", 4, 2, "shield.png", bg=3, prop1="11", prop2="28800")
-    item(9202, "Iron Boost 24h", "铁产量提升", 4, 2, "boost.png", bg=3, prop1="1", prop2="86400")
-    item(9203, "March Boost 8h", "行军加速", 4, 2, "boost.png", bg=3, prop1="10", prop2="28800")
-    for q, en, cn in QUALITY:
+            item(res_pack_id(rid, k), 1, 1, bg=k + 2, prop1=str(rid), prop2=str(amount))
+    item(9102, 3, 3, bg=4)
+    item(9201, 4, 2, bg=3, prop1="11", prop2="28800")
+    item(9202, 4, 2, bg=3, prop1="1", prop2="86400")
+    item(9203, 4, 2, bg=3, prop1="10", prop2="28800")
+    for q, _, _ in QUALITY:
         # Shards of quality q combine into the attack item of that quality, 4 x q shards a piece.
-        item(9300 + q, f"{en} Equipment Shard", f"{cn}装备碎片", 11, 5, "equip_shard.png", bg=q, display=0,
+        item(9300 + q, 11, 5, bg=q, display=0,
              prop1=f"{3000 + q}:{4 * q}")
         # Part shards: 5 x q of them combine into the part kind of prop1's first field (tank type 1 + (q - 1) % 4,
         # slot q, quality q within 2 to 5); each resolves into q of item 9111.
         kind = 32 * ((q - 1) % 4) + 4 * (q - 1) + min(max(q, 2), 5) - 1
-        item(9400 + q, f"{en} Part Shard", f"{cn}配件碎片", 12, 0, "part_shard.png", bg=q, display=0,
+        item(9400 + q, 12, 0, bg=q, display=0,
              prop1=f"{kind}:{5 * q}", arrange=7 - q, effect=1 if q >= 5 else 0)
         items[-1]["extendProp"] = q
-    for k, (en, cn) in enumerate([("Gear", "齿轮"), ("Alloy", "合金"), ("Circuit", "电路板"), ("Fuel Cell", "燃料电池")]):
-        item(9501 + k, en, cn, 13, 4, f"material_{k + 1}.png", bg=k + 2, display=0)
+    for k in range(4):  # gear, alloy, circuit, fuel cell
+        item(9501 + k, 13, 4, bg=k + 2, display=0)
     # Tank parts: the four transform materials, the luck item of reinforcement and the guarantee item of
     # transformation (part materials), and the universal part shard.
-    for k, (en, cn) in enumerate([("Steel Plate", "钢板"), ("Servo Motor", "伺服电机"), ("Optic Lens", "光学镜片"),
-                                  ("Reactor Core", "反应核心")]):
-        item(9108 + k, en, cn, 13, 4, f"part_material_{k + 1}.png", bg=k + 2, display=0, effect=1 if k == 3 else 0,
-             den=f"Used to transform tank parts; resolving gives it back.", dcn="配件改造材料，分解配件可返还。")
-    item(9112, "Lucky Charm", "幸运符", 13, 4, "part_luck.png", bg=4, display=0,
+    for k in range(4):  # steel plate, servo motor, optic lens, reactor core
+        item(9108 + k, 13, 4, bg=k + 2, display=0, effect=1 if k == 3 else 0,
+             den="Used to transform tank parts; resolving gives it back.", dcn="配件改造材料，分解配件可返还。")
+    item(9112, 13, 4, bg=4, display=0,
          den="Each adds 5 points to the chance of a part reinforcement.", dcn="每个使配件强化成功率增加5%。")
-    item(9113, "Transform Guarantee", "改造保护符", 13, 4, "part_guarantee.png", bg=5, display=0,
+    item(9113, 13, 4, bg=5, display=0,
          den="Five of them let a part below level 3 be transformed.", dcn="使用5个可改造3级以下的配件。")
-    item(11701, "Universal Part Shard", "万能配件碎片", 12, 0, "wannengsuipian.png", bg=5, display=0, prop1="",
+    item(11701, 12, 0, bg=5, display=0, prop1="",
          arrange=0, effect=1, den="Stands in for any part shard when combining.", dcn="合成配件时可代替任意配件碎片。")
     items[-1]["extendProp"] = 3
-    item(9601, "General Seal", "将领印信", 101, 3, "general_seal.png", bg=4,
+    item(9601, 101, 3, bg=4,
          den="Used when generals advance.", dcn="将领进阶时使用。")
-    item(9602, "Leadership Book", "统率书", 101, 3, "leadership.png", bg=3)
-    item(9603, "Skill Book", "技能书", 101, 3, "skill.png", bg=4)
+    item(9602, 101, 3, bg=3)
+    item(9603, 101, 3, bg=4)
     # The commander's own items: skill books, leadership manuals and the rename card.
-    item(9104, "Skill Book", "技能书", 101, 3, "skill.png", bg=4, den="Raises a commander skill.",
+    item(9104, 101, 3, bg=4, den="Raises a commander skill.",
          dcn="用于提升指挥官技能。")
-    item(9105, "Leadership Manual", "统率手册", 101, 3, "leadership.png", bg=3,
+    item(9105, 101, 3, bg=3,
          den="Raises the commander's leadership.", dcn="用于提升指挥官统率。")
-    item(9115, "Rename Card", "改名卡", 3, 3, "rename_card.png", bg=4, den="Gives the commander a new name.",
+    item(9115, 3, 3, bg=4, den="Gives the commander a new name.",
          dcn="为指挥官改名。")
-    item(99031, "Castle Token", "城堡令牌", 100, 3, "castle_token.png", bg=4, effect=1)
-    item(99032, "Dominion Seal", "领地印章", 100, 3, "castle_seal.png", bg=5, effect=1)
-    item(20001, "Supply Box", "补给箱", 3, 3, "box.png", bg=2)
+    item(99031, 100, 3, bg=4, effect=1)
+    item(99032, 100, 3, bg=5, effect=1)
+    item(20001, 3, 3, bg=2)
     t["ItemConfig"] = items
     # The factory never lists the table's last recipe.
     t["ItemMade"] = [{"id": k + 1, "productItemId": pid, "reqItems": f"item:950{k + 1}:{k + 1}",
@@ -220,7 +183,7 @@ def tables(lang):
 
     def chapter_row(cid, typ, en, cn, den, dcn, icon, rank, back):
         boxes = chapter_rewards(cid % 100 + (4 if typ > 1 else 0))
-        row = {"chapterId": cid, "type": typ, "name": L(lang, en, cn), "desc": L(lang, den, dcn),
+        row = {"chapterId": cid, "type": typ, "name": thing_name(lang, f"chapter.{cid}"), "desc": L(lang, den, dcn),
                "militaryRankLimit": rank, "backImg": back,
                "levelOneNeededStar": 8, "levelTwoNeededStar": 16, "levelThreeNeededStar": 24,
                "levelOneReward": boxes[0], "levelTwoReward": boxes[1], "levelThreeReward": boxes[2]}
@@ -228,8 +191,9 @@ def tables(lang):
         return row
 
     t["ChapterConfig"] = [
-        chapter_row(100 + c, 1, f"Chapter {c}", f"第{c}章", f"The campaign of chapter {c}.", f"第{c}章战役。",
-                    f"chapter_{c}.png", max(0, c - 3), f"chapterPath{(c - 1) % 4 + 1}.png") for c in range(1, 13)]
+        chapter_row(100 + c, 1, en, cn, f"Chapter {c} of the campaign: {en}.", f"战役第{c}章：{cn}。",
+                    f"chapter_{c}.png", max(0, c - 3), f"chapterPath{(c - 1) % 4 + 1}.png")
+        for c, en, cn in things.CHAPTERS]
     t["ChapterConfig"] += [
         chapter_row(201, 2, "Equipment Raid", "装备探险", "Equipment to win.", "可获得装备。",
                     "chapter_venture_equip.png", 0, "chapterPath5.png"),
@@ -244,7 +208,7 @@ def tables(lang):
             grade = min(5, 1 + level // 4)
             tanks[f"tank{slot}"] = "" if slot == 5 and level < 3 else f"{base_tank_id(ttype, grade)}*{5 + 3 * level}"
         exp = 60 + 20 * level
-        row = {"instanceId": iid, "chapterId": cid, "name": L(lang, en, cn),
+        row = {"instanceId": iid, "chapterId": cid, "name": thing_name(lang, f"mission.{iid}"),
                "instanceIcon": f"mission_{(k - 1) % 8 + 1}.png" + (";mission_boss_mark.png" if boss else ""),
                "nextInstance": nxt, "troopPower": 1200 + 450 * level,
                "description": L(lang, f"{exp} experience, {2 * level + 5} gold and a general medal",
@@ -257,7 +221,7 @@ def tables(lang):
         for k in range(1, 9):
             iid = (100 + c) * 100 + k
             nxt = iid + 1 if k < 8 else ((101 + c) * 100 + 1 if c < 12 else 0)
-            inst.append(mission(iid, 100 + c, f"Mission {c}-{k}", f"关卡{c}-{k}", k, nxt, (c - 1) * 2 + k // 3, k == 8))
+            inst.append(mission(iid, 100 + c, "", "", k, nxt, (c - 1) * 2 + k // 3, k == 8))
     for cid, en, cn in ((201, "Raid", "探险"), (301, "Salvage", "回收")):
         for k in range(1, 13):
             iid = cid * 100 + k
@@ -293,11 +257,8 @@ def tables(lang):
     # Generals: one row per general and level. Level 1 is the general's codex row (photoId = its own id); each
     # level names the next as upgradeTarget, the top level none. The leading digit of an id is the quality.
     gens = []
-    gnames = [("Viktor", "维克托"), ("Mara", "玛拉"), ("Dorian", "多里安"), ("Selka", "赛尔卡"), ("Brann", "布兰"),
-              ("Iris", "艾瑞丝"), ("Kade", "凯德"), ("Lysa", "莉莎"), ("Orin", "奥林"), ("Tessa", "泰莎"),
-              ("Rurik", "鲁里克"), ("Vela", "维拉"), ("Hale", "黑尔")]
-    # The recruit parade's five stay quality 5; the others two of each quality 1 to 4.
-    families = [(500001 + k, 5) for k in range(5)] + [(q * 100000 + j, q) for q in range(1, 5) for j in (1, 2)]
+    gnames = [(en, cn) for _, _, en, cn, _ in things.GENERALS]
+    families = [(base, q) for base, q, _, _, _ in things.GENERALS]
     pnames = [("Attack", "攻击"), ("Life", "生命"), ("Hit", "命中"), ("Dodge", "闪避"), ("Crit", "暴击"),
               ("Crit defence", "抗暴")]
     levels = 3
@@ -309,7 +270,7 @@ def tables(lang):
             v1, v2 = q * 2 + lv - 1, q + lv - 1
             resolve = f"item:9501:{q},item:9502:{lv}" + (f",item:9503:{lv}" if q == 5 else "")
             gens.append({
-                "id": gid, "name": L(lang, en, cn), "icon": f"general_{base}.png", "smallIcon": f"general_{base}_s.png",
+                "id": gid, "name": thing_name(lang, f"general.{base}"), "icon": f"general_{base}.png", "smallIcon": f"general_{base}_s.png",
                 "bigIcon": "" if q == 1 else f"general_{base}_b.png", "quality": q, "level": lv,
                 "FirstAttack": 10 * q + lv, "photoId": base,
                 "property": f"{k % 20 + 1}|{(k + 1) % 20 + 1}",
@@ -387,8 +348,8 @@ def tables(lang):
         for slot in range(1, 9):
             for q in range(2, 6):
                 pid += 1
-                row = {"id": pid, "name": L(lang, f"{QUALITY[q - 1][1]} {ten} {PARTS[slot - 1]}",
-                                             f"{QUALITY[q - 1][2]}{tcn}{PARTS_CN[slot - 1]}"),
+                assert pid == things.part_id(ttype, slot, q)
+                row = {"id": pid, "name": thing_name(lang, f"part.{pid}"),
                        "icon": f"part_{slot}.png", "quality": q, "part": slot, "tankType": ttype,
                        "isEffect": 1 if q >= 5 else 0,
                        # Quality-4 parts evolve into the quality-5 kind of their type and slot.
@@ -469,17 +430,54 @@ def tables(lang):
         talks.append({"ID": i, "TalkId": who, "storyTalk": L(lang, en, cn)})
     # Each chapter's own rows, 100 * chapter + 1 to 8: four opening talks, four closing ones.
     CHAPTER_SPEAKERS = {1: [3, 1, 0, 2, 4, 3, 1, 0], 2: [3, 106, 1, 4, 3, 1, 2, 0], 3: [3, 1, 2, 4, 3, 108, 1, 0]}
+    # A cinematic's row (speaker 100 and above) has no line.
+    CHAPTER_TALKS = {1: [
+        ("Commander, a supply column went missing on the border road.", "指挥官，一支补给车队在边境公路上失踪了。"),
+        ("Then we find it. Ready the tanks.", "那就去找回来。坦克准备出发。"),
+        ("The column's tracks lead into the hills.", "车队的痕迹通向山里。"),
+        ("Over here! Raiders took our fuel trucks.", "这边！强盗抢走了我们的油罐车。"),
+        ("The raiders ran back across the river.", "强盗逃回了河对岸。"),
+        ("The supplies are safe at the base, commander.", "物资已安全运回基地，指挥官。"),
+        ("Good work. Keep the road watched.", "干得好。继续盯住这条路。"),
+        ("For now the border is quiet again.", "边境暂时恢复了平静。")],
+        2: [
+        ("Scouts found an enemy camp in Iron Valley.", "侦察兵在钢铁山谷发现了敌军营地。"),
+        ("", ""),
+        ("We strike before they dig in.", "趁他们还没站稳，我们先动手。"),
+        ("My guns are ready, commander.", "我的火炮已准备就绪，指挥官。"),
+        ("The camp is ours. They left maps behind.", "营地拿下了，他们丢下了一些地图。"),
+        ("Maps of our base. Someone is planning more.", "是我们基地的地图，有人在谋划更大的行动。"),
+        ("Then we will be ready for them.", "那我们就做好准备。"),
+        ("Far away, a radio signal went out into the night.", "远方，一个无线电信号传入夜空。")],
+        3: [
+        ("The river bridge is the only road east.", "河上的大桥是通往东方的唯一道路。"),
+        ("Take it, and the east lies open.", "拿下它，东方就敞开了。"),
+        ("The enemy has mined the far bank.", "敌人在对岸布了地雷。"),
+        ("My engineers will clear a path.", "我的工兵会开出一条路。"),
+        ("The bridge holds. Our tanks are across.", "大桥守住了，我们的坦克已经过河。"),
+        ("", ""),
+        ("Now we find out who is behind all this.", "现在该查清幕后是谁了。"),
+        ("The march east has begun.", "向东进军开始了。")]}
+    STORY_CHAPTERS = {1: (("The Missing Column", "失踪的车队"),
+                          ("Raiders took our supplies on the border road. Bring them home.",
+                           "强盗在边境公路上抢走了物资，把它们夺回来。")),
+                      2: (("The Valley Camp", "山谷营地"),
+                          ("An enemy camp grows in Iron Valley. Strike before it is finished.",
+                           "敌军在钢铁山谷修建营地，在完工前发起进攻。")),
+                      3: (("The River Bridge", "河上大桥"),
+                          ("Take the bridge and open the road to the east.", "夺下大桥，打通向东的道路。"))}
     for c in range(1, 4):
         start = [c * 100 + j for j in range(1, 5)]
         end = [c * 100 + j for j in range(5, 9)]
         for j, tid_ in enumerate(start + end):
             who = CHAPTER_SPEAKERS[c][j]
-            text = "" if who >= 100 else L(lang, f"Chapter {c}, line {j + 1}: hold the line, commander!",
-                                          f"第{c}章第{j + 1}句：指挥官，守住阵线！")
-            talks.append({"ID": tid_, "TalkId": who, "storyTalk": text})
+            en, cn = CHAPTER_TALKS[c][j]
+            assert (who >= 100) == (en == ""), f"story talk {tid_}: a cinematic has no line, a speaker one"
+            talks.append({"ID": tid_, "TalkId": who, "storyTalk": L(lang, en, cn)})
+        (sen, scn), (sden, sdcn) = STORY_CHAPTERS[c]
         chapters_story.append({"storyChapterId": c, "StoryChapterUnlockNeedLv": 5 * c,
-                               "storyQuestName": L(lang, f"Story {c}", f"剧情{c}"),
-                               "storyQuestDescription": L(lang, f"The story of chapter {c}.", f"第{c}章的故事。"),
+                               "storyQuestName": L(lang, sen, scn),
+                               "storyQuestDescription": L(lang, sden, sdcn),
                                "storyChapterReward": f"item:9001:{c},copper:{2000 * c},exp:{500 * c},"
                                                      f"tank:{tank_id(1, 1)}:{c}",
                                "storyTalkOrderStart": "|".join(map(str, start)),
@@ -487,16 +485,28 @@ def tables(lang):
     t["StoryTalkConfig"], t["StoryChapterConfig"] = talks, chapters_story
     # Five quests a chapter, ids c * 1000 + 1 to c * 1000 + 5; conditions reach ordinary and daily entries.
     story_conds = ["103:2,1", "14:1", "904:1", "4:1", "101:1"]
+    # By condition: build a Copper Mine, build tanks, use a boost from the bag, win a mission, work the fields.
+    story_tasks = {
+        1: [("Copper for the Road", "修路的铜"), ("Escort Tanks", "护送坦克"), ("Fuel the Search", "加油搜寻"),
+            ("Into the Hills", "进入山区"), ("Guard the Fields", "守护田地")],
+        2: [("Copper for the Guns", "火炮用铜"), ("Valley Tanks", "山谷坦克"), ("March Orders", "行军命令"),
+            ("Break the Camp", "攻破营地"), ("Feed the Front", "支援前线")],
+        3: [("Copper for the Bridge", "架桥用铜"), ("Bridge Tanks", "过桥坦克"), ("Steady Nerves", "稳住军心"),
+            ("Clear the Far Bank", "肃清对岸"), ("Stock the Crossing", "储备渡河物资")]}
+    story_descs = [("Build a Copper Mine on the outside fields.", "在城外田地建造一座铜矿场。"),
+                   ("Build tanks at the Tank Factory.", "在坦克工厂生产坦克。"),
+                   ("Use a boost item from your bag.", "从背包中使用一个增益道具。"),
+                   ("Win a campaign mission.", "赢得一场战役关卡。"),
+                   ("Gather resources on the outside fields.", "在城外田地收集资源。")]
     t["StoryQuestConfig"] = [{"id": c * 1000 + i, "storyChapter": c,
-                              "storyQuestName": L(lang, f"Story task {c}-{i}", f"剧情任务{c}-{i}"),
-                              "storyQuestDescription": L(lang, f"Finish story task {i} of chapter {c}.",
-                                                         f"完成第{c}章剧情任务{i}。"),
+                              "storyQuestName": L(lang, *story_tasks[c][i - 1]),
+                              "storyQuestDescription": L(lang, *story_descs[i - 1]),
                               "storyQuestCompleteCond": story_conds[i - 1],
                               "storyQuestReward": f"item:9002:1,exp:{30 * i},oil:{400 * c}"}
                              for c in range(1, 4) for i in range(1, 6)]
 
     # Row i is technology i: `scienceType` i and `id` i - 1 (the information popup's key).
-    t["TechConfig"] = [{"scienceType": k + 1, "id": k, "name": L(lang, TECHS[k], TECHS_CN[k]),
+    t["TechConfig"] = [{"scienceType": k + 1, "id": k, "name": thing_name(lang, f"tech.{k + 1}"),
                         "desc": L(lang, f"Improves {TECHS[k].lower()}.", f"提升{TECHS_CN[k]}。"),
                         "icon": f"tech_{k + 1}.png", "reqScienceCenterLevel": k + 1} for k in range(17)]
     # The row of level L is the step from L to L + 1; level 20 is the top, so it has none.
@@ -514,7 +524,7 @@ def tables(lang):
     t["SlotMachineConfig"] += [{"id": k, "rewardItem": daily_reward(k)} for k in range(9, 25)]
     # The tank slot's made-up cards name grades 1 to 8 of each type.
     t["TankPropertyConfig"] += [
-        tank_row(base_tank_id(ttype, 8), L(lang, f"Vanguard {en}", f"先锋{cn}"),
+        tank_row(base_tank_id(ttype, 8), thing_name(lang, f"tank.{base_tank_id(ttype, 8)}"),
                  L(lang, f"A vanguard {en.lower()}, a prize of the tank slot.", f"先锋{cn}，战车老虎机的奖品。"),
                  8, ttype, True) for ttype, en, cn in TANK_TYPES]
     # Treasure rows: the first six get an ordinary or valuable reward; then for each level band of both pages
@@ -625,7 +635,7 @@ def tables(lang):
     for pos in range(6):
         for q, qen, qcn in QUALITY:
             eid += 1
-            equips.append({"id": 1000 * (pos + 1) + q, "name": L(lang, f"{qen} {EQUIP_POS[pos]}", f"{qcn}{EQUIP_POS_CN[pos]}"),
+            equips.append({"id": 1000 * (pos + 1) + q, "name": thing_name(lang, f"equip.{1000 * (pos + 1) + q}"),
                            "desc": L(lang, f"A {qen.lower()} {EQUIP_POS[pos].lower()}.", f"{qcn}{EQUIP_POS_CN[pos]}。"),
                            "icon": f"equip_{pos + 1}.png", "ColorLvl": q, "isEffect": 1 if q >= 5 else 0,
                            "equipBuffType": pos % 6 + 1, "baseattack": 20 * q, "attackfactor": 2 * q,
@@ -633,7 +643,7 @@ def tables(lang):
                            "cri": 0.01 * q, "CRIGrow": 0.001 * q, "deCri": 0.01 * q, "DeCriGrow": 0.001 * q,
                            "dod": 0.01 * q, "DODGrow": 0.001 * q, "EquipsExpGrow": 0, "sellPrice": 100 * q})
     for q, qen, qcn in QUALITY[:4]:
-        equips.append({"id": 9000 + q, "name": L(lang, f"{qen} Experience Card", f"{qcn}经验卡"),
+        equips.append({"id": 9000 + q, "name": thing_name(lang, f"equip.{9000 + q}"),
                        "desc": L(lang, "Gives experience to equipment.", "为装备提供经验。"), "icon": "exp_card.png",
                        "ColorLvl": q, "isEffect": 0, "equipBuffType": 99, "baseattack": 0, "attackfactor": 0,
                        "baselife": 0, "lifefactor": 0, "hit": 0, "HITGrow": 0, "cri": 0, "CRIGrow": 0, "deCri": 0,
@@ -662,10 +672,8 @@ def tables(lang):
     t["playerReviveConfig"] = [{"scatterAreaID": "1,2,3,4" if lv < 20 else "5,6,7,8" if lv < 40 else "5,6,7,8,9"}
                                for lv in range(1, 71)]
     # Secretaries 1 to 5 serve iron, oil, copper, silicon and diamond; the type is the resource's number.
-    secs = [(1, "Iron Secretary", "钢铁秘书", 1), (2, "Oil Secretary", "石油秘书", 3),
-            (3, "Copper Secretary", "铜矿秘书", 2), (4, "Silicon Secretary", "硅矿秘书", 4),
-            (5, "Diamond Secretary", "钻石秘书", 5)]
-    t["secretaryConfig"] = [{"id": k, "name": L(lang, en, cn), "secretaryType": st, "reqCommandLevel": 5 * k,
+    secs = [(k, en, cn, st) for k, en, cn, st, _ in things.SECRETARIES]
+    t["secretaryConfig"] = [{"id": k, "name": thing_name(lang, f"secretary.{k}"), "secretaryType": st, "reqCommandLevel": 5 * k,
                              **{f"assistant{j + 1}OpenLevel": lv for j, lv in enumerate([1, 10, 20, 40, 60])}}
                             for k, en, cn, st in secs]
 
@@ -685,19 +693,14 @@ def tables(lang):
     t["shopConfig"] = shop
     # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the
     # VIP gift boxes.
-    item(9117, "Legion Rename Card", "军团改名卡", 3, 3, "guild_rename.png", bg=4)
-    item(1603, "Elite Recruit Order", "精英招募令", 3, 3, "recruit_order.png", bg=4, effect=1)
-    item(4101, "Tank Part Crate", "配件箱", 3, 3, "part_crate.png", bg=3)
-    for bid, en, cn, bg in [(1708, "Green Equipment Box", "绿色装备箱", 2), (1709, "Blue Equipment Box", "蓝色装备箱", 3),
-                            (1714, "Purple Equipment Box", "紫色装备箱", 4), (99402, "Equipment Chest", "装备宝箱", 4),
-                            (99412, "Twin Equipment Chest", "双件装备宝箱", 4), (99502, "Elite Equipment Chest", "精英装备宝箱", 5),
-                            (99512, "Grand Equipment Chest", "豪华装备宝箱", 5)]:
-        item(bid, en, cn, 3, 3, "equip_box.png", bg=bg, effect=1 if bg >= 5 else 0)
+    item(9117, 3, 3, bg=4)
+    item(1603, 3, 3, bg=4, effect=1)
+    item(4101, 3, 3, bg=3)
+    for bid, _, _, bg in things.EQUIP_BOXES:
+        item(bid, 3, 3, bg=bg, effect=1 if bg >= 5 else 0)
     # Boosts for the buffs that had no item (mdl.BuffType 19, 20, 5, 3, 2, 4).
-    for k, (buff, en, cn) in enumerate([(19, "Damage Boost 8h", "伤害提升8小时"), (20, "Enemy Damage Cut 8h", "减伤8小时"),
-                                        (5, "Diamond Boost 24h", "钻石产量提升"), (3, "Oil Boost 24h", "石油产量提升"),
-                                        (2, "Copper Boost 24h", "铜产量提升"), (4, "Silicon Boost 24h", "硅产量提升")]):
-        item(9204 + k, en, cn, 4, 2, "boost.png", bg=3, prop1=str(buff), prop2="28800" if buff > 10 else "86400")
+    for k, buff in enumerate([19, 20, 5, 3, 2, 4]):
+        item(9204 + k, 4, 2, bg=3, prop1=str(buff), prop2="28800" if buff > 10 else "86400")
     # What an item does, where its name alone would only be said again.
     uses = {
         9102: ("Moves your base to a tile of your choice on the world map.", "将基地迁移到世界地图上选定的位置。"),
@@ -710,10 +713,10 @@ def tables(lang):
         9207: ("Raises the oil output of your base for 24 hours.", "24小时内提升基地的石油产量。"),
         9208: ("Raises the copper output of your base for 24 hours.", "24小时内提升基地的铜产量。"),
         9209: ("Raises the silicon output of your base for 24 hours.", "24小时内提升基地的硅产量。"),
-        9501: ("A material of the item factory; secretaries level up with it.", "道具工厂的材料，秘书升级时使用。"),
-        9502: ("A material of the item factory; secretaries level up with it.", "道具工厂的材料，秘书升级时使用。"),
-        9503: ("A material of the item factory.", "道具工厂的材料。"),
-        9504: ("A material of the item factory.", "道具工厂的材料。"),
+        9501: ("A material of the Item Factory; secretaries level up with it.", "道具工厂的材料，秘书升级时使用。"),
+        9502: ("A material of the Item Factory; secretaries level up with it.", "道具工厂的材料，秘书升级时使用。"),
+        9503: ("A material of the Item Factory.", "道具工厂的材料。"),
+        9504: ("A material of the Item Factory.", "道具工厂的材料。"),
         9602: ("Raises the leadership of a general.", "用于提升将领的统率。"),
         9603: ("Teaches a general a skill.", "用于提升将领的技能。"),
         99031: ("A token of the castle war.", "城堡争夺战的令牌。"),

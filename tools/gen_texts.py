@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from gen_data import tw  # noqa: E402
+import things  # noqa: E402
 
 GREEN, RED, GOLDEN = 2680104, 16646144, 16774504
 
@@ -64,6 +65,28 @@ PLAIN = {
 }
 
 
+# Texts that name one of the game's things, written from the catalog (tools/things.py): the key, and whether
+# the name stands inside a sentence in lower case ("Not enough oil").
+THING_TEXTS = {
+    503: ("tankkind.1", False), 504: ("tankkind.2", False), 505: ("tankkind.3", False), 506: ("tankkind.4", False),
+    1016: ("tankkind.1", False), 1410: ("tankkind.1", False), 1411: ("tankkind.2", False),
+    1412: ("tankkind.3", False), 1413: ("tankkind.4", False),
+    1701: ("currency.gold", False), 9898: ("currency.gold", False),
+    435: ("resource.5", True), 2200: ("resource.3", True), 2201: ("resource.2", True), 2202: ("resource.4", True),
+    2203: ("resource.1", True), 9106: ("resource.1", False), 9107: ("resource.3", False),
+    9108: ("resource.2", False), 9128: ("resource.4", False), 9437: ("resource.5", False),
+    2124: ("building.3", False), 9105: ("building.6", False), 9592: ("building.7", False), 9603: ("building.11", False),
+}
+
+
+def thing_texts():
+    out = {}
+    for i, (key, lower) in THING_TEXTS.items():
+        names = things.get(key).names
+        out[i] = (names["en"].lower() if lower else names["en"], names["cn"], names["tw"])
+    return out
+
+
 def seg(text, **kw):
     out = {"text": text}
     out.update(kw)
@@ -87,21 +110,53 @@ def lists(lang):
                          L(" gold?", "金币立即完成？")]}
     e[11000] = {"runs": [L("Speeds up by ", "加速"), "%d%", GREEN, L(" of the time left.", "剩余时间。")]}
 
-    def rules(n, district_en, district_cn, link=True):
-        items = [seg(L(f"{district_en} rules", f"{district_cn}规则") + "\n")]
-        for k in range(1, n):
-            if link and k == 4:
+    # The district rules: a title, then the lines; the fourth is the link to the legion store.
+    RULES = {
+        "corner": [("A legion holds one corner castle at a time. ", "每个军团同时只能占领一座边角城堡。"),
+                   ("Castles can be attacked from 20:00 to 22:00. ", "每天20:00至22:00可以进攻城堡。"),
+                   ("Castle battles give war contribution, spent in the ", "城堡战斗获得战争贡献，可在"),
+                   None,
+                   (". ", "中使用。"),
+                   ("Beaten guards come back after one hour. ", "被击败的守军一小时后恢复。"),
+                   ("The holding legion pays no levy here. ", "占领军团在此无需缴纳贡品。"),
+                   ("Members gather 5% faster in the district. ", "成员在本区域采集速度提升5%。")],
+        "border": [("Border castles open at commander level 20. ", "指挥官20级可进攻边境城堡。"),
+                   ("Each border castle pays its levy every hour. ", "边境城堡每小时缴纳一次贡品。"),
+                   ("Levies and contribution buy goods in the ", "贡品与贡献可在"),
+                   None,
+                   (". ", "中兑换物品。"),
+                   ("A castle changes hands when its guards fall. ", "守军全灭时城堡易主。"),
+                   ("A new holder is safe for one hour. ", "新的占领者获得一小时保护。"),
+                   ("Troops inside a castle cannot be spied on. ", "城堡内的部队无法被侦察。"),
+                   ("Leaving a castle empty gives it back to its guards. ", "城堡无人驻守时归还守军。")],
+        "central": [("The central district opens at commander level 30. ", "指挥官30级开放中心区域。"),
+                    ("The super castle stands in the middle of the map. ", "超级城堡位于地图中央。"),
+                    ("Its holder's legion leads the whole server: see the ", "占领者所在军团统领全服，详见"),
+                    None,
+                    (". ", "。"),
+                    ("Battles here run from 20:00 to 21:00 on Saturdays. ", "此区域战斗在每周六20:00至21:00进行。"),
+                    ("Only legions holding a middle castle may attack. ", "只有占领中部城堡的军团可以进攻。"),
+                    ("Guards grow stronger after every lost battle. ", "每次战败后守军都会增强。"),
+                    ("Titles go to the holder's members at the end. ", "战斗结束时占领军团成员获得称号。"),
+                    ("The super castle's levy is shared by the legion. ", "超级城堡的贡品由全军团共享。"),
+                    ("Leaving the castle ends its hold at once. ", "离开城堡即刻失去占领。")],
+    }
+
+    def rules(district, title_en, title_cn):
+        items = [seg(L(f"{title_en} rules", f"{title_cn}规则") + "\n")]
+        for k, line in enumerate(RULES[district], start=1):
+            if line is None:
                 items.append(seg(L("Legion store", "军团商店"), underline=True, call=True))
             else:
-                items.append(seg(L(f"Rule {k}. ", f"规则{k}。")))
+                items.append(seg(L(*line)))
             if k % 3 == 0:
                 items.append("\n")
         return {"rich": items}
 
-    e[10127] = rules(9, "Corner district", "边角区域")
-    e[10128] = rules(10, "Border district", "边境区域")
+    e[10127] = rules("corner", "Corner district", "边角区域")
+    e[10128] = rules("border", "Border district", "边境区域")
     e[10129] = {"rich": [seg(L("Every castle pays its levy to the holding legion.", "每座城堡向占领军团缴纳贡品。"))]}
-    e[1774] = rules(12, "Central district", "中心区域")
+    e[1774] = rules("central", "Central district", "中心区域")
     e[20051] = {"rich": [
         seg(L("Cross-server war\n", "跨服战\n"), color="RED"),
         L("Legions of several servers fight for the forts of one map. ", "多个服务器的军团争夺同一地图的要塞。"),
@@ -112,17 +167,17 @@ def lists(lang):
         L(".", "中兑换物品。"),
     ]}
     e[20186] = {"pages": [
-        [L("The year is 2035. Peace on the border has held for ten years.", "2035年，边境的和平已维持了十年。")],
-        [L("In the quiet, a new base was built on the plain.", "在这片宁静中，平原上建起了一座新基地。")],
-        [L("Its commander trained the first tank crews.", "基地的指挥官训练了第一批坦克乘员。")],
-        [L("Then the radar went silent.", "随后，雷达失去了信号。"), L("Smoke rose in the east.", "东方升起了浓烟。"),
-         L("Something was coming.", "有什么东西正在逼近。")],
-        [L("Alarm! Enemy cities appear near our base!", "警报！敌方城市出现在我们基地附近！")],
+        [L("2035. The border has known ten years of peace.", "2035年，边境已经和平了十年。")],
+        [L("A new base rose on the plain.", "平原上建起了一座新基地。")],
+        [L("Its tank crews trained every day.", "坦克乘员每天都在训练。")],
+        [L("Then the radar went silent.", "直到雷达失去信号。"), L("Smoke in the east.", "东方升起浓烟。"),
+         L("Something was coming.", "有什么正在逼近。")],
+        [L("Alarm! Enemy cities near our base!", "警报！敌方城市逼近基地！")],
         [L("Your base is mine, commander.", "你的基地归我了，指挥官。"),
-         L("The base lay in ruins.", "基地化为一片废墟。"), L("But its commander survived.", "但指挥官活了下来。")],
-        [L("Now you take command.", "现在由您来指挥。"), L("Rebuild the base.", "重建基地。"),
-         L("Train a new army.", "训练一支新的军队。"), L("Find the one who did this.", "找出幕后黑手。"),
-         L("Your war begins now.", "您的战争现在开始。")],
+         L("The base fell.", "基地陷落了。"), L("Its commander lived.", "但指挥官活了下来。")],
+        [L("Now you lead.", "现在由您指挥。"), L("Rebuild the base.", "重建基地。"),
+         L("Train a new army.", "训练新的军队。"), L("Find who did this.", "找出幕后黑手。"),
+         L("Your war begins.", "您的战争开始了。")],
     ]}
     # The privilege lines of every VIP level 0 to 12, one page per level.
     vip_minutes = [5, 10, 11, 12, 13, 14, 15, 17, 20, 25, 30, 40, 60]
@@ -138,28 +193,32 @@ def lists(lang):
 
 
 def area_texts():
-    """Plain texts kept per feature area in tools/texts/*.json: {"id": ["english", "简体"]}."""
+    """Plain texts kept per feature area in tools/texts/*.json: {"id": ["english", "简体"]}, or with a third,
+    traditional text where converting the simplified one would not do (a word image's file name)."""
     extra = {}
     folder = os.path.join(os.path.dirname(__file__), "texts")
     for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
         if not name.endswith(".json"):
             continue
         with open(os.path.join(folder, name), encoding="utf-8") as f:
-            for i, (en, cn) in json.load(f).items():
+            for i, entry in json.load(f).items():
                 if int(i) in PLAIN or int(i) in extra:
                     sys.exit(f"tools/texts/{name}: text {i} is defined twice")
-                extra[int(i)] = (en, cn)
+                extra[int(i)] = tuple(entry)  # en, cn and, where it is not converted from cn, tw
     return extra
 
 
 def main():
-    PLAIN.update(area_texts())
+    for i, entry in list(area_texts().items()) + list(thing_texts().items()):
+        if i in PLAIN:
+            sys.exit(f"text {i} is defined twice")
+        PLAIN[i] = entry
     out = os.path.join("res", "texts")
     os.makedirs(out, exist_ok=True)
     for lang, code in (("cn", "CN"), ("tw", "TW"), ("en", "EN")):
         texts = {}
-        for i, (en, cn) in PLAIN.items():
-            texts[str(i)] = en if lang == "en" else cn if lang == "cn" else tw(cn)
+        for i, (en, cn, *own_tw) in PLAIN.items():
+            texts[str(i)] = en if lang == "en" else cn if lang == "cn" else own_tw[0] if own_tw else tw(cn)
         for i, entry in lists(lang).items():
             texts[str(i)] = entry
         doc = {"language": lang, "texts": dict(sorted(texts.items(), key=lambda kv: int(kv[0])))}

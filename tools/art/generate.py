@@ -54,7 +54,7 @@ def module_sources():
     for root, dirs, files in os.walk(HERE):
         dirs[:] = sorted(d for d in dirs if d not in ("node_modules", "__pycache__"))
         out += [os.path.join(root, f) for f in sorted(files) if f.endswith(".py")]
-    return out
+    return out + [os.path.join(os.path.dirname(HERE), "things.py")]  # the game's things, drawn by things_art
 
 
 def plugin_modules():
@@ -236,7 +236,12 @@ class Generator:
                 if kind in ("sound", "music"):
                     self.sound(row)
                     continue
-                for name, lang, index, count in expand_row(self.res, row):
+                family = expand_row(self.res, row)
+                if len(row.get("icons", [])) and len(row["icons"]) < len(family):
+                    # A cycling list gives a thing whatever icon its place brings: each picture its own icon.
+                    raise ValueError(f"{os.path.basename(path)}: {len(row['icons'])} icons for the {len(family)} "
+                                     f"pictures of {row.get('pattern') or row.get('names')}")
+                for name, lang, index, count in family:
                     w, h = self.size_for(name, row, kind)
                     img = self.render(kind, int(w), int(h), row, lang, index, count, name)
                     self.add_image(name, img, frame=row.get("frame"), sheet=row.get("sheet"),

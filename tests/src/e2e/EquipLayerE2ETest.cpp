@@ -87,7 +87,7 @@ TEST_F(EquipLayerE2ETest, EquipmentScreenFromTheDisplaysButton) {
                                                      {"prop1", engine::Value("3002:8")}, {"iconbg", engine::Value(2)},
                                                      {"name", engine::Value("Green Equipment Shard")},
                                                      {"desc", engine::Value("Green Equipment Shard.")},
-                                                     {"icon", engine::Value("equip_shard.png")}}));
+                                                     {"icon", engine::Value("equip_shard_2.png")}}));
     seconds(0.1f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "equipment_shard_card.png", [&] { seconds(0.016f); }).empty());
     engine::Director::instance().reset();

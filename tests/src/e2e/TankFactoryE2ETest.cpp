@@ -1,6 +1,6 @@
 // The tank factory at base site 2, reached as a player would: device login against the test server, a tap
 // on the site and on the queue tab; drawn headless to a picture. Then an order through the picker is
-// answered from the server's state.
+// answered from the server's state. The science centre shows its research list the same way.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -12,6 +12,7 @@
 #include "src/app/views/Buildings/ManuFactoryLayer.h"
 #include "src/app/views/Buildings/RefitLayer.h"
 #include "src/app/views/Buildings/TankFactoryLayer.h"
+#include "src/app/views/Buildings/TechnologyLayer.h"
 #include "src/app/views/GameWorld/BaseLayer.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/LayerManager.h"
@@ -148,6 +149,30 @@ TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
     ASSERT_TRUE(frames([&] { return items->records().size() == 2; }));
     EXPECT_EQ(items->shownPage(), 3);
     engine::Director::instance().reset();
+}
+
+TEST_F(TankFactoryE2ETest, ResearchListOfTheScienceCentre) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+
+    // Site 5 lies outside the base's first view: the screen opens as the site would open it, on the player's
+    // first science centre.
+    LayerManager::createLayer("TechnologyLayer", nullptr, engine::Value::record({}));
+    ASSERT_TRUE(frames([] { return LayerManager::live("TechnologyLayer") != nullptr; }));
+    auto screen = std::dynamic_pointer_cast<korvane::TechnologyLayer>(LayerManager::live("TechnologyLayer"));
+    ASSERT_NE(screen, nullptr);
+    seconds(0.5f);
+    tap(*screen->child("btnStudy"));
+    seconds(0.2f);
+    EXPECT_EQ(screen->page(), 2);
+    ASSERT_FALSE(screen->rows().empty());
+    const std::string file = testsupport::shootFrame(*r, "research_list.png", [&] { seconds(0.016f); });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_GT(busyShare(s), 0.05);
+    SDL_FreeSurface(s);
 }
 
 }  // namespace

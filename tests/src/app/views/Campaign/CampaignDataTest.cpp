@@ -103,7 +103,7 @@ TEST_F(CampaignDataTest, RewardTextsKeepTheirOrderAndTheirCountsAsText) {
     const auto rows = H::parseRewardInfoToTable("item:9603:2,equip:1004:1,silver:50");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["type"], "item");
-    EXPECT_EQ(rows[0]["name"], "Skill Book");
+    EXPECT_EQ(rows[0]["name"], "General Skill Book");
     EXPECT_EQ(rows[0]["num"], "2");
     EXPECT_EQ(rows[1]["type"], "equip");
     EXPECT_EQ(rows[1]["iconbg"], 4);  // the equipment's quality

@@ -107,7 +107,7 @@ TEST_F(TaskGuideTest, StoryBarLineAndTheDoneChapter) {
     own->set_curvalue(2);
     own->set_targetvalue(5);
     auto bar = make(true);
-    EXPECT_EQ(bar->nameLine(), "Story 2");
+    EXPECT_EQ(bar->nameLine(), "The Valley Camp");
     // Done: the next chapter's level (chapter 3 opens at 15), folded, and a notice instead of opening.
     s->mutable_storychapterstatus()->set_value(3);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED, {});

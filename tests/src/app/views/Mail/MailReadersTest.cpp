@@ -217,7 +217,7 @@ TEST_F(MailAttachmentTest, CardsFollowTheRewardInOrder) {
     ASSERT_EQ(cards.size(), 9u);
     EXPECT_EQ(cards[0].icon, "zhandoujingyan.png");
     EXPECT_EQ(cards[1].name, TT(9898).text());
-    EXPECT_EQ(cards[2].icon, "speedup.png");
+    EXPECT_EQ(cards[2].icon, "speedup_1.png");
     EXPECT_EQ(cards[2].frame, "gWhite.png");
     EXPECT_TRUE(cards[3].empty);
     EXPECT_EQ(cards[4].icon, "Itemyou.png");

@@ -265,7 +265,7 @@ TEST_F(SweepTest, TanksLostForGoodAreAFifthOfABaseLossRoundedDown) {
     EXPECT_EQ(textIn(losses[0], "labCount"), "2");
     std::string name = textIn(losses[0], "labName");  // wrapped to 90
     std::replace(name.begin(), name.end(), '\n', ' ');
-    EXPECT_EQ(name, "Tank M1");
+    EXPECT_EQ(name, "Guard Tank Mk I");
 }
 
 TEST_F(SweepTest, TheRepairIsPricedRowByRowAndRefusedAboveTheCrystal) {

@@ -290,7 +290,7 @@ TEST_F(EquipScreensTest, ShardCardCombinesOrRefuses) {
         auto card = std::dynamic_pointer_cast<korvane::PopupEquipmentShardShow>(LayerManager::createModal(
             "PopupEquipmentShardShow",
             Value::record({{"id", Value(9301)}, {"num", Value(c.num)}, {"prop1", Value(c.prop1)}, {"iconbg", Value(1)},
-                           {"name", Value("White Equipment Shard")}, {"icon", Value("equip_shard.png")}})));
+                           {"name", Value("White Equipment Shard")}, {"icon", Value("equip_shard_1.png")}})));
         ASSERT_NE(card, nullptr);
         tap(*card->child("btnGet"));
         EXPECT_EQ(sentInts(svr::C2S_COMBINE_EQUIPMENT).size(), c.sends ? 1u : 0u) << c.what;

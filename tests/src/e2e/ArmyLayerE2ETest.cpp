@@ -212,4 +212,50 @@ TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {
     EXPECT_EQ(army->crystalTotal(), 0);
 }
 
+// A march to the iron mine of level 5 two tiles up and right of the default base (312, 325): the energy it costs,
+// the gathering on arrival, the way home with the load, and the iron in the stores. Each leg's end is brought
+// forward at the server, which pushes the next leg as its timer fires.
+TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
+    auto army = loginAndOpenArmy();
+    ASSERT_NE(army, nullptr);
+    const auto before = state();
+    ASSERT_TRUE(before);
+    LayerManager::createLayer("ArmyLayer", nullptr,
+                              engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
+                                                     {"pos", engine::Value::record({{"x", 314}, {"y", 323}})},
+                                                     {"btnName", 1844}}));
+    seconds(0.4f);
+    tap(*army->sendButton());
+    ASSERT_TRUE(waitFor([&] { return state() && state()->army.movingTroops.size() == before->army.movingTroops.size() + 1; }));
+    const auto uniqid = state()->army.movingTroops.back()["uniqid"].get<std::int64_t>();
+    EXPECT_EQ(state()->army.energy, before->army.energy - 1);  // the mine's row asks 1
+    const auto load = state()->army.movingTroops.back()["collectCapacity"].get<std::int64_t>();
+    ASSERT_GT(load, 0);
+    auto statusOf = [&]() -> int {
+        for (const auto& r : army->movingRows())
+            if (r.uniqid == uniqid) return r.status;
+        return 0;
+    };
+    auto endLegNow = [&] {
+        server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) {
+            for (auto& tr : s.army.movingTroops)
+                if (tr["uniqid"] == uniqid) tr["endTime"] = tr["startTime"].get<std::int64_t>() + 1;
+        });
+    };
+
+    endLegNow();
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 2; }));  // gathering
+    EXPECT_EQ(state()->army.movingTroops.back()["yieldLimit"], 50000);
+    endLegNow();
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 3; }));  // home with the load
+    EXPECT_EQ(state()->army.movingTroops.back()["iron"].get<std::int64_t>(), std::min<std::int64_t>(load, 50000));
+    const auto iron = Player::instance().charInfo->ironres();
+    endLegNow();
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return Player::instance().charInfo->ironres() == iron + load; }));
+    EXPECT_EQ(state()->iron, before->iron + load);
+    auto* scene = engine::Director::instance().getRunningScene();
+    EXPECT_FALSE(scene && scene->getChildByName("ReconnectPop"));
+}
+
 }  // namespace

@@ -424,6 +424,7 @@ const AreaHandlers& AreaHandlers::all() {
     static const AreaHandlers table = [] {
         AreaHandlers t;
         registerBuildings(t);
+        registerDayRoll(t);
         registerGuides(t);
         registerEquipment(t);
         registerShop(t);

@@ -380,6 +380,7 @@ struct PlayerState {
     nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
     int dailyPoints = 0, dailyBoxes = 0, level = 1;
     std::int64_t exp = 0, silver = 0;
+    int rolledDay = 0;  // the server day whose daily counts the state holds; 0 before the first enter-game
     PartsState parts;
     CommanderState commander;
     ActivityState activities;
@@ -515,9 +516,12 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
-// Brings the quests to what their rows count in the state and pushes each one that changed
-// (S2C_QUEST_PROGRESS_CHANGED); the areas call it after an action a quest counts (areas/Tasks.cpp).
-void countQuests(Turn& t);
+// Brings the quests that count buildings of a type to the state's buildings and pushes each one that changed
+// (S2C_QUEST_PROGRESS_CHANGED); the building area calls it when a building of that type gains a level
+// (areas/Tasks.cpp).
+void countQuests(Turn& t, int buildingType);
+// The day roll at the server's day start (areas/DayRoll.cpp).
+void registerDayRoll(AreaHandlers& table);
 void registerParts(AreaHandlers& table);
 void registerCommander(AreaHandlers& table);
 void registerWorld(AreaHandlers& table);

@@ -76,7 +76,7 @@ void finish(Turn& t, BuildingState& b) {
     b.spentIron = b.spentOil = b.spentCopper = 0;
     ++b.level;
     t.send("S2C_BUILDING_UPGRADE_FINISHED", {{"id", b.instId}, {"value", b.level}});
-    countQuests(t);
+    countQuests(t, b.id);
 }
 
 // The building a start request names and its upgrade row when it may start now; else the request is refused

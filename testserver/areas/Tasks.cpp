@@ -89,11 +89,12 @@ int highestLevel(const PlayerState& s, int type) {
     return level;
 }
 
-// Brings a quest record to what its row counts; true when it changed.
-bool count(const PlayerState& s, json& quest) {
+// Brings a quest record to what its row counts (only a quest of that building type, when one is given); true
+// when it changed.
+bool count(const PlayerState& s, json& quest, std::optional<int> type = std::nullopt) {
     const json* data = row("QuestConfig", "id", num(quest, "questId"));
     const auto goal = data ? buildingGoal(*data) : std::nullopt;
-    if (!goal || quest.value("finished", false)) return false;
+    if (!goal || quest.value("finished", false) || (type && goal->first != *type)) return false;
     const std::int64_t cur = std::min(highestLevel(s, goal->first), goal->second);
     if (cur == num(quest, "curValue") && num(quest, "targetValue") == goal->second) return false;
     quest["curValue"] = cur;
@@ -247,9 +248,9 @@ void chapterTalkFinished(const json& body, Turn& t) {
 
 }  // namespace
 
-void countQuests(Turn& t) {
+void countQuests(Turn& t, int buildingType) {
     for (json& q : t.state.quests)
-        if (count(t.state, q)) t.send("S2C_QUEST_PROGRESS_CHANGED", q);
+        if (count(t.state, q, buildingType)) t.send("S2C_QUEST_PROGRESS_CHANGED", q);
 }
 
 void registerTasks(AreaHandlers& table) {

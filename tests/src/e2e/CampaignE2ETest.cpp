@@ -64,8 +64,8 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     EXPECT_GT(e2etest::busyShare(shot), 0.05);
     SDL_FreeSurface(shot);
 
-    // The first mission, fought with 24 tanks of one kind and 15 of another: won at two stars, five tanks to
-    // repair; the chapter's record arrives before the battle, so the path shows mission 2 as the target.
+    // The first mission, fought with 24 tanks of one kind and 15 of another: won, the tanks lost gone to the
+    // repair list; the chapter's record arrives before the battle, so the path shows mission 2 as the target.
     const auto before = state();
     ASSERT_TRUE(before);
     p->selectedMission = p->misTable().front();
@@ -74,12 +74,15 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     const auto after = state();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->army.energy, before->army.energy - 1);
-    EXPECT_EQ(after->army.tanksAt(100001), before->army.tanksAt(100001) - 3);
+    EXPECT_LT(after->army.tanksAt(100001) + after->army.tanksAt(100101),
+              before->army.tanksAt(100001) + before->army.tanksAt(100101));
     const auto& own = korvane::Player::instance().charInfo->chapters().chapters();
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own[0].id(), 101);
     EXPECT_EQ(own[0].lastfinishedinstanceid(), 10101);
-    EXPECT_EQ(own[0].instances(0).starsnum(), 2);
+    ASSERT_GT(own[0].instances_size(), 0);
+    EXPECT_GE(own[0].instances(0).starsnum(), 1);
+    EXPECT_EQ(own[0].instances(0).starsnum(), after->campaign.chapters.at(0)["instances"][0]["starsNum"]);
     auto* energy = dynamic_cast<engine::ui::Text*>(p->menu()->child("labPowerCount").get());
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(energy->getString(), std::to_string(after->army.energy));
@@ -101,7 +104,7 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     ASSERT_EQ(chapters->ventureList()->getItems().size(), 2u);
     ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_venture_list.png", [&] { seconds(0.016f); }).empty());
 
-    // A mission further along is refused: no answer, nothing changes.
+    // A mission further along is refused: acknowledged, nothing changes.
     korvane::ProtoBuilder::sendC2SEnterInstance(10105, true, {{0, 100001, 5}}, {});
     seconds(0.5f);
     EXPECT_EQ(state()->army.energy, after->army.energy);

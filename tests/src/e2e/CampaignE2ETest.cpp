@@ -14,6 +14,7 @@
 #include "src/app/views/Missions/ChapterLayer.h"
 #include "src/app/views/Missions/SelectMissionLayer.h"
 #include "src/app/views/Missions/SelectMissionMenu.h"
+#include "proto/MessageIds.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -126,7 +127,7 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     auto& player = korvane::Player::instance();
     const auto before = state();
     ASSERT_TRUE(before);
-    const std::int64_t gold = before->gold(), medals = korvane::getItemNum(player, 9601);
+    const std::int64_t gold = before->gold(), medals = korvane::PlayerRules::getItemNum(player, 9601);
     const auto level = player.charInfo->lv();
     const auto exp = player.charInfo->exp();
 
@@ -166,7 +167,7 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     EXPECT_EQ(sent, (std::vector<int>{100001, 100101}));
     EXPECT_NE(won.battleresult().SerializeAsString(), lost.battleresult().SerializeAsString());
 
-    ASSERT_TRUE(frames([&] { return korvane::getItemNum(player, 9601) == medals + 1; }));
+    ASSERT_TRUE(frames([&] { return korvane::PlayerRules::getItemNum(player, 9601) == medals + 1; }));
     EXPECT_EQ(state()->gold(), gold + 5);
     EXPECT_EQ(player.charInfo->lv() > level || player.charInfo->exp() == exp + 60, true);
     korvane::globalDispatcher().removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, token);

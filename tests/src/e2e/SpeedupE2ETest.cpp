@@ -57,7 +57,7 @@ TEST_F(SpeedupE2ETest, ABuildingIsShortenedByAnItemAndFinishedForGold) {
     dialog->useItem(0);
     ASSERT_TRUE(frames([&] { return building(kFactory)->upgradeendtime() == end - 60000; }));
     EXPECT_EQ(model.itemNum(kMinuteItem), 2);
-    const auto afterItem = state();
+    auto afterItem = state();
     ASSERT_TRUE(afterItem);
     EXPECT_EQ(afterItem->building(kFactory) ? afterItem->building(kFactory)->endMs : 0, end - 60000);
     EXPECT_EQ(afterItem->itemCount(kMinuteItem), 2);
@@ -80,7 +80,7 @@ TEST_F(SpeedupE2ETest, ABuildingIsShortenedByAnItemAndFinishedForGold) {
     // A minute boundary may pass between the box and the server's turn.
     EXPECT_GE(gold - model.gold(), paid - 1);
     EXPECT_LE(gold - model.gold(), paid);
-    const auto finished = state();
+    auto finished = state();
     ASSERT_TRUE(finished);
     EXPECT_EQ(finished->gold(), model.gold());
     EXPECT_EQ(finished->building(kFactory)->level, level + 1);

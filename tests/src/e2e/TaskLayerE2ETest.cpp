@@ -164,6 +164,8 @@ TEST_F(TaskLayerE2ETest, StoryWindowFromTheStoryBarAndItsClaim) {
     EXPECT_TRUE(window->child("Panel_2")->findChildByName("btnGet")->isVisible());
 }
 
+}  // namespace
+
 namespace {
 
 // Quest 5 asks for the diamond field (instance 106, level 1) at level 2: its upgrade, finished for gold as the

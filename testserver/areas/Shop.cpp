@@ -159,9 +159,9 @@ bool speedupTargetRuns(const PlayerState& s, std::int64_t kind, std::int64_t tar
     }
 }
 
-// The row's "prop2" is the time taken off, in seconds (the 1-minute item has 60).
+// The row's "prop2" is the time taken off, in minutes.
 void applySpeedup(Turn& t, const json& row, std::int64_t target, std::int64_t count) {
-    const std::int64_t kind = field(row, "prop1"), ms = field(row, "prop2") * 1000 * count;
+    const std::int64_t kind = field(row, "prop1"), ms = field(row, "prop2") * 60'000 * count;
     if (kind == 1) shortenBuilding(t, target, ms);
     else if (kind == 2) shortenTankJob(t, target, ms);
     else if (kind == 3) shortenResearch(t, target, ms);

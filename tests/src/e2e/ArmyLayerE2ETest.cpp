@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
 #include <regex>
 
 #include "engine/render/SdlRenderer.h"
@@ -227,9 +228,9 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
     seconds(0.4f);
     tap(*army->sendButton());
     ASSERT_TRUE(waitFor([&] { return state() && state()->army.movingTroops.size() == before->army.movingTroops.size() + 1; }));
-    const auto uniqid = state()->army.movingTroops.back()["uniqid"].get<std::int64_t>();
+    const auto uniqid = state()->army.movingTroops.back().value("uniqid", std::int64_t{0});
     EXPECT_EQ(state()->army.energy, before->army.energy - 1);  // the mine's row asks 1
-    const auto load = state()->army.movingTroops.back()["collectCapacity"].get<std::int64_t>();
+    const auto load = state()->army.movingTroops.back().value("collectCapacity", std::int64_t{0});
     ASSERT_GT(load, 0);
     auto statusOf = [&]() -> int {
         for (const auto& r : army->movingRows())
@@ -239,16 +240,29 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
     auto endLegNow = [&] {
         server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) {
             for (auto& tr : s.army.movingTroops)
-                if (tr["uniqid"] == uniqid) tr["endTime"] = tr["startTime"].get<std::int64_t>() + 1;
+                if (tr.value("uniqid", std::int64_t{0}) == uniqid) {
+                    // The leg keeps its length (the way home takes as long as the way out) and ends now.
+                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch()).count();
+                    const auto length = tr.value("endTime", now) - tr.value("startTime", now);
+                    tr["startTime"] = now - length;
+                    tr["endTime"] = now;
+                }
         });
     };
 
     endLegNow();
     ASSERT_TRUE(waitFor([&] { return statusOf() == 2; }));  // gathering
-    EXPECT_EQ(state()->army.movingTroops.back()["yieldLimit"], 50000);
+    auto ours = [&] {
+        const auto kept = state();
+        for (const auto& tr : kept->army.movingTroops)
+            if (tr.value("uniqid", std::int64_t{0}) == uniqid) return tr;
+        return nlohmann::json::object();
+    };
+    EXPECT_EQ(ours().value("yieldLimit", std::int64_t{0}), 50000);
     endLegNow();
-    ASSERT_TRUE(waitFor([&] { return statusOf() == 3; }));  // home with the load
-    EXPECT_EQ(state()->army.movingTroops.back()["iron"].get<std::int64_t>(), std::min<std::int64_t>(load, 50000));
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 3; })) << ours().dump();  // home with the load
+    EXPECT_EQ(ours().value("iron", std::int64_t{0}), std::min<std::int64_t>(load, 50000)) << ours().dump();
     const auto iron = Player::instance().charInfo->ironres();
     endLegNow();
     ASSERT_TRUE(waitFor([&] { return statusOf() == 0; }));

@@ -55,7 +55,10 @@ TEST_F(SpeedupE2ETest, ABuildingIsShortenedByAnItemAndFinishedForGold) {
     ASSERT_EQ(dialog->items()[0].value("Id", 0), kMinuteItem);
 
     dialog->useItem(0);
-    ASSERT_TRUE(frames([&] { return building(kFactory)->upgradeendtime() == end - 60000; }));
+    ASSERT_TRUE(frames([&] { return building(kFactory)->upgradeendtime() == end - 60000; }))
+        << "client " << building(kFactory)->upgradeendtime() << ", sent " << end << ", server "
+        << (state() && state()->building(kFactory) ? state()->building(kFactory)->endMs : 0) << ", items "
+        << model.itemNum(kMinuteItem) << ", requests " << server->game().received("C2S_USE_ITEM").size();
     EXPECT_EQ(model.itemNum(kMinuteItem), 2);
     auto afterItem = state();
     ASSERT_TRUE(afterItem);

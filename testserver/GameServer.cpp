@@ -285,6 +285,11 @@ struct GameServer::Impl {
             Turn turn{it->second.state, nowMs(), {}};
             (*handler)(r.json, turn);
             out = std::move(turn.out);
+            if (out.empty() && !turn.refusals.empty()) {
+                engine::log().warn("testserver: fault: {} refused without an answer ({}); acknowledged", r.name,
+                                   turn.refusals.front());
+                out.push_back(ScenarioMessage{"S2C_ACK", nullptr});
+            }
         }
         for (const ScenarioMessage& m : out) sendMessage(c, m);
         armTimer(*c->passport);

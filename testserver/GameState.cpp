@@ -160,6 +160,7 @@ PlayerState PlayerState::fromEnterGame(const json& c) {
     s.dailyBoxes = static_cast<int>(num(c, "todayClaimedDailyQuestBox"));
     s.level = std::max(1, static_cast<int>(num(c, "lv")));
     s.exp = num(c, "exp");
+    s.silver = num(c, "silver");
     s.parts = PartsState::fromEnterGame(c);
     s.commander = CommanderState::fromEnterGame(c);
     s.campaign = CampaignState::fromEnterGame(c);
@@ -254,6 +255,7 @@ void PlayerState::applyTo(json& c) const {
     c["todayClaimedDailyQuestBox"] = dailyBoxes;
     c["exp"] = exp;
     c["lv"] = level;
+    c["silver"] = silver;
     parts.applyTo(c);
     c["rankLv"] = rankLv;
     commander.applyTo(c);
@@ -348,6 +350,8 @@ namespace {
 // The file of a table, for the tables that share a file or whose file is named otherwise.
 std::string tableFile(const std::string& name) {
     if (name == "consecutiveRewards" || name == "cumulativeRewards") return "contSignTemplates";
+    if (name == "levelConfigs") return "humanLevelsConfig";
+    if (name == "ranksConfigs") return "humanRanksConfig";
     return name;
 }
 
@@ -413,12 +417,14 @@ const json& GameData::rows(const std::string& table) const {
 
 void Turn::refuse(const std::string& request, const std::string& why) {
     engine::log().info("testserver: {} refused: {}", request, why);
+    refusals.push_back(request + ": " + why);
 }
 
 const AreaHandlers& AreaHandlers::all() {
     static const AreaHandlers table = [] {
         AreaHandlers t;
         registerBuildings(t);
+        registerDayRoll(t);
         registerGuides(t);
         registerEquipment(t);
         registerShop(t);

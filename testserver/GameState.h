@@ -6,8 +6,9 @@
 //   records of that account are patched from it, so a reconnect sees what was spent and built.
 // - AreaHandlers is the table of request handlers, filled once by area (testserver/areas/<Area>.cpp, each
 //   with a register<Area> function listed in AreaHandlers::all()). A handler reads the request's body,
-//   changes the state and queues its answers on the Turn; a refused request gets no answer (the
-//   client's mask times out), only a log line. Requests without a handler keep the scenario's answer.
+//   changes the state and queues its answers on the Turn; a refusal queues the refusal message the game
+//   sends for it, and where there is none the server logs the fault and sends the empty acknowledgement.
+//   Requests without a handler keep the scenario's answer.
 // - Timers: an area also registers when its next job ends (nextDue) and what happens then (runDue);
 //   the server arms one timer per account for the earliest end and pushes what runDue queues.
 // - After every enter-game record the server sends what the areas' onEnterGame hooks queue.
@@ -381,7 +382,8 @@ struct PlayerState {
     nlohmann::json quests = nlohmann::json::array(), storyQuests = nlohmann::json::array();
     nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
     int dailyPoints = 0, dailyBoxes = 0, level = 1;
-    std::int64_t exp = 0;
+    std::int64_t exp = 0, silver = 0;
+    int rolledDay = 0;  // the server day whose daily counts the state holds; 0 before the first enter-game
     PartsState parts;
     CommanderState commander;
     ActivityState activities;
@@ -449,6 +451,8 @@ private:
 
 // One request or timer turn of one account: the state, the time, and the answers queued in order.
 struct Turn {
+    Turn(PlayerState& s, std::int64_t now, std::vector<ScenarioMessage> queued = {})
+        : state(s), nowMs(now), out(std::move(queued)) {}
     PlayerState& state;
     std::int64_t nowMs = 0;
     std::vector<ScenarioMessage> out;
@@ -456,8 +460,11 @@ struct Turn {
     void send(std::string message, nlohmann::json body = nullptr) {
         out.push_back(ScenarioMessage{std::move(message), std::move(body)});
     }
-    // Logs why a request gets no answer.
+    // Logs why a request is refused. A refusal that queued no message of its own is a fault of this server
+    // (the client's checks let the request go out); the server logs it as such and acknowledges it, so that
+    // the client's wait mask comes off.
     void refuse(const std::string& request, const std::string& why);
+    std::vector<std::string> refusals;  // "<request>: <why>", in order
 };
 
 class AreaHandlers {
@@ -486,6 +493,19 @@ private:
 };
 
 void registerBuildings(AreaHandlers& table);
+// Speed-up items (used from the bag or bought and used, areas/Shop.cpp) shorten a running job by their time,
+// with the speed-up message; a job that reaches its end finishes at once and the queue behind it moves up.
+// Each is false, changing nothing, when there is no such job: a building upgrade by instance id
+// (areas/Buildings.cpp), a research by technology id (areas/Research.cpp), a tank or refit job by its start
+// time (areas/Production.cpp).
+bool shortenBuilding(Turn& t, std::int64_t instId, std::int64_t ms);
+bool shortenResearch(Turn& t, std::int64_t techId, std::int64_t ms);
+bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms);
+bool buildingUpgrading(const PlayerState& s, std::int64_t instId);
+bool researching(const PlayerState& s, std::int64_t techId);
+bool tankJobAt(const PlayerState& s, std::int64_t startMs);
+// The speed-up items' part of C2S_BUY_AND_USE_ITEM: true when the item is one (then answered or refused here).
+bool buyAndUseSpeedup(const std::vector<std::int64_t>& values, Turn& turn);
 void registerGuides(AreaHandlers& table);
 void registerEquipment(AreaHandlers& table);
 void registerShop(AreaHandlers& table);
@@ -499,6 +519,12 @@ void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
+// Brings the quests that count buildings of a type to the state's buildings and pushes each one that changed
+// (S2C_QUEST_PROGRESS_CHANGED); the building area calls it when a building of that type gains a level
+// (areas/Tasks.cpp).
+void countQuests(Turn& t, int buildingType);
+// The day roll at the server's day start (areas/DayRoll.cpp).
+void registerDayRoll(AreaHandlers& table);
 void registerParts(AreaHandlers& table);
 void registerCommander(AreaHandlers& table);
 void registerWorld(AreaHandlers& table);
@@ -545,6 +571,8 @@ void dominionNodeDetail(Turn& t, int castleId, nlohmann::json& detail);
 // The world's base move (areas/World.cpp): whether a tile is on the map and free for a base, and the move
 // itself (the tile left becomes free space; S2C_PLAYER_BASE_MOVED follows). Paying is the caller's.
 bool baseTileFree(const PlayerState& state, int x, int y);
+// The mine or NPC city the world keeps at a tile (seeded first); null for none.
+const nlohmann::json* worldNode(PlayerState& state, int x, int y);
 void moveBase(Turn& t, int x, int y);
 void registerSlots(AreaHandlers& table);
 // The normal activities' seed (areas/Activities.cpp, which seeds the sales' too) and one activity's item list

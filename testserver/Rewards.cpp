@@ -31,7 +31,7 @@ std::vector<Reward> rewardsOfMail(const json& reward) {
     std::vector<Reward> out;
     if (!reward.is_object()) return out;
     if (const auto n = num(reward, "experience"); n > 0) out.push_back({Kind::Exp, 0, n});
-    if (num(reward, "silver") > 0) engine::log().info("testserver: silver is not kept; a reward's silver is skipped");
+    if (const auto n = num(reward, "silver"); n > 0) out.push_back({Kind::Silver, 0, n});
     if (const auto n = num(reward, "gold"); n > 0) out.push_back({Kind::Gold, 0, n});
     if (const auto n = num(reward, "energy"); n > 0) out.push_back({Kind::Energy, 0, n});
     // The client's reward item kinds: 1 item, 2 gold, 6 tank, 8 to 12 the resources, 13 equipment, 14 part,
@@ -62,7 +62,8 @@ std::vector<Reward> rewardsOfText(const std::string& text) {
     static const std::map<std::string, Kind> plain{{"gold", Kind::Gold},     {"exp", Kind::Exp},
                                                    {"energy", Kind::Energy}, {"iron", Kind::Iron},
                                                    {"copper", Kind::Copper}, {"oil", Kind::Oil},
-                                                   {"si", Kind::Si},         {"diamond", Kind::Diamond}};
+                                                   {"si", Kind::Si},         {"diamond", Kind::Diamond},
+                                                   {"silver", Kind::Silver}, {"prestigeexp", Kind::Prestige}};
     std::vector<Reward> out;
     std::stringstream entries(text);
     for (std::string entry; std::getline(entries, entry, ',');) {
@@ -98,9 +99,27 @@ bool equipmentFits(const PlayerState& s, std::int64_t pieces) {
     return pieces <= 0 || static_cast<std::int64_t>(s.equips.size()) + pieces <= s.maxEquipCount;
 }
 
+void gainExperience(Turn& t, std::int64_t exp) {
+    PlayerState& s = t.state;
+    s.exp += exp;
+    const json& levels = GameData::instance().rows("levelConfigs");
+    std::int64_t cap = static_cast<std::int64_t>(levels.size());
+    for (const json& r : GameData::instance().rows("openLv"))
+        if (num(r, "id") == 1) cap = std::min(cap, num(r, "maxLv"));
+    while (s.level < cap && static_cast<std::size_t>(s.level) <= levels.size()) {
+        const std::int64_t need = num(levels[static_cast<std::size_t>(s.level - 1)], "experience");
+        if (need <= 0 || s.exp < need) break;
+        s.exp -= need;
+        ++s.level;
+        t.send("S2C_LEVELUP", {{"value", s.level}});
+    }
+    t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.exp}});
+}
+
 void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
     PlayerState& s = t.state;
-    bool gold = false, exp = false, energy = false, resources = false;
+    bool gold = false, energy = false, resources = false;
+    std::int64_t exp = 0;
     for (const Reward& r : rewards) {
         if (r.count <= 0) continue;
         switch (r.kind) {
@@ -110,7 +129,15 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
                        {{"id", r.id}, {"value", s.itemCount(r.id)}, {"showFlyingReminder", true}});
                 break;
             case Kind::Gold: s.gold2 += r.count, gold = true; break;
-            case Kind::Exp: s.exp += r.count, exp = true; break;
+            case Kind::Exp: exp += r.count; break;
+            case Kind::Silver:
+                s.silver += r.count;
+                t.send("S2C_SILVER_CHANGE", {{"value", s.silver}});
+                break;
+            case Kind::Prestige:
+                s.commander.rankExp += static_cast<int>(r.count);
+                t.send("S2C_RANK_EXPERIENCE_CHANGE", {{"values", {s.commander.rankExp, r.count}}});
+                break;
             case Kind::Energy: s.army.energy += static_cast<int>(r.count), energy = true; break;
             case Kind::Iron: s.iron += r.count, resources = true; break;
             case Kind::Copper: s.copper += r.count, resources = true; break;
@@ -173,7 +200,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
         }
     }
     if (gold) t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    if (exp) t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.exp}});
+    if (exp > 0) gainExperience(t, exp);
     if (energy) t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
     if (resources) t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
 }

@@ -72,10 +72,23 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     EXPECT_EQ(answers.back(), "S2C_LADDER_PVP_BATTLE_FINISHED");
     EXPECT_EQ(s.arena.token, 0);
     EXPECT_EQ(report["attackerName"], "Rex");
-    EXPECT_TRUE(report.contains("battleResult"));
+    // Five of the weakest tanks lose to the opponent's defence; the report's side A is the ladder troop.
+    EXPECT_EQ(report["result"], 1);
+    std::vector<int> sideA;
+    for (const json& f : report["battleResult"]["fighters"])
+        if (f["id"].get<int>() < 6) sideA.push_back(f["tankId"].get<int>());
+    EXPECT_EQ(sideA, std::vector<int>{100001});
+    EXPECT_EQ(report["attackerTankCount"], 5);
     ASSERT_FALSE(s.mail.mails.empty());
     EXPECT_EQ(s.mail.mails.back()["type"], 10);
     EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no token left
+    // A strong ladder troop wins the same challenge.
+    s.army.staticTroops.back()["units"] = {{{"slotid", 0}, {"tankInfo", {{"id", 100305}, {"count", 60}}}},
+                                            {{"slotid", 1}, {"tankInfo", {{"id", 100205}, {"count", 60}}}},
+                                            {{"slotid", 2}, {"tankInfo", {{"id", 100105}, {"count", 60}}}}};
+    s.arena.token = 1;
+    run(s, "C2S_START_LADDER_PVP_BATTLE", challenge, &report);
+    EXPECT_EQ(report["result"], 0);
 }
 
 TEST(ArenaArea, TheRewardIsClaimedOnceAndGoodsCostPoints) {

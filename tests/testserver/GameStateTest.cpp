@@ -1,5 +1,5 @@
 // The game server answers building requests from the player's state: what is spent, timers that end,
-// what is granted, and requests it refuses (no answer at all).
+// what is granted, and requests it refuses (acknowledged, nothing changed).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,18 +56,18 @@ protected:
         return e;
     }
 
-    // Sends a request and returns the ids and bodies of the answers, up to the ACK of a marker request
+    // Sends a request and returns the ids and bodies of the answers, up to the answer of a marker request
     // sent right after it (the server answers in order, so nothing of the first comes later).
     std::vector<std::pair<int, std::string>> ask(int id, const google::protobuf::Message* body = nullptr) {
         msg.SendMessage(id, body ? body->SerializeAsString() : std::string());
-        msg.SendMessage(svr::C2S_CLIENT_ENTERGAME_SUCCEEDED);
+        msg.SendMessage(svr::C2S_CLIENT_ENTER_FOREGROUND);
         EXPECT_TRUE(nettest::pumpUntil(msg, [&] {
             for (std::size_t i = seen; i < got.size(); ++i)
-                if (got[i].first == svr::S2C_ACK) return true;
+                if (got[i].first == svr::S2C_ENTER_FOREGROUND) return true;
             return false;
         }));
         std::vector<std::pair<int, std::string>> out;
-        while (seen < got.size() && got[seen].first != svr::S2C_ACK) out.push_back(got[seen++]);
+        while (seen < got.size() && got[seen].first != svr::S2C_ENTER_FOREGROUND) out.push_back(got[seen++]);
         ++seen;
         return out;
     }
@@ -76,6 +76,11 @@ protected:
         IntValueProto v;
         v.set_value(value);
         return ask(id, &v);
+    }
+
+    // What a refused request gets: the empty acknowledgement and nothing else.
+    static bool refused(const std::vector<std::pair<int, std::string>>& answers) {
+        return answers.size() == 1 && answers[0].first == svr::S2C_ACK;
     }
 
     static std::vector<int> ids(const std::vector<std::pair<int, std::string>>& answers) {
@@ -116,7 +121,7 @@ TEST_F(GameStateTest, SeededFromTheEnterGameRecord) {
 
 TEST_F(GameStateTest, SeatBoughtThenUpgradeSpendsStartsAndIsSpedUpForFree) {
     // Both seats are busy: the upgrade is refused, a seat is bought for 1 gold.
-    EXPECT_TRUE(askFor(svr::C2S_BUILDING_START_UPGRADE, 101).empty());
+    EXPECT_TRUE(refused(askFor(svr::C2S_BUILDING_START_UPGRADE, 101)));
     auto seat = ask(svr::C2S_BUY_BUILDING_WORKER_COUNT);
     ASSERT_EQ(ids(seat), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_BUY_BUILDING_WORKER_COUNT}));
     EXPECT_EQ(body<IntValueProto>(seat[0]).value(), 499);
@@ -289,9 +294,9 @@ TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
     EXPECT_EQ(times.values(1).value() - busyEnd, 469565);
 
     // The queue of VIP 2 holds two.
-    EXPECT_TRUE(askFor(svr::C2S_TECH_START_UPGRADE, 2).empty());
+    EXPECT_TRUE(refused(askFor(svr::C2S_TECH_START_UPGRADE, 2)));
     // A waiting research cannot be bought; giving it up returns what it took.
-    EXPECT_TRUE(askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 1).empty());
+    EXPECT_TRUE(refused(askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 1)));
     auto canceled = askFor(svr::C2S_TECH_CANCEL_UPGRADE, 1);
     ASSERT_EQ(ids(canceled), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_CANCELED}));
     EXPECT_EQ(body<LongValuesProto>(canceled[0]).values(0), 50000);
@@ -339,7 +344,8 @@ TEST_F(GameStateTest, FieldsAreBuiltOnFreePlotsAndIronFieldsRemoved) {
 }
 
 // Each refusal leaves the request unanswered and the state as it was.
-TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
+// A refusal without a refusal message of its own is acknowledged, so that the client's wait mask comes off.
+TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
     struct Case {
         const char* what;
         std::function<void(PlayerState&)> setup;
@@ -366,9 +372,9 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
          svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {103}},
         {"gold start above the command centre", [](PlayerState& s) { s.workerSeats = 3; s.building(101)->level = 12; },
          svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
-        // 9 minutes left, 5 free at VIP 0.
-        {"speed-up beyond the free minutes", [](PlayerState& s) { s.vip = 0; }, svr::C2S_BUILDING_SPEEDUP_UPGRADE,
-         {2}},
+        // 9 minutes left, 5 free at VIP 0: the 4 paid minutes cost 4 gold.
+        {"gold finish short of gold", [](PlayerState& s) { s.vip = 0; s.gold1 = 0; s.gold2 = 3; },
+         svr::C2S_BUILDING_SPEEDUP_UPGRADE, {2}},
         {"give up without an upgrade", nullptr, svr::C2S_BUILDING_CANCEL_UPGRADE, {101}},
         {"remove a silicon plot", nullptr, svr::C2S_BUILDING_REMOVE, {105}},
         {"remove an upgrading field", nullptr, svr::C2S_BUILDING_REMOVE, {103}},
@@ -421,7 +427,7 @@ TEST_F(GameStateTest, RefusalsAnswerNothingAndChangeNothing) {
             for (int x : c.values) v.add_values(x);
             answers = ask(c.request, &v);
         }
-        EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(ids(answers), std::vector<int>{svr::S2C_ACK});
         const PlayerState after = state();
         EXPECT_EQ(after.iron, edited.iron);
         EXPECT_EQ(after.si, edited.si);
@@ -515,7 +521,7 @@ TEST_F(GameStateTest, EquipmentRequestsItRefuses) {
             for (int x : c.values) v.add_values(x);
             answers = ask(c.id, &v);
         }
-        EXPECT_TRUE(answers.empty()) << c.what;
+        EXPECT_TRUE(refused(answers)) << c.what;
     }
     EXPECT_EQ(state().equip(8)->position, 0);
 }
@@ -600,11 +606,11 @@ TEST_F(GameStateTest, StorageRequestsItRefuses) {
         {"nine without 1080 gold", {svr::C2S_DRAW_EQUIP, &poor}},
     };
     const auto before = state();
-    for (const auto& [what, request] : cases) EXPECT_TRUE(ask(request.first, request.second).empty()) << what;
+    for (const auto& [what, request] : cases) EXPECT_TRUE(refused(ask(request.first, request.second))) << what;
     EXPECT_EQ(state().equips.size(), before.equips.size());
     EXPECT_EQ(state().gold(), before.gold());
     edit([](PlayerState& s) { s.maxEquipCount = 500; });
-    EXPECT_TRUE(ask(svr::C2S_BUY_EQUIP_MAX_COUNT).empty()) << "room at its ceiling";
+    EXPECT_TRUE(refused(ask(svr::C2S_BUY_EQUIP_MAX_COUNT))) << "room at its ceiling";
 }
 
 TEST_F(GameStateTest, AutoDressFillsFromStorageThenSaysSo) {
@@ -630,13 +636,13 @@ TEST_F(GameStateTest, ShardsCombineIntoAnItemWhileThereIsRoom) {
     EXPECT_EQ(body<EquipProto>(answers[1]).id(), 3001);
     EXPECT_EQ(body<VariableValueProto>(answers[2]).value(), 0);
     EXPECT_EQ(state().itemCount(9301), 0);
-    EXPECT_TRUE(ask(svr::C2S_COMBINE_EQUIPMENT, &v).empty());  // none left
+    EXPECT_TRUE(refused(ask(svr::C2S_COMBINE_EQUIPMENT, &v)));  // none left
 
     edit([](PlayerState& s) {
         s.setItemCount(9301, 8);
         s.maxEquipCount = static_cast<int>(s.equips.size());
     });
-    EXPECT_TRUE(ask(svr::C2S_COMBINE_EQUIPMENT, &v).empty());  // the storage is full
+    EXPECT_TRUE(refused(ask(svr::C2S_COMBINE_EQUIPMENT, &v)));  // the storage is full
     EXPECT_EQ(state().itemCount(9301), 8);
 }
 

@@ -75,15 +75,18 @@ TEST_F(MailStateTest, ReadingMarksReadAndAnAttachmentIsGrantedOnce) {
     EXPECT_EQ(out[1].body["content"]["reward"]["gold"], 100);
     EXPECT_EQ(names(ask("C2S_MAIL_GET_INFO", {{"value", "3001"}})), (std::vector<std::string>{"S2C_MAIL_INFO"}));
 
-    // 500 experience, 100 gold, three of item 9001, equipment 1003, general 500003 and 5000 oil.
+    // 500 experience (a level-1 player leaves level 1 at 100 and level 2 at 400 more), 100 gold, three of item
+    // 9001, equipment 1003, general 500003 and 5000 oil.
     const std::int64_t oil = s.oil;
     out = ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}});
     EXPECT_EQ(names(out), (std::vector<std::string>{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_GENERAL_CARD_ADD",
-                                                    "S2C_GOLD2_CHANGE", "S2C_EXPERIENCE_CHANGE",
-                                                    "S2C_RESOURCE_CHANGED", "S2C_MAIL_GOTTEN"}));
+                                                    "S2C_GOLD2_CHANGE", "S2C_LEVELUP", "S2C_LEVELUP",
+                                                    "S2C_EXPERIENCE_CHANGE", "S2C_RESOURCE_CHANGED",
+                                                    "S2C_MAIL_GOTTEN"}));
     EXPECT_EQ(s.gold2, 110);
     EXPECT_EQ(s.oil, oil + 5000);
-    EXPECT_EQ(s.exp, 500);
+    EXPECT_EQ(s.level, 3);
+    EXPECT_EQ(s.exp, 0);
     EXPECT_EQ(s.itemCount(9001), 3);
     ASSERT_EQ(s.equips.size(), 1u);
     EXPECT_EQ(s.equips[0].id, 1003);

@@ -220,13 +220,14 @@ TEST(Rewards, TextsAndRecordsListWhatTheServerKeeps) {
         for (const auto& r : testserver::rewardsOfText(c.text)) read.emplace_back(r.kind, r.id);
         EXPECT_EQ(read, c.kinds) << c.text;
     }
-    // A mail's record: silver and skill points are not kept; an entry of 0 grants nothing.
+    // A mail's record: silver is kept, skill points (kind 7) are not; an entry of 0 grants nothing.
     const json mail{{"experience", 5}, {"silver", 9}, {"items", {{{"type", 7}, {"id", 0}, {"num", 3}},
                                                                {{"type", 14}, {"id", 1}, {"num", 1}},
                                                                {{"type", 1}, {"id", 9001}, {"num", 0}}}}};
     const auto rewards = testserver::rewardsOfMail(mail);
-    ASSERT_EQ(rewards.size(), 2u);
-    EXPECT_EQ(rewards[1].kind, K::Part);
+    ASSERT_EQ(rewards.size(), 3u);
+    EXPECT_EQ(rewards[1].kind, K::Silver);
+    EXPECT_EQ(rewards[2].kind, K::Part);
 
     // Parts, generals and tanks without a data row are left out; the rest is granted.
     PlayerState s;

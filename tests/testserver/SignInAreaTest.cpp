@@ -65,7 +65,9 @@ TEST(SignInArea, ConsecutiveGiftsOnceEachForEveryReachedDay) {
     PlayerState s = signedIn(3, 5, 0, 0);
     areatest::run(s, "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD", {{"value", 1}}, kNow);
     EXPECT_EQ(s.itemCount(9003), 2);
-    EXPECT_EQ(s.exp, 200);
+    // 200 experience: 100 of them leave level 1.
+    EXPECT_EQ(s.level, 2);
+    EXPECT_EQ(s.exp, 100);
 }
 
 TEST(SignInArea, CumulativeRewardsGoInDayOrderUntilNoneIsEarned) {

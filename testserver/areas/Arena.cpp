@@ -6,6 +6,7 @@
 #include <google/protobuf/util/json_util.h>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "testserver/Battle.h"
 #include "testserver/GameState.h"
 
 namespace testserver {
@@ -78,10 +79,33 @@ void opponentsRequest(const json&, Turn& t) {
     t.send("S2C_LADDER_PVP_OPPONENTS", {{"lists", std::move(list)}, {"playerEntry", own}});
 }
 
-bool hasLadderTroop(const ArmyState& a) {
+const json* ladderTroop(const ArmyState& a) {
     for (const json& r : a.staticTroops)
-        if (num(r, "type") == 3 && r.contains("units") && !r["units"].empty()) return true;
-    return false;
+        if (num(r, "type") == 3 && r.contains("units") && !r["units"].empty()) return &r;
+    return nullptr;
+}
+bool hasLadderTroop(const ArmyState& a) { return ladderTroop(a) != nullptr; }
+
+// The ladder troop the player saved, with the player's own numbers; its general is named by its static id.
+BattleSide ladderSide(const PlayerState& s) {
+    std::vector<BattleStack> stacks;
+    const json* troop = ladderTroop(s.army);
+    for (const json& u : troop ? (*troop)["units"] : json::array()) {
+        const json info = u.value("tankInfo", json::object());
+        if (num(info, "count") > 0)
+            stacks.push_back({static_cast<int>(num(u, "slotid")), static_cast<int>(num(info, "id")), num(info, "count")});
+    }
+    const json general = troop ? troop->value("generalCard", json::object()) : json::object();
+    return playerSide(s, stacks, static_cast<int>(num(general, "instId")));
+}
+
+// An opponent's saved defence: five stacks of the four tank kinds, of a grade and a size by its level.
+BattleSide opponentSide(std::int64_t level) {
+    BattleSide side;
+    const int grade = static_cast<int>(std::clamp<std::int64_t>(1 + level / 10, 1, 5));
+    for (int slot = 0; slot < 5; ++slot)
+        side.stacks.push_back({slot, 100000 + 100 * (slot % 4) + grade, 5 + 2 * level});
+    return side;
 }
 
 void challengeRequest(const json& body, Turn& t) {
@@ -98,11 +122,12 @@ void challengeRequest(const json& body, Turn& t) {
     if (a.token < 1) return t.refuse(name, "no token");
     --a.token;
     t.send("S2C_TOKEN_CHANGE", {{"value", a.token}});
-    // The challenger wins against a player placed below, and loses against one above.
-    const bool won = it->second > a.ownRank || (it->second + 1 == a.ownRank);
+    // The ladder troop fights the opponent's defence; a win over a player placed above takes that place.
+    const json* p = player(s, it->first);
+    BattleOutcome battle = fight(ladderSide(s), opponentSide(p ? std::max<std::int64_t>(1, num(*p, "level")) : 1));
+    const bool won = battle.attackerWon;
     if (won && it->second < a.ownRank) std::swap(it->second, a.ownRank);
     if (won) a.points += 10;
-    const json* p = player(s, it->first);
     const std::string defender = p && (*p)["name"].is_string() ? (*p)["name"].get<std::string>() : "";
     json report{{"isAttacking", true},
                 {"attackerName", s.army.name},
@@ -110,12 +135,12 @@ void challengeRequest(const json& body, Turn& t) {
                 {"time", t.nowMs},
                 {"result", won ? 0 : 1},
                 {"reward", {{"items", json::array({{{"type", 1}, {"id", 1714}, {"num", won ? 2 : 1}}})}}},
-                {"battleResult", sampleBattleReport()},
-                {"attackerLostPercent", won ? 23.5 : 61},
-                {"attackerCritRate", 12},
-                {"attackerDodgeRate", 7.5},
-                {"attackerTankCount", 420},
-                {"defenderTankCount", 390}};
+                {"battleResult", std::move(battle.report)},
+                {"attackerLostPercent", 100 * battle.attackerLostShare},
+                {"attackerCritRate", 25},
+                {"attackerDodgeRate", 0},
+                {"attackerTankCount", battle.attackerTanks},
+                {"defenderTankCount", battle.defenderTanks}};
     if (won) selfInfo(t);
     json mail{{"mailId", 700000 + s.mail.nextId++},
               {"type", 10},

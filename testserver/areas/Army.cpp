@@ -20,7 +20,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kOnWay2Target = 1, kOnWayBackBase = 3, kRemoved = 1000;
+constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kRemoved = 1000;
+constexpr const char* kCarried[5] = {"iron", "copper", "oil", "si", "diamond"};
 constexpr int kNormal = 1;
 constexpr int kBenefitSlotNull = 999;
 // Troops of one kind on the march by VIP level 0 to 12.
@@ -143,6 +144,12 @@ std::int64_t marchSeconds(const PlayerState& s, int x, int y) {
     return static_cast<std::int64_t>(std::floor(base / (1 + bonus)));
 }
 
+const json* mineRow(std::int64_t type, std::int64_t level) {
+    for (const json& r : GameData::instance().rows("MapResourceConfig"))
+        if (num(r, "typeId") == type && num(r, "level") == level) return &r;
+    return nullptr;
+}
+
 json* troop(ArmyState& a, std::int64_t uniqid) {
     for (json& t : a.movingTroops)
         if (num(t, "uniqid") == uniqid) return &t;
@@ -202,6 +209,14 @@ void sendTroopRequest(const json& body, Turn& t) {
     const std::int64_t general = v[next];
     const std::int64_t slot = v.size() > next + 2 ? v[next + 2] : kBenefitSlotNull;
     if (v[next + 1] == kBenefitSlotNull && v.size() > next + 2) return t.refuse(name, "malformed benefit slot");
+    // A march costs the energy of the mine it goes to (its "MapResourceConfig" row), else one.
+    const json* node = worldNode(s, x, y);
+    const std::int64_t nodeType = node ? num(*node, "type") : 0, nodeLevel = node ? num(*node, "prop") : 0;
+    const json* mine = nodeType >= 1 && nodeType <= 5 ? mineRow(nodeType, nodeLevel) : nullptr;
+    const int energy = mine ? static_cast<int>(std::max<std::int64_t>(1, num(*mine, "reqEnergy"))) : 1;
+    if (a.energy < energy) return t.refuse(name, "not enough energy");
+    a.energy -= energy;
+    t.send("S2C_ENERGY_CHANGE", {{"value", a.energy}});
     double load = 0;
     for (const Unit& u : *list) {
         setStack(a.tanksAtBase, u.tank, a.tanksAt(u.tank) - u.count);
@@ -209,8 +224,9 @@ void sendTroopRequest(const json& body, Turn& t) {
         sendBaseCount(t, u.tank);
     }
     json tr{{"uniqid", a.nextUniqid++}, {"type", kNormal}, {"status", kOnWay2Target}, {"startTime", t.nowMs},
-            {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y}, {"targetType", 0},
-            {"targetLevel", 0}, {"collectCapacity", static_cast<std::int64_t>(load)}, {"units", unitsJson(*list)}};
+            {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y},
+            {"targetType", nodeType}, {"targetLevel", nodeLevel}, {"collectCapacity", static_cast<std::int64_t>(load)},
+            {"units", unitsJson(*list)}};
     if (general > 0) {
         // The troop's card as the client draws it: which general, at which level.
         tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")}};
@@ -313,11 +329,36 @@ void comingAttacksRequest(const json&, Turn& t) {
     t.send("S2C_COMING_ATTACK_TROOPS", {{"movingTroops", t.state.army.incoming}});
 }
 
+// What a gathering troop brings home: its load, within the mine's limit.
+std::int64_t gatherTotal(const json& tr) {
+    const std::int64_t capacity = num(tr, "collectCapacity"), limit = num(tr, "yieldLimit");
+    return limit > 0 ? std::min(capacity, limit) : capacity;
+}
+
+// A troop that reached a mine gathers at the mine's yield a minute (its "MapResourceConfig" row) until it
+// carries its load or the mine's limit; false when no mine lies at its target.
+bool startGathering(Turn& t, json& tr) {
+    const json* node = worldNode(t.state, static_cast<int>(num(tr, "targetx")), static_cast<int>(num(tr, "targety")));
+    const std::int64_t type = node ? num(*node, "type") : 0;
+    const json* mine = type >= 1 && type <= 5 ? mineRow(type, num(*node, "prop")) : nullptr;
+    if (!mine || num(*mine, "yield") <= 0 || num(tr, "collectCapacity") <= 0) return false;
+    const std::int64_t arrived = num(tr, "endTime");
+    tr["targetType"] = type;
+    tr["targetLevel"] = num(*node, "prop");
+    tr["yieldLimit"] = num(*mine, "yieLimit");
+    const std::int64_t total = gatherTotal(tr);
+    tr["status"] = kCollecting;
+    tr["startTime"] = arrived;
+    tr["lastResourceUpdateTime"] = arrived;
+    tr["endTime"] = arrived + (total * 60'000 + num(*mine, "yield") - 1) / num(*mine, "yield");
+    return true;
+}
+
 std::optional<std::int64_t> nextMarchEnd(const PlayerState& s) {
     std::optional<std::int64_t> first;
     for (const json& tr : s.army.movingTroops) {
         const auto status = num(tr, "status");
-        if (status != kOnWay2Target && status != kOnWayBackBase) continue;
+        if (status != kOnWay2Target && status != kOnWayBackBase && status != kCollecting) continue;
         const auto end = num(tr, "endTime");
         if (!first || end < *first) first = end;
     }
@@ -331,10 +372,22 @@ void finishDueMarches(Turn& t) {
     for (json& tr : a.movingTroops) {
         if (num(tr, "endTime") > t.nowMs) continue;
         if (num(tr, "status") == kOnWay2Target) {
-            const std::int64_t length = num(tr, "endTime") - num(tr, "startTime");
+            const std::int64_t length = std::max<std::int64_t>(0, num(tr, "endTime") - num(tr, "startTime"));
+            tr["marchMs"] = length;
+            if (!startGathering(t, tr)) {
+                tr["status"] = kOnWayBackBase;
+                tr["startTime"] = num(tr, "endTime");
+                tr["endTime"] = num(tr, "endTime") + length;
+            }
+            sendStatus(t, tr);
+        } else if (num(tr, "status") == kCollecting) {
+            // Full: home with what it carries, as long as the march out took.
+            const auto kind = static_cast<std::size_t>(std::clamp<std::int64_t>(num(tr, "targetType"), 1, 5) - 1);
+            tr[kCarried[kind]] = gatherTotal(tr);
+            tr["lastResourceUpdateTime"] = num(tr, "endTime");
             tr["status"] = kOnWayBackBase;
             tr["startTime"] = num(tr, "endTime");
-            tr["endTime"] = num(tr, "endTime") + std::max<std::int64_t>(length, 0);
+            tr["endTime"] = num(tr, "endTime") + num(tr, "marchMs");
             sendStatus(t, tr);
         } else if (num(tr, "status") == kOnWayBackBase) {
             home.push_back(num(tr, "uniqid"));
@@ -349,6 +402,17 @@ void finishDueMarches(Turn& t) {
                 setStack(a.tanksAtBase, id, a.tanksAt(id) + num(u.value("tankInfo", json::object()), "count"));
                 sendBaseCount(t, id);
             }
+        // What it carried goes into the stores.
+        std::int64_t* stores[5] = {&t.state.iron, &t.state.copper, &t.state.oil, &t.state.si, &t.state.diamond};
+        bool carried = false;
+        for (int k = 0; k < 5; ++k)
+            if (const auto n = num(*tr, kCarried[k]); n > 0) {
+                *stores[k] += n;
+                carried = true;
+            }
+        if (carried)
+            t.send("S2C_RESOURCE_CHANGED",
+                   {{"values", {t.state.iron, t.state.copper, t.state.oil, t.state.si, t.state.diamond}}});
         json gone = *tr;
         gone["status"] = kRemoved;
         sendStatus(t, gone);

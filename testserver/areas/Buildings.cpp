@@ -1,4 +1,5 @@
-// Buildings: upgrades (with resources, started or finished with gold, given up, sped up for free), fields built and
+// Buildings: upgrades (with resources, started or finished with gold, given up, sped up for free, with gold or
+// by items), fields built and
 // demolished, builder seats bought. Upgrades end on the account's timer with the finished message.
 #include <algorithm>
 #include <array>
@@ -75,6 +76,7 @@ void finish(Turn& t, BuildingState& b) {
     b.spentIron = b.spentOil = b.spentCopper = 0;
     ++b.level;
     t.send("S2C_BUILDING_UPGRADE_FINISHED", {{"id", b.instId}, {"value", b.level}});
+    countQuests(t, b.id);
 }
 
 // The building a start request names and its upgrade row when it may start now; else the request is refused
@@ -158,13 +160,18 @@ void cancelRequest(const json& body, Turn& t) {
     t.send("S2C_BUILDING_UPGRADE_CANCELED", {{"id", b->instId}});
 }
 
-// The free speed-up: allowed within the VIP level's free minutes; the upgrade then ends at once.
+// The speed-up the building screens and the speed-up dialog send: free within the VIP level's free minutes,
+// else the minutes beyond them are paid in gold (one per started minute, as the dialog prices it). The
+// upgrade then ends at once.
 void speedupRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUILDING_SPEEDUP_UPGRADE";
     PlayerState& s = t.state;
     BuildingState* b = intValue(body) ? s.building(*intValue(body)) : nullptr;
     if (!b || !b->upgrading()) return t.refuse(name, "no running upgrade");
-    if (b->endMs - t.nowMs > freeMs(s)) return t.refuse(name, "more time left than is free");
+    const double paidSeconds = static_cast<double>(b->endMs - t.nowMs - freeMs(s)) / 1000;
+    const std::int64_t price = goldOfSeconds(paidSeconds);
+    if (s.gold() < price) return t.refuse(name, "not enough gold");
+    spendGold(t, price);
     b->endMs = t.nowMs;
     t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupBuilding}, {"target", b->instId}, {"endTime", b->endMs}});
     finish(t, *b);
@@ -229,6 +236,21 @@ void finishDueUpgrades(Turn& t) {
 }
 
 }  // namespace
+
+bool shortenBuilding(Turn& t, std::int64_t instId, std::int64_t ms) {
+    BuildingState* b = t.state.building(static_cast<int>(instId));
+    if (!b || !b->upgrading()) return false;
+    b->endMs = std::max(t.nowMs, b->endMs - ms);
+    t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupBuilding}, {"target", b->instId}, {"endTime", b->endMs}});
+    if (b->endMs <= t.nowMs) finish(t, *b);
+    return true;
+}
+
+bool buildingUpgrading(const PlayerState& s, std::int64_t instId) {
+    for (const BuildingState& b : s.buildings)
+        if (b.instId == instId) return b.upgrading();
+    return false;
+}
 
 void registerBuildings(AreaHandlers& table) {
     table.on("C2S_BUILDING_START_UPGRADE", startUpgradeRequest);

@@ -1,9 +1,16 @@
-// The campaign: missions fought with the troop the client sends (energy, tanks lost to the repair list, stars by
-// the share lost, the chapter record's progress and the mission's reward), the chapters' star boxes and the
-// venture chapters' daily entries and their purchase. Every answer follows the state kept here.
+// The campaign: missions fought with the troop the client sends against the mission's enemy by the battle
+// engine (testserver/Battle.h): energy, tanks lost to the repair list, stars by the share lost, the chapter
+// record's progress and the reward the mission's row names; the chapters' star boxes and the venture chapters'
+// daily entries and their purchase. Every answer follows the state kept here.
 #include <algorithm>
 #include <cmath>
 
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "testserver/Battle.h"
 #include "testserver/GameState.h"
 #include "testserver/Rewards.h"
 
@@ -37,24 +44,10 @@ std::int64_t firstMissionOf(int chapterId) {
 }
 
 struct Stack {
+    int slot = 0;
     int tank = 0;
     std::int64_t count = 0;
 };
-
-// The mission's enemy: the six "tank id*count" slots.
-std::int64_t enemyTanks(const json& mission) {
-    std::int64_t total = 0;
-    for (int slot = 0; slot < 6; ++slot) {
-        const std::string cell = textField(mission, ("tank" + std::to_string(slot)).c_str());
-        const auto star = cell.find('*');
-        if (star == std::string::npos) continue;
-        try {
-            total += std::stoll(cell.substr(star + 1));
-        } catch (const std::exception&) {
-        }
-    }
-    return total;
-}
 
 // [n, then n triples of slot, tank, count]; none when the list is cut short, a slot repeats or a count is 0.
 std::optional<std::vector<Stack>> troop(const std::vector<std::int64_t>& v) {
@@ -68,7 +61,7 @@ std::optional<std::vector<Stack>> troop(const std::vector<std::int64_t>& v) {
         if (v[i] < 0 || v[i] > 5 || v[i + 2] <= 0 || std::find(slots.begin(), slots.end(), v[i]) != slots.end())
             return std::nullopt;
         slots.push_back(v[i]);
-        out.push_back({static_cast<int>(v[i + 1]), v[i + 2]});
+        out.push_back({static_cast<int>(v[i]), static_cast<int>(v[i + 1]), v[i + 2]});
     }
     return out;
 }
@@ -153,10 +146,40 @@ void spendGold(Turn& t, std::int64_t price) {
     }
 }
 
-// What a win grants: experience and gold by the enemy troop's power.
-std::pair<std::int64_t, std::int64_t> missionReward(const json& mission) {
-    const std::int64_t power = num(mission, "troopPower");
-    return {60 + power / 20, 5 + power / 400};
+constexpr int kGeneralMedal = 9601;
+
+// The whole number written right before `word` in `text`, if the word is there.
+std::optional<std::int64_t> numberBefore(const std::string& text, const std::string& word) {
+    const auto at = text.find(word);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t end = at;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    std::size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1]))) --begin;
+    if (begin == end) return std::nullopt;
+    return std::stoll(text.substr(begin, end - begin));
+}
+
+// What a win grants is what the mission's row promises in its description, the one place the row names it:
+// "<n> experience, <n> gold and a general medal" (or its Chinese form).
+std::vector<Reward> missionReward(const json& mission) {
+    const std::string text = textField(mission, "description");
+    std::vector<Reward> out;
+    for (const char* word : {"experience", "经验"})
+        if (const auto n = numberBefore(text, word)) {
+            out.push_back({Reward::Kind::Exp, 0, *n});
+            break;
+        }
+    for (const char* word : {"gold", "金币"})
+        if (const auto n = numberBefore(text, word)) {
+            out.push_back({Reward::Kind::Gold, 0, *n});
+            break;
+        }
+    if (text.find("general medal") != std::string::npos || text.find("将领勋章") != std::string::npos)
+        out.push_back({Reward::Kind::Item, kGeneralMedal, 1});
+    if (out.empty())
+        engine::log().warn("testserver: mission {} names no reward in \"{}\"", num(mission, "instanceId"), text);
+    return out;
 }
 
 void enterInstance(const json& body, Turn& t) {
@@ -190,14 +213,22 @@ void enterInstance(const json& body, Turn& t) {
         if (!record && !ventureOpen(json::object(), v[0], chapterId)) return t.refuse(name, "the mission is not open");
     }
 
-    // The fight: the larger the enemy against the troop, the more tanks are lost; half or more lost is a defeat.
+    // The fight, with the troop sent against the mission's enemy; stars by the share of the troop lost.
+    std::vector<BattleStack> stacks;
+    for (const Stack& u : *units) stacks.push_back({u.slot, u.tank, u.count});
+    const std::size_t generalAt = 3 + 3 * units->size();
+    const int general = v.size() > generalAt ? static_cast<int>(v[generalAt]) : 0;
+    BattleOutcome battle = fight(playerSide(s, stacks, general), rowSide(*mission, "tank", 0));
+    if (tutorial) {
+        battle.attackerWon = true;
+        battle.attackerLostShare = 0;
+        for (auto& l : battle.attackerLost) l = 0;
+    }
+    const bool won = battle.attackerWon;
+    const double lossShare = battle.attackerLostShare;
+    const int stars = !won ? 0 : lossShare <= 0.1 ? 3 : lossShare <= 0.3 ? 2 : 1;
     std::int64_t own = 0;
     for (const auto& [tank, count] : wanted) own += count;
-    const std::int64_t enemy = enemyTanks(*mission);
-    const double lossRate =
-        tutorial ? 0.0 : std::clamp(static_cast<double>(enemy) / (4.0 * static_cast<double>(own)), 0.0, 0.6);
-    const bool won = lossRate < 0.5;
-    const int stars = !won ? 0 : lossRate <= 0.1 ? 3 : lossRate <= 0.25 ? 2 : 1;
 
     if (!tutorial) s.army.energy -= kEnergyPerBattle;
     json& record = recordOf(s.campaign, chapterId, type);
@@ -220,8 +251,10 @@ void enterInstance(const json& body, Turn& t) {
     t.send("S2C_CHAPTER_STATUS_CHANGED", record);
     t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
     std::int64_t lostTotal = 0;
-    for (const auto& [tank, count] : wanted) {
-        const auto lost = static_cast<std::int64_t>(std::floor(static_cast<double>(count) * lossRate));
+    std::map<int, std::int64_t> lostByTank;
+    for (std::size_t k = 0; k < stacks.size() && k < battle.attackerLost.size(); ++k)
+        lostByTank[stacks[k].tank] += battle.attackerLost[k];
+    for (const auto& [tank, lost] : lostByTank) {
         if (lost <= 0) continue;
         lostTotal += lost;
         addToStack(s.army.tanksAtBase, tank, -lost);
@@ -231,23 +264,26 @@ void enterInstance(const json& body, Turn& t) {
     }
     json reward{{"experience", 0}, {"gold", 0}, {"energy", 0}, {"items", json::array()}};
     if (won) {
-        const auto [exp, gold] = missionReward(*mission);
-        grantRewards(t, {{Reward::Kind::Exp, 0, exp}, {Reward::Kind::Gold, 0, gold}});
-        reward["experience"] = exp;
-        reward["gold"] = gold;
+        const std::vector<Reward> granted = missionReward(*mission);
+        grantRewards(t, granted);
+        for (const Reward& r : granted) {
+            if (r.kind == Reward::Kind::Exp) reward["experience"] = r.count;
+            if (r.kind == Reward::Kind::Gold) reward["gold"] = r.count;
+            if (r.kind == Reward::Kind::Item) reward["items"].push_back({{"type", 1}, {"id", r.id}, {"num", r.count}});
+        }
     }
     t.send("S2C_INSTANCE_BATTLE_FINISHED",
            {{"result", won ? 0 : 1},
             {"reward", std::move(reward)},
-            {"battleResult", sampleBattleReport()},
+            {"battleResult", std::move(battle.report)},
             {"star", stars},
             // Percentages, as the result page shows them: losses to one decimal.
             {"lostPercent", own > 0 ? std::round(1000.0 * static_cast<double>(lostTotal) / static_cast<double>(own)) / 10
                                     : 0.0},
-            {"critRate", 10},
-            {"dodgeRate", 5},
-            {"attackerTankCount", own},
-            {"defenderTankCount", enemy}});
+            {"critRate", 25},
+            {"dodgeRate", 0},
+            {"attackerTankCount", battle.attackerTanks},
+            {"defenderTankCount", battle.defenderTanks}});
 }
 
 void claimStarReward(const json& body, Turn& t) {

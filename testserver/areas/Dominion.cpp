@@ -192,8 +192,9 @@ void buyAndUseRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUY_AND_USE_ITEM";
     const auto v = bodyValues(body);
     PlayerState& s = t.state;
+    if (buyAndUseSpeedup(v, t)) return;
     if (v.size() < 3) return t.refuse(name, "no shop reference, item and count");
-    if (v[1] != kRelocationItem) return t.refuse(name, "only the base relocation is bought and used here");
+    if (v[1] != kRelocationItem) return t.refuse(name, "only the base relocation and speed-ups are bought and used");
     if (v[2] != 1) return t.refuse(name, "the base moves once per use");
     const json* offer = relocationOffer(v[0]);
     if (!offer) return t.refuse(name, "no gold offer " + std::to_string(v[0]) + " of the relocation");

@@ -357,6 +357,26 @@ void finishDueJobs(Turn& t) {
 
 }  // namespace
 
+bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms) {
+    PlayerState& s = t.state;
+    const auto it = std::find_if(s.tankJobs.begin(), s.tankJobs.end(),
+                                 [&](const TankJobState& j) { return j.startMs == startMs; });
+    if (it == s.tankJobs.end()) return false;
+    it->endMs = std::max(std::max(t.nowMs, it->startMs), it->endMs - ms);
+    TankJobState job = *it;
+    t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupPlane}, {"target", job.startMs}, {"endTime", job.endMs}});
+    if (job.endMs <= t.nowMs) {
+        removeTankJob(s, &*it);
+        finishTankJob(t, job);
+    }
+    closeTankQueue(t, job.factoryInstId, job.refit);
+    return true;
+}
+
+bool tankJobAt(const PlayerState& s, std::int64_t startMs) {
+    return std::any_of(s.tankJobs.begin(), s.tankJobs.end(), [&](const TankJobState& j) { return j.startMs == startMs; });
+}
+
 void registerProduction(AreaHandlers& table) {
     table.on("C2S_TANK_START_CREATE", [](const json& b, Turn& t) { startTankJob(b, t, false); });
     table.on("C2S_TANK_CANCEL_CREATE", [](const json& b, Turn& t) { cancelTankJob(b, t, false); });

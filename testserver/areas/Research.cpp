@@ -150,6 +150,22 @@ void finishDueResearch(Turn& t) {
 
 }  // namespace
 
+bool shortenResearch(Turn& t, std::int64_t techId, std::int64_t ms) {
+    TechState* tech = t.state.tech(static_cast<int>(techId));
+    if (!tech || !tech->researching()) return false;
+    tech->endMs = std::max(std::max(t.nowMs, tech->startMs), tech->endMs - ms);
+    t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupTech}, {"target", tech->id}, {"endTime", tech->endMs}});
+    if (tech->endMs <= t.nowMs) finish(t, *tech);
+    closeResearchQueue(t);
+    return true;
+}
+
+bool researching(const PlayerState& s, std::int64_t techId) {
+    for (const TechState& tech : s.techs)
+        if (tech.id == techId) return tech.researching();
+    return false;
+}
+
 void registerResearch(AreaHandlers& table) {
     table.on("C2S_TECH_START_UPGRADE", startRequest);
     table.on("C2S_TECH_CANCEL_UPGRADE", cancelRequest);

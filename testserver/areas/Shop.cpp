@@ -147,6 +147,26 @@ void buyItemRequest(const json& body, Turn& t) {
     t.send("S2C_ITEM_PURCHASED", {{"id", itemId}, {"value", count}});
 }
 
+constexpr int kSpeedupItemType = 9;
+
+// Whether a speed-up item of that kind (its "prop1") finds a running job at the target.
+bool speedupTargetRuns(const PlayerState& s, std::int64_t kind, std::int64_t target) {
+    switch (kind) {
+        case 1: return buildingUpgrading(s, target);
+        case 2: return tankJobAt(s, target);
+        case 3: return researching(s, target);
+        default: return false;
+    }
+}
+
+// The row's "prop2" is the time taken off, in minutes.
+void applySpeedup(Turn& t, const json& row, std::int64_t target, std::int64_t count) {
+    const std::int64_t kind = field(row, "prop1"), ms = field(row, "prop2") * 60'000 * count;
+    if (kind == 1) shortenBuilding(t, target, ms);
+    else if (kind == 2) shortenTankJob(t, target, ms);
+    else if (kind == 3) shortenResearch(t, target, ms);
+}
+
 void useItemRequest(const json& body, Turn& t) {
     const char* name = "C2S_USE_ITEM";
     const json values = body.is_object() && body.contains("values") ? body["values"] : json::array();
@@ -158,6 +178,9 @@ void useItemRequest(const json& body, Turn& t) {
     if (count < 1 || held == s.items.end() || held->second < count) return t.refuse(name, "not held");
     const json* row = ShopData::instance().item(id);
     if (!row) return t.refuse(name, "no item row");
+    const bool speedup = field(*row, "Type") == kSpeedupItemType;
+    if (speedup && (values.size() < 3 || !speedupTargetRuns(s, field(*row, "prop1"), number(values[2]))))
+        return t.refuse(name, "no running job for the speed-up");
     std::vector<Reward> opened;
     if (const int pieces = boxPieces(id); pieces > 0) {
         opened = boxContents(s, static_cast<int>(field(*row, "iconbg")), pieces * count);
@@ -181,6 +204,8 @@ void useItemRequest(const json& body, Turn& t) {
         t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
     } else if (type == 4) {  // timed buff: prop1 the buff, prop2 its seconds
         t.send("S2C_BUFF_STATUS_CHANGED", {{"id", prop1}, {"value", t.nowMs + prop2 * 1000 * count}});
+    } else if (speedup) {
+        applySpeedup(t, *row, number(values[2]), count);
     }
     t.send("S2C_ITEM_CONSUMED", {{"id", id}, {"value", count}});
 }
@@ -304,6 +329,35 @@ void claimCard(Turn& t, bool monthly) {
 }
 
 }  // namespace
+
+bool buyAndUseSpeedup(const std::vector<std::int64_t>& v, Turn& t) {
+    const char* name = "C2S_BUY_AND_USE_ITEM";
+    if (v.size() < 2) return false;
+    const json* row = ShopData::instance().item(static_cast<int>(v[1]));
+    if (!row || field(*row, "Type") != kSpeedupItemType) return false;
+    const json* offer = ShopData::instance().shopRow(v[0]);
+    if (!offer || field(*offer, "itemId") != v[1]) {
+        t.refuse(name, "no gold offer " + std::to_string(v[0]) + " of item " + std::to_string(v[1]));
+        return true;
+    }
+    const std::int64_t count = v.size() > 2 ? v[2] : 1;
+    if (count < 1 || count > 100) {
+        t.refuse(name, "count out of 1 to 100");
+        return true;
+    }
+    if (v.size() < 4 || !speedupTargetRuns(t.state, field(*row, "prop1"), v[3])) {
+        t.refuse(name, "no running job for the speed-up");
+        return true;
+    }
+    const std::int64_t price = field(*offer, "price") * count;
+    if (t.state.gold() < price) {
+        t.refuse(name, "not enough gold");
+        return true;
+    }
+    spendGold(t, price);
+    applySpeedup(t, *row, v[3], count);
+    return true;
+}
 
 void registerShop(AreaHandlers& table) {
     table.on("C2S_BUY_ITEM", buyItemRequest);

@@ -1,15 +1,19 @@
-// Tasks: claiming a finished quest grants its reward once and hands out the next quest of its line; daily
+// Tasks: the ordinary and daily quests count the buildings their rows name (pushed as they change); claiming a
+// finished quest grants its reward once and hands out the next quest of its line; daily
 // quests add their points to the day's activity, whose boxes are claimed once each; story quests and the
 // chapter reward are claimed once, and the closing story of a chapter ends it.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -63,41 +67,40 @@ void erase(json& list, int id) {
 }
 
 // Grants a task reward text ("copper:1500,item:9001:2,exp:500") and sends what changed.
-void grant(Turn& t, const std::string& reward) {
-    PlayerState& s = t.state;
-    bool resources = false;
-    std::stringstream entries(reward);
-    std::string entry;
-    while (std::getline(entries, entry, ',')) {
-        std::vector<std::string> parts;
-        std::stringstream ps(entry);
-        for (std::string p; std::getline(ps, p, ':');) parts.push_back(p);
-        auto amount = [&](const std::string& text) -> std::int64_t {
-            try {
-                return std::stoll(text);
-            } catch (const std::exception&) {
-                return 0;
-            }
-        };
-        if (parts.size() == 2) {
-            const auto a = amount(parts[1]);
-            const std::string& kind = parts[0];
-            if (kind == "iron") s.iron += a, resources = true;
-            if (kind == "copper") s.copper += a, resources = true;
-            if (kind == "oil") s.oil += a, resources = true;
-            if (kind == "si") s.si += a, resources = true;
-            if (kind == "diamond") s.diamond += a, resources = true;
-            if (kind == "exp") {
-                s.exp += a;
-                t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.exp}});
-            }
-        } else if (parts.size() == 3 && parts[0] == "item") {
-            const int id = static_cast<int>(amount(parts[1]));
-            s.setItemCount(id, s.itemCount(id) + amount(parts[2]));
-            t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", s.itemCount(id)}});
+void grant(Turn& t, const std::string& reward) { grantRewards(t, rewardsOfText(reward)); }
+
+// An ordinary quest's condition "<go action>:<building type>:<level>": a building of that type at that level.
+std::optional<std::pair<int, int>> buildingGoal(const json& row) {
+    std::vector<int> parts;
+    std::stringstream text(row.value("completeCond", std::string()));
+    for (std::string p; std::getline(text, p, ':');) try {
+            parts.push_back(std::stoi(p));
+        } catch (const std::exception&) {
+            return std::nullopt;
         }
-    }
-    if (resources) t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+    if (parts.size() < 3) return std::nullopt;
+    return std::pair{parts[1], parts[2]};
+}
+
+int highestLevel(const PlayerState& s, int type) {
+    int level = 0;
+    for (const BuildingState& b : s.buildings)
+        if (b.id == type) level = std::max(level, b.level);
+    return level;
+}
+
+// Brings a quest record to what its row counts (only a quest of that building type, when one is given); true
+// when it changed.
+bool count(const PlayerState& s, json& quest, std::optional<int> type = std::nullopt) {
+    const json* data = row("QuestConfig", "id", num(quest, "questId"));
+    const auto goal = data ? buildingGoal(*data) : std::nullopt;
+    if (!goal || quest.value("finished", false) || (type && goal->first != *type)) return false;
+    const std::int64_t cur = std::min(highestLevel(s, goal->first), goal->second);
+    if (cur == num(quest, "curValue") && num(quest, "targetValue") == goal->second) return false;
+    quest["curValue"] = cur;
+    quest["targetValue"] = goal->second;
+    quest["finished"] = cur >= goal->second;
+    return true;
 }
 
 json storyRecords(int chapter) {
@@ -133,7 +136,8 @@ void claimQuest(const json& body, Turn& t) {
     int next = id + kQuestLines;
     while (findQuest(s.quests, next)) next += kQuestLines;
     if (row("QuestConfig", "id", next)) {
-        json q = {{"questId", next}, {"finished", false}, {"curValue", 0}, {"targetValue", 1 + next / 4}};
+        json q = {{"questId", next}, {"finished", false}, {"curValue", 0}, {"targetValue", 1}};
+        count(s, q);
         s.quests.push_back(q);
         t.send("S2C_QUEST_ADD_LIST", {{"quests", json::array({q})}});
     }
@@ -243,6 +247,11 @@ void chapterTalkFinished(const json& body, Turn& t) {
 }
 
 }  // namespace
+
+void countQuests(Turn& t, int buildingType) {
+    for (json& q : t.state.quests)
+        if (count(t.state, q, buildingType)) t.send("S2C_QUEST_PROGRESS_CHANGED", q);
+}
 
 void registerTasks(AreaHandlers& table) {
     table.on("C2S_QUEST_CLAIM_REWARD", claimQuest);

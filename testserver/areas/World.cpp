@@ -303,6 +303,13 @@ void spyRequest(const json& body, Turn& t) {
 
 }  // namespace
 
+const json* worldNode(PlayerState& s, int x, int y) {
+    seed(s);
+    for (const json& n : s.world.nodes)
+        if (num(n, "x") == x && num(n, "y") == y && num(n, "type") != 0) return &n;
+    return nullptr;
+}
+
 bool baseTileFree(const PlayerState& s, int x, int y) { return onMap(x, y) && !occupied(s, x, y); }
 
 void moveBase(Turn& t, int x, int y) {

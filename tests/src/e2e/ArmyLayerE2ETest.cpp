@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
 #include <regex>
 
 #include "engine/render/SdlRenderer.h"
@@ -210,6 +211,65 @@ TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {
     EXPECT_EQ(after.gold(), before.gold());
     // The client's model follows: the base holds the repaired tanks, the tab has no badge left.
     EXPECT_EQ(army->crystalTotal(), 0);
+}
+
+// A march to the iron mine of level 5 two tiles up and right of the default base (312, 325): the energy it costs,
+// the gathering on arrival, the way home with the load, and the iron in the stores. Each leg's end is brought
+// forward at the server, which pushes the next leg as its timer fires.
+TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
+    auto army = loginAndOpenArmy();
+    ASSERT_NE(army, nullptr);
+    const auto before = state();
+    ASSERT_TRUE(before);
+    LayerManager::createLayer("ArmyLayer", nullptr,
+                              engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
+                                                     {"pos", engine::Value::record({{"x", 314}, {"y", 323}})},
+                                                     {"btnName", 1844}}));
+    seconds(0.4f);
+    tap(*army->sendButton());
+    ASSERT_TRUE(waitFor([&] { return state() && state()->army.movingTroops.size() == before->army.movingTroops.size() + 1; }));
+    const auto uniqid = state()->army.movingTroops.back().value("uniqid", std::int64_t{0});
+    EXPECT_EQ(state()->army.energy, before->army.energy - 1);  // the mine's row asks 1
+    const auto load = state()->army.movingTroops.back().value("collectCapacity", std::int64_t{0});
+    ASSERT_GT(load, 0);
+    auto statusOf = [&]() -> int {
+        for (const auto& r : army->movingRows())
+            if (r.uniqid == uniqid) return r.status;
+        return 0;
+    };
+    auto endLegNow = [&] {
+        server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) {
+            for (auto& tr : s.army.movingTroops)
+                if (tr.value("uniqid", std::int64_t{0}) == uniqid) {
+                    // The leg keeps its length (the way home takes as long as the way out) and ends now.
+                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch()).count();
+                    const auto length = tr.value("endTime", now) - tr.value("startTime", now);
+                    tr["startTime"] = now - length;
+                    tr["endTime"] = now;
+                }
+        });
+    };
+
+    endLegNow();
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 2; }));  // gathering
+    auto ours = [&] {
+        const auto kept = state();
+        for (const auto& tr : kept->army.movingTroops)
+            if (tr.value("uniqid", std::int64_t{0}) == uniqid) return tr;
+        return nlohmann::json::object();
+    };
+    EXPECT_EQ(ours().value("yieldLimit", std::int64_t{0}), 50000);
+    endLegNow();
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 3; })) << ours().dump();  // home with the load
+    EXPECT_EQ(ours().value("iron", std::int64_t{0}), std::min<std::int64_t>(load, 50000)) << ours().dump();
+    const auto iron = Player::instance().charInfo->ironres();
+    endLegNow();
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return Player::instance().charInfo->ironres() == iron + load; }));
+    EXPECT_EQ(state()->iron, before->iron + load);
+    auto* scene = engine::Director::instance().getRunningScene();
+    EXPECT_FALSE(scene && scene->getChildByName("ReconnectPop"));
 }
 
 }  // namespace

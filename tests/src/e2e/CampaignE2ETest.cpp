@@ -14,7 +14,10 @@
 #include "src/app/views/Missions/ChapterLayer.h"
 #include "src/app/views/Missions/SelectMissionLayer.h"
 #include "src/app/views/Missions/SelectMissionMenu.h"
+#include "proto/MessageIds.h"
+#include "src/event/EventDispatcher.h"
 #include "src/model/Player.h"
+#include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/CampaignFlow.h"
@@ -62,8 +65,8 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     EXPECT_GT(e2etest::busyShare(shot), 0.05);
     SDL_FreeSurface(shot);
 
-    // The first mission, fought with 24 tanks of one kind and 15 of another: won at two stars, five tanks to
-    // repair; the chapter's record arrives before the battle, so the path shows mission 2 as the target.
+    // The first mission, fought with 24 tanks of one kind and 15 of another: won, the tanks lost gone to the
+    // repair list; the chapter's record arrives before the battle, so the path shows mission 2 as the target.
     const auto before = state();
     ASSERT_TRUE(before);
     p->selectedMission = p->misTable().front();
@@ -72,12 +75,15 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     const auto after = state();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->army.energy, before->army.energy - 1);
-    EXPECT_EQ(after->army.tanksAt(100001), before->army.tanksAt(100001) - 3);
+    EXPECT_LT(after->army.tanksAt(100001) + after->army.tanksAt(100101),
+              before->army.tanksAt(100001) + before->army.tanksAt(100101));
     const auto& own = korvane::Player::instance().charInfo->chapters().chapters();
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own[0].id(), 101);
     EXPECT_EQ(own[0].lastfinishedinstanceid(), 10101);
-    EXPECT_EQ(own[0].instances(0).starsnum(), 2);
+    ASSERT_GT(own[0].instances_size(), 0);
+    EXPECT_GE(own[0].instances(0).starsnum(), 1);
+    EXPECT_EQ(own[0].instances(0).starsnum(), after->campaign.chapters.at(0)["instances"][0]["starsNum"]);
     auto* energy = dynamic_cast<engine::ui::Text*>(p->menu()->child("labPowerCount").get());
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(energy->getString(), std::to_string(after->army.energy));
@@ -99,10 +105,72 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     ASSERT_EQ(chapters->ventureList()->getItems().size(), 2u);
     ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_venture_list.png", [&] { seconds(0.016f); }).empty());
 
-    // A mission further along is refused: no answer, nothing changes.
+    // A mission further along is refused: acknowledged, nothing changes.
     korvane::ProtoBuilder::sendC2SEnterInstance(10105, true, {{0, 100001, 5}}, {});
     seconds(0.5f);
     EXPECT_EQ(state()->army.energy, after->army.energy);
+}
+
+// Mission 1-1 fought twice at the server's battle engine: two tanks of the weakest kind lose it, a troop of 39
+// with its general wins it. Each playback shows the side that was sent, and the win brings what the mission
+// popup promises from the row: 60 experience, 5 gold and a general medal.
+TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
+    toQuietHome();
+    std::vector<std::shared_ptr<korvane::proto::InstanceBattleReportProto>> results;
+    const auto token = korvane::EventDispatcher::ListenerId::token("e2e-battle");
+    korvane::globalDispatcher().addEventListener(
+        svr::S2C_INSTANCE_BATTLE_FINISHED, token,
+        [&](korvane::EventDispatcher&, const korvane::EventDispatcher::Args& a) {
+            if (auto r = a.empty() ? nullptr : a[0].messageAs<korvane::proto::InstanceBattleReportProto>())
+                results.push_back(r);
+        });
+    auto& player = korvane::Player::instance();
+    const auto before = state();
+    ASSERT_TRUE(before);
+    const std::int64_t gold = before->gold(), medals = korvane::PlayerRules::getItemNum(player, 9601);
+    const auto level = player.charInfo->lv();
+    const auto exp = player.charInfo->exp();
+
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 101, 2}}, {});
+    ASSERT_TRUE(frames([&] { return results.size() == 1; }, 900));
+    LayerManager::exitBattle();
+    const auto& lost = *results[0];
+    EXPECT_EQ(lost.result(), 1);
+    EXPECT_EQ(lost.star(), 0);
+    EXPECT_EQ(lost.reward().experience(), 0);
+    EXPECT_FALSE(lost.battleresult().has_leftsidegeneral());
+    int left = 0;
+    for (const auto& f : lost.battleresult().fighters())
+        if (f.id() < 6) {
+            ++left;
+            EXPECT_EQ(f.tankid(), 101);
+            EXPECT_EQ(f.tankcount(), 2);
+        }
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(state()->gold(), gold);
+    EXPECT_EQ(state()->campaign.chapters.at(0).value("lastFinishedInstanceId", 0), 0);
+
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 100001, 24}, {1, 100101, 15}}, {500001, 5});
+    ASSERT_TRUE(frames([&] { return results.size() == 2; }, 900));
+    LayerManager::exitBattle();
+    const auto& won = *results[1];
+    EXPECT_EQ(won.result(), 0);
+    EXPECT_GT(won.star(), 0);
+    EXPECT_EQ(won.reward().experience(), 60);
+    EXPECT_EQ(won.reward().gold(), 5);
+    ASSERT_EQ(won.reward().items_size(), 1);
+    EXPECT_EQ(won.reward().items(0).id(), 9601);
+    EXPECT_EQ(won.battleresult().leftsidegeneral().staticid(), 500001);
+    std::vector<int> sent;
+    for (const auto& f : won.battleresult().fighters())
+        if (f.id() < 6) sent.push_back(f.tankid());
+    EXPECT_EQ(sent, (std::vector<int>{100001, 100101}));
+    EXPECT_NE(won.battleresult().SerializeAsString(), lost.battleresult().SerializeAsString());
+
+    ASSERT_TRUE(frames([&] { return korvane::PlayerRules::getItemNum(player, 9601) == medals + 1; }));
+    EXPECT_EQ(state()->gold(), gold + 5);
+    EXPECT_EQ(player.charInfo->lv() > level || player.charInfo->exp() == exp + 60, true);
+    korvane::globalDispatcher().removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, token);
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ protected:
         writeConfig(server->http().baseUrl());
     }
     void TearDown() override {
+        // A test ends without the reconnect prompt ("Not connected to the server. Connect again?") unless it cut
+        // the connection itself: the prompt after a wait mask's time-out means a request went unanswered.
+        if (auto* scene = engine::Director::instance().getRunningScene();
+            !connectionCut && scene && scene->getChildByName("ReconnectPop"))
+            ADD_FAILURE() << "the reconnect prompt is up at the end of the test";
         native::msg().Disconnect();
         server->stop();
         AppStateTest::TearDown();
@@ -254,6 +259,7 @@ protected:
 
     testsupport::TempDir appRoot;
     std::string resRoot;  // the shipped res/ folder unless a test gives its own copy
+    bool connectionCut = false;  // set by a test that drops the connection on purpose
     std::unique_ptr<testsupport::TempDir> editedScenario;
     std::unique_ptr<testserver::TestServer> server;
 };

@@ -312,6 +312,7 @@ TEST_F(LoginE2ETest, ARefusedReconnectEndsInTheReconnectPrompt) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
         native::msg().Disconnect();
+        connectionCut = true;
         c.refuse();
         engine::LogCapture log;
         LoginHelper::reConnect();
@@ -334,6 +335,7 @@ TEST_F(LoginE2ETest, TwoReconnectsBeforeAReplyGiveOneResetAndOneMainScene) {
     ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
     engine::LogCapture log;
     native::msg().Disconnect();
+    connectionCut = true;
     Global.setLoginType(GlobalTable::OWN_LOGIN);
     LoginHelper::reConnect();
     LoginHelper::reConnect();

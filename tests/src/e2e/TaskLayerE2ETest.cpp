@@ -15,6 +15,7 @@
 #include "src/app/views/Task/StoryTaskLayer.h"
 #include "src/app/views/Task/TaskLayer.h"
 #include "src/model/Player.h"
+#include "src/server/ProtoBuilder.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
 
@@ -161,6 +162,51 @@ TEST_F(TaskLayerE2ETest, StoryWindowFromTheStoryBarAndItsClaim) {
             EXPECT_EQ(q.curvalue(), 2);
         }
     EXPECT_TRUE(window->child("Panel_2")->findChildByName("btnGet")->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Quest 5 asks for the diamond field (instance 106, level 1) at level 2: its upgrade, finished for gold as the
+// upgrade page sends it, completes the quest at the server, which pushes the progress; its claim from the task
+// screen grants 250 experience, which lifts the level-1 player (100 to leave level 1) to level 2.
+TEST_F(TaskLayerE2ETest, AQuestCompletesFromTheUpgradeItCountsAndItsClaimRaisesTheLevel) {
+    toHome();
+    auto& player = korvane::Player::instance();
+    auto quest = [&]() -> const korvane::proto::QuestProto* {
+        for (const auto& q : player.charInfo->quests().quests())
+            if (q.questid() == 5) return &q;
+        return nullptr;
+    };
+    ASSERT_NE(quest(), nullptr);
+    ASSERT_FALSE(quest()->finished());
+    ASSERT_EQ(player.charInfo->lv(), 1);
+
+    korvane::ProtoBuilder::sendC2SUpgradeBuildingUseGlod(106);
+    ASSERT_TRUE(frames([&] { return quest() && quest()->finished(); }));
+    EXPECT_EQ(quest()->curvalue(), 2);
+    EXPECT_EQ(player.findBuildingWithInstId(106)->level(), 2);
+
+    auto screen = openFromTheDisplay();
+    ASSERT_NE(screen, nullptr);
+    std::shared_ptr<engine::Node> row;
+    for (const auto& item : screen->list(1)->getItems())
+        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(item->findChildByName("labName"));
+            t && t->getString() == "Commander task 5")
+            row = item;
+    ASSERT_NE(row, nullptr);
+    tap(*row->findChildByName("btnGet"));
+    ASSERT_TRUE(frames([] { return !holds(5); }));
+    ASSERT_TRUE(frames([&] { return player.charInfo->lv() == 2; }));
+    EXPECT_EQ(player.charInfo->exp(), 150);
+    const auto kept = state();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->level, 2);
+    EXPECT_EQ(kept->exp, 150);
+    EXPECT_EQ(kept->commander.rankExp, player.charInfo->rankexp());
+    auto* scene = engine::Director::instance().getRunningScene();
+    EXPECT_FALSE(scene && scene->getChildByName("ReconnectPop"));
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+#include "testserver/Battle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <google/protobuf/util/json_util.h>
+
+#include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+
+namespace testserver {
+namespace {
+
+using nlohmann::json;
+namespace pb = korvane::proto;
+
+constexpr int kRounds = 8;
+constexpr int kSkillBase = 100;
+
+double real(const json& row, const char* key) {
+    const auto it = row.find(key);
+    if (it == row.end()) return 0;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) try {
+            return std::stod(it->get<std::string>());
+        } catch (const std::exception&) {
+        }
+    return 0;
+}
+
+const json* rowOf(const char* table, const char* key, std::int64_t id) {
+    for (const json& r : GameData::instance().rows(table))
+        if (num(r, key) == id) return &r;
+    return nullptr;
+}
+
+struct Unit {
+    int id = 0, tank = 0;
+    std::int64_t count = 0, startCount = 0;
+    double hpPerTank = 1, atkPerTank = 0, armor = 0;
+    std::int64_t hp = 0, maxHp = 0;
+    bool alive() const { return hp > 0; }
+};
+
+Unit unitOf(const BattleStack& s, int side) {
+    Unit u;
+    u.id = side * 6 + s.slot;
+    u.tank = s.tank;
+    u.count = u.startCount = s.count;
+    const json* row = rowOf("TankPropertyConfig", "id", s.tank);
+    if (!row) engine::log().warn("testserver: battle: tank {} has no row; fights with the least numbers", s.tank);
+    const double atk = row ? real(*row, "atk") : 1, maxHp = row ? real(*row, "maxHp") : 1;
+    u.armor = row ? real(*row, "armor") : 0;
+    u.atkPerTank = (atk + s.flatAttack) * (1 + s.attack);
+    u.hpPerTank = std::max(1.0, (maxHp + s.flatLife) * (1 + s.life));
+    u.hp = u.maxHp = static_cast<std::int64_t>(std::llround(u.hpPerTank * static_cast<double>(s.count)));
+    return u;
+}
+
+json toJson(const google::protobuf::Message& m) {
+    std::string text;
+    google::protobuf::util::JsonPrintOptions options;
+    options.preserve_proto_field_names = false;
+    (void)google::protobuf::util::MessageToJsonString(m, &text, options);
+    return json::parse(text, nullptr, false);
+}
+
+void message(pb::BattleActionProto* act, int type, const google::protobuf::Message& m) {
+    auto* msg = act->add_battlemessages();
+    msg->set_type(type);
+    msg->set_data(m.SerializeAsString());
+}
+
+double hpShare(const std::vector<Unit>& units, int side) {
+    std::int64_t hp = 0, maxHp = 0;
+    for (const Unit& u : units)
+        if (u.id / 6 == side) {
+            hp += u.hp;
+            maxHp += u.maxHp;
+        }
+    return maxHp > 0 ? static_cast<double>(hp) / static_cast<double>(maxHp) : 0;
+}
+
+bool sideAlive(const std::vector<Unit>& units, int side) {
+    return std::any_of(units.begin(), units.end(), [&](const Unit& u) { return u.id / 6 == side && u.alive(); });
+}
+
+// The general's bonuses by the kinds of its properties (GeneralProperty), each times the card's level.
+void generalBonus(const GeneralCardState& card, double& attack, double& life) {
+    const json* row = rowOf("GeneralConfig", "id", card.staticId);
+    if (!row || !row->contains("property") || !(*row)["property"].is_string()) return;
+    const std::string text = (*row)["property"].get<std::string>();
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t bar = std::min(text.find('|', at), text.size());
+        try {
+            const json* p = rowOf("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)));
+            const std::string type = p && (*p)["propertyType"].is_string() ? (*p)["propertyType"].get<std::string>() : "";
+            const double value = p ? real(*p, "propertyValue") * std::max(1, card.level) : 0;
+            if (type == "Atk") attack += value;
+            if (type == "MaxHP") life += value;
+        } catch (const std::exception&) {
+        }
+        at = bar + 1;
+    }
+}
+
+}  // namespace
+
+BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
+    std::vector<Unit> units;
+    for (const BattleStack& s : attacker.stacks) units.push_back(unitOf(s, 0));
+    for (const BattleStack& s : defender.stacks) units.push_back(unitOf(s, 1));
+    pb::BattleResultProto r;
+    for (const Unit& u : units) {
+        auto* f = r.add_fighters();
+        f->set_id(u.id);
+        f->set_tankid(u.tank);
+        f->set_tankcount(static_cast<int>(u.count));
+        f->set_maxhp(u.maxHp);
+    }
+    if (attacker.general) {
+        r.mutable_leftsidegeneral()->set_staticid(attacker.general->staticId);
+        r.mutable_leftsidegeneral()->set_level(attacker.general->level);
+    }
+    if (defender.general) {
+        r.mutable_rightsidegeneral()->set_staticid(defender.general->staticId);
+        r.mutable_rightsidegeneral()->set_level(defender.general->level);
+    }
+    auto at = [&](int id) -> Unit* {
+        for (Unit& u : units)
+            if (u.id == id) return &u;
+        return nullptr;
+    };
+    int attacks = 0;
+    for (int round = 0; round < kRounds && sideAlive(units, 0) && sideAlive(units, 1); ++round) {
+        auto* rd = r.add_battlerounds();
+        for (int slot = 0; slot < 6; ++slot)
+            for (int side = 0; side < 2; ++side) {
+                Unit* a = at(side * 6 + slot);
+                if (!a || !a->alive()) continue;
+                Unit* target = nullptr;
+                for (int k = 0; k < 6 && !target; ++k) {
+                    Unit* u = at((1 - side) * 6 + (slot + k) % 6);
+                    if (u && u->alive()) target = u;
+                }
+                if (!target) continue;
+                // Every fourth attack of the battle is a critical hit.
+                const bool crit = ++attacks % 4 == 0;
+                const double perTank = std::max(a->atkPerTank * 0.2, a->atkPerTank - target->armor);
+                auto damage = static_cast<std::int64_t>(
+                    std::llround(perTank * static_cast<double>(a->count) * (crit ? 1.5 : 1.0)));
+                damage = std::clamp<std::int64_t>(damage, 1, target->hp);
+                target->hp -= damage;
+                target->count = target->hp == 0 ? 0
+                                                : std::min(target->startCount,
+                                                           static_cast<std::int64_t>(std::ceil(
+                                                               static_cast<double>(target->hp) / target->hpPerTank)));
+                auto* act = rd->add_battleactions();
+                pb::StartSkillProto start;
+                start.set_actorid(a->id);
+                start.set_skillid(kSkillBase + a->id);
+                message(act, 1, start);
+                pb::BeEffectProto e;
+                e.set_actorid(target->id);
+                e.set_casterid(a->id);
+                e.set_type(crit ? 1 : 0);
+                e.set_changehp(damage);
+                e.set_curhp(target->hp);
+                e.set_curcount(static_cast<int>(target->count));
+                e.set_skillid(kSkillBase + a->id);
+                message(act, 2, e);
+            }
+    }
+    BattleOutcome out;
+    const bool aAlive = sideAlive(units, 0), bAlive = sideAlive(units, 1);
+    // When the rounds run out, the side with the larger share of its hit points left wins; the defender holds
+    // on a tie.
+    out.attackerWon = aAlive && (!bAlive || hpShare(units, 0) > hpShare(units, 1));
+    r.set_winner(out.attackerWon ? 0 : 1);
+    for (const Unit& u : units) {
+        (u.id < 6 ? out.attackerLost : out.defenderLost).push_back(u.startCount - u.count);
+        (u.id < 6 ? out.attackerTanks : out.defenderTanks) += u.startCount;
+    }
+    std::int64_t lost = 0;
+    for (std::int64_t l : out.attackerLost) lost += l;
+    out.attackerLostShare =
+        out.attackerTanks > 0 ? static_cast<double>(lost) / static_cast<double>(out.attackerTanks) : 0;
+    out.report = toJson(r);
+    return out;
+}
+
+BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalStaticId) {
+    BattleSide side;
+    side.stacks = stacks;
+    double attack = 0, life = 0;
+    for (const GeneralCardState& card : s.generalCards)
+        if (generalStaticId != 0 && card.staticId == generalStaticId && !side.general) {
+            side.general = card;
+            generalBonus(card, attack, life);
+        }
+    for (BattleStack& st : side.stacks) {
+        st.attack += attack;
+        st.life += life;
+        for (const EquipState& e : s.equips) {
+            if (e.position != st.slot + 1) continue;
+            const json* row = rowOf("equipsDataConfig", "id", e.id);
+            if (!row) continue;
+            st.flatAttack += real(*row, "baseattack") + real(*row, "attackfactor") * (e.level - 1);
+            st.flatLife += real(*row, "baselife") + real(*row, "lifefactor") * (e.level - 1);
+        }
+        const json* tankRow = rowOf("TankPropertyConfig", "id", st.tank);
+        const std::int64_t type = tankRow ? num(*tankRow, "type") : 0;
+        for (const PartsState::Part& p : s.parts.parts) {
+            if (p.position == 0) continue;
+            const json* row = rowOf("PartsConfig", "id", p.staticId);
+            if (!row || num(*row, "tankType") != type) continue;
+            st.attack += real(*row, "atkBase") + real(*row, "atkReinforce") * p.level;
+            st.life += real(*row, "hpBase") + real(*row, "hpReinforce") * p.level;
+        }
+    }
+    return side;
+}
+
+BattleSide rowSide(const json& row, const char* prefix, int first) {
+    BattleSide side;
+    for (int slot = 0; slot < 6; ++slot) {
+        const std::string key = prefix + std::to_string(first + slot);
+        const auto it = row.find(key);
+        if (it == row.end() || !it->is_string()) continue;
+        const std::string cell = it->get<std::string>();
+        const auto star = cell.find('*');
+        if (star == std::string::npos) continue;
+        try {
+            const int tank = std::stoi(cell.substr(0, star));
+            const std::int64_t count = std::stoll(cell.substr(star + 1));
+            if (count > 0) side.stacks.push_back({slot, tank, count});
+        } catch (const std::exception&) {
+            engine::log().warn("testserver: battle: cell {} \"{}\" is no \"tank*count\"; left out", key, cell);
+        }
+    }
+    return side;
+}
+
+}  // namespace testserver

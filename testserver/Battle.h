@@ -1,0 +1,49 @@
+#pragma once
+// The test server's one battle engine: two sides of up to six tank stacks fight in rounds, each living stack
+// in turn hitting the first living enemy stack from its own position on, until a side is gone or the rounds
+// run out. It is deterministic: the same troops give the same battle. The stacks' numbers are the tank rows'
+// ("TankPropertyConfig": atk, maxHp, armor) raised by the side's general card, the equipment worn on each
+// troop position and the tank parts fitted to each tank type. The course is written as the battle report
+// (BattleResultProto in protobuf's JSON form): side A, the attacker, at positions 0 to 5, side B at 6 to 11.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testserver/GameState.h"
+
+namespace testserver {
+
+struct BattleStack {
+    int slot = 0;  // troop position 0 to 5
+    int tank = 0;
+    std::int64_t count = 0;
+    double attack = 0, life = 0;  // bonuses as fractions, from equipment and parts
+    double flatAttack = 0, flatLife = 0;  // per tank, from equipment
+};
+
+struct BattleSide {
+    std::vector<BattleStack> stacks;
+    std::optional<GeneralCardState> general;  // the card's static id and level
+};
+
+struct BattleOutcome {
+    bool attackerWon = false;
+    std::vector<std::int64_t> attackerLost, defenderLost;  // by stack, in the sides' order
+    std::int64_t attackerTanks = 0, defenderTanks = 0;     // at the start
+    double attackerLostShare = 0;                          // of the attacker's tanks
+    nlohmann::json report;
+};
+
+BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender);
+
+// A troop of the player (stacks by position, the general by its static id as the troop requests name it, 0
+// for none) with the player's own numbers: the general card of that kind the player holds (none when the
+// player holds none), the equipment worn on the troop's positions, the parts fitted to its tanks.
+BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalStaticId);
+// Stacks written "tank id*count" in the columns `prefix`0 to 5 (a mission's enemy) or 1 to 6 (a mine's
+// guards) of a data row.
+BattleSide rowSide(const nlohmann::json& row, const char* prefix, int first);
+
+}  // namespace testserver

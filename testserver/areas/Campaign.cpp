@@ -278,8 +278,10 @@ void enterInstance(const json& body, Turn& t) {
             {"battleResult", std::move(battle.report)},
             {"star", stars},
             // Percentages, as the result page shows them: losses to one decimal.
-            {"lostPercent", own > 0 ? std::round(1000.0 * static_cast<double>(lostTotal) / static_cast<double>(own)) / 10
-                                    : 0.0},
+            {"lostPercent", battle.attackerTanks > 0
+                                ? std::round(1000.0 * static_cast<double>(lostTotal) /
+                                             static_cast<double>(battle.attackerTanks)) / 10
+                                : 0.0},
             {"critRate", 25},
             {"dodgeRate", 0},
             {"attackerTankCount", battle.attackerTanks},

@@ -30,10 +30,10 @@ using engine::ui::Button;
 using engine::ui::Text;
 namespace BT = mdl::BuildingType;
 
-// By type 1 to 5: where a built plot's button moves, the building's colour, and its tap rectangle.
+// By type 1 to 5: where a built plot's button moves, the building's picture, and its tap rectangle.
 constexpr std::array<engine::Vec2, 5> kOffsets{{{-28, 16}, {-46, 38}, {-40, 24}, {-8, 5}, {0, 0}}};
-constexpr std::array<engine::Color3B, 5> kBuiltColours{
-    {{150, 150, 170}, {220, 150, 90}, {80, 80, 80}, {150, 200, 230}, {170, 240, 255}}};
+constexpr std::array<const char*, 5> kHouses{"ironHouse.png", "cuHouse.png", "oilHouse.png", "siHouse.png",
+                                             "jewelHouse.png"};
 const std::array<engine::Rect, 5> kTapRects{
     {{75, 15, 160, 160}, {110, 15, 160, 160}, {100, 20, 160, 160}, {50, 20, 160, 160}, {115, 15, 200, 200}}};
 
@@ -94,8 +94,7 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
         }
         p.btn->setTouchEnabled(true);
         p.look = p.btn->getChildByName("art");
-        if (!p.look) p.look = p.btn;
-        p.emptyColour = p.look->getColor();
+        p.emptySize = p.btn->getContentSize();
         p.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
         });
@@ -152,7 +151,10 @@ OutSideLayer::Plot* OutSideLayer::plotFor(int type, int positionId) {
 void OutSideLayer::dress(Plot& plot, const proto::BuildingProto& b) {
     const auto i = static_cast<std::size_t>(b.id() - 1);
     if (!plot.build) plot.btn->setPosition(plot.btn->getPosition() + kOffsets[i]);
-    plot.look->setColor(kBuiltColours[i]);
+    plot.btn->setScale9Enabled(false);
+    plot.btn->setSizeFollowsContent(true);
+    plot.btn->loadTextures(kHouses[i], kHouses[i], kHouses[i], engine::ui::ImageSource::File);
+    if (plot.look) plot.look->setVisible(false);
     plot.btn->setSwallowTouches(false);
     plot.build = true;
     plot.instId = b.instid();
@@ -361,7 +363,11 @@ void OutSideLayer::removeField(int instId) {
     const auto type = static_cast<std::size_t>(plot->id - 1);
     btn.setPosition(btn.getPosition() - kOffsets[type]);
     LayerManager::createNotice({TT(kRemovedTexts[type]), "word", shared_from_this()});
-    plot->look->setColor(plot->emptyColour);
+    btn.setSizeFollowsContent(false);
+    btn.loadTextures("", "", "", engine::ui::ImageSource::File);
+    btn.setScale9Enabled(true);
+    btn.setContentSize(plot->emptySize);
+    if (plot->look) plot->look->setVisible(true);
     // What the plot carried while built: its name record, free button and smoke.
     auto record = names_.find(instId);
     if (record != names_.end()) {

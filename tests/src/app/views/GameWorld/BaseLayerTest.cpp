@@ -490,15 +490,14 @@ TEST_F(BaseLayerTest, ScrollToASiteCentresItBlinksAndPutsTheFocusOnIt) {
 TEST_F(BaseLayerTest, SiteNearTheEdgeStopsAtTheRangeAndTheOverlayStillLandsOnIt) {
     enter(record(13));
     const float s = base->imgBase().getScale();
-    base->scrollBuildingToCenter(12);  // the equipment factory near the right edge
+    base->scrollBuildingToCenter(9);  // the refit factory near the left edge
     advance(0.1f);
     const auto inner = base->scroll().getInnerContainerPosition();
-    const auto content = base->scroll().getInnerContainerSize(), viewSize = base->scroll().getContentSize();
-    EXPECT_FLOAT_EQ(inner.x, viewSize.width - content.width);
+    EXPECT_FLOAT_EQ(inner.x, 0);
     auto overlay = focusLayer();
     ASSERT_TRUE(overlay);
-    // The hole is centred on (160, 105) of the site after the move; the arrow points at its centre.
-    const auto c = base->site(9).btn->convertToScreenSpace({160, 105});
+    // The hole is centred on (230, 160) of the site after the move; the arrow points at its centre.
+    const auto c = base->site(4).btn->convertToScreenSpace({230, 160});
     auto arrow = overlay->getChildByName("arrow");
     ASSERT_TRUE(arrow);
     EXPECT_NEAR(arrow->getPosition().x, c.x, 0.5f);

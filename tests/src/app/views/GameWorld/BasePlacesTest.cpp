@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Director.h"
 #include "src/app/GlobalHelpers.h"
-#include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/ViewBase.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
 

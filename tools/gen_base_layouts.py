@@ -298,8 +298,8 @@ def main():
     write(os.path.join("res", "layouts", "BaseLayer.json"), base_layout())
     write(os.path.join("res", "layouts", "OutSideLayer.json"), outside_layout())
     write(os.path.join("res", "baseBuildingTouchCfg.json"), touch_config())
-    for name, path, seconds, colour in [("car1", ROADS[0], 12, (200, 60, 50)), ("car2", ROADS[3], 6, (230, 200, 60)),
-                                        ("car4", (ROADS[1][1], ROADS[1][0]), 11, (60, 90, 200))]:
+    for name, path, seconds, colour in [("car1", ROADS[0], 8, (200, 60, 50)), ("car2", ROADS[3], 6, (230, 200, 60)),
+                                        ("car4", (ROADS[1][1], ROADS[1][0]), 7, (60, 90, 200))]:
         write(os.path.join("res", "layouts", name + ".json"), car_layout(name, path, seconds, colour))
     for name, colour, big in [("hongzhaji_cheng2_c", (120, 128, 110), True),
                               ("hongzhaji_cheng2_b", (110, 118, 130), True),

@@ -515,9 +515,9 @@ TEST_F(BaseLayerTest, JumpToASitePicksWholePercentagesAndAnUnknownIdTheLowerLeft
     const int h = korvane::GameWorld::jumpPercent(school.x, s, content.width, viewSize.width);
     const int v = korvane::GameWorld::jumpPercent(school.y, s, content.height, viewSize.height);
     EXPECT_GT(h, 0);
-    EXPECT_EQ(v, 0);  // low on the picture: the bottom end
+    EXPECT_GT(v, 50);  // high on the picture: near the top end
     EXPECT_NEAR(sc.getInnerContainerPosition().x, -(content.width - viewSize.width) * h / 100.0f, 0.5f);
-    EXPECT_NEAR(sc.getInnerContainerPosition().y, 0, 0.5f);
+    EXPECT_NEAR(sc.getInnerContainerPosition().y, -(content.height - viewSize.height) * v / 100.0f, 0.5f);
 
     sc.jumpToPercentBothDirection({50, 0});
     base->jumpBuildingToCenterWithNoMask("plane");  // not a jump target

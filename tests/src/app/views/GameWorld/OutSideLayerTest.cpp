@@ -164,7 +164,7 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     auto c = record(13);
     enterOutside(c);
     auto& built = *out->fields()[0].btn;
-    tapPlot(built, {20, 190});  // on the button, outside the iron mine's rectangle
+    tapPlot(built, {60, 100});  // on the button, left of the iron mine's rectangle
     advance(0.3f);
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});

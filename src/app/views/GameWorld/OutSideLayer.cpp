@@ -93,8 +93,8 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
             imgBase_->addChild(p.btn);
         }
         p.btn->setTouchEnabled(true);
-        p.look = p.btn->getChildByName("art");
-        p.emptySize = p.btn->getContentSize();
+        p.look = std::dynamic_pointer_cast<engine::ui::ImageView>(p.btn->getChildByName("art"));
+        if (p.look) p.emptyPicture = p.look->getImage();
         p.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
         });
@@ -151,10 +151,13 @@ OutSideLayer::Plot* OutSideLayer::plotFor(int type, int positionId) {
 void OutSideLayer::dress(Plot& plot, const proto::BuildingProto& b) {
     const auto i = static_cast<std::size_t>(b.id() - 1);
     if (!plot.build) plot.btn->setPosition(plot.btn->getPosition() + kOffsets[i]);
-    plot.btn->setScale9Enabled(false);
-    plot.btn->setSizeFollowsContent(true);
-    plot.btn->loadTextures(kHouses[i], kHouses[i], kHouses[i], engine::ui::ImageSource::File);
-    if (plot.look) plot.look->setVisible(false);
+    if (plot.look) {
+        // The building's picture holds its plot at the bottom and rises above the button.
+        plot.look->setSizeFollowsContent(true);
+        plot.look->loadTexture(kHouses[i]);
+        const auto size = plot.btn->getContentSize();
+        plot.look->setPosition({size.width / 2, plot.look->getContentSize().height / 2});
+    }
     plot.btn->setSwallowTouches(false);
     plot.build = true;
     plot.instId = b.instid();
@@ -363,11 +366,12 @@ void OutSideLayer::removeField(int instId) {
     const auto type = static_cast<std::size_t>(plot->id - 1);
     btn.setPosition(btn.getPosition() - kOffsets[type]);
     LayerManager::createNotice({TT(kRemovedTexts[type]), "word", shared_from_this()});
-    btn.setSizeFollowsContent(false);
-    btn.loadTextures("", "", "", engine::ui::ImageSource::File);
-    btn.setScale9Enabled(true);
-    btn.setContentSize(plot->emptySize);
-    if (plot->look) plot->look->setVisible(true);
+    if (plot->look) {
+        plot->look->setSizeFollowsContent(false);
+        plot->look->loadTexture(plot->emptyPicture);
+        plot->look->setContentSize(btn.getContentSize());
+        plot->look->setPosition({btn.getContentSize().width / 2, btn.getContentSize().height / 2});
+    }
     // What the plot carried while built: its name record, free button and smoke.
     auto record = names_.find(instId);
     if (record != names_.end()) {

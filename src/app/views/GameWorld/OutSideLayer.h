@@ -25,8 +25,8 @@ public:
         std::shared_ptr<engine::ui::Button> btn;
         bool build = false;
         int instId = 0, id = 0, level = 0;
-        engine::NodePtr look;    // the empty plot's drawing, hidden while a building (its own plot drawn in) stands
-        engine::Size emptySize;  // the button's size while empty
+        std::shared_ptr<engine::ui::ImageView> look;  // the plot's drawing; a building's picture while one stands
+        std::string emptyPicture;                     // the drawing while nothing stands on the plot
     };
     struct NameRecord {
         engine::NodePtr nameBg, barBg;

@@ -133,12 +133,9 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         const auto& plot = out->fields()[0];
         ASSERT_TRUE(plot.build);
         const auto emptyAt = plot.btn->getPosition() - r.offset;
-        const auto emptySize = out->fields()[1].btn->getContentSize();
-        // The building stands in its own picture, its plot drawn in; the empty plot's drawing is hidden.
+        // The plot shows the building's picture, its plot drawn in.
         const char* houses[] = {"ironHouse.png", "cuHouse.png", "oilHouse.png"};
-        EXPECT_EQ(plot.btn->getNormalImage(), houses[r.type - 1]);
-        EXPECT_FALSE(plot.look->isVisible());
-        EXPECT_NE(plot.btn->getContentSize(), emptySize);
+        EXPECT_EQ(plot.look->getImage(), houses[r.type - 1]);
 
         out->removeField(101);
         EXPECT_EQ(LayerManager::notices().back(), korvane::TT(r.text).text());
@@ -147,9 +144,7 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         EXPECT_EQ(plot.id, 0);
         EXPECT_EQ(plot.level, 0);
         EXPECT_EQ(plot.btn->getPosition(), emptyAt);
-        EXPECT_EQ(plot.btn->getNormalImage(), "");
-        EXPECT_TRUE(plot.look->isVisible());
-        EXPECT_EQ(plot.btn->getContentSize(), emptySize);
+        EXPECT_EQ(plot.look->getImage(), "plotField.png");
         EXPECT_EQ(out->factoryNames().count(101), 0u);
         for (const char* part : {"NameBg", "barBg", "freeButton", "smokeiron1", "smokegui1"})
             EXPECT_FALSE(hasChild(*plot.btn, part)) << part;

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the placeholder base and outside-field layouts, the base's tap rectangles, its cars and planes, its
-parallax skyline pictures and two tiny bar images.
+"""Writes the base and outside-field layouts, the base's tap rectangles, its cars and planes, its parallax
+skyline pictures and two tiny bar images.
 
-The art is not ours yet: the base is a ground drawing with roads under one coloured block per site, laid out
-where the sites stand, with four rows of tank slots and hills behind. Run from the repository root:
-python3 tools/gen_base_layouts.py
+The sites' pictures, the base's ground and the plots' art come from the art generator (tools/art/base_*.py), which
+reads the places below. Run from the repository root: python3 tools/gen_base_layouts.py
 """
 import json
 import math
@@ -12,32 +11,61 @@ import os
 import struct
 import zlib
 
-BASE_W, BASE_H = 2000, 1400
+BASE_W, BASE_H = 3000, 1400
 
-# name, centre, size, colour, has level and bar, has level plate
-SITES = [
-    ("btnCommand", (1000, 760), (320, 260), (196, 160, 96), True),
-    ("btnChariot_1", (560, 540), (240, 200), (120, 150, 110), True),
-    ("btnChariot_2", (830, 420), (240, 200), (120, 150, 110), True),
-    ("btnRefit", (1280, 480), (240, 200), (140, 130, 170), True),
-    ("btnMuseum", (1460, 780), (260, 220), (110, 160, 190), True),
-    ("btnMake", (700, 920), (200, 160), (190, 140, 110), True),
-    ("btnWarehouse_1", (1240, 1080), (220, 170), (170, 170, 120), True),
-    ("btnWarehouse_2", (1520, 1120), (220, 170), (170, 170, 120), True),
-    ("btnEquip", (1720, 520), (220, 180), (160, 120, 150), False),
-    ("btnArmy", (400, 980), (240, 200), (180, 90, 80), False),
-    ("btnWarSchool", (1100, 240), (220, 170), (100, 120, 150), False),
-    ("btnParts", (1500, 250), (200, 160), (130, 140, 140), False),
-    ("btnArena", (1780, 920), (220, 180), (200, 170, 80), False),
-    ("btnTanks", (400, 260), (240, 180), (90, 110, 80), False),
+# The base is laid out for the heads-up display. At the smallest zoom (the start) the picture is exactly as high
+# as the screen, so only a band of it, between the display's top panel and its bottom bars, is ever free: every
+# label stands in that band (base y 383 to 1167 at 640 x 960, wider at 640 x 1136). At the first scroll
+# (25 % across) the screen shows x 516 to 1449 and its free middle x 721 to 1113, so the sites stand in three
+# groups: one column in that middle, one left of the screen, and the rest right of it, each reachable by a pan
+# into the free middle.
+LABEL_ROWS = (1130, 860, 600)  # the name plates' heights, in base coordinates
+COLUMNS = {"left": 357, "middle": 917, "r1": 1640, "r2": 1960, "r3": 2280, "r4": 2580}
+
+# name, column, row, size, look (the picture family the art generator draws)
+SITE_PLACES = [
+    ("btnCommand", "middle", 0, (300, 280), "6"),
+    ("btnChariot_1", "middle", 2, (250, 200), "8"),
+    ("btnChariot_2", "left", 0, (250, 200), "8"),
+    ("btnRefit", "left", 1, (240, 200), "9"),
+    ("btnMuseum", "middle", 1, (250, 210), "7"),
+    ("btnMake", "left", 2, (230, 190), "10"),
+    ("btnWarehouse_1", "r1", 0, (230, 190), "11"),
+    ("btnWarehouse_2", "r1", 2, (230, 190), "11"),
+    ("btnEquip", "r1", 1, (240, 200), "12"),
+    ("btnArmy", "r2", 0, (240, 200), "legion"),
+    ("btnWarSchool", "r3", 0, (240, 200), "school"),
+    ("btnParts", "r2", 2, (230, 190), "parts"),
+    ("btnArena", "r2", 1, (250, 200), "arena"),
+    ("btnTanks", "r4", 0, (240, 190), "tanks"),
 ]
+
+
+def site_centre(column, row, size):
+    """A site's centre: its name plate (20 above its top) on the row's height."""
+    return COLUMNS[column], LABEL_ROWS[row] - 20 - size[1] / 2
+
+
+SITES = [(name, site_centre(col, row, size), size, look) for name, col, row, size, look in SITE_PLACES]
 PASS_THROUGH = {"btnParts", "btnWarehouse_1", "btnWarehouse_2", "btnMake", "btnArmy"}
 LEVEL_PLATE = {n for n, *_ in SITES[:8]} | {"btnArmy"}
+UPGRADE = {n for n, *_ in SITES[:8]}
 
-FIELD_COLS, FIELD_ROWS = 7, 5
-OUT_W, OUT_H = 2400, 1500
-# The outside view opens at 70 % from the left, at the bottom: the first plots lie there, then outward.
-OUT_FIRST_X = 1480
+
+def site_picture(look):
+    """The picture a site shows in the layout: a built site's first level band, a feature site's own drawing."""
+    if look == "arena":
+        return "arena_onbase.png"
+    if look.isdigit():
+        return f"baseSite_{look}_1.png"
+    return f"baseSite_{look}.png"
+
+
+FIELD_COLS, FIELD_ROWS = 9, 4
+OUT_W, OUT_H = 3000, 1500
+# The outside view opens at the smallest zoom, 70 % from the left, at the bottom: the free middle of the screen
+# then shows about x 1620 to 2110 and y 400 to 1270 of the ground. The first plots lie there, then outward.
+OUT_FIRST = (1865, 820)
 
 
 def text(name, pos, size=22, colour=(255, 255, 255), value=""):
@@ -45,31 +73,20 @@ def text(name, pos, size=22, colour=(255, 255, 255), value=""):
             "position": list(pos), "outline": {"color": [0, 0, 0], "size": 2}}
 
 
-def block(w, h, colour):
-    """A building block with a darker roof, drawn in the button's own space."""
-    roof = [max(c - 50, 0) for c in colour]
-    return {"kind": "DrawNode", "name": "art", "shapes": [
-        {"type": "polygon", "points": [[10, 10], [w - 10, 10], [w - 10, h * 0.65], [10, h * 0.65]],
-         "fill": list(colour), "borderWidth": 2, "border": [40, 40, 40]},
-        {"type": "polygon", "points": [[0, h * 0.65], [w / 2, h - 6], [w, h * 0.65]],
-         "fill": roof, "borderWidth": 2, "border": [40, 40, 40]},
-    ]}
-
-
-def site(name, centre, size, colour, upgrade):
+def site(name, centre, size, look):
     w, h = size
     plate_y = h + 20
+    picture = site_picture(look)
     children = [
-        block(w, h, colour),
         {"kind": "Panel", "name": "imgBg", "size": [140, 34], "anchor": [0.5, 0.5], "position": [w / 2, plate_y],
-         "backgroundColor": [20, 24, 32, 200]},
+         "backgroundImage": "buildNameBg.png", "backgroundScale9": True, "backgroundCapInsets": [8, 8, 124, 18]},
         text("labName", (w / 2, plate_y), 22),
     ]
     if name in LEVEL_PLATE:
         children.append({"kind": "Panel", "name": "imgLvBg", "size": [40, 40], "anchor": [0.5, 0.5],
-                         "position": [w / 2 - 70, plate_y], "backgroundColor": [40, 90, 40, 230],
+                         "position": [w / 2 - 70, plate_y], "backgroundImage": "buildLevelBg.png",
                          "children": [text("labLevel", (20, 20), 22, (120, 255, 120), "0")]})
-    if upgrade:
+    if name in UPGRADE:
         children.append({"kind": "Image", "name": "imgBarBg", "image": "gl_barBg.png", "size": [170, 26],
                          "scale9": True, "anchor": [0.5, 0.5], "position": [w / 2, -4], "visible": False,
                          "children": [
@@ -78,32 +95,29 @@ def site(name, centre, size, colour, upgrade):
                              text("labTime", (85, 13), 18)]})
     if name == "btnArmy":
         children.append({"kind": "Panel", "name": "imgBird", "size": [30, 30], "anchor": [0.5, 0.5],
-                         "position": [w / 2 - 100, plate_y], "backgroundColor": [200, 60, 60]})
+                         "position": [w / 2 - 100, plate_y], "backgroundImage": "legionFlag.png"})
         children.append({"kind": "Panel", "name": "guildMessage", "size": [26, 26], "anchor": [0.5, 0.5],
-                         "position": [w - 10, h - 10], "backgroundColor": [230, 30, 30], "visible": False})
+                         "position": [w - 10, h - 10], "visible": False, "backgroundImage": "guildMessageMark.png"})
     return {"kind": "Button", "name": name, "size": [w, h], "position": list(centre),
+            "normal": picture, "pressed": picture, "disabled": picture,
             "touch": {"enabled": True, "swallow": name not in PASS_THROUGH}, "pressedZoom": 0,
             "children": children}
 
 
-GROUND_TOP = 1220  # the sky and the parallax hills show above it
-ROADS = [((200, 700), (1800, 700)), ((1000, 150), (1000, 1180)), ((400, 300), (1600, 1100)),
-         ((400, 1000), (1700, 500))]
+# The roads the ground picture draws (the art generator reads them) and the cars drive.
+ROADS = [((120, 300), (2880, 300)), ((120, 1240), (2880, 1240)), ((620, 300), (620, 1240)),
+         ((1280, 300), (1280, 1240)), ((2120, 300), (2120, 1240))]
+ROAD_WIDTH = 34
+GROUND_TOP = 1290  # the sky and the parallax hills show above it
 
 
-def roads():
-    grey = [96, 92, 84]
-    ground = [[0, 0], [BASE_W, 0], [BASE_W, GROUND_TOP - 40], [1500, GROUND_TOP], [900, GROUND_TOP - 30],
-              [400, GROUND_TOP + 10], [0, GROUND_TOP - 20]]
-    return {"kind": "DrawNode", "name": "roads", "shapes":
-            [{"type": "polygon", "points": ground, "fill": [86, 118, 70]}] +
-            [{"type": "line", "from": list(a), "to": list(b), "width": 26, "color": grey} for a, b in ROADS] +
-            [{"type": "polygon", "points": [[60, 60], [BASE_W - 60, 60], [BASE_W - 60, GROUND_TOP - 80],
-                                            [60, GROUND_TOP - 80]], "borderWidth": 8, "border": [70, 60, 50]}]}
+def ground():
+    return {"kind": "Image", "name": "ground", "image": "baseGround.png", "size": [BASE_W, BASE_H],
+            "position": [BASE_W / 2, BASE_H / 2]}
 
 
-# Tank rows: four rows of five fixed slots and one special slot, on the parade ground by the tanks site.
-TANK_X0, TANK_DX, TANK_Y0, TANK_DY = 590, 64, 110, 70
+# Tank rows: four rows of five fixed slots and one special slot, on the parade ground below the tanks site.
+TANK_X0, TANK_DX, TANK_Y0, TANK_DY = 2262, 64, 440, 74
 
 
 def tank_slot(name, pos):
@@ -111,25 +125,33 @@ def tank_slot(name, pos):
             "position": list(pos), "visible": False, "touch": {"enabled": True, "swallow": True},
             "children": [
                 {"kind": "Panel", "name": "imgNumBg", "size": [30, 22], "anchor": [0.5, 0.5], "position": [44, 6],
-                 "backgroundColor": [0, 0, 0, 170]},
+                 "backgroundImage": "tankNumBg.png", "backgroundScale9": True,
+                 "backgroundCapInsets": [6, 6, 18, 10]},
                 text("labNum", (44, 6), 16, value="0")]}
 
 
 def tank_rows():
     slots = []
     for t in range(1, 5):
-        y = TANK_Y0 + (t - 1) * TANK_DY
+        y = TANK_Y0 + (4 - t) * TANK_DY
         for i in range(1, 6):
             slots.append(tank_slot(f"imgTank{t}_{i}", (TANK_X0 + (i - 1) * TANK_DX, y)))
         slots.append(tank_slot(f"imgSTank{t}", (TANK_X0 + 5 * TANK_DX + 16, y)))
     return slots
 
 
+# Tree tops by the roads, drawn over the cars (the cars pass beneath them).
+TREES = [(560, 420), (680, 1000), (560, 760), (1220, 470), (1340, 880), (1220, 1120), (2060, 560), (2180, 980),
+         (90, 700), (2920, 820), (180, 1190), (2820, 1190), (1460, 1190), (760, 1190), (1780, 380), (420, 380)]
+
+
 def trees():
-    """Tree tops in front of the cars (the cars pass beneath them)."""
-    dots = [(150, 560), (260, 820), (1880, 300), (1860, 1000), (880, 1150), (1320, 200), (180, 180)]
-    return {"kind": "DrawNode", "name": "trees", "shapes":
-            [{"type": "dot", "at": [x, y], "radius": 34, "color": [52, 92, 48]} for x, y in dots]}
+    shapes = []
+    for x, y in TREES:
+        shapes.append({"type": "dot", "at": [x + 6, y - 8], "radius": 30, "color": [34, 62, 34]})
+        shapes.append({"type": "dot", "at": [x, y], "radius": 30, "color": [58, 104, 50]})
+        shapes.append({"type": "dot", "at": [x - 9, y + 9], "radius": 15, "color": [86, 136, 66]})
+    return {"kind": "DrawNode", "name": "trees", "shapes": shapes}
 
 
 CAR_DX = 580  # the base places each car this far to the left
@@ -183,49 +205,55 @@ def base_layout():
               "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True},
               "children": [
                   {"kind": "Node", "name": "backgroundLayer1", "children": [
-                      roads(), {"kind": "Node", "name": "baseImgLayer", "children": [trees()]}]},
+                      ground(), {"kind": "Node", "name": "baseImgLayer", "children": [trees()]}]},
                   base,
                   {"kind": "Node", "name": "planeLayer"}]}
-    return {"version": 1, "comment": "Generated by tools/gen_base_layouts.py: the placeholder inner base.",
+    return {"version": 1, "comment": "Generated by tools/gen_base_layouts.py: the inner base.",
             "root": {"kind": "Panel", "name": "BaseLayer", "size": [640, 960], "children": [scroll]},
             "timelines": {"loop": [0, 6]}}
 
 
 def touch_config():
     children = []
-    for name, (cx, cy), (w, h), _c, _u in SITES:
-        # The tap area is the block itself, not the plates above it.
+    for name, (cx, cy), (w, h), _look in SITES:
+        # The tap area is the building itself, not the plates above it.
         children.append({"Name": name, "Position": {"X": cx, "Y": cy - h * 0.1},
                          "AnchorPoint": {"ScaleX": 0.5, "ScaleY": 0.5}, "Size": {"X": w - 20, "Y": h * 0.8}})
     return {"Content": {"Content": {"ObjectData": {"Children": children}}}}
 
 
-def plot(name, pos, colour):
+def plot(name, pos, image):
     return {"kind": "Button", "name": name, "size": [300, 200], "position": list(pos), "scale9": True,
             "touch": {"enabled": True, "swallow": True}, "pressedZoom": 0,
-            "children": [{"kind": "DrawNode", "name": "art", "shapes": [
-                {"type": "polygon", "points": [[150, 20], [290, 100], [150, 180], [10, 100]],
-                 "fill": list(colour), "borderWidth": 2, "border": [60, 50, 40]}]}]}
+            "children": [{"kind": "Image", "name": "art", "image": image, "size": [300, 200],
+                          "position": [150, 100]}]}
+
+
+def field_places():
+    """The field plots in rows across the free band of the ground, nearest to where the view opens first."""
+    places = []
+    for r in range(FIELD_ROWS):
+        places += [(200 + c * 250 + (r % 2) * 125, 520 + r * 200) for c in range(FIELD_COLS)]
+    fx, fy = OUT_FIRST
+    places.sort(key=lambda p: ((p[0] - fx) ** 2 + (1.6 * (p[1] - fy)) ** 2, p))
+    return places[:35]
+
+
+SI_PLACES = [(2640, 1100), (2860, 1000), (2640, 900), (2860, 800), (2640, 700), (2860, 600)]
+GEM_PLACE = (2640, 470)
 
 
 def outside_layout():
-    plots = []
-    places = []
-    for r in range(FIELD_ROWS):
-        row = [(200 + c * 270 + (r % 2) * 120, 250 + r * 220) for c in range(FIELD_COLS)]
-        places += sorted(row, key=lambda p: abs(p[0] - OUT_FIRST_X))
-    for i, pos in enumerate(places):
-        plots.append(plot(f"btnField_{i + 1}", pos, (150, 130, 90)))
-    for i in range(6):
-        plots.append(plot(f"btnSi_{i + 1}", (2250, 230 + i * 200), (120, 130, 150)))
-    plots.append(plot("btnGem", (1950, 1400), (120, 170, 190)))
-    base = {"kind": "Panel", "name": "imgBase", "size": [OUT_W, OUT_H], "backgroundColor": [110, 124, 78],
+    plots = [plot(f"btnField_{i + 1}", pos, "plotField.png") for i, pos in enumerate(field_places())]
+    plots += [plot(f"btnSi_{i + 1}", pos, "plotSilicon.png") for i, pos in enumerate(SI_PLACES)]
+    plots.append(plot("btnGem", GEM_PLACE, "plotGem.png"))
+    base = {"kind": "Panel", "name": "imgBase", "size": [OUT_W, OUT_H], "backgroundImage": "outsideGround.png",
             "children": plots}
     scroll = {"kind": "ScrollView", "name": "ScrollView_1", "size": [640, 960], "direction": "both",
               "innerSize": [OUT_W, OUT_H], "bounce": False,
               "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True},
               "children": [base]}
-    return {"version": 1, "comment": "Generated by tools/gen_base_layouts.py: the placeholder resource fields.",
+    return {"version": 1, "comment": "Generated by tools/gen_base_layouts.py: the outside resource fields.",
             "root": {"kind": "Panel", "name": "OutSideLayer", "size": [640, 960], "children": [scroll]}}
 
 
@@ -270,8 +298,8 @@ def main():
     write(os.path.join("res", "layouts", "BaseLayer.json"), base_layout())
     write(os.path.join("res", "layouts", "OutSideLayer.json"), outside_layout())
     write(os.path.join("res", "baseBuildingTouchCfg.json"), touch_config())
-    for name, path, seconds, colour in [("car1", ROADS[0], 8, (200, 60, 50)), ("car2", ROADS[2], 6, (230, 200, 60)),
-                                        ("car4", (ROADS[3][1], ROADS[3][0]), 7, (60, 90, 200))]:
+    for name, path, seconds, colour in [("car1", ROADS[0], 8, (200, 60, 50)), ("car2", ROADS[3], 6, (230, 200, 60)),
+                                        ("car4", (ROADS[1][1], ROADS[1][0]), 7, (60, 90, 200))]:
         write(os.path.join("res", "layouts", name + ".json"), car_layout(name, path, seconds, colour))
     for name, colour, big in [("hongzhaji_cheng2_c", (120, 128, 110), True),
                               ("hongzhaji_cheng2_b", (110, 118, 130), True),

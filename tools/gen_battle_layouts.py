@@ -54,7 +54,7 @@ def dots(name, colours, radius):
 
 def battle_layer():
     root = {"kind": "Panel", "name": "BattleLayer", "size": [W, H], "anchor": [0, 0], "children": [
-        {"kind": "Panel", "name": "Panel", "size": [W, H], "anchor": [0, 0], "backgroundColor": [8, 30, 60, 255],
+        {"kind": "Panel", "name": "Panel", "size": [W, H], "anchor": [0, 0], "backgroundColor": [46, 52, 34, 255],
          "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}},
         {"kind": "Panel", "name": "Panel1", "size": [W, H], "anchor": [0, 0],
          "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}},

@@ -6,6 +6,7 @@ The record has the tile-map editor's fields; each layer's "data" is stored run-l
 every run: the terrain comes from a value noise with fixed seeds.
 """
 import json
+import math
 import os
 import random
 
@@ -39,46 +40,69 @@ def noise(seed, cell):
     return at
 
 
+# Where things stand: bases are placed at least 10 tiles inside their 200 x 200 district, castles on their
+# district's places, the super castle and the opening comic's stage in the middle. Water lies only where nothing
+# stands: the sea round the map and the rivers along the district borders.
+DISTRICT = 200
+CASTLE_PLACES = [(35, 165), (165, 165), (35, 35), (165, 35), (100, 100)]
+FLOWERS = tuple(range(169, 190))
+
+
+def castles():
+    return [(ox + dx, oy + dy) for ox in (0, 200, 400) for oy in (0, 200, 400) for dx, dy in CASTLE_PLACES]
+
+
+def water_at(x, y, wobble):
+    edge = min(x, y, SIZE - 1 - x, SIZE - 1 - y)
+    if edge < 5 + int(3 * wobble(x, y)):
+        return True
+    for border in (DISTRICT, 2 * DISTRICT):
+        # a river meanders about each border, never more than 5 tiles off it
+        if abs(x - border - round(2.5 * math.sin(y / 23.0) + 0.5 * math.sin(y / 7.0))) <= 2:
+            return True
+        if abs(y - border - round(2.5 * math.sin(x / 19.0) + 0.5 * math.sin(x / 6.0))) <= 2:
+            return True
+    return False
+
+
 def terrain():
     hi = noise(11, 60)
     lo = noise(12, 17)
     wood = noise(13, 23)
-    height = [[0.0] * SIZE for _ in range(SIZE)]
-    for x in range(SIZE):
-        for y in range(SIZE):
-            h = 0.7 * hi(x, y) + 0.3 * lo(x, y)
-            # The border is sea; the middle, where the super castle stands, is open land.
-            edge = min(x, y, SIZE - 1 - x, SIZE - 1 - y)
-            if edge < 25:
-                h -= (25 - edge) / 40.0
-            d = max(abs(x - 300), abs(y - 300))
-            # So is the opening comic's stage, from the staged own base (50, 50) to the enemy cities at (70, 50).
-            if d < 30 or (40 <= x <= 82 and 38 <= y <= 62):
-                h = max(h, 0.5)
-                h = min(h, 0.6)
-            height[x][y] = h
+    patch = noise(15, 9)
+    wobble = noise(16, 13)
+    keep = castles() + [(300, 300)]
     tile = [[0] * SIZE for _ in range(SIZE)]
     ground = [[0] * SIZE for _ in range(SIZE)]
+    wet = [[water_at(x, y, wobble) for y in range(SIZE)] for x in range(SIZE)]
     rnd = random.Random(14)
     for x in range(SIZE):
         for y in range(SIZE):
-            h = height[x][y]
-            if h < 0.33:
+            if wet[x][y]:
                 tile[x][y] = WATER
                 continue
-            wet = [i for i, (dx, dy) in enumerate(((1, 0), (-1, 0), (0, 1), (0, -1)))
-                   if 0 <= x + dx < SIZE and 0 <= y + dy < SIZE and height[x + dx][y + dy] < 0.33]
-            if wet:
+            sides = [i for i, (dx, dy) in enumerate(((1, 0), (-1, 0), (0, 1), (0, -1)))
+                     if 0 <= x + dx < SIZE and 0 <= y + dy < SIZE and wet[x + dx][y + dy]]
+            if sides:
                 # The shore tile faces the first side that has water.
-                tile[x][y] = SHORE[wet[0] * 2 + (len(wet) > 1)]
+                tile[x][y] = SHORE[sides[0] * 2 + (len(sides) > 1)]
                 continue
-            tile[x][y] = LAND[0] if lo(x, y) < 0.55 else LAND[1 + (x // 40 + y // 40) % 3]
-            if h > 0.68:
-                ground[x][y] = MOUNTAINS[int((h - 0.68) * 20) % len(MOUNTAINS)]
-            elif wood(x, y) > 0.7:
+            # Patches of the four grounds, so that a pan shows the ground change.
+            p = patch(x, y)
+            tile[x][y] = LAND[0] if p < 0.45 else LAND[1] if p < 0.6 else LAND[2] if p < 0.75 else LAND[3]
+            h = 0.7 * hi(x, y) + 0.3 * lo(x, y)
+            open_land = any(abs(x - cx) <= 12 and abs(y - cy) <= 12 for cx, cy in keep) or \
+                max(abs(x - 300), abs(y - 300)) < 45 or (40 <= x <= 82 and 38 <= y <= 62)
+            if open_land:
+                continue
+            if h > 0.69:
+                ground[x][y] = MOUNTAINS[int((h - 0.69) * 20) % len(MOUNTAINS)]
+            elif wood(x, y) > 0.66:
                 ground[x][y] = WOODS[(x // 20 + y // 20) % len(WOODS)]
-            elif rnd.random() < 0.004:
+            elif rnd.random() < 0.012:
                 ground[x][y] = ROCKS[rnd.randrange(len(ROCKS))]
+            elif rnd.random() < 0.05:
+                ground[x][y] = FLOWERS[rnd.randrange(len(FLOWERS))]
     for x, y in [(x, y) for x in range(270, 331) for y in range(270, 331)] + \
             [(x, y) for x in range(42, 81) for y in range(40, 61)]:
         ground[x][y] = 0

@@ -32,6 +32,7 @@ CODE_PATTERNS = [
     {"pattern": "WorldPlayer0{}.png", "ids": {"range": [1, 6]}, "source": "UtilToolsRules.cpp"},
     {"pattern": "headGift{}.png", "ids": {"range": [1, 9]}, "source": "UtilToolsRules.cpp"},
     {"pattern": "btnPendant_{}.png", "ids": {"range": [1, 9]}, "source": "SettingLayer.cpp (through ViewLang)"},
+    {"pattern": "baseSite_{}_{}.png", "ids": {"range": [6, 12]}, "inner": {"range": [0, 3]}, "source": "BaseRules.cpp"},
     {"pattern": "smokeiron_{}.png", "ids": {"range": [1, 6]}, "source": "OutSideLayer.cpp"},
     {"pattern": "smokegui_{}.png", "ids": {"range": [1, 6]}, "source": "OutSideLayer.cpp"},
     {"pattern": "maptile_{}.png", "ids": {"range": [1, 98]}, "source": "WorldMapBackground.cpp"},

@@ -4,20 +4,20 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
-W, H = 1200, 750
+W, H = 1500, 750  # the ground is 3000 x 1500 in the layout
 BASE = (110, 124, 78)
 
 
 def generate_art(art):
     rnd = random.Random(23)
-    coarse = Image.new("L", (40, 25))
-    coarse.putdata([rnd.randint(0, 255) for _ in range(40 * 25)])
+    coarse = Image.new("L", (50, 25))
+    coarse.putdata([rnd.randint(0, 255) for _ in range(50 * 25)])
     mottle = coarse.resize((W, H), Image.BICUBIC).filter(ImageFilter.GaussianBlur(12))
     light = Image.new("RGBA", (W, H), tuple(min(255, c + 11) for c in BASE) + (255,))
     dark = Image.new("RGBA", (W, H), tuple(max(0, c - 11) for c in BASE) + (255,))
     img = Image.composite(light, dark, mottle)
     d = ImageDraw.Draw(img)
-    for _ in range(900):
+    for _ in range(1100):
         x, y = rnd.uniform(0, W), rnd.uniform(0, H)
         shade = rnd.randint(-28, -12)
         colour = tuple(max(0, c + shade) for c in BASE) + (255,)

@@ -38,34 +38,6 @@ def diamond_mask():
     return m
 
 
-def corner_fill(corners):
-    """A diamond whose four corners (top, right, bottom, left) take their terrains, blended toward the middle."""
-    img = Image.new("RGBA", (TILE_W, TILE_H), (0, 0, 0, 0))
-    px = img.load()
-    cols = [TERRAIN_COLOURS[c % len(TERRAIN_COLOURS)] for c in corners]
-    for y in range(128):
-        for x in range(TILE_W):
-            u = (x - 128) / 128.0
-            v = (y - 64) / 64.0
-            if abs(u) + abs(v) > 1.0:
-                continue
-            # Weights of the top, right, bottom and left vertices.
-            w = [max(0.0, -v), max(0.0, u), max(0.0, v), max(0.0, -u)]
-            s = sum(w)
-            if s == 0:
-                w, s = [1, 1, 1, 1], 4
-            # A sharp blend gives a shore line rather than a smear.
-            k = [a / s for a in w]
-            water = sum(k[i] for i in range(4) if corners[i] == 1)
-            if 0.0 < water < 1.0:
-                water = 1.0 if water > 0.5 else 0.0
-            land = [cols[i] for i in range(4) if corners[i] != 1] or [SAND]
-            base = SAND if corners.count(1) else land[0]
-            c = WATER if water >= 1.0 else base
-            px[x, y] = c + (255,)
-    return img
-
-
 def base_tile(gid, terrains):
     rnd = random.Random(gid)
     if gid == 19:
@@ -78,9 +50,15 @@ def base_tile(gid, terrains):
         return img
     tile = terrains.get(gid - 1)
     if tile and 1 in tile:
-        img = corner_fill(tile)
+        # The bank beside water: sand with tufts; the water tile beside it draws the water.
+        img = Image.new("RGBA", (TILE_W, TILE_H), (0, 0, 0, 0))
+        img.paste(SAND + (255,), (0, 0), diamond_mask())
+        speckle(img, rnd, SAND, 60)
+        speckle(img, rnd, GRASS[0], 25, spread=10)
+    elif gid <= 4:
+        img = land_tile(gid, rnd)
     else:
-        colour = GRASS[(gid - 1) % 4] if gid <= 4 else TERRAIN_COLOURS[(gid - 1) % len(TERRAIN_COLOURS)]
+        colour = TERRAIN_COLOURS[(gid - 1) % len(TERRAIN_COLOURS)]
         if colour == WATER:
             colour = GRASS2
         img = Image.new("RGBA", (TILE_W, TILE_H), (0, 0, 0, 0))
@@ -90,6 +68,55 @@ def base_tile(gid, terrains):
     d = ImageDraw.Draw(img)
     edge = tuple(int(v * 0.8) for v in img.getpixel((128, 120))[:3]) + (255,)
     d.line([(0, 64), (128, 128), (256, 64)], fill=edge, width=2)
+    return img
+
+
+LAND_LOOKS = {  # the four land tiles: a base colour and what grows on it
+    1: ((104, 132, 72), "tufts"), 2: ((90, 124, 64), "bushes"), 3: ((128, 134, 78), "dry"), 4: ((100, 136, 76), "meadow")}
+
+
+def land_tile(gid, rnd):
+    """A land tile: mottled grass whose edge matches its neighbours', with tufts, bushes, dry patches or flowers."""
+    colour, look = LAND_LOOKS[gid]
+    coarse = Image.new("L", (8, 5))
+    coarse.putdata([rnd.randint(0, 255) for _ in range(40)])
+    mottle = coarse.resize((TILE_W, TILE_H), Image.BICUBIC).filter(ImageFilter.GaussianBlur(10))
+    light = Image.new("RGBA", (TILE_W, TILE_H), tuple(min(255, c + 10) for c in colour) + (255,))
+    dark = Image.new("RGBA", (TILE_W, TILE_H), tuple(max(0, c - 10) for c in colour) + (255,))
+    fill = Image.composite(light, dark, mottle)
+    img = Image.new("RGBA", (TILE_W, TILE_H), (0, 0, 0, 0))
+    img.paste(fill, (0, 0), diamond_mask())
+    d = ImageDraw.Draw(img)
+
+    def inside(x, y, margin=0.85):
+        return abs(x - 128) / 128 + abs(y - 64) / 64 < margin
+
+    for _ in range(160):
+        x, y = rnd.uniform(8, 248), rnd.uniform(4, 124)
+        if inside(x, y, 0.95):
+            c = tuple(max(0, v - rnd.randint(14, 30)) for v in colour) + (255,)
+            d.line([(x, y), (x - 1, y - 4)], fill=c, width=1)
+            d.line([(x, y), (x + 2, y - 3)], fill=c, width=1)
+    if look == "bushes":
+        for _ in range(5):
+            x, y = rnd.uniform(50, 206), rnd.uniform(30, 100)
+            if inside(x, y, 0.7):
+                r = rnd.uniform(7, 12)
+                d.ellipse([x - r, y - r * 0.55 + 3, x + r, y + r * 0.55 + 3], fill=(40, 66, 36, 255))
+                d.ellipse([x - r, y - r * 0.6, x + r, y + r * 0.5], fill=(62, 104, 50, 255))
+    elif look == "dry":
+        for _ in range(4):
+            x, y = rnd.uniform(60, 196), rnd.uniform(34, 94)
+            if inside(x, y, 0.7):
+                r = rnd.uniform(12, 24)
+                d.ellipse([x - r, y - r * 0.45, x + r, y + r * 0.45], fill=(150, 138, 92, 255))
+                d.ellipse([x - r * 0.6, y - r * 0.25, x + r * 0.5, y + r * 0.25], fill=(166, 152, 104, 255))
+    elif look == "meadow":
+        for _ in range(26):
+            x, y = rnd.uniform(30, 226), rnd.uniform(14, 114)
+            if inside(x, y, 0.8):
+                c = rnd.choice([(236, 214, 90), (240, 240, 240), (210, 120, 170)])
+                d.ellipse([x - 2, y - 1.5, x + 2, y + 1.5], fill=c + (255,))
     return img
 
 

@@ -104,6 +104,16 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     seconds(0.2f);
     ASSERT_EQ(chapters->ventureList()->getItems().size(), 2u);
     ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_venture_list.png", [&] { seconds(0.016f); }).empty());
+    // The equipment raid's path, its missions on its own ground.
+    tap(*chapters->ventureList()->getItems().front());
+    seconds(0.6f);
+    auto raid = path();
+    ASSERT_NE(raid, nullptr);
+    EXPECT_EQ(raid->chapterId(), 201);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_raid_path_201.png", [&] { seconds(0.016f); }).empty());
+    tap(*raid->menu()->child("btnBack"));
+    seconds(0.4f);
+    ASSERT_FALSE(LayerManager::isShowing("SelectMissionLayer"));
 
     // A mission further along is refused: acknowledged, nothing changes.
     korvane::ProtoBuilder::sendC2SEnterInstance(10105, true, {{0, 100001, 5}}, {});

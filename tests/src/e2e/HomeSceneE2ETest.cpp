@@ -13,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/GlobalHelpers.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/LayerManager.h"
@@ -44,9 +45,23 @@ std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
     return nullptr;
 }
 
-class HomeSceneE2ETest : public gameworldtest::GameWorldTest {};
+// At the design size and on a taller phone.
+class HomeSceneE2ETest : public gameworldtest::GameWorldTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        engine::Director::instance().setWindowSize(640, GetParam());
+        GameWorldTest::SetUp();
+        const auto size = engine::Director::instance().getVisibleSize();
+        korvane::visibleScreen() = {size.width, size.height};
+    }
+    void TearDown() override {
+        GameWorldTest::TearDown();
+        engine::Director::instance().setWindowSize(640, 960);
+    }
+    static std::string shot(const std::string& name) { return name + "_640x" + std::to_string(GetParam()) + ".png"; }
+};
 
-TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
+TEST_P(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     auto record = defaultRecord();
     ASSERT_NE(record, nullptr);
     ASSERT_GE(record->buildings().buildings_size(), 9);
@@ -59,7 +74,7 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     }
     korvane::Player::instance().onEnterGameRet(record);
 
-    const auto r = e2etest::useHeadlessRenderer();
+    const auto r = e2etest::useHeadlessRenderer(GetParam());
     ASSERT_NE(r, nullptr);
 
     // The home scene takes the fixture's scene view's place.
@@ -117,18 +132,19 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     EXPECT_EQ(shown, outside);
     step(0.016f);
 
-    const std::string file = testsupport::shootFrame(*r, "home_scene_base.png", [&] { step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, shot("home_scene_base"), [&] { step(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 640);
+    EXPECT_EQ(s->h, GetParam());
     EXPECT_GT(busyShare(s), 0.2);  // ground, roads and site blocks, not one flat colour
     SDL_FreeSurface(s);
 
     // The outside fields where the view opens, on the first plots.
     LayerManager::changeScene(korvane::SceneType::kOutSide);
     advance(0.3f);
-    const std::string outsideFile = testsupport::shootFrame(*r, "home_scene_outside.png", [&] { step(0.016f); });
+    const std::string outsideFile = testsupport::shootFrame(*r, shot("home_scene_outside"), [&] { step(0.016f); });
     ASSERT_FALSE(outsideFile.empty());
     s = IMG_Load(outsideFile.c_str());
     ASSERT_NE(s, nullptr);
@@ -137,5 +153,8 @@ TEST_F(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     home->removeFromParent();
     engine::Director::instance().reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, HomeSceneE2ETest, testing::Values(960, 1136),
+                         [](const testing::TestParamInfo<int>& i) { return "640x" + std::to_string(i.param); });
 
 }  // namespace

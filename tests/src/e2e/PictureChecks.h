@@ -72,9 +72,10 @@ private:
 };
 
 // A headless renderer set as the director's, for tests that take pictures; null when none can be made.
-inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer() {
+inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer(int height = 960) {
     engine::SdlRenderer::Options o;
     o.headless = true;
+    o.height = height;
     std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
     if (r) engine::Director::instance().setRenderer(r);
     return r;

@@ -39,7 +39,7 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
     auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     ASSERT_NE(world, nullptr);
     ASSERT_NE(world->baseLayer, nullptr);
-    tap(*world->baseLayer->site(2).btn);
+    tapSite(*world->baseLayer, 2);
     seconds(0.8f);
     auto screen = std::dynamic_pointer_cast<korvane::TankFactoryLayer>(LayerManager::live("TankFactoryLayer"));
     ASSERT_NE(screen, nullptr);
@@ -81,7 +81,7 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
 
     // Factory 3 has room at VIP 2: an order of 4 tanks 101 spends their resources and comes back as a row.
     LayerManager::removeLayer("TankFactoryLayer");
-    tap(*world->baseLayer->site(3).btn);
+    tapSite(*world->baseLayer, 3);
     seconds(0.8f);
     ASSERT_EQ(screen->instId(), 3);
     const auto iron = Player::instance().charInfo->ironres();

@@ -160,6 +160,15 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
         testsupport::shootFrame(*r, "worldmap_ground.png", [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(busyShare(file), 0.5);
+
+    // A pan a few districts' tiles away shows land with its own patches, woods and hills, not open sea.
+    gw->worldLayer->gotoTile(world->curTileX + 12, world->curTileY - 9);
+    seconds(1.0f);
+    EXPECT_GT(bg->shownTiles(), 40u);
+    const std::string panned =
+        testsupport::shootFrame(*r, "worldmap_panned.png", [] { engine::Director::instance().step(0.016f); });
+    ASSERT_FALSE(panned.empty());
+    EXPECT_GT(busyShare(panned), 0.5);
     engine::Director::instance().setRenderer(nullptr);
 }
 

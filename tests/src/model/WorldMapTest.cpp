@@ -2,6 +2,7 @@
 // castle holders.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +50,35 @@ TEST(MapBackGroundDataTest, TheShippedMapLoadsWithLandWaterAndMountains) {
     // The super castle and the bases around it stand on open land.
     for (auto [x, y] : std::vector<std::pair<int, int>>{{300, 300}, {312, 325}, {280, 320}})
         EXPECT_TRUE(map.isFlatted(x, y)) << x << "," << y;
+    // So does every castle of the data tables, and every base, mine and city of the test server's scenarios.
+    std::ifstream castlesIn(testsupport::sourceDir() / "res/configEN/castleConfig.json");
+    const auto castles = json::parse(castlesIn, nullptr, false);
+    ASSERT_TRUE(castles.contains("castleConfig"));
+    for (const auto& c : castles["castleConfig"])
+        EXPECT_TRUE(map.isFlatted(c.value("castleX", 0), c.value("castleY", 0))) << "castle " << c.value("castleId", 0);
+    std::ifstream scenarioIn(testsupport::sourceDir() / "testserver/scenarios/default.json");
+    std::stringstream scenario;
+    scenario << scenarioIn.rdbuf();
+    // Every record holding an "x" and a "y" (players' bases, world nodes).
+    const auto records = json::parse(scenario.str(), nullptr, false).flatten();
+    int nodes = 0;
+    for (const auto& v : records.items()) {
+        const auto& key = v.key();
+        if (key.size() < 2 || key.compare(key.size() - 2, 2, "/x") != 0) continue;
+        const auto yKey = key.substr(0, key.size() - 1) + "y";
+        if (!records.contains(yKey) || !v.value().is_number_integer()) continue;
+        const int x = v.value().get<int>(), y = records[yKey].get<int>();
+        ++nodes;
+        EXPECT_TRUE(map.isFlatted(x, y)) << key << " " << x << "," << y;
+    }
+    EXPECT_GT(nodes, 3);
+    // Water lies only where nothing stands: the border sea and the rivers along the district borders.
+    for (int x = 12; x < 588; ++x)
+        for (int y = 12; y < 588; ++y) {
+            const bool border = std::abs(x - 200) <= 6 || std::abs(x - 400) <= 6 || std::abs(y - 200) <= 6 ||
+                                std::abs(y - 400) <= 6;
+            if (!border && map.getTileLayerGid(x, y) == 19) ADD_FAILURE() << "water at " << x << "," << y;
+        }
     EXPECT_EQ(map.tilesets().at(0).at("name"), "test");
 }
 

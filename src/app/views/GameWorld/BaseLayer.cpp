@@ -289,6 +289,11 @@ void BaseLayer::lookBuilt(Site& s, bool withLevelPlate) {
     s.imgState = true;
 }
 
+void BaseLayer::showPicture(Site& s, int level) {
+    const auto picture = sitePicture(s.id, level);
+    if (!picture.empty()) s.btn->loadTextures(picture, picture, picture, engine::ui::ImageSource::File);
+}
+
 void BaseLayer::lookUnbuilt(Site& s) {
     s.btn->setOpacity(127);
     if (s.imgBg) s.imgBg->setVisible(false);
@@ -329,6 +334,7 @@ void BaseLayer::applyLooks() {
                 s.instId = b.instid();
             }
             s.id = b.id();
+            showPicture(s, b.level());
         }
     }
     for (int n : {6, 7, 8})
@@ -835,6 +841,7 @@ void BaseLayer::onUpgradeFinished(EventDispatcher&, const EventDispatcher::Args&
         const auto& b = list->Get(i);
         if (outsideType(b.id()) || b.positionid() < 1 || b.positionid() > kSiteCount) continue;
         auto& s = site(b.positionid());
+        if (b.id() == s.id) showPicture(s, b.level());
         if (!s.level) continue;
         if (b.level() != 0) lookBuilt(s, true);
         s.level->setString(std::to_string(b.level()));

@@ -115,6 +115,8 @@ private:
     void clearFinishedBars();
     void lookBuilt(Site& s, bool withLevelPlate);
     void lookUnbuilt(Site& s);
+    // The building's drawing for its type and level (a plot while unbuilt); sites without a building keep theirs.
+    void showPicture(Site& s, int level);
     void lookLocked(Site& s);
     void unlock(Site& s, bool setInactive);
     void openSite(int number, Site& s);

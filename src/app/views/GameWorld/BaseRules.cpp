@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/UserDefault.h"
@@ -53,9 +54,9 @@ ParallaxGroup parallaxGroup(float contentWidth, float groupWidth, float s) {
 
 const SiteFocus* siteFocus(const std::string& id) {
     static const std::map<std::string, SiteFocus, std::less<>> table{
-        // The centres lie on the sites' own nodes (btnCommand 320 x 260, btnMuseum 260 x 220, btnArmy 240 x 200),
+        // The centres lie on the sites' own nodes (btnCommand 300 x 280, btnMuseum 250 x 210, btnArmy 240 x 200),
         // so that the tap the focus hole hands on reaches the building beneath it.
-        {"6", {"btnCommand", {160, 130}, 300, true, 100}},   {"7", {"btnMuseum", {130, 110}, 280, true, 0}},
+        {"6", {"btnCommand", {150, 140}, 300, true, 100}},   {"7", {"btnMuseum", {125, 105}, 280, true, 0}},
         {"8", {"btnChariot_1", {230, 160}, 250, true, 0}},   {"9", {"btnRefit", {230, 160}, 250, true, 0}},
         {"10", {"btnMake", {140, 80}, 250, true, 0}},        {"11", {"btnWarehouse_1", {150, 125}, 250, true, 0}},
         {"12", {"btnEquip", {160, 105}, 250, true, 0}},      {"guild", {"btnArmy", {120, 100}, 190, true, 0}},
@@ -116,6 +117,12 @@ int siteOf(const std::string& nodeName) {
     for (int i = 0; i < kSiteCount; ++i)
         if (nodeName == kSiteNames[static_cast<std::size_t>(i)]) return i + 1;
     return 0;
+}
+
+std::string sitePicture(int buildingType, int level) {
+    if (buildingType < mdl::BuildingType::CommandCenter || buildingType > mdl::BuildingType::EquipFactory) return {};
+    const int band = level <= 0 ? 0 : level < 10 ? 1 : level < 20 ? 2 : 3;
+    return fmt::format("baseSite_{}_{}.png", buildingType, band);
 }
 
 int siteUnlockLevel(int site) {

@@ -100,6 +100,9 @@ const char* siteName(int site);
 int siteOf(const std::string& nodeName);
 // The command-centre level sites 6, 7 and 8 open at; 0 for the others.
 int siteUnlockLevel(int site);
+// The picture of a building site by its building type and level: the building plot while the level is 0, then the
+// building as it grows at levels 10 and 20; empty for a type that stands on no base site.
+std::string sitePicture(int buildingType, int level);
 // The refusal text of a tap on a locked site at this command-centre level, or nullopt.
 std::optional<int> siteLockText(int site, int commandCenterLevel);
 // Whether the upgrade arrow shows on the site of this building record.

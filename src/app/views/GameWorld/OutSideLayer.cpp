@@ -30,10 +30,10 @@ using engine::ui::Button;
 using engine::ui::Text;
 namespace BT = mdl::BuildingType;
 
-// By type 1 to 5: where a built plot's button moves, the building's colour, and its tap rectangle.
+// By type 1 to 5: where a built plot's button moves, the building's picture, and its tap rectangle.
 constexpr std::array<engine::Vec2, 5> kOffsets{{{-28, 16}, {-46, 38}, {-40, 24}, {-8, 5}, {0, 0}}};
-constexpr std::array<engine::Color3B, 5> kBuiltColours{
-    {{150, 150, 170}, {220, 150, 90}, {80, 80, 80}, {150, 200, 230}, {170, 240, 255}}};
+constexpr std::array<const char*, 5> kHouses{"ironHouse.png", "cuHouse.png", "oilHouse.png", "siHouse.png",
+                                             "jewelHouse.png"};
 const std::array<engine::Rect, 5> kTapRects{
     {{75, 15, 160, 160}, {110, 15, 160, 160}, {100, 20, 160, 160}, {50, 20, 160, 160}, {115, 15, 200, 200}}};
 
@@ -93,9 +93,8 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
             imgBase_->addChild(p.btn);
         }
         p.btn->setTouchEnabled(true);
-        p.look = p.btn->getChildByName("art");
-        if (!p.look) p.look = p.btn;
-        p.emptyColour = p.look->getColor();
+        p.look = std::dynamic_pointer_cast<engine::ui::ImageView>(p.btn->getChildByName("art"));
+        if (p.look) p.emptyPicture = p.look->getImage();
         p.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
         });
@@ -152,7 +151,13 @@ OutSideLayer::Plot* OutSideLayer::plotFor(int type, int positionId) {
 void OutSideLayer::dress(Plot& plot, const proto::BuildingProto& b) {
     const auto i = static_cast<std::size_t>(b.id() - 1);
     if (!plot.build) plot.btn->setPosition(plot.btn->getPosition() + kOffsets[i]);
-    plot.look->setColor(kBuiltColours[i]);
+    if (plot.look) {
+        // The building's picture holds its plot at the bottom and rises above the button.
+        plot.look->setSizeFollowsContent(true);
+        plot.look->loadTexture(kHouses[i]);
+        const auto size = plot.btn->getContentSize();
+        plot.look->setPosition({size.width / 2, plot.look->getContentSize().height / 2});
+    }
     plot.btn->setSwallowTouches(false);
     plot.build = true;
     plot.instId = b.instid();
@@ -361,7 +366,12 @@ void OutSideLayer::removeField(int instId) {
     const auto type = static_cast<std::size_t>(plot->id - 1);
     btn.setPosition(btn.getPosition() - kOffsets[type]);
     LayerManager::createNotice({TT(kRemovedTexts[type]), "word", shared_from_this()});
-    plot->look->setColor(plot->emptyColour);
+    if (plot->look) {
+        plot->look->setSizeFollowsContent(false);
+        plot->look->loadTexture(plot->emptyPicture);
+        plot->look->setContentSize(btn.getContentSize());
+        plot->look->setPosition({btn.getContentSize().width / 2, btn.getContentSize().height / 2});
+    }
     // What the plot carried while built: its name record, free button and smoke.
     auto record = names_.find(instId);
     if (record != names_.end()) {

@@ -25,8 +25,8 @@ public:
         std::shared_ptr<engine::ui::Button> btn;
         bool build = false;
         int instId = 0, id = 0, level = 0;
-        engine::NodePtr look;         // what takes the building's colour: the plot's drawing, else its button
-        engine::Color3B emptyColour;  // the look's colour while nothing stands on the plot
+        std::shared_ptr<engine::ui::ImageView> look;  // the plot's drawing; a building's picture while one stands
+        std::string emptyPicture;                     // the drawing while nothing stands on the plot
     };
     struct NameRecord {
         engine::NodePtr nameBg, barBg;

@@ -490,15 +490,14 @@ TEST_F(BaseLayerTest, ScrollToASiteCentresItBlinksAndPutsTheFocusOnIt) {
 TEST_F(BaseLayerTest, SiteNearTheEdgeStopsAtTheRangeAndTheOverlayStillLandsOnIt) {
     enter(record(13));
     const float s = base->imgBase().getScale();
-    base->scrollBuildingToCenter(12);  // the equipment factory near the right edge
+    base->scrollBuildingToCenter(9);  // the refit factory near the left edge
     advance(0.1f);
     const auto inner = base->scroll().getInnerContainerPosition();
-    const auto content = base->scroll().getInnerContainerSize(), viewSize = base->scroll().getContentSize();
-    EXPECT_FLOAT_EQ(inner.x, viewSize.width - content.width);
+    EXPECT_FLOAT_EQ(inner.x, 0);
     auto overlay = focusLayer();
     ASSERT_TRUE(overlay);
-    // The hole is centred on (160, 105) of the site after the move; the arrow points at its centre.
-    const auto c = base->site(9).btn->convertToScreenSpace({160, 105});
+    // The hole is centred on (230, 160) of the site after the move; the arrow points at its centre.
+    const auto c = base->site(4).btn->convertToScreenSpace({230, 160});
     auto arrow = overlay->getChildByName("arrow");
     ASSERT_TRUE(arrow);
     EXPECT_NEAR(arrow->getPosition().x, c.x, 0.5f);
@@ -516,9 +515,9 @@ TEST_F(BaseLayerTest, JumpToASitePicksWholePercentagesAndAnUnknownIdTheLowerLeft
     const int h = korvane::GameWorld::jumpPercent(school.x, s, content.width, viewSize.width);
     const int v = korvane::GameWorld::jumpPercent(school.y, s, content.height, viewSize.height);
     EXPECT_GT(h, 0);
-    EXPECT_EQ(v, 0);  // low on the picture: the bottom end
+    EXPECT_GT(v, 50);  // high on the picture: near the top end
     EXPECT_NEAR(sc.getInnerContainerPosition().x, -(content.width - viewSize.width) * h / 100.0f, 0.5f);
-    EXPECT_NEAR(sc.getInnerContainerPosition().y, 0, 0.5f);
+    EXPECT_NEAR(sc.getInnerContainerPosition().y, -(content.height - viewSize.height) * v / 100.0f, 0.5f);
 
     sc.jumpToPercentBothDirection({50, 0});
     base->jumpBuildingToCenterWithNoMask("plane");  // not a jump target

@@ -133,8 +133,9 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         const auto& plot = out->fields()[0];
         ASSERT_TRUE(plot.build);
         const auto emptyAt = plot.btn->getPosition() - r.offset;
-        const auto emptyColour = out->fields()[1].look->getColor();
-        EXPECT_NE(plot.look->getColor(), emptyColour);
+        // The plot shows the building's picture, its plot drawn in.
+        const char* houses[] = {"ironHouse.png", "cuHouse.png", "oilHouse.png"};
+        EXPECT_EQ(plot.look->getImage(), houses[r.type - 1]);
 
         out->removeField(101);
         EXPECT_EQ(LayerManager::notices().back(), korvane::TT(r.text).text());
@@ -143,7 +144,7 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         EXPECT_EQ(plot.id, 0);
         EXPECT_EQ(plot.level, 0);
         EXPECT_EQ(plot.btn->getPosition(), emptyAt);
-        EXPECT_EQ(plot.look->getColor(), emptyColour);
+        EXPECT_EQ(plot.look->getImage(), "plotField.png");
         EXPECT_EQ(out->factoryNames().count(101), 0u);
         for (const char* part : {"NameBg", "barBg", "freeButton", "smokeiron1", "smokegui1"})
             EXPECT_FALSE(hasChild(*plot.btn, part)) << part;
@@ -158,7 +159,7 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     auto c = record(13);
     enterOutside(c);
     auto& built = *out->fields()[0].btn;
-    tapPlot(built, {20, 190});  // on the button, outside the iron mine's rectangle
+    tapPlot(built, {60, 100});  // on the button, left of the iron mine's rectangle
     advance(0.3f);
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});

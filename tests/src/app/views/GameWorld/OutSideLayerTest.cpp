@@ -159,7 +159,9 @@ TEST_F(OutSideLayerTest, TapsOpenTheScreensAndTheirCallbacksBuildAndRemove) {
     auto c = record(13);
     enterOutside(c);
     auto& built = *out->fields()[0].btn;
-    tapPlot(built, {60, 100});  // on the button, left of the iron mine's rectangle
+    // On the button, right of the iron mine's rectangle, where no neighbouring plot lies beneath (the plots'
+    // buttons overlap at their sides, so left of the rectangle is the next plot's).
+    tapPlot(built, {250, 100});
     advance(0.3f);
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});

@@ -14,6 +14,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/GlobalHelpers.h"
+#include "src/app/Startup.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/LayerManager.h"
@@ -51,6 +52,11 @@ protected:
     void SetUp() override {
         engine::Director::instance().setWindowSize(640, GetParam());
         GameWorldTest::SetUp();
+        // The game's own pictures and sheets, found as the client finds them, so the pictures show the art.
+        const std::string res = (testsupport::sourceDir() / "res").string();
+        for (const auto& path : korvane::resourceSearchPaths(korvane::HOT_UPDATE_ROOT(), "", "en", res))
+            engine::FileUtils::instance().addSearchPath(path);
+        korvane::buildTextureIndex();
         const auto size = engine::Director::instance().getVisibleSize();
         korvane::visibleScreen() = {size.width, size.height};
     }

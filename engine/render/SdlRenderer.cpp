@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -274,8 +275,19 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     SDL_Vertex v[4];
     SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{p[i].x, p[i].y}, c, {q.uv[i].x, q.uv[i].y}};
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+    // A clipped quad can fold a corner onto another: SDL's software rasteriser divides by a triangle's area, so a
+    // flat triangle would read texels far outside its picture. Only triangles with an area are drawn.
+    auto area = [&](int a, int b, int c) {
+        const Vec2 u = p[b] - p[a], w = p[c] - p[a];
+        return std::abs(u.x * w.y - u.y * w.x);
+    };
+    int indices[6];
+    int n = 0;
+    for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+        if (area(t[0], t[1], t[2]) < 0.01f) continue;
+        for (int i : t) indices[n++] = i;
+    }
+    if (n > 0) SDL_RenderGeometry(renderer_, tex, v, 4, indices, n);
 }
 
 void SdlRenderer::applyClip() {

@@ -1,5 +1,5 @@
-"""The battle playback's ground: the scrolling field under both halves ("sea.jpg", drawn at the size the screen
-shows it so that nothing is stretched, and seamless where two copies meet) and the features that drift by on it
+"""The battle playback's ground: the scrolling field under both halves ("sea.jpg", stretched evenly over the
+field tile, and seamless where two copies meet) and the features that drift by on it
 (a wood, a ruined farm, a crater field, a pond)."""
 
 import math
@@ -7,7 +7,7 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
-SIDE = 1458  # the playback's field tile, 1455 + 3, shown unscaled
+SIDE = 1024  # the playback's field tile (1458 on screen); the software renderer's triangles fail past 1024
 GRASS = (104, 122, 74)
 DIRT = (132, 112, 80)
 

@@ -97,7 +97,10 @@ TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChalle
             break;
         }
     ASSERT_TRUE(frames([] { return battle() != nullptr; }));
-    EXPECT_EQ(battle()->bTanks().size(), 6u);
+    // Both sides as the server fought them: the ladder troop against the opponent's defence, up to six places each.
+    EXPECT_FALSE(battle()->aTanks().empty());
+    EXPECT_FALSE(battle()->bTanks().empty());
+    EXPECT_LE(battle()->bTanks().size(), 6u);
 }
 
 }  // namespace

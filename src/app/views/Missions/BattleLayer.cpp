@@ -186,8 +186,10 @@ void BattleLayer::buildSea(engine::Node* half, bool sideA) {
     const engine::Vec2 from = sideA ? high : low, to = sideA ? low : high;
     for (int i = 0; i < 2; ++i) {
         auto tile = engine::ui::ImageView::create("sea.jpg");
+        // The field stretches evenly over the tile, whatever the picture's own size.
+        const auto picture = tile->getContentSize();
         tile->setScale9Enabled(true);
-        tile->setCapInsets({0, 0, 100, 100});
+        tile->setCapInsets({0, 0, picture.width > 0 ? picture.width : 100, picture.height > 0 ? picture.height : 100});
         tile->setSize({kSeaSide + 3, kSeaSide + 3});
         tile->setRotation(45);
         tile->setName("sea");

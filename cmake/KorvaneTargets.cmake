@@ -27,9 +27,9 @@ endif()
 
 # Precompiled headers: the system headers nearly every file includes and the generated message schema (2 MB
 # of header that most client and server files reach through the player model) are parsed once instead of once
-# per file. Each header is 100-250 MB, so they are few: the client's libraries share one (src/CMakeLists.txt),
-# the test server has its own, and a test program reuses the one of the library set it links (its flags are
-# the same); the engine's small libraries go without.
+# per file. Each header is 200-250 MB, so they are few: the client's libraries share one (src/CMakeLists.txt),
+# the test server has its own, the client's test programs share one (their flags are the same); the engine's
+# small libraries and the test server's one-file test programs go without.
 option(KORVANE_PCH "Precompile the heavy common headers" ON)
 set(KORVANE_PCH_BASE <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string>
   <string_view> <unordered_map> <utility> <vector> <nlohmann/json.hpp> <fmt/format.h> <spdlog/spdlog.h>)
@@ -78,11 +78,9 @@ function(korvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS} korvane_test_main GTest::gtest GTest::gmock)
-  # The client's and the test server's programs share their set's precompiled header (tests/CMakeLists.txt).
+  # The client's programs share one precompiled header (tests/CMakeLists.txt).
   if(ARG_DEPS MATCHES "korvane_(core|net|ui|features|client|test_support|test_client_support)(;|$)")
     korvane_reuse_pch(${name} korvane_pch_client_tests)
-  elseif(ARG_DEPS MATCHES "korvane_testserver(;|$)")
-    korvane_reuse_pch(${name} korvane_pch_server_tests)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

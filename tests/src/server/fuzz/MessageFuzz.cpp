@@ -13,19 +13,10 @@
 #include "proto/MessageIds.h"
 #include "src/app/ErrorHandler.h"
 #include "src/server/MsgCenter.h"
+#include "tests/src/server/fuzz/MessageInput.h"
 #include "tests/src/server/MessageLayerSupport.h"
 
 namespace {
-
-const std::vector<int>& serverIds() {
-    static const std::vector<int> ids = [] {
-        std::vector<int> out;
-        for (const auto& m : korvane::proto::messageIds())
-            if (m.direction == korvane::proto::Direction::ServerMessage) out.push_back(m.id);
-        return out;
-    }();
-    return ids;
-}
 
 void setUpOnce() {
     static bool done = false;
@@ -42,11 +33,7 @@ void setUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setUpOnce();
-    if (size < 2) return 0;
-    const auto& ids = serverIds();
-    const int id = ids[(static_cast<std::size_t>(data[0]) << 8 | data[1]) % ids.size()];
-    const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
-    korvane::GlobalOnReceiveProtoMessage(id, body);
+    if (!fuzzinput::deliver(data, size)) return 0;
     if (korvane::guardedErrorCount() != 0) std::abort();
     servertest::sent().clear();
     // Popups and screens that no one taps pile up: start over now and then, from a fresh enter-game.

@@ -20,6 +20,7 @@
 #include "src/app/views/GameWorld/HomeScene.h"
 #include "src/app/views/LayerManager.h"
 #include "src/server/MsgCenter.h"
+#include "tests/src/server/fuzz/MessageInput.h"
 #include "tests/src/server/MessageLayerSupport.h"
 
 namespace {
@@ -33,16 +34,6 @@ constexpr const char* kScreens[] = {
     "LegoinWelfareLayer", "GuildWarLayer", "DominionWar",   "CrossWarLayer",    "ActivityLayer",
     "ShopLayer",      "VipLayer",        "PackageLayer",
 };
-
-const std::vector<int>& serverIds() {
-    static const std::vector<int> ids = [] {
-        std::vector<int> out;
-        for (const auto& m : korvane::proto::messageIds())
-            if (m.direction == korvane::proto::Direction::ServerMessage) out.push_back(m.id);
-        return out;
-    }();
-    return ids;
-}
 
 void frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -91,11 +82,7 @@ void setUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setUpOnce();
-    if (size < 2) return 0;
-    const auto& ids = serverIds();
-    const int id = ids[(static_cast<std::size_t>(data[0]) << 8 | data[1]) % ids.size()];
-    const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
-    korvane::GlobalOnReceiveProtoMessage(id, body);
+    if (!fuzzinput::deliver(data, size)) return 0;
     engine::Director::instance().step(1.0f / 60);  // what the handlers scheduled runs too
     if (korvane::guardedErrorCount() != 0) std::abort();
     servertest::sent().clear();

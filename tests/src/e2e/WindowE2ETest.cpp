@@ -190,7 +190,8 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
                           &frames, &whole, &partial, &unchanged, &pixels),
               5)
         << out.substr(at, 300);
-    EXPECT_GT(frames, 100) << out.substr(at, 300);
+    // How many frames a few seconds hold depends on the machine; a score of them is enough for the share.
+    EXPECT_GT(frames, 20) << out.substr(at, 300);
     EXPECT_LT(whole * 5, frames) << out.substr(at, 300);
     EXPECT_GT(pixels, 0) << out.substr(at, 300);
 

@@ -24,15 +24,20 @@ std::vector<engine::ui::WidgetPtr> rows(int n) {
     return out;
 }
 
-// Seconds to fill and then draw once (the frame in which the rows first show).
-double fillList(int n) {
+// Seconds to fill a container with n rows and then draw once (the frame in which the rows first show).
+template <typename Container, typename Add>
+double fillAndDraw(int n, Add add) {
     auto items = rows(n);
     auto scene = engine::Scene::create();
-    auto list = engine::ui::ListView::create();
-    list->setSize({640, 800});
-    scene->addChild(list);
+    auto box = Container::create();
+    box->setSize({640, 800});
+    scene->addChild(box);
     const auto start = std::chrono::steady_clock::now();
-    for (auto& row : items) list->pushBackCustomItem(row);
+    float y = 0;
+    for (auto& row : items) {
+        add(*box, row, y);
+        y -= 80;
+    }
     engine::NullRenderer renderer;
     engine::VisitState st;
     st.renderer = &renderer;
@@ -41,25 +46,17 @@ double fillList(int n) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double fillList(int n) {
+    return fillAndDraw<engine::ui::ListView>(
+        n, [](engine::ui::ListView& list, const engine::ui::WidgetPtr& row, float) { list.pushBackCustomItem(row); });
+}
+
+// The baseline: the same rows placed by hand on a plain panel.
 double fillPanel(int n) {
-    auto items = rows(n);
-    auto scene = engine::Scene::create();
-    auto panel = engine::ui::Layout::create();
-    panel->setSize({640, 800});
-    scene->addChild(panel);
-    const auto start = std::chrono::steady_clock::now();
-    float y = 0;
-    for (auto& row : items) {
+    return fillAndDraw<engine::ui::Layout>(n, [](engine::ui::Layout& panel, const engine::ui::WidgetPtr& row, float y) {
         row->setPosition(0, y);
-        y -= 80;
-        panel->addChild(row);
-    }
-    engine::NullRenderer renderer;
-    engine::VisitState st;
-    st.renderer = &renderer;
-    st.cullRect = engine::Rect(0, 0, 640, 960);
-    scene->visit(st, engine::Mat4::identity(), 255, engine::Color3B::white());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        panel.addChild(row);
+    });
 }
 
 void BM_FillListRowByRow(benchmark::State& state) {

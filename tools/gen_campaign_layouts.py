@@ -74,9 +74,9 @@ def chapter_layer():
 
 
 def select_mission_layer():
-    sv = {"kind": "ScrollView", "name": "svBase", "size": [620, 960], "anchor": [0, 0], "position": [20, 0],
-          "direction": "vertical", "innerSize": [620, 1800], "bounce": False,
-          "layout": {"left": 20, "bottom": 0, "top": 0, "stretchHeight": True},
+    sv = {"kind": "ScrollView", "name": "svBase", "size": [640, 960], "anchor": [0, 0], "position": [0, 0],
+          "direction": "vertical", "innerSize": [640, 1800], "bounce": False,
+          "layout": {"left": 0, "bottom": 0, "top": 0, "stretchHeight": True},
           "children": [image("imgBase", (0, 0), "", anchor=[0, 0], imageSource="file")]}
     return screen("SelectMissionLayer", "The mission path of one chapter: its picture, scrolled up and down.",
                   [backdrop(), sv])

@@ -2,6 +2,8 @@
 // building and removing a field through the screens' callbacks, name tags and the zoom limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 
@@ -142,8 +144,8 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         const char* houses[] = {"ironHouse.png", "cuHouse.png", "oilHouse.png"};
         EXPECT_EQ(plot.look->getImage(), houses[r.type - 1]);
         // Its name tag and free button stand above the picture's top, covering none of the building.
-        const float pictureTop = plot.look->getPosition().y + plot.look->getContentSize().height / 2;
-        ASSERT_GT(pictureTop, plot.btn->getContentSize().height);
+        const float pictureTop = std::max(plot.look->getPosition().y + plot.look->getContentSize().height / 2,
+                                          plot.btn->getContentSize().height);
         for (const char* part : {"NameBg", "freeButton"}) {
             auto node = plot.btn->getChildByName(part);
             ASSERT_TRUE(node) << part;

@@ -74,9 +74,9 @@ def chapter_layer():
 
 
 def select_mission_layer():
-    sv = {"kind": "ScrollView", "name": "svBase", "size": [620, 960], "anchor": [0, 0], "position": [20, 0],
-          "direction": "vertical", "innerSize": [620, 1800], "bounce": False,
-          "layout": {"left": 20, "bottom": 0, "top": 0, "stretchHeight": True},
+    sv = {"kind": "ScrollView", "name": "svBase", "size": [640, 960], "anchor": [0, 0], "position": [0, 0],
+          "direction": "vertical", "innerSize": [640, 1800], "bounce": False,
+          "layout": {"left": 0, "bottom": 0, "top": 0, "stretchHeight": True},
           "children": [image("imgBase", (0, 0), "", anchor=[0, 0], imageSource="file")]}
     return screen("SelectMissionLayer", "The mission path of one chapter: its picture, scrolled up and down.",
                   [backdrop(), sv])
@@ -100,7 +100,7 @@ def select_mission_menu():
                    text("tx_count", (30, 35), 24, anchor=(0, 0.5), outline=OUTLINE),
                    text("labCountRest", (260, 35), 26, (120, 255, 120), (0, 0.5), outline=OUTLINE),
                    text("labCountTotal", (290, 35), 26, anchor=(0, 0.5), outline=OUTLINE),
-                   button("btnAddCount", (400, 35), (52, 48), "btnPlus.png", scale9=False, titleSize=36) | {"title": "+"}]}
+                   button("btnAddCount", (400, 35), (52, 48), "btnPlus.png", title=False, scale9=False)]}
     title = image("imgTitle", (320, 915), "titleBar.png", (300, 70), layout={"top": 10, "centerX": True},
                   children=[text("labTitle", (150, 35), 28, (255, 230, 150), outline=OUTLINE)])
     mask = {"kind": "Panel", "name": "mask", "size": [640, 960], "anchor": [0, 0], "touch": False, "layout": FILL}

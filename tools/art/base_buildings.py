@@ -425,7 +425,9 @@ def outside_picture(plot_img, draw_fn):
     c.shadow(8, 8, F - 8, F - 8, 6)
     draw_fn(c, F)
     img.alpha_composite(c.result())
-    return img
+    # The view puts the name tag on the picture's top edge: no empty band above the building.
+    top = max(0, img.getchannel("A").getbbox()[1] - 4)
+    return img.crop((0, top, HOUSE_W, HOUSE_H))
 
 
 # ---- the base's ground ----------------------------------------------------------------------------------------

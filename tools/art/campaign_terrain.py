@@ -14,7 +14,7 @@ import random
 from PIL import Image, ImageDraw, ImageFilter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PATH_W, PATH_H = 620, 1800
+PATH_W, PATH_H = 640, 1800
 
 THEMES = {
     # ground colour, second ground colour, road colour, what stands on it

@@ -222,6 +222,24 @@ def cross(w, h, colour=(255, 255, 255), width=None):
     return img
 
 
+def sign(side, mark, colour=(255, 255, 255)):
+    """A bold plus or minus with a dark outline: the mark of a count's step buttons."""
+    img = Image.new("RGBA", (side, side), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    bar = max(4, side // 5)
+    lo, hi = (side - bar) // 2, (side + bar) // 2
+    bars = [(2, lo, side - 3, hi)]
+    if mark == "plus":
+        bars.append((lo, 2, hi, side - 3))
+    elif mark != "minus":
+        raise ValueError(f"no sign '{mark}'")
+    for x0, y0, x1, y1 in bars:
+        d.rounded_rectangle([x0 - 2, y0 - 2, x1 + 2, y1 + 2], radius=3, fill=OUTLINE + (255,))
+    for x0, y0, x1, y1 in bars:
+        d.rounded_rectangle([x0, y0, x1, y1], radius=2, fill=colour + (255,))
+    return img
+
+
 def circle(w, h, colour, rim=(255, 255, 255)):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)

@@ -212,6 +212,9 @@ class Generator:
                 img = Image.alpha_composite(img, d.shadow(w, h, low=True))
             dy = -int(h * 0.12) if plate_label else int(h * row.get("iconShift", 0))
             img = d.paste_center(img, ic, dy=dy)
+        mark = row.get("mark")
+        if mark:
+            img = d.paste_center(img, d.sign(int(min(w, h) * 0.62), mark))
         if label:
             if plate_label:
                 bh = max(14, int(h * 0.3))

@@ -223,6 +223,22 @@ def plate():
     return img
 
 
+def pennant():
+    """The mark of a legion's ground beside its name plate: a pole with a swallow-tailed pennant."""
+    k = 4
+    w, h = 36, 56
+    img = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([5 * k, 3 * k, 9 * k, (h - 2) * k], fill=(24, 18, 10, 255))
+    d.rectangle([6 * k, 4 * k, 8 * k, (h - 3) * k], fill=(200, 180, 120, 255))
+    flag = [(8 * k, 5 * k), ((w - 2) * k, 10 * k), ((w - 10) * k, 17 * k), ((w - 2) * k, 24 * k), (8 * k, 28 * k)]
+    d.polygon(flag, fill=(24, 18, 10, 255))
+    inner = [(10 * k, 8 * k), ((w - 7) * k, 11 * k), ((w - 14) * k, 17 * k), ((w - 7) * k, 23 * k), (10 * k, 25 * k)]
+    d.polygon(inner, fill=(214, 60, 48, 255))
+    d.ellipse([4 * k, 0, 10 * k, 6 * k], fill=(240, 210, 100, 255), outline=(24, 18, 10, 255), width=k)
+    return img.resize((w, h), Image.LANCZOS)
+
+
 def map_tilesets(repo):
     path = os.path.join(repo, "res", "map", "WorldMapField.json")
     with open(path, encoding="utf-8") as f:
@@ -261,3 +277,4 @@ def generate_art(art):
         art.add_image(f"new_plane_group_shadow_{i}.png", plane(heading, True), sheet="worldIntroduce.plist",
                       file=False)
     art.add_image("gTilePosBg.png", plate())
+    art.add_image("dominionFlag.png", pennant())

@@ -205,6 +205,10 @@ void OutSideLayer::addBuildingEffect(Plot& plot) {
 void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     auto& btn = *plot.btn;
     const auto size = btn.getContentSize();
+    // The button keeps its plot's size while the building's picture rises above it: the tag and the free
+    // button stand over the picture's top, so that they cover no part of the building.
+    float top = size.height;
+    if (plot.look) top = std::max(top, plot.look->getPosition().y + plot.look->getContentSize().height / 2);
     NameRecord r;
     r.instId = b.instid();
     auto tag = engine::ui::Layout::create();
@@ -214,7 +218,7 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     auto lab = Text::create(typeName(b.id()), "Helvetica", 26);
     const auto [tagSize, labelAt] = nameTagFor(lab->getContentSize().width, UtilTools::language() == "en");
     tag->setContentSize(tagSize);
-    tag->setPosition(size.width / 2, size.height + 20);
+    tag->setPosition(size.width / 2, top + 20);
     lab->setPosition(labelAt);
     tag->addChild(lab);
     auto levelBg = engine::ui::Layout::create();
@@ -260,7 +264,7 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     free->setName("freeButton");
     free->setTitleText(TT(9785).text());
     free->setTitleFontSize(24);
-    free->setPosition(size.width * 0.5f, size.height * 1.4f);
+    free->setPosition(size.width * 0.5f, top + 20 + tagSize.height / 2 + 30);
     free->setVisible(false);
     free->setTouchEnabled(false);
     const int instId = b.instid();

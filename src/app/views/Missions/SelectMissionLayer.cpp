@@ -57,7 +57,9 @@ std::string text(const json& row, const char* key) {
 // ---- Mission --------------------------------------------------------------------------------------------
 
 Mission::Mission(json row) : misData_(std::move(row)) {
-    setAnchorPoint({0, 0});
+    // The icon's centre stands on its path place: the places of the right column lie 90 inside the
+    // picture's right edge, so an icon hung from its corner would run off the screen.
+    setAnchorPoint({0.5f, 0.5f});
     setContentSize({kSide, kSide});
     const auto pics = pictures(misData_);
     const std::string main = pics.empty() ? std::string() : pics.front();

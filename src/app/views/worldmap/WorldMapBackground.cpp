@@ -472,7 +472,15 @@ void WorldMapBackground::placePlate(int key, int x, int y, int guildId) {
         plate.label->setAnchorPoint({0.5f, 0.5f});
         const auto size = plate.corner->getContentSize();
         plate.label->setPosition(size.width / 2, size.height / 2);
+        // A legion's ground, not a base: gold words and a pennant at the plate's left end tell it from the
+        // white name plates of bases and cities.
+        plate.label->setTextColor({255, 226, 140, 255});
         plate.corner->addChild(plate.label);
+        auto flag = engine::Sprite::createWithSpriteFrameName("dominionFlag.png");
+        flag->setName("flag");
+        flag->setAnchorPoint({0.75f, 0.3f});
+        flag->setPosition(0, size.height / 2);
+        plate.corner->addChild(flag);
     }
     plate.corner->setVisible(Global.dominionAreaVisible);
     plate.guildId = guildId;

@@ -63,6 +63,14 @@ TEST_F(SelectMissionLayerTest, PathPlacesZigZagUpThePicture) {
     auto s = open(201);
     ASSERT_EQ(s->misTable().size(), 12u);
     EXPECT_EQ(s->misTable()[5]->getPosition(), SelectMissionLayer::pathPosition(6, 1800));
+    // Each icon is centred on its place and lies within the picture's width, on every column.
+    for (const auto& icon : s->misTable()) {
+        const auto box = icon->getBoundingBox();
+        EXPECT_FLOAT_EQ(box.midX(), icon->getPosition().x);
+        EXPECT_FLOAT_EQ(box.midY(), icon->getPosition().y);
+        EXPECT_GE(box.minX(), 0);
+        EXPECT_LE(box.maxX(), 640);
+    }
     // Each arrow turns toward the next icon; the last icon has none.
     EXPECT_FLOAT_EQ(s->misTable()[0]->arrow()->getRotation(),
                     90 - std::atan2(s->misTable()[1]->getPosition().y - s->misTable()[0]->getPosition().y,

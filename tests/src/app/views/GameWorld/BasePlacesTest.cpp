@@ -100,6 +100,28 @@ TEST_P(BasePlacesTest, NoSitePlateLiesUnderTheDisplayAndEverySiteCanBePannedClea
     }
 }
 
+TEST_P(BasePlacesTest, EverySiteAnswersATapOnItsBuilding) {
+    enter(record(20));
+    const std::size_t count = base->sites().size();
+    for (std::size_t i = 1; i <= count; ++i) {
+        enter(record(20));  // each tap on the bare base
+        const auto& s = base->site(static_cast<int>(i));
+        SCOPED_TRACE(s.name);
+        // The tap rectangle lies on the site's own drawing.
+        const auto r = base->buildingBtnRect().at(s.name);
+        const auto drawn = s.btn->getBoundingBox();
+        EXPECT_TRUE(drawn.containsPoint({r.midX(), r.midY()}));
+        sounds.clear();
+        const auto notices = korvane::LayerManager::notices().size();
+        const auto opened = korvane::LayerManager::stack().size();
+        tapSite(static_cast<int>(i));
+        advance(0.4f);
+        const bool answered = !sounds.empty() || korvane::LayerManager::notices().size() > notices ||
+                              korvane::LayerManager::stack().size() > opened;
+        EXPECT_TRUE(answered) << "a tap on the building does nothing";
+    }
+}
+
 TEST_P(BasePlacesTest, BuildingSitesShowTheirBuildingGrowingByLevelAndAPlotWhileUnbuilt) {
     auto c = record(20);
     c->mutable_buildings()->mutable_buildings(1)->set_level(12);  // the first tank factory

@@ -2,9 +2,12 @@
 // building and removing a field through the screens' callbacks, name tags and the zoom limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/app/views/Buildings/BuildFieldLayer.h"
 #include "src/app/views/Buildings/FactoryLayer.h"
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Touch.h"
@@ -14,6 +17,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
 #include "tests/src/app/views/GameWorld/GameWorldFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -125,6 +129,9 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         int type, text;
         engine::Vec2 offset;
     };
+    // The game's own pictures, so that each building stands at its drawn height.
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res" / "UI").string() + "/");
+    engine::FileUtils::instance().purgeCachedEntries();
     for (auto r : {Row{1, 404, {-28, 16}}, Row{2, 405, {-46, 38}}, Row{3, 406, {-40, 24}}}) {
         SCOPED_TRACE(r.type);
         auto c = record(13);
@@ -136,6 +143,15 @@ TEST_F(OutSideLayerTest, RemovingAFieldEmptiesItsPlotWithItsTypesNotice) {
         // The plot shows the building's picture, its plot drawn in.
         const char* houses[] = {"ironHouse.png", "cuHouse.png", "oilHouse.png"};
         EXPECT_EQ(plot.look->getImage(), houses[r.type - 1]);
+        // Its name tag and free button stand above the picture's top, covering none of the building.
+        const float pictureTop = std::max(plot.look->getPosition().y + plot.look->getContentSize().height / 2,
+                                          plot.btn->getContentSize().height);
+        for (const char* part : {"NameBg", "freeButton"}) {
+            auto node = plot.btn->getChildByName(part);
+            ASSERT_TRUE(node) << part;
+            EXPECT_GE(node->getPosition().y - node->getContentSize().height * node->getAnchorPoint().y, pictureTop)
+                << part;
+        }
 
         out->removeField(101);
         EXPECT_EQ(LayerManager::notices().back(), korvane::TT(r.text).text());

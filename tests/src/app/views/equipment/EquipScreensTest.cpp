@@ -192,13 +192,13 @@ TEST_F(EquipScreensTest, ChoiceListDressesTakesOffAndFollowsTheMessages) {
     auto list = std::dynamic_pointer_cast<korvane::EquipViewLayer>(LayerManager::live("EquipViewLayer"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rows(), (std::vector<int>{2, 3}));  // the worn one is above, the one of position 4 listed
-    EXPECT_EQ(text(*list, "labPosition"), "2nd Position");
+    EXPECT_EQ(text(*list, "labPosition"), "2nd Tank");
     auto mark = [&](std::size_t row) {
         auto row0 = list->dressButton(row)->getParent();
         auto l = std::dynamic_pointer_cast<engine::ui::Text>(row0->getChildByName("labPos"));
         return l ? l->getString() : "<none>";
     };
-    EXPECT_EQ(mark(0), "4th Position");  // its own position, not the list's
+    EXPECT_EQ(mark(0), "4th Tank");  // its own position, not the list's
     EXPECT_EQ(mark(1), "");
 
     // Dressing the item of position 4 replaces the slot's item: its take-off comes first.

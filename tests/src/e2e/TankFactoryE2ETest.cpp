@@ -115,6 +115,7 @@ TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
     open("RefitLayer", 4);
     auto refit = std::dynamic_pointer_cast<korvane::RefitLayer>(LayerManager::live("RefitLayer"));
     ASSERT_NE(refit, nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "refit_upgrade.png", [&] { seconds(0.016f); }).empty());
     tap(*refit->child("btnProducing"));
     seconds(0.2f);
     ASSERT_EQ(refit->entries().size(), 1u);

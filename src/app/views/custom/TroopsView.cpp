@@ -23,7 +23,8 @@ std::shared_ptr<T> part(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.getChildByName(name));
 }
 
-constexpr engine::Size kNameBox{120, 60};
+// Two lines at most, from just above the tile's lower frame: a third would run onto the frame.
+constexpr engine::Size kNameBox{120, 42};
 // The lines keep clear of the tile's frame.
 constexpr float kNameWidth = 104, kNameFont = 20, kSmallestNameFont = 12;
 

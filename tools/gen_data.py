@@ -640,7 +640,7 @@ def tables(lang):
                            "desc": L(lang, f"{qen} {EQUIP_POS[pos].lower()}.", f"{qcn}{EQUIP_POS_CN[pos]}。"),
                            "icon": f"equip_{pos + 1}.png", "ColorLvl": q, "isEffect": 1 if q >= 5 else 0,
                            "equipBuffType": pos % 6 + 1, "baseattack": 20 * q, "attackfactor": 2 * q,
-                           "baselife": 100 * q, "lifefactor": 10 * q, "hit": q, "HITGrow": round(0.1 * q, 1),
+                           "baselife": 20 * q, "lifefactor": 2 * q, "hit": q, "HITGrow": round(0.1 * q, 1),
                            "cri": q, "CRIGrow": round(0.1 * q, 1), "deCri": q, "DeCriGrow": round(0.1 * q, 1),
                            "dod": q, "DODGrow": round(0.1 * q, 1), "EquipsExpGrow": 0, "sellPrice": 100 * q})
     for q, qen, qcn in QUALITY[:4]:

@@ -81,14 +81,14 @@ TEST_F(EquipScreensTest, DrawsTheSelectedPositionCountsAndBestLabels) {
         return l ? l->getString() : "<none>";
     };
     EXPECT_EQ(plate(1), "Best: Crit");
-    EXPECT_EQ(plate(3), "Best: Life");  // life 300 beats attack 48
+    EXPECT_EQ(plate(3), "Best: Life");  // life 60 beats attack 48
     EXPECT_EQ(plate(2), "");
 
     screen->selectPosition(3);
     ASSERT_EQ(screen->equipBgs()[1].buffType, 3);
     EXPECT_TRUE(screen->equipBgs()[1].occupied);
     EXPECT_EQ(screen->equipBgs()[1].instId, 2);
-    EXPECT_EQ(screen->attributeViews()[0].value->getString(), "Life +300%");
+    EXPECT_EQ(screen->attributeViews()[0].value->getString(), "Life +60%");
     EXPECT_EQ(screen->attributeViews()[1].value->getString(), "Attack +48%");
     EXPECT_FALSE(screen->attributeViews()[2].occupied);
 }

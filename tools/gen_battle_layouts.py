@@ -81,10 +81,11 @@ def general_intro():
                                                                **keys("opacity", (0, 0), (30, 255))}))
     children.append(image("xsL_1", "xsL.png", (-200, 250), children=[text("Text_1", (130, 20), 24)]))
     children.append(image("xsR_2", "xsR.png", (120, 250), children=[text("Text_2", (130, 20), 24)]))
-    children.append(image("xianshouL_1", "xianshouL.png", (-160, 330),
-                          frames=keys("scale", (40, 2), (60, 1), ease="out")))
-    children.append(image("xianshouR_2", "xianshouR.png", (160, 330),
-                          frames=keys("scale", (40, 2), (60, 1), ease="out")))
+    # The mark pops up once the boxes stand and lands at half size above its side's box, clear of its caption.
+    children.append(image("xianshouL_1", "xianshouL.png", (-160, 360),
+                          frames=keys("scale", (0, 0.01), (40, 0.01), (50, 0.8), (60, 0.5), ease="out")))
+    children.append(image("xianshouR_2", "xianshouR.png", (160, 360),
+                          frames=keys("scale", (0, 0.01), (40, 0.01), (50, 0.8), (60, 0.5), ease="out")))
     root = {"kind": "Node", "name": "battleGeneralAni", "children": children,
             "frames": keys("opacity", (0, 255), (130, 255), (150, 0))}
     write("battleGeneralAni", root, {"animation0": [0, 150]},

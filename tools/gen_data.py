@@ -631,17 +631,18 @@ def tables(lang):
     t["cumulativeRewards"][8]["items"] += [{"itemType": 1, "itemId": i, "num": 2}
                                            for i in (9602, 9203, 9304, 9404, 9115, 9105)]
 
+    # Every buff field is in percent, as the item's value text prints it: a white helmet gives 1% crit.
     equips, eid = [], 0
     for pos in range(6):
         for q, qen, qcn in QUALITY:
             eid += 1
             equips.append({"id": 1000 * (pos + 1) + q, "name": thing_name(lang, f"equip.{1000 * (pos + 1) + q}"),
-                           "desc": L(lang, f"A {qen.lower()} {EQUIP_POS[pos].lower()}.", f"{qcn}{EQUIP_POS_CN[pos]}。"),
+                           "desc": L(lang, f"{qen} {EQUIP_POS[pos].lower()}.", f"{qcn}{EQUIP_POS_CN[pos]}。"),
                            "icon": f"equip_{pos + 1}.png", "ColorLvl": q, "isEffect": 1 if q >= 5 else 0,
                            "equipBuffType": pos % 6 + 1, "baseattack": 20 * q, "attackfactor": 2 * q,
-                           "baselife": 100 * q, "lifefactor": 10 * q, "hit": 0.01 * q, "HITGrow": 0.001 * q,
-                           "cri": 0.01 * q, "CRIGrow": 0.001 * q, "deCri": 0.01 * q, "DeCriGrow": 0.001 * q,
-                           "dod": 0.01 * q, "DODGrow": 0.001 * q, "EquipsExpGrow": 0, "sellPrice": 100 * q})
+                           "baselife": 20 * q, "lifefactor": 2 * q, "hit": q, "HITGrow": round(0.1 * q, 1),
+                           "cri": q, "CRIGrow": round(0.1 * q, 1), "deCri": q, "DeCriGrow": round(0.1 * q, 1),
+                           "dod": q, "DODGrow": round(0.1 * q, 1), "EquipsExpGrow": 0, "sellPrice": 100 * q})
     for q, qen, qcn in QUALITY[:4]:
         equips.append({"id": 9000 + q, "name": thing_name(lang, f"equip.{9000 + q}"),
                        "desc": L(lang, "Gives experience to equipment.", "为装备提供经验。"), "icon": "exp_card.png",

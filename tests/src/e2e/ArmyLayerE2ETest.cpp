@@ -186,6 +186,10 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     for (const auto& t : after->army.staticTroops) stored = stored || t["type"] == 1;
     EXPECT_TRUE(stored);
     EXPECT_EQ(LayerManager::notices().back(), korvane::TT(2411).text());
+    // The notice stands over the main scene once the screen is gone.
+    if (const auto r = useHeadlessRenderer()) {
+        EXPECT_FALSE(testsupport::shootFrame(*r, "army_defend_notice.png", [&] { seconds(0.016f); }).empty());
+    }
 }
 
 TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {

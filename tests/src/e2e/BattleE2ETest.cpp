@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include "engine/render/SdlRenderer.h"
+#include "engine/ui/Widgets.h"
+#include "src/app/TextTable.h"
 #include "src/app/views/Arena/ArenaLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Missions/BattleHelper.h"
@@ -33,6 +35,15 @@ TEST_F(BattleE2ETest, APushedReportPlaysWithBothSidesAtTheirPlaces) {
     server->game().push("S2C_PVEBATTLERESULT", testserver::sampleBattleReport());
     ASSERT_TRUE(frames([] { return battle() != nullptr; }));
     auto b = battle();
+    // The generals' intro: each first-strike number under its caption.
+    ASSERT_TRUE(frames([&] { return b->findChildByName("firstCaptionR") != nullptr; }));
+    for (const char* side : {"firstCaptionL", "firstCaptionR"}) {
+        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(b->findChildByName(side));
+        ASSERT_NE(caption, nullptr) << side;
+        EXPECT_EQ(caption->getString(), korvane::TT(10037).text());
+    }
+    seconds(0.8f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "battle_intro.png", [&] { seconds(0.016f); }).empty());
     EXPECT_EQ(b->aTanks().size(), 6u);
     EXPECT_EQ(b->bTanks().size(), 6u);
     ASSERT_TRUE(frames([&] { return b->readyTanksNum() == 12; }, 60 * 6));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -71,8 +72,15 @@ private:
     engine::LogCapture capture_;
 };
 
-// A headless renderer set as the director's, for tests that take pictures; null when none can be made.
-inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer(int height = 960) {
+// A headless renderer set as the director's, for tests that take pictures; null when none can be made. Without
+// a height the screen is 640x960, or as tall as KORVANE_SHOT_HEIGHT says (to look at the pictures of a taller
+// phone).
+inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer(int height = 0) {
+    if (height <= 0) {
+        const char* asked = std::getenv("KORVANE_SHOT_HEIGHT");
+        height = asked ? std::atoi(asked) : 0;
+        if (height <= 0) height = 960;
+    }
     engine::SdlRenderer::Options o;
     o.headless = true;
     o.height = height;

@@ -3,10 +3,13 @@
 // answered from the server's state. The science centre shows its research list the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SDL_image.h>
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Buildings/ChariotProduceLayer.h"
 #include "src/app/views/Buildings/ManuFactoryLayer.h"
@@ -115,6 +118,7 @@ TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
     open("RefitLayer", 4);
     auto refit = std::dynamic_pointer_cast<korvane::RefitLayer>(LayerManager::live("RefitLayer"));
     ASSERT_NE(refit, nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "refit_upgrade.png", [&] { seconds(0.016f); }).empty());
     tap(*refit->child("btnProducing"));
     seconds(0.2f);
     ASSERT_EQ(refit->entries().size(), 1u);
@@ -173,6 +177,13 @@ TEST_F(TankFactoryE2ETest, ResearchListOfTheScienceCentre) {
     ASSERT_NE(s, nullptr);
     EXPECT_GT(busyShare(s), 0.05);
     SDL_FreeSurface(s);
+    // The scenario's running research (technology 13), further down the list.
+    if (auto list = std::dynamic_pointer_cast<engine::ui::ListView>(screen->findChildByName("LvProduce"))) {
+        const auto rows = list->getItems().size();
+        if (rows > 1) list->jumpToPercentVertical(std::min(100.f, 100.f * 11 / static_cast<float>(rows - 1)));
+        seconds(0.2f);
+        EXPECT_FALSE(testsupport::shootFrame(*r, "research_list_running.png", [&] { seconds(0.016f); }).empty());
+    }
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ void ArenaLayer::preparePage1() {
         rankList_->setItemModel(rowModel_);
         // A tap on a row (the list reports it once the touch ends on the row it began on).
         rankList_->addListEventListener([this](engine::ui::ListView* list, engine::ui::ListView::EventType type) {
-            if (type != engine::ui::ListView::EventType::OnSelectedItemEnd) return;
+            // The list hears a touch before the row's attack button does: a press starts clean, and a
+            // release on the attack button is the challenge alone, never a request for the player's card.
+            if (type == engine::ui::ListView::EventType::OnSelectedItemStart) attackHeld_ = false;
+            if (type != engine::ui::ListView::EventType::OnSelectedItemEnd || attackHeld_) return;
             const long i = list->getCurSelectedIndex();
             if (i < 0 || static_cast<std::size_t>(i) >= rowEntries_.size()) return;
             const proto::RankEntryProto& entry = rowEntries_[static_cast<std::size_t>(i)];
@@ -206,6 +209,7 @@ void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& e
     if (auto* attack = dynamic_cast<Button*>(findIn(&row, "btnAttack"))) {
         attack->setTitleText(TT(9002).text());
         attack->addTouchEventListener([this, copy](engine::ui::Widget*, TouchEventType type) {
+            attackHeld_ = type == TouchEventType::Began || type == TouchEventType::Moved;
             if (type != TouchEventType::Ended) return;
             playSoundByName("click");
             challenge(copy);

@@ -80,6 +80,7 @@ private:
     std::shared_ptr<TroopsView> troops_;
     std::optional<proto::GeneralCardProto> general_;
     std::optional<int> requestedPlayer_;  // the player whose card was asked for
+    bool attackHeld_ = false;             // a row's attack button holds the touch
     int page_ = 0;
     bool listening_ = false;
 };

@@ -111,6 +111,21 @@ void JobRow::takeOff(engine::ui::ListView& list) const {
     if (!root) return;
     const long at = list.getIndex(root.get());
     if (at >= 0) list.removeItem(static_cast<std::size_t>(at));
+    showEmptyQueueHint(list);
+}
+
+void showEmptyQueueHint(engine::ui::ListView& list) {
+    constexpr const char* kName = "labQueueEmpty";
+    auto hint = std::dynamic_pointer_cast<engine::ui::Text>(list.getChildByName(kName));
+    if (!hint) {
+        hint = engine::ui::Text::create(TT(8098).text(), "", 24);
+        hint->setTextColor({180, 180, 180, 255});
+        // On the list itself, not among its rows: the list's own addChild would take it for a row's place.
+        hint->setName(kName);
+        list.engine::Node::addChild(hint, 1);
+    }
+    hint->setPosition({list.getContentSize().width / 2, list.getContentSize().height - 60});
+    hint->setVisible(list.getItems().empty());
 }
 
 bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instId) {

@@ -39,9 +39,13 @@ struct JobRow {
     // left, and the bar while its share lies within 0..1. Once the time has run out `endMs` becomes 0 and the
     // row counts no more; a job not started yet is left alone.
     void countDown(std::int64_t startMs, std::int64_t& endMs, std::int64_t firstTime, std::int64_t now) const;
-    // Takes the row off its list.
+    // Takes the row off its list, which then says so when it is left empty.
     void takeOff(engine::ui::ListView& list) const;
 };
+
+// A queue list without rows says that it is empty (a hint on the list itself, shown with its page); call it
+// after every change of the list's rows.
+void showEmptyQueueHint(engine::ui::ListView& list);
 
 // A queue's entries made again from the model, in end-time order: each keeps the row of the entry that stood
 // at its place, so the rows stay and only the jobs they stand for change.

@@ -302,6 +302,7 @@ void ManuFactoryLayer::initProView() {
         if (i > 0) r.row.time->setString(TT(9760).text());
         producing_->pushBackCustomItem(r.row.root);
     }
+    showEmptyQueueHint(*producing_);
     setViewBtnTag();
 }
 

@@ -107,7 +107,13 @@ int RefitLayer::goldLevelCap() const {
 void RefitLayer::afterRefresh() {
     levelDescription(
         21001, [this] { return TF(21000, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text(); }, false);
-    if (auto t = node<Text>("labPercent")) t->setString(std::to_string(5 * std::max(1, currentLevel_)) + "%");
+    auto percent = node<Text>("labPercent");
+    if (percent) percent->setString(std::to_string(5 * std::max(1, currentLevel_)) + "%");
+    // The figure is the refit speed's bonus: its caption says so, the figure follows it.
+    if (auto caption = node<Text>("labPercentCaption"); caption && percent) {
+        caption->setString(TT(241).text());
+        UtilTools::resetLabelPos(caption, percent);
+    }
 }
 
 // The plain request holds the button until the upgrading state ends.
@@ -290,6 +296,7 @@ void RefitLayer::initView() {
         }
         queue_->pushBackCustomItem(e.row.root);
     }
+    showEmptyQueueHint(*queue_);
     setViewBtnTag();
 }
 

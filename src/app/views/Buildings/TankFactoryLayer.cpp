@@ -400,6 +400,7 @@ void TankFactoryLayer::takeOffList(TankQueueRow& row) {
     if (!producing_) return;
     const long at = producing_->getIndex(&row);
     if (at >= 0) producing_->removeItem(static_cast<std::size_t>(at));
+    showEmptyQueueHint(*producing_);
 }
 
 void TankFactoryLayer::registerRecorder(TankQueueRow& row) {
@@ -429,7 +430,10 @@ TankQueueRow& TankFactoryLayer::pushNewItem(const proto::TankInBuildProto& job) 
     onClick(row->cancelButton(), [this, raw] { cancel(*raw); });
     row->init(job);
     registerRecorder(*row);
-    if (producing_) producing_->pushBackCustomItem(row);
+    if (producing_) {
+        producing_->pushBackCustomItem(row);
+        showEmptyQueueHint(*producing_);
+    }
     return *row;
 }
 
@@ -467,6 +471,7 @@ void TankFactoryLayer::refreshPageThird() {
         producing_->pushBackCustomItem(row);
     }
     for (const auto& row : candidates) unregisterRecorder(row->key(), row.get());
+    showEmptyQueueHint(*producing_);
 }
 
 void TankFactoryLayer::cancel(const TankQueueRow& row) {

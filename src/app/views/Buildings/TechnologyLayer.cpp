@@ -13,6 +13,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
+#include "src/app/ViewHelpers.h"
 #include "src/app/views/Buildings/BuildingFields.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
@@ -216,6 +217,8 @@ void TechnologyLayer::initPageTwo() {
                          fmt::format("{}", static_cast<std::int64_t>(number(config, "reqScienceCenterLevel"))) +
                          TT(602).text());
             t->setTextColor(engine::Color4B(CLR::RED.r, CLR::RED.g, CLR::RED.b));
+            // Left of where the speed-up button stands (385), which a running research shows on any row.
+            UtilTools::scaleInWidth(t, 255);
         }
         for (const char* name : {"labTime", "imgTime", "levelupBtn", "btnMsg", "speedupBtn", "btnCancel", "imgBarBg"})
             show(row, name, false);

@@ -33,6 +33,26 @@ engine::NodePtr registryView(const engine::Node& parent, const std::string& clas
     v->setName(name);
     return v;
 }
+
+// The screen boxes of the heads-up display's visible controls: every touchable widget that covers less than half
+// of the screen (the full-screen panels that only hold the others are looked into, not taken).
+void collectControls(const engine::Node& node, float screenArea, std::vector<engine::Rect>& out) {
+    for (const auto& child : node.getChildren()) {
+        if (!child->isVisible()) continue;
+        const auto* w = dynamic_cast<const engine::ui::Widget*>(child.get());
+        if (w && w->isTouchEnabled()) {
+            const auto box = child->getBoundingBox();
+            const auto low = node.convertToWorldSpace(box.origin);
+            const auto high = node.convertToWorldSpace({box.maxX(), box.maxY()});
+            const engine::Rect screenBox(low, {high.x - low.x, high.y - low.y});
+            if (screenBox.size.width * screenBox.size.height < screenArea / 2) {
+                out.push_back(screenBox);
+                continue;
+            }
+        }
+        collectControls(*child, screenArea, out);
+    }
+}
 }  // namespace
 
 GameWorldLayer::GameWorldLayer(const engine::Value&) {
@@ -110,6 +130,13 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     distanceTip = tip;
     addChild(distanceTip, 1);
     worldLayer->setDistanceTip(distanceTip);
+    std::weak_ptr<engine::Node> hud = homeLayer;
+    worldLayer->controlsToKeepClear = [hud] {
+        std::vector<engine::Rect> out;
+        const auto screen = engine::Director::instance().getVisibleSize();
+        if (auto h = hud.lock(); h && h->isVisible()) collectControls(*h, screen.width * screen.height, out);
+        return out;
+    };
 }
 
 void GameWorldLayer::changeUI(const std::string& button) {

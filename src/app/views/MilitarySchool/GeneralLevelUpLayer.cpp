@@ -90,7 +90,11 @@ void GeneralLevelUpLayer::fillPanel(const std::string& panelName, std::int64_t s
     view->setScale(0.8f);
     view->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 100);
     content->addChild(view);
-    auto name = engine::ui::Text::create(textField(row, "name"), "", 24);
+    // The card's plate already names the general; what changes from panel to panel is the level.
+    std::string title = textField(row, "name");
+    if (const auto level = textField(row, "level"); !level.empty()) title += "  Lv." + level;
+    auto name = engine::ui::Text::create(title, "", 24);
+    name->setName("labName");
     name->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 200);
     content->addChild(name);
     auto lines = engine::Node::create();

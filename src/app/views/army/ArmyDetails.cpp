@@ -127,8 +127,9 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
     value("labYield", "labYieldValue", UtilTools::resFormat(static_cast<double>(t.yieldlimit())));
     for (const char* n : {"labYield", "labYieldValue"})
         if (auto node = child(n)) node->setVisible(gathering);
-    view_ = createTroopsView(shown, t.has_generalcard() ? std::optional<std::int64_t>(t.generalcard().staticid())
-                                                        : std::nullopt);
+    // A troop without a general may still carry an empty card (static id 0): its slot stays empty.
+    const bool led = t.has_generalcard() && t.generalcard().staticid() > 0;
+    view_ = createTroopsView(shown, led ? std::optional<std::int64_t>(t.generalcard().staticid()) : std::nullopt);
     if (auto place = child("troopsPlace")) {
         view_->setPosition(place->getPosition());
         place->getParent()->addChild(view_);

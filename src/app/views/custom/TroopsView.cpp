@@ -23,8 +23,11 @@ std::shared_ptr<T> part(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.getChildByName(name));
 }
 
-constexpr engine::Size kNameBox{120, 60};
-// The lines keep clear of the tile's frame.
+// Two lines at most, from just above the tile's lower frame (the box's foot 14 above the tile's): a third would
+// run onto the frame.
+constexpr engine::Size kNameBox{120, 42};
+constexpr float kNameFoot = 14;
+// The lines keep clear of the tile's side frames.
 constexpr float kNameWidth = 104, kNameFont = 20, kSmallestNameFont = 12;
 
 // A tank name wraps at its spaces inside its box and takes a smaller size until every word and every line
@@ -126,7 +129,7 @@ void TroopsView::showUnit(int slot, const Troop& record) {
         name->setTextAreaSize(kNameBox);
         name->setTextHorizontalAlignment(engine::TextHAlign::Center);
         name->setTextVerticalAlignment(engine::TextVAlign::Center);
-        name->setAnchorPoint({0.5f, 0.3f});
+        name->setAnchorPoint({0.5f, (name->getPosition().y - kNameFoot) / kNameBox.height});
         if (auto c = UtilTools::TankQuality(quality)) name->setTextColor({c->r, c->g, c->b, 255});
         name->setVisible(true);
     }

@@ -189,6 +189,15 @@ void WorldLayerView::showDistanceTip() {
         if (auto text = std::dynamic_pointer_cast<engine::Label>(lab)) text->setString(words);
         lab->setRotation(-place->rotation);
     }
+    if (!controlsToKeepClear || !distanceTip->getParent()) return;
+    const auto* parent = distanceTip->getParent();
+    const auto box = distanceTip->getBoundingBox();
+    const auto low = parent->convertToWorldSpace(box.origin);
+    const auto high = parent->convertToWorldSpace({box.maxX(), box.maxY()});
+    const auto screen = engine::Director::instance().getVisibleSize();
+    const auto shift = world::shiftClearOf(engine::Rect(low, {high.x - low.x, high.y - low.y}),
+                                           {screen.width / 2, screen.height / 2}, controlsToKeepClear());
+    distanceTip->setPosition(place->at + shift);
 }
 
 }  // namespace korvane

@@ -131,6 +131,8 @@ public:
     int outAlertCount = 0;
     // Where the heads-up display is told to fold its castle-war board and close its chat channel list.
     std::function<void()> foldCastleWarBoard, shutChannelSelection;
+    // The heads-up display's controls (screen boxes) that the base arrow keeps off.
+    std::function<std::vector<engine::Rect>()> controlsToKeepClear;
 
 private:
     using Handler = void (WorldLayerView::*)(EventDispatcher&, const EventDispatcher::Args&);

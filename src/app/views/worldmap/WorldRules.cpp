@@ -178,6 +178,17 @@ std::optional<ArrowPlace> arrowPlace(const GroundProjection& p, engine::Vec2 map
     return std::nullopt;
 }
 
+engine::Vec2 shiftClearOf(const engine::Rect& box, engine::Vec2 centre, const std::vector<engine::Rect>& keepClear) {
+    const engine::Vec2 way = centre - engine::Vec2(box.midX(), box.midY());
+    for (int step = 0; step <= 10; ++step) {
+        const engine::Vec2 shift = way * (static_cast<float>(step) / 20);
+        const engine::Rect moved(box.origin + shift, box.size);
+        if (std::none_of(keepClear.begin(), keepClear.end(), [&](const engine::Rect& r) { return r.intersects(moved); }))
+            return shift;
+    }
+    return {};
+}
+
 double prosperityRatio(double current, double total) {
     if (total <= 0) return 0;
     return std::clamp(current / total, 0.0, 1.0);

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/render/Types.h"
 
@@ -107,6 +108,11 @@ struct ArrowPlace {
 };
 std::optional<ArrowPlace> arrowPlace(const GroundProjection& perspective, engine::Vec2 mapPos, engine::Vec2 basePoint,
                                      double tilesAway);
+
+// The base arrow's box kept off the heads-up display's controls: the shift toward `centre`, in steps of a
+// twentieth of the way, after which `box` overlaps none of `keepClear`; none when the box is clear already or
+// half the way does not free it (the arrow then stays on its outline).
+engine::Vec2 shiftClearOf(const engine::Rect& box, engine::Vec2 centre, const std::vector<engine::Rect>& keepClear);
 
 // Prosperity bars: the nearby list (green above 0.8, yellow above 0.41) and the player card (red below 0.1,
 // yellow below 0.3); a maximum of 0 shows the bar empty.

@@ -188,6 +188,14 @@ TEST_F(ArenaTest, TappingAnotherPlayersRowAsksForTheCardAndOnlyItsReplyOpensIt) 
     sent.clear();
     tap(*a->rankList()->getItem(0));  // the own row asks for nothing
     EXPECT_TRUE(sent.empty());
+    // The attack button inside the row challenges; no card comes up once the battle closes.
+    c->set_token(1);
+    tap(*a->rankList()->getItem(1)->findChildByName("btnAttack"));
+    EXPECT_EQ(ids(), std::vector<int>{svr::C2S_START_LADDER_PVP_BATTLE});
+    EXPECT_FALSE(a->requestedPlayer());
+    LayerManager::removeLoadingEx("ack");
+    advance(0.1f);
+    sent.clear();
     tap(*a->rankList()->getItem(1));
     ASSERT_EQ(ids(), std::vector<int>{svr::C2S_LOOKAT_OTHERPLAYERINFO});
     EXPECT_EQ(last<pb::IntValueProto>(svr::C2S_LOOKAT_OTHERPLAYERINFO).value(), 20002);

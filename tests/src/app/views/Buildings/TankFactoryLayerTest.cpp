@@ -203,6 +203,13 @@ TEST_F(TankFactoryTest, StartedFinishedAndCancelledEventsActOnTheirOwnFactoryAnd
     const std::int64_t now = nowMs();
     open(3);
     screen->switchToPage(1);
+    // An empty queue says so; the hint goes with the first row and comes back with the last one gone.
+    const auto emptyHint = [&] {
+        auto list = screen->findChildByName("lvProducing");
+        auto hint = list ? list->getChildByName("labQueueEmpty") : nullptr;
+        return hint && hint->isVisible();
+    };
+    EXPECT_TRUE(emptyHint());
     // The other factory's start adds nothing here.
     job(101, 5, 2, now, now + 100000);
     raise(svr::S2C_TANK_CREATE_STARTED, {101, 5, 2, now, now + 100000});
@@ -210,6 +217,7 @@ TEST_F(TankFactoryTest, StartedFinishedAndCancelledEventsActOnTheirOwnFactoryAnd
     job(102, 3, 3, now, now + 60000);
     raise(svr::S2C_TANK_CREATE_STARTED, {102, 3, 3, now, now + 60000});
     EXPECT_EQ(queueNames(), std::vector<std::string>{tankName(102) + "*3"});
+    EXPECT_FALSE(emptyHint());
     EXPECT_EQ(screen->shownPage(), 3);
 
     // A finish of the other factory changes nothing.
@@ -242,6 +250,7 @@ TEST_F(TankFactoryTest, StartedFinishedAndCancelledEventsActOnTheirOwnFactoryAnd
     list.RemoveLast();
     raise(svr::S2C_TANK_CREATE_CANCELED, {102, 3, 3, now + 5000, now + 65000});
     EXPECT_TRUE(screen->queueRows().empty());
+    EXPECT_TRUE(emptyHint());
 }
 
 TEST_F(TankFactoryTest, RowsCountDownAndAJobOfNoLengthKeepsItsBar) {

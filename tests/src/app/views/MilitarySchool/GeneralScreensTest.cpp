@@ -350,6 +350,13 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     item(9601, 1);
     auto page = openLayer<GeneralLevelUpLayer>("GeneralLevelUpLayer", engine::Value(500001));
     EXPECT_TRUE(page->targetShown());
+    // Both panels name the same general: the level tells them apart.
+    const auto title = [&](const char* panel) {
+        auto t = std::dynamic_pointer_cast<engine::ui::Text>(page->child(panel)->findChildByName("labName"));
+        return t ? t->getString() : std::string("(none)");
+    };
+    EXPECT_EQ(title("pnlCurrent"), "Viktor  Lv.1");
+    EXPECT_EQ(title("pnlTarget"), "Viktor  Lv.2");
     ASSERT_EQ(page->needs().size(), 2u);
     EXPECT_FALSE(page->itemsEnough());
     tap(*page->child("btnLevelUp"));
@@ -374,6 +381,7 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     raise(svr::S2C_GENERAL_CARD_STRENGTHENED,
           {engine::Value(500101), engine::Value(2), engine::Value(2), engine::Value(0)});
     EXPECT_EQ(page->shownGeneral(), 500101);
+    EXPECT_EQ(title("pnlCurrent"), "Viktor  Lv.2");
     EXPECT_EQ(lastNotice(), TT(9835).text());
     EXPECT_TRUE(page->child<engine::ui::Button>("btnLevelUp")->isEnabled());
     raise(svr::S2C_GENERAL_CARD_STRENGTHENED,

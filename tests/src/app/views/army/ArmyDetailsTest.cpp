@@ -103,6 +103,25 @@ TEST_F(ArmyDetailsTest, TroopDetailsShowWhatTheStatusHas) {
     EXPECT_EQ(text(gone->child("labPower")), TT(9598).text());
 }
 
+TEST_F(ArmyDetailsTest, TroopDetailsShowTheTroopsGeneralAndAnEmptyCardAsNone) {
+    for (const std::int64_t general : {std::int64_t{500001}, std::int64_t{0}}) {
+        SCOPED_TRACE(general);
+        c->mutable_movingtroopsqueue()->clear_movingtroops();
+        troop(TS::OnWay2Target, 90)->mutable_generalcard()->set_staticid(general);
+        auto d = std::dynamic_pointer_cast<korvane::TroopsDetailsLayer>(
+            LayerManager::createLayer("TroopsDetailsLayer", nullptr, Value(77)));
+        ASSERT_NE(d, nullptr);
+        const auto shown = d->troopsView()->getShowingGeneralStaticId();
+        if (general > 0) {
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(*shown, general);
+        } else {
+            EXPECT_FALSE(shown);
+        }
+        LayerManager::removeLayer("TroopsDetailsLayer");
+    }
+}
+
 TEST_F(ArmyDetailsTest, TankCardShowsALinksBonusesAndSharesOnlyOwnTanks) {
     auto link = Value::list({12, 40, 0, 3, 0, 0, 0, 5, 5});
     auto card = std::dynamic_pointer_cast<korvane::TankDetailLayer>(LayerManager::createModal(

@@ -160,6 +160,7 @@ TEST_F(TroopsViewTest, LongNamesWrapAtSpacesAndFitTheTile) {
             joined += (joined.empty() ? "" : " ") + line.text;
         }
         EXPECT_EQ(joined, text) << "a word was cut";
+        EXPECT_LE(name->getLabel()->getLines().size(), 2u) << text << ": a third line runs onto the frame";
         EXPECT_LE(name->getFontSize(), 20.f);
     }
     // A short name keeps the layout's size.

@@ -111,7 +111,7 @@ TEST_F(EquipRulesTest, AttributeRowsRankEqualValuesByTheHigherBuffType) {
     EXPECT_EQ(rows[0].buffType, 4);
     EXPECT_EQ(rows[1].buffType, 1);
     EXPECT_TRUE(rows[0].occupied);
-    EXPECT_EQ(rows[0].label, "Hit +0.01%");
+    EXPECT_EQ(rows[0].label, "Hit +1%");  // rates are whole percents, as the value text prints them
     EXPECT_FALSE(rows[2].occupied);
     EXPECT_EQ(rows[2].label, "Attack +0%");  // empty rows keep the list's order
 }
@@ -193,8 +193,8 @@ TEST_F(EquipRulesTest, CombineNeedsTheShardsAndAFreePlace) {
 }
 
 TEST_F(EquipRulesTest, PositionTextUsesEnglishOrdinals) {
-    EXPECT_EQ(ER::positionText(4), "4th Position");
-    EXPECT_EQ(ER::positionText(1), "1st Position");
+    EXPECT_EQ(ER::positionText(4), "4th Tank");
+    EXPECT_EQ(ER::positionText(1), "1st Tank");
     korvane::TextTables::load("cn");
     EXPECT_EQ(ER::positionText(4), "4号位");
 }

@@ -81,14 +81,14 @@ TEST_F(EquipScreensTest, DrawsTheSelectedPositionCountsAndBestLabels) {
         return l ? l->getString() : "<none>";
     };
     EXPECT_EQ(plate(1), "Best: Crit");
-    EXPECT_EQ(plate(3), "Best: Life");  // life 300 beats attack 48
+    EXPECT_EQ(plate(3), "Best: Life");  // life 60 beats attack 48
     EXPECT_EQ(plate(2), "");
 
     screen->selectPosition(3);
     ASSERT_EQ(screen->equipBgs()[1].buffType, 3);
     EXPECT_TRUE(screen->equipBgs()[1].occupied);
     EXPECT_EQ(screen->equipBgs()[1].instId, 2);
-    EXPECT_EQ(screen->attributeViews()[0].value->getString(), "Life +300%");
+    EXPECT_EQ(screen->attributeViews()[0].value->getString(), "Life +60%");
     EXPECT_EQ(screen->attributeViews()[1].value->getString(), "Attack +48%");
     EXPECT_FALSE(screen->attributeViews()[2].occupied);
 }
@@ -192,13 +192,13 @@ TEST_F(EquipScreensTest, ChoiceListDressesTakesOffAndFollowsTheMessages) {
     auto list = std::dynamic_pointer_cast<korvane::EquipViewLayer>(LayerManager::live("EquipViewLayer"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rows(), (std::vector<int>{2, 3}));  // the worn one is above, the one of position 4 listed
-    EXPECT_EQ(text(*list, "labPosition"), "2nd Position");
+    EXPECT_EQ(text(*list, "labPosition"), "2nd Tank");
     auto mark = [&](std::size_t row) {
         auto row0 = list->dressButton(row)->getParent();
         auto l = std::dynamic_pointer_cast<engine::ui::Text>(row0->getChildByName("labPos"));
         return l ? l->getString() : "<none>";
     };
-    EXPECT_EQ(mark(0), "4th Position");  // its own position, not the list's
+    EXPECT_EQ(mark(0), "4th Tank");  // its own position, not the list's
     EXPECT_EQ(mark(1), "");
 
     // Dressing the item of position 4 replaces the slot's item: its take-off comes first.

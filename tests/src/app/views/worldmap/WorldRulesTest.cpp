@@ -125,4 +125,22 @@ TEST(WorldRules, TheBaseArrowStandsOnTheOutlineWithItsDistance) {
     EXPECT_FALSE(world::segmentIntersect({0, 0}, {1, 1}, {3, 0}, {3, 5}));
 }
 
+TEST(WorldRules, TheBaseArrowMovesInwardOffTheControls) {
+    const engine::Vec2 centre{320, 480};
+    const std::vector<engine::Rect> controls{{0, 560, 90, 90}, {430, 500, 210, 110}};
+    // Clear already: it stays on its outline.
+    EXPECT_EQ(world::shiftClearOf({200, 700, 80, 80}, centre, controls), engine::Vec2());
+    // Over the left button: moved toward the centre just until it is clear of it, no farther.
+    const engine::Rect overButton{20, 620, 80, 80};
+    const auto shift = world::shiftClearOf(overButton, centre, controls);
+    const engine::Rect moved(overButton.origin + shift, overButton.size);
+    EXPECT_FALSE(moved.intersects(controls[0]));
+    EXPECT_GT(shift.x, 0);
+    EXPECT_LT(shift.y, 0);
+    const engine::Rect stepBack(moved.origin - (centre - engine::Vec2(60, 660)) / 20, moved.size);
+    EXPECT_TRUE(stepBack.intersects(controls[0]));
+    // A control that half the way does not clear leaves the arrow where the outline puts it.
+    EXPECT_EQ(world::shiftClearOf({20, 620, 80, 80}, centre, {{0, 0, 640, 960}}), engine::Vec2());
+}
+
 }  // namespace

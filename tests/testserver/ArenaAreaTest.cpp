@@ -91,6 +91,28 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     EXPECT_EQ(report["result"], 0);
 }
 
+// The fight column of the opponents' list shows the power the opponent's card shows, with a power of its own
+// or without one.
+TEST(ArenaArea, AnOpponentsPowerInTheListIsThePowerOnHisCard) {
+    PlayerState s = player();
+    s.mail.players[1]["power"] = 4200;
+    json list;
+    run(s, "C2S_GET_LADDER_PVP_OPPONENT", {{"value", 0}}, &list);
+    int opponents = 0;
+    for (const json& entry : list["lists"]) {
+        if (entry["playerid"] == 20001) continue;
+        ++opponents;
+        json card;
+        EXPECT_EQ(run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", entry["playerid"]}}, &card),
+                  Names{"S2C_OTHERPLAYERINFO"});
+        EXPECT_EQ(entry["rankValue"], card["power"]) << entry.dump();
+        if (entry["playerid"] == 20003) {
+            EXPECT_EQ(entry["rankValue"], 4200);
+        }
+    }
+    EXPECT_EQ(opponents, 2);
+}
+
 TEST(ArenaArea, TheRewardIsClaimedOnceAndGoodsCostPoints) {
     PlayerState s = player();
     const std::int64_t before = s.arena.points;

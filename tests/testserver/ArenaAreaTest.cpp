@@ -81,6 +81,12 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     EXPECT_EQ(report["attackerTankCount"], 5);
     ASSERT_FALSE(s.mail.mails.empty());
     EXPECT_EQ(s.mail.mails.back()["type"], 10);
+    // The opponent has the same battle as his defence report.
+    ASSERT_EQ(s.mail.delivered[first["playerid"].get<int>()].size(), 1u);
+    const json& defence = s.mail.delivered[first["playerid"].get<int>()][0];
+    EXPECT_EQ(defence["type"], 11);
+    EXPECT_EQ(defence["content"]["report"]["pvpBattleReport"]["battleResult"], report["battleResult"]);
+    EXPECT_EQ(defence["content"]["report"]["pvpBattleReport"]["result"], 0);
     EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no token left
     // A strong ladder troop wins the same challenge.
     s.army.staticTroops.back()["units"] = {{{"slotid", 0}, {"tankInfo", {{"id", 100305}, {"count", 60}}}},

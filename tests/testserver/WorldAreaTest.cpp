@@ -260,6 +260,11 @@ TEST(WorldArea, AMarchOnABaseFightsItsGarrisonAndBothSidesGetTheReport) {
     EXPECT_EQ(detail["content"]["report"]["mapBattleReport"]["battleResult"], report["battleResult"]);
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAIL_INFO", detail}, std::nullopt));
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_WORLDMAP_BATTLE_RESULT", *notice}, std::nullopt));
+    // The troop home-bound goes into the next enter-game record as the client reads it.
+    json record = json::object();
+    s.army.applyTo(record);
+    EXPECT_NO_THROW(testserver::encodeScenarioMessage(
+        {"S2C_COMING_ATTACK_TROOPS", {{"movingTroops", record["movingTroopsQueue"]["movingTroops"]}}}, std::nullopt));
 
     // The garrison keeps what that battle left of it.
     std::int64_t left = 0;

@@ -157,6 +157,12 @@ void challengeRequest(const json& body, Turn& t) {
               {"extraParam2", defender},
               {"content", {{"report", {{"pvpBattleReport", report}}}}}};
     s.mail.mails.push_back(mail);
+    // The opponent's defence report: the same battle from the other side.
+    json defended = report;
+    defended["isAttacking"] = false;
+    defended["result"] = won ? 1 : 0;
+    deliverMail(s, it->first, {{"type", 11}, {"status", 0}, {"time", t.nowMs}, {"extraParam1", s.army.name},
+                               {"extraParam2", defender}, {"content", {{"report", {{"pvpBattleReport", defended}}}}}});
     t.send("S2C_LADDER_PVP_BATTLE_FINISHED", report);
 }
 

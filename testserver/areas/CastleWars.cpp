@@ -59,7 +59,7 @@ json castleRecord(int id, int holder, std::int64_t now, std::int64_t heldFor = k
     json r = {{"castleId", id}, {"status", super ? kPreparing : kOpenNoBattle}, {"curStatusStartTime", now},
               {"curStatusEndTime", now + lasts}, {"curOccupyGuildInfo", occupy}, {"lastWinnerGuildId", 0}};
     if (!super) {
-        r["tributeNumber"] = holder > 0 ? 3 : 0;
+        r["tributeNumber"] = holder > 0 && heldFor > 0 ? 3 : 0;  // a castle just taken has paid no tribute yet
         r["tributeKeyTime"] = now - 600 * 1000;
         r["getTributeCD"] = holder > 0 ? 1800 * 1000 : 0;
         r["benefitTroops"] = json::array({0, 0});

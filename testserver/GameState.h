@@ -593,6 +593,9 @@ bool castleArrival(Turn& t, nlohmann::json& troop, int castleId);
 // An ordinary castle's levy: the slot a troop sent with one found taken (it comes home on arrival with the
 // busy-slot mail).
 bool castleSlotBusy(const PlayerState& state, std::int64_t uniqid);
+// A levy troop whose stay at its castle ended takes the levy it gathered (the castle row's rate of its slot at
+// the castle's attack stage, within its load), leaves its slot and files the levy's mail (areas/CastleWars.cpp).
+void castleStayOver(Turn& t, nlohmann::json& troop);
 // A troop's next leg home from its target, as long as its march out took (areas/World.cpp).
 void sendTroopHome(nlohmann::json& troop);
 // The world map node type of a castle (20 the super castle, 23 to 25 by the castle's type; 0 for no castle).

@@ -224,6 +224,33 @@ TEST(CastleWarsArea, AnotherLegionsCastleIsDefendedByItsTroopsAndAProtectedOneSe
     EXPECT_EQ(s.world.castleHolders[2], 0);
 }
 
+// A levy troop gathers the castle's levy for its stay (castle 1 yields copper, at the rate of the attack stage),
+// then comes home with it within its load, leaving its slot, with the levy's mail.
+TEST(CastleWarsArea, ALevyTroopBringsItsLevyHome) {
+    PlayerState s = player();
+    s.dominion.npcAttackSince[1] = kNow - 1'000'000;  // the castle's NPC attacks are in stage 1
+    detail(s, 35, 165);
+    arrive(s, 35, 165, 101, 50, 0);
+    json troop = s.army.movingTroops.back();
+    ASSERT_EQ(troop["status"], 8);
+    const std::int64_t load = troop["collectCapacity"].get<std::int64_t>();
+    ASSERT_GT(load, 0);
+    testserver::Turn stayOver{s, troop["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(stayOver);
+    troop = s.army.movingTroops.back();
+    EXPECT_EQ(troop["status"], 3);
+    EXPECT_EQ(troop["copper"], load);  // an hour at stage 1 or more yields more than 50 tanks carry
+    EXPECT_EQ(answer(stayOver.out, "S2C_MAP_EMPIRE_MAIN_BLDG_INFO")["benefitTroops"], json::array({0, 0}));
+    const json* mail = mailOf(s, 22);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ((*mail)["content"]["report"]["resourceSettlementReport"]["castleId"], 1);
+    EXPECT_EQ((*mail)["content"]["report"]["resourceSettlementReport"]["copper"], load);
+    const std::int64_t copper = s.copper;
+    testserver::Turn home{s, troop["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(home);
+    EXPECT_EQ(s.copper, copper + load);
+}
+
 // A troop sent into a levy slot that another troop took comes back from the castle with the busy-slot mail.
 TEST(CastleWarsArea, ALevyIntoATakenSlotComesBackWithItsMail) {
     PlayerState s = player();

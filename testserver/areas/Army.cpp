@@ -382,6 +382,7 @@ void finishDueMarches(Turn& t) {
             sendStatus(t, tr);
             if (num(tr, "status") == kAllDead) dead.push_back(num(tr, "uniqid"));
         } else if (num(tr, "status") == kHolding || num(tr, "status") == kCastleCollecting) {
+            if (num(tr, "status") == kCastleCollecting) castleStayOver(t, tr);
             sendTroopHome(tr);
             sendStatus(t, tr);
         } else if (num(tr, "status") == kCollecting) {

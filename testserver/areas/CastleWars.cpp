@@ -4,6 +4,7 @@
 // castle goes through protection, preparation and the open war in turn. Every change is pushed as
 // S2C_MAP_EMPIRE_MAIN_BLDG_INFO and S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,7 @@ constexpr std::int64_t kLevyStayMs = 3600 * 1000;  // a levy troop gathers for a
 constexpr int kHolding = 7, kCastleCollecting = 8, kAllDead = 6;
 constexpr int kLocalEmpire = 3;
 // Mail types of the castle battles and of the troops a castle sends back.
-constexpr int kAttackCastle = 14, kDefendCastle = 15, kReturnOnProtected = 18, kSlotBusy = 24;
+constexpr int kAttackCastle = 14, kDefendCastle = 15, kReturnOnProtected = 18, kLevyHome = 22, kSlotBusy = 24;
 
 const json* castleRow(int id) {
     for (const json& row : GameData::instance().rows("castleConfig"))
@@ -420,6 +421,46 @@ bool castleArrival(Turn& t, json& troop, int id) {
     if (own > 0) stayAt(troop, kHolding);
     else sendTroopHome(troop);
     return true;
+}
+
+void castleStayOver(Turn& t, json& troop) {
+    seed(t);
+    const std::int64_t uniqid = num(troop, "uniqid");
+    for (auto& [id, r] : t.state.castleWar.castles) {
+        if (!r.contains("benefitTroops")) continue;
+        json& slots = r["benefitTroops"];
+        for (std::size_t k = 0; k < slots.size(); ++k) {
+            if (slots[k].get<std::int64_t>() != uniqid) continue;
+            const json* row = castleRow(id);
+            int stage = 0;
+            if (row) {
+                json here = {{"x", num(*row, "castleX")}, {"y", num(*row, "castleY")}};
+                dominionNodeDetail(t, id, here);
+                stage = static_cast<int>(num(here["specialNodeInfo"], "attackStage"));
+            }
+            // The levy of the stay at the stage's rate of the slot, within the troop's load.
+            const std::string field = std::string(k == 0 ? "First" : "Second") + "PayTaxes" + std::to_string(stage);
+            const double rate = row && row->contains(field) && (*row)[field].is_number() ? (*row)[field].get<double>() : 0;
+            const double seconds = static_cast<double>(num(troop, "endTime") - num(troop, "lastResourceUpdateTime")) / 1000;
+            const std::int64_t levy =
+                std::min(num(troop, "collectCapacity"), static_cast<std::int64_t>(std::floor(rate * std::max(0.0, seconds))));
+            std::int64_t kind = 2;
+            if (row && row->contains("PayTaxesType")) {
+                const json& type = (*row)["PayTaxesType"];
+                kind = type.is_string() ? std::strtoll(type.get<std::string>().c_str(), nullptr, 10) : num(*row, "PayTaxesType");
+            }
+            const char* kinds[5] = {"iron", "copper", "oil", "si", "diamond"};
+            const char* resource = kinds[std::clamp<std::int64_t>(kind, 1, 5) - 1];
+            troop[resource] = num(troop, resource) + levy;
+            slots[k] = 0;
+            push(t, id);
+            json settled = {{"castleId", id}, {"iron", 0}, {"copper", 0}, {"oil", 0}, {"si", 0}, {"diamond", 0}};
+            settled[resource] = levy;
+            fileMail(t, {{"type", kLevyHome}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
+                         {"content", {{"report", {{"resourceSettlementReport", settled}}}}}});
+            return;
+        }
+    }
 }
 
 std::optional<json> castleWarGuildBrief(const PlayerState& s, std::int64_t guildId) {

@@ -299,6 +299,12 @@ TEST(WorldArea, AnEmptyTileSendsTheTroopBackWithItsNoticeAndAHeldMineIsFoughtFor
     const auto [tile, holder] = *s.world.heldMines.begin();
     EXPECT_EQ(tile, (std::pair<int, int>{309, 327}));
     EXPECT_EQ(holder["senderName"], "Brannoc");
+    // The spy sees who holds it and with what.
+    s.diamond = 10'000;
+    json spied;
+    run(s, "C2S_MAP_SPY_NODE", {{"values", {309, 327}}}, &spied);
+    EXPECT_EQ(spied["content"]["report"]["spyReport"]["occupierName"], "Brannoc");
+    EXPECT_EQ(spied["content"]["report"]["spyReport"]["units"], holder["units"]);
     March taken = march(s, 309, 327, 404, 200);
     EXPECT_EQ(taken.troop["status"], 2);
     EXPECT_TRUE(s.world.heldMines.empty());

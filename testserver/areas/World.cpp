@@ -328,6 +328,13 @@ void spyRequest(const json& body, Turn& t) {
         spy["diamond"] = store / 50;
         for (const json& p : s.mail.players)
             if (num(p, "playerId") == num(*target, "playerid")) spy["units"] = garrisonOf(s, p);
+    } else if (const auto held = s.world.heldMines.find({static_cast<int>(v[0]), static_cast<int>(v[1])});
+               held != s.world.heldMines.end()) {
+        // A mine another player's troop holds: who holds it and with what.
+        spy["occupierName"] = held->second.value("senderName", "");
+        spy["units"] = held->second.value("units", json::array());
+        for (const json& p : s.mail.players)
+            if (num(p, "playerId") == num(held->second, "ownerid")) spy["guildName"] = p.value("guildName", "");
     }
     json mail = {{"mailId", s.mail.nextId++}, {"type", 5}, {"status", 1}, {"time", t.nowMs},
                  {"extraParam1", std::to_string(level)}, {"extraParam2", type == 100 ? what : std::to_string(type)},

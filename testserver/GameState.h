@@ -590,9 +590,6 @@ void moveBase(Turn& t, int x, int y);
 // mine or to turn home.
 bool marchArrived(Turn& t, nlohmann::json& troop);
 bool castleArrival(Turn& t, nlohmann::json& troop, int castleId);
-// An ordinary castle's levy: the slot a troop sent with one found taken (it comes home on arrival with the
-// busy-slot mail).
-bool castleSlotBusy(const PlayerState& state, std::int64_t uniqid);
 // A levy troop whose stay at its castle ended takes the levy it gathered (the castle row's rate of its slot at
 // the castle's attack stage, within its load), leaves its slot and files the levy's mail (areas/CastleWars.cpp).
 void castleStayOver(Turn& t, nlohmann::json& troop);

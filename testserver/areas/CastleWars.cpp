@@ -2,7 +2,8 @@
 // NPC defenders, its two levy slots, and the super castle's phases. Castles start from the world's holders;
 // an ordinary castle stays open for two hours, then is protected for ten minutes and opens again; the super
 // castle goes through protection, preparation and the open war in turn. Every change is pushed as
-// S2C_MAP_EMPIRE_MAIN_BLDG_INFO and S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS.
+// S2C_MAP_EMPIRE_MAIN_BLDG_INFO and S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS. A troop that reaches a castle
+// levies, reinforces, is sent back from a protected one, or fights its garrison and may take it.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -296,8 +297,6 @@ bool castleLevyRecall(Turn& t, std::int64_t uniqid) {
     }
     return false;
 }
-
-bool castleSlotBusy(const PlayerState& s, std::int64_t uniqid) { return s.castleWar.busyLevies.contains(uniqid); }
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The world map: areas around a centre tile (the player's base, the other players' bases, mines, an NPC city,
 // castles and the marches), node details of castles, march lines, the castle holders, other players' cards,
-// base moves (the move item or gold, never with a troop out), the nearby list, bookmarks and spying.
+// base moves (the move item or gold, never with a troop out), the nearby list, bookmarks and spying, and what a
+// march meets at its target: another player's base or a held mine to fight, or an empty tile.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "testserver/Battle.h"
 #include "testserver/GameState.h"
 
@@ -369,6 +369,7 @@ void moveBase(Turn& t, int x, int y) {
     s.army.baseY = y;
     t.send("S2C_PLAYER_BASE_MOVED", {{"values", {x, y}}});
 }
+
 int castleNodeType(int castleId) {
     if (castleId == 37) return 20;
     for (const json& row : GameData::instance().rows("castleConfig"))

@@ -244,4 +244,159 @@ BattleSide rowSide(const json& row, const char* prefix, int first) {
     return side;
 }
 
+std::vector<BattleStack> unitStacks(const json& units) {
+    std::vector<BattleStack> out;
+    if (!units.is_array()) return out;
+    for (const json& u : units) {
+        const json info = u.value("tankInfo", json::object());
+        if (num(info, "count") <= 0) continue;
+        out.push_back({static_cast<int>(std::clamp<std::int64_t>(num(u, "slotid"), 0, 5)),
+                       static_cast<int>(num(info, "id")), num(info, "count")});
+    }
+    return out;
+}
+
+BattleSide troopSide(const PlayerState& s, const json& troop) {
+    const json card = troop.value("generalCard", json::object());
+    return playerSide(s, unitStacks(troop.value("units", json::array())), static_cast<int>(num(card, "staticId")));
+}
+
+json lostUnits(const std::vector<BattleStack>& stacks, const std::vector<std::int64_t>& lost) {
+    std::vector<std::pair<int, std::int64_t>> byTank;
+    for (std::size_t k = 0; k < stacks.size() && k < lost.size(); ++k) {
+        if (lost[k] <= 0) continue;
+        auto it = std::find_if(byTank.begin(), byTank.end(), [&](const auto& e) { return e.first == stacks[k].tank; });
+        if (it == byTank.end()) byTank.emplace_back(stacks[k].tank, lost[k]);
+        else it->second += lost[k];
+    }
+    json out = json::array();
+    for (const auto& [tank, count] : byTank) out.push_back({{"tankInfo", {{"id", tank}, {"count", count}}}});
+    return out;
+}
+
+void takeLosses(json& units, const std::vector<std::int64_t>& lost) {
+    if (!units.is_array()) return;
+    std::size_t k = 0;
+    for (json& u : units) {
+        if (!u.contains("tankInfo") || num(u["tankInfo"], "count") <= 0) continue;
+        if (k < lost.size()) u["tankInfo"]["count"] = std::max<std::int64_t>(0, num(u["tankInfo"], "count") - lost[k]);
+        ++k;
+    }
+    units.erase(std::remove_if(units.begin(), units.end(),
+                               [](const json& u) { return !u.contains("tankInfo") || num(u["tankInfo"], "count") <= 0; }),
+                units.end());
+}
+
+namespace {
+
+std::vector<BattleStack> lostSide(const json& lost, std::int64_t total) {
+    std::vector<std::pair<int, std::int64_t>> kinds;
+    std::int64_t sum = 0;
+    for (const BattleStack& st : unitStacks(lost)) {
+        auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == st.tank; });
+        if (it == kinds.end() && kinds.size() < 6) it = kinds.insert(kinds.end(), {st.tank, 0});
+        if (it == kinds.end()) continue;
+        it->second += st.count;
+        sum += st.count;
+    }
+    if (kinds.empty()) {  // a side that lost nothing fought with the first tanks
+        kinds = {{101, 1}};
+        sum = 1;
+    }
+    if (total <= 0) total = 4 * std::max<std::int64_t>(sum, 10);
+    std::vector<BattleStack> out;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        out.push_back({static_cast<int>(k), kinds[k].first, std::max<std::int64_t>(1, total * kinds[k].second / sum)});
+    return out;
+}
+
+std::optional<GeneralCardState> cardOf(const json& report, const char* key) {
+    if (!report.contains(key) || !report[key].is_object() || num(report[key], "staticId") <= 0) return std::nullopt;
+    GeneralCardState card;
+    card.staticId = static_cast<int>(num(report[key], "staticId"));
+    card.level = std::max(1, static_cast<int>(num(report[key], "level")));
+    return card;
+}
+
+}  // namespace
+
+json reportBattle(const json& report, bool attackerWon) {
+    BattleSide a, d;
+    a.stacks = lostSide(report.value("attackerLostUnits", json::array()), num(report, "attackerTankCount"));
+    d.stacks = lostSide(report.value("defenderLostUnits", json::array()), num(report, "defenderTankCount"));
+    a.general = cardOf(report, "attackerGeneralCard");
+    d.general = cardOf(report, "defenderGeneralCard");
+    BattleOutcome o;
+    for (int tries = 0; tries < 16; ++tries) {
+        o = fight(a, d);
+        if (o.attackerWon == attackerWon) return o.report;
+        for (BattleStack& st : (attackerWon ? a : d).stacks) st.count += st.count / 2 + 1;
+    }
+    engine::log().warn("testserver: the battle of a report does not end as the report says; its last try stands");
+    return o.report;
+}
+
+MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {
+    PlayerState& s = t.state;
+    MarchBattle out;
+    const BattleSide attacker = troopSide(s, troop);
+    out.outcome = fight(attacker, defender);
+    const BattleOutcome& o = out.outcome;
+    json units = troop.value("units", json::array());
+    takeLosses(units, o.attackerLost);
+    troop["units"] = units;
+    // The tanks lost come home damaged: they wait for repair.
+    std::map<int, std::int64_t> damaged;
+    for (std::size_t k = 0; k < attacker.stacks.size() && k < o.attackerLost.size(); ++k)
+        if (o.attackerLost[k] > 0) damaged[attacker.stacks[k].tank] += o.attackerLost[k];
+    for (const auto& [tank, count] : damaged) {
+        auto& list = s.army.tanksToRepair;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == tank; });
+        if (it == list.end()) it = list.insert(list.end(), {tank, 0});
+        it->second += count;
+        t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", it->second}});
+    }
+    double load = 0;
+    for (const BattleStack& st : unitStacks(units)) {
+        const json* row = rowOf("TankPropertyConfig", "id", st.tank);
+        load += (row ? real(*row, "load") : 0) * static_cast<double>(st.count);
+    }
+    troop["collectCapacity"] = static_cast<std::int64_t>(load);
+    out.troopGone = units.empty();
+
+    const json own = s.legion.full.is_object() ? s.legion.full : json::object();
+    json r{{"attackerName", s.army.name},
+           {"attackerMapX", s.army.baseX},
+           {"attackerMapY", s.army.baseY},
+           {"mapx", num(troop, "targetx")},
+           {"mapy", num(troop, "targety")},
+           {"attackerParam1", s.commander.curProsperity},
+           {"attackerParam2", s.commander.totalProsperity},
+           {"attackerParam3", s.level},
+           {"attackerProsperityChange", 0},
+           {"defenderProsperityChange", 0},
+           {"time", t.nowMs},
+           {"result", o.attackerWon ? 0 : 1},
+           {"honorChange", 0},
+           {"attackerVip", s.vip},
+           {"attackerLostUnits", lostUnits(attacker.stacks, o.attackerLost)},
+           {"defenderLostUnits", lostUnits(defender.stacks, o.defenderLost)},
+           {"iron", 0}, {"copper", 0}, {"oil", 0}, {"si", 0}, {"diamond", 0},
+           {"battleResult", o.report}};
+    if (own.contains("name") && own["name"].is_string()) r["attackerGuildName"] = own["name"];
+    if (attacker.general)
+        r["attackerGeneralCard"] = {{"staticId", attacker.general->staticId}, {"level", attacker.general->level}};
+    if (defender.general)
+        r["defenderGeneralCard"] = {{"staticId", defender.general->staticId}, {"level", defender.general->level}};
+    out.report = std::move(r);
+    return out;
+}
+
+void sendWorldBattleResult(Turn& t, const json& troop, int targetType, std::int64_t level, bool won,
+                           const std::string& targetName) {
+    t.send("S2C_WORLDMAP_BATTLE_RESULT", {{"targetType", targetType}, {"x", num(troop, "targetx")},
+                                          {"y", num(troop, "targety")}, {"lv", level}, {"result", won ? 1 : 0},
+                                          {"targetName", targetName}});
+}
+
 }  // namespace testserver

@@ -128,6 +128,11 @@ struct WorldState {
     std::vector<nlohmann::json> nodes;  // MapNodeProto in JSON form
     std::vector<int> castleHolders;     // legion id by castle id - 1, 0 for none
     std::vector<std::pair<int, int>> freed;
+    // Other players' troops: the one holding a mine, by its tile ({ownerid, senderName, level, units}), and the
+    // garrisons of their bases as their battles left them, by player id (units); a base not fought yet has the
+    // garrison of its owner's level.
+    std::map<std::pair<int, int>, nlohmann::json> heldMines;
+    std::map<std::int64_t, nlohmann::json> garrisons;
 };
 
 // Friends, blessings and the black list (testserver/areas/Social.cpp), in protobuf's JSON form, seeded from
@@ -306,6 +311,11 @@ struct SlotState {
 struct CastleWarState {
     bool seeded = false;
     std::map<int, nlohmann::json> castles;  // castle id -> its state record
+    // The troops holding each castle other than the player's own (MovingTroopProto in JSON form, status 7): the
+    // holding legion's, or the castle's NPC defenders while nobody holds it; made on first use, then as the
+    // battles leave them.
+    std::map<int, std::vector<nlohmann::json>> garrisons;
+    std::set<std::int64_t> busyLevies;  // troops sent into a levy slot that was taken
 
     // Writes the super castle's record into an enter-game record once it exists.
     void applyTo(nlohmann::json& enterGameChar) const;
@@ -574,6 +584,25 @@ bool baseTileFree(const PlayerState& state, int x, int y);
 // The mine or NPC city the world keeps at a tile (seeded first); null for none.
 const nlohmann::json* worldNode(PlayerState& state, int x, int y);
 void moveBase(Turn& t, int x, int y);
+// A march that reached its target (areas/World.cpp): a battle at another player's base, at a mine another
+// player holds or at a castle (castleArrival, areas/CastleWars.cpp), the notice of an empty tile. True when it
+// set the troop's next leg (home, holding, or all dead: status 6); false leaves the troop to gather at a free
+// mine or to turn home.
+bool marchArrived(Turn& t, nlohmann::json& troop);
+bool castleArrival(Turn& t, nlohmann::json& troop, int castleId);
+// A levy troop whose stay at its castle ended takes the levy it gathered (the castle row's rate of its slot at
+// the castle's attack stage, within its load), leaves its slot and files the levy's mail (areas/CastleWars.cpp).
+void castleStayOver(Turn& t, nlohmann::json& troop);
+// A troop's next leg home from its target, as long as its march out took (areas/World.cpp).
+void sendTroopHome(nlohmann::json& troop);
+// The world map node type of a castle (20 the super castle, 23 to 25 by the castle's type; 0 for no castle).
+int castleNodeType(int castleId);
+// A player's power as the player's card and the arena's list show it (areas/World.cpp).
+std::int64_t otherPlayerPower(const nlohmann::json& player);
+// Files a mail in the player's own box and tells the box's count (areas/Mail.cpp); gives the mail its id.
+void fileMail(Turn& t, nlohmann::json mail);
+// A mail for another player of the world (their box is kept, not read, here).
+void deliverMail(PlayerState& state, std::int64_t playerId, nlohmann::json mail);
 void registerSlots(AreaHandlers& table);
 // The normal activities' seed (areas/Activities.cpp, which seeds the sales' too) and one activity's item list
 // as sent (null without its brief).

@@ -10,6 +10,8 @@
 namespace testserver {
 namespace {
 
+constexpr int kSkillBook = 9104;
+
 using nlohmann::json;
 using Kind = Reward::Kind;
 
@@ -34,10 +36,11 @@ std::vector<Reward> rewardsOfMail(const json& reward) {
     if (const auto n = num(reward, "silver"); n > 0) out.push_back({Kind::Silver, 0, n});
     if (const auto n = num(reward, "gold"); n > 0) out.push_back({Kind::Gold, 0, n});
     if (const auto n = num(reward, "energy"); n > 0) out.push_back({Kind::Energy, 0, n});
-    // The client's reward item kinds: 1 item, 2 gold, 6 tank, 8 to 12 the resources, 13 equipment, 14 part,
-    // 15 general.
+    // The client's reward item kinds: 1 item, 2 gold, 3 silver, 5 rank experience, 6 tank, 7 skill points, 8 to
+    // 12 the resources, 13 equipment, 14 part, 15 general.
     static const std::map<std::int64_t, Kind> kinds{
-        {1, Kind::Item},    {2, Kind::Gold},   {6, Kind::Tank},  {8, Kind::Diamond}, {9, Kind::Oil},
+        {1, Kind::Item},    {2, Kind::Gold},   {3, Kind::Silver}, {5, Kind::Prestige}, {6, Kind::Tank},
+        {7, Kind::SkillPoint}, {8, Kind::Diamond}, {9, Kind::Oil},
         {10, Kind::Copper}, {11, Kind::Iron},  {12, Kind::Si},   {13, Kind::Equip},  {14, Kind::Part},
         {15, Kind::General}};
     if (reward.contains("items") && reward["items"].is_array())
@@ -124,10 +127,13 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
         if (r.count <= 0) continue;
         switch (r.kind) {
             case Kind::Item:
-                s.setItemCount(r.id, s.itemCount(r.id) + r.count);
-                t.send("S2C_ITEM_NUM_CHANGE",
-                       {{"id", r.id}, {"value", s.itemCount(r.id)}, {"showFlyingReminder", true}});
+            case Kind::SkillPoint: {
+                // The commander's skills are raised with skill books: a skill point is one book.
+                const int id = r.kind == Kind::SkillPoint ? kSkillBook : r.id;
+                s.setItemCount(id, s.itemCount(id) + r.count);
+                t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", s.itemCount(id)}, {"showFlyingReminder", true}});
                 break;
+            }
             case Kind::Gold: s.gold2 += r.count, gold = true; break;
             case Kind::Exp: exp += r.count; break;
             case Kind::Silver:

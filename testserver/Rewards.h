@@ -13,7 +13,8 @@
 namespace testserver {
 
 struct Reward {
-    enum class Kind { Item, Gold, Exp, Energy, Iron, Copper, Oil, Si, Diamond, Equip, Tank, Part, General, Silver, Prestige };
+    enum class Kind { Item, Gold, Exp, Energy, Iron, Copper, Oil, Si, Diamond, Equip, Tank, Part, General, Silver, Prestige,
+                      SkillPoint };
     Kind kind = Kind::Item;
     int id = 0;  // items, equipment, tanks, parts and generals
     std::int64_t count = 0;

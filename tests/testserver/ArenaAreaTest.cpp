@@ -81,6 +81,12 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     EXPECT_EQ(report["attackerTankCount"], 5);
     ASSERT_FALSE(s.mail.mails.empty());
     EXPECT_EQ(s.mail.mails.back()["type"], 10);
+    // The opponent has the same battle as his defence report.
+    ASSERT_EQ(s.mail.delivered[first["playerid"].get<int>()].size(), 1u);
+    const json& defence = s.mail.delivered[first["playerid"].get<int>()][0];
+    EXPECT_EQ(defence["type"], 11);
+    EXPECT_EQ(defence["content"]["report"]["pvpBattleReport"]["battleResult"], report["battleResult"]);
+    EXPECT_EQ(defence["content"]["report"]["pvpBattleReport"]["result"], 0);
     EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no token left
     // A strong ladder troop wins the same challenge.
     s.army.staticTroops.back()["units"] = {{{"slotid", 0}, {"tankInfo", {{"id", 100305}, {"count", 60}}}},
@@ -89,6 +95,28 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     s.arena.token = 1;
     run(s, "C2S_START_LADDER_PVP_BATTLE", challenge, &report);
     EXPECT_EQ(report["result"], 0);
+}
+
+// The fight column of the opponents' list shows the power the opponent's card shows, with a power of its own
+// or without one.
+TEST(ArenaArea, AnOpponentsPowerInTheListIsThePowerOnHisCard) {
+    PlayerState s = player();
+    s.mail.players[1]["power"] = 4200;
+    json list;
+    run(s, "C2S_GET_LADDER_PVP_OPPONENT", {{"value", 0}}, &list);
+    int opponents = 0;
+    for (const json& entry : list["lists"]) {
+        if (entry["playerid"] == 20001) continue;
+        ++opponents;
+        json card;
+        EXPECT_EQ(run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", entry["playerid"]}}, &card),
+                  Names{"S2C_OTHERPLAYERINFO"});
+        EXPECT_EQ(entry["rankValue"], card["power"]) << entry.dump();
+        if (entry["playerid"] == 20003) {
+            EXPECT_EQ(entry["rankValue"], 4200);
+        }
+    }
+    EXPECT_EQ(opponents, 2);
 }
 
 TEST(ArenaArea, TheRewardIsClaimedOnceAndGoodsCostPoints) {

@@ -68,9 +68,15 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
     EXPECT_EQ(detail(s, 35, 165, kNow + 400'000)["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]
                     ["continueOccupyTimeToNow"],
               700'000);
-    // Nobody holds castle 3: no garrison, and its state says so.
+    // Nobody holds castle 3: its garrison is its NPC defenders, of no legion and no player.
     const json free = detail(s, 40, 40);
-    EXPECT_TRUE(free["movingTroops"].empty());
+    ASSERT_EQ(free["movingTroops"].size(), 2u);
+    for (const json& npc : free["movingTroops"]) {
+        EXPECT_EQ(npc["status"], 7);
+        EXPECT_EQ(npc["senderGuildId"], 0);
+        EXPECT_EQ(npc["ownerid"], 0);
+        EXPECT_FALSE(npc["units"].empty());
+    }
     EXPECT_EQ(free["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]["guildId"], 0);
     EXPECT_EQ(free["specialNodeInfo"]["mainBldgInfo"]["tributeNumber"], 0);
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAP_GET_NODE_FULL_INFO", held}, std::nullopt));
@@ -127,6 +133,135 @@ TEST(CastleWarsArea, ALevyTroopTakesItsSlotAndItsRecallFreesIt) {
     EXPECT_EQ(answer(back, "S2C_RETURN_GUILD_TROOP_SUCCEED")["value"], uniqid);
     EXPECT_EQ(answer(back, "S2C_TROOP_STATUS_CHANGED")["values"][1], 3);  // the troop turns home
     EXPECT_EQ(detail(s, 35, 165)["specialNodeInfo"]["mainBldgInfo"]["benefitTroops"], json::array({0, 0}));
+}
+
+// Sends a troop of one stack to a tile (with a levy slot, or none) and brings the clock to its arrival.
+std::vector<testserver::ScenarioMessage> arrive(PlayerState& s, int x, int y, int tank, int count, int slot = -1) {
+    s.army.tanksAtBase.push_back({tank, count});
+    s.army.energy = 10;
+    json values = {x, y, 1, 0, tank, count, -1};
+    if (slot >= 0) values.push_back(0), values.push_back(slot);
+    else values.push_back(999);
+    std::vector<testserver::ScenarioMessage> out;
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", values}}, kNow, &out);
+    testserver::Turn arrival{s, answer(out, "S2C_TROOP_SENT_OUT")["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(arrival);
+    return arrival.out;
+}
+
+const json* mailOf(const PlayerState& s, int type) {
+    for (auto it = s.mail.mails.rbegin(); it != s.mail.mails.rend(); ++it)
+        if ((*it)["type"] == type) return &*it;
+    return nullptr;
+}
+
+std::int64_t garrisonTanks(const json& detail) {
+    std::int64_t n = 0;
+    for (const json& tr : detail["movingTroops"])
+        if (tr["ownerid"] == 0)
+            for (const json& u : tr["units"]) n += u["tankInfo"]["count"].get<std::int64_t>();
+    return n;
+}
+
+// A troop at a castle nobody holds fights its NPC defenders: a weak one loses and leaves them fewer, a strong one
+// takes the castle for the player's legion and holds it; either way the castle report is filed in the legion box.
+TEST(CastleWarsArea, AnAttackOnACastleFightsItsDefendersAndAWinTakesIt) {
+    PlayerState s = player();
+    const std::int64_t before = garrisonTanks(detail(s, 40, 40));
+    ASSERT_GT(before, 0);
+    auto weak = arrive(s, 40, 40, 101, 60);
+    const json* lost = mailOf(s, 14);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ((*lost)["extraParam1"], "3");
+    const json& report = (*lost)["content"]["report"]["mapBattleReport"];
+    EXPECT_EQ(report["result"], 1);
+    EXPECT_EQ(report["defenderName"], "system");
+    EXPECT_EQ(report["defenderGuildName"], "none");
+    EXPECT_EQ(answer(weak, "S2C_WORLDMAP_BATTLE_RESULT")["targetName"], "3");
+    EXPECT_EQ(answer(weak, "S2C_WORLDMAP_BATTLE_RESULT")["result"], 0);
+    const std::int64_t left = garrisonTanks(detail(s, 40, 40));
+    EXPECT_LT(left, before);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(s.world.castleHolders[2], 0);
+
+    auto strong = arrive(s, 40, 40, 404, 400);
+    EXPECT_EQ(answer(strong, "S2C_WORLDMAP_BATTLE_RESULT")["result"], 1);
+    EXPECT_EQ(s.world.castleHolders[2], 12);
+    EXPECT_EQ(answer(strong, "S2C_MAP_EMPIRE_MAIN_BLDG_INFO")["curOccupyGuildInfo"]["guildId"], 12);
+    EXPECT_EQ(answer(strong, "S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO")["values"][2], 12);
+    EXPECT_EQ(mailOf(s, 14)->at("content")["report"]["mapBattleReport"]["result"], 0);
+    // The winner holds the castle, as its garrison shows, until its stay ends and it turns home.
+    const json held = detail(s, 40, 40);
+    ASSERT_EQ(held["movingTroops"].size(), 1u);
+    EXPECT_EQ(held["movingTroops"][0]["ownerid"], 500001);
+    EXPECT_EQ(held["movingTroops"][0]["status"], 7);
+    EXPECT_EQ(held["movingTroops"][0]["senderGuildId"], 12);
+    EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAP_GET_NODE_FULL_INFO", held}, std::nullopt));
+    const json troop = s.army.movingTroops.back();
+    testserver::Turn stayOver{s, troop["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(stayOver);
+    EXPECT_EQ(s.army.movingTroops.back()["status"], 3);
+}
+
+// A castle held by another legion is fought for against that legion's troops, whose owners get the defence
+// report; a protected castle sends the troop back with its notice mail.
+TEST(CastleWarsArea, AnotherLegionsCastleIsDefendedByItsTroopsAndAProtectedOneSendsTheTroopBack) {
+    PlayerState s = player();
+    detail(s, 165, 165);  // castle 2, legion 7's
+    arrive(s, 165, 165, 404, 400);
+    EXPECT_EQ(s.world.castleHolders[1], 12);
+    EXPECT_EQ(mailOf(s, 14)->at("content")["report"]["mapBattleReport"]["result"], 0);
+    std::size_t defenceMails = 0;
+    for (const auto& [player, mails] : s.mail.delivered)
+        for (const json& m : mails) defenceMails += m["type"] == 15;
+    EXPECT_EQ(defenceMails, 2u);
+
+    s.castleWar.castles[3]["status"] = 0;
+    s.castleWar.castles[3]["curStatusEndTime"] = kNow + 24 * 3600 * 1000;
+    const auto out = arrive(s, 40, 40, 404, 10);
+    ASSERT_NE(mailOf(s, 18), nullptr);
+    EXPECT_EQ(s.army.movingTroops.back()["status"], 3);
+    EXPECT_EQ(s.world.castleHolders[2], 0);
+}
+
+// A levy troop gathers the castle's levy for its stay (castle 1 yields copper, at the rate of the attack stage),
+// then comes home with it within its load, leaving its slot, with the levy's mail.
+TEST(CastleWarsArea, ALevyTroopBringsItsLevyHome) {
+    PlayerState s = player();
+    s.dominion.npcAttackSince[1] = kNow - 1'000'000;  // the castle's NPC attacks are in stage 1
+    detail(s, 35, 165);
+    arrive(s, 35, 165, 101, 50, 0);
+    json troop = s.army.movingTroops.back();
+    ASSERT_EQ(troop["status"], 8);
+    const std::int64_t load = troop["collectCapacity"].get<std::int64_t>();
+    ASSERT_GT(load, 0);
+    testserver::Turn stayOver{s, troop["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(stayOver);
+    troop = s.army.movingTroops.back();
+    EXPECT_EQ(troop["status"], 3);
+    EXPECT_EQ(troop["copper"], load);  // an hour at stage 1 or more yields more than 50 tanks carry
+    EXPECT_EQ(answer(stayOver.out, "S2C_MAP_EMPIRE_MAIN_BLDG_INFO")["benefitTroops"], json::array({0, 0}));
+    const json* mail = mailOf(s, 22);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ((*mail)["content"]["report"]["resourceSettlementReport"]["castleId"], 1);
+    EXPECT_EQ((*mail)["content"]["report"]["resourceSettlementReport"]["copper"], load);
+    const std::int64_t copper = s.copper;
+    testserver::Turn home{s, troop["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(home);
+    EXPECT_EQ(s.copper, copper + load);
+}
+
+// A troop sent into a levy slot that another troop took comes back from the castle with the busy-slot mail.
+TEST(CastleWarsArea, ALevyIntoATakenSlotComesBackWithItsMail) {
+    PlayerState s = player();
+    detail(s, 35, 165);
+    arrive(s, 35, 165, 101, 50, 0);
+    EXPECT_EQ(s.army.movingTroops.back()["status"], 8);  // gathering the levy
+    const auto uniqid = s.army.movingTroops.back()["uniqid"];
+    arrive(s, 35, 165, 101, 50, 0);
+    EXPECT_EQ(s.army.movingTroops.back()["status"], 3);
+    ASSERT_NE(mailOf(s, 24), nullptr);
+    EXPECT_EQ(detail(s, 35, 165)["specialNodeInfo"]["mainBldgInfo"]["benefitTroops"], json::array({uniqid, 0}));
 }
 
 TEST(CastleWarsArea, CastlesTurnProtectedAndOpenAgainAndTheSuperCastleGoesThroughItsPhases) {

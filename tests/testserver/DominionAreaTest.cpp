@@ -182,7 +182,10 @@ TEST(DominionArea, CastleDetailsCarryTheirAttackStageAndTheTroopsOnThem) {
         const json detail = body(out, "S2C_MAP_GET_NODE_FULL_INFO");
         EXPECT_EQ(detail["castleId"], c.castle);
         EXPECT_EQ(detail["specialNodeInfo"]["attackStage"], c.stage);
-        EXPECT_EQ(detail["movingTroops"].size(), c.troops);
+        // The troops on the castle besides the defenders that hold it for nobody.
+        std::size_t troops = 0;
+        for (const json& tr : detail["movingTroops"]) troops += !(tr["status"] == 7 && tr.value("ownerid", 0) == 0);
+        EXPECT_EQ(troops, c.troops);
         EXPECT_NO_THROW(testserver::encodeScenarioMessage(out.back(), std::nullopt));
     }
 }

@@ -3,6 +3,7 @@
 // state, deletion that keeps what waits to be claimed, the name search, and sending with its refusals.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,49 @@ TEST_F(MailStateTest, SearchAndSend) {
     EXPECT_EQ(mine["type"], 12);
     EXPECT_EQ(mine["content"]["report"]["userSenderInfo"]["senderName"], "Steel");
     EXPECT_EQ(s.mail.delivered.at(20004).size(), 1u);
+}
+
+// A scenario's report is replayed by the battle it tells of: the kinds of tanks each side lost fight, the
+// generals it names lead, and the winner is the one its result names (the owner's side: the attacker of an
+// attack report, the defender of a defence report).
+TEST_F(MailStateTest, AScenarioReportReplaysTheBattleItTellsOf) {
+    struct Case {
+        std::int64_t id;
+        const char* kind;
+        int winner;  // 0 the attacker, 1 the defender
+    };
+    for (const Case& c : {Case{2001, "mapBattleReport", 0}, Case{2003, "mapBattleReport", 1},
+                          Case{4001, "pvpBattleReport", 0}, Case{4002, "pvpBattleReport", 0}}) {
+        SCOPED_TRACE(c.id);
+        const json& r = (*mail(c.id))["content"]["report"][c.kind];
+        const json& battle = r["battleResult"];
+        EXPECT_EQ(battle.value("winner", 0), c.winner);
+        std::set<int> sideA, lostA;
+        for (const json& f : battle["fighters"])
+            if (f.value("id", 0) < 6) sideA.insert(f["tankId"].get<int>());
+        for (const json& u : r["attackerLostUnits"]) lostA.insert(u["tankInfo"]["id"].get<int>());
+        EXPECT_EQ(sideA, lostA);
+        if (r.contains("attackerGeneralCard")) {
+            EXPECT_EQ(battle["leftSideGeneral"]["staticId"], r["attackerGeneralCard"]["staticId"]);
+        }
+        EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAIL_INFO", ask("C2S_MAIL_GET_INFO", {{"value", c.id}}).back().body},
+                                                          std::nullopt));
+    }
+}
+
+// Skill points of an attachment come as skill books, which the commander's skills are raised with; silver and
+// rank experience are kept too.
+TEST_F(MailStateTest, SkillPointsSilverAndRankExperienceOfAnAttachmentAreGranted) {
+    s.mail.mails.push_back({{"mailId", 9901}, {"type", 2}, {"status", 0}, {"time", 1},
+                            {"content", {{"reward", {{"items", {{{"type", 7}, {"id", 0}, {"num", 3}},
+                                                                {{"type", 3}, {"id", 0}, {"num", 40}},
+                                                                {{"type", 5}, {"id", 0}, {"num", 25}}}}}}}}});
+    s.setItemCount(9104, 2);
+    const auto out = ask("C2S_MAIL_GET_REWARD", {{"value", 9901}});
+    EXPECT_EQ(s.itemCount(9104), 5);
+    EXPECT_EQ(s.silver, 40);
+    EXPECT_EQ(s.commander.rankExp, 25);
+    EXPECT_EQ(names(out).back(), "S2C_MAIL_GOTTEN");
 }
 
 TEST_F(MailStateTest, SharedReportsAreHandedOutByTheirIds) {

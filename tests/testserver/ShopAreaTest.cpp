@@ -220,14 +220,17 @@ TEST(Rewards, TextsAndRecordsListWhatTheServerKeeps) {
         for (const auto& r : testserver::rewardsOfText(c.text)) read.emplace_back(r.kind, r.id);
         EXPECT_EQ(read, c.kinds) << c.text;
     }
-    // A mail's record: silver is kept, skill points (kind 7) are not; an entry of 0 grants nothing.
+    // A mail's record: silver and skill points (kind 7) are kept, a kind the server knows nothing of (4) is not;
+    // an entry of 0 grants nothing.
     const json mail{{"experience", 5}, {"silver", 9}, {"items", {{{"type", 7}, {"id", 0}, {"num", 3}},
+                                                               {{"type", 4}, {"id", 0}, {"num", 3}},
                                                                {{"type", 14}, {"id", 1}, {"num", 1}},
                                                                {{"type", 1}, {"id", 9001}, {"num", 0}}}}};
     const auto rewards = testserver::rewardsOfMail(mail);
-    ASSERT_EQ(rewards.size(), 3u);
+    ASSERT_EQ(rewards.size(), 4u);
     EXPECT_EQ(rewards[1].kind, K::Silver);
-    EXPECT_EQ(rewards[2].kind, K::Part);
+    EXPECT_EQ(rewards[2].kind, K::SkillPoint);
+    EXPECT_EQ(rewards[3].kind, K::Part);
 
     // Parts, generals and tanks without a data row are left out; the rest is granted.
     PlayerState s;

@@ -189,4 +189,150 @@ TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {
     EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {1, 1}}}).empty());  // nothing there
 }
 
+// Sends a troop of one stack from the base to a tile and brings the server's clock to its arrival: the answers
+// of that turn, and the troop after it (null once it is gone).
+struct March {
+    std::vector<testserver::ScenarioMessage> out;
+    json troop;
+    const json* answer(const std::string& name) const {
+        for (const auto& m : out)
+            if (m.message == name) return &m.body;
+        return nullptr;
+    }
+};
+
+March march(PlayerState& s, int x, int y, int tank, int count) {
+    s.army.energy = std::max(s.army.energy, 5);
+    s.army.tanksAtBase.push_back({tank, count});
+    EXPECT_EQ(run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 0, tank, count, -1, 999}}}).back(),
+              "S2C_TROOP_SENT_OUT");
+    const json sent = s.army.movingTroops.back();
+    testserver::Turn arrival{s, sent["endTime"].get<std::int64_t>(), {}};
+    testserver::AreaHandlers::all().runDue(arrival);
+    March m{arrival.out, nullptr};
+    for (const json& tr : s.army.movingTroops)
+        if (tr["uniqid"] == sent["uniqid"]) m.troop = tr;
+    return m;
+}
+
+const json* lastMailOf(const PlayerState& s, int type) {
+    for (auto it = s.mail.mails.rbegin(); it != s.mail.mails.rend(); ++it)
+        if ((*it)["type"] == type) return &*it;
+    return nullptr;
+}
+
+bool fought(const json& report, int tank) {
+    for (const json& f : report["battleResult"]["fighters"])
+        if (f["tankId"] == tank) return true;
+    return false;
+}
+
+// A march on another player's base fights its garrison: the report of the battle fought goes to both sides, the
+// troop's dead wait for repair, a win carries off stores and a troop with no tank left is gone.
+TEST(WorldArea, AMarchOnABaseFightsItsGarrisonAndBothSidesGetTheReport) {
+    PlayerState s = player();
+    s.commander.curProsperity = 900;
+    March strong = march(s, 316, 322, 404, 300);  // Brannoc's base
+    ASSERT_TRUE(strong.troop.is_object());
+    EXPECT_EQ(strong.troop["status"], 3);
+    const json* mail = lastMailOf(s, 4);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->value("extraParam2", ""), "Brannoc");
+    const json& report = (*mail)["content"]["report"]["mapBattleReport"];
+    EXPECT_EQ(report["result"], 0);
+    EXPECT_EQ(report["defenderParam3"], 9);
+    EXPECT_TRUE(fought(report, 404));  // the troop sent, against the base's own tanks
+    EXPECT_TRUE(fought(report, 101));
+    EXPECT_FALSE(report["defenderLostUnits"].empty());
+    EXPECT_EQ(report["iron"], strong.troop["iron"]);
+    EXPECT_GT(strong.troop["iron"].get<std::int64_t>(), 0);
+    EXPECT_EQ(report["defenderProsperityChange"], -20);
+    ASSERT_EQ(s.mail.delivered[20002].size(), 1u);
+    EXPECT_EQ(s.mail.delivered[20002][0]["type"], 7);
+    EXPECT_EQ(s.mail.delivered[20002][0]["content"]["report"]["mapBattleReport"]["result"], 1);
+    const json* notice = strong.answer("S2C_WORLDMAP_BATTLE_RESULT");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ((*notice)["targetType"], 100);
+    EXPECT_EQ((*notice)["result"], 1);
+    EXPECT_NE(strong.answer("S2C_MAIL_NUM_CHANGE"), nullptr);
+    json detail;
+    run(s, "C2S_MAIL_GET_INFO", {{"value", (*mail)["mailId"]}}, &detail);
+    EXPECT_EQ(detail["content"]["report"]["mapBattleReport"]["battleResult"], report["battleResult"]);
+    EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAIL_INFO", detail}, std::nullopt));
+    EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_WORLDMAP_BATTLE_RESULT", *notice}, std::nullopt));
+    // The troop home-bound goes into the next enter-game record as the client reads it.
+    json record = json::object();
+    s.army.applyTo(record);
+    EXPECT_NO_THROW(testserver::encodeScenarioMessage(
+        {"S2C_COMING_ATTACK_TROOPS", {{"movingTroops", record["movingTroopsQueue"]["movingTroops"]}}}, std::nullopt));
+
+    // The garrison keeps what that battle left of it.
+    std::int64_t left = 0;
+    for (const json& u : s.world.garrisons[20002]) left += u["tankInfo"]["count"].get<std::int64_t>();
+    EXPECT_LT(left, 270);
+    // A weak troop on a strong base loses all it sent.
+    const std::size_t mails = s.mail.mails.size();
+    March weak = march(s, 100, 100, 101, 3);  // Far, level 30
+    EXPECT_TRUE(weak.troop.is_null());
+    ASSERT_EQ(s.mail.mails.size(), mails + 1);
+    EXPECT_EQ(s.mail.mails.back()["content"]["report"]["mapBattleReport"]["result"], 1);
+    const json* gone = weak.answer("S2C_TROOP_STATUS_CHANGED");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ((*gone)["values"][1], 6);
+    bool damaged = false;
+    for (const auto& [tank, count] : s.army.tanksToRepair) damaged = damaged || (tank == 101 && count == 3);
+    EXPECT_TRUE(damaged);
+    EXPECT_NE(weak.answer("S2C_REPAIR_TANK_COUNT_CHANGED"), nullptr);
+}
+
+TEST(WorldArea, AnEmptyTileSendsTheTroopBackWithItsNoticeAndAHeldMineIsFoughtFor) {
+    PlayerState s = player();
+    March empty = march(s, 330, 340, 101, 10);
+    EXPECT_EQ(empty.troop["status"], 3);
+    ASSERT_NE(lastMailOf(s, 8), nullptr);
+    ASSERT_NE(empty.answer("S2C_WORLDMAP_BATTLE_RESULT"), nullptr);
+    EXPECT_EQ((*empty.answer("S2C_WORLDMAP_BATTLE_RESULT"))["targetType"], 0);
+
+    // The oil mine left of the base is held by the nearest player's troop (Brannoc's); a strong troop drives it
+    // off and gathers.
+    ASSERT_EQ(s.world.heldMines.size(), 1u);
+    const auto [tile, holder] = *s.world.heldMines.begin();
+    EXPECT_EQ(tile, (std::pair<int, int>{309, 327}));
+    EXPECT_EQ(holder["senderName"], "Brannoc");
+    // The spy sees who holds it and with what.
+    s.diamond = 10'000;
+    json spied;
+    run(s, "C2S_MAP_SPY_NODE", {{"values", {309, 327}}}, &spied);
+    EXPECT_EQ(spied["content"]["report"]["spyReport"]["occupierName"], "Brannoc");
+    EXPECT_EQ(spied["content"]["report"]["spyReport"]["units"], holder["units"]);
+    March taken = march(s, 309, 327, 404, 200);
+    EXPECT_EQ(taken.troop["status"], 2);
+    EXPECT_TRUE(s.world.heldMines.empty());
+    const json* mail = lastMailOf(s, 3);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ((*mail)["content"]["report"]["mapBattleReport"]["defenderParam2"], 3);
+    EXPECT_EQ((*mail)["content"]["report"]["mapBattleReport"]["defenderParam3"], 9);
+    EXPECT_EQ(s.mail.delivered[20002].back()["type"], 6);
+    // A free mine is gathered without a battle.
+    const std::size_t mails = s.mail.mails.size();
+    EXPECT_EQ(march(s, 314, 323, 101, 10).troop["status"], 2);
+    EXPECT_EQ(s.mail.mails.size(), mails);
+}
+
+// Every mine the world seeds has its row in the mine table, which gives its yield and energy.
+TEST(WorldArea, TheSeededMinesHaveRowsInTheMineTable) {
+    PlayerState s = player();
+    run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}});
+    int mines = 0;
+    for (const json& n : s.world.nodes) {
+        if (n["type"] < 1 || n["type"] > 5) continue;
+        ++mines;
+        bool row = false;
+        for (const json& r : testserver::GameData::instance().rows("MapResourceConfig"))
+            row = row || (r["typeId"] == n["type"] && r["level"] == n["prop"]);
+        EXPECT_TRUE(row) << n.dump();
+    }
+    EXPECT_EQ(mines, 5);
+}
+
 }  // namespace

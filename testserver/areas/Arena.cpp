@@ -65,13 +65,14 @@ void opponentsRequest(const json&, Turn& t) {
     std::vector<Row> rows;
     const std::int64_t cid = s.army.cid;
     const json own{{"rank", s.arena.ownRank}, {"playerid", cid}, {"name", s.army.name}, {"level", s.level},
-                   {"rankValue", 1000 + 50 * s.level}};
+                   {"rankValue", rankingValue(s, 2)}};
     rows.push_back({s.arena.ownRank, own});
     for (const auto& [id, rank] : s.arena.ranks) {
         const json* p = player(s, id);
         const std::int64_t level = p ? num(*p, "level") : 1;
+        // The fight column shows the power the player's card shows.
         rows.push_back({rank, {{"rank", rank}, {"playerid", id}, {"name", p ? (*p)["name"] : json("")},
-                               {"level", level}, {"rankValue", 1000 + 50 * level}}});
+                               {"level", level}, {"rankValue", p ? otherPlayerPower(*p) : 0}}});
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rank < b.rank; });
     json list = json::array();
@@ -124,7 +125,9 @@ void challengeRequest(const json& body, Turn& t) {
     t.send("S2C_TOKEN_CHANGE", {{"value", a.token}});
     // The ladder troop fights the opponent's defence; a win over a player placed above takes that place.
     const json* p = player(s, it->first);
-    BattleOutcome battle = fight(ladderSide(s), opponentSide(p ? std::max<std::int64_t>(1, num(*p, "level")) : 1));
+    const BattleSide attacker = ladderSide(s);
+    const BattleSide defence = opponentSide(p ? std::max<std::int64_t>(1, num(*p, "level")) : 1);
+    BattleOutcome battle = fight(attacker, defence);
     const bool won = battle.attackerWon;
     if (won && it->second < a.ownRank) std::swap(it->second, a.ownRank);
     if (won) a.points += 10;
@@ -140,7 +143,11 @@ void challengeRequest(const json& body, Turn& t) {
                 {"attackerCritRate", 25},
                 {"attackerDodgeRate", 0},
                 {"attackerTankCount", battle.attackerTanks},
-                {"defenderTankCount", battle.defenderTanks}};
+                {"defenderTankCount", battle.defenderTanks},
+                {"attackerLostUnits", lostUnits(attacker.stacks, battle.attackerLost)},
+                {"defenderLostUnits", lostUnits(defence.stacks, battle.defenderLost)}};
+    if (attacker.general)
+        report["attackerGeneralCard"] = {{"staticId", attacker.general->staticId}, {"level", attacker.general->level}};
     if (won) selfInfo(t);
     json mail{{"mailId", 700000 + s.mail.nextId++},
               {"type", 10},
@@ -150,6 +157,12 @@ void challengeRequest(const json& body, Turn& t) {
               {"extraParam2", defender},
               {"content", {{"report", {{"pvpBattleReport", report}}}}}};
     s.mail.mails.push_back(mail);
+    // The opponent's defence report: the same battle from the other side.
+    json defended = report;
+    defended["isAttacking"] = false;
+    defended["result"] = won ? 1 : 0;
+    deliverMail(s, it->first, {{"type", 11}, {"status", 0}, {"time", t.nowMs}, {"extraParam1", s.army.name},
+                               {"extraParam2", defender}, {"content", {{"report", {{"pvpBattleReport", defended}}}}}});
     t.send("S2C_LADDER_PVP_BATTLE_FINISHED", report);
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kRemoved = 1000;
+constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kAllDead = 6, kHolding = 7,
+              kCastleCollecting = 8, kRemoved = 1000;
 constexpr const char* kCarried[5] = {"iron", "copper", "oil", "si", "diamond"};
 constexpr int kNormal = 1;
 constexpr int kBenefitSlotNull = 999;
@@ -358,27 +359,31 @@ std::optional<std::int64_t> nextMarchEnd(const PlayerState& s) {
     std::optional<std::int64_t> first;
     for (const json& tr : s.army.movingTroops) {
         const auto status = num(tr, "status");
-        if (status != kOnWay2Target && status != kOnWayBackBase && status != kCollecting) continue;
+        if (status != kOnWay2Target && status != kOnWayBackBase && status != kCollecting && status != kHolding &&
+            status != kCastleCollecting)
+            continue;
         const auto end = num(tr, "endTime");
         if (!first || end < *first) first = end;
     }
     return first;
 }
 
-// Marches that arrive turn home (the tile holds nothing to fight here); troops home again return their tanks.
+// Marches that arrive fight what holds their target (areas/World.cpp), gather at a free mine or turn home;
+// troops that stayed at a castle turn home when their stay ends; troops home again return their tanks.
 void finishDueMarches(Turn& t) {
     ArmyState& a = t.state.army;
-    std::vector<std::int64_t> home;
+    std::vector<std::int64_t> home, dead;
     for (json& tr : a.movingTroops) {
         if (num(tr, "endTime") > t.nowMs) continue;
         if (num(tr, "status") == kOnWay2Target) {
             const std::int64_t length = std::max<std::int64_t>(0, num(tr, "endTime") - num(tr, "startTime"));
             tr["marchMs"] = length;
-            if (!startGathering(t, tr)) {
-                tr["status"] = kOnWayBackBase;
-                tr["startTime"] = num(tr, "endTime");
-                tr["endTime"] = num(tr, "endTime") + length;
-            }
+            if (!marchArrived(t, tr) && !startGathering(t, tr)) sendTroopHome(tr);
+            sendStatus(t, tr);
+            if (num(tr, "status") == kAllDead) dead.push_back(num(tr, "uniqid"));
+        } else if (num(tr, "status") == kHolding || num(tr, "status") == kCastleCollecting) {
+            if (num(tr, "status") == kCastleCollecting) castleStayOver(t, tr);
+            sendTroopHome(tr);
             sendStatus(t, tr);
         } else if (num(tr, "status") == kCollecting) {
             // Full: home with what it carries, as long as the march out took.
@@ -393,6 +398,7 @@ void finishDueMarches(Turn& t) {
             home.push_back(num(tr, "uniqid"));
         }
     }
+    std::erase_if(a.movingTroops, [&](const json& m) { return std::count(dead.begin(), dead.end(), num(m, "uniqid")) > 0; });
     for (std::int64_t uniqid : home) {
         json* tr = troop(a, uniqid);
         if (!tr) continue;
@@ -464,7 +470,9 @@ void ArmyState::applyTo(json& c) const {
     c["basey"] = baseY;
     c["tanksAtBase"] = stacksJson(tanksAtBase);
     c["tanksToRepair"] = stacksJson(tanksToRepair);
-    c["movingTroopsQueue"] = {{"movingTroops", movingTroops}};
+    json troops = movingTroops;
+    for (json& tr : troops) tr.erase("marchMs");  // the server's own note, no field of the record
+    c["movingTroopsQueue"] = {{"movingTroops", troops}};
     c["staticTroopTemplate"] = {{"troops", staticTroops}};
 }
 

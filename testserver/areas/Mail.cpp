@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "testserver/Battle.h"
 #include "testserver/GameState.h"
 #include "testserver/Rewards.h"
 
@@ -176,12 +177,18 @@ void sharedReportRequest(const json& body, Turn& t) {
     t.refuse(name, "no shared report " + std::to_string(*id));
 }
 
-// A scenario's report may ask for the replayable sample battle ("battleResult": "sample").
+// A scenario's report may ask for its battle ("battleResult": "sample"): it is fought from what the report tells
+// of it (the sides' losses, tank counts and generals), ending as its result says. The result is the mail
+// owner's: the attacker's in an attack report or a ladder attack, the defender's otherwise.
 void fillSampleBattle(json& mail) {
     if (!mail.contains("content") || !mail["content"].contains("report")) return;
-    for (auto& [kind, report] : mail["content"]["report"].items())
-        if (report.is_object() && report.value("battleResult", json()) == "sample")
-            report["battleResult"] = sampleBattleReport();
+    static const std::set<std::int64_t> defences{6, 7, 11, 15, 26};
+    for (auto& [kind, report] : mail["content"]["report"].items()) {
+        if (!report.is_object() || report.value("battleResult", json()) != "sample") continue;
+        const bool ownerAttacks = kind == "pvpBattleReport" ? report.value("isAttacking", true)
+                                                            : !defences.contains(num(mail, "type"));
+        report["battleResult"] = reportBattle(report, ownerAttacks == (num(report, "result") == 0));
+    }
 }
 
 json self(const MailState& s) { return {{"playerId", s.cid}, {"name", s.name}, {"inGame", true}}; }
@@ -250,6 +257,21 @@ void tellMailCount(Turn& t, int box, int total, int unread) {
     if (!fresh && it->second == std::pair{total, unread}) return;
     it->second = {total, unread};
     t.send("S2C_MAIL_NUM_CHANGE", {{"mailboxid", box}, {"totalNum", total}, {"unreadNum", unread}});
+}
+
+void fileMail(Turn& t, json mail) {
+    MailState& s = t.state.mail;
+    mail["mailId"] = s.nextId++;
+    const int box = boxOfType(static_cast<int>(num(mail, "type")));
+    s.mails.push_back(std::move(mail));
+    if (box == 5) sendLegionWarMailCount(t);
+    else if (box != 0) sendCount(t, box);
+}
+
+void deliverMail(PlayerState& state, std::int64_t playerId, json mail) {
+    if (playerId <= 0) return;
+    mail["mailId"] = state.mail.nextId++;
+    state.mail.delivered[static_cast<int>(playerId)].push_back(std::move(mail));
 }
 
 void seedMail(PlayerState& state, const json& mailbox, const json& c) {

@@ -1,17 +1,25 @@
 // The world map: areas around a centre tile (the player's base, the other players' bases, mines, an NPC city,
 // castles and the marches), node details of castles, march lines, the castle holders, other players' cards,
-// base moves (the move item or gold, never with a troop out), the nearby list, bookmarks and spying.
+// base moves (the move item or gold, never with a troop out), the nearby list, bookmarks and spying, and what a
+// march meets at its target: another player's base or a held mine to fight, or an empty tile.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
+#include "testserver/Battle.h"
 #include "testserver/GameState.h"
 
 namespace testserver {
 namespace {
 
 using nlohmann::json;
+
+constexpr int kAllDead = 6;
+constexpr int kPlayerBase = 100;
+// Mail types of the world's battles and returns.
+constexpr int kAttackMine = 3, kAttackBase = 4, kDefendMine = 6, kDefendBase = 7, kReturnOnFreeSpace = 8,
+              kReturnOnProtected = 13;
 
 constexpr int kReach = 9;        // an area answer covers the tiles this far from its centre
 constexpr int kNearbyReach = 30;
@@ -25,8 +33,17 @@ int spyCost(int level) {
     return static_cast<int>(std::floor((125 - 12.3 * l + 4.65 * l * l + 0.078 * l * l * l) / 10) * 10);
 }
 
-// The world around the account, seeded on the first map request from the base's place: a few mines and an
-// NPC city near the base; castles stand where the castle table puts them.
+// The troops that guard a player's base: three stacks of the first tanks, by the owner's level.
+json baseGarrison(std::int64_t level) {
+    json units = json::array();
+    for (int slot = 0; slot < 3; ++slot)
+        units.push_back({{"slotid", slot}, {"tankInfo", {{"id", 101 + slot}, {"count", 10 * std::max<std::int64_t>(level, 1)}}}});
+    return units;
+}
+
+// The world around the account, seeded on the first map request from the base's place: a few mines of the
+// levels the mine table has (one held by the nearest other player's troop) and an NPC city near the base;
+// castles stand where the castle table puts them.
 void seed(PlayerState& s) {
     WorldState& w = s.world;
     if (w.seeded) return;
@@ -34,13 +51,41 @@ void seed(PlayerState& s) {
     const int bx = s.army.baseX, by = s.army.baseY;
     const struct {
         int dx, dy, type, level;
-    } mines[] = {{2, -2, 1, 5}, {-3, 2, 3, 22}, {4, 4, 5, 45}, {-6, -5, 2, 3}, {7, 1, 4, 12}};
-    for (const auto& m : mines)
-        if (onMap(bx + m.dx, by + m.dy))
-            w.nodes.push_back({{"x", bx + m.dx}, {"y", by + m.dy}, {"type", m.type}, {"prop", m.level}});
+        bool held;
+    } mines[] = {{2, -2, 1, 5, false}, {-3, 2, 3, 8, true}, {4, 4, 5, 10, false}, {-6, -5, 2, 3, false},
+                 {7, 1, 4, 6, false}};
+    const json* nearest = nullptr;
+    double best = 0;
+    for (const json& p : s.mail.players) {
+        if (!p.contains("x") || !p.contains("y") || num(p, "playerId") == 0) continue;
+        const double d = std::hypot(num(p, "x") - bx, num(p, "y") - by);
+        if (!nearest || d < best) {
+            nearest = &p;
+            best = d;
+        }
+    }
+    for (const auto& m : mines) {
+        if (!onMap(bx + m.dx, by + m.dy)) continue;
+        w.nodes.push_back({{"x", bx + m.dx}, {"y", by + m.dy}, {"type", m.type}, {"prop", m.level}});
+        if (m.held && nearest) {
+            const std::int64_t level = std::max<std::int64_t>(1, num(*nearest, "level"));
+            w.heldMines[{bx + m.dx, by + m.dy}] = {{"ownerid", num(*nearest, "playerId")},
+                                                   {"senderName", nearest->value("name", "")},
+                                                   {"level", level}, {"units", baseGarrison(level)}};
+        }
+    }
     if (onMap(bx - 5, by + 7))
         w.nodes.push_back({{"x", bx - 5}, {"y", by + 7}, {"type", 6}, {"prop", 3}, {"npcCityId", 3}});
     if (w.castleHolders.size() < 37) w.castleHolders.resize(37, 0);
+}
+
+// A base's garrison as its battles left it.
+json& garrisonOf(PlayerState& s, const json& player) {
+    const std::int64_t id = num(player, "playerId");
+    auto it = s.world.garrisons.find(id);
+    if (it == s.world.garrisons.end())
+        it = s.world.garrisons.emplace(id, baseGarrison(std::max<std::int64_t>(1, num(player, "level")))).first;
+    return it->second;
 }
 
 json ownBaseNode(const PlayerState& s) {
@@ -57,10 +102,7 @@ json playerBaseNode(const json& p) {
             {"isInNoWarProtection", p.value("isInNoWarProtection", false)}, {"playerGuildId", num(p, "guildId")}};
 }
 
-int castleNodeType(const json& row) {
-    if (num(row, "castleId") == 37) return 20;
-    return 22 + static_cast<int>(std::clamp<std::int64_t>(num(row, "castleType"), 1, 3));
-}
+int castleNodeTypeOf(const json& row) { return castleNodeType(static_cast<int>(num(row, "castleId"))); }
 
 // Every node of the world the account knows, bases first.
 std::vector<json> allNodes(const PlayerState& s) {
@@ -69,7 +111,7 @@ std::vector<json> allNodes(const PlayerState& s) {
         if (p.contains("x") && p.contains("y")) out.push_back(playerBaseNode(p));
     for (const json& n : s.world.nodes) out.push_back(n);
     for (const json& row : GameData::instance().rows("castleConfig"))
-        out.push_back({{"x", num(row, "castleX")}, {"y", num(row, "castleY")}, {"type", castleNodeType(row)},
+        out.push_back({{"x", num(row, "castleX")}, {"y", num(row, "castleY")}, {"type", castleNodeTypeOf(row)},
                        {"prop", 1}});
     for (const auto& [x, y] : s.world.freed) out.push_back({{"x", x}, {"y", y}, {"type", 0}, {"prop", 0}});
     return out;
@@ -164,7 +206,7 @@ void otherPlayerRequest(const json& body, Turn& t) {
     const json& p = *it;
     t.send("S2C_OTHERPLAYERINFO",
            {{"id", id}, {"name", p.value("name", "")}, {"level", num(p, "level")}, {"photo", num(p, "photo")},
-            {"subphoto", num(p, "subphoto")}, {"isFriend", p.value("isFriend", false)}, {"power", num(p, "power")},
+            {"subphoto", num(p, "subphoto")}, {"isFriend", p.value("isFriend", false)}, {"power", otherPlayerPower(p)},
             {"guildName", p.value("guildName", "")}, {"militaryRank", num(p, "militaryRank")},
             {"curProsperity", num(p, "prosperity")}, {"totalProsperity", num(p, "totalProsperity")},
             {"inGame", p.value("inGame", false)}});
@@ -284,10 +326,15 @@ void spyRequest(const json& body, Turn& t) {
         const std::int64_t store = 1500 * std::max(level, 1);
         for (const char* r : {"iron", "copper", "oil", "si"}) spy[r] = store;
         spy["diamond"] = store / 50;
-        json units = json::array();
-        for (int slot = 0; slot < 3; ++slot)
-            units.push_back({{"slotid", slot}, {"tankInfo", {{"id", 101 + slot}, {"count", 10 * std::max(level, 1)}}}});
-        spy["units"] = units;
+        for (const json& p : s.mail.players)
+            if (num(p, "playerId") == num(*target, "playerid")) spy["units"] = garrisonOf(s, p);
+    } else if (const auto held = s.world.heldMines.find({static_cast<int>(v[0]), static_cast<int>(v[1])});
+               held != s.world.heldMines.end()) {
+        // A mine another player's troop holds: who holds it and with what.
+        spy["occupierName"] = held->second.value("senderName", "");
+        spy["units"] = held->second.value("units", json::array());
+        for (const json& p : s.mail.players)
+            if (num(p, "playerId") == num(held->second, "ownerid")) spy["guildName"] = p.value("guildName", "");
     }
     json mail = {{"mailId", s.mail.nextId++}, {"type", 5}, {"status", 1}, {"time", t.nowMs},
                  {"extraParam1", std::to_string(level)}, {"extraParam2", type == 100 ? what : std::to_string(type)},
@@ -322,6 +369,141 @@ void moveBase(Turn& t, int x, int y) {
     s.army.baseY = y;
     t.send("S2C_PLAYER_BASE_MOVED", {{"values", {x, y}}});
 }
+
+int castleNodeType(int castleId) {
+    if (castleId == 37) return 20;
+    for (const json& row : GameData::instance().rows("castleConfig"))
+        if (num(row, "castleId") == castleId)
+            return 22 + static_cast<int>(std::clamp<std::int64_t>(num(row, "castleType"), 1, 3));
+    return 0;
+}
+
+std::int64_t otherPlayerPower(const json& p) {
+    // A scenario's player without a power of its own has the power of its level.
+    return p.contains("power") ? num(p, "power") : 1000 + 50 * std::max<std::int64_t>(1, num(p, "level"));
+}
+
+void sendTroopHome(json& troop) {
+    const std::int64_t from = num(troop, "endTime");
+    troop["status"] = 3;
+    troop["startTime"] = from;
+    troop["endTime"] = from + std::max<std::int64_t>(0, num(troop, "marchMs"));
+}
+
+namespace {
+
+json reportMail(int type, json report, std::int64_t now, const std::string& param1, const std::string& param2) {
+    return {{"type", type}, {"subtype", 0}, {"status", 0}, {"time", now}, {"extraParam1", param1},
+            {"extraParam2", param2}, {"content", {{"report", {{"mapBattleReport", std::move(report)}}}}}};
+}
+
+// The defender's copy of a report: the same battle, the result from the other side.
+json defenderSide(json report) {
+    report["result"] = num(report, "result") == 0 ? 1 : 0;
+    return report;
+}
+
+// After its battle the troop turns home, or is gone when no tank of it is left.
+void afterBattle(json& troop, const MarchBattle& b) {
+    if (b.troopGone) troop["status"] = kAllDead;
+    else sendTroopHome(troop);
+}
+
+// Another player's base: its garrison fights; a win carries off a share of the stores the spy sees (within the
+// troop's load) and costs the base prosperity.
+bool baseBattle(Turn& t, json& troop, json& player) {
+    PlayerState& s = t.state;
+    const std::string name = player.value("name", "");
+    const std::int64_t id = num(player, "playerId"), level = std::max<std::int64_t>(1, num(player, "level"));
+    if (player.value("isInNoWarProtection", false)) {
+        fileMail(t, {{"type", kReturnOnProtected}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
+                     {"extraParam1", std::to_string(level)}, {"extraParam2", name}});
+        sendTroopHome(troop);
+        return true;
+    }
+    json& garrison = garrisonOf(s, player);
+    BattleSide defender;
+    defender.stacks = unitStacks(garrison);
+    MarchBattle b = fightMarch(t, troop, defender);
+    takeLosses(garrison, b.outcome.defenderLost);
+    const bool won = b.outcome.attackerWon;
+    json& r = b.report;
+    r.update({{"defenderName", name}, {"location", name}, {"defenderParam1", num(player, "prosperity")},
+              {"defenderParam2", num(player, "totalProsperity")}, {"defenderParam3", level},
+              {"defenderVip", num(player, "vip")}});
+    if (player.contains("guildName") && player["guildName"].is_string() && !player["guildName"].empty())
+        r["defenderGuildName"] = player["guildName"];
+    if (won) {
+        const std::int64_t store = 1500 * level, want[5] = {store / 4, store / 4, store / 4, store / 4, store / 200};
+        const std::int64_t wanted = want[0] + want[1] + want[2] + want[3] + want[4];
+        const double share = std::min(1.0, static_cast<double>(num(troop, "collectCapacity")) / static_cast<double>(wanted));
+        const char* kinds[5] = {"iron", "copper", "oil", "si", "diamond"};
+        for (int k = 0; k < 5; ++k) {
+            const auto carried = static_cast<std::int64_t>(std::floor(static_cast<double>(want[k]) * share));
+            r[kinds[k]] = carried;
+            troop[kinds[k]] = carried;
+        }
+        const std::int64_t lost = std::min<std::int64_t>(20, num(player, "prosperity"));
+        player["prosperity"] = num(player, "prosperity") - lost;
+        r["defenderProsperityChange"] = -lost;
+    }
+    fileMail(t, reportMail(kAttackBase, r, t.nowMs, std::to_string(level), name));
+    deliverMail(s, id, reportMail(kDefendBase, defenderSide(r), t.nowMs, std::to_string(s.level), s.army.name));
+    sendWorldBattleResult(t, troop, kPlayerBase, level, won, name);
+    afterBattle(troop, b);
+    return true;
+}
+
+// A mine another player's troop holds: that troop fights; a win drives it off, and the troop gathers there.
+bool mineBattle(Turn& t, json& troop, const json& node, json& holder) {
+    PlayerState& s = t.state;
+    const std::int64_t type = num(node, "type"), level = num(node, "prop");
+    json units = holder.value("units", json::array());
+    BattleSide defender;
+    defender.stacks = unitStacks(units);
+    MarchBattle b = fightMarch(t, troop, defender);
+    takeLosses(units, b.outcome.defenderLost);
+    holder["units"] = units;
+    const bool won = b.outcome.attackerWon;
+    const std::string name = holder.value("senderName", "");
+    json& r = b.report;
+    r.update({{"defenderName", name}, {"location", std::to_string(level)}, {"defenderParam1", level},
+              {"defenderParam2", type}, {"defenderParam3", num(holder, "level")}});
+    fileMail(t, reportMail(kAttackMine, r, t.nowMs, std::to_string(level), std::to_string(type)));
+    deliverMail(s, num(holder, "ownerid"),
+                reportMail(kDefendMine, defenderSide(r), t.nowMs, std::to_string(s.level), s.army.name));
+    sendWorldBattleResult(t, troop, static_cast<int>(type), level, won, name);
+    if (won) {
+        s.world.heldMines.erase({static_cast<int>(num(node, "x")), static_cast<int>(num(node, "y"))});
+        return false;  // it gathers
+    }
+    afterBattle(troop, b);
+    return true;
+}
+
+}  // namespace
+
+bool marchArrived(Turn& t, json& troop) {
+    PlayerState& s = t.state;
+    seed(s);
+    const int x = static_cast<int>(num(troop, "targetx")), y = static_cast<int>(num(troop, "targety"));
+    for (const json& row : GameData::instance().rows("castleConfig"))
+        if (num(row, "castleX") == x && num(row, "castleY") == y)
+            return castleArrival(t, troop, static_cast<int>(num(row, "castleId")));
+    for (json& p : s.mail.players)
+        if (p.contains("x") && p.contains("y") && num(p, "x") == x && num(p, "y") == y) return baseBattle(t, troop, p);
+    if (const json* node = worldNode(s, x, y)) {
+        const auto held = s.world.heldMines.find({x, y});
+        if (held != s.world.heldMines.end()) return mineBattle(t, troop, *node, held->second);
+        return false;  // a free mine is gathered, a city is left alone
+    }
+    if (x == s.army.baseX && y == s.army.baseY) return false;
+    // Nothing stands on the tile.
+    fileMail(t, {{"type", kReturnOnFreeSpace}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs}});
+    sendWorldBattleResult(t, troop, 0, 0, false, "");
+    return false;
+}
+
 void seedCastleHolders(PlayerState& state, const json& holders) {
     if (!holders.is_object()) return;
     state.world.castleHolders.resize(37, 0);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <regex>
+#include <set>
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
@@ -17,6 +18,8 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/Mail/MailReportLayer.h"
+#include "src/app/views/Missions/BattleLayer.h"
 #include "src/app/views/army/ArmyLayer.h"
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
@@ -67,6 +70,34 @@ protected:
         return server->game().playerState(korvane::UtilTools::userid);
     }
     bool waitFor(const std::function<bool()>& done) { return frames(done, 900); }
+    // Brings the end of a troop's leg forward to now at the server, which pushes the next leg as its timer fires;
+    // the leg keeps its length (the way home takes as long as the way out).
+    void endLegNow(std::int64_t uniqid) {
+        server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) {
+            for (auto& tr : s.army.movingTroops)
+                if (tr.value("uniqid", std::int64_t{0}) == uniqid) {
+                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch()).count();
+                    const auto length = tr.value("endTime", now) - tr.value("startTime", now);
+                    tr["startTime"] = now - length;
+                    tr["endTime"] = now;
+                }
+        });
+    }
+    // Opens the army screen for a march to a world tile and sends the troop it fills: the troop sent.
+    nlohmann::json sendTo(ArmyLayer& army, int x, int y, const char* target) {
+        const auto before = state();
+        LayerManager::createLayer("ArmyLayer", nullptr,
+                                  engine::Value::record({{"targetType", "worldPos"}, {"target", target},
+                                                         {"pos", engine::Value::record({{"x", x}, {"y", y}})},
+                                                         {"btnName", 1844}}));
+        seconds(0.4f);
+        tap(*army.sendButton());
+        const bool sent = waitFor(
+            [&] { return state() && state()->army.movingTroops.size() == before->army.movingTroops.size() + 1; });
+        EXPECT_TRUE(sent);
+        return sent ? state()->army.movingTroops.back() : nlohmann::json::object();
+    }
 };
 
 TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
@@ -225,14 +256,8 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
     ASSERT_NE(army, nullptr);
     const auto before = state();
     ASSERT_TRUE(before);
-    LayerManager::createLayer("ArmyLayer", nullptr,
-                              engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                                                     {"pos", engine::Value::record({{"x", 314}, {"y", 323}})},
-                                                     {"btnName", 1844}}));
-    seconds(0.4f);
-    tap(*army->sendButton());
-    ASSERT_TRUE(waitFor([&] { return state() && state()->army.movingTroops.size() == before->army.movingTroops.size() + 1; }));
-    const auto uniqid = state()->army.movingTroops.back().value("uniqid", std::int64_t{0});
+    const auto uniqid = sendTo(*army, 314, 323, "Mine").value("uniqid", std::int64_t{0});
+    ASSERT_NE(uniqid, 0);
     EXPECT_EQ(state()->army.energy, before->army.energy - 1);  // the mine's row asks 1
     const auto load = state()->army.movingTroops.back().value("collectCapacity", std::int64_t{0});
     ASSERT_GT(load, 0);
@@ -241,19 +266,7 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
             if (r.uniqid == uniqid) return r.status;
         return 0;
     };
-    auto endLegNow = [&] {
-        server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) {
-            for (auto& tr : s.army.movingTroops)
-                if (tr.value("uniqid", std::int64_t{0}) == uniqid) {
-                    // The leg keeps its length (the way home takes as long as the way out) and ends now.
-                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::system_clock::now().time_since_epoch()).count();
-                    const auto length = tr.value("endTime", now) - tr.value("startTime", now);
-                    tr["startTime"] = now - length;
-                    tr["endTime"] = now;
-                }
-        });
-    };
+    auto endLegNow = [&] { ArmyLayerE2ETest::endLegNow(uniqid); };
 
     endLegNow();
     ASSERT_TRUE(waitFor([&] { return statusOf() == 2; }));  // gathering
@@ -272,6 +285,72 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
     ASSERT_TRUE(waitFor([&] { return statusOf() == 0; }));
     ASSERT_TRUE(waitFor([&] { return Player::instance().charInfo->ironres() == iron + load; }));
     EXPECT_EQ(state()->iron, before->iron + load);
+    auto* scene = engine::Director::instance().getRunningScene();
+    EXPECT_FALSE(scene && scene->getChildByName("ReconnectPop"));
+}
+
+// A march on another player's base (Brannoc's, up and right of the default base): the battle at its arrival,
+// the notice of its result, the report in the report box, and its replay, which shows the troop that was sent
+// against the base's garrison.
+TEST_F(ArmyLayerE2ETest, AMarchOnABaseFightsAndItsReportReplaysTheBattleFought) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    auto army = loginAndOpenArmy();
+    ASSERT_NE(army, nullptr);
+    const auto sent = sendTo(*army, 316, 322, "Brannoc");
+    const auto uniqid = sent.value("uniqid", std::int64_t{0});
+    ASSERT_NE(uniqid, 0);
+    std::set<int> troopTanks;
+    for (const auto& u : sent["units"]) troopTanks.insert(u["tankInfo"]["id"].get<int>());
+    ASSERT_FALSE(troopTanks.empty());
+    const auto mailsBefore = state()->mail.mails.size();
+    endLegNow(uniqid);
+    // Home with what is left of it, or gone when nothing is.
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& r : army->movingRows())
+            if (r.uniqid == uniqid) return r.status == 3;
+        return true;
+    }));
+    ASSERT_TRUE(waitFor([] {
+        const auto& n = LayerManager::notices();
+        return !n.empty() && n.back().find("Brannoc") != std::string::npos;
+    }));
+    ASSERT_EQ(state()->mail.mails.size(), mailsBefore + 1);
+    const auto mail = state()->mail.mails.back();
+    ASSERT_EQ(mail["type"], 4);
+    const auto mailId = mail["mailId"].get<std::int64_t>();
+    // As the mailbox reads it: the report box's list, then the mail's detail.
+    auto& store = Player::instance().mailMgr;
+    korvane::ProtoBuilder::sendC2SGetMailList(2);
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& b : store.getReport())
+            if (b->mailid() == mailId) return true;
+        return false;
+    }));
+    store.getMailDetail(mailId);
+    ASSERT_TRUE(waitFor([&] { return store.getMailContent(mailId) != nullptr; }));
+    LayerManager::createLayer("MailReportLayer", nullptr, engine::Value(engine::MessagePtr(store.getMailContent(mailId))));
+    seconds(0.3f);
+    auto view = std::dynamic_pointer_cast<korvane::MailReportLayer>(LayerManager::live("MailReportLayer"));
+    ASSERT_NE(view, nullptr);
+    auto replay = view->child<engine::ui::Button>("btnReview");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_TRUE(replay->isEnabled());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "army_base_battle_report.png", [&] { seconds(0.016f); }).empty());
+    tap(*replay);
+    ASSERT_TRUE(waitFor([] { return LayerManager::live("BattleLayer") != nullptr; }));
+    auto battle = std::dynamic_pointer_cast<korvane::BattleLayer>(LayerManager::live("BattleLayer"));
+    ASSERT_NE(battle, nullptr);
+    std::set<int> sideA, sideB;
+    for (const auto& [pos, unit] : battle->aTanks()) sideA.insert(unit->tankid());
+    for (const auto& [pos, unit] : battle->bTanks()) sideB.insert(unit->tankid());
+    EXPECT_EQ(sideA, troopTanks);
+    EXPECT_EQ(sideB, (std::set<int>{101, 102, 103}));  // the garrison of a level-9 base
+    ASSERT_TRUE(waitFor([&] {
+        return battle->readyTanksNum() == static_cast<int>(battle->aTanks().size() + battle->bTanks().size());
+    }));
+    seconds(2.2f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "army_base_battle_replay.png", [&] { seconds(0.016f); }).empty());
     auto* scene = engine::Director::instance().getRunningScene();
     EXPECT_FALSE(scene && scene->getChildByName("ReconnectPop"));
 }

@@ -69,7 +69,7 @@ def arena_layer():
         text("labTimes", (40, 730), 22, (200, 210, 225), (0, 0.5)),
         text("labLeftTimes", (200, 730), 24, (120, 255, 120), (0, 0.5)),
         text("labTotalTimes", (240, 730), 24, (200, 210, 225), (0, 0.5), "/5"),
-        boxed("imgAddTimesBg", "btnAddTimes", (330, 730), (52, 48), "btnPlus.png", title="+"),
+        boxed("imgAddTimesBg", "btnAddTimes", (330, 730), (52, 48), "btnPlus.png"),
         boxed("imgTipsBg", "btnTips", (590, 730), (52, 48), "btnTips.png"),
         text("labScore", (40, 680), 22, (200, 210, 225), (0, 0.5)),
         text("labCurrentScore", (230, 680), 24, (255, 220, 90), (0, 0.5)),

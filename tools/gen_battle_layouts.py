@@ -77,8 +77,11 @@ def general_intro():
         children.append({"kind": "Node", "name": f"fujiangL{i}", "position": [-270 + 36 * (i - 1), -300]})
         children.append({"kind": "Node", "name": f"fujiangR{i}", "position": [90 + 36 * (i - 1), -300]})
     children.append(image("ddddd_1", "r_vs.png", (0, 0)))
-    children.append(image("vsMark", "r_vs.png", (0, 40), frames={**keys("scale", (0, 3), (30, 1), ease="out"),
-                                                               **keys("opacity", (0, 0), (30, 255))}))
+    # The mark between the two generals: a word, not the title bar's full-width plate.
+    vs = text("vsMark", (0, 40), 72, (255, 214, 64), value="VS")
+    vs["outline"] = {"color": [90, 20, 0], "size": 4}
+    vs["frames"] = {**keys("scale", (0, 3), (30, 1), ease="out"), **keys("opacity", (0, 0), (30, 255))}
+    children.append(vs)
     children.append(image("xsL_1", "xsL.png", (-200, 250), children=[text("Text_1", (130, 20), 24)]))
     children.append(image("xsR_2", "xsR.png", (120, 250), children=[text("Text_2", (130, 20), 24)]))
     # The mark pops up once the boxes stand and lands at half size above its side's box, clear of its caption.

@@ -35,12 +35,12 @@ TEST_F(BattleE2ETest, APushedReportPlaysWithBothSidesAtTheirPlaces) {
     server->game().push("S2C_PVEBATTLERESULT", testserver::sampleBattleReport());
     ASSERT_TRUE(frames([] { return battle() != nullptr; }));
     auto b = battle();
-    // The generals' intro: each first-strike number under its caption.
-    ASSERT_TRUE(frames([&] { return b->findChildByName("firstCaptionR") != nullptr; }));
-    for (const char* side : {"firstCaptionL", "firstCaptionR"}) {
-        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(b->findChildByName(side));
-        ASSERT_NE(caption, nullptr) << side;
-        EXPECT_EQ(caption->getString(), korvane::TT(10037).text());
+    // The generals' intro: each side's first-strike number on its plate.
+    ASSERT_TRUE(frames([&] { return b->findChildByName("firstValueR") != nullptr; }));
+    for (const char* side : {"firstValueL", "firstValueR"}) {
+        auto value = std::dynamic_pointer_cast<engine::Label>(b->findChildByName(side));
+        ASSERT_NE(value, nullptr) << side;
+        EXPECT_FALSE(value->getString().empty()) << side;
     }
     seconds(0.8f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "battle_intro.png", [&] { seconds(0.016f); }).empty());

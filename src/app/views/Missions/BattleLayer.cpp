@@ -13,7 +13,6 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 #include "src/app/TextTable.h"
-#include "src/app/ViewHelpers.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/LayerManager.h"
@@ -367,12 +366,6 @@ void BattleLayer::playGeneralAnimation() {
         auto* img = dynamic_cast<engine::ui::ImageView*>(find(root, values[s][0]));
         if (!img) continue;
         img->loadTexture(ViewLang::getTex(values[s][2]), engine::ui::ImageSource::Frame);
-        // The plate itself carries no words: the caption says what its number is.
-        auto caption = engine::ui::Text::create(TT(10037).text(), "", 22);
-        caption->setName(std::string("firstCaption") + (s == 0 ? "L" : "R"));
-        caption->setPosition({img->getContentSize().width / 2, img->getContentSize().height - 30});
-        UtilTools::scaleInWidth(caption, img->getContentSize().width * 0.9f);
-        img->addChild(caption);
         if (auto* t = find(img, values[s][1])) {
             t->setVisible(false);
             auto num = engine::Label::createWithBMFont("numa.fnt", std::to_string(first[s]));
@@ -388,12 +381,6 @@ void BattleLayer::playGeneralAnimation() {
         if (!m) continue;
         m->loadTexture(ViewLang::getTex(marks[s][1]), engine::ui::ImageSource::Frame);
         m->setVisible(s == 0 ? left : !left);
-        // Drawn at half size: the caption's type is doubled to read like the boxes'.
-        auto caption = engine::ui::Text::create(TT(10038).text(), "", 44);
-        caption->setName("firstMarkCaption");
-        caption->setPosition({m->getContentSize().width / 2, m->getContentSize().height / 2});
-        UtilTools::scaleInWidth(caption, m->getContentSize().width * 0.9f);
-        m->addChild(caption);
     }
     intro_->runAction(l.timeline);
     l.timeline->setEndCallback([endIntro](const std::string&) { endIntro(); });

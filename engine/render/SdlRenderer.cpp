@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -44,6 +47,58 @@ SDL_BlendMode sdlBlend(BlendMode m) {
 bool near(float a, float b) { return std::abs(a - b) < 0.01f; }
 }  // namespace
 
+// Turned pictures, each turned once at its own size per kTurnStepDegrees and kept while it is drawn.
+struct SdlRenderer::TurnedCopies {
+    struct Key {
+        std::uint64_t serial;
+        int sx, sy, sw, sh;  // the part of the picture
+        int cw, ch;          // its size before turning (the part stretched to the drawn shape)
+        int step, flip;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = k.serial * 0x9e3779b97f4a7c15ull;
+            for (int v : {k.sx, k.sy, k.sw, k.sh, k.cw, k.ch, k.step, k.flip})
+                h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))) * 0x100000001b3ull;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    struct Copy {
+        SDL_Texture* texture;
+        int w, h;
+        long lastFrame;
+        std::size_t bytes;
+    };
+    std::unordered_map<Key, Copy, KeyHash> copies;
+    std::size_t bytes = 0;
+    long frame = 0;
+    TurnedCopyStats stats;
+
+    ~TurnedCopies() { clear(); }
+    void clear() {
+        for (auto& [key, copy] : copies) SDL_DestroyTexture(copy.texture);
+        copies.clear();
+        bytes = 0;
+    }
+    // Drops the copies not drawn since `before`, the longest unused first, until no more than `keep` bytes remain.
+    void evict(long before, std::size_t keep) {
+        if (bytes <= keep) return;
+        std::vector<std::pair<long, Key>> old;
+        for (const auto& [key, copy] : copies)
+            if (copy.lastFrame < before) old.emplace_back(copy.lastFrame, key);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [used, key] : old) {
+            if (bytes <= keep) break;
+            auto it = copies.find(key);
+            bytes -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            copies.erase(it);
+            ++stats.evicted;
+        }
+    }
+};
+
 std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -77,11 +132,15 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
         }
     }
     SDL_GetRendererOutputSize(r->renderer_, &r->outW_, &r->outH_);
+    SDL_RendererInfo info;
+    r->software_ = SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+    r->setTurnedCopies(r->software_);
     r->designSize_ = Size(640, 640.f * static_cast<float>(r->outH_) / static_cast<float>(std::max(1, r->outW_)));
     return r;
 }
 
 SdlRenderer::~SdlRenderer() {
+    turned_.reset();
     alive_.reset();
     if (canvas_) SDL_DestroyTexture(canvas_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -115,6 +174,87 @@ void SdlRenderer::setKeepFrames(bool on) {
 }
 
 bool SdlRenderer::keepsFrames() const { return surface_ || keepFrames_; }
+
+void SdlRenderer::setTurnedCopies(bool on) {
+    turnedCopies_ = on;
+    if (!on) {
+        turned_.reset();
+    } else if (!turned_) {
+        turned_ = std::make_unique<TurnedCopies>();
+    }
+}
+
+SdlRenderer::TurnedCopyStats SdlRenderer::turnedCopyStats() const {
+    if (!turned_) return {};
+    TurnedCopyStats s = turned_->stats;
+    s.bytes = turned_->bytes;
+    s.count = turned_->copies.size();
+    return s;
+}
+
+bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners,
+                             float w, float h, double angle, int flip, const Quad& q) {
+    constexpr int kLargest = 256;  // bigger pictures are turned as they are drawn: their copies would cost more
+    if (!turned_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || src.w > kLargest || src.h > kLargest ||
+        w < 1 || h < 1)
+        return false;
+    // The part is stretched to the drawn shape at its own size, turned, and then stretched to the drawn size.
+    const int longest = std::max(src.w, src.h);
+    const float aspect = w / h;
+    const int cw = std::max(1, static_cast<int>(std::lround(aspect >= 1 ? longest : longest * aspect)));
+    const int ch = std::max(1, static_cast<int>(std::lround(aspect >= 1 ? longest / aspect : longest)));
+    if (cw > kLargest || ch > kLargest) return false;
+    const int steps = static_cast<int>(std::lround(360.0 / kTurnStepDegrees));
+    int step = static_cast<int>(std::lround(angle / kTurnStepDegrees)) % steps;
+    if (step < 0) step += steps;
+    TurnedCopies& tc = *turned_;
+    const TurnedCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, cw, ch, step, flip};
+    auto it = tc.copies.find(key);
+    if (it == tc.copies.end()) {
+        const double turn = step * static_cast<double>(kTurnStepDegrees), rad = turn * M_PI / 180.0;
+        const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+        // The turned part fills its copy edge to edge, so that a draw covers the quad's bounds and no more (a
+        // frame drawn in part clips there, and a stretched copy cut by a clip would pick its texels afresh).
+        const double tw = cw * c + ch * s, th = cw * s + ch * c;
+        const int bw = std::max(1, static_cast<int>(std::ceil(tw))), bh = std::max(1, static_cast<int>(std::ceil(th)));
+        SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        if (!copy) return false;
+        SDL_SetRenderTarget(renderer_, copy);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        const float aw = static_cast<float>(cw * bw / tw), ah = static_cast<float>(ch * bh / th);
+        const SDL_FRect at{(static_cast<float>(bw) - aw) / 2, (static_cast<float>(bh) - ah) / 2, aw, ah};
+        SDL_RenderCopyExF(renderer_, tex, &src, &at, turn, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetRenderTarget(renderer_, targets_.empty() ? nullptr : targets_.back().texture);
+        if (!targets_.empty()) applyClip();
+        SDL_SetTextureScaleMode(copy, texture.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        const std::size_t bytes = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
+        it = tc.copies.emplace(key, TurnedCopies::Copy{copy, bw, bh, tc.frame, bytes}).first;
+        tc.bytes += bytes;
+        ++tc.stats.made;
+    }
+    TurnedCopies::Copy& copy = it->second;
+    copy.lastFrame = tc.frame;
+    ++tc.stats.drawn;
+    SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(copy.texture, q.color.a);
+    SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, corners[i].x);
+        x1 = std::max(x1, corners[i].x);
+        y0 = std::min(y0, corners[i].y);
+        y1 = std::max(y1, corners[i].y);
+    }
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopyF(renderer_, copy.texture, nullptr, &dst);
+    return true;
+}
 
 SDL_Texture* SdlRenderer::frameCanvas() {
     if (surface_ || !keepFrames_) return nullptr;  // the surface keeps its pixels by itself
@@ -166,6 +306,12 @@ bool SdlRenderer::beginPartialFrame() {
 
 void SdlRenderer::endFrame() {
     ++stats_.frames;
+    if (turned_) {
+        // Copies not drawn for some seconds go, and the oldest go first once they pass their budget.
+        constexpr long kUnusedFrames = 600;
+        if (++turned_->frame % 60 == 0) turned_->evict(turned_->frame - kUnusedFrames, 0);
+        turned_->evict(turned_->frame - 1, kTurnedCopyBytes);
+    }
     if (partial_) ++stats_.partialFrames;
     drawnWhole_ = true;
     if (SDL_Texture* canvas = targets_.empty() ? nullptr : targets_.front().texture; canvas && canvas == canvas_) {
@@ -261,7 +407,9 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
             Vec2 c = (p[0] + p[2]) * 0.5f;
             SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             double angle = std::atan2(e1.y, e1.x) * 180.0 / M_PI;
-            if (std::abs(e1.y) < 0.001f && std::abs(e3.x) < 0.001f) {
+            const bool upright = std::abs(e1.y) < 0.001f && std::abs(e3.x) < 0.001f;
+            if (!upright && turnedCopies_ && drawTurned(*texture, tex, src, p, w, h, angle, flip, q)) return;
+            if (upright) {
                 // Upright: whole-pixel edges, so that neighbours (the parts of a nine-slice) meet without a gap.
                 float x0 = std::round(dst.x), y0 = std::round(dst.y);
                 dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};

@@ -10,6 +10,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -51,6 +52,21 @@ public:
     // (beginPartialFrame) and then shown whole. A headless surface keeps its frames by itself.
     void setKeepFrames(bool on);
     bool keepsFrames() const;
+    // Whether SDL draws in software here (the window without a GPU, and every headless surface).
+    bool software() const { return software_; }
+    // Software drawing of a turned picture scales and turns it afresh in every call. On (the default where
+    // drawing is software): a turned picture is turned once per few degrees at its own size and kept, and a
+    // draw is an upright stretched copy of that. Off: every turned draw goes to SDL as it is.
+    void setTurnedCopies(bool on);
+    struct TurnedCopyStats {
+        long made = 0, drawn = 0, evicted = 0;
+        std::size_t bytes = 0, count = 0;
+    };
+    TurnedCopyStats turnedCopyStats() const;
+    // Turned copies are made per this many degrees: a picture turning slowly moves on in steps this small.
+    static constexpr float kTurnStepDegrees = 2.f;
+    // Bytes of kept turned copies; past them, those not drawn lately give way.
+    static constexpr std::size_t kTurnedCopyBytes = 24u << 20;
 
 private:
     SdlRenderer() = default;
@@ -70,6 +86,12 @@ private:
     int canvasW_ = 0, canvasH_ = 0;
     bool keepFrames_ = false, canvasValid_ = false, partial_ = false;
     bool drawnWhole_ = false;  // a whole frame was drawn at the current output size
+    bool software_ = false, turnedCopies_ = false;
+    struct TurnedCopies;
+    std::unique_ptr<TurnedCopies> turned_;
+    // Draws a turned picture from its kept turned copy; false when the copy cannot be had (drawn as before).
+    bool drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners, float w, float h,
+                    double angle, int flip, const Quad& q);
     SDL_Texture* frameCanvas();
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear

@@ -47,19 +47,21 @@ SDL_BlendMode sdlBlend(BlendMode m) {
 bool near(float a, float b) { return std::abs(a - b) < 0.01f; }
 }  // namespace
 
-// Turned pictures, each turned once at its own size per kTurnStepDegrees and kept while it is drawn.
-struct SdlRenderer::TurnedCopies {
+// Stretched pictures at their drawn size, and turned pictures turned once at their own size per kTurnStepDegrees,
+// kept while they are drawn.
+struct SdlRenderer::KeptCopies {
     struct Key {
         std::uint64_t serial;
         int sx, sy, sw, sh;  // the part of the picture
         int cw, ch;          // its size before turning (the part stretched to the drawn shape)
-        int step, flip;
+        int step, flip;  // step -1: upright, at the drawn size
+        int ox, oy;      // upright: where the part kept begins within the drawn size (the rest lies off the target)
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
             std::uint64_t h = k.serial * 0x9e3779b97f4a7c15ull;
-            for (int v : {k.sx, k.sy, k.sw, k.sh, k.cw, k.ch, k.step, k.flip})
+            for (int v : {k.sx, k.sy, k.sw, k.sh, k.cw, k.ch, k.step, k.flip, k.ox, k.oy})
                 h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))) * 0x100000001b3ull;
             return static_cast<std::size_t>(h ^ (h >> 29));
         }
@@ -73,9 +75,9 @@ struct SdlRenderer::TurnedCopies {
     std::unordered_map<Key, Copy, KeyHash> copies;
     std::size_t bytes = 0;
     long frame = 0;
-    TurnedCopyStats stats;
+    KeptCopyStats stats;
 
-    ~TurnedCopies() { clear(); }
+    ~KeptCopies() { clear(); }
     void clear() {
         for (auto& [key, copy] : copies) SDL_DestroyTexture(copy.texture);
         copies.clear();
@@ -134,13 +136,13 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
     SDL_GetRendererOutputSize(r->renderer_, &r->outW_, &r->outH_);
     SDL_RendererInfo info;
     r->software_ = SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
-    r->setTurnedCopies(r->software_);
+    r->setKeptCopies(r->software_);
     r->designSize_ = Size(640, 640.f * static_cast<float>(r->outH_) / static_cast<float>(std::max(1, r->outW_)));
     return r;
 }
 
 SdlRenderer::~SdlRenderer() {
-    turned_.reset();
+    kept_.reset();
     alive_.reset();
     if (canvas_) SDL_DestroyTexture(canvas_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -175,27 +177,73 @@ void SdlRenderer::setKeepFrames(bool on) {
 
 bool SdlRenderer::keepsFrames() const { return surface_ || keepFrames_; }
 
-void SdlRenderer::setTurnedCopies(bool on) {
-    turnedCopies_ = on;
+void SdlRenderer::setKeptCopies(bool on) {
+    keptCopies_ = on;
     if (!on) {
-        turned_.reset();
-    } else if (!turned_) {
-        turned_ = std::make_unique<TurnedCopies>();
+        kept_.reset();
+    } else if (!kept_) {
+        kept_ = std::make_unique<KeptCopies>();
     }
 }
 
-SdlRenderer::TurnedCopyStats SdlRenderer::turnedCopyStats() const {
-    if (!turned_) return {};
-    TurnedCopyStats s = turned_->stats;
-    s.bytes = turned_->bytes;
-    s.count = turned_->copies.size();
+SdlRenderer::KeptCopyStats SdlRenderer::keptCopyStats() const {
+    if (!kept_) return {};
+    KeptCopyStats s = kept_->stats;
+    s.bytes = kept_->bytes;
+    s.count = kept_->copies.size();
     return s;
+}
+
+bool SdlRenderer::drawStretched(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
+                                int flip, const Quad& q) {
+    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || w <= 0 || h <= 0 || targets_.empty()) return false;
+    if (w == src.w && h == src.h && flip == SDL_FLIP_NONE) return false;  // a plain copy already
+    // Only the part on the target is kept (a layer larger than the screen).
+    const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
+    const Target& t = targets_.back();
+    const int ox = std::max(0, -x), oy = std::max(0, -y);
+    const int vw = std::min(w, t.width - x) - ox, vh = std::min(h, t.height - y) - oy;
+    if (vw <= 0 || vh <= 0) return true;  // nothing of it shows
+    const std::size_t bytes = static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh) * 4;
+    if (bytes > kKeptCopyBytes / 4) return false;
+    KeptCopies& kc = *kept_;
+    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, w, h, -1, flip, ox, oy};
+    auto it = kc.copies.find(key);
+    if (it == kc.copies.end()) {
+        // In the picture's own format: SDL stretches into it as it would into its scratch copy.
+        Uint32 format = SDL_PIXELFORMAT_ABGR8888;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, vw, vh);
+        if (!copy) return false;
+        SDL_SetRenderTarget(renderer_, copy);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        const SDL_Rect all{-ox, -oy, w, h};
+        SDL_RenderCopyEx(renderer_, tex, &src, &all, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetRenderTarget(renderer_, t.texture);
+        applyClip();
+        it = kc.copies.emplace(key, KeptCopies::Copy{copy, vw, vh, kc.frame, bytes}).first;
+        kc.bytes += bytes;
+        ++kc.stats.made;
+    }
+    KeptCopies::Copy& copy = it->second;
+    copy.lastFrame = kc.frame;
+    ++kc.stats.drawn;
+    SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(copy.texture, q.color.a);
+    SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+    const SDL_Rect at{x + ox, y + oy, copy.w, copy.h};
+    SDL_RenderCopy(renderer_, copy.texture, nullptr, &at);
+    return true;
 }
 
 bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners,
                              float w, float h, double angle, int flip, const Quad& q) {
     constexpr int kLargest = 256;  // bigger pictures are turned as they are drawn: their copies would cost more
-    if (!turned_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || src.w > kLargest || src.h > kLargest ||
+    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || src.w > kLargest || src.h > kLargest ||
         w < 1 || h < 1)
         return false;
     // The part is stretched to the drawn shape at its own size, turned, and then stretched to the drawn size.
@@ -207,8 +255,8 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
     const int steps = static_cast<int>(std::lround(360.0 / kTurnStepDegrees));
     int step = static_cast<int>(std::lround(angle / kTurnStepDegrees)) % steps;
     if (step < 0) step += steps;
-    TurnedCopies& tc = *turned_;
-    const TurnedCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, cw, ch, step, flip};
+    KeptCopies& tc = *kept_;
+    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, cw, ch, step, flip, 0, 0};
     auto it = tc.copies.find(key);
     if (it == tc.copies.end()) {
         const double turn = step * static_cast<double>(kTurnStepDegrees), rad = turn * M_PI / 180.0;
@@ -217,7 +265,9 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
         // frame drawn in part clips there, and a stretched copy cut by a clip would pick its texels afresh).
         const double tw = cw * c + ch * s, th = cw * s + ch * c;
         const int bw = std::max(1, static_cast<int>(std::ceil(tw))), bh = std::max(1, static_cast<int>(std::ceil(th)));
-        SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        Uint32 format = SDL_PIXELFORMAT_ABGR8888;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, bw, bh);
         if (!copy) return false;
         SDL_SetRenderTarget(renderer_, copy);
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -234,11 +284,11 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
         if (!targets_.empty()) applyClip();
         SDL_SetTextureScaleMode(copy, texture.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         const std::size_t bytes = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
-        it = tc.copies.emplace(key, TurnedCopies::Copy{copy, bw, bh, tc.frame, bytes}).first;
+        it = tc.copies.emplace(key, KeptCopies::Copy{copy, bw, bh, tc.frame, bytes}).first;
         tc.bytes += bytes;
         ++tc.stats.made;
     }
-    TurnedCopies::Copy& copy = it->second;
+    KeptCopies::Copy& copy = it->second;
     copy.lastFrame = tc.frame;
     ++tc.stats.drawn;
     SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
@@ -257,7 +307,9 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
 }
 
 SDL_Texture* SdlRenderer::frameCanvas() {
-    if (surface_ || !keepFrames_) return nullptr;  // the surface keeps its pixels by itself
+    // A surface keeps its pixels by itself, and so does the window of software drawing (SDL draws into the
+    // window's own surface and shows it whole).
+    if (surface_ || software_ || !keepFrames_) return nullptr;
     if (canvas_ && (canvasW_ != outW_ || canvasH_ != outH_)) {
         SDL_DestroyTexture(canvas_);
         canvas_ = nullptr;
@@ -295,7 +347,7 @@ bool SdlRenderer::beginPartialFrame() {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (!keepsFrames() || w != outW_ || h != outH_ || !drawnWhole_) return false;
     SDL_Texture* canvas = frameCanvas();
-    if (!surface_ && (!canvas || !canvasValid_)) return false;
+    if (!surface_ && !software_ && (!canvas || !canvasValid_)) return false;
     targets_.clear();
     targets_.push_back({canvas, designSize_, outW_, outH_, {}});
     SDL_SetRenderTarget(renderer_, canvas);
@@ -306,11 +358,11 @@ bool SdlRenderer::beginPartialFrame() {
 
 void SdlRenderer::endFrame() {
     ++stats_.frames;
-    if (turned_) {
+    if (kept_) {
         // Copies not drawn for some seconds go, and the oldest go first once they pass their budget.
         constexpr long kUnusedFrames = 600;
-        if (++turned_->frame % 60 == 0) turned_->evict(turned_->frame - kUnusedFrames, 0);
-        turned_->evict(turned_->frame - 1, kTurnedCopyBytes);
+        if (++kept_->frame % 60 == 0) kept_->evict(kept_->frame - kUnusedFrames, 0);
+        kept_->evict(kept_->frame - 1, kKeptCopyBytes);
     }
     if (partial_) ++stats_.partialFrames;
     drawnWhole_ = true;
@@ -408,11 +460,17 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
             SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             double angle = std::atan2(e1.y, e1.x) * 180.0 / M_PI;
             const bool upright = std::abs(e1.y) < 0.001f && std::abs(e3.x) < 0.001f;
-            if (!upright && turnedCopies_ && drawTurned(*texture, tex, src, p, w, h, angle, flip, q)) return;
+            if (!upright && keptCopies_ && drawTurned(*texture, tex, src, p, w, h, angle, flip, q)) return;
             if (upright) {
                 // Upright: whole-pixel edges, so that neighbours (the parts of a nine-slice) meet without a gap.
                 float x0 = std::round(dst.x), y0 = std::round(dst.y);
                 dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+                if (std::abs(angle) > 90) {
+                    // Turned half round: the same as mirrored both ways.
+                    flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+                    angle = 0;
+                }
+                if (keptCopies_ && drawStretched(*texture, tex, src, dst, flip, q)) return;
             }
             SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;

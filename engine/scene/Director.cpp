@@ -251,17 +251,24 @@ public:
             b.drop();
             return;
         }
+        // Quads that show nowhere in either frame (off the screen, clipped away) leave the pixels as they were.
+        auto same = [](const Command& x, const Command& y) {
+            auto nowhere = [](const Command& c) {
+                return c.op == Op::Quad && (c.bounds.size.width <= 0 || c.bounds.size.height <= 0);
+            };
+            return x == y || (nowhere(x) && nowhere(y));
+        };
         const auto& a = last.commands_;
         std::size_t head = 0;
-        while (head < a.size() && head < commands_.size() && a[head] == commands_[head]) ++head;
+        while (head < a.size() && head < commands_.size() && same(a[head], commands_[head])) ++head;
         if (b.length && head < b.length) b.drop();
         b.steadyHead = std::min(b.steadyHead, head);
         ++b.steadyFrames;
     }
-    // Draws only the damaged rectangles over the last frame's pixels: each is cleared and gets the quads that
-    // reach into it, clipped to it. False when the back end keeps no frame to draw over. The pixels are those
-    // of the whole frame, except under a quad that the software back end stretches and a rectangle's edge
-    // cuts: SDL picks the texels of a cut stretched copy afresh, up to half a texel off.
+    // Draws only the damaged rectangles over the last frame's pixels: each is cleared (or gets the backdrop)
+    // and gets the quads that reach into it, clipped to it. False when the back end keeps no frame to draw over.
+    // The pixels are those of the whole frame where the back end draws a cut picture as the uncut one (the SDL
+    // back end's kept copies of stretched pictures).
     bool replayIn(const std::vector<Rect>& damage, float& area) const {
         if (!real_->beginPartialFrame()) return false;
         prepareBackdrop();

@@ -241,7 +241,7 @@ std::unique_ptr<SdlRenderer> turnedCanvas(bool copies) {
     auto r = SdlRenderer::create(o);
     if (!r) return r;
     r->setDesignSize({200, 200});
-    r->setTurnedCopies(copies);
+    r->setKeptCopies(copies);
     r->beginFrame({30, 40, 50, 255});
     return r;
 }
@@ -250,7 +250,7 @@ std::unique_ptr<SdlRenderer> turnedCanvas(bool copies) {
 
 // Software drawing keeps turned copies of turned pictures; a frame drawn from them looks as the same frame whose
 // pictures SDL scales and turns in each draw: only the resampling at the edges differs.
-TEST(SdlTurnedCopies, LookAsPicturesTurnedInEachDraw) {
+TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
     auto direct = turnedCanvas(false), kept = turnedCanvas(true);
     auto directPicture = turnablePicture(), keptPicture = turnablePicture();
     ASSERT_TRUE(direct && kept);
@@ -273,8 +273,8 @@ TEST(SdlTurnedCopies, LookAsPicturesTurnedInEachDraw) {
         for (auto* r : {direct.get(), kept.get()})
             r->drawQuad(r == direct.get() ? directPicture.get() : keptPicture.get(),
                         turned(c.centre, Size(48 * c.scale, 32 * c.scale), c.degrees, c.color, c.blend, c.mirrored));
-    EXPECT_EQ(direct->turnedCopyStats().made, 0);
-    EXPECT_EQ(kept->turnedCopyStats().made, static_cast<long>(std::size(cases)));
+    EXPECT_EQ(direct->keptCopyStats().made, 0);
+    EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
     long far = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -288,7 +288,7 @@ TEST(SdlTurnedCopies, LookAsPicturesTurnedInEachDraw) {
 
 // A copy serves every draw of its picture, part, shape and step of turning, in any place, colour or size; it goes
 // when no frame drew it for some seconds, and a picture that takes a freed picture's place gets its own copy.
-TEST(SdlTurnedCopies, AreMadeOncePerStepAndGoWhenUnused) {
+TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     auto r = turnedCanvas(true);
     ASSERT_TRUE(r);
     auto picture = turnablePicture();
@@ -299,32 +299,91 @@ TEST(SdlTurnedCopies, AreMadeOncePerStepAndGoWhenUnused) {
     draw(40);
     draw(40, {60, 70}, 1.7f, {255, 0, 0, 128});  // elsewhere, bigger, another colour: the same copy
     draw(40.6f);                                  // within the step
-    EXPECT_EQ(r->turnedCopyStats().made, 1);
+    EXPECT_EQ(r->keptCopyStats().made, 1);
     draw(40 + SdlRenderer::kTurnStepDegrees);  // the next step
     r->drawQuad(picture.get(), turned({100, 100}, Size(48, 48), 40, white, BlendMode::Alpha));  // another shape
     r->drawQuad(picture.get(), turned({100, 100}, Size(48, 32), 0, white, BlendMode::Alpha));   // upright: none needed
-    EXPECT_EQ(r->turnedCopyStats().made, 3);
-    EXPECT_EQ(r->turnedCopyStats().drawn, 5);
-    EXPECT_GT(r->turnedCopyStats().bytes, 0u);
+    EXPECT_EQ(r->keptCopyStats().made, 3);
+    EXPECT_EQ(r->keptCopyStats().drawn, 5);
+    EXPECT_GT(r->keptCopyStats().bytes, 0u);
     r->endFrame();
 
     picture.reset();
     picture = turnablePicture();  // a new picture, perhaps where the old one lay
     r->beginFrame({0, 0, 0, 255});
     draw(40);
-    EXPECT_EQ(r->turnedCopyStats().made, 4);
+    EXPECT_EQ(r->keptCopyStats().made, 4);
     r->endFrame();
     for (int i = 0; i < 700; ++i) {
         r->beginFrame({0, 0, 0, 255});
         if (i < 100) draw(40);  // drawn a while longer than the others
         r->endFrame();
     }
-    EXPECT_EQ(r->turnedCopyStats().count, 1u);
-    EXPECT_EQ(r->turnedCopyStats().made, 4);
+    EXPECT_EQ(r->keptCopyStats().count, 1u);
+    EXPECT_EQ(r->keptCopyStats().made, 4);
     for (int i = 0; i < 200; ++i) {
         r->beginFrame({0, 0, 0, 255});
         r->endFrame();
     }
-    EXPECT_EQ(r->turnedCopyStats().count, 0u);
-    EXPECT_EQ(r->turnedCopyStats().bytes, 0u);
+    EXPECT_EQ(r->keptCopyStats().count, 0u);
+    EXPECT_EQ(r->keptCopyStats().bytes, 0u);
+}
+
+// A stretched picture drawn from its kept copy of the drawn size (of its part on the canvas) is the picture SDL
+// stretches in each draw, pixel for pixel, in any colour, blend and mirroring; and a clip that cuts it shows the same
+// pixels as the uncut draw, where SDL's own stretch under a clip picks its texels afresh.
+TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
+    auto direct = turnedCanvas(false), kept = turnedCanvas(true);
+    ASSERT_TRUE(direct && kept);
+    auto directPicture = turnablePicture(), keptPicture = turnablePicture();
+    struct Case {
+        Rect at;
+        Color4B color;
+        BlendMode blend;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {Rect(3, 5, 90, 61), {255, 255, 255, 255}, BlendMode::Alpha, false},
+        {Rect(110, 20, 37, 29), {255, 140, 60, 180}, BlendMode::Alpha, true},
+        {Rect(20, 110, 131, 77), {200, 255, 120, 200}, BlendMode::Additive, false},
+        {Rect(150, 120, 48, 32), {255, 255, 255, 255}, BlendMode::Alpha, true},  // mirrored at its own size
+        {Rect(-30, -25, 290, 240), {255, 255, 255, 90}, BlendMode::Alpha, false},  // past every edge: its part on the canvas
+    };
+    auto quad = [](const Case& c) {
+        Quad q = rect(c.at, c.color);
+        q.blend = c.blend;
+        if (c.mirrored) {
+            std::swap(q.pos[0], q.pos[1]);
+            std::swap(q.pos[2], q.pos[3]);
+        }
+        return q;
+    };
+    const Color4B background{30, 40, 50, 255};
+    for (const auto& c : cases) {
+        direct->drawQuad(directPicture.get(), quad(c));
+        kept->drawQuad(keptPicture.get(), quad(c));
+        // The same picture alone, whole and cut.
+        auto whole = turnedCanvas(true), cut = turnedCanvas(true);
+        auto wholePicture = turnablePicture(), cutPicture = turnablePicture();
+        whole->drawQuad(wholePicture.get(), quad(c));
+        cut->pushClip(Rect(c.at.minX() + c.at.size.width * 0.31f, c.at.minY() + c.at.size.height * 0.27f,
+                           c.at.size.width / 2, c.at.size.height / 2));
+        cut->drawQuad(cutPicture.get(), quad(c));
+        cut->popClip();
+        long inCut = 0, cutDiffering = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Color4B p = cut->readPixel(x, y);
+                if (p == background) continue;
+                ++inCut;
+                cutDiffering += !(p == whole->readPixel(x, y));
+            }
+        EXPECT_GT(inCut, 200) << c.at.minX();
+        EXPECT_EQ(cutDiffering, 0) << c.at.minX();
+    }
+    EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
+    long differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) differing += !(direct->readPixel(x, y) == kept->readPixel(x, y));
+    EXPECT_EQ(differing, 0);
 }

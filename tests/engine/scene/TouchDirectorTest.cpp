@@ -557,8 +557,8 @@ TEST_F(SceneTest, ChangesOverMostOfTheScreenAreDrawnWholeAndChangedRenderTargets
 }
 
 // The frames drawn in part over the kept frame must be the frames drawn whole, pixel for pixel: sprites
-// scaled, turned, filtered and clipped, text, and a box moving by fractions of a pixel. (A stretched sprite
-// that a changed rectangle cuts is the known exception: SDL's software stretch picks its texels afresh.)
+// scaled, turned, filtered and clipped, text, and a box moving by fractions of a pixel; and a still stretched
+// sprite that a changed rectangle cuts.
 TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     SdlRenderer::Options o;
     o.headless = true;
@@ -573,7 +573,7 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     auto ground = Sprite::create("ground.png");
     ground->setAnchorPoint({0, 0});
     scene->addChild(ground);
-    // Stretched, beside the moving sprites.
+    // Stretched, still, its right edge under the fading glow.
     auto sign = Sprite::create("sign.png");
     sign->setScale(3.3f, 2.1f);
     sign->setPosition(250, 600);
@@ -584,7 +584,7 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     scene->addChild(turned);
     auto glow = Sprite::create("mark.png");
     glow->setBlendMode(BlendMode::Additive);
-    glow->setPosition(420, 620);
+    glow->setPosition(330, 620);
     glow->setScale(4.7f);
     scene->addChild(glow);
     auto clip = ClippingRectangleNode::create(Rect(0, 0, 120, 90));

@@ -420,6 +420,9 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
 void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     ++stats_.quads;
     if (texture) texture->markUsed();
+    // Fully transparent: blending it changes nothing (faded particles at the end of their life).
+    if (q.color.a == 0 && (q.blend == BlendMode::Alpha || q.blend == BlendMode::Additive || q.blend == BlendMode::Erase))
+        return;
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = toPixels(q.pos[i]);
     SDL_BlendMode blend = sdlBlend(q.blend);

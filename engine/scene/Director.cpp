@@ -323,7 +323,8 @@ private:
     // screen's design units as pixels.
     void prepareBackdrop() const {
         Backdrop& b = *backdrop_;
-        if (b.length || b.steadyFrames < kSteadyFrames) return;
+        // A backdrop already standing is drawn again over more of the commands once those stood still longer.
+        if (b.steadyFrames < (b.length ? kSteadyFrames * 4 : kSteadyFrames)) return;
         const Size out = real_->outputSize();
         if (!real_->drawsPixels() || std::abs(out.width - designSize_.width) > 0.5f ||
             std::abs(out.height - designSize_.height) > 0.5f) {
@@ -341,16 +342,15 @@ private:
             }
             if (c.op == Op::Quad) area += c.bounds.size.width * c.bounds.size.height;
         }
+        b.restart();  // looked at again after as many frames
+        if (length <= b.length || area < kBackdropShare * designSize_.width * designSize_.height) return;
         const int w = static_cast<int>(std::lround(designSize_.width)), h = static_cast<int>(std::lround(designSize_.height));
-        if (length == 0 || area < kBackdropShare * designSize_.width * designSize_.height) {
-            b.restart();  // looked at again after as many frames
-            return;
-        }
-        b.texture = real_->createRenderTarget(w, h);
+        if (!b.texture || b.texture->width() != w || b.texture->height() != h) b.texture = real_->createRenderTarget(w, h);
         if (!b.texture) {
-            b.restart();
+            b.drop();
             return;
         }
+        b.openClips.clear();
         real_->beginTarget(*b.texture, clear_);
         for (std::size_t i = 0; i < length; ++i) {
             const Command& c = commands_[i];

@@ -360,8 +360,7 @@ void SdlRenderer::endFrame() {
     ++stats_.frames;
     if (kept_) {
         // Copies not drawn for some seconds go, and the oldest go first once they pass their budget.
-        constexpr long kUnusedFrames = 600;
-        if (++kept_->frame % 60 == 0) kept_->evict(kept_->frame - kUnusedFrames, 0);
+        if (++kept_->frame % 60 == 0) kept_->evict(kept_->frame - kKeptCopyFrames, 0);
         kept_->evict(kept_->frame - 1, kKeptCopyBytes);
     }
     if (partial_) ++stats_.partialFrames;

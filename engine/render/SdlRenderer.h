@@ -70,7 +70,9 @@ public:
     // Turned copies are made per this many degrees: a picture turning slowly moves on in steps this small.
     static constexpr float kTurnStepDegrees = 2.f;
     // Bytes of kept copies; past them, those not drawn in the last frame give way.
-    static constexpr std::size_t kKeptCopyBytes = 24u << 20;
+    static constexpr std::size_t kKeptCopyBytes = 20u << 20;
+    // A copy no frame drew for this many frames goes (checked once a second of frames).
+    static constexpr long kKeptCopyFrames = 300;
 
 private:
     SdlRenderer() = default;

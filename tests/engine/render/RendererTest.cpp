@@ -314,14 +314,15 @@ TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     draw(40);
     EXPECT_EQ(r->keptCopyStats().made, 4);
     r->endFrame();
-    for (int i = 0; i < 700; ++i) {
+    constexpr long kFrames = SdlRenderer::kKeptCopyFrames + 61;
+    for (long i = 0; i < kFrames; ++i) {
         r->beginFrame({0, 0, 0, 255});
-        if (i < 100) draw(40);  // drawn a while longer than the others
+        if (i >= kFrames - 100) draw(40);  // drawn lately, unlike the others
         r->endFrame();
     }
     EXPECT_EQ(r->keptCopyStats().count, 1u);
     EXPECT_EQ(r->keptCopyStats().made, 4);
-    for (int i = 0; i < 200; ++i) {
+    for (long i = 0; i < kFrames; ++i) {
         r->beginFrame({0, 0, 0, 255});
         r->endFrame();
     }

@@ -391,6 +391,9 @@ int main(int argc, char** argv) {
         frameStart = SDL_GetTicks64();
     }
     logFrameCounts(director);
+    if (const auto kept = renderer->keptCopyStats(); kept.made)
+        engine::log().info("kept copies of stretched and turned pictures: {} made, {} drawn, {} held ({:.1f} MB)",
+                           kept.made, kept.drawn, kept.count, static_cast<double>(kept.bytes) / (1 << 20));
     int rc = failedShots ? 1 : 0;
     for (std::size_t i = 0; i < opts->screenshotsAt.size(); ++i) {
         if (shownSince[i] == -2) continue;

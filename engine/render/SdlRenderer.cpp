@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -44,6 +47,60 @@ SDL_BlendMode sdlBlend(BlendMode m) {
 bool near(float a, float b) { return std::abs(a - b) < 0.01f; }
 }  // namespace
 
+// Stretched pictures at their drawn size, and turned pictures turned once at their own size per kTurnStepDegrees,
+// kept while they are drawn.
+struct SdlRenderer::KeptCopies {
+    struct Key {
+        std::uint64_t serial;
+        int sx, sy, sw, sh;  // the part of the picture
+        int cw, ch;          // its size before turning (the part stretched to the drawn shape)
+        int step, flip;  // step -1: upright, at the drawn size
+        int ox, oy;      // upright: where the part kept begins within the drawn size (the rest lies off the target)
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = k.serial * 0x9e3779b97f4a7c15ull;
+            for (int v : {k.sx, k.sy, k.sw, k.sh, k.cw, k.ch, k.step, k.flip, k.ox, k.oy})
+                h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))) * 0x100000001b3ull;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    struct Copy {
+        SDL_Texture* texture;
+        int w, h;
+        long lastFrame;
+        std::size_t bytes;
+    };
+    std::unordered_map<Key, Copy, KeyHash> copies;
+    std::size_t bytes = 0;
+    long frame = 0;
+    KeptCopyStats stats;
+
+    ~KeptCopies() { clear(); }
+    void clear() {
+        for (auto& [key, copy] : copies) SDL_DestroyTexture(copy.texture);
+        copies.clear();
+        bytes = 0;
+    }
+    // Drops the copies not drawn since `before`, the longest unused first, until no more than `keep` bytes remain.
+    void evict(long before, std::size_t keep) {
+        if (bytes <= keep) return;
+        std::vector<std::pair<long, Key>> old;
+        for (const auto& [key, copy] : copies)
+            if (copy.lastFrame < before) old.emplace_back(copy.lastFrame, key);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [used, key] : old) {
+            if (bytes <= keep) break;
+            auto it = copies.find(key);
+            bytes -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            copies.erase(it);
+            ++stats.evicted;
+        }
+    }
+};
+
 std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -77,11 +134,15 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const Options& o) {
         }
     }
     SDL_GetRendererOutputSize(r->renderer_, &r->outW_, &r->outH_);
+    SDL_RendererInfo info;
+    r->software_ = SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+    r->setKeptCopies(r->software_);
     r->designSize_ = Size(640, 640.f * static_cast<float>(r->outH_) / static_cast<float>(std::max(1, r->outW_)));
     return r;
 }
 
 SdlRenderer::~SdlRenderer() {
+    kept_.reset();
     alive_.reset();
     if (canvas_) SDL_DestroyTexture(canvas_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -116,8 +177,139 @@ void SdlRenderer::setKeepFrames(bool on) {
 
 bool SdlRenderer::keepsFrames() const { return surface_ || keepFrames_; }
 
+void SdlRenderer::setKeptCopies(bool on) {
+    keptCopies_ = on;
+    if (!on) {
+        kept_.reset();
+    } else if (!kept_) {
+        kept_ = std::make_unique<KeptCopies>();
+    }
+}
+
+SdlRenderer::KeptCopyStats SdlRenderer::keptCopyStats() const {
+    if (!kept_) return {};
+    KeptCopyStats s = kept_->stats;
+    s.bytes = kept_->bytes;
+    s.count = kept_->copies.size();
+    return s;
+}
+
+bool SdlRenderer::drawStretched(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
+                                int flip, const Quad& q) {
+    const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || w <= 0 || h <= 0 || targets_.empty()) return false;
+    if (w == src.w && h == src.h && flip == SDL_FLIP_NONE) return false;  // a plain copy already
+    // Only the part on the target is kept (a layer larger than the screen).
+    const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
+    const Target& t = targets_.back();
+    const int ox = std::max(0, -x), oy = std::max(0, -y);
+    const int vw = std::min(w, t.width - x) - ox, vh = std::min(h, t.height - y) - oy;
+    if (vw <= 0 || vh <= 0) return true;  // nothing of it shows
+    const std::size_t bytes = static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh) * 4;
+    if (bytes > kKeptCopyBytes / 4) return false;
+    KeptCopies& kc = *kept_;
+    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, w, h, -1, flip, ox, oy};
+    auto it = kc.copies.find(key);
+    if (it == kc.copies.end()) {
+        // In the picture's own format: SDL stretches into it as it would into its scratch copy.
+        Uint32 format = SDL_PIXELFORMAT_ABGR8888;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, vw, vh);
+        if (!copy) return false;
+        SDL_SetRenderTarget(renderer_, copy);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        const SDL_Rect all{-ox, -oy, w, h};
+        SDL_RenderCopyEx(renderer_, tex, &src, &all, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetRenderTarget(renderer_, t.texture);
+        applyClip();
+        it = kc.copies.emplace(key, KeptCopies::Copy{copy, vw, vh, kc.frame, bytes}).first;
+        kc.bytes += bytes;
+        ++kc.stats.made;
+    }
+    KeptCopies::Copy& copy = it->second;
+    copy.lastFrame = kc.frame;
+    ++kc.stats.drawn;
+    SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(copy.texture, q.color.a);
+    SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+    const SDL_Rect at{x + ox, y + oy, copy.w, copy.h};
+    SDL_RenderCopy(renderer_, copy.texture, nullptr, &at);
+    return true;
+}
+
+bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners,
+                             float w, float h, double angle, int flip, const Quad& q) {
+    constexpr int kLargest = 256;  // bigger pictures are turned as they are drawn: their copies would cost more
+    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || src.w > kLargest || src.h > kLargest ||
+        w < 1 || h < 1)
+        return false;
+    // The part is stretched to the drawn shape at its own size, turned, and then stretched to the drawn size.
+    const int longest = std::max(src.w, src.h);
+    const float aspect = w / h;
+    const int cw = std::max(1, static_cast<int>(std::lround(aspect >= 1 ? longest : longest * aspect)));
+    const int ch = std::max(1, static_cast<int>(std::lround(aspect >= 1 ? longest / aspect : longest)));
+    if (cw > kLargest || ch > kLargest) return false;
+    const int steps = static_cast<int>(std::lround(360.0 / kTurnStepDegrees));
+    int step = static_cast<int>(std::lround(angle / kTurnStepDegrees)) % steps;
+    if (step < 0) step += steps;
+    KeptCopies& tc = *kept_;
+    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, cw, ch, step, flip, 0, 0};
+    auto it = tc.copies.find(key);
+    if (it == tc.copies.end()) {
+        const double turn = step * static_cast<double>(kTurnStepDegrees), rad = turn * M_PI / 180.0;
+        const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+        // The turned part fills its copy edge to edge, so that a draw covers the quad's bounds and no more (a
+        // frame drawn in part clips there, and a stretched copy cut by a clip would pick its texels afresh).
+        const double tw = cw * c + ch * s, th = cw * s + ch * c;
+        const int bw = std::max(1, static_cast<int>(std::ceil(tw))), bh = std::max(1, static_cast<int>(std::ceil(th)));
+        Uint32 format = SDL_PIXELFORMAT_ABGR8888;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        if (!copy) return false;
+        SDL_SetRenderTarget(renderer_, copy);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        const float aw = static_cast<float>(cw * bw / tw), ah = static_cast<float>(ch * bh / th);
+        const SDL_FRect at{(static_cast<float>(bw) - aw) / 2, (static_cast<float>(bh) - ah) / 2, aw, ah};
+        SDL_RenderCopyExF(renderer_, tex, &src, &at, turn, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetRenderTarget(renderer_, targets_.empty() ? nullptr : targets_.back().texture);
+        if (!targets_.empty()) applyClip();
+        SDL_SetTextureScaleMode(copy, texture.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        const std::size_t bytes = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
+        it = tc.copies.emplace(key, KeptCopies::Copy{copy, bw, bh, tc.frame, bytes}).first;
+        tc.bytes += bytes;
+        ++tc.stats.made;
+    }
+    KeptCopies::Copy& copy = it->second;
+    copy.lastFrame = tc.frame;
+    ++tc.stats.drawn;
+    SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(copy.texture, q.color.a);
+    SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, corners[i].x);
+        x1 = std::max(x1, corners[i].x);
+        y0 = std::min(y0, corners[i].y);
+        y1 = std::max(y1, corners[i].y);
+    }
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopyF(renderer_, copy.texture, nullptr, &dst);
+    return true;
+}
+
 SDL_Texture* SdlRenderer::frameCanvas() {
-    if (surface_ || !keepFrames_) return nullptr;  // the surface keeps its pixels by itself
+    // A surface keeps its pixels by itself, and so does the window of software drawing (SDL draws into the
+    // window's own surface and shows it whole).
+    if (surface_ || software_ || !keepFrames_) return nullptr;
     if (canvas_ && (canvasW_ != outW_ || canvasH_ != outH_)) {
         SDL_DestroyTexture(canvas_);
         canvas_ = nullptr;
@@ -155,7 +347,7 @@ bool SdlRenderer::beginPartialFrame() {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (!keepsFrames() || w != outW_ || h != outH_ || !drawnWhole_) return false;
     SDL_Texture* canvas = frameCanvas();
-    if (!surface_ && (!canvas || !canvasValid_)) return false;
+    if (!surface_ && !software_ && (!canvas || !canvasValid_)) return false;
     targets_.clear();
     targets_.push_back({canvas, designSize_, outW_, outH_, {}});
     SDL_SetRenderTarget(renderer_, canvas);
@@ -166,6 +358,11 @@ bool SdlRenderer::beginPartialFrame() {
 
 void SdlRenderer::endFrame() {
     ++stats_.frames;
+    if (kept_) {
+        // Copies not drawn for some seconds go, and the oldest go first once they pass their budget.
+        if (++kept_->frame % 60 == 0) kept_->evict(kept_->frame - kKeptCopyFrames, 0);
+        kept_->evict(kept_->frame - 1, kKeptCopyBytes);
+    }
     if (partial_) ++stats_.partialFrames;
     drawnWhole_ = true;
     if (SDL_Texture* canvas = targets_.empty() ? nullptr : targets_.front().texture; canvas && canvas == canvas_) {
@@ -222,6 +419,9 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
 void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     ++stats_.quads;
     if (texture) texture->markUsed();
+    // Fully transparent: blending it changes nothing (faded particles at the end of their life).
+    if (q.color.a == 0 && (q.blend == BlendMode::Alpha || q.blend == BlendMode::Additive || q.blend == BlendMode::Erase))
+        return;
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = toPixels(q.pos[i]);
     SDL_BlendMode blend = sdlBlend(q.blend);
@@ -261,10 +461,18 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
             Vec2 c = (p[0] + p[2]) * 0.5f;
             SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
             double angle = std::atan2(e1.y, e1.x) * 180.0 / M_PI;
-            if (std::abs(e1.y) < 0.001f && std::abs(e3.x) < 0.001f) {
+            const bool upright = std::abs(e1.y) < 0.001f && std::abs(e3.x) < 0.001f;
+            if (!upright && keptCopies_ && drawTurned(*texture, tex, src, p, w, h, angle, flip, q)) return;
+            if (upright) {
                 // Upright: whole-pixel edges, so that neighbours (the parts of a nine-slice) meet without a gap.
                 float x0 = std::round(dst.x), y0 = std::round(dst.y);
                 dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+                if (std::abs(angle) > 90) {
+                    // Turned half round: the same as mirrored both ways.
+                    flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+                    angle = 0;
+                }
+                if (keptCopies_ && drawStretched(*texture, tex, src, dst, flip, q)) return;
             }
             SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;

@@ -10,6 +10,8 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -47,10 +49,30 @@ public:
     // The SDL texture for ours, uploaded on first use (nullptr when it has no pixels).
     SDL_Texture* nativeTexture(const Texture& texture);
     void setWindowSize(int width, int height);
-    // On: a window's frames are drawn on a canvas that is kept, so that a frame may be drawn in part
-    // (beginPartialFrame) and then shown whole. A headless surface keeps its frames by itself.
+    // On: a window's frames are kept, so that a frame may be drawn in part (beginPartialFrame) and then shown
+    // whole: on a canvas texture, or with software drawing in the window's own surface, which SDL keeps. A
+    // headless surface keeps its frames by itself.
     void setKeepFrames(bool on);
     bool keepsFrames() const;
+    // Whether SDL draws in software here (the window without a GPU, and every headless surface).
+    bool software() const { return software_; }
+    // Software drawing stretches (and turns) a picture afresh in every call, through a scratch copy. On (the
+    // default where drawing is software): a stretched picture is stretched once to its drawn size and kept, a
+    // turned one is turned once per few degrees at its own size and kept, and a draw is a plain copy of the
+    // first or a stretched copy of the second. A clip that cuts a kept copy then cuts the same pixels as an
+    // unclipped draw shows. Off: every draw goes to SDL as it is.
+    void setKeptCopies(bool on);
+    struct KeptCopyStats {
+        long made = 0, drawn = 0, evicted = 0;
+        std::size_t bytes = 0, count = 0;
+    };
+    KeptCopyStats keptCopyStats() const;
+    // Turned copies are made per this many degrees: a picture turning slowly moves on in steps this small.
+    static constexpr float kTurnStepDegrees = 2.f;
+    // Bytes of kept copies; past them, those not drawn in the last frame give way.
+    static constexpr std::size_t kKeptCopyBytes = 20u << 20;
+    // A copy no frame drew for this many frames goes (checked once a second of frames).
+    static constexpr long kKeptCopyFrames = 300;
 
 private:
     SdlRenderer() = default;
@@ -70,6 +92,15 @@ private:
     int canvasW_ = 0, canvasH_ = 0;
     bool keepFrames_ = false, canvasValid_ = false, partial_ = false;
     bool drawnWhole_ = false;  // a whole frame was drawn at the current output size
+    bool software_ = false, keptCopies_ = false;
+    struct KeptCopies;
+    std::unique_ptr<KeptCopies> kept_;
+    // Draws a turned picture from its kept turned copy; false when the copy cannot be had (drawn as before).
+    // Draws an upright stretched or mirrored picture from its kept copy of the drawn size; false as above.
+    bool drawStretched(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip,
+                       const Quad& q);
+    bool drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners, float w, float h,
+                    double angle, int flip, const Quad& q);
     SDL_Texture* frameCanvas();
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear

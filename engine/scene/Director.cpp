@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -31,6 +32,27 @@ Scene::Scene() {
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(Director::instance().getVisibleSize());
 }
+
+// What stands still at the bottom of the frame: the first commands, the same for some frames, drawn once into a
+// texture of the screen. A frame drawn over it copies it where it draws and sends only the commands after it, so
+// the layers beneath a small change are not drawn again. Shared by the two frame records.
+struct Backdrop {
+    TexturePtr texture;
+    std::size_t length = 0;              // the commands drawn into the texture (0: none)
+    std::vector<std::size_t> openClips;  // those of them that push a clip still in force after them
+    std::size_t steadyHead = std::numeric_limits<std::size_t>::max();   // the fewest first commands that stayed the same over the steady frames
+    int steadyFrames = 0;
+    void drop() {
+        texture.reset();
+        length = 0;
+        openClips.clear();
+        restart();
+    }
+    void restart() {
+        steadyHead = std::numeric_limits<std::size_t>::max();
+        steadyFrames = 0;
+    }
+};
 
 // One frame's drawing as commands, made by visiting the scene against it; replayed to the real renderer only
 // when it differs from the frame drawn last, and then, where the back end keeps its last frame, only where it
@@ -63,7 +85,9 @@ public:
         }
     };
 
-    explicit FrameRecord(Renderer& real) : real_(&real) { designSize_ = real.designSize(); }
+    FrameRecord(Renderer& real, std::shared_ptr<Backdrop> backdrop) : real_(&real), backdrop_(std::move(backdrop)) {
+        designSize_ = real.designSize();
+    }
     Renderer* real() const { return real_; }
     void setDesignSize(Size size) override {
         designSize_ = size;
@@ -206,33 +230,65 @@ public:
     // Draws the whole frame; returns the design area its quads covered.
     float replay() const {
         real_->beginFrame(clear_);
+        prepareBackdrop();
+        const Rect screen(0, 0, designSize_.width, designSize_.height);
         float area = 0;
-        for (const auto& c : commands_) {
+        const std::size_t from = drawBackdrop(screen, area);
+        for (std::size_t i = from; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
             if (c.op == Op::Quad) area += c.bounds.size.width * c.bounds.size.height;
             send(c);
         }
         real_->endFrame();
         return area;
     }
-    // Draws only the damaged rectangles over the last frame's pixels: each is cleared and gets the quads that
-    // reach into it, clipped to it. False when the back end keeps no frame to draw over. The pixels are those
-    // of the whole frame, except under a quad that the software back end stretches and a rectangle's edge
-    // cuts: SDL picks the texels of a cut stretched copy afresh, up to half a texel off.
+
+    // Keeps the backdrop while the commands it holds stay the same; counts how long the first ones stand still.
+    void followBackdrop(const FrameRecord& last, bool forced) const {
+        Backdrop& b = *backdrop_;
+        if (forced || !(clear_ == last.clear_) || !(designSize_ == last.designSize_)) {
+            // A forced frame may follow pixels changed outside the frame, which the backdrop would hide.
+            b.drop();
+            return;
+        }
+        // Quads that show nowhere in either frame (off the screen, clipped away) leave the pixels as they were.
+        auto same = [](const Command& x, const Command& y) {
+            auto nowhere = [](const Command& c) {
+                return c.op == Op::Quad && (c.bounds.size.width <= 0 || c.bounds.size.height <= 0);
+            };
+            return x == y || (nowhere(x) && nowhere(y));
+        };
+        const auto& a = last.commands_;
+        std::size_t head = 0;
+        while (head < a.size() && head < commands_.size() && same(a[head], commands_[head])) ++head;
+        if (b.length && head < b.length) b.drop();
+        b.steadyHead = std::min(b.steadyHead, head);
+        ++b.steadyFrames;
+    }
+    // Draws only the damaged rectangles over the last frame's pixels: each is cleared (or gets the backdrop)
+    // and gets the quads that reach into it, clipped to it. False when the back end keeps no frame to draw over.
+    // The pixels are those of the whole frame where the back end draws a cut picture as the uncut one (the SDL
+    // back end's kept copies of stretched pictures).
     bool replayIn(const std::vector<Rect>& damage, float& area) const {
         if (!real_->beginPartialFrame()) return false;
+        prepareBackdrop();
         area = 0;
         for (const auto& d : damage) {
             int depth = 0;  // within a render target: drawn whole, as it was (its pixels are not kept)
             real_->pushClip(d);
-            Quad fill;
-            fill.pos[0] = {d.minX() - 1, d.minY() - 1};
-            fill.pos[1] = {d.maxX() + 1, d.minY() - 1};
-            fill.pos[2] = {d.maxX() + 1, d.maxY() + 1};
-            fill.pos[3] = {d.minX() - 1, d.maxY() + 1};
-            fill.color = clear_;
-            fill.blend = BlendMode::None;
-            real_->drawQuad(nullptr, fill);
-            for (const auto& c : commands_) {
+            const std::size_t from = drawBackdrop(d, area);
+            if (from == 0) {
+                Quad fill;
+                fill.pos[0] = {d.minX() - 1, d.minY() - 1};
+                fill.pos[1] = {d.maxX() + 1, d.minY() - 1};
+                fill.pos[2] = {d.maxX() + 1, d.maxY() + 1};
+                fill.pos[3] = {d.minX() - 1, d.maxY() + 1};
+                fill.color = clear_;
+                fill.blend = BlendMode::None;
+                real_->drawQuad(nullptr, fill);
+            }
+            for (std::size_t i = from; i < commands_.size(); ++i) {
+                const Command& c = commands_[i];
                 if (c.op == Op::BeginTarget) ++depth;
                 if (c.op == Op::EndTarget) --depth;
                 if (c.op == Op::Quad && depth == 0) {
@@ -258,6 +314,77 @@ private:
     // Past this share of the screen a frame is drawn whole: the clips and the quads sent twice cost more.
     static constexpr float kMostOfTheScreen = 0.6f;
     static constexpr std::size_t kMaxDamage = 8;
+    // A backdrop is drawn once the first commands stood still this many frames, when they cover at least this
+    // share of the screen (below it the copy saves little).
+    static constexpr int kSteadyFrames = 8;
+    static constexpr float kBackdropShare = 0.5f;
+
+    // Draws the backdrop when the first commands have stood still long enough and the back end draws the
+    // screen's design units as pixels.
+    void prepareBackdrop() const {
+        Backdrop& b = *backdrop_;
+        // A backdrop already standing is drawn again over more of the commands once those stood still longer.
+        if (b.steadyFrames < (b.length ? kSteadyFrames * 4 : kSteadyFrames)) return;
+        const Size out = real_->outputSize();
+        if (!real_->drawsPixels() || std::abs(out.width - designSize_.width) > 0.5f ||
+            std::abs(out.height - designSize_.height) > 0.5f) {
+            b.restart();
+            return;
+        }
+        // Not into a render target's drawing, nor over a quad that shows one: their pixels change by themselves.
+        std::size_t length = std::min(b.steadyHead, commands_.size());
+        float area = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const Command& c = commands_[i];
+            if (c.op == Op::BeginTarget || (c.op == Op::Quad && c.texture && c.texture->renderTarget)) {
+                length = i;
+                break;
+            }
+            if (c.op == Op::Quad) area += c.bounds.size.width * c.bounds.size.height;
+        }
+        b.restart();  // looked at again after as many frames
+        if (length <= b.length || area < kBackdropShare * designSize_.width * designSize_.height) return;
+        const int w = static_cast<int>(std::lround(designSize_.width)), h = static_cast<int>(std::lround(designSize_.height));
+        if (!b.texture || b.texture->width() != w || b.texture->height() != h) b.texture = real_->createRenderTarget(w, h);
+        if (!b.texture) {
+            b.drop();
+            return;
+        }
+        b.openClips.clear();
+        real_->beginTarget(*b.texture, clear_);
+        for (std::size_t i = 0; i < length; ++i) {
+            const Command& c = commands_[i];
+            if (c.op == Op::PushClip) b.openClips.push_back(i);
+            if (c.op == Op::PopClip && !b.openClips.empty()) b.openClips.pop_back();
+            send(c);
+        }
+        for (std::size_t i = 0; i < b.openClips.size(); ++i) real_->popClip();
+        real_->endTarget();
+        b.length = length;
+    }
+
+    // Copies the backdrop into `d` and opens the clips in force after it; the first command left to draw (0
+    // without a backdrop).
+    std::size_t drawBackdrop(const Rect& d, float& area) const {
+        const Backdrop& b = *backdrop_;
+        if (!b.length) return 0;
+        const float w = designSize_.width, h = designSize_.height;
+        Quad q;
+        q.pos[0] = {d.minX(), d.minY()};
+        q.pos[1] = {d.maxX(), d.minY()};
+        q.pos[2] = {d.maxX(), d.maxY()};
+        q.pos[3] = {d.minX(), d.maxY()};
+        const float u0 = d.minX() / w, u1 = d.maxX() / w, top = 1 - d.maxY() / h, bottom = 1 - d.minY() / h;
+        q.uv[0] = {u0, bottom};
+        q.uv[1] = {u1, bottom};
+        q.uv[2] = {u1, top};
+        q.uv[3] = {u0, top};
+        q.blend = BlendMode::None;
+        real_->drawQuad(b.texture.get(), q);
+        area += d.size.width * d.size.height;
+        for (std::size_t i : b.openClips) send(commands_[i]);
+        return b.length;
+    }
 
     void send(const Command& c) const {
         switch (c.op) {
@@ -358,6 +485,7 @@ private:
     }
 
     Renderer* real_;
+    std::shared_ptr<Backdrop> backdrop_;
     Color4B clear_{};
     std::vector<Command> commands_;
     std::vector<Rect> clips_;
@@ -369,8 +497,9 @@ void Director::setDrawOnlyOnChange(bool on) {
     lastFrame_.reset();
     nextFrame_.reset();
     if (on) {
-        lastFrame_ = std::make_unique<FrameRecord>(*renderer_);
-        nextFrame_ = std::make_unique<FrameRecord>(*renderer_);
+        auto backdrop = std::make_shared<Backdrop>();
+        lastFrame_ = std::make_unique<FrameRecord>(*renderer_, backdrop);
+        nextFrame_ = std::make_unique<FrameRecord>(*renderer_, backdrop);
     }
     redraw_ = true;
 }
@@ -593,6 +722,7 @@ void Director::drawScene() {
         return;
     }
     redraw_ = false;
+    frame->followBackdrop(*lastFrame_, forced);
     float area = 0;
     if (!forced && frame->damage(*lastFrame_, damage_) && frame->replayIn(damage_, area)) {
         count(&FrameCounts::partial, area);

@@ -197,3 +197,194 @@ TEST(Fonts, AFontNameIsTheSystemFontWithoutAWarning) {
     }
     EXPECT_FALSE(log.contains("cannot open font"));
 }
+
+namespace {
+
+// A picture that shows its turn and its mirroring: a gradient across, a bright corner, a soft transparent rim.
+std::unique_ptr<Texture> turnablePicture() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int rim = std::min(std::min(x, 47 - x), std::min(y, 31 - y));
+            const Uint8 a = static_cast<Uint8>(std::min(255, 60 + rim * 40));
+            const bool corner = x < 12 && y < 10;
+            static_cast<Uint32*>(s->pixels)[y * 48 + x] =
+                SDL_MapRGBA(s->format, corner ? 255 : static_cast<Uint8>(x * 5), corner ? 255 : 80,
+                            static_cast<Uint8>(y * 7), a);
+        }
+    return std::make_unique<Texture>(s, "turnable");
+}
+
+// A rectangle of this size about its centre, turned counter-clockwise; mirrored swaps its left and right.
+Quad turned(Vec2 centre, Size size, float degrees, Color4B color, BlendMode blend, bool mirrored = false) {
+    const float a = degrees * static_cast<float>(M_PI) / 180.f;
+    const Vec2 u = Vec2(std::cos(a), std::sin(a)) * (size.width / 2), v = Vec2(-std::sin(a), std::cos(a)) * (size.height / 2);
+    Quad q;
+    q.pos[0] = centre - u - v;
+    q.pos[1] = centre + u - v;
+    q.pos[2] = centre + u + v;
+    q.pos[3] = centre - u + v;
+    if (mirrored) {
+        std::swap(q.pos[0], q.pos[1]);
+        std::swap(q.pos[2], q.pos[3]);
+    }
+    q.color = color;
+    q.blend = blend;
+    return q;
+}
+
+std::unique_ptr<SdlRenderer> turnedCanvas(bool copies) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    o.width = 200;
+    o.height = 200;
+    auto r = SdlRenderer::create(o);
+    if (!r) return r;
+    r->setDesignSize({200, 200});
+    r->setKeptCopies(copies);
+    r->beginFrame({30, 40, 50, 255});
+    return r;
+}
+
+}  // namespace
+
+// Software drawing keeps turned copies of turned pictures; a frame drawn from them looks as the same frame whose
+// pictures SDL scales and turns in each draw: only the resampling at the edges differs.
+TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
+    auto direct = turnedCanvas(false), kept = turnedCanvas(true);
+    auto directPicture = turnablePicture(), keptPicture = turnablePicture();
+    ASSERT_TRUE(direct && kept);
+    ASSERT_TRUE(kept->software());
+    struct Case {
+        Vec2 centre;
+        float scale, degrees;
+        Color4B color;
+        BlendMode blend;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {{50, 50}, 1.5f, 30, {255, 255, 255, 255}, BlendMode::Alpha, false},
+        {{150, 50}, 0.8f, 90, {255, 255, 255, 255}, BlendMode::Alpha, true},
+        {{50, 150}, 2.2f, 146, {255, 140, 60, 180}, BlendMode::Alpha, false},
+        {{150, 150}, 1.2f, 250, {200, 255, 120, 200}, BlendMode::Additive, false},
+        {{100, 100}, 1.0f, 312, {255, 255, 255, 120}, BlendMode::Alpha, true},
+    };
+    for (const auto& c : cases)
+        for (auto* r : {direct.get(), kept.get()})
+            r->drawQuad(r == direct.get() ? directPicture.get() : keptPicture.get(),
+                        turned(c.centre, Size(48 * c.scale, 32 * c.scale), c.degrees, c.color, c.blend, c.mirrored));
+    EXPECT_EQ(direct->keptCopyStats().made, 0);
+    EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
+    long far = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Color4B a = direct->readPixel(x, y), b = kept->readPixel(x, y);
+            far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 80;
+        }
+    // A turn, a mirror or a colour gone wrong differs over a whole picture (many hundreds of pixels); turning
+    // at the picture's own size and then stretching moves an edge by a pixel at most.
+    EXPECT_LT(far, 200) << "pixels off by more than 80";
+}
+
+// A copy serves every draw of its picture, part, shape and step of turning, in any place, colour or size; it goes
+// when no frame drew it for some seconds, and a picture that takes a freed picture's place gets its own copy.
+TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
+    auto r = turnedCanvas(true);
+    ASSERT_TRUE(r);
+    auto picture = turnablePicture();
+    const Color4B white{255, 255, 255, 255};
+    auto draw = [&](float degrees, Vec2 at = {100, 100}, float scale = 1, Color4B color = {255, 255, 255, 255}) {
+        r->drawQuad(picture.get(), turned(at, Size(48 * scale, 32 * scale), degrees, color, BlendMode::Alpha));
+    };
+    draw(40);
+    draw(40, {60, 70}, 1.7f, {255, 0, 0, 128});  // elsewhere, bigger, another colour: the same copy
+    draw(40.6f);                                  // within the step
+    EXPECT_EQ(r->keptCopyStats().made, 1);
+    draw(40 + SdlRenderer::kTurnStepDegrees);  // the next step
+    r->drawQuad(picture.get(), turned({100, 100}, Size(48, 48), 40, white, BlendMode::Alpha));  // another shape
+    r->drawQuad(picture.get(), turned({100, 100}, Size(48, 32), 0, white, BlendMode::Alpha));   // upright: none needed
+    EXPECT_EQ(r->keptCopyStats().made, 3);
+    EXPECT_EQ(r->keptCopyStats().drawn, 5);
+    EXPECT_GT(r->keptCopyStats().bytes, 0u);
+    r->endFrame();
+
+    picture.reset();
+    picture = turnablePicture();  // a new picture, perhaps where the old one lay
+    r->beginFrame({0, 0, 0, 255});
+    draw(40);
+    EXPECT_EQ(r->keptCopyStats().made, 4);
+    r->endFrame();
+    constexpr long kFrames = SdlRenderer::kKeptCopyFrames + 61;
+    for (long i = 0; i < kFrames; ++i) {
+        r->beginFrame({0, 0, 0, 255});
+        if (i >= kFrames - 100) draw(40);  // drawn lately, unlike the others
+        r->endFrame();
+    }
+    EXPECT_EQ(r->keptCopyStats().count, 1u);
+    EXPECT_EQ(r->keptCopyStats().made, 4);
+    for (long i = 0; i < kFrames; ++i) {
+        r->beginFrame({0, 0, 0, 255});
+        r->endFrame();
+    }
+    EXPECT_EQ(r->keptCopyStats().count, 0u);
+    EXPECT_EQ(r->keptCopyStats().bytes, 0u);
+}
+
+// A stretched picture drawn from its kept copy of the drawn size (of its part on the canvas) is the picture SDL
+// stretches in each draw, pixel for pixel, in any colour, blend and mirroring; and a clip that cuts it shows the same
+// pixels as the uncut draw, where SDL's own stretch under a clip picks its texels afresh.
+TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
+    auto direct = turnedCanvas(false), kept = turnedCanvas(true);
+    ASSERT_TRUE(direct && kept);
+    auto directPicture = turnablePicture(), keptPicture = turnablePicture();
+    struct Case {
+        Rect at;
+        Color4B color;
+        BlendMode blend;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {Rect(3, 5, 90, 61), {255, 255, 255, 255}, BlendMode::Alpha, false},
+        {Rect(110, 20, 37, 29), {255, 140, 60, 180}, BlendMode::Alpha, true},
+        {Rect(20, 110, 131, 77), {200, 255, 120, 200}, BlendMode::Additive, false},
+        {Rect(150, 120, 48, 32), {255, 255, 255, 255}, BlendMode::Alpha, true},  // mirrored at its own size
+        {Rect(-30, -25, 290, 240), {255, 255, 255, 90}, BlendMode::Alpha, false},  // past every edge: its part on the canvas
+    };
+    auto quad = [](const Case& c) {
+        Quad q = rect(c.at, c.color);
+        q.blend = c.blend;
+        if (c.mirrored) {
+            std::swap(q.pos[0], q.pos[1]);
+            std::swap(q.pos[2], q.pos[3]);
+        }
+        return q;
+    };
+    const Color4B background{30, 40, 50, 255};
+    for (const auto& c : cases) {
+        direct->drawQuad(directPicture.get(), quad(c));
+        kept->drawQuad(keptPicture.get(), quad(c));
+        // The same picture alone, whole and cut.
+        auto whole = turnedCanvas(true), cut = turnedCanvas(true);
+        auto wholePicture = turnablePicture(), cutPicture = turnablePicture();
+        whole->drawQuad(wholePicture.get(), quad(c));
+        cut->pushClip(Rect(c.at.minX() + c.at.size.width * 0.31f, c.at.minY() + c.at.size.height * 0.27f,
+                           c.at.size.width / 2, c.at.size.height / 2));
+        cut->drawQuad(cutPicture.get(), quad(c));
+        cut->popClip();
+        long inCut = 0, cutDiffering = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Color4B p = cut->readPixel(x, y);
+                if (p == background) continue;
+                ++inCut;
+                cutDiffering += !(p == whole->readPixel(x, y));
+            }
+        EXPECT_GT(inCut, 200) << c.at.minX();
+        EXPECT_EQ(cutDiffering, 0) << c.at.minX();
+    }
+    EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
+    long differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) differing += !(direct->readPixel(x, y) == kept->readPixel(x, y));
+    EXPECT_EQ(differing, 0);
+}

@@ -557,8 +557,8 @@ TEST_F(SceneTest, ChangesOverMostOfTheScreenAreDrawnWholeAndChangedRenderTargets
 }
 
 // The frames drawn in part over the kept frame must be the frames drawn whole, pixel for pixel: sprites
-// scaled, turned, filtered and clipped, text, and a box moving by fractions of a pixel. (A stretched sprite
-// that a changed rectangle cuts is the known exception: SDL's software stretch picks its texels afresh.)
+// scaled, turned, filtered and clipped, text, and a box moving by fractions of a pixel; and a still stretched
+// sprite that a changed rectangle cuts.
 TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     SdlRenderer::Options o;
     o.headless = true;
@@ -573,7 +573,7 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     auto ground = Sprite::create("ground.png");
     ground->setAnchorPoint({0, 0});
     scene->addChild(ground);
-    // Stretched, beside the moving sprites.
+    // Stretched, still, its right edge under the fading glow.
     auto sign = Sprite::create("sign.png");
     sign->setScale(3.3f, 2.1f);
     sign->setPosition(250, 600);
@@ -584,7 +584,7 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     scene->addChild(turned);
     auto glow = Sprite::create("mark.png");
     glow->setBlendMode(BlendMode::Additive);
-    glow->setPosition(420, 620);
+    glow->setPosition(330, 620);
     glow->setScale(4.7f);
     scene->addChild(glow);
     auto clip = ClippingRectangleNode::create(Rect(0, 0, 120, 90));
@@ -621,4 +621,75 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
         EXPECT_EQ(differing, 0) << "frame " << i;
     }
     EXPECT_GE(director().getFrameCounts().partial, 10);
+}
+
+// The layers that stand still beneath a moving sprite are drawn once into a backdrop, which frames drawn in part
+// copy where they draw: such frames send fewer quads and equal the frame drawn whole without the backdrop, pixel
+// for pixel. A change among the still layers takes the backdrop down at once (the frame shows the change), and a
+// new one forms once they stand still again.
+TEST_F(SceneTest, ABackdropOfWhatStandsStillDrawsAsTheWholeFrame) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    director().setRenderer(sdl);
+    testsupport::TempDir dir;
+    FileUtils::instance().addSearchPath(dir.str());
+    scenetest::writePng(dir, "ground.png", 320, 480, {90, 140, 200, 255}, {200, 120, 60, 255});
+    scenetest::writePng(dir, "house.png", 37, 53, {20, 40, 60, 255}, {240, 240, 240, 200});
+    scenetest::writePng(dir, "car.png", 16, 16, {250, 250, 30, 200}, {30, 250, 250, 120});
+    auto ground = Sprite::create("ground.png");  // stretched over the screen
+    ground->setAnchorPoint({0, 0});
+    ground->setScale(2);
+    scene->addChild(ground);
+    auto shade = LayerColor::create({0, 0, 0, 90}, Size(640, 300));
+    shade->setPosition(0, 200);
+    scene->addChild(shade);
+    auto clip = ClippingRectangleNode::create(Rect(0, 0, 300, 260));
+    clip->setPosition(100, 180);
+    auto house = Sprite::create("house.png");
+    house->setScale(2.6f);
+    house->setPosition(120, 130);
+    clip->addChild(house);
+    auto car = Sprite::create("car.png");
+    car->setScale(2.2f);
+    car->setPosition(60, 90);
+    clip->addChild(car);  // moves within the clip, over the house
+    scene->addChild(clip);
+    auto sign = Label::createWithSystemFont("Free", 26);
+    sign->setPosition(320, 820);
+    scene->addChild(sign);
+    director().setDrawOnlyOnChange(true);
+
+    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    auto differingFromWhole = [&] {
+        const auto part = pixels();
+        director().redrawNextFrame();
+        director().drawScene();
+        const auto whole = pixels();
+        long n = 0;
+        for (std::size_t p = 0; p < part.size(); ++p) n += part[p] != whole[p];
+        return n;
+    };
+    long quadsBefore = 0, quadsOver = 0;
+    frame(0.1f);
+    for (int i = 1; i <= 30; ++i) {
+        car->setPosition(60 + static_cast<float>(i) * 3.7f, 90 + static_cast<float>(i % 5) * 2.3f);
+        if (i == 24) house->setPositionX(126.5f);  // among the still layers
+        const long quads = sdl->stats().quads;
+        const long partial = director().getFrameCounts().partial;
+        frame(0.1f);
+        ASSERT_EQ(director().getFrameCounts().partial, partial + 1) << "frame " << i;
+        if (i == 2) quadsBefore = sdl->stats().quads - quads;
+        if (i == 12) quadsOver = sdl->stats().quads - quads;
+        if (i == 12 || i == 24 || i == 30) {
+            EXPECT_EQ(differingFromWhole(), 0) << "frame " << i;
+        }
+    }
+    EXPECT_LT(quadsOver, quadsBefore - 2) << "a frame over the backdrop sends only the quads above it";
 }

@@ -50,9 +50,12 @@ protected:
         EnterGameRetProto e;
         EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() > seen; }));
         if (got.size() > seen && got[seen].first == svr::S2C_ENTERGAMERET) e.ParseFromString(got[seen].second);
-        // The mailbox's three counts follow the record.
-        EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() >= seen + 4; }));
-        seen = got.size();
+        ++seen;
+        // The mailbox's three counts follow the record, then the sales on offer.
+        const auto after = ids(drain());
+        EXPECT_GE(after.size(), 4u);
+        EXPECT_EQ(std::count(after.begin(), after.end(), svr::S2C_MAIL_NUM_CHANGE), 3);
+        EXPECT_NE(std::find(after.begin(), after.end(), svr::S2C_SALE_ACTIVITIES), after.end());
         return e;
     }
 
@@ -60,6 +63,10 @@ protected:
     // sent right after it (the server answers in order, so nothing of the first comes later).
     std::vector<std::pair<int, std::string>> ask(int id, const google::protobuf::Message* body = nullptr) {
         msg.SendMessage(id, body ? body->SerializeAsString() : std::string());
+        return drain();
+    }
+    // What came since the last look, up to the answer of the marker request it sends.
+    std::vector<std::pair<int, std::string>> drain() {
         msg.SendMessage(svr::C2S_CLIENT_ENTER_FOREGROUND);
         EXPECT_TRUE(nettest::pumpUntil(msg, [&] {
             for (std::size_t i = seen; i < got.size(); ++i)
@@ -267,13 +274,37 @@ TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems
     // A reconnect carries the secretary and the bag.
     msg.Disconnect();
     const auto again = connect().entergamechar();
-    ASSERT_EQ(again.secretaries().secretary_size(), 1);
+    ASSERT_EQ(again.secretaries().secretary_size(), 2);  // and secretary 2, open at command centre 10
+    EXPECT_EQ(again.secretaries().secretary(0).id(), 1);
     EXPECT_EQ(again.secretaries().secretary(0).level(), 11);
     EXPECT_EQ(again.secretaries().secretary(0).generals_size(), 1);
     bool gears = false;
     for (const auto& i : again.items().items())
         if (i.id() == 9501) gears = i.num() == 1;
     EXPECT_TRUE(gears);
+}
+
+TEST_F(GameStateTest, TheCommandCentresLevelOpensTheSecretariesOfThatLevel) {
+    // Secretary 3 opens at command centre level 15: the level's arrival brings its new record, once.
+    edit([](PlayerState& s) {
+        s.building(1)->level = 14;
+        s.gold1 = 100000;
+    });
+    auto upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 1);
+    ASSERT_GE(upgraded.size(), 2u);
+    EXPECT_EQ(upgraded[upgraded.size() - 2].first, svr::S2C_BUILDING_UPGRADE_FINISHED);
+    ASSERT_EQ(upgraded.back().first, svr::S2C_SECRETARY_UPGRADED);
+    const auto opened = body<SecretaryProto>(upgraded.back());
+    EXPECT_EQ(opened.id(), 3);
+    EXPECT_EQ(opened.level(), 1);
+    EXPECT_EQ(opened.generals_size(), 0);
+    EXPECT_NE(state().secretary(3), nullptr);
+    EXPECT_EQ(state().secretary(4), nullptr);
+
+    upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 1);
+    ASSERT_FALSE(upgraded.empty());
+    EXPECT_EQ(upgraded.back().first, svr::S2C_BUILDING_UPGRADE_FINISHED);
+    EXPECT_EQ(state().secretaries.size(), 3u);
 }
 
 TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
@@ -390,7 +421,7 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
          svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 2}},
         {"a card the player lacks", [](PlayerState& s) { s.secretary(1)->level = 10; },
          svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 77}},
-        {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 2, 0, 1}},
+        {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 5, 0, 1}},
         {"take out a card that is not there", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {2, 1, 0, 1}},
         // The level-up request is a list: a second value makes the case send one.
         {"secretary level short of items",

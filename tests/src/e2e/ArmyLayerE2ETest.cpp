@@ -111,8 +111,8 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     enemy->set_sendername("Rook");
     enemy->set_senderlevel(12);
     enemy->set_senderphoto(3);
-    enemy->set_targetx(312);
-    enemy->set_targety(325);
+    enemy->set_targetx(Player::instance().charInfo->basex());
+    enemy->set_targety(Player::instance().charInfo->basey());
     enemy->set_endtime((Player::instance().getServerTime() + 725) * 1000);
     const auto info = engine::Value::list({engine::Value(engine::MessagePtr(enemy))});
     LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", info}}));
@@ -129,9 +129,10 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     ASSERT_GT(tanksBefore, 0);
 
     // A world march to a tile 10 to the right: the server takes the tanks and the troop leaves.
+    const int bx = Player::instance().charInfo->basex(), by = Player::instance().charInfo->basey();
     LayerManager::createLayer("ArmyLayer", nullptr,
                               engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                                                     {"pos", engine::Value::record({{"x", 322}, {"y", 325}})},
+                                                     {"pos", engine::Value::record({{"x", bx + 10}, {"y", by}})},
                                                      {"btnName", 1844}}));
     seconds(0.4f);
     tap(*army->sendButton());
@@ -139,7 +140,7 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     ASSERT_EQ(state()->army.movingTroops.size(), 2u);
     const nlohmann::json sentOut = state()->army.movingTroops.back();
     const std::int64_t uniqid = sentOut["uniqid"].get<std::int64_t>();
-    EXPECT_EQ(sentOut["targetx"], 322);
+    EXPECT_EQ(sentOut["targetx"], bx + 10);
     // 10 tiles at VIP 2: floor(260 / 1.2) = 216 s.
     EXPECT_EQ(sentOut["endTime"].get<std::int64_t>() - sentOut["startTime"].get<std::int64_t>(), 216000);
     EXPECT_TRUE(army->troopsView(1)->getShowingTroops()[0].has_tankinfo() == false);
@@ -213,7 +214,7 @@ TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {
     EXPECT_EQ(army->crystalTotal(), 0);
 }
 
-// A march to the iron mine of level 5 two tiles up and right of the default base (312, 325): the energy it costs,
+// A march to the iron mine of level 5 two tiles up and right of the default base: the energy it costs,
 // the gathering on arrival, the way home with the load, and the iron in the stores. Each leg's end is brought
 // forward at the server, which pushes the next leg as its timer fires.
 TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
@@ -221,9 +222,10 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
     ASSERT_NE(army, nullptr);
     const auto before = state();
     ASSERT_TRUE(before);
+    const int bx = Player::instance().charInfo->basex(), by = Player::instance().charInfo->basey();
     LayerManager::createLayer("ArmyLayer", nullptr,
                               engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                                                     {"pos", engine::Value::record({{"x", 314}, {"y", 323}})},
+                                                     {"pos", engine::Value::record({{"x", bx + 2}, {"y", by - 2}})},
                                                      {"btnName", 1844}}));
     seconds(0.4f);
     tap(*army->sendButton());

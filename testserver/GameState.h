@@ -507,6 +507,10 @@ void registerBuildings(AreaHandlers& table);
 bool shortenBuilding(Turn& t, std::int64_t instId, std::int64_t ms);
 bool shortenResearch(Turn& t, std::int64_t techId, std::int64_t ms);
 bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms);
+// A march speed-up takes a share of the march's leg off a normal troop on its way out or home
+// (areas/Army.cpp).
+bool shortenMarch(Turn& t, std::int64_t uniqid, double share);
+bool troopMarching(const PlayerState& s, std::int64_t uniqid);
 bool buildingUpgrading(const PlayerState& s, std::int64_t instId);
 bool researching(const PlayerState& s, std::int64_t techId);
 bool tankJobAt(const PlayerState& s, std::int64_t startMs);

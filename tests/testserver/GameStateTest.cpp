@@ -136,6 +136,7 @@ TEST_F(GameStateTest, SeatBoughtThenUpgradeSpendsStartsAndIsSpedUpForFree) {
 
     // Level 2 of an iron field costs 900 iron, 900 oil, 450 copper and 270 s, shortened by
     // building refine 1 and VIP 2 to 270 / 1.25 = 216 s.
+    edit([](PlayerState& s) { s.buildingRefine = 1; });
     auto started = askFor(svr::C2S_BUILDING_START_UPGRADE, 101);
     ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_BUILDING_UPGRADE_STARTED}));
     const auto res = body<LongValuesProto>(started[0]);
@@ -206,6 +207,7 @@ TEST_F(GameStateTest, GoldUpgradeChargesTheRowsGoldAndTheUnfreeMinutes) {
         s.gold1 = 70;
         s.gold2 = 20;
         s.building(101)->level = 9;
+        s.buildingRefine = 1;
     });
     upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 101);
     ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE,
@@ -218,6 +220,7 @@ TEST_F(GameStateTest, GoldStartPaysTheRowsGoldInPlaceOfResourcesAndRunsOnABuilde
     edit([](PlayerState& s) {
         s.workerSeats = 3;
         s.iron = 0;
+        s.buildingRefine = 1;
     });
     // Level 2 of an iron field: 11 gold; the 216 s still run.
     auto started = askFor(svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, 101);
@@ -308,9 +311,9 @@ TEST_F(GameStateTest, TheCommandCentresLevelOpensTheSecretariesOfThatLevel) {
 }
 
 TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
-    // Technology 13 is under research; at VIP 2 a second one waits behind it. Iron refining level 2 takes
+    // Technology 3 is under research; at VIP 2 a second one waits behind it. Iron refining level 2 takes
     // 540 s, at science centre level 3 540 / 1.15 s, and 900 iron, 900 oil, 450 copper, 240 silicon, 6 diamonds.
-    const std::int64_t busyEnd = state().tech(13)->endMs;
+    const std::int64_t busyEnd = state().tech(3)->endMs;
     auto started = askFor(svr::C2S_TECH_START_UPGRADE, 1);
     ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_STARTED}));
     const auto res = body<LongValuesProto>(started[0]);
@@ -334,22 +337,22 @@ TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
     EXPECT_EQ(body<VariableValueProto>(canceled[1]).id(), 1);
 
     // About 1790 s left: 30 gold, and the research ends at once.
-    auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 13);
+    auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 3);
     ASSERT_EQ(ids(sped), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_SPEEDUP_SUCCEEDED,
                                            svr::S2C_TECH_UPGRADE_FINISHED}));
     EXPECT_EQ(body<IntValueProto>(sped[0]).value(), 470);
     EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).speeduptype(), 3);
-    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 13);
-    EXPECT_EQ(body<VariableValueProto>(sped[2]).id(), 13);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 3);
+    EXPECT_EQ(body<VariableValueProto>(sped[2]).id(), 3);
     EXPECT_EQ(body<VariableValueProto>(sped[2]).value(), 2);
-    EXPECT_EQ(state().buildingRefine, 2);
+    EXPECT_EQ(state().tech(3)->level, 2);
 
     // A reconnect carries the levels.
     msg.Disconnect();
     const auto again = connect().entergamechar();
     bool found = false;
     for (const auto& t : again.technologies().techs())
-        if (t.id() == 13) found = t.level() == 2 && t.upgradeendtime() == 0;
+        if (t.id() == 3) found = t.level() == 2 && t.upgradeendtime() == 0;
     EXPECT_TRUE(found);
 }
 
@@ -437,11 +440,11 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
          svr::C2S_TECH_START_UPGRADE, {1}},
         {"research at the top level", [](PlayerState& s) { s.tech(1)->level = 20; }, svr::C2S_TECH_START_UPGRADE,
          {1}},
-        {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {13}},
+        {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {3}},
         {"research beyond the queue of VIP 0", [](PlayerState& s) { s.vip = 0; }, svr::C2S_TECH_START_UPGRADE, {1}},
         {"give up no research", nullptr, svr::C2S_TECH_CANCEL_UPGRADE, {1}},
         {"buy a research short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 29; },
-         svr::C2S_TECH_SPEEDUP_UPGRADE, {13}},
+         svr::C2S_TECH_SPEEDUP_UPGRADE, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -285,6 +285,17 @@ TEST_F(DefaultScenarioTest, ANewPlayersFirstEntryMeetsTheStartUpOffersAndACastle
         if (n.type() >= 20 && n.type() <= 25)
             nearest = std::min(nearest, std::max(std::abs(n.x() - ch.basex()), std::abs(n.y() - ch.basey())));
     EXPECT_LE(nearest, 6);
+
+    // The own base's card carries the record's power and rank, as the display and the commander page show them.
+    korvane::proto::IntValueProto me;
+    me.set_value(ch.cid());
+    msg.SendMessage(svr::C2S_LOOKAT_OTHERPLAYERINFO, me.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.back().first == svr::S2C_OTHERPLAYERINFO; }));
+    korvane::proto::OtherPlayerInfoProto card;
+    ASSERT_TRUE(card.ParseFromString(got.back().second));
+    EXPECT_EQ(card.power(), ch.maxpower());
+    EXPECT_GT(card.power(), 0);
+    EXPECT_EQ(card.militaryrank(), ch.militaryrank());
 }
 
 TEST_F(DefaultScenarioTest, UnknownSessionIsRefused) {

@@ -1,6 +1,6 @@
 // Army and troops: marches to a tile that leave with tanks from the base and come back on the account's
-// timer, recalls and gold speed-ups, standing troops, repairs paid in gold or crystal, and the troops coming
-// at the base.
+// timer (their general busy until then), recalls, gold and item speed-ups, standing troops, repairs paid in
+// gold or crystal, and the troops coming at the base.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -486,6 +486,26 @@ std::int64_t ArmyState::tanksAt(int tankId) const {
     for (const auto& [id, count] : tanksAtBase)
         if (id == tankId) return count;
     return 0;
+}
+
+bool troopMarching(const PlayerState& s, std::int64_t uniqid) {
+    for (const json& tr : s.army.movingTroops)
+        if (num(tr, "uniqid") == uniqid) {
+            const auto status = num(tr, "status");
+            return num(tr, "type") == kNormal && (status == kOnWay2Target || status == kOnWayBackBase);
+        }
+    return false;
+}
+
+bool shortenMarch(Turn& t, std::int64_t uniqid, double share) {
+    json* tr = troop(t.state.army, uniqid);
+    if (!tr || !troopMarching(t.state, uniqid) || share <= 0) return false;
+    const std::int64_t length = std::max<std::int64_t>(0, num(*tr, "endTime") - num(*tr, "startTime"));
+    const auto cut = static_cast<std::int64_t>(std::llround(std::min(share, 1.0) * static_cast<double>(length)));
+    (*tr)["endTime"] = std::max(t.nowMs, num(*tr, "endTime") - cut);
+    t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 4}, {"target", uniqid}, {"endTime", num(*tr, "endTime")}});
+    sendStatus(t, *tr);
+    return true;
 }
 
 void registerArmy(AreaHandlers& table) {

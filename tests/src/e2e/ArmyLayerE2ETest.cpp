@@ -239,6 +239,14 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
             if (r.uniqid == uniqid) return r.status;
         return 0;
     };
+    // The march list names the mine it goes to: an iron mine of level 5.
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 1; }));
+    for (const auto& r : army->movingRows())
+        if (r.uniqid == uniqid) {
+            EXPECT_EQ(r.targetType, korvane::mdl::MapNodeType::IronMine);
+            EXPECT_EQ(r.targetLevel, 5);
+            EXPECT_EQ(r.targetName, korvane::TT(1703).text());
+        }
     auto endLegNow = [&] {
         server->game().editPlayerState(korvane::UtilTools::userid, [&](testserver::PlayerState& s) {
             for (auto& tr : s.army.movingTroops)

@@ -258,6 +258,7 @@ struct GameServer::Impl {
                 seedCastleWar(it->second.state, nowMs(), record);
                 it->second.state.castleWar.applyTo(record);
                 seedCrossWar(it->second.state, crossWar, record);
+                AreaHandlers::all().seeded(it->second.state, record);
             } else {
                 it->second.state.applyTo(record);
             }

@@ -473,6 +473,12 @@ void AreaHandlers::enteredGame(Turn& turn) const {
     for (const RunDue& run : enterGame_) run(turn);
 }
 
+void AreaHandlers::onSeed(Seed seed) { seeds_.push_back(std::move(seed)); }
+
+void AreaHandlers::seeded(PlayerState& state, json& enterGameChar) const {
+    for (const Seed& seed : seeds_) seed(state, enterGameChar);
+}
+
 const AreaHandlers::Handler* AreaHandlers::find(const std::string& request) const {
     const auto it = handlers_.find(request);
     return it == handlers_.end() ? nullptr : &it->second;

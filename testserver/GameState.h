@@ -490,6 +490,11 @@ public:
     void onTime(NextDue next, RunDue run);
     // What an area sends right after every enter-game record (what the display shows from the start).
     void onEnterGame(RunDue run);
+    // What an area settles in a new account's state before its first enter-game record goes out, written into
+    // that record as well (quest progress the buildings already meet, the secretaries the command centre opens).
+    using Seed = std::function<void(PlayerState&, nlohmann::json& enterGameChar)>;
+    void onSeed(Seed seed);
+    void seeded(PlayerState& state, nlohmann::json& enterGameChar) const;
 
     const Handler* find(const std::string& request) const;
     std::optional<std::int64_t> nextDue(const PlayerState& state) const;
@@ -500,6 +505,7 @@ private:
     std::map<std::string, Handler> handlers_;
     std::vector<std::pair<NextDue, RunDue>> timers_;
     std::vector<RunDue> enterGame_;
+    std::vector<Seed> seeds_;
 };
 
 void registerBuildings(AreaHandlers& table);
@@ -511,6 +517,10 @@ void registerBuildings(AreaHandlers& table);
 bool shortenBuilding(Turn& t, std::int64_t instId, std::int64_t ms);
 bool shortenResearch(Turn& t, std::int64_t techId, std::int64_t ms);
 bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms);
+// A march speed-up takes a share of the march's leg off a normal troop on its way out or home
+// (areas/Army.cpp).
+bool shortenMarch(Turn& t, std::int64_t uniqid, double share);
+bool troopMarching(const PlayerState& s, std::int64_t uniqid);
 bool buildingUpgrading(const PlayerState& s, std::int64_t instId);
 bool researching(const PlayerState& s, std::int64_t techId);
 bool tankJobAt(const PlayerState& s, std::int64_t startMs);
@@ -527,6 +537,9 @@ void registerMail(AreaHandlers& table);
 void seedMail(PlayerState& state, const nlohmann::json& mailbox, const nlohmann::json& enterGameChar);
 void registerArmy(AreaHandlers& table);
 void registerSecretaries(AreaHandlers& table);
+// Opens every secretary whose command-centre level is reached (S2C_SECRETARY_UPGRADED with its new record);
+// the building area calls it when a building gains a level (areas/Secretaries.cpp).
+void openSecretaries(Turn& t);
 void registerResearch(AreaHandlers& table);
 void registerTasks(AreaHandlers& table);
 // Brings the quests that count buildings of a type to the state's buildings and pushes each one that changed

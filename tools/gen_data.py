@@ -120,9 +120,15 @@ def tables(lang):
                              (4, "March", "行军")]:
         for k, (m, men) in enumerate(mins):
             n += 1
+            if target == 4:
+                # prop2: the share of the march taken off
+                pct = things.SPEEDUP_MARCH_PERCENT[k]
+                item(9000 + n, 9, 2, bg=min(6, k + 1), prop1=str(target), prop2=str(pct / 100), arrange=k + 1,
+                     den=f"Shortens one march by {pct}% of its time.", dcn=f"行军时间减少{pct}%。")
+                continue
             item(9000 + n, 9, 2, bg=min(6, k + 1),
                  # prop2: the minutes taken off a building, production or research job
-                 prop1=str(target), prop2=str(m * 60 if target == 4 else m), arrange=k + 1,
+                 prop1=str(target), prop2=str(m), arrange=k + 1,
                  den=f"Shortens one {ten.lower()} by {men}.", dcn=f"{tcn}时间减少{m}分钟。")
     for rid, _, _ in RES:
         for k, amount in enumerate([1000, 10000, 100000]):

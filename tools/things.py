@@ -323,6 +323,8 @@ def item(iid, en, cn, look, quality=None, picture=None):
 SPEEDUP_TARGETS = [(1, "Building", "建筑"), (2, "Production", "生产"), (3, "Research", "研究"), (4, "March", "行军")]
 SPEEDUP_MINUTES = [(1, "1 min", "1分钟"), (5, "5 min", "5分钟"), (15, "15 min", "15分钟"), (60, "1 hour", "1小时"),
                    (180, "3 hours", "3小时"), (480, "8 hours", "8小时")]
+# A march speed-up takes a share of the march off: in percent, one per item of the kind.
+SPEEDUP_MARCH_PERCENT = [5, 10, 25, 50, 75, 100]
 SPEEDUP_LOOKS = {1: {"icon": "hourglass", "colour": "yellow"}, 2: {"icon": "hourglass", "colour": "green"},
                  3: {"icon": "hourglass", "colour": "blue"}, 4: {"icon": "hourglass", "colour": "orange"}}
 
@@ -336,6 +338,8 @@ _n = 0
 for _target, _ten, _tcn in SPEEDUP_TARGETS:
     for _k, (_m, _men, _mcn) in enumerate(SPEEDUP_MINUTES):
         _n += 1
+        if _target == 4:
+            _men = _mcn = f"{SPEEDUP_MARCH_PERCENT[_k]}%"
         item(9000 + _n, f"{_ten} Speed-up {_men}", f"{_tcn}加速{_mcn}", SPEEDUP_LOOKS[_target],
              picture=f"speedup_{_target}.png")
 for _rid, _en, _cn, _look in RESOURCES:

@@ -100,6 +100,40 @@ TEST(CastleWarsArea, AMarchingTroopCarriesItsGeneralsCard) {
     EXPECT_EQ(sent["generalCard"]["movingTroopUniqId"], sent["uniqid"]);
 }
 
+// A general on the march is busy: no second troop takes it, and it is free once its troop is home.
+TEST(CastleWarsArea, AMarchingGeneralIsBusyUntilItsTroopIsHome) {
+    PlayerState s = player();
+    testserver::GeneralCardState card;
+    card.staticId = 500001;
+    card.instId = 4;
+    card.level = 6;
+    card.usage = 0;
+    s.generalCards.push_back(card);
+    std::vector<testserver::ScenarioMessage> out;
+    const json march = {{"values", {310, 330, 1, 1, 101, 50, 4, 6}}};
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", march, kNow, &out);
+    const auto uniqid = answer(out, "S2C_TROOP_SENT_OUT")["uniqid"].get<std::int64_t>();
+    // The card's new state comes before the troop, as the client checks the troop's general against it.
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2].message, "S2C_GENERAL_CARD_STATE_CHANGED");
+    EXPECT_EQ(out[out.size() - 2].body["movingTroopUniqId"], uniqid);
+    EXPECT_EQ(out[out.size() - 2].body["generalUsage"]["usage"], 1);
+    EXPECT_FALSE(s.generalCard(4)->free());
+
+    EXPECT_EQ(areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", march, kNow + 1000), Names{});
+    EXPECT_EQ(s.army.movingTroops.size(), 1u);
+
+    areatest::run(s, "C2S_MAP_RETURN_TROOP_NOW", {{"value", uniqid}}, kNow + 2000);
+    const auto home = testserver::AreaHandlers::all().nextDue(s);
+    ASSERT_TRUE(home);
+    testserver::Turn turn{s, *home, {}};
+    testserver::AreaHandlers::all().runDue(turn);
+    EXPECT_TRUE(s.army.movingTroops.empty());
+    EXPECT_TRUE(s.generalCard(4)->free());
+    EXPECT_EQ(s.generalCard(4)->movingTroopUniqId, 0);
+    EXPECT_EQ(answer(turn.out, "S2C_GENERAL_CARD_STATE_CHANGED")["movingTroopUniqId"], 0);
+}
+
 TEST(CastleWarsArea, ALevyTroopTakesItsSlotAndItsRecallFreesIt) {
     PlayerState s = player();
     detail(s, 35, 165);

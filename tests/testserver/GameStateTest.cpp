@@ -50,9 +50,12 @@ protected:
         EnterGameRetProto e;
         EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() > seen; }));
         if (got.size() > seen && got[seen].first == svr::S2C_ENTERGAMERET) e.ParseFromString(got[seen].second);
-        // The mailbox's three counts follow the record.
-        EXPECT_TRUE(nettest::pumpUntil(msg, [&] { return got.size() >= seen + 4; }));
-        seen = got.size();
+        ++seen;
+        // The mailbox's three counts follow the record, then the sales on offer.
+        const auto after = ids(drain());
+        EXPECT_GE(after.size(), 4u);
+        EXPECT_EQ(std::count(after.begin(), after.end(), svr::S2C_MAIL_NUM_CHANGE), 3);
+        EXPECT_NE(std::find(after.begin(), after.end(), svr::S2C_SALE_ACTIVITIES), after.end());
         return e;
     }
 
@@ -60,6 +63,10 @@ protected:
     // sent right after it (the server answers in order, so nothing of the first comes later).
     std::vector<std::pair<int, std::string>> ask(int id, const google::protobuf::Message* body = nullptr) {
         msg.SendMessage(id, body ? body->SerializeAsString() : std::string());
+        return drain();
+    }
+    // What came since the last look, up to the answer of the marker request it sends.
+    std::vector<std::pair<int, std::string>> drain() {
         msg.SendMessage(svr::C2S_CLIENT_ENTER_FOREGROUND);
         EXPECT_TRUE(nettest::pumpUntil(msg, [&] {
             for (std::size_t i = seen; i < got.size(); ++i)
@@ -129,6 +136,7 @@ TEST_F(GameStateTest, SeatBoughtThenUpgradeSpendsStartsAndIsSpedUpForFree) {
 
     // Level 2 of an iron field costs 900 iron, 900 oil, 450 copper and 270 s, shortened by
     // building refine 1 and VIP 2 to 270 / 1.25 = 216 s.
+    edit([](PlayerState& s) { s.buildingRefine = 1; });
     auto started = askFor(svr::C2S_BUILDING_START_UPGRADE, 101);
     ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_BUILDING_UPGRADE_STARTED}));
     const auto res = body<LongValuesProto>(started[0]);
@@ -199,6 +207,7 @@ TEST_F(GameStateTest, GoldUpgradeChargesTheRowsGoldAndTheUnfreeMinutes) {
         s.gold1 = 70;
         s.gold2 = 20;
         s.building(101)->level = 9;
+        s.buildingRefine = 1;
     });
     upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 101);
     ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE,
@@ -211,6 +220,7 @@ TEST_F(GameStateTest, GoldStartPaysTheRowsGoldInPlaceOfResourcesAndRunsOnABuilde
     edit([](PlayerState& s) {
         s.workerSeats = 3;
         s.iron = 0;
+        s.buildingRefine = 1;
     });
     // Level 2 of an iron field: 11 gold; the 216 s still run.
     auto started = askFor(svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, 101);
@@ -267,7 +277,8 @@ TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems
     // A reconnect carries the secretary and the bag.
     msg.Disconnect();
     const auto again = connect().entergamechar();
-    ASSERT_EQ(again.secretaries().secretary_size(), 1);
+    ASSERT_EQ(again.secretaries().secretary_size(), 2);  // and secretary 2, open at command centre 10
+    EXPECT_EQ(again.secretaries().secretary(0).id(), 1);
     EXPECT_EQ(again.secretaries().secretary(0).level(), 11);
     EXPECT_EQ(again.secretaries().secretary(0).generals_size(), 1);
     bool gears = false;
@@ -276,10 +287,33 @@ TEST_F(GameStateTest, SecretarySlotsTakeAndGiveBackGeneralsAndLevelsCostBagItems
     EXPECT_TRUE(gears);
 }
 
+TEST_F(GameStateTest, TheCommandCentresLevelOpensTheSecretariesOfThatLevel) {
+    // Secretary 3 opens at command centre level 15: the level's arrival brings its new record, once.
+    edit([](PlayerState& s) {
+        s.building(1)->level = 14;
+        s.gold1 = 100000;
+    });
+    auto upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 1);
+    ASSERT_GE(upgraded.size(), 2u);
+    EXPECT_EQ(upgraded[upgraded.size() - 2].first, svr::S2C_BUILDING_UPGRADE_FINISHED);
+    ASSERT_EQ(upgraded.back().first, svr::S2C_SECRETARY_UPGRADED);
+    const auto opened = body<SecretaryProto>(upgraded.back());
+    EXPECT_EQ(opened.id(), 3);
+    EXPECT_EQ(opened.level(), 1);
+    EXPECT_EQ(opened.generals_size(), 0);
+    EXPECT_NE(state().secretary(3), nullptr);
+    EXPECT_EQ(state().secretary(4), nullptr);
+
+    upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 1);
+    ASSERT_FALSE(upgraded.empty());
+    EXPECT_EQ(upgraded.back().first, svr::S2C_BUILDING_UPGRADE_FINISHED);
+    EXPECT_EQ(state().secretaries.size(), 3u);
+}
+
 TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
-    // Technology 13 is under research; at VIP 2 a second one waits behind it. Iron refining level 2 takes
+    // Technology 3 is under research; at VIP 2 a second one waits behind it. Iron refining level 2 takes
     // 540 s, at science centre level 3 540 / 1.15 s, and 900 iron, 900 oil, 450 copper, 240 silicon, 6 diamonds.
-    const std::int64_t busyEnd = state().tech(13)->endMs;
+    const std::int64_t busyEnd = state().tech(3)->endMs;
     auto started = askFor(svr::C2S_TECH_START_UPGRADE, 1);
     ASSERT_EQ(ids(started), (std::vector<int>{svr::S2C_RESOURCE_CHANGED, svr::S2C_TECH_UPGRADE_STARTED}));
     const auto res = body<LongValuesProto>(started[0]);
@@ -303,22 +337,22 @@ TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
     EXPECT_EQ(body<VariableValueProto>(canceled[1]).id(), 1);
 
     // About 1790 s left: 30 gold, and the research ends at once.
-    auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 13);
+    auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 3);
     ASSERT_EQ(ids(sped), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_SPEEDUP_SUCCEEDED,
                                            svr::S2C_TECH_UPGRADE_FINISHED}));
     EXPECT_EQ(body<IntValueProto>(sped[0]).value(), 470);
     EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).speeduptype(), 3);
-    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 13);
-    EXPECT_EQ(body<VariableValueProto>(sped[2]).id(), 13);
+    EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 3);
+    EXPECT_EQ(body<VariableValueProto>(sped[2]).id(), 3);
     EXPECT_EQ(body<VariableValueProto>(sped[2]).value(), 2);
-    EXPECT_EQ(state().buildingRefine, 2);
+    EXPECT_EQ(state().tech(3)->level, 2);
 
     // A reconnect carries the levels.
     msg.Disconnect();
     const auto again = connect().entergamechar();
     bool found = false;
     for (const auto& t : again.technologies().techs())
-        if (t.id() == 13) found = t.level() == 2 && t.upgradeendtime() == 0;
+        if (t.id() == 3) found = t.level() == 2 && t.upgradeendtime() == 0;
     EXPECT_TRUE(found);
 }
 
@@ -390,7 +424,7 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
          svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 2}},
         {"a card the player lacks", [](PlayerState& s) { s.secretary(1)->level = 10; },
          svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 77}},
-        {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 2, 0, 1}},
+        {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 5, 0, 1}},
         {"take out a card that is not there", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {2, 1, 0, 1}},
         // The level-up request is a list: a second value makes the case send one.
         {"secretary level short of items",
@@ -406,11 +440,11 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
          svr::C2S_TECH_START_UPGRADE, {1}},
         {"research at the top level", [](PlayerState& s) { s.tech(1)->level = 20; }, svr::C2S_TECH_START_UPGRADE,
          {1}},
-        {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {13}},
+        {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {3}},
         {"research beyond the queue of VIP 0", [](PlayerState& s) { s.vip = 0; }, svr::C2S_TECH_START_UPGRADE, {1}},
         {"give up no research", nullptr, svr::C2S_TECH_CANCEL_UPGRADE, {1}},
         {"buy a research short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 29; },
-         svr::C2S_TECH_SPEEDUP_UPGRADE, {13}},
+         svr::C2S_TECH_SPEEDUP_UPGRADE, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -120,6 +120,9 @@ TEST_F(MailStateTest, TheCountsFollowEveryEnterGame) {
     for (int session = 0; session < 2; ++session) {  // a new session is told every count again
         testserver::Turn turn{s, 1'000, {}};
         testserver::AreaHandlers::all().enteredGame(turn);
+        // The counts come first; what other areas send after the record follows them.
+        ASSERT_GE(turn.out.size(), 3u);
+        turn.out.resize(3);
         ASSERT_EQ(names(turn.out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
                                                              "S2C_MAIL_NUM_CHANGE"}));
         EXPECT_EQ(turn.out[1].body, (json{{"mailboxid", 2}, {"totalNum", 5}, {"unreadNum", 2}}));

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -206,18 +207,21 @@ TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     EXPECT_GT(ch.currenttime(), 1600000000000);
     EXPECT_TRUE(ch.has_subguidestats());
 
-    // The mailbox's counts of its three boxes follow the record, so the display's badge shows at once.
-    ASSERT_TRUE(pumpUntil([&] { return got.size() == 5; }));
+    // The mailbox's counts of its three boxes follow the record, so the display's badge shows at once; then
+    // the sales on offer and the online gift, for the display's icons.
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 7; }));
     for (std::size_t i = 2; i < 5; ++i) {
         korvane::proto::MailNumProto count;
         ASSERT_EQ(got[i].first, svr::S2C_MAIL_NUM_CHANGE);
         ASSERT_TRUE(count.ParseFromString(got[i].second));
         EXPECT_EQ(count.mailboxid(), static_cast<int>(i) - 1);
     }
+    EXPECT_EQ(got[5].first, svr::S2C_SALE_ACTIVITIES);
+    EXPECT_EQ(got[6].first, svr::S2C_ONLINE_ACTIVITY);
 
     msg.SendMessage(svr::C2S_CLIENT_ENTERGAME_SUCCEEDED);
-    ASSERT_TRUE(pumpUntil([&] { return got.size() == 6; }));
-    EXPECT_EQ(got[5].first, svr::S2C_ACK);
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 8; }));
+    EXPECT_EQ(got[7].first, svr::S2C_ACK);
 
     const auto created = server.game().received("C2S_CREATECHAR");
     ASSERT_EQ(created.size(), 1u);
@@ -228,9 +232,70 @@ TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     msg.Disconnect();
     got.clear();
     connect();
-    ASSERT_TRUE(pumpUntil([&] { return got.size() == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 6; }));
     EXPECT_EQ(got[0].first, svr::S2C_ENTERGAMERET);
     EXPECT_EQ(got[3].first, svr::S2C_MAIL_NUM_CHANGE);
+    EXPECT_EQ(got[4].first, svr::S2C_SALE_ACTIVITIES);
+}
+
+// What a new player meets on the first entry: the start-up offers not yet had today (the daily slot, the
+// first-recharge offer, the day-2 sign-in reward), the sales on offer, a castle on the first screen of the map,
+// the quests the buildings already meet done, and the secretaries the command centre has opened.
+TEST_F(DefaultScenarioTest, ANewPlayersFirstEntryMeetsTheStartUpOffersAndACastleNearby) {
+    connect();
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));
+    korvane::proto::CreateCharProto create;
+    create.set_name("Steel");
+    create.set_job(1);
+    msg.SendMessage(svr::C2S_CREATECHAR, create.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.size() >= 2; }));
+    korvane::proto::EnterGameRetProto enter;
+    ASSERT_TRUE(enter.ParseFromString(got[1].second));
+    const auto& ch = enter.entergamechar();
+    const std::int64_t today = (ch.currenttime() / 1000 + 28800) / 86400;
+    EXPECT_LT(ch.lastspindailyslotday(), today);
+    EXPECT_EQ(ch.rmbpurchases().paidrmb(), 0);
+    EXPECT_GT(ch.contsign().cumulativerewardnum() + 2, ch.contsign().cumulativenum());
+    EXPECT_GT(ch.contsign().cumulativerewardnum(), 0);
+
+    std::map<int, bool> done;
+    for (const auto& q : ch.quests().quests()) done[q.questid()] = q.finished() && q.curvalue() == q.targetvalue();
+    EXPECT_EQ(done, (std::map<int, bool>{{1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, true},
+                                         {8, true}}));
+    std::vector<int> secretaries;
+    for (const auto& sec : ch.secretaries().secretary()) secretaries.push_back(sec.id());
+    EXPECT_EQ(secretaries, (std::vector<int>{1, 2}));  // secretary 2 opens at command centre 10, 3 at 15
+
+    ASSERT_TRUE(pumpUntil([&] { return got.size() >= 7; }));
+    korvane::proto::VariableValuesProto sales;
+    ASSERT_EQ(got[5].first, svr::S2C_SALE_ACTIVITIES);
+    ASSERT_TRUE(sales.ParseFromString(got[5].second));
+    EXPECT_EQ(sales.values_size(), 3);
+
+    // The map's first answer around the base holds a castle within a few tiles.
+    korvane::proto::IntValuesProto around;
+    around.add_values(ch.basex());
+    around.add_values(ch.basey());
+    msg.SendMessage(svr::C2S_MAP_GET_AREA_INFO, around.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.back().first == svr::S2C_MAP_AREA_INFO; }));
+    korvane::proto::MapAreaInfoProto area;
+    ASSERT_TRUE(area.ParseFromString(got.back().second));
+    int nearest = 1000;
+    for (const auto& n : area.nodes())
+        if (n.type() >= 20 && n.type() <= 25)
+            nearest = std::min(nearest, std::max(std::abs(n.x() - ch.basex()), std::abs(n.y() - ch.basey())));
+    EXPECT_LE(nearest, 6);
+
+    // The own base's card carries the record's power and rank, as the display and the commander page show them.
+    korvane::proto::IntValueProto me;
+    me.set_value(ch.cid());
+    msg.SendMessage(svr::C2S_LOOKAT_OTHERPLAYERINFO, me.SerializeAsString());
+    ASSERT_TRUE(pumpUntil([&] { return got.back().first == svr::S2C_OTHERPLAYERINFO; }));
+    korvane::proto::OtherPlayerInfoProto card;
+    ASSERT_TRUE(card.ParseFromString(got.back().second));
+    EXPECT_EQ(card.power(), ch.maxpower());
+    EXPECT_GT(card.power(), 0);
+    EXPECT_EQ(card.militaryrank(), ch.militaryrank());
 }
 
 TEST_F(DefaultScenarioTest, UnknownSessionIsRefused) {

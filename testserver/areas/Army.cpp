@@ -1,6 +1,6 @@
 // Army and troops: marches to a tile that leave with tanks from the base and come back on the account's
-// timer, recalls and gold speed-ups, standing troops, repairs paid in gold or crystal, and the troops coming
-// at the base.
+// timer (their general busy until then), recalls, gold and item speed-ups, standing troops, repairs paid in
+// gold or crystal, and the troops coming at the base.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,6 +24,7 @@ constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kAllDead =
               kCastleCollecting = 8, kRemoved = 1000;
 constexpr const char* kCarried[5] = {"iron", "copper", "oil", "si", "diamond"};
 constexpr int kNormal = 1;
+constexpr int kUsageFree = 0, kUsageNormalTroop = 1;
 constexpr int kBenefitSlotNull = 999;
 // Troops of one kind on the march by VIP level 0 to 12.
 constexpr std::array<int, 13> kTroopCaps{3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8};
@@ -208,6 +209,9 @@ void sendTroopRequest(const json& body, Turn& t) {
         return t.refuse(name, "troops at the VIP level's cap");
     if (a.energy <= 0) return t.refuse(name, "no energy");
     const std::int64_t general = v[next];
+    GeneralCardState* card = general > 0 ? s.generalCard(static_cast<int>(general)) : nullptr;
+    if (general > 0 && !card) return t.refuse(name, "no such general card");
+    if (card && !card->free()) return t.refuse(name, "the general is busy");
     const std::int64_t slot = v.size() > next + 2 ? v[next + 2] : kBenefitSlotNull;
     if (v[next + 1] == kBenefitSlotNull && v.size() > next + 2) return t.refuse(name, "malformed benefit slot");
     // A march costs the energy of the mine it goes to (its "MapResourceConfig" row), else one.
@@ -228,11 +232,14 @@ void sendTroopRequest(const json& body, Turn& t) {
             {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y},
             {"targetType", nodeType}, {"targetLevel", nodeLevel}, {"collectCapacity", static_cast<std::int64_t>(load)},
             {"units", unitsJson(*list)}};
-    if (general > 0) {
-        // The troop's card as the client draws it: which general, at which level.
-        tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")}};
-        if (const GeneralCardState* card = s.generalCard(static_cast<int>(general)))
-            tr["generalCard"].update({{"staticId", card->staticId}, {"level", card->level}});
+    if (card) {
+        // The troop's card as the client draws it: which general, at which level. The card is busy while it
+        // marches, so that no other troop takes it.
+        card->movingTroopUniqId = num(tr, "uniqid");
+        card->usage = kUsageNormalTroop;
+        tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")},
+                             {"staticId", card->staticId}, {"level", card->level}};
+        t.send("S2C_GENERAL_CARD_STATE_CHANGED", card->toJson());
     }
     if (slot != kBenefitSlotNull)
         engine::log().info("testserver: troop {} marches into benefit slot {}", num(tr, "uniqid"), slot);
@@ -422,6 +429,13 @@ void finishDueMarches(Turn& t) {
         json gone = *tr;
         gone["status"] = kRemoved;
         sendStatus(t, gone);
+        // Its general is free again.
+        for (GeneralCardState& card : t.state.generalCards)
+            if (card.movingTroopUniqId == uniqid) {
+                card.movingTroopUniqId = 0;
+                card.usage = kUsageFree;
+                t.send("S2C_GENERAL_CARD_STATE_CHANGED", card.toJson());
+            }
         std::erase_if(a.movingTroops, [&](const json& m) { return num(m, "uniqid") == uniqid; });
     }
 }
@@ -480,6 +494,26 @@ std::int64_t ArmyState::tanksAt(int tankId) const {
     for (const auto& [id, count] : tanksAtBase)
         if (id == tankId) return count;
     return 0;
+}
+
+bool troopMarching(const PlayerState& s, std::int64_t uniqid) {
+    for (const json& tr : s.army.movingTroops)
+        if (num(tr, "uniqid") == uniqid) {
+            const auto status = num(tr, "status");
+            return num(tr, "type") == kNormal && (status == kOnWay2Target || status == kOnWayBackBase);
+        }
+    return false;
+}
+
+bool shortenMarch(Turn& t, std::int64_t uniqid, double share) {
+    json* tr = troop(t.state.army, uniqid);
+    if (!tr || !troopMarching(t.state, uniqid) || share <= 0) return false;
+    const std::int64_t length = std::max<std::int64_t>(0, num(*tr, "endTime") - num(*tr, "startTime"));
+    const auto cut = static_cast<std::int64_t>(std::llround(std::min(share, 1.0) * static_cast<double>(length)));
+    (*tr)["endTime"] = std::max(t.nowMs, num(*tr, "endTime") - cut);
+    t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 4}, {"target", uniqid}, {"endTime", num(*tr, "endTime")}});
+    sendStatus(t, *tr);
+    return true;
 }
 
 void registerArmy(AreaHandlers& table) {

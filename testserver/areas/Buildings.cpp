@@ -77,6 +77,7 @@ void finish(Turn& t, BuildingState& b) {
     ++b.level;
     t.send("S2C_BUILDING_UPGRADE_FINISHED", {{"id", b.instId}, {"value", b.level}});
     countQuests(t, b.id);
+    openSecretaries(t);
 }
 
 // The building a start request names and its upgrade row when it may start now; else the request is refused

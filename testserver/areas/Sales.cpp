@@ -2,7 +2,8 @@
 // gold-spending list, the player and legion power rankings, the day's online-time gift and a power goal, seeded
 // into the activity list with the activities area's own. The store packs are paid through the shop's bill, the
 // gold pack by request; each pack sells once. `pushSales` pushes the running sales and the online gift, which
-// shows the display's sale icon and online gift.
+// shows the display's sale icon and online gift; it runs after every enter-game record. The packs carry the
+// game's own pack titles, which the client shows in the player's language.
 #include <algorithm>
 
 #include "testserver/Rewards.h"
@@ -126,15 +127,19 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
     auto& items = s.activities.items;
     // The packs end 26 hours and a bit from the first enter-game, the gold pack first.
     const std::int64_t start = nowMs - kHourMs, end = nowMs + 26 * kHourMs;
-    briefs.push_back(brief(kResourcePack, 4, "Resource Pack", "actSalePack.png", start, end + kHourMs, 18, 1));
-    briefs.push_back(brief(kSpeedPack, 4, "Speed-up Pack", "actSalePack.png", start, end + 2 * kHourMs, 60, 1));
-    briefs.push_back(brief(kGoldPack, 8, "Half-price Pack", "actSalePack.png", start, end, 200, 1));
-    items[kResourcePack] = {pack(4, "Resource Pack", 18, 60,
+    // Half-price resource pack, limited speed-up pack, half-price build pack.
+    const char* resourceTitle = "半价资源包";
+    const char* speedTitle = "限时加速包";
+    const char* goldTitle = "半价快速建设包";
+    briefs.push_back(brief(kResourcePack, 4, resourceTitle, "actSalePack.png", start, end + kHourMs, 18, 1));
+    briefs.push_back(brief(kSpeedPack, 4, speedTitle, "actSalePack.png", start, end + 2 * kHourMs, 60, 1));
+    briefs.push_back(brief(kGoldPack, 8, goldTitle, "actSalePack.png", start, end, 200, 1));
+    items[kResourcePack] = {pack(4, resourceTitle, 18, 60,
                                  reward(0, 0, 0, {entry(9, 0, 50000), entry(10, 0, 50000), entry(11, 0, 50000),
                                                   entry(12, 0, 20000), entry(1, 9003, 5)}))};
-    items[kSpeedPack] = {pack(4, "Speed-up Pack", 60, 128,
+    items[kSpeedPack] = {pack(4, speedTitle, 60, 128,
                               reward(200, 0, 0, {entry(1, 9004, 5), entry(1, 9010, 5), entry(2, 0, 300)}))};
-    items[kGoldPack] = {pack(8, "Half-price Pack", 200, 400,
+    items[kGoldPack] = {pack(8, goldTitle, 200, 400,
                              reward(100, 500, 10, {entry(1, 9002, 10), entry(8, 0, 5000), entry(6, 101, 5),
                                                    entry(0, 1, 1)}))};
 
@@ -189,8 +194,8 @@ void deliverSalePack(int id, Turn& t) {
 void registerSales(AreaHandlers& table) {
     table.on("C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH", batchRequest);
     table.on("C2S_BUY_LIMITED_TIME_GIFTPACK", buyGoldPackRequest);
-    // The online-time goals count from the session's start, pushed or not.
-    table.onEnterGame([](Turn& t) { t.state.sales.enteredMs = t.nowMs; });
+    // The online-time goals count from the session's start.
+    table.onEnterGame(pushSales);
 }
 
 }  // namespace testserver

@@ -127,11 +127,36 @@ void upgradeRequest(const json& body, Turn& t) {
     t.send("S2C_SECRETARY_UPGRADED", record(*sec));
 }
 
+// Adds a level-1 record for every secretary whose command-centre level is reached and that has none yet;
+// the new records, in the table's order.
+std::vector<const SecretaryState*> openReached(PlayerState& s) {
+    std::vector<int> opened;
+    for (const json& row : GameData::instance().rows("secretaryConfig")) {
+        const int id = static_cast<int>(num(row, "id"));
+        if (id <= 0 || s.secretary(id) || num(row, "reqCommandLevel") > s.commandCenterLevel()) continue;
+        s.secretaries.push_back({id, 1, {}});
+        opened.push_back(id);
+    }
+    std::vector<const SecretaryState*> out;
+    for (int id : opened) out.push_back(s.secretary(id));
+    return out;
+}
+
 }  // namespace
+
+void openSecretaries(Turn& t) {
+    for (const SecretaryState* sec : openReached(t.state)) t.send("S2C_SECRETARY_UPGRADED", record(*sec));
+}
 
 void registerSecretaries(AreaHandlers& table) {
     table.on("C2S_SECRETARY_GENERAL_OPERATE", operateRequest);
     table.on("C2S_UPGRADE_SECRETARY", upgradeRequest);
+    table.onSeed([](PlayerState& s, json& enterGameChar) {
+        openReached(s);
+        json list = json::array();
+        for (const SecretaryState& sec : s.secretaries) list.push_back(record(sec));
+        enterGameChar["secretaries"] = {{"secretary", std::move(list)}};
+    });
 }
 
 }  // namespace testserver

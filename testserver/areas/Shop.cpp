@@ -29,6 +29,19 @@ std::int64_t number(const json& v) {
     }
     return 0;
 }
+// A fraction the row writes as a number or as text ("0.25"); 0 when it reads as neither.
+double share(const json& row, const char* key) {
+    const auto it = row.find(key);
+    if (it == row.end()) return 0;
+    if (it->is_number()) return it->get<double>();
+    if (!it->is_string()) return 0;
+    try {
+        return std::stod(it->get<std::string>());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 std::int64_t field(const json& row, const char* key) {
     const auto it = row.find(key);
     return it == row.end() ? 0 : number(*it);
@@ -155,16 +168,18 @@ bool speedupTargetRuns(const PlayerState& s, std::int64_t kind, std::int64_t tar
         case 1: return buildingUpgrading(s, target);
         case 2: return tankJobAt(s, target);
         case 3: return researching(s, target);
+        case 4: return troopMarching(s, target);
         default: return false;
     }
 }
 
-// The row's "prop2" is the time taken off, in minutes.
+// The row's "prop2" is the time taken off, in minutes; for a march, the share of the march taken off.
 void applySpeedup(Turn& t, const json& row, std::int64_t target, std::int64_t count) {
     const std::int64_t kind = field(row, "prop1"), ms = field(row, "prop2") * 60'000 * count;
     if (kind == 1) shortenBuilding(t, target, ms);
     else if (kind == 2) shortenTankJob(t, target, ms);
     else if (kind == 3) shortenResearch(t, target, ms);
+    else if (kind == 4) shortenMarch(t, target, share(row, "prop2") * static_cast<double>(count));
 }
 
 void useItemRequest(const json& body, Turn& t) {

@@ -254,6 +254,11 @@ void countQuests(Turn& t, int buildingType) {
 }
 
 void registerTasks(AreaHandlers& table) {
+    // A scenario's quests start as far as its buildings already take them.
+    table.onSeed([](PlayerState& s, json& record) {
+        for (json& q : s.quests) count(s, q);
+        record["quests"] = {{"quests", s.quests}};
+    });
     table.on("C2S_QUEST_CLAIM_REWARD", claimQuest);
     table.on("C2S_CLAIM_DAILY_QUEST_ACTIVE_GIFT", claimBox);
     table.on("C2S_SUBMIT_STORY_QUEST", submitStory);

@@ -196,8 +196,11 @@ void otherPlayerRequest(const json& body, Turn& t) {
     const auto& players = t.state.mail.players;
     const auto it = std::find_if(players.begin(), players.end(), [&](const json& p) { return num(p, "playerId") == id; });
     if (id == t.state.army.cid) {
+        // The own card shows the figures of the own record: its power and rank.
         t.send("S2C_OTHERPLAYERINFO", {{"id", id}, {"name", t.state.army.name}, {"level", t.state.level},
                                        {"photo", t.state.army.photo}, {"isFriend", false},
+                                       {"power", t.state.legion.maxPower},
+                                       {"militaryRank", t.state.commander.militaryRank},
                                        {"curProsperity", t.state.commander.curProsperity},
                                        {"totalProsperity", t.state.commander.totalProsperity}, {"inGame", true}});
         return;

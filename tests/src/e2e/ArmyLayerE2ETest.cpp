@@ -142,8 +142,8 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     enemy->set_sendername("Rook");
     enemy->set_senderlevel(12);
     enemy->set_senderphoto(3);
-    enemy->set_targetx(312);
-    enemy->set_targety(325);
+    enemy->set_targetx(Player::instance().charInfo->basex());
+    enemy->set_targety(Player::instance().charInfo->basey());
     enemy->set_endtime((Player::instance().getServerTime() + 725) * 1000);
     const auto info = engine::Value::list({engine::Value(engine::MessagePtr(enemy))});
     LayerManager::createModal("EnemyStrikeLayer", engine::Value::record({{"info", info}}));
@@ -160,9 +160,10 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     ASSERT_GT(tanksBefore, 0);
 
     // A world march to a tile 10 to the right: the server takes the tanks and the troop leaves.
+    const int bx = Player::instance().charInfo->basex(), by = Player::instance().charInfo->basey();
     LayerManager::createLayer("ArmyLayer", nullptr,
                               engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                                                     {"pos", engine::Value::record({{"x", 322}, {"y", 325}})},
+                                                     {"pos", engine::Value::record({{"x", bx + 10}, {"y", by}})},
                                                      {"btnName", 1844}}));
     seconds(0.4f);
     tap(*army->sendButton());
@@ -170,7 +171,7 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     ASSERT_EQ(state()->army.movingTroops.size(), 2u);
     const nlohmann::json sentOut = state()->army.movingTroops.back();
     const std::int64_t uniqid = sentOut["uniqid"].get<std::int64_t>();
-    EXPECT_EQ(sentOut["targetx"], 322);
+    EXPECT_EQ(sentOut["targetx"], bx + 10);
     // 10 tiles at VIP 2: floor(260 / 1.2) = 216 s.
     EXPECT_EQ(sentOut["endTime"].get<std::int64_t>() - sentOut["startTime"].get<std::int64_t>(), 216000);
     EXPECT_TRUE(army->troopsView(1)->getShowingTroops()[0].has_tankinfo() == false);
@@ -248,7 +249,7 @@ TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {
     EXPECT_EQ(army->crystalTotal(), 0);
 }
 
-// A march to the iron mine of level 5 two tiles up and right of the default base (312, 325): the energy it costs,
+// A march to the iron mine of level 5 two tiles up and right of the default base: the energy it costs,
 // the gathering on arrival, the way home with the load, and the iron in the stores. Each leg's end is brought
 // forward at the server, which pushes the next leg as its timer fires.
 TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
@@ -256,7 +257,8 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
     ASSERT_NE(army, nullptr);
     const auto before = state();
     ASSERT_TRUE(before);
-    const auto uniqid = sendTo(*army, 314, 323, "Mine").value("uniqid", std::int64_t{0});
+    const int bx = Player::instance().charInfo->basex(), by = Player::instance().charInfo->basey();
+    const auto uniqid = sendTo(*army, bx + 2, by - 2, "Mine").value("uniqid", std::int64_t{0});
     ASSERT_NE(uniqid, 0);
     EXPECT_EQ(state()->army.energy, before->army.energy - 1);  // the mine's row asks 1
     const auto load = state()->army.movingTroops.back().value("collectCapacity", std::int64_t{0});
@@ -266,6 +268,14 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
             if (r.uniqid == uniqid) return r.status;
         return 0;
     };
+    // The march list names the mine it goes to: an iron mine of level 5.
+    ASSERT_TRUE(waitFor([&] { return statusOf() == 1; }));
+    for (const auto& r : army->movingRows())
+        if (r.uniqid == uniqid) {
+            EXPECT_EQ(r.targetType, korvane::mdl::MapNodeType::IronMine);
+            EXPECT_EQ(r.targetLevel, 5);
+            EXPECT_EQ(r.targetName, korvane::TT(1703).text());
+        }
     auto endLegNow = [&] { ArmyLayerE2ETest::endLegNow(uniqid); };
 
     endLegNow();

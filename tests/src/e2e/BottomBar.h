@@ -12,8 +12,9 @@ namespace e2etest {
 
 // Empty when the column shows steel art; otherwise what it shows instead. Steel is a dark blue-grey shading
 // down the bar; the missing-image box (a magenta rim round a dark violet fill) has less green than red, and
-// the base's ground and roofs behind an absent bar are green or warm.
-inline std::string bottomBarFault(const std::string& file, int x, int fromRow, int toRow) {
+// the base's ground and roofs behind an absent bar are green or warm. Under a popup's dimming mask the blue's
+// lead over the red shrinks with the light: `blueLead` is the least lead that still counts as steel.
+inline std::string bottomBarFault(const std::string& file, int x, int fromRow, int toRow, int blueLead = 8) {
     SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
     if (!loaded) return "no picture " + file;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -25,7 +26,7 @@ inline std::string bottomBarFault(const std::string& file, int x, int fromRow, i
     for (int row = fromRow; fault.empty() && row <= toRow; ++row) {
         const auto* p = static_cast<const Uint8*>(s->pixels) + (s->h - 1 - row) * s->pitch + x * 4;
         const int r = p[0], g = p[1], b = p[2];
-        const bool steel = r <= g && g <= b && b - r >= 8 && b <= 120;
+        const bool steel = r <= g && g <= b && b - r >= blueLead && b <= 120;
         if (!steel) {
             fault = "row " + std::to_string(row) + " is (" + std::to_string(r) + ", " + std::to_string(g) + ", " +
                     std::to_string(b) + "), not steel";

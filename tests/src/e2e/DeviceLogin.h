@@ -185,7 +185,8 @@ protected:
         korvane::LayerManager::removeLoadingEx("ack");
         korvane::LayerManager::popChain().stop();
         // The popups the queue opened before it stopped (the daily slot cannot be closed before a spin).
-        for (const char* name : {"DailyBonusLayer", "PopGetMonthlyCardReward", "PopGetWeeklyCardReward"})
+        for (const char* name : {"DailyBonusLayer", "FirstChargePop", "SecondDayLogin", "PopGetMonthlyCardReward",
+                                 "PopGetWeeklyCardReward"})
             if (auto popup = korvane::LayerManager::getModal(name)) popup->removeFromParent();
         for (const auto& name : std::vector<std::string>(korvane::LayerManager::stack()))
             if (name != "HomeLayer" && name != "GameWorldLayer") korvane::LayerManager::removeLayer(name);

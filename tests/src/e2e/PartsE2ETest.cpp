@@ -13,6 +13,7 @@
 #include "src/app/views/Parts/PartsReinforceAndTransform.h"
 #include "src/app/views/Parts/PartsWarehouseLayer.h"
 #include "src/app/views/Parts/PopupPartResolvePreview.h"
+#include "src/server/ProtoBuilder.h"
 #include "src/app/views/Parts/PopupPartsInfo.h"
 #include "src/app/views/PersonalInfo/FightPowerLayer.h"
 #include "src/model/Player.h"
@@ -65,6 +66,10 @@ TEST_F(PartsE2ETest, PartsScreenAndWarehouseAgainstTheServersState) {
     // The screens check no level themselves; the server checks the slot's level against its own record.
     korvane::Player::instance().charInfo->set_lv(20);
     server->game().editPlayerState(passport(), [](testserver::PlayerState& s) { s.level = 20; });
+    // Parts open at level 18, so the level-1 player has none fitted: part 2 goes into its slot now.
+    ASSERT_EQ(part(2)->equippedpositionid(), 0);
+    korvane::ProtoBuilder::sendC2SDressSparePart(2);
+    ASSERT_TRUE(frames([] { return part(2) && part(2)->equippedpositionid() == 1; }));
     auto screen = std::dynamic_pointer_cast<korvane::PartsLayer>(
         LayerManager::createLayer("PartsLayer", nullptr, engine::Value::record({})));
     ASSERT_NE(screen, nullptr);

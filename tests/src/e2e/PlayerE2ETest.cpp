@@ -73,11 +73,11 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     ASSERT_EQ(p.getAllEquipmentShardsData().size(), 2u);
     EXPECT_TRUE(p.pendingStartupSteps.empty());  // chapter 1 is running: no story is due
 
-    const std::int64_t techEnd = p.findTechWithId(13)->upgradeendtime();
+    const std::int64_t techEnd = p.findTechWithId(3)->upgradeendtime();
     const auto job = r.buildingtanks().buildingtanks(0);
     listen(svr::S2C_GOLD1_CHANGE, [&] { return p.charInfo->gold1(); });
     listen(svr::S2C_BUILDING_UPGRADE_FINISHED, [&] { return p.findBuildingWithInstId(2)->level(); });
-    listen(svr::S2C_SPEEDUP_SUCCEEDED, [&] { return p.findTechWithId(13)->upgradeendtime(); });
+    listen(svr::S2C_SPEEDUP_SUCCEEDED, [&] { return p.findTechWithId(3)->upgradeendtime(); });
     listen(svr::S2C_BASE_TANK_COUNT_CHANGED, [&] { return p.charInfo->tanksatbase().tanks(1).count(); });
     listen(svr::S2C_TANK_CREATE_FINISHED, [&] { return p.charInfo->buildingtanks().buildingtanks_size(); });
     listen(svr::S2C_ITEM_NUM_CHANGE, [&] { return static_cast<std::int64_t>(p.getAllEquipmentShardsData().size()); });
@@ -85,7 +85,7 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     auto& game = server.game();
     game.push("S2C_GOLD1_CHANGE", {{"value", 650}});
     game.push("S2C_BUILDING_UPGRADE_FINISHED", {{"id", 2}, {"value", 5}});
-    game.push("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 3}, {"target", 13}, {"endTime", techEnd - 600000}});
+    game.push("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 3}, {"target", 3}, {"endTime", techEnd - 600000}});
     game.push("S2C_BASE_TANK_COUNT_CHANGED", {{"id", 102}, {"value", 5}});
     game.push("S2C_TANK_CREATE_FINISHED",
               {{"values",
@@ -100,7 +100,7 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     EXPECT_EQ(events[0].seen.asInt(), 650);
     EXPECT_EQ(events[1].args, ints({2, 5, 4}));
     EXPECT_EQ(events[1].seen.asInt(), 5);
-    EXPECT_EQ(events[2].args, ints({3, 13, techEnd - 600000, -600000}));
+    EXPECT_EQ(events[2].args, ints({3, 3, techEnd - 600000, -600000}));
     EXPECT_EQ(events[2].seen.asInt(), techEnd - 600000);
     EXPECT_EQ(events[3].args, ints({102, 5, -3}));
     EXPECT_EQ(events[3].seen.asInt(), 5);

@@ -67,9 +67,10 @@ TEST(RunScreenshots, HeadlessDeviceLoginPicturesTheLoginSceneAndTheMainScene) {
     EXPECT_NE(closed, std::string::npos) << logText;
     EXPECT_LT(closed, pictured);
     EXPECT_GT(colours(home), 1u);
-    // The heads-up display lies over the base, with no start-up popup over it (the scenario's player has had
-    // today's ones): its bottom bar's steel art fills the strip between the scene button and the menu row.
-    EXPECT_EQ(e2etest::bottomBarFault(home, 164, 8, 96), "");
+    // The heads-up display lies over the base, under the first start-up offer the scenario's new player meets
+    // (today's daily slot) and its dimming mask: the bottom bar's steel art fills the strip between the scene
+    // button and the menu row.
+    EXPECT_EQ(e2etest::bottomBarFault(home, 164, 8, 96, 3), "");
     std::filesystem::copy_file(home, testsupport::shotPath("run_home_scene.png"),
                                std::filesystem::copy_options::overwrite_existing);
 }

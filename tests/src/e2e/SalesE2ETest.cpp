@@ -1,6 +1,7 @@
-// The limited sale packs after a device login: the server's push of its running sales shows the display's sale
-// icon, whose tap fetches the packs in one batch and opens the sale that ends first, drawn headless; the gold pack
-// is bought at the test server, which takes the gold and marks the pack bought.
+// The limited sale packs after a device login: the server's push of its running sales after the enter-game
+// shows the display's sale icon, whose tap fetches the packs in one batch and opens the sale that ends first,
+// named in the player's language and drawn headless; the gold pack is bought at the test server, which takes the
+// gold and marks the pack bought.
 #include "tests/src/e2e/DeviceLogin.h"
 
 #include <SDL_image.h>
@@ -47,8 +48,7 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     for (const char* name : {"FirstChargePop", "SecondDayLogin", "CrossWarPopupNotice", "DailyBonusLayer"})
         if (auto popup = LayerManager::getModal(name)) popup->removeFromParent();
     auto& p = korvane::Player::instance();
-    ASSERT_NO_FATAL_FAILURE(pushSales());
-    // The push and the activity list it asked for.
+    // The push that followed the enter-game and the activity list it asked for.
     ASSERT_TRUE(frames([&] {
         auto icon = displayButton("btnLimitedSale");
         return icon && icon->isVisible() && p.activityList.getLimitedActives().size() == 3;
@@ -62,6 +62,14 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     std::vector<int> tabs;
     for (const auto& b : sale->tabs()) tabs.push_back(b.id());
     EXPECT_EQ(tabs, (std::vector<int>{1706, 1506, 1606}));
+    // The game's pack titles, shown in English: the build pack, the resource pack, the speed-up pack.
+    const int titles[] = {20233, 20232, 20247};
+    for (int k = 0; k < 3; ++k) {
+        auto tab = sale->child<engine::ui::Button>("btnTab" + std::to_string(k + 1));
+        ASSERT_NE(tab, nullptr) << k;
+        EXPECT_EQ(tab->getTitleText(), korvane::TT(titles[k]).text()) << k;
+    }
+    EXPECT_EQ(sale->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(20233).text());
     EXPECT_EQ(sale->pack().value1(), 200);
     EXPECT_FALSE(sale->pack().gotten());
     ASSERT_GE(sale->contents()->getItems().size(), 4u);

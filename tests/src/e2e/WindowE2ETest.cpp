@@ -201,8 +201,9 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     EXPECT_GT(colours(login), 3u);
     EXPECT_NE(pixel(login, 320, 300), pixel(login, 20, 20));  // the logo over the scene's dark top
     EXPECT_GT(colours(home), 3u);
-    // The bottom bar's steel art between the scene button and the menu row.
-    EXPECT_EQ(e2etest::bottomBarFault(home, 164, 8, 96), "");
+    // The bottom bar's steel art between the scene button and the menu row, dimmed when the new player's first
+    // start-up offer (today's daily slot) is already up.
+    EXPECT_EQ(e2etest::bottomBarFault(home, 164, 8, 96, 3), "");
     for (auto [file, name] : {std::pair{login, "window_login_scene.png"}, std::pair{home, "window_home_scene.png"}})
         std::filesystem::copy_file(file, testsupport::shotPath(name),
                                    std::filesystem::copy_options::overwrite_existing);

@@ -86,7 +86,7 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     }
 
     // Brannoc's base beside the own base: the server's card of that player opens.
-    world->onTileClicked(316, 322);
+    world->onTileClicked(bx + 4, by - 3);
     ASSERT_TRUE(frames([] { return LayerManager::getCurrentScene()->getChildByName("PlayerScanPop") != nullptr; }));
     auto card = std::dynamic_pointer_cast<korvane::PlayerScanPop>(
         LayerManager::getCurrentScene()->getChildByName("PlayerScanPop"));
@@ -100,12 +100,12 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     card->removeFromParent();
 
     // The mine beside the base: its card, and a scout paid in crystal brings the spy report.
-    world->gotoTile(314, 323);
+    world->gotoTile(bx + 2, by - 2);
     ASSERT_TRUE(frames([&] {
-        const auto* c = world->cell(314, 323);
+        const auto* c = world->cell(bx + 2, by - 2);
         return c && c->rootNode;
     }));
-    world->onTileClicked(314, 323);
+    world->onTileClicked(bx + 2, by - 2);
     auto mine = std::dynamic_pointer_cast<korvane::TargetInfoLayer>(
         LayerManager::getCurrentScene()->getChildByName("TargetInfoLayer"));
     ASSERT_NE(mine, nullptr);

@@ -77,7 +77,9 @@ TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(frames([&] { return page->entryCount() == 2; }));  // the scenario names legions 12 and 7
     // Every listed legion has its level and its members, whichever answer of the scenario named it first.
-    for (const auto& row : page->list()->getItems()) {
+    for (std::size_t i = 0; i < page->entryCount(); ++i) {
+        const auto& row = page->list()->getItem(static_cast<int>(i));
+        ASSERT_NE(row, nullptr);
         auto level = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*row, "labLevel"));
         auto members = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*row, "labMembers"));
         ASSERT_TRUE(level && members);

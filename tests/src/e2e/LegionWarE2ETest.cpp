@@ -75,6 +75,13 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("EmpireBldgReport"); }));
     LayerManager::removeLayer("EmpireBldgReport");
     LayerManager::removeLoading();
+    // The opened report is read now, at the server and in the list.
+    EXPECT_TRUE(frames([] { return korvane::Player::instance().mailMgr.getUnreadGuildMailNum() == 2; }));
+    auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(findNamed(*b->reportList()->getItem(0), "imgIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getImage(), "envelope_unfold.png");
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_report_read.png", [&] { seconds(0.016f); }).empty());
 
     LayerManager::removeLoadingEx("ack");
     tap(*b->child("btnLabRank"));
@@ -83,6 +90,8 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     EXPECT_EQ(b->ranking()[1].singleWarContrib, 350);
     EXPECT_EQ(b->ranking()[2].singleWarContrib, 120);  // from an attending legion
     EXPECT_EQ(b->ranking()[3].singleWarContrib, 0);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_ranking.png", [&] { seconds(0.016f); }).empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
 #include "src/app/views/Legoin/LegoinLayer.h"
 #include "src/app/views/StandInScreen.h"
+#include "src/app/views/Task/StoryTaskLayer.h"
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
@@ -92,6 +93,34 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     EXPECT_EQ(b->ranking()[3].singleWarContrib, 0);
     seconds(0.3f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_ranking.png", [&] { seconds(0.016f); }).empty());
+}
+
+// The legion war scenario's veteran has done chapter 1's five tasks: the story window shows the chapter's
+// progress in full and its reward is claimed at the server.
+TEST_F(LegionWarE2ETest, TheChapterOfTheVeteranIsDoneAndItsRewardClaimed) {
+    const auto r = e2etest::useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    closeStartupPopups();
+    auto w = world();
+    ASSERT_NE(w, nullptr);
+    auto holder = w->homeLayer->findChildByName("storyTaskGuideBar");
+    ASSERT_NE(holder, nullptr);
+    auto bar = holder->findChildByName("bar");
+    ASSERT_NE(bar, nullptr);
+    tap(*bar);
+    seconds(0.3f);
+    auto window = std::dynamic_pointer_cast<korvane::StoryTaskLayer>(LayerManager::getModal("StoryTaskLayer"));
+    ASSERT_NE(window, nullptr);
+    auto progress = std::dynamic_pointer_cast<engine::ui::Text>(window->child("text_bar"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NE(progress->getString().find("5/5"), std::string::npos) << progress->getString();
+    auto getAll = std::dynamic_pointer_cast<engine::ui::Button>(window->child("btnGetAll"));
+    ASSERT_NE(getAll, nullptr);
+    EXPECT_TRUE(getAll->isEnabled());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_chapter.png", [&] { seconds(0.016f); }).empty());
+    tap(*getAll);
+    EXPECT_TRUE(frames([&] { return state() && state()->storyChapterStatus.value("value", 0) == 2; }));
 }
 
 }  // namespace

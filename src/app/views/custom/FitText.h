@@ -27,6 +27,17 @@ inline void fitCaption(engine::ui::Text& text, float width) {
     text.setScale(width / wrap);
 }
 
+// A caption made to fit a box: the largest scale (down to a third) at which it, wrapped between words at the
+// box's width over that scale, is no wider and no taller than the box; no word is cut.
+inline void fitCaptionIn(engine::ui::Text& text, engine::Size box) {
+    for (float s = 1;; s -= 0.05f) {
+        fitCaption(text, box.width / s);  // wraps at the width the scale leaves, shrinks for a word too wide
+        const float shown = s * text.getScale();
+        text.setScale(shown);
+        if (text.getContentSize().height * shown <= box.height || s <= 0.35f) return;
+    }
+}
+
 // The headers of one row of columns, each fitted (as above) to its own room: up to the boundary with each
 // neighbour (the neighbour's left edge when it is anchored there, else half way between the two) less `gap`,
 // and within 0 and `rowWidth` of the parent. Headers are taken in their order from the left; missing ones skip.

@@ -279,8 +279,8 @@ void EmpireBldgReport::showShareTo() {
     // The mask lives on this view, so it goes when the view goes.
     mask->removeFromParent();
     addChild(mask, LayerManager::kModalZOrder + 1);
-    for (const auto& c : mask->getChildren())
-        if (std::dynamic_pointer_cast<ShareTo>(c)) c->setPosition(200, 100);
+    // The popup stays where the mask put it, as on the other reports: moved to (200, 100) its box lies below
+    // the screen, out of sight, and the mask takes the next tap.
     shareMask_ = mask;
 }
 

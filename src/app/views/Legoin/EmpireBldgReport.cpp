@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/JoinWords.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
@@ -81,6 +82,8 @@ void EmpireBldgReport::fillBattle() {
     const auto battle = child("layBattleInfo");
     RV::setLabel(under(battle, "txTarget"), lines.targetHeading);
     RV::setLabel(under(battle, "labTarget"), lines.target);
+    // "(your base)" follows the target's name a word apart, as "Steel (your base)".
+    RV::setLabel(under(battle, "labTargetTail"), joinWords(lines.target, TT(9392).text()).substr(lines.target.size()));
     RV::setLabel(under(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
     RV::setLabel(under(battle, "labResult"), lines.resultText);
     if (lines.resultColour) colour(under(battle, "labResult"), *lines.resultColour);

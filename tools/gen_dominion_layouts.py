@@ -45,8 +45,9 @@ def dominion_war():
     title = {"kind": "Button", "name": "btnTitle", "normal": "titleBar.png", "scale9": True, "size": [640, 90],
              "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
              "children": [text("labTitle", (320, 45), 30, outline=OUTLINE)]}
+    # Back to the overview stands at the bottom's middle, where the world tour points at it.
     back = {"kind": "Button", "name": "buttonBack", "normal": "btnBlue.png", "scale9": True, "size": [150, 64],
-            "anchor": [0, 0], "layout": {"left": 16, "bottom": 18},
+            "anchor": [0.5, 0.5], "layout": {"centerX": True, "bottom": 48},
             "children": [text("Text_1", (75, 32), 26, outline=OUTLINE)]}
     children = [
         {"kind": "Panel", "name": "Panel_1", "size": [640, 960], "anchor": [0, 0],

@@ -256,3 +256,25 @@ TEST(DominionArea, RelocationsMoveTheBaseIntoADistrictOfThePlayersLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shipped scenario that pushes castle holders keeps the same holders itself, so that the super castle's panel
+// and a castle's detail name the legion that the dominion map colours.
+TEST(DominionAreaTest, EveryShippedScenarioKeepsTheCastleHoldersItPushes) {
+    for (const char* file : {"default.json", "guide.json", "legion12.json", "legionwar.json", "crosswar.json"}) {
+        SCOPED_TRACE(file);
+        const auto s = testserver::Scenario::load(testserver::Scenario::defaultFile().parent_path() / file);
+        for (const auto& p : s.push) {
+            if (p.message.message != "S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO") continue;
+            const json& values = p.message.body["values"];
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::string id = std::to_string(i + 1);
+                const int kept = s.castleHolders.is_object() ? s.castleHolders.value(id, 0) : 0;
+                EXPECT_EQ(values[i].get<int>(), kept) << "castle " << id;
+            }
+        }
+    }
+}
+
+}  // namespace

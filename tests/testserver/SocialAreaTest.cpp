@@ -81,6 +81,9 @@ TEST(SocialAreaTest, EveryShippedScenarioBriefsTheLegionsItNames) {
                     ASSERT_EQ(areatest::run(p, "C2S_GET_GUILD_BRIEF_INFO", {{"value", id}}, 0, &out).size(), 1u);
                     EXPECT_EQ(out[0].body["guildId"], id);
                     EXPECT_FALSE(out[0].body.value("name", std::string()).empty());
+                    // A legion the lists show has a level and members, not only a name.
+                    EXPECT_GT(testserver::num(out[0].body, "level"), 0) << id;
+                    EXPECT_GT(testserver::num(out[0].body, "memberCount"), 0) << id;
                     EXPECT_NO_THROW(testserver::encodeScenarioMessage(out[0], std::nullopt));
                 }
     }

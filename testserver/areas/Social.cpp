@@ -192,9 +192,24 @@ void removeFavoriteRequest(const json& body, Turn& t) {
     t.send("S2C_ACK");
 }
 
+constexpr std::int64_t kPowerBoard = 2, kProsperityBoard = 4;
+
 // A board's value of a player: each board weighs the level differently, so the boards differ.
 std::int64_t boardValue(std::int64_t board, std::int64_t level, std::int64_t id) {
     return level * (100 + 37 * board) + (id % 97) * board;
+}
+
+// The power and prosperity boards rank what the players' own records say, as the display and the player cards
+// show it; the other boards have no such record here.
+std::int64_t ownValue(const PlayerState& s, std::int64_t board) {
+    if (board == kPowerBoard) return s.legion.maxPower;
+    if (board == kProsperityBoard) return s.commander.curProsperity;
+    return boardValue(board, s.level, s.army.cid);
+}
+std::int64_t knownValue(const json& p, std::int64_t board) {
+    if (board == kPowerBoard) return num(p, "power");
+    if (board == kProsperityBoard) return num(p, "prosperity");
+    return boardValue(board, num(p, "level"), num(p, "playerId"));
 }
 
 void rankingRequest(const json& body, Turn& t) {
@@ -206,10 +221,9 @@ void rankingRequest(const json& body, Turn& t) {
         std::int64_t id, level, value;
         std::string name;
     };
-    std::vector<Entry> board{{s.army.cid, s.level, boardValue(v[0], s.level, s.army.cid), s.army.name}};
+    std::vector<Entry> board{{s.army.cid, s.level, ownValue(s, v[0]), s.army.name}};
     for (const json& p : s.mail.players)
-        board.push_back({num(p, "playerId"), num(p, "level"), boardValue(v[0], num(p, "level"), num(p, "playerId")),
-                         p.value("name", std::string())});
+        board.push_back({num(p, "playerId"), num(p, "level"), knownValue(p, v[0]), p.value("name", std::string())});
     std::stable_sort(board.begin(), board.end(), [](const Entry& a, const Entry& b) { return a.value > b.value; });
     json rows = json::array();
     json own = {{"rank", kNotRanked}, {"level", s.level}, {"rankValue", 0}};
@@ -242,7 +256,7 @@ void addLegion(json& legions, json record) {
 
 }  // namespace
 
-std::int64_t rankingValue(const PlayerState& s, std::int64_t board) { return boardValue(board, s.level, s.army.cid); }
+std::int64_t rankingValue(const PlayerState& s, std::int64_t board) { return ownValue(s, board); }
 
 json scenarioLegions(const Scenario& scenario) {
     json legions = json::array();

@@ -69,6 +69,14 @@ TEST_F(ChatE2ETest, TheDisplaysChatLineOpensTheWorldChannelWithThePushedLines) {
     ASSERT_NE(s, nullptr);
     EXPECT_GT(e2etest::busyShare(s), 0.05);
     SDL_FreeSurface(s);
+
+    // The black list names the blocked player the scenario keeps, with the level.
+    tap(*c->child("btnBlackList"));
+    seconds(0.3f);
+    auto blocked = findNamed(*c->child("pnlBlackList"), "labName");
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(blocked)->getString(), "Sprocket[lv5]");
+    EXPECT_FALSE(testsupport::shootFrame(*r, "chat_black_list.png", [&] { seconds(0.016f); }).empty());
     engine::Director::instance().reset();
 }
 

@@ -13,6 +13,7 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/DominionWar.h"
+#include "src/app/views/worldmap/WorldLayerView.h"
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
@@ -154,6 +155,28 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
                 << c.district << "/" << c.cell << " at " << at.x << "," << at.y << " seen " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
         }
     }
+
+    // The super castle's own panel names the holder the map shows, on the world map and in the player record.
+    LayerManager::removeLayer("DominionWar");
+    seconds(0.1f);
+    EXPECT_EQ(player.charInfo->empiremainbldginfo().curoccupyguildinfo().guildid(), 12);
+    auto world = gw->worldLayer;
+    world->gotoTile(300, 300);
+    ASSERT_TRUE(frames([&] {
+        const auto* at = world->cell(300, 300);
+        return at && at->detail != nullptr;
+    }));
+    world->onTileClicked(300, 300);
+    ASSERT_TRUE(frames([] { return LayerManager::isShowing("SuperCastleLayer"); }));
+    auto panel = LayerManager::live("SuperCastleLayer");
+    ASSERT_TRUE(frames([&] {
+        auto holder = std::dynamic_pointer_cast<engine::ui::Text>(panel->child("labHolder"));
+        return holder && holder->getString() == "Iron";
+    }));
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "dominion_super_castle.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
     EXPECT_EQ(missing.lines(), std::vector<std::string>{});
     engine::Director::instance().setRenderer(nullptr);
 }

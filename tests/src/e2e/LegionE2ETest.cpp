@@ -76,6 +76,16 @@ TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
     auto page = std::dynamic_pointer_cast<korvane::ArmyGroupLayer>(LayerManager::live("ArmyGroupLayer"));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(frames([&] { return page->entryCount() == 2; }));  // the scenario names legions 12 and 7
+    // Every listed legion has its level and its members, whichever answer of the scenario named it first.
+    for (std::size_t i = 0; i < page->entryCount(); ++i) {
+        const auto& row = page->list()->getItem(static_cast<int>(i));
+        ASSERT_NE(row, nullptr);
+        auto level = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*row, "labLevel"));
+        auto members = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*row, "labMembers"));
+        ASSERT_TRUE(level && members);
+        EXPECT_NE(level->getString(), "0");
+        EXPECT_NE(members->getString(), "0");
+    }
     seconds(0.3f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_list.png", [&] { seconds(0.016f); }).empty());
     // The page's first-visit tour stands aside for the form and a legion's card.

@@ -14,6 +14,7 @@
 #include "src/app/views/Legoin/LegoinInstanceLayer.h"
 #include "src/app/views/Legoin/LegoinLayer.h"
 #include "src/app/views/StandInScreen.h"
+#include "src/app/views/Task/StoryTaskLayer.h"
 #include "src/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
@@ -75,6 +76,13 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("EmpireBldgReport"); }));
     LayerManager::removeLayer("EmpireBldgReport");
     LayerManager::removeLoading();
+    // The opened report is read now, at the server and in the list.
+    EXPECT_TRUE(frames([] { return korvane::Player::instance().mailMgr.getUnreadGuildMailNum() == 2; }));
+    auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(findNamed(*b->reportList()->getItem(0), "imgIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getImage(), "envelope_unfold.png");
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_report_read.png", [&] { seconds(0.016f); }).empty());
 
     LayerManager::removeLoadingEx("ack");
     tap(*b->child("btnLabRank"));
@@ -83,6 +91,36 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     EXPECT_EQ(b->ranking()[1].singleWarContrib, 350);
     EXPECT_EQ(b->ranking()[2].singleWarContrib, 120);  // from an attending legion
     EXPECT_EQ(b->ranking()[3].singleWarContrib, 0);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_ranking.png", [&] { seconds(0.016f); }).empty());
+}
+
+// The legion war scenario's veteran has done chapter 1's five tasks: the story window shows the chapter's
+// progress in full and its reward is claimed at the server.
+TEST_F(LegionWarE2ETest, TheChapterOfTheVeteranIsDoneAndItsRewardClaimed) {
+    const auto r = e2etest::useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    closeStartupPopups();
+    auto w = world();
+    ASSERT_NE(w, nullptr);
+    auto holder = w->homeLayer->findChildByName("storyTaskGuideBar");
+    ASSERT_NE(holder, nullptr);
+    auto bar = holder->findChildByName("bar");
+    ASSERT_NE(bar, nullptr);
+    tap(*bar);
+    seconds(0.3f);
+    auto window = std::dynamic_pointer_cast<korvane::StoryTaskLayer>(LayerManager::getModal("StoryTaskLayer"));
+    ASSERT_NE(window, nullptr);
+    auto progress = std::dynamic_pointer_cast<engine::ui::Text>(window->child("text_bar"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NE(progress->getString().find("5/5"), std::string::npos) << progress->getString();
+    auto getAll = std::dynamic_pointer_cast<engine::ui::Button>(window->child("btnGetAll"));
+    ASSERT_NE(getAll, nullptr);
+    EXPECT_TRUE(getAll->isEnabled());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_chapter.png", [&] { seconds(0.016f); }).empty());
+    tap(*getAll);
+    EXPECT_TRUE(frames([&] { return state() && state()->storyChapterStatus.value("value", 0) == 2; }));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "src/app/views/PersonalInfo/PopRename.h"
 #include "src/app/views/Popup11.h"
 #include "src/model/Player.h"
+#include "src/app/views/login/SettingLayer.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
 #include "tests/src/e2e/PictureChecks.h"
@@ -85,6 +86,17 @@ TEST_F(PersonalInfoE2ETest, CommanderPageFromThePortraitButton) {
     seconds(0.4f);
     page()->openRename();
     EXPECT_FALSE(testsupport::shootFrame(*r, "personal_info_rename.png", [&] { seconds(0.016f); }).empty());
+    if (auto rename = LayerManager::getModal("PopRename")) rename->removeFromParent();
+
+    // The portrait picker from the commander's portrait: both rows of pictures, the frames as frames.
+    page()->switchToPage(1);
+    seconds(0.2f);
+    auto screen = LayerManager::createLayer("SettingLayer", page(), engine::Value::record({}));
+    auto picker = std::dynamic_pointer_cast<korvane::settings::SettingLayer>(screen);
+    ASSERT_NE(picker, nullptr);
+    picker->chooseHeadIconView();
+    seconds(0.4f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "personal_info_portraits.png", [&] { seconds(0.016f); }).empty());
 }
 
 TEST_F(PersonalInfoE2ETest, RequestsAnsweredFromTheServersState) {

@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/HttpHelpers.h"
+#include "src/app/UtilFormats.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/social/RankingLayer.h"
 #include "src/app/views/social/SocialPopups.h"
@@ -70,6 +71,20 @@ TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {
         // The player and the four other players the default scenario knows.
         return rank && rank->list()->getItems().size() == 5;
     }));
+    // The power and prosperity boards give the player the numbers the display shows.
+    auto rank = std::dynamic_pointer_cast<korvane::RankingLayer>(LayerManager::live("RankingLayer"));
+    const auto& me = *korvane::Player::instance().charInfo;
+    for (const auto& [board, value] : {std::pair{2, static_cast<double>(me.maxpower())},
+                                       std::pair{4, static_cast<double>(me.curprosperity())}}) {
+        rank->switchToPage(board);
+        const std::string shown = korvane::UtilTools::resFormat(value);
+        EXPECT_TRUE(frames([&] {
+            auto own = std::dynamic_pointer_cast<engine::ui::Text>(rank->child("labOwnValue"));
+            return own && own->getString() == shown;
+        })) << "board " << board << " should show " << shown;
+    }
+    rank->switchToPage(1);
+    ASSERT_TRUE(frames([&] { return rank->list()->getItems().size() == 5; }));
     seconds(0.3f);
     const std::string file = testsupport::shootFrame(*r, "rankings.png", [&] { seconds(0.016f); });
     ASSERT_FALSE(file.empty());

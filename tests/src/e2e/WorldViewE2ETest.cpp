@@ -4,10 +4,15 @@
 // map; no picture or frame the map asks for is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/scene/Director.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
+#include "src/app/views/Guide/GuideManager.h"
+#include "src/app/views/Guide/GuideSteps.h"
 #include "src/app/views/Guide/GuideView.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/views/LayerManager.h"
@@ -146,6 +151,70 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
         seconds(0.5f);
         EXPECT_FALSE(testsupport::shootFrame(*r, c.shot, [] { engine::Director::instance().step(0.016f); }).empty());
     }
+    EXPECT_EQ(missing.lines(), std::vector<std::string>{});
+    engine::Director::instance().setRenderer(nullptr);
+}
+
+// The first-visit tour of the world map, walked from its first step to its last by taps as a player makes them:
+// each step shows its overlay (a click mask's tap lands in its port), nothing the tour opened stays open, the
+// server hears the tour's end once, and no step waits into the reconnect prompt.
+TEST_F(WorldViewE2ETest, TheWorldTourRunsItsStepsToTheEnd) {
+    const e2etest::MissingArt missing;
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toQuietHome());
+    ASSERT_TRUE(tapDisplayButton("btnBase"));
+    auto* scene = engine::Director::instance().getRunningScene();
+    // The outside fields' own guide, left as its last step leaves it.
+    if (auto outside = korvane::LayerManager::isGuideNode()) outside->removeFromParent();
+    if (korvane::guideManager()->isBusy()) korvane::guideManager()->exitGuide();
+    ASSERT_TRUE(tapDisplayButton("btnOutSide"));
+    // The player has seen the tour: the world introduction's help button runs it again.
+    ASSERT_TRUE(tapDisplayButton("btnWorldIntroduce"));
+    auto intro = korvane::LayerManager::getModal("PopWorldIntroduce");
+    ASSERT_NE(intro, nullptr);
+    auto help = findNamed(*intro, "btnHelp");
+    ASSERT_NE(help, nullptr);
+    tap(*help);
+    seconds(0.1f);
+    auto guide = std::dynamic_pointer_cast<korvane::GuideView>(korvane::LayerManager::isGuideNode());
+    ASSERT_NE(guide, nullptr);
+    ASSERT_EQ(*korvane::guideManager()->runningGuide(), "World");
+    const bool pictures = std::getenv("KORVANE_TOUR_SHOTS") != nullptr;
+    int last = 0;
+    while (korvane::LayerManager::isGuideNode()) {
+        const int step = guide->worldStep();
+        ASSERT_GT(step, last) << "the tour went back";
+        last = step;
+        // A step's overlay may wait for what it points at (the castle's detail).
+        engine::NodePtr overlay;
+        ASSERT_TRUE(frames([&] {
+            for (const auto& child : guide->getChildren())
+                if (std::dynamic_pointer_cast<engine::ui::Layout>(child)) overlay = child;
+            return overlay != nullptr || !korvane::LayerManager::isGuideNode();
+        })) << "step " << step << " shows nothing";
+        if (!overlay) break;
+        seconds(0.2f);
+        if (pictures || step == 7 || step == 12 || step == 17 || step == 18) {
+            char file[40];
+            std::snprintf(file, sizeof file, "world_tour_step%02d.png", step);
+            EXPECT_FALSE(testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); })
+                             .empty());
+        }
+        if (auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay))
+            tapAt(click->portCentre());
+        else
+            tapAt({320, 480});
+        seconds(0.1f);
+        ASSERT_EQ(overlay->getParent(), nullptr) << "step " << step << " stays after its tap";
+    }
+    EXPECT_EQ(last, korvane::GuideView::kWorldGuideSteps - 1);
+    for (const char* name : {"PersonalInfoLayer", "DominionWar", "SuperCastleLayer"})
+        EXPECT_FALSE(LayerManager::isShowing(name)) << name;
+    seconds(0.3f);
+    EXPECT_EQ(scene->getChildByName("ReconnectPop"), nullptr);
+    const auto done = state()->finishedSubguides;
+    EXPECT_EQ(std::count(done.begin(), done.end(), 18), 1);  // heard again, kept once
     EXPECT_EQ(missing.lines(), std::vector<std::string>{});
     engine::Director::instance().setRenderer(nullptr);
 }

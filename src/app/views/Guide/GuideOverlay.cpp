@@ -75,7 +75,9 @@ engine::NodePtr makeNote(const std::string& text) {
     try {
         auto note = engine::ui::LayoutReader::load("GuideNote1Node.csb");
         if (!text.empty()) {
-            auto label = engine::Label::createWithSystemFont(text, 28, {580, 0}, engine::TextHAlign::Center);
+            // Wrapped between words within the plate, never cut.
+            auto label = engine::Label::createWithSystemFont(text, 28, {}, engine::TextHAlign::Center);
+            label->setMaxLineWidth(580);
             label->setName("noteText");
             label->setPosition(320, 100);
             label->setAnchorPoint({0.5f, 0.5f});

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/RenderNodes.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
@@ -20,6 +21,8 @@ namespace korvane {
 namespace {
 
 using engine::ui::TouchEventType;
+
+constexpr float kOutlineBand = 12;  // the outline picture's rim and a little of its well
 
 // The overlays' common ground: the design screen's size, touch on and swallowed, a colour at some opacity.
 void makeFullScreen(engine::ui::Layout& panel, engine::Color4B colour) {
@@ -70,6 +73,38 @@ engine::NodePtr fillGuideNote(engine::Node& note, const std::string& text, float
     textNode->setPosition(screen.width / 2, screen.height / 2);
     note.setVisible(true);
     return textNode;
+}
+
+void fitNamePlate(engine::Node& window, const engine::Node& name) {
+    auto plate = window.getChildByName("roleNamePlate");
+    if (!plate) {
+        plate = engine::Scale9Sprite::create("guideNoteBox.png", engine::Rect{{20, 20}, {150, 40}});
+        plate->setName("roleNamePlate");
+        window.addChild(plate, name.getLocalZOrder() - 1);
+    }
+    plate->setPosition(name.getPosition());
+    plate->setContentSize({std::max(name.getContentSize().width + 48, 160.0f), 46});
+}
+
+engine::NodePtr hollowFrame(const std::string& picture, engine::Rect capInsets, engine::Size size, float band) {
+    auto frame = engine::Node::create();
+    frame->setContentSize(size);
+    frame->setAnchorPoint({0.5f, 0.5f});
+    frame->setCascadeOpacityEnabled(true);  // a fade of the frame reaches its edges
+    const float w = size.width, h = size.height, b = std::min({band, w / 2, h / 2});
+    // Each edge is the whole picture cut to its band, so the corners and rims stay as drawn.
+    const engine::Rect edges[] = {{0, h - b, w, b}, {0, 0, w, b}, {0, b, b, h - 2 * b}, {w - b, b, b, h - 2 * b}};
+    for (const auto& edge : edges) {
+        auto clip = engine::ClippingRectangleNode::create(edge);
+        clip->setContentSize(size);
+        clip->setCascadeOpacityEnabled(true);
+        auto picture9 = engine::Scale9Sprite::create(picture, capInsets);
+        picture9->setContentSize(size);
+        picture9->setPosition(w / 2, h / 2);
+        clip->addChild(picture9);
+        frame->addChild(clip);
+    }
+    return frame;
 }
 
 // ---- click mask -----------------------------------------------------------------------------------------------
@@ -168,8 +203,7 @@ void GuideRectangleLayer::setRect(engine::Rect rect) {
 void GuideRectangleLayer::onEnter() {
     Layout::onEnter();
     if (outline_ || !rect_) return;
-    auto frame = engine::Scale9Sprite::create("GuideRectangle.png", engine::Rect{{20, 20}, {80, 80}});
-    frame->setContentSize(rect_->size);
+    auto frame = hollowFrame("GuideRectangle.png", engine::Rect{{20, 20}, {80, 80}}, rect_->size, kOutlineBand);
     frame->setPosition(rect_->origin.x + rect_->size.width / 2, rect_->origin.y + rect_->size.height / 2);
     frame->setName("outline");
     outline_ = frame;
@@ -240,6 +274,7 @@ void GuideDialogAssembly::init(int roleId) {
             name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
             name->setPosition(320, 278);
             window_->addChild(name, 200);
+            fitNamePlate(*window_, *name);
         }
         auto icon = window_->findChildByName("icon");
         const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{110, 230};

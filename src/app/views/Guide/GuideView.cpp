@@ -48,7 +48,8 @@ WorldStep tourStep(int n, engine::Size screen) {
     case 9: return c(9806, {kRight - 100, cy + 65}, {200, 200});
     case 10: return d(9807);
     case 11: return d(9808);
-    case 12: return c(9809, {cx, cy - 270});
+    // "Go back" rings the map's close button, the way back to the world that the next step takes.
+    case 12: return c(9809, {kRight - 50, top - 50});
     case 13: return d(9810);
     case 14: return d(9811);
     case 15: return d(9812);
@@ -283,9 +284,9 @@ void GuideView::waitForCastle() {
 
 void GuideView::showAlertFrame() {
     if (!alert_) {
-        auto frame = engine::Scale9Sprite::create("redFrame.png", engine::Rect{{5, 5}, {50, 50}});
         const auto screen = ViewsHelper::screenSize();
-        frame->setContentSize(screen);
+        // The screen under the alarm stays in sight: only the frame's rim is drawn.
+        auto frame = hollowFrame("redFrame.png", engine::Rect{{5, 5}, {50, 50}}, screen, 8);
         frame->setPosition(screen.width / 2, screen.height / 2);
         frame->setName("alertFrame");
         alert_ = frame;

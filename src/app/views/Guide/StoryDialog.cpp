@@ -12,6 +12,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Actions/SkeletonAnimation.h"
+#include "src/app/views/Guide/GuideSteps.h"
 #include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewsHelper.h"
@@ -179,6 +180,7 @@ void GuideDialogLayer::setRole(int role) {
         window_->addChild(name, 200);
     }
     name->setString(TT(look->text).text());
+    fitNamePlate(*window_, *name);
 
     auto icon = window_->findChildByName("icon");
     const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{90, 20};

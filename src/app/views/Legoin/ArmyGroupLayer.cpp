@@ -21,6 +21,7 @@
 #include "src/server/GConfig.h"
 #include "src/tools/TextWrap.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/custom/FitText.h"
 
 namespace korvane {
 
@@ -50,6 +51,12 @@ ArmyGroupLayer::ArmyGroupLayer(const engine::Value&) : FullScreenPageBase("ArmyG
         {"labHeadPower", 9064}, {"labListTips", 9065},    {"labNameTitle", 9066}, {"labJoinTitle", 9067},
         {"labEasy", 9068},      {"labHard", 9069},        {"labCreateTitle", 9070}, {"labCreateTips", 9071}};
     for (const auto& [name, id] : texts) setText(child<engine::ui::Text>(name), TT(id).text());
+    if (auto rank = child<engine::ui::Text>("labHeadRank"); rank && rank->getParent()) {
+        std::vector<std::shared_ptr<engine::ui::Text>> heads;
+        for (const char* name : {"labHeadRank", "labHeadName", "labHeadLevel", "labHeadMembers", "labHeadPower"})
+            heads.push_back(child<engine::ui::Text>(name));
+        fitColumnHeads(heads, rank->getParent()->getContentSize().width);
+    }
     for (const auto& [name, id] : {std::pair{"btnTab1", 9058}, std::pair{"btnTab2", 9059}})
         if (auto tab = child<engine::ui::Button>(name)) {
             tab->setTitleText(TT(id).text());

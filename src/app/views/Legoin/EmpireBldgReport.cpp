@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/JoinWords.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
@@ -81,6 +82,8 @@ void EmpireBldgReport::fillBattle() {
     const auto battle = child("layBattleInfo");
     RV::setLabel(under(battle, "txTarget"), lines.targetHeading);
     RV::setLabel(under(battle, "labTarget"), lines.target);
+    // "(your base)" follows the target's name a word apart, as "Steel (your base)".
+    RV::setLabel(under(battle, "labTargetTail"), joinWords(lines.target, TT(9392).text()).substr(lines.target.size()));
     RV::setLabel(under(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
     RV::setLabel(under(battle, "labResult"), lines.resultText);
     if (lines.resultColour) colour(under(battle, "labResult"), *lines.resultColour);
@@ -279,8 +282,8 @@ void EmpireBldgReport::showShareTo() {
     // The mask lives on this view, so it goes when the view goes.
     mask->removeFromParent();
     addChild(mask, LayerManager::kModalZOrder + 1);
-    for (const auto& c : mask->getChildren())
-        if (std::dynamic_pointer_cast<ShareTo>(c)) c->setPosition(200, 100);
+    // The popup stays where the mask put it, as on the other reports: moved to (200, 100) its box lies below
+    // the screen, out of sight, and the mask takes the next tap.
     shareMask_ = mask;
 }
 

@@ -55,7 +55,7 @@ bool fortGarrison(const Report& r) {
 // An attacker with no player behind it.
 bool npcAttacker(const Report& r) { return r.has_attackerparam1() && r.attackerparam1() == 0; }
 
-std::string legionLine(const std::string& rest) { return TT(1501).text() + ":" + rest; }
+std::string legionLine(const std::string& rest) { return joinWords(withColon(TT(1501).text()), rest); }
 
 std::string general(const Report& r, bool attacker) {
     const bool has = attacker ? r.has_attackergeneralcard() : r.has_defendergeneralcard();
@@ -220,7 +220,8 @@ std::vector<LostCell> lostCells(const google::protobuf::RepeatedPtrField<proto::
     for (auto& c : cells) {
         const auto name = rowText("TankPropertyConfig", c.tankId, "name");
         c.icon = rowText("TankPropertyConfig", c.tankId, "icon").value_or("");
-        c.text = stringAutoWrap(name.value_or("") + "X" + std::to_string(c.count), LOST_UNIT_NAME_WIDTH);
+        // A word apart from the name, so that a count never reads as part of a model's numeral ("Mk I X17").
+        c.text = stringAutoWrap(joinWords(name.value_or(""), "X" + std::to_string(c.count)), LOST_UNIT_NAME_WIDTH);
     }
     return cells;
 }

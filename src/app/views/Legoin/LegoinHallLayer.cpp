@@ -8,6 +8,7 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/custom/FitText.h"
 
 namespace korvane {
 
@@ -19,7 +20,7 @@ using Legoin::under;
 
 constexpr int kHallTarget = 0;
 constexpr const char* kNoValue = "--";
-constexpr float kHeadWidth = 76;
+constexpr float kRowWidth = 640;  // the column titles' row: the screen's width
 
 std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
     return view.child("row" + std::to_string(row + 1));
@@ -34,11 +35,13 @@ LegoinHallLayer::LegoinHallLayer(const engine::Value&) : FullScreenPageBase("Leg
         {"labDonateTitle", 9285}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
     const int heads[] = {9102, 9103, 9104, 9302, 9287, 9288};
+    std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 6; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
         setText(head, TT(heads[i]).text());
-        UtilTools::scaleInWidth(head, kHeadWidth);
+        row.push_back(head);
     }
+    fitColumnHeads(row, kRowWidth);
     Legoin::setTitle(child<ui::Button>("btnUpgrade"), 9289);
     for (std::size_t i = 0; i < Legoin::kDonationRows; ++i)
         if (auto row = rowNode(*this, i)) {

@@ -19,6 +19,7 @@
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/custom/FitText.h"
 
 namespace korvane {
 
@@ -99,14 +100,22 @@ LegoinInfoLayer::LegoinInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
     const int memberHeads[2][5] = {{9035, 9036, 9295, 9037, 9294}, {9035, 9036, 9295, 9037, 9307}};
     for (int tab = 2; tab <= 3; ++tab)
         if (auto lay = child("lay" + std::to_string(tab))) {
-            for (int i = 0; i < 5; ++i)
-                setText(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)), TT(memberHeads[tab - 2][i]).text());
+            std::vector<std::shared_ptr<ui::Text>> row;
+            for (int i = 0; i < 5; ++i) {
+                row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
+                setText(row.back(), TT(memberHeads[tab - 2][i]).text());
+            }
+            fitColumnHeads(row, lay->getContentSize().width);
             setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? 9296 : 9308).text());
         }
     if (auto lay = child("lay4")) {
         const int heads[5] = {9035, 9061, 9037, 9063, 9064};
-        for (int i = 0; i < 5; ++i)
-            setText(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)), TT(heads[i]).text());
+        std::vector<std::shared_ptr<ui::Text>> row;
+        for (int i = 0; i < 5; ++i) {
+            row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
+            setText(row.back(), TT(heads[i]).text());
+        }
+        fitColumnHeads(row, lay->getContentSize().width);
     }
     bindButtons();
     if (auto title = child<ui::Widget>("btnTitle"))

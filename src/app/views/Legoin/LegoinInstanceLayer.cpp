@@ -243,9 +243,7 @@ void LegoinInstanceLayer::openReport(std::size_t row) {
     if (row >= shown_.size() || !shown_[row]) return;
     const std::int64_t id = shown_[row]->mailid();
     if (auto detail = Player::instance().mailMgr.getMailDetail(id)) {
-        if (reports_ && row < reports_->getItems().size())
-            if (auto icon = under<ui::ImageView>(*reports_->getItem(row), "imgIcon"))
-                icon->loadTexture("envelope_unfold.png", ui::ImageSource::Frame);
+        showOpened(id);
         LayerManager::createLayer("EmpireBldgReport", nullptr, engine::Value(engine::MessagePtr(detail)));
         return;
     }
@@ -262,7 +260,16 @@ void LegoinInstanceLayer::onMailInfo(EventDispatcher&, const EventDispatcher::Ar
     const MailDetailPtr detail = box ? box->detail(mail->mailid()) : nullptr;
     if (!detail || !LegionWar::isReportType(detail->type())) return;
     awaited_.reset();
+    showOpened(mail->mailid());  // a report whose detail had to be asked for is read as well
     LayerManager::createLayer("EmpireBldgReport", nullptr, engine::Value(engine::MessagePtr(detail)));
+}
+
+void LegoinInstanceLayer::showOpened(std::int64_t mailId) {
+    if (!reports_) return;
+    for (std::size_t row = 0; row < shown_.size() && row < reports_->getItems().size(); ++row)
+        if (shown_[row] && shown_[row]->mailid() == mailId)
+            if (auto icon = under<ui::ImageView>(*reports_->getItem(row), "imgIcon"))
+                icon->loadTexture(LegionWar::envelopeOf(1), ui::ImageSource::Frame);
 }
 
 void LegoinInstanceLayer::deleteAll() {

@@ -64,6 +64,8 @@ private:
     void onPanelTouch(engine::ui::Widget* w, int type);
     void onMailList(EventDispatcher&, const EventDispatcher::Args&);
     void onMailInfo(EventDispatcher&, const EventDispatcher::Args&);
+    // The row of that report shows it read.
+    void showOpened(std::int64_t mailId);
     void onMailRemove(EventDispatcher&, const EventDispatcher::Args&);
     void onCastle(EventDispatcher&, const EventDispatcher::Args&);
 

@@ -10,6 +10,8 @@
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/JoinWords.h"
+#include "src/app/views/custom/FitText.h"
 
 namespace korvane {
 
@@ -19,7 +21,7 @@ namespace ui = engine::ui;
 using Legoin::setText;
 using Legoin::under;
 
-constexpr float kDescWidth = 400, kHeadWidth = 100;
+constexpr float kDescWidth = 400;
 
 }  // namespace
 
@@ -31,11 +33,14 @@ Popup04::Popup04(const engine::Value& args) : ViewBase("Popup04.csb") {
     if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
     setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kDescWidth));
     const int heads[] = {9102, 9103, 9104, 9287, 9288};
+    std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 5; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
         setText(head, TT(heads[i]).text());
-        UtilTools::scaleInWidth(head, kHeadWidth);
+        row.push_back(head);
     }
+    if (!row.empty() && row.front() && row.front()->getParent())
+        fitColumnHeads(row, row.front()->getParent()->getContentSize().width);
     for (std::size_t i = 0; i < Legoin::kDonationRows; ++i)
         if (auto row = child("row" + std::to_string(i + 1))) {
             if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
@@ -71,7 +76,7 @@ void Popup04::onButton(const std::string& name) {
 }
 
 void Popup04::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {
-    setText(child<ui::Text>("labName"), name + "Lv." + std::to_string(level));
+    setText(child<ui::Text>("labName"), joinWords(name, "Lv." + std::to_string(level)));
     const std::int64_t need = Legoin::techNeedExp(techId_, level);
     setText(child<ui::Text>("labProgress"), std::to_string(exp) + "/" + std::to_string(need));
     if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * Legoin::techBar(exp, need));

@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/app/JoinWords.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
@@ -98,7 +99,8 @@ void MailReportLayer::fillBattle() {
     setText(under(sec, "textHeader"), TT(9381).text());
     setText(under(sec, "labTargetEx1"), i.targetEx1.value_or(TT(9391).text()));
     setText(under(sec, "labTarget"), i.target.value_or(""));
-    setText(under(sec, "labTargetEx2"), TT(9392).text());
+    setText(under(sec, "labTargetEx2"),
+            joinWords(i.target.value_or(""), TT(9392).text()).substr(i.target.value_or("").size()));
     show(under(sec, "labTargetEx2"), i.targetEx2.value_or(false));
     UtilTools::resetLabelPos(under(sec, "labTargetEx1"), under(sec, "labTarget"));
     UtilTools::resetLabelPos(under(sec, "labTarget"), under(sec, "labTargetEx2"));

@@ -34,6 +34,7 @@ using engine::ui::Widget;
 
 constexpr int kQuests = 5;
 constexpr int kChapterIdsBelow = 15;  // a claimed id below this is a chapter
+constexpr float kRewardCaptionWidth = 120;
 
 template <class T>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
@@ -164,7 +165,15 @@ void StoryTaskLayer::fillRewards() {
     for (const auto& parts : TaskRules::parseReward(chapterReward(chapter_))) {
         auto cell = std::dynamic_pointer_cast<Widget>(model->clone());
         if (!cell) continue;
-        fillCell(*cell, parts, 120);
+        fillCell(*cell, parts, kRewardCaptionWidth);
+        // In the row the caption hangs from the picture's bottom edge and keeps to the room below it.
+        auto icon = under<engine::ui::ImageView>(*cell, "Image");
+        if (auto label = under<Text>(*cell, "text"); label && icon) {
+            const float below = icon->getPosition().y - icon->getContentSize().height / 2 - 1;
+            label->setAnchorPoint({0.5f, 1});
+            label->setPosition({label->getPosition().x, below});
+            fitCaptionIn(*label, {kRewardCaptionWidth, below});
+        }
         list->pushBackCustomItem(cell);
     }
 }

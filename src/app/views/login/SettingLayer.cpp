@@ -78,7 +78,7 @@ SettingLayer::SettingLayer(const engine::Value&)
     for (auto& s : switches_) showSwitch(s);
 
     if (auto item = child("lvHeadView")) {
-        auto panel = item->getChildByName("Panel_1");
+        auto panel = item->findChildByName("Panel_1");
         auto top = panel ? panel->getChildByName("imgTopBg") : nullptr;
         auto down = panel ? panel->getChildByName("imgDownBg") : nullptr;
         if (top) {
@@ -108,7 +108,7 @@ SettingLayer::SettingLayer(const engine::Value&)
 
 void SettingLayer::fitPlates() {
     auto list = child("lvHeadView");
-    auto panel = list ? list->getChildByName("Panel_1") : nullptr;
+    auto panel = list ? list->findChildByName("Panel_1") : nullptr;
     if (!panel) return;
     for (const char* section : {"imgTopBg", "imgDownBg"}) {
         auto s = panel->getChildByName(section);

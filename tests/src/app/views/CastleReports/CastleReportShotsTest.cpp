@@ -10,6 +10,8 @@
 #include "src/app/views/LayerManager.h"
 #include "support/TempDir.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ShareTo.h"
+#include "src/app/views/Legoin/EmpireBldgReport.h"
 #include "tests/src/app/views/ViewsFixture.h"
 
 namespace {
@@ -73,6 +75,30 @@ TEST_F(CastleReportShots, CastleDefenceReport) {
     LayerManager::createLayer("EmpireBldgReport", nullptr, engine::Value(engine::MessagePtr(m)));
     advance(0.2f);
     shoot("castlereports_defence.png");
+
+    // Share: its popup stands in sight over the report, and a tap on one of its buttons reaches it.
+    auto report = std::dynamic_pointer_cast<korvane::EmpireBldgReport>(LayerManager::live("EmpireBldgReport"));
+    ASSERT_NE(report, nullptr);
+    tap(*report->child("btnShare"));
+    advance(0.2f);
+    auto mask = report->shareMask();
+    ASSERT_NE(mask, nullptr);
+    std::shared_ptr<korvane::ShareTo> popup;
+    for (const auto& c : mask->getChildren())
+        if (auto p = std::dynamic_pointer_cast<korvane::ShareTo>(c)) popup = p;
+    ASSERT_NE(popup, nullptr);
+    const auto world = engine::Director::instance().getVisibleSize();
+    for (const char* name : {"btnGroup", "btnWorld"}) {
+        auto b = popup->child(name);
+        ASSERT_NE(b, nullptr) << name;
+        const auto box = b->getBoundingBox();
+        const auto low = b->getParent()->convertToWorldSpace(box.origin);
+        const auto high = b->getParent()->convertToWorldSpace({box.maxX(), box.maxY()});
+        EXPECT_TRUE(b->isVisibleInTree()) << name;
+        EXPECT_TRUE(low.x >= 0 && low.y >= 0 && high.x <= world.width && high.y <= world.height)
+            << name << " at " << low.x << "," << low.y << " to " << high.x << "," << high.y;
+    }
+    shoot("castlereports_share.png");
 }
 
 TEST_F(CastleReportShots, HandOutAndNotice) {

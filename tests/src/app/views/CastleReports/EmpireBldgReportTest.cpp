@@ -117,7 +117,7 @@ TEST_F(EmpireBldgReportTest, SystemDefenderOnATileWithoutACastle) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(textOf(v->child("labTarget")), TT(9936).text());
     EXPECT_EQ(textOf(v->child("labDefName")), TT(9937).text());
-    EXPECT_EQ(textOf(v->child("labDefGuild")), TT(1501).text() + ":" + TT(9938).text());
+    EXPECT_EQ(textOf(v->child("labDefGuild")), TT(1501).text() + ": " + TT(9938).text());
     EXPECT_EQ(textOf(v->child("Text_1")), TT(9935).text() + " " + TT(1825).text());
     EXPECT_EQ(textOf(v->child("txTarget")), "Target:");  // the text has its colon already
 }
@@ -132,7 +132,7 @@ TEST_F(EmpireBldgReportTest, SidesByKind) {
     const auto d = ER::battleLines(*defence);
     EXPECT_EQ(d.target, "LV12 Outpost 4");
     EXPECT_EQ(d.attacker.name, "Outpost 4");
-    EXPECT_EQ(d.attacker.legion, TT(1501).text() + ":" + TT(9938).text());
+    EXPECT_EQ(d.attacker.legion, TT(1501).text() + ": " + TT(9938).text());
     EXPECT_EQ(d.resultText, TT(1820).text());
     EXPECT_EQ(d.targetHeading, TT(9391).text());
     EXPECT_EQ(d.resourceHeading, TT(9940).text());
@@ -142,7 +142,7 @@ TEST_F(EmpireBldgReportTest, SidesByKind) {
     const auto a = ER::battleLines(*attack);
     EXPECT_EQ(a.target, "Kestrel");
     EXPECT_EQ(a.resultText, TT(1817).text());
-    EXPECT_EQ(a.defender.legion, TT(1501).text() + ":Night Owls");
+    EXPECT_EQ(a.defender.legion, TT(1501).text() + ": Night Owls");
     EXPECT_EQ(a.attacker.vip, "Vip3");
     EXPECT_EQ(a.contribLabel, TT(1745).text() + ":");
     EXPECT_EQ(ER::title(*attack), "Castle 1 Battle report");
@@ -208,14 +208,14 @@ TEST_F(EmpireBldgReportTest, LossesSummedAndGridded) {
             EXPECT_EQ(cell->getPosition().y, c.height - static_cast<float>(k / 2 + 1) * 120.f);
         }
     }
-    // The text: the tank's name, "X" and the sum.
+    // The text: the tank's name, "X" and the sum, a word apart from the name's own numeral.
     auto m = battleMail(14);
     lose(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 4);
     lose(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 5);
     auto v = open(m);
     auto text = textOf(v->child("layAtkUnits")->getChildByName("layAtkUnitsCell1")->getChildByName("labInfo"));
     std::replace(text.begin(), text.end(), '\n', ' ');  // wrapped at the cell's name width
-    EXPECT_EQ(text, "Tank Mk IX9");
+    EXPECT_EQ(text, "Tank Mk I X9");
 }
 
 TEST_F(EmpireBldgReportTest, ContributionAndResources) {

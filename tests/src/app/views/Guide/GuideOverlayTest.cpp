@@ -13,6 +13,8 @@
 #include "engine/ui/Standins.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Guide/GuideOverlay.h"
+#include "src/app/views/Guide/GuideSteps.h"
+#include "src/app/views/Guide/GuideView.h"
 #include "engine/platform/FileUtils.h"
 #include "src/app/Startup.h"
 #include "tests/src/app/views/ViewsFixture.h"
@@ -311,6 +313,72 @@ TEST_F(GuideOverlayTest, HolesShowInAHeadlessScreenshot) {
         EXPECT_GT(shot.brightness({200, 345}, h), 240);  // inside the circle, near its top
         EXPECT_LT(shot.brightness({155, 255}, h), 80);   // the box corner lies outside the circle
     }
+    engine::Director::instance().reset();
+}
+
+// The guides' outlines mark what lies under them: the rectangle step's outline and the alert frame draw their
+// rims, and what they surround stays in sight.
+TEST_F(GuideOverlayTest, OutlinesLeaveWhatTheyMarkInSight) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
+    korvane::buildTextureIndex();
+    const float h = engine::Director::instance().getVisibleSize().height;
+
+    auto rect = korvane::GuideRectangleLayer::create(engine::Rect{{100, 200}, {400, 300}});
+    view->addChild(rect);
+    {
+        Shot shot(testsupport::shootFrame(*r, "guide_outline_rect.png", [&] { step(0.016f); }));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_GT(shot.brightness({300, 350}, h), 240);  // the middle of what is outlined
+        EXPECT_GT(shot.brightness({130, 230}, h), 240);  // just inside the rim
+        EXPECT_LT(shot.brightness({300, 203}, h), 240);  // the bottom rim
+        EXPECT_LT(shot.brightness({497, 350}, h), 240);  // the right rim
+    }
+    rect->removeFromParent();
+
+    auto node = korvane::GuideView::create();
+    view->addChild(node);
+    node->showAlertFrame();
+    {
+        Shot shot(testsupport::shootFrame(*r, "guide_alert_frame.png", [&] { step(0.016f); }));
+        ASSERT_TRUE(shot.ok());
+        EXPECT_GT(shot.brightness({320, h / 2}, h), 240);
+        EXPECT_GT(shot.brightness({20, 20}, h), 240);
+        EXPECT_LT(shot.brightness({2, h / 2}, h), 240);
+    }
+    node->removeAlertFrame();
+    engine::Director::instance().reset();
+}
+
+// The helper's tip panel with a text of three lines: the text wraps within the note, clear of the speaker.
+TEST_F(GuideOverlayTest, TipPanelTextWrapsInsideTheNoteBesideTheSpeaker) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
+    korvane::buildTextureIndex();
+    auto panel = GuideOverlay::showTipPanel(nullptr, "Tap the Command Centre to see what it needs for its next "
+                                                     "level; the stronger it is, the more fields you can build on.");
+    advance(0.5f);
+    auto text = panel->findChildByName("noteText");
+    ASSERT_NE(text, nullptr);
+    auto note = text->getParent();
+    const auto box = text->getBoundingBox();
+    EXPECT_GE(box.origin.x, 0);
+    EXPECT_LE(box.maxX(), note->getContentSize().width);
+    EXPECT_GE(box.origin.y, 0);
+    EXPECT_LE(box.maxY(), note->getContentSize().height);
+    auto icon = note->findChildByName("icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(box.intersects(icon->getBoundingBox())) << "the speaker stands over the text";
+    EXPECT_FALSE(testsupport::shootFrame(*r, "guide_tip_panel.png", [&] { step(0.016f); }).empty());
+    GuideOverlay::removeTipsPanel();
     engine::Director::instance().reset();
 }
 

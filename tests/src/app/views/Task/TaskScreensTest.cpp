@@ -244,6 +244,11 @@ TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
         auto caption = std::dynamic_pointer_cast<engine::ui::Text>(cell->getChildByName("text"));
         ASSERT_NE(caption, nullptr);
         EXPECT_LE(caption->getContentSize().width * caption->getScaleX(), 120.5f) << caption->getString();
+        // Below its picture, never over it.
+        auto picture = cell->getChildByName("Image");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_LE(caption->getBoundingBox().maxY(), picture->getBoundingBox().minY() + 0.5f) << caption->getString();
+        EXPECT_GE(caption->getBoundingBox().minY(), -0.5f) << caption->getString();
         const std::string& all = caption->getString();
         for (const auto& line : caption->getLabel()->getLines())
             if (!line.text.empty()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,19 @@ TEST_F(SettingLayerTest, PortraitPageSelectsClearsTheFrameAndSendsOrRefuses) {
 
     press(*layer, "btnHeadetting");
     EXPECT_EQ(layer->page(), "pHeadView");
+    // Both sections name themselves and who may pick from them, on the list's own row.
+    const auto list = layer->child("lvHeadView");
+    for (const auto& [section, texts] : {std::pair{"imgTopBg", std::array{9553, 9554, 9555}},
+                                         std::pair{"imgDownBg", std::array{9556, 9557, 9558}}}) {
+        const auto plate = list->findChildByName(section);
+        ASSERT_NE(plate, nullptr) << section;
+        int k = 0;
+        for (const char* label : {"labTitle", "labNotVIP", "labVIP"}) {
+            auto text = std::dynamic_pointer_cast<engine::ui::Text>(plate->getChildByName(label));
+            ASSERT_NE(text, nullptr) << section << " " << label;
+            EXPECT_EQ(text->getString(), korvane::TT(texts[k++]).text()) << section << " " << label;
+        }
+    }
     press(*layer, "btnHead_8");
     press(*layer, "btnPendant_5");
     EXPECT_TRUE(layer->child("btnHead_8")->getChildByName("imgBtnBg")->isVisible());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -72,10 +73,12 @@ private:
 };
 
 // A headless renderer set as the director's, for tests that take pictures; null when none can be made.
+// KORVANE_SHOT_HEIGHT (for example 1136) draws a test's pictures on a taller phone, to look at them there.
 inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer(int height = 960) {
     engine::SdlRenderer::Options o;
     o.headless = true;
-    o.height = height;
+    if (const char* taller = std::getenv("KORVANE_SHOT_HEIGHT"); taller && height == 960) height = std::atoi(taller);
+    o.height = height > 0 ? height : 960;
     std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
     if (r) engine::Director::instance().setRenderer(r);
     return r;

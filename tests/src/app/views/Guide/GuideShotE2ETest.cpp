@@ -72,6 +72,28 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
     EXPECT_GT(colours.size(), 50u);  // not blank
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(s);
+
+    // On to the last step, whose outline marks the resource bar at the top and leaves it in sight.
+    std::shared_ptr<korvane::GuideRectangleLayer> last;
+    for (int step = 0; step < 20 && guideNode(); ++step) {
+        engine::NodePtr overlay;
+        for (const auto& c : guideNode()->getChildren())
+            if (std::dynamic_pointer_cast<engine::ui::Layout>(c)) overlay = c;
+        ASSERT_NE(overlay, nullptr);
+        if (auto rect = std::dynamic_pointer_cast<korvane::GuideRectangleLayer>(overlay))
+            if (rect->rect() && rect->rect()->origin.y > engine::Director::instance().getVisibleSize().height / 2) {
+                last = rect;
+                break;
+            }
+        seconds(0.15f);
+        tapAt({320, 480});
+        seconds(0.15f);
+    }
+    ASSERT_NE(last, nullptr);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*renderer, "guide_outside_resources.png", [] {
+                     engine::Director::instance().step(1.0f / 60);
+                 }).empty());
 }
 
 }  // namespace

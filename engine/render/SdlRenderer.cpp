@@ -55,13 +55,13 @@ struct SdlRenderer::KeptCopies {
         int sx, sy, sw, sh;  // the part of the picture
         int cw, ch;          // its size before turning (the part stretched to the drawn shape)
         int step, flip;  // step -1: upright, at the drawn size
-        int ox, oy;      // upright: where the part kept begins within the drawn size (the rest lies off the target)
+        int ox, oy, vw, vh;  // upright: the part kept of the drawn size (the rest lay off the target)
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
             std::uint64_t h = k.serial * 0x9e3779b97f4a7c15ull;
-            for (int v : {k.sx, k.sy, k.sw, k.sh, k.cw, k.ch, k.step, k.flip, k.ox, k.oy})
+            for (int v : {k.sx, k.sy, k.sw, k.sh, k.cw, k.ch, k.step, k.flip, k.ox, k.oy, k.vw, k.vh})
                 h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))) * 0x100000001b3ull;
             return static_cast<std::size_t>(h ^ (h >> 29));
         }
@@ -208,7 +208,7 @@ bool SdlRenderer::drawStretched(const Texture& texture, SDL_Texture* tex, const 
     const std::size_t bytes = static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh) * 4;
     if (bytes > kKeptCopyBytes / 4) return false;
     KeptCopies& kc = *kept_;
-    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, w, h, -1, flip, ox, oy};
+    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, w, h, -1, flip, ox, oy, vw, vh};
     auto it = kc.copies.find(key);
     if (it == kc.copies.end()) {
         // In the picture's own format: SDL stretches into it as it would into its scratch copy.
@@ -256,7 +256,7 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
     int step = static_cast<int>(std::lround(angle / kTurnStepDegrees)) % steps;
     if (step < 0) step += steps;
     KeptCopies& tc = *kept_;
-    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, cw, ch, step, flip, 0, 0};
+    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, cw, ch, step, flip, 0, 0, 0, 0};
     auto it = tc.copies.find(key);
     if (it == tc.copies.end()) {
         const double turn = step * static_cast<double>(kTurnStepDegrees), rad = turn * M_PI / 180.0;

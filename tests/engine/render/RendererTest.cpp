@@ -387,4 +387,16 @@ TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) differing += !(direct->readPixel(x, y) == kept->readPixel(x, y));
     EXPECT_EQ(differing, 0);
+
+    // A picture kept while it hung past the right edge is kept again, whole, once it moved onto the canvas.
+    for (auto* r : {direct.get(), kept.get()}) {
+        r->beginFrame(background);
+        if (r == kept.get()) r->drawQuad(keptPicture.get(), rect(Rect(150, 10, 100, 60), {255, 255, 255, 255}));
+        r->beginFrame(background);
+        r->drawQuad(r == kept.get() ? keptPicture.get() : directPicture.get(), rect(Rect(20, 10, 100, 60), {255, 255, 255, 255}));
+    }
+    differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) differing += !(direct->readPixel(x, y) == kept->readPixel(x, y));
+    EXPECT_EQ(differing, 0);
 }

@@ -307,7 +307,8 @@ TEST_F(ArmyLayerE2ETest, AMarchOnABaseFightsAndItsReportReplaysTheBattleFought) 
     ASSERT_NE(r, nullptr);
     auto army = loginAndOpenArmy();
     ASSERT_NE(army, nullptr);
-    const auto sent = sendTo(*army, 316, 322, "Brannoc");
+    const int bx = Player::instance().charInfo->basex(), by = Player::instance().charInfo->basey();
+    const auto sent = sendTo(*army, bx + 4, by - 3, "Brannoc");  // his base, as the scenario places it
     const auto uniqid = sent.value("uniqid", std::int64_t{0});
     ASSERT_NE(uniqid, 0);
     std::set<int> troopTanks;

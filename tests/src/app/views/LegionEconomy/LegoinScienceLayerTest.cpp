@@ -129,7 +129,7 @@ TEST_F(LegoinScienceLayerTest, DonationPopupCountsItsOwnTechnologysRecord) {
     auto pop = popup(*page);
     ASSERT_NE(pop, nullptr);
     EXPECT_EQ(pop->techId(), 1);
-    EXPECT_EQ(text(*pop, "labName"), "LoadLv.2");
+    EXPECT_EQ(text(*pop, "labName"), "Load Lv.2");
     EXPECT_EQ(text(*pop, "labProgress"), "700/1500");
     EXPECT_EQ(pop->rows()[0].count, 1);
     EXPECT_EQ(pop->rows()[1].count, 0);

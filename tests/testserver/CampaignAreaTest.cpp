@@ -98,10 +98,11 @@ TEST(CampaignArea, TheBattleIsFoughtByTheTroopSent) {
     EXPECT_EQ(weak["result"], 1);
     EXPECT_EQ(weak["star"], 0);
     EXPECT_EQ(weak["reward"]["experience"], 0);
-    const json strong = battle({100301, 30, 100001, 10}, 500001);
+    // The troop names its general by the card's instance id.
+    const json strong = battle({100301, 30, 100001, 10}, 1);
     EXPECT_EQ(strong["result"], 0);
     EXPECT_GT(strong["star"], 0);
-    EXPECT_EQ(battle({100301, 30, 100001, 10}, 500001), strong);
+    EXPECT_EQ(battle({100301, 30, 100001, 10}, 1), strong);
     const json& report = strong["battleResult"];
     EXPECT_EQ(report["leftSideGeneral"]["staticId"], 500001);
     EXPECT_FALSE(weak["battleResult"].contains("leftSideGeneral"));

@@ -192,12 +192,12 @@ BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
     return out;
 }
 
-BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalStaticId) {
+BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalCard) {
     BattleSide side;
     side.stacks = stacks;
     double attack = 0, life = 0;
     for (const GeneralCardState& card : s.generalCards)
-        if (generalStaticId != 0 && card.staticId == generalStaticId && !side.general) {
+        if (generalCard > 0 && card.instId == generalCard && !side.general) {
             side.general = card;
             generalBonus(card, attack, life);
         }

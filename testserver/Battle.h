@@ -39,10 +39,10 @@ struct BattleOutcome {
 
 BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender);
 
-// A troop of the player (stacks by position, the general by its static id as the troop requests name it, 0
-// for none) with the player's own numbers: the general card of that kind the player holds (none when the
-// player holds none), the equipment worn on the troop's positions, the parts fitted to its tanks.
-BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalStaticId);
+// A troop of the player (stacks by position, the general by its card's instance id as the troop requests name
+// it, 0 or -1 for none) with the player's own numbers: that general card (none when the player holds no such
+// card), the equipment worn on the troop's positions, the parts fitted to its tanks.
+BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalCard);
 // Stacks written "tank id*count" in the columns `prefix`0 to 5 (a mission's enemy) or 1 to 6 (a mine's
 // guards) of a data row.
 BattleSide rowSide(const nlohmann::json& row, const char* prefix, int first);

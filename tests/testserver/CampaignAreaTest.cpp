@@ -98,10 +98,11 @@ TEST(CampaignArea, TheBattleIsFoughtByTheTroopSent) {
     EXPECT_EQ(weak["result"], 1);
     EXPECT_EQ(weak["star"], 0);
     EXPECT_EQ(weak["reward"]["experience"], 0);
-    const json strong = battle({100301, 30, 100001, 10}, 500001);
+    // The troop names its general by the card's instance id.
+    const json strong = battle({100301, 30, 100001, 10}, 1);
     EXPECT_EQ(strong["result"], 0);
     EXPECT_GT(strong["star"], 0);
-    EXPECT_EQ(battle({100301, 30, 100001, 10}, 500001), strong);
+    EXPECT_EQ(battle({100301, 30, 100001, 10}, 1), strong);
     const json& report = strong["battleResult"];
     EXPECT_EQ(report["leftSideGeneral"]["staticId"], 500001);
     EXPECT_FALSE(weak["battleResult"].contains("leftSideGeneral"));
@@ -130,6 +131,19 @@ TEST(CampaignArea, RefusedMissionsChangeNothing) {
         EXPECT_EQ(s.army.energy, k.energy) << k.what;
         EXPECT_EQ(s.army.tanksAt(100001), 40) << k.what;
     }
+    // A general out on a march does not fight the mission.
+    PlayerState s = player();
+    testserver::GeneralCardState card;
+    card.staticId = 500001;
+    card.instId = 1;
+    card.usage = 1;
+    card.movingTroopUniqId = 5001;
+    s.generalCards.push_back(card);
+    json body = fight(10101, {100001, 10});
+    body["values"][body["values"].size() - 2] = 1;
+    EXPECT_TRUE(areatest::run(s, "C2S_ENTER_INSTANCE", body, 0).empty());
+    EXPECT_EQ(s.army.energy, 5);
+    EXPECT_EQ(s.army.tanksAt(100001), 40);
 }
 
 TEST(CampaignArea, AVentureChapterSpendsAnEntryPerWinAndSellsMoreWhenUsedUp) {

@@ -218,6 +218,8 @@ void enterInstance(const json& body, Turn& t) {
     for (const Stack& u : *units) stacks.push_back({u.slot, u.tank, u.count});
     const std::size_t generalAt = 3 + 3 * units->size();
     const int general = v.size() > generalAt ? static_cast<int>(v[generalAt]) : 0;
+    if (const GeneralCardState* card = general > 0 ? s.generalCard(general) : nullptr; card && !card->free())
+        return t.refuse(name, "the general is on the march");
     BattleOutcome battle = fight(playerSide(s, stacks, general), rowSide(*mission, "tank", 0));
     if (tutorial) {
         battle.attackerWon = true;

@@ -160,7 +160,8 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     EXPECT_EQ(state()->gold(), gold);
     EXPECT_EQ(state()->campaign.chapters.at(0).value("lastFinishedInstanceId", 0), 0);
 
-    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 100001, 24}, {1, 100101, 15}}, {500001, 5});
+    // The general as the army screen sends it: card 1 (general 500001) by its instance id.
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 100001, 24}, {1, 100101, 15}}, {1, 5});
     ASSERT_TRUE(frames([&] { return results.size() == 2; }, 900));
     LayerManager::exitBattle();
     const auto& won = *results[1];

@@ -53,6 +53,9 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
         auto icon = displayButton("btnLimitedSale");
         return icon && icon->isVisible() && p.activityList.getLimitedActives().size() == 3;
     }));
+    EXPECT_FALSE(testsupport::shootFrame(*r, "sale_icon_home.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
     ASSERT_TRUE(tapDisplayButton("btnLimitedSale"));
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("LimitedOnSale"); }));
     auto sale = std::dynamic_pointer_cast<korvane::LimitedOnSale>(LayerManager::live("LimitedOnSale"));

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/scene/Director.h"
+#include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Guide/GuideSteps.h"
@@ -20,6 +21,7 @@
 #include "src/app/views/worldmap/WorldLayerView.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
+#include "src/server/GConfig.h"
 #include "support/Screenshot.h"
 #include "tests/src/e2e/DeviceLogin.h"
 
@@ -103,6 +105,23 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
                      engine::Director::instance().step(0.016f);
                  }).empty());
     card->removeFromParent();
+
+    // The own base's card: the power and the rank of the own record, as the display and the commander page show.
+    world->onTileClicked(bx, by);
+    ASSERT_TRUE(frames([] { return LayerManager::getCurrentScene()->getChildByName("PlayerScanPop") != nullptr; }));
+    auto ownCard = std::dynamic_pointer_cast<korvane::PlayerScanPop>(
+        LayerManager::getCurrentScene()->getChildByName("PlayerScanPop"));
+    ASSERT_NE(ownCard, nullptr);
+    seconds(0.3f);
+    EXPECT_EQ(ownCard->child<engine::ui::Text>("labPower")->getString(), std::to_string(info.maxpower()));
+    const auto* rank = korvane::GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info.militaryrank()) + 1);
+    ASSERT_NE(rank, nullptr);
+    ASSERT_NE(ownCard->child<engine::ui::Text>("labRank"), nullptr);
+    EXPECT_EQ(ownCard->child<engine::ui::Text>("labRank")->getString(), rank->value("rankName", std::string()));
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_own_card.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    ownCard->removeFromParent();
 
     // The mine beside the base: its card, and a scout paid in crystal brings the spy report.
     world->gotoTile(bx + 2, by - 2);

@@ -293,12 +293,11 @@ class Generator:
         for load_name in sorted(groups):
             plan.append((load_name, self.sheets.get(load_name, os.path.join(IMAGE_DIR, load_name)), groups[load_name],
                          None))
-        by_area, used_by = packing.group_frames(self.repo, auto, self.needs, self.origin)
-        for area in sorted(by_area):
-            members = sorted(by_area[area], key=lambda x: (-self.images[x][0].height, x))
-            for n, run in enumerate(packing.split(members, self.image_size), 1):
-                load_name = AUTO_SHEET.format(area, n)
-                plan.append((load_name, os.path.join(IMAGE_DIR, load_name), run, used_by[area]))
+        numbers = {}
+        for area, members, users in packing.plan(self.repo, auto, self.needs, self.origin, self.image_size):
+            numbers[area] = numbers.get(area, 0) + 1
+            load_name = AUTO_SHEET.format(area, numbers[area])
+            plan.append((load_name, os.path.join(IMAGE_DIR, load_name), members, users))
         listed = []
         for load_name, path, members, users in plan:
             w, h = self.write_sheet(path, members)

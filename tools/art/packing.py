@@ -14,12 +14,14 @@ import re
 FIRST_AREAS = ("Login", "Home")
 
 # Folders under src/app/views/ that belong to an area named otherwise: the main scene is the heads-up display over
-# the base and the outside view.
-AREA_OF_FOLDER = {"login": "Login", "HomeLayer": "Home", "GameWorld": "Home"}
+# the base, the outside view and the world map, which it builds at once.
+AREA_OF_FOLDER = {"login": "Login", "HomeLayer": "Home", "GameWorld": "Home", "worldmap": "Home"}
 
 SHARED = "Shared"
-MAX_SIDE = 2048   # a phone's texture limit
+MAX_SIDE = 2048      # a phone's texture limit
 SHEET_WIDTH = 1024
+AUTO_HEIGHT = 1024   # an automatic sheet of small frames: a screen that needs one of them decodes 4 MB at most
+BIG = 256 * 256      # a frame this large is a sheet of its own: it would bring its neighbours for nothing
 
 
 def area_of_folder(folder):
@@ -63,62 +65,67 @@ class Users:
             return area_of_folder(parts[3])
         return None   # the app's helpers: used by every screen
 
-    def area_of_source(self, source):
+    def areas_of_source(self, source):
         if source.startswith("layouts/"):
-            return self.layout_area.get(os.path.splitext(source[len("layouts/"):])[0], SHARED)
+            return {self.layout_area.get(os.path.splitext(source[len("layouts/"):])[0], SHARED)}
         if source.startswith("code: "):
-            files = re.findall(r"[A-Za-z0-9_]+\.(?:cpp|h)", source)
-            areas = {self.folder_of_file.get(f) or SHARED for f in files}
-            return areas.pop() if len(areas) == 1 else SHARED
+            return {self.folder_of_file.get(f) or SHARED for f in re.findall(r"[A-Za-z0-9_]+\.(?:cpp|h)", source)}
         if source.startswith("src/"):
-            return self.area_of_path(source) or SHARED
+            return {self.area_of_path(source) or SHARED}
         if source.startswith("config"):
             table = os.path.splitext(os.path.basename(source))[0]
-            return table[:1].upper() + table[1:]   # the data table: its things' pictures together
-        return SHARED
+            return {table[:1].upper() + table[1:]}   # the data table: its things' pictures together
+        return {SHARED}
 
 
-def group_frames(repo, names, needs, origin):
-    """{group: [frame names]} and {group: set of areas that use it}.
+def plan(repo, names, needs, origin, size_of):
+    """The automatic sheets: [(group, members, the areas that use them)], in order.
 
     names: the frames of the automatic sheets; needs: the harvest; origin: name -> the catalog file or module that
-    made it (the group of a frame no one names)."""
+    made it (the group of a frame no one names); size_of: name -> (w, h)."""
     users = Users(repo)
     stands_for = {}   # a language's word image -> the names it is shown for
-    for n, need in needs.items():
-        for s in need.sources:
-            if s.startswith("ViewLangTextures.json"):
-                stands_for.setdefault(n, set())
-    lang_table = _lang_table(repo)
-    for base, value in lang_table:
-        if value in stands_for and base != value:
-            stands_for[value].add(base)
+    for base, value in _lang_table(repo):
+        if base != value:
+            stands_for.setdefault(value, set()).add(base)
 
-    def areas_of(name, depth=0):
-        need = needs.get(name)
+    def areas_of(name, follow=True):
         out = set()
-        if need:
-            for s in need.sources:
-                if s.startswith("ViewLangTextures.json"):
-                    if depth == 0:
-                        for base in stands_for.get(name, ()):
-                            out |= areas_of(base, 1)
-                    continue
-                out.add(users.area_of_source(s))
+        for s in sorted(needs[name].sources) if name in needs else ():
+            if s.startswith("ViewLangTextures.json"):
+                for base in stands_for.get(name, ()) if follow else ():
+                    out |= areas_of(base, False)
+            else:
+                out |= users.areas_of_source(s)
         return out
 
-    groups, used_by = {}, {}
+    groups, areas = {}, {}
     for name in names:
-        areas = areas_of(name)
-        if not areas:
-            group = origin.get(name) or SHARED
-        else:
-            group = next((a for a in FIRST_AREAS if a in areas), None)
-            if group is None:
-                group = areas.pop() if len(areas) == 1 else SHARED
+        areas[name] = areas_of(name)
+        group = next((a for a in FIRST_AREAS if a in areas[name]), None)
+        if group is None:
+            if not areas[name]:
+                group = origin.get(name) or SHARED
+            else:
+                group = next(iter(areas[name])) if len(areas[name]) == 1 else SHARED
         groups.setdefault(group, []).append(name)
-        used_by.setdefault(group, set()).update(areas or {group})
-    return groups, used_by
+
+    # The index lists the login scene's sheets last, the main scene's just before them. A frame asked for by name
+    # registers every sheet listed before its own (a sheet's picture is decoded only when drawn), so the login
+    # scene's first frames register all of them, and the texture preload on entering the game then finds each
+    # picture known instead of decoding every sheet the login scene had not reached.
+    out = []
+    for group in sorted(groups, key=lambda g: (g in FIRST_AREAS, -FIRST_AREAS.index(g) if g in FIRST_AREAS else 0,
+                                               g)):
+        members = groups[group]
+        big = sorted(m for m in members if size_of(m)[0] * size_of(m)[1] > BIG)
+        small = [m for m in members if size_of(m)[0] * size_of(m)[1] <= BIG]
+        # Frames the same screens use stand side by side, so that they fall into the same sheet.
+        small.sort(key=lambda m: (sorted(areas[m]), m))
+        for run in [[m] for m in big] + split(small, size_of):
+            used = set().union(*(areas[m] for m in run)) or {group}
+            out.append((group, sorted(run, key=lambda x: (-size_of(x)[1], x)), used))
+    return out
 
 
 def _lang_table(repo):
@@ -147,18 +154,29 @@ def shelves(sizes, width):
 
 
 def split(members, size_of):
-    """Members (sorted tallest first) cut into runs that each pack into at most SHEET_WIDTH x MAX_SIDE."""
-    runs, run = [], []
-    for m in members:
-        trial = run + [m]
-        sizes = [size_of(x) for x in trial]
-        if run and shelves(sizes, max([SHEET_WIDTH] + [w + 2 for w, _ in sizes]))[1] > MAX_SIDE:
-            runs.append(run)
-            trial = [m]
-        run = trial
-    if run:
-        runs.append(run)
+    """Members cut, in their order, into runs that each pack into SHEET_WIDTH (or the widest frame) x AUTO_HEIGHT."""
+    def fits(run):
+        run = sorted(run, key=lambda x: (-size_of(x)[1], x))
+        width = max([SHEET_WIDTH] + [size_of(m)[0] + 2 for m in run])
+        return shelves([size_of(m) for m in run], width)[1] <= max(AUTO_HEIGHT, max(size_of(m)[1] + 2 for m in run))
+
+    runs, start = [], 0
+    while start < len(members):
+        # As many as the area allows, then fewer until the shelves fit.
+        end, area = start, 0
+        while end < len(members) and (end == start or area + _area(members[end], size_of) <= SHEET_WIDTH * AUTO_HEIGHT * 0.9):
+            area += _area(members[end], size_of)
+            end += 1
+        while end - start > 1 and not fits(members[start:end]):
+            end -= 1
+        runs.append(members[start:end])
+        start = end
     return runs
+
+
+def _area(name, size_of):
+    w, h = size_of(name)
+    return (w + 2) * (h + 2)
 
 
 def sheet_width(members, size_of):

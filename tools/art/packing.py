@@ -18,6 +18,8 @@ FIRST_AREAS = ("Login", "Home")
 AREA_OF_FOLDER = {"login": "Login", "HomeLayer": "Home", "GameWorld": "Home", "worldmap": "Home"}
 
 SHARED = "Shared"
+# The app's own helpers (src/app/, src/app/views/ itself) serve every screen, the main scene first among them.
+HELPERS = "Home"
 MAX_SIDE = 2048      # a phone's texture limit
 SHEET_WIDTH = 1024
 AUTO_HEIGHT = 1024   # an automatic sheet of small frames: a screen that needs one of them decodes 4 MB at most
@@ -63,15 +65,15 @@ class Users:
         parts = rel.split(os.sep)
         if parts[:3] == ["src", "app", "views"] and len(parts) > 4:
             return area_of_folder(parts[3])
-        return None   # the app's helpers: used by every screen
+        return None   # the app's helpers
 
     def areas_of_source(self, source):
         if source.startswith("layouts/"):
             return {self.layout_area.get(os.path.splitext(source[len("layouts/"):])[0], SHARED)}
         if source.startswith("code: "):
-            return {self.folder_of_file.get(f) or SHARED for f in re.findall(r"[A-Za-z0-9_]+\.(?:cpp|h)", source)}
+            return {self.folder_of_file.get(f) or HELPERS for f in re.findall(r"[A-Za-z0-9_]+\.(?:cpp|h)", source)}
         if source.startswith("src/"):
-            return {self.area_of_path(source) or SHARED}
+            return {self.area_of_path(source) or HELPERS}
         if source.startswith("config"):
             table = os.path.splitext(os.path.basename(source))[0]
             return {table[:1].upper() + table[1:]}   # the data table: its things' pictures together

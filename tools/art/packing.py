@@ -2,10 +2,12 @@
 decodes its own sheets and not a share of every other screen's.
 
 A frame's users are the places that ask for it (names.Need.sources): a layout counts for the area of the code that
-opens it, a source file for its folder under src/app/views/, a data table for itself, a language's word image for
-the users of the name it stands for. A frame no one names goes with the catalog file or module that made it.
+opens it, a source file for its folder under src/app/views/ (the app's own helpers for the main scene), a data table
+for itself, a language's word image for the users of the name it stands for. A frame no one names goes with the
+catalog file or module that made it. docs/ART.md has the rules.
 """
 
+import json
 import os
 import re
 
@@ -35,7 +37,6 @@ class Users:
 
     def __init__(self, repo):
         self.repo = repo
-        self.views = os.path.join(repo, "src", "app", "views")
         self.folder_of_file = {}   # "HomeLayer.cpp" -> area, for the code patterns' sources
         self.layout_area = {}      # "LoginLayer" -> area
         texts = {}
@@ -131,7 +132,6 @@ def plan(repo, names, needs, origin, size_of):
 
 
 def _lang_table(repo):
-    import json
     with open(os.path.join(repo, "res", "ViewLangTextures.json"), encoding="utf-8") as f:
         doc = json.load(f)
     out = []
@@ -165,8 +165,8 @@ def split(members, size_of):
     runs, start = [], 0
     while start < len(members):
         # As many as the area allows, then fewer until the shelves fit.
-        end, area = start, 0
-        while end < len(members) and (end == start or area + _area(members[end], size_of) <= SHEET_WIDTH * AUTO_HEIGHT * 0.9):
+        end, area, budget = start, 0, SHEET_WIDTH * AUTO_HEIGHT * 0.9
+        while end < len(members) and (end == start or area + _area(members[end], size_of) <= budget):
             area += _area(members[end], size_of)
             end += 1
         while end - start > 1 and not fits(members[start:end]):

@@ -118,7 +118,7 @@ class Output(unittest.TestCase):
         login = {n for n, need in needs.items()
                  if any(s.startswith(("src/app/views/login/", "layouts/LoginScene.json")) for s in need.sources)}
         last, _ = frames_of(os.path.join(RES, "UI", sheets[-1]))
-        self.assertTrue(login & set(last), f"{sheets[-1]}, the last sheet listed, holds none of the login scene's frames")
+        self.assertTrue(login & set(last), f"{sheets[-1]}, the last sheet listed, holds no frame of the login scene")
 
     def test_code_fixed_sheet_names_resolve(self):
         # The code loads these sheets by name; each must be one of the written sheets.

@@ -25,15 +25,15 @@ sys.path.insert(0, HERE)
 
 import draw  # noqa: E402
 import names as harvest  # noqa: E402
+import packing  # noqa: E402
 from PIL import Image  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(HERE, "..", ".."))
 IMAGE_DIR = "UI"          # loose pictures, under res/ (a searched folder)
 SOUND_DIR = "audio"
-AUTO_SHEET = "ArtFrames{}.plist"
-SHEET_WIDTH = 1024
+AUTO_SHEET = "Art{}{}.plist"   # the group's name and the sheet's number in it
 MANIFEST = os.path.join("art", "generated.json")
-OWN_MODULES = {"generate", "draw", "names"}
+OWN_MODULES = {"generate", "draw", "names", "packing"}
 
 DEFAULT_SIZES = {
     "panel": (200, 120), "popup": (540, 360), "background": (640, 960), "button": (160, 60), "close": (64, 64),
@@ -103,6 +103,8 @@ class Generator:
         self.frames = {}      # name -> sheet load name
         self.sheets = {}      # sheet load name -> path under res/
         self.files = {}       # path under res/ -> bytes
+        self.origin = {}      # name -> the catalog file or module that made it
+        self.making = None
         self.needs, _ = harvest.harvest(repo)
 
     # The interface modules use.
@@ -112,6 +114,7 @@ class Generator:
         if name in self.images:
             raise ValueError(f"picture '{name}' is made twice")
         self.images[name] = (image, file)
+        self.origin[name] = self.making
         need = self.needs.get(name)
         small = image.width <= 256 and image.height <= 256
         if sheet or frame or (frame is None and (small or (need and "frame" in need.uses))):
@@ -232,6 +235,7 @@ class Generator:
         for path in catalog_files(self.res):
             with open(path, encoding="utf-8") as f:
                 doc = json.load(f)
+            self.making = os.path.splitext(os.path.basename(path))[0].capitalize()
             for load_name, where in doc.get("sheets", {}).items():
                 sheets_seen[load_name] = where
             for row in doc.get("rows", []):
@@ -275,46 +279,44 @@ class Generator:
             spec.loader.exec_module(mod)
             if hasattr(mod, "generate_art"):
                 print(f"art: module {mod_name}")
+                self.making = "".join(p.capitalize() for p in mod_name.split("_"))
                 mod.generate_art(self)
 
     def pack(self):
-        """Frames into sheets: the named sheets the catalog places them in, the rest into automatic sheets."""
+        """Frames into sheets: the named sheets the catalog places them in, the rest into automatic sheets by the
+        screens and areas that use them (packing.py)."""
         groups = {}
         for name in sorted(self.frames):
             groups.setdefault(self.frames[name], []).append(name)
         auto = groups.pop(None, [])
         plan = []
         for load_name in sorted(groups):
-            plan.append((load_name, self.sheets.get(load_name, os.path.join(IMAGE_DIR, load_name)), groups[load_name]))
-        chunk, area, n = [], 0, 1
-        for name in sorted(auto, key=lambda x: (-self.images[x][0].height, x)):
-            im = self.images[name][0]
-            if area + im.width * im.height > SHEET_WIDTH * SHEET_WIDTH * 0.8 and chunk:
-                plan.append((AUTO_SHEET.format(n), os.path.join(IMAGE_DIR, AUTO_SHEET.format(n)), chunk))
-                chunk, area, n = [], 0, n + 1
-            chunk.append(name)
-            area += im.width * im.height
-        if chunk:
-            plan.append((AUTO_SHEET.format(n), os.path.join(IMAGE_DIR, AUTO_SHEET.format(n)), chunk))
+            plan.append((load_name, self.sheets.get(load_name, os.path.join(IMAGE_DIR, load_name)), groups[load_name],
+                         None))
+        numbers = {}
+        for area, members, users in packing.plan(self.repo, auto, self.needs, self.origin, self.image_size):
+            numbers[area] = numbers.get(area, 0) + 1
+            load_name = AUTO_SHEET.format(area, numbers[area])
+            plan.append((load_name, os.path.join(IMAGE_DIR, load_name), members, users))
         listed = []
-        for load_name, path, members in plan:
-            self.write_sheet(path, members)
+        for load_name, path, members, users in plan:
+            w, h = self.write_sheet(path, members)
             listed.append(load_name)
+            who = f": {', '.join(sorted(users))}" if users else ""
+            print(f"art: sheet {load_name} {w}x{h}, {len(members)} frames{who}")
         self.add_file("ResPlist.json", (json.dumps({"plist": listed}, indent=1) + "\n").encode())
+
+    def image_size(self, name):
+        im = self.images[name][0]
+        return im.width, im.height
 
     def write_sheet(self, path, members):
         members = sorted(members, key=lambda x: (-self.images[x][0].height, x))
-        width = max([SHEET_WIDTH] + [self.images[m][0].width + 2 for m in members])
-        x = y = row_h = 0
-        places = {}
-        for m in members:
-            im = self.images[m][0]
-            if x + im.width + 2 > width:
-                x, y, row_h = 0, y + row_h, 0
-            places[m] = (x + 1, y + 1)
-            x += im.width + 2
-            row_h = max(row_h, im.height + 2)
-        height = y + row_h
+        width = packing.sheet_width(members, self.image_size)
+        spots, height = packing.shelves([self.image_size(m) for m in members], width)
+        if width > packing.MAX_SIDE or height > packing.MAX_SIDE:
+            raise ValueError(f"sheet {path} would be {width}x{height}, over {packing.MAX_SIDE} on a side")
+        places = dict(zip(members, spots))
         sheet = Image.new("RGBA", (width, max(height, 1)), (0, 0, 0, 0))
         for m, (px, py) in places.items():
             sheet.paste(self.images[m][0], (px, py))
@@ -350,6 +352,7 @@ class Generator:
 </plist>
 """
         self.add_file(path, plist.encode())
+        return width, height
 
     def write(self):
         for name, (img, file) in sorted(self.images.items()):

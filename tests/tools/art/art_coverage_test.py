@@ -92,10 +92,33 @@ class Output(unittest.TestCase):
             self.assertTrue(frames, f"{sheet} has no frames")
             with Image.open(os.path.join(os.path.dirname(path), texture)) as im:
                 w, h = im.size
+            # The engine refuses a sheet whose picture is not the size the sheet states, and a phone one over 2048.
+            with open(path, encoding="utf-8") as f:
+                stated = re.search(r"<key>size</key><string>\{(\d+),(\d+)\}</string>", f.read())
+            self.assertEqual((int(stated.group(1)), int(stated.group(2))), (w, h), f"{sheet}: stated size")
+            self.assertLessEqual(max(w, h), 2048, f"{sheet} is {w}x{h}")
             for name, (x, y, fw, fh) in frames.items():
                 self.assertTrue(x >= 0 and y >= 0 and x + fw <= w and y + fh <= h, f"{sheet}: {name} outside")
                 self.assertNotIn(name, seen, f"frame {name} is in {seen.get(name)} and {sheet}")
                 seen[name] = sheet
+
+    def test_automatic_sheets_keep_screens_apart(self):
+        with open(os.path.join(RES, "ResPlist.json"), encoding="utf-8") as f:
+            sheets = json.load(f)["plist"]
+        auto = [s for s in sheets if re.fullmatch(r"Art[A-Z][A-Za-z]*\d+\.plist", s)]
+        self.assertTrue(auto)
+        for sheet in auto:
+            frames, _ = frames_of(os.path.join(RES, "UI", sheet))
+            big = [n for n, (_, _, w, h) in frames.items() if w * h > 256 * 256]
+            # A large frame shares its sheet with nothing: it would bring its neighbours' pixels with it.
+            self.assertTrue(not big or len(frames) == 1, f"{sheet}: {big} among {len(frames)} frames")
+        # A frame asked for by name registers every sheet listed before its own; the login scene's first frames
+        # must find theirs last, so that the texture preload on entering the game decodes no sheet.
+        needs, _ = names.harvest(REPO)
+        login = {n for n, need in needs.items()
+                 if any(s.startswith(("src/app/views/login/", "layouts/LoginScene.json")) for s in need.sources)}
+        last, _ = frames_of(os.path.join(RES, "UI", sheets[-1]))
+        self.assertTrue(login & set(last), f"{sheets[-1]}, the last sheet listed, holds no frame of the login scene")
 
     def test_code_fixed_sheet_names_resolve(self):
         # The code loads these sheets by name; each must be one of the written sheets.

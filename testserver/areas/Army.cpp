@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 #ifndef KORVANE_TESTSERVER_SOURCE_DIR
 #define KORVANE_TESTSERVER_SOURCE_DIR "."
@@ -20,7 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kRemoved = 1000;
+constexpr int kMarching = 1, kCollecting = 2, kOnWayBackBase = 3, kRemoved = 1000;
 constexpr const char* kCarried[5] = {"iron", "copper", "oil", "si", "diamond"};
 constexpr int kNormal = 1;
 constexpr int kBenefitSlotNull = 999;
@@ -86,35 +87,22 @@ void sendBaseCount(Turn& t, int id) {
     t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", id}, {"value", t.state.army.tanksAt(id)}});
 }
 
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
-struct Unit {
+struct ArmyUnit {
     int slot = 0, tank = 0;
     std::int64_t count = 0;
 };
 
 // n, then n triples from `at`; none when the list is cut short or a slot repeats.
-std::optional<std::vector<Unit>> units(const std::vector<std::int64_t>& v, std::size_t at, std::size_t* next) {
+std::optional<std::vector<ArmyUnit>> units(const std::vector<std::int64_t>& v, std::size_t at, std::size_t* next) {
     if (v.size() <= at) return std::nullopt;
     const std::int64_t n = v[at];
     if (n < 0 || n > 6 || v.size() < at + 1 + 3 * static_cast<std::size_t>(n)) return std::nullopt;
-    std::vector<Unit> out;
+    std::vector<ArmyUnit> out;
     for (std::int64_t k = 0; k < n; ++k) {
         const std::size_t i = at + 1 + 3 * static_cast<std::size_t>(k);
-        Unit u{static_cast<int>(v[i]), static_cast<int>(v[i + 1]), v[i + 2]};
+        ArmyUnit u{static_cast<int>(v[i]), static_cast<int>(v[i + 1]), v[i + 2]};
         if (u.slot < 0 || u.slot > 5 || u.count <= 0) return std::nullopt;
-        for (const Unit& o : out)
+        for (const ArmyUnit& o : out)
             if (o.slot == u.slot) return std::nullopt;
         out.push_back(u);
     }
@@ -122,17 +110,17 @@ std::optional<std::vector<Unit>> units(const std::vector<std::int64_t>& v, std::
     return out;
 }
 
-bool fitsStock(const ArmyState& a, const std::vector<Unit>& list) {
+bool fitsStock(const ArmyState& a, const std::vector<ArmyUnit>& list) {
     std::map<int, std::int64_t> wanted;
-    for (const Unit& u : list) wanted[u.tank] += u.count;
+    for (const ArmyUnit& u : list) wanted[u.tank] += u.count;
     for (const auto& [tank, count] : wanted)
         if (a.tanksAt(tank) < count) return false;
     return true;
 }
 
-json unitsJson(const std::vector<Unit>& list) {
+json unitsJson(const std::vector<ArmyUnit>& list) {
     json out = json::array();
-    for (const Unit& u : list) out.push_back({{"slotid", u.slot}, {"tankInfo", {{"id", u.tank}, {"count", u.count}}}});
+    for (const ArmyUnit& u : list) out.push_back({{"slotid", u.slot}, {"tankInfo", {{"id", u.tank}, {"count", u.count}}}});
     return out;
 }
 
@@ -179,7 +167,7 @@ void sendStatus(Turn& t, const json& tr) {
 // The troop turns home now, taking as long as it has been out (a march), or a march back (elsewhere).
 void turnHome(Turn& t, json& tr) {
     const std::int64_t start = num(tr, "startTime");
-    const std::int64_t back = num(tr, "status") == kOnWay2Target
+    const std::int64_t back = num(tr, "status") == kMarching
                                   ? std::max<std::int64_t>(0, t.nowMs - start)
                                   : marchSeconds(t.state, static_cast<int>(num(tr, "targetx")),
                                                  static_cast<int>(num(tr, "targety"))) * 1000;
@@ -218,12 +206,12 @@ void sendTroopRequest(const json& body, Turn& t) {
     a.energy -= energy;
     t.send("S2C_ENERGY_CHANGE", {{"value", a.energy}});
     double load = 0;
-    for (const Unit& u : *list) {
+    for (const ArmyUnit& u : *list) {
         setStack(a.tanksAtBase, u.tank, a.tanksAt(u.tank) - u.count);
         load += tankField(u.tank, "load") * static_cast<double>(u.count);
         sendBaseCount(t, u.tank);
     }
-    json tr{{"uniqid", a.nextUniqid++}, {"type", kNormal}, {"status", kOnWay2Target}, {"startTime", t.nowMs},
+    json tr{{"uniqid", a.nextUniqid++}, {"type", kNormal}, {"status", kMarching}, {"startTime", t.nowMs},
             {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y},
             {"targetType", nodeType}, {"targetLevel", nodeLevel}, {"collectCapacity", static_cast<std::int64_t>(load)},
             {"units", unitsJson(*list)}};
@@ -250,13 +238,13 @@ void returnRequest(const json& body, Turn& t) {
     turnHome(t, *tr);
 }
 
-void speedupRequest(const json& body, Turn& t) {
+void speedupMarchRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAP_SPEEDUP_TROOP_MOVE";
     const auto uniqid = longValue(body);
     json* tr = uniqid ? troop(t.state.army, *uniqid) : nullptr;
     if (!tr) return t.refuse(name, "no such troop");
     const auto status = num(*tr, "status");
-    if (status != kOnWay2Target && status != kOnWayBackBase) return t.refuse(name, "not marching");
+    if (status != kMarching && status != kOnWayBackBase) return t.refuse(name, "not marching");
     if (num(*tr, "type") != kNormal) return t.refuse(name, "only normal troops are sped up with gold");
     // One gold per started minute of the whole march, as the dialog shows it.
     const std::int64_t march = num(*tr, "endTime") / 1000 - num(*tr, "startTime") / 1000;
@@ -325,7 +313,7 @@ void repairRequest(const json& body, Turn& t) {
     if (id == 0) t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", 0}, {"value", 0}});
 }
 
-void comingAttacksRequest(const json&, Turn& t) {
+void comingAttacksArmyRequest(const json&, Turn& t) {
     t.send("S2C_COMING_ATTACK_TROOPS", {{"movingTroops", t.state.army.incoming}});
 }
 
@@ -358,7 +346,7 @@ std::optional<std::int64_t> nextMarchEnd(const PlayerState& s) {
     std::optional<std::int64_t> first;
     for (const json& tr : s.army.movingTroops) {
         const auto status = num(tr, "status");
-        if (status != kOnWay2Target && status != kOnWayBackBase && status != kCollecting) continue;
+        if (status != kMarching && status != kOnWayBackBase && status != kCollecting) continue;
         const auto end = num(tr, "endTime");
         if (!first || end < *first) first = end;
     }
@@ -371,7 +359,7 @@ void finishDueMarches(Turn& t) {
     std::vector<std::int64_t> home;
     for (json& tr : a.movingTroops) {
         if (num(tr, "endTime") > t.nowMs) continue;
-        if (num(tr, "status") == kOnWay2Target) {
+        if (num(tr, "status") == kMarching) {
             const std::int64_t length = std::max<std::int64_t>(0, num(tr, "endTime") - num(tr, "startTime"));
             tr["marchMs"] = length;
             if (!startGathering(t, tr)) {
@@ -477,11 +465,11 @@ std::int64_t ArmyState::tanksAt(int tankId) const {
 void registerArmy(AreaHandlers& table) {
     table.on("C2S_MAP_SEND_TROOP_2_NODE", sendTroopRequest);
     table.on("C2S_MAP_RETURN_TROOP_NOW", returnRequest);
-    table.on("C2S_MAP_SPEEDUP_TROOP_MOVE", speedupRequest);
+    table.on("C2S_MAP_SPEEDUP_TROOP_MOVE", speedupMarchRequest);
     table.on("C2S_SET_STATIC_TROOP", setStaticTroopRequest);
     table.on("C2S_GET_BASE_DEFENSE_TROOP", baseDefenceRequest);
     table.on("C2S_REPAIR_TANK", repairRequest);
-    table.on("C2S_GET_COMING_ATTACK_TROOPS", comingAttacksRequest);
+    table.on("C2S_GET_COMING_ATTACK_TROOPS", comingAttacksArmyRequest);
     table.onTime(nextMarchEnd, finishDueMarches);
 }
 

@@ -12,16 +12,16 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::int64_t kHourMs = 3600000, kDayMs = 86400000;
+constexpr std::int64_t kSaleHourMs = 3600000, kSalesDayMs = 86400000;
 constexpr int kResourcePack = 1506, kSpeedPack = 1606, kGoldPack = 1706;
-constexpr int kSpending = 1802, kPowerRank = 1911, kLegionRank = 2012, kOnline = 2113, kPowerGoal = 2214;
+constexpr int kSpending = 1802, kPowerRank = 1911, kLegionRank = 2012, kSalesOnline = 2113, kPowerGoal = 2214;
 
 json reward(int gold, int exp, int energy, json items) {
     return {{"gold", gold}, {"experience", exp}, {"energy", energy}, {"items", std::move(items)}};
 }
 json entry(int type, int id, int count) { return {{"type", type}, {"id", id}, {"num", count}}; }
 
-json brief(int id, int type, const char* title, const char* icon, std::int64_t start, std::int64_t end, int value1,
+json saleBrief(int id, int type, const char* title, const char* icon, std::int64_t start, std::int64_t end, int value1,
            int firstItem) {
     return {{"id", id},       {"type", type},   {"title", title},   {"icon", icon},
             {"startTime", start}, {"endTime", end}, {"value1", value1}, {"firstItemId", firstItem}};
@@ -51,20 +51,6 @@ bool running(const json& b, std::int64_t nowMs) {
 json* packOf(PlayerState& s, int id) {
     const auto it = s.activities.items.find(id);
     return it == s.activities.items.end() || it->second.empty() ? nullptr : &it->second.front();
-}
-
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
 }
 
 void deliver(Turn& t, int id, json& item) {
@@ -114,7 +100,7 @@ void pushSales(Turn& t) {
             values.push_back({{"id", num(b, "id")}, {"value", num(b, "endTime")}});
     }
     if (!values.empty()) t.send("S2C_SALE_ACTIVITIES", {{"values", values}});
-    if (const json* online = findBrief(t.state, kOnline); online && running(*online, t.nowMs))
+    if (const json* online = findBrief(t.state, kSalesOnline); online && running(*online, t.nowMs))
         t.send("S2C_ONLINE_ACTIVITY", {{"brief", *online}});
 }
 
@@ -125,10 +111,10 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
     auto& briefs = s.activities.briefs;
     auto& items = s.activities.items;
     // The packs end 26 hours and a bit from the first enter-game, the gold pack first.
-    const std::int64_t start = nowMs - kHourMs, end = nowMs + 26 * kHourMs;
-    briefs.push_back(brief(kResourcePack, 4, "Resource Pack", "actSalePack.png", start, end + kHourMs, 18, 1));
-    briefs.push_back(brief(kSpeedPack, 4, "Speed-up Pack", "actSalePack.png", start, end + 2 * kHourMs, 60, 1));
-    briefs.push_back(brief(kGoldPack, 8, "Half-price Pack", "actSalePack.png", start, end, 200, 1));
+    const std::int64_t start = nowMs - kSaleHourMs, end = nowMs + 26 * kSaleHourMs;
+    briefs.push_back(saleBrief(kResourcePack, 4, "Resource Pack", "actSalePack.png", start, end + kSaleHourMs, 18, 1));
+    briefs.push_back(saleBrief(kSpeedPack, 4, "Speed-up Pack", "actSalePack.png", start, end + 2 * kSaleHourMs, 60, 1));
+    briefs.push_back(saleBrief(kGoldPack, 8, "Half-price Pack", "actSalePack.png", start, end, 200, 1));
     items[kResourcePack] = {pack(4, "Resource Pack", 18, 60,
                                  reward(0, 0, 0, {entry(9, 0, 50000), entry(10, 0, 50000), entry(11, 0, 50000),
                                                   entry(12, 0, 20000), entry(1, 9003, 5)}))};
@@ -138,24 +124,24 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
                              reward(100, 500, 10, {entry(1, 9002, 10), entry(8, 0, 5000), entry(6, 101, 5),
                                                    entry(0, 1, 1)}))};
 
-    const std::int64_t weekEnd = nowMs + 6 * kDayMs;
-    briefs.push_back(brief(kSpending, 2, "Gold Spending", "actSpending.png", nowMs - kDayMs, weekEnd, 0, 1));
+    const std::int64_t weekEnd = nowMs + 6 * kSalesDayMs;
+    briefs.push_back(saleBrief(kSpending, 2, "Gold Spending", "actSpending.png", nowMs - kSalesDayMs, weekEnd, 0, 1));
     items[kSpending] = {step(1, 2, "200", 200, reward(0, 0, 0, {entry(1, 9001, 5), entry(9, 0, 20000)})),
                         step(2, 2, "1000", 1000, reward(50, 0, 0, {entry(1, 9004, 3)})),
                         step(3, 2, "5000", 5000, reward(300, 0, 20, {entry(13, 1003, 1)}))};
-    briefs.push_back(brief(kPowerRank, 11, "Power Ranking", "actPowerRank.png", nowMs - kDayMs, weekEnd, 0, 1));
+    briefs.push_back(saleBrief(kPowerRank, 11, "Power Ranking", "actPowerRank.png", nowMs - kSalesDayMs, weekEnd, 0, 1));
     items[kPowerRank] = {
         step(1, 11, "1", 0, reward(1000, 0, 0, {entry(15, 500001, 1), entry(1, 9006, 5), entry(8, 0, 50000)})),
         step(2, 11, "2-3", 0, reward(500, 0, 0, {entry(1, 9005, 5), entry(8, 0, 30000)})),
         step(3, 11, "4-10", 0, reward(200, 0, 0, {entry(1, 9004, 5)}))};
-    briefs.push_back(brief(kLegionRank, 12, "Legion Power Ranking", "actLegionRank.png", nowMs - kDayMs, weekEnd, 0, 1));
+    briefs.push_back(saleBrief(kLegionRank, 12, "Legion Power Ranking", "actLegionRank.png", nowMs - kSalesDayMs, weekEnd, 0, 1));
     items[kLegionRank] = {step(1, 12, "1", 0, reward(800, 0, 0, {entry(1, 9006, 3), entry(14, 1, 1)})),
                           step(2, 12, "2-5", 0, reward(300, 0, 0, {entry(1, 9005, 3)}))};
-    briefs.push_back(brief(kOnline, 13, "Online Gift", "actOnline.png", nowMs - kDayMs, weekEnd, 0, 1));
-    items[kOnline] = {step(1, 13, "5", 5, reward(20, 0, 0, {entry(1, 9001, 2)})),
+    briefs.push_back(saleBrief(kSalesOnline, 13, "Online Gift", "actOnline.png", nowMs - kSalesDayMs, weekEnd, 0, 1));
+    items[kSalesOnline] = {step(1, 13, "5", 5, reward(20, 0, 0, {entry(1, 9001, 2)})),
                       step(2, 13, "15", 15, reward(0, 200, 5, {entry(1, 9002, 2)})),
                       step(3, 13, "30", 30, reward(50, 0, 0, {entry(1, 9003, 2), entry(10, 0, 10000)}))};
-    briefs.push_back(brief(kPowerGoal, 14, "Power Goals", "actPowerGoal.png", nowMs - kDayMs, weekEnd, 0, 1));
+    briefs.push_back(saleBrief(kPowerGoal, 14, "Power Goals", "actPowerGoal.png", nowMs - kSalesDayMs, weekEnd, 0, 1));
     items[kPowerGoal] = {step(1, 14, "500", 500, reward(30, 0, 0, {entry(1, 9001, 3)})),
                          step(2, 14, "5000", 5000, reward(80, 0, 0, {entry(1, 9002, 3)})),
                          step(3, 14, "1500000", 1500000, reward(500, 0, 0, {entry(6, 102, 10)}))};
@@ -164,7 +150,7 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
 std::optional<std::int64_t> saleProgress(const PlayerState& s, int id, std::int64_t nowMs) {
     switch (id) {
         case kSpending: return s.sales.goldSpent;
-        case kOnline: return s.sales.enteredMs > 0 ? (nowMs - s.sales.enteredMs) / 60000 : 0;
+        case kSalesOnline: return s.sales.enteredMs > 0 ? (nowMs - s.sales.enteredMs) / 60000 : 0;
         case kPowerGoal: return rankingValue(s, 2);
         default: return std::nullopt;
     }

@@ -29,11 +29,11 @@ std::int64_t number(const json& v) {
     }
     return 0;
 }
-std::int64_t field(const json& row, const char* key) {
+std::int64_t fieldShop(const json& row, const char* key) {
     const auto it = row.find(key);
     return it == row.end() ? 0 : number(*it);
 }
-std::string text(const json& row, const char* key) {
+std::string textShop(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -50,7 +50,7 @@ struct ShopData {
             d.shop = read("shopConfig");
             d.gifts = read("vipGift");
             for (json& row : read("ItemConfig")) {
-                const int id = static_cast<int>(field(row, "Id"));
+                const int id = static_cast<int>(fieldShop(row, "Id"));
                 d.items[id] = std::move(row);
             }
             return d;
@@ -59,12 +59,12 @@ struct ShopData {
     }
     const json* shopRow(std::int64_t refId) const {
         for (const json& r : shop)
-            if (field(r, "refId") == refId && field(r, "priceType") == 1) return &r;
+            if (fieldShop(r, "refId") == refId && fieldShop(r, "priceType") == 1) return &r;
         return nullptr;
     }
     const json* gift(std::int64_t refId) const {
         for (const json& r : gifts)
-            if (field(r, "refId") == refId) return &r;
+            if (fieldShop(r, "refId") == refId) return &r;
         return nullptr;
     }
     const json* item(int id) const {
@@ -76,20 +76,6 @@ struct ShopData {
 // Cumulative VIP experience of each level 0 to 12.
 constexpr std::array<int, 13> kVipExp{0, 50, 380, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000,
                                       1000000};
-
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
 
 void changeItem(Turn& t, int id, std::int64_t by, bool fly) {
     std::int64_t& held = t.state.items[id];
@@ -120,7 +106,7 @@ int boxPieces(int itemId) {
 std::vector<Reward> boxContents(const PlayerState& s, int quality, int pieces) {
     std::vector<int> kinds;
     for (const json& r : GameData::instance().rows("equipsDataConfig"))
-        if (field(r, "ColorLvl") == quality) kinds.push_back(static_cast<int>(field(r, "id")));
+        if (fieldShop(r, "ColorLvl") == quality) kinds.push_back(static_cast<int>(fieldShop(r, "id")));
     std::vector<Reward> out;
     if (kinds.empty()) return out;
     // Each piece the next kind of the quality, by the storage's size: a box of several gives different ones.
@@ -133,15 +119,15 @@ constexpr int kRelocation = 9102;
 
 void buyItemRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUY_ITEM";
-    const std::int64_t refId = field(body, "id"), count = field(body, "value");
+    const std::int64_t refId = fieldShop(body, "id"), count = fieldShop(body, "value");
     if (buyArenaGood(refId, count, t)) return;
     if (buyLegionGood(refId, count, t)) return;
     const json* row = ShopData::instance().shopRow(refId);
     if (!row) return t.refuse(name, "no gold shop row " + std::to_string(refId));
     if (count < 1 || count > 100) return t.refuse(name, "count out of 1 to 100");
-    const std::int64_t total = field(*row, "price") * count;
+    const std::int64_t total = fieldShop(*row, "price") * count;
     if (t.state.gold() < total) return t.refuse(name, "not enough gold");
-    const int itemId = static_cast<int>(field(*row, "itemId"));
+    const int itemId = static_cast<int>(fieldShop(*row, "itemId"));
     spendGold(t, total);
     changeItem(t, itemId, count, true);
     t.send("S2C_ITEM_PURCHASED", {{"id", itemId}, {"value", count}});
@@ -161,7 +147,7 @@ bool speedupTargetRuns(const PlayerState& s, std::int64_t kind, std::int64_t tar
 
 // The row's "prop2" is the time taken off, in minutes.
 void applySpeedup(Turn& t, const json& row, std::int64_t target, std::int64_t count) {
-    const std::int64_t kind = field(row, "prop1"), ms = field(row, "prop2") * 60'000 * count;
+    const std::int64_t kind = fieldShop(row, "prop1"), ms = fieldShop(row, "prop2") * 60'000 * count;
     if (kind == 1) shortenBuilding(t, target, ms);
     else if (kind == 2) shortenTankJob(t, target, ms);
     else if (kind == 3) shortenResearch(t, target, ms);
@@ -178,12 +164,12 @@ void useItemRequest(const json& body, Turn& t) {
     if (count < 1 || held == s.items.end() || held->second < count) return t.refuse(name, "not held");
     const json* row = ShopData::instance().item(id);
     if (!row) return t.refuse(name, "no item row");
-    const bool speedup = field(*row, "Type") == kSpeedupItemType;
-    if (speedup && (values.size() < 3 || !speedupTargetRuns(s, field(*row, "prop1"), number(values[2]))))
+    const bool speedup = fieldShop(*row, "Type") == kSpeedupItemType;
+    if (speedup && (values.size() < 3 || !speedupTargetRuns(s, fieldShop(*row, "prop1"), number(values[2]))))
         return t.refuse(name, "no running job for the speed-up");
     std::vector<Reward> opened;
     if (const int pieces = boxPieces(id); pieces > 0) {
-        opened = boxContents(s, static_cast<int>(field(*row, "iconbg")), pieces * count);
+        opened = boxContents(s, static_cast<int>(fieldShop(*row, "iconbg")), pieces * count);
         if (opened.empty()) return t.refuse(name, "no equipment of the box's quality");
         if (!equipmentFits(s, equipmentPieces(opened))) return t.refuse(name, "the equipment storage is full");
     }
@@ -197,7 +183,7 @@ void useItemRequest(const json& body, Turn& t) {
     changeItem(t, id, -count, false);
     grantRewards(t, opened);
     if (moveTo) moveBase(t, moveTo->first, moveTo->second);
-    const std::int64_t type = field(*row, "Type"), prop1 = field(*row, "prop1"), prop2 = field(*row, "prop2");
+    const std::int64_t type = fieldShop(*row, "Type"), prop1 = fieldShop(*row, "prop1"), prop2 = fieldShop(*row, "prop2");
     if (type == 1) {  // resource pack: prop1 the resource (iron, copper, oil, silicon, diamond), prop2 the amount
         std::int64_t* res[] = {&s.iron, &s.copper, &s.oil, &s.si, &s.diamond};
         if (prop1 >= 1 && prop1 <= 5) *res[prop1 - 1] += prop2 * count;
@@ -212,16 +198,16 @@ void useItemRequest(const json& body, Turn& t) {
 
 void buyVipBoxRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUY_VIP_BOX";
-    const json* row = ShopData::instance().gift(field(body, "value"));
+    const json* row = ShopData::instance().gift(fieldShop(body, "value"));
     if (!row) return t.refuse(name, "no such box");
     PlayerState& s = t.state;
-    const int level = static_cast<int>(field(*row, "needVipLv"));
-    std::vector<int>& taken = field(*row, "type") == 0 ? s.freeGifts : s.discountGifts;
+    const int level = static_cast<int>(fieldShop(*row, "needVipLv"));
+    std::vector<int>& taken = fieldShop(*row, "type") == 0 ? s.freeGifts : s.discountGifts;
     if (s.vip < level) return t.refuse(name, "VIP level too low");
     if (std::find(taken.begin(), taken.end(), level) != taken.end()) return t.refuse(name, "taken at this level");
-    const std::int64_t price = field(*row, "buyPrice");
+    const std::int64_t price = fieldShop(*row, "buyPrice");
     if (s.gold() < price) return t.refuse(name, "not enough gold");
-    const std::vector<Reward> rewards = rewardsOfText(text(*row, "rewards"));
+    const std::vector<Reward> rewards = rewardsOfText(textShop(*row, "rewards"));
     if (!equipmentFits(s, equipmentPieces(rewards))) return t.refuse(name, "the equipment storage is full");
     spendGold(t, price);
     grantRewards(t, rewards);
@@ -244,18 +230,13 @@ const std::map<std::string, Product>& products() {
     return table;
 }
 
-int serverDay(std::int64_t nowMs) {
-    const std::int64_t s = nowMs / 1000 + 28800;
-    return static_cast<int>(s >= 0 ? s / 86400 : (s - 86399) / 86400);
-}
-
 // The bill is "<store id>-<activity>" from the iOS channel, or the "pay" record the desktop stand-in of
 // the Android side hands on ({"productid": store id, ...}).
 void billRequest(const json& body, Turn& t) {
     const char* name = "C2S_GET_BILL";
-    std::string bill = text(body, "value");
+    std::string bill = textShop(body, "value");
     const json record = json::parse(bill, nullptr, false);
-    std::string storeId = record.is_object() ? text(record, "productid") : bill.substr(0, bill.rfind('-'));
+    std::string storeId = record.is_object() ? textShop(record, "productid") : bill.substr(0, bill.rfind('-'));
     const std::string tail = storeId.substr(storeId.rfind('.') + 1);
     const auto it = products().find(tail);
     // A sale pack "giftpack<N>" counts as product 10000 + N of N paid, for the activity the bill names.
@@ -334,9 +315,9 @@ bool buyAndUseSpeedup(const std::vector<std::int64_t>& v, Turn& t) {
     const char* name = "C2S_BUY_AND_USE_ITEM";
     if (v.size() < 2) return false;
     const json* row = ShopData::instance().item(static_cast<int>(v[1]));
-    if (!row || field(*row, "Type") != kSpeedupItemType) return false;
+    if (!row || fieldShop(*row, "Type") != kSpeedupItemType) return false;
     const json* offer = ShopData::instance().shopRow(v[0]);
-    if (!offer || field(*offer, "itemId") != v[1]) {
+    if (!offer || fieldShop(*offer, "itemId") != v[1]) {
         t.refuse(name, "no gold offer " + std::to_string(v[0]) + " of item " + std::to_string(v[1]));
         return true;
     }
@@ -345,11 +326,11 @@ bool buyAndUseSpeedup(const std::vector<std::int64_t>& v, Turn& t) {
         t.refuse(name, "count out of 1 to 100");
         return true;
     }
-    if (v.size() < 4 || !speedupTargetRuns(t.state, field(*row, "prop1"), v[3])) {
+    if (v.size() < 4 || !speedupTargetRuns(t.state, fieldShop(*row, "prop1"), v[3])) {
         t.refuse(name, "no running job for the speed-up");
         return true;
     }
-    const std::int64_t price = field(*offer, "price") * count;
+    const std::int64_t price = fieldShop(*offer, "price") * count;
     if (t.state.gold() < price) {
         t.refuse(name, "not enough gold");
         return true;

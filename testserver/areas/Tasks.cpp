@@ -26,7 +26,7 @@ constexpr int kStoryQuests = 5;
 constexpr int kQuestLines = 4;  // quest ids k, k + 4, k + 8 ... follow one another
 
 // A sample data table by its key field, read once.
-const std::map<std::int64_t, json>& table(const std::string& name, const char* key) {
+const std::map<std::int64_t, json>& taskTable(const std::string& name, const char* key) {
     static std::map<std::string, std::map<std::int64_t, json>> cache;
     auto [it, fresh] = cache.try_emplace(name);
     if (!fresh) return it->second;
@@ -41,8 +41,8 @@ const std::map<std::int64_t, json>& table(const std::string& name, const char* k
     return it->second;
 }
 
-const json* row(const std::string& name, const char* key, std::int64_t id) {
-    const auto& t = table(name, key);
+const json* taskRow(const std::string& name, const char* key, std::int64_t id) {
+    const auto& t = taskTable(name, key);
     const auto it = t.find(id);
     return it == t.end() ? nullptr : &it->second;
 }
@@ -92,7 +92,7 @@ int highestLevel(const PlayerState& s, int type) {
 // Brings a quest record to what its row counts (only a quest of that building type, when one is given); true
 // when it changed.
 bool count(const PlayerState& s, json& quest, std::optional<int> type = std::nullopt) {
-    const json* data = row("QuestConfig", "id", num(quest, "questId"));
+    const json* data = taskRow("QuestConfig", "id", num(quest, "questId"));
     const auto goal = data ? buildingGoal(*data) : std::nullopt;
     if (!goal || quest.value("finished", false) || (type && goal->first != *type)) return false;
     const std::int64_t cur = std::min(highestLevel(s, goal->first), goal->second);
@@ -116,7 +116,7 @@ void claimQuest(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const int id = requestValue(body);
     json* quest = findQuest(s.quests, id);
-    const json* data = row("QuestConfig", "id", id);
+    const json* data = taskRow("QuestConfig", "id", id);
     if (!quest || !data) {
         t.refuse("C2S_QUEST_CLAIM_REWARD", "the player holds no quest " + std::to_string(id));
         return;
@@ -135,7 +135,7 @@ void claimQuest(const json& body, Turn& t) {
     // The next quest of the line, begun.
     int next = id + kQuestLines;
     while (findQuest(s.quests, next)) next += kQuestLines;
-    if (row("QuestConfig", "id", next)) {
+    if (taskRow("QuestConfig", "id", next)) {
         json q = {{"questId", next}, {"finished", false}, {"curValue", 0}, {"targetValue", 1}};
         count(s, q);
         s.quests.push_back(q);
@@ -146,7 +146,7 @@ void claimQuest(const json& body, Turn& t) {
 void claimBox(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const int box = requestValue(body);
-    const json* data = row("DayQuestGift", "id", box);
+    const json* data = taskRow("DayQuestGift", "id", box);
     if (!data || box < 1 || box > 30) {
         t.refuse("C2S_CLAIM_DAILY_QUEST_ACTIVE_GIFT", "no box " + std::to_string(box));
         return;
@@ -179,7 +179,7 @@ void submitStory(const json& body, Turn& t) {
             return;
         }
         erase(s.storyQuests, id);
-        if (const json* c = row("StoryChapterConfig", "storyChapterId", id))
+        if (const json* c = taskRow("StoryChapterConfig", "storyChapterId", id))
             grant(t, c->value("storyChapterReward", std::string()));
         t.send("S2C_STORY_QUEST_REWARD_CLAIMED", {{"value", id}});
         s.storyChapterStatus["value"] = 2;
@@ -187,7 +187,7 @@ void submitStory(const json& body, Turn& t) {
         return;
     }
     erase(s.storyQuests, id);
-    if (const json* q = row("StoryQuestConfig", "id", id)) grant(t, q->value("storyQuestReward", std::string()));
+    if (const json* q = taskRow("StoryQuestConfig", "id", id)) grant(t, q->value("storyQuestReward", std::string()));
     t.send("S2C_STORY_QUEST_REWARD_CLAIMED", {{"value", id}});
     if (json* own = findQuest(s.storyQuests, chapter)) {
         const std::int64_t cur = std::min<std::int64_t>(num(*own, "curValue") + 1, num(*own, "targetValue"));
@@ -208,7 +208,7 @@ void maybeNewChapter(Turn& t) {
     PlayerState& s = t.state;
     const int chapter = chapterOf(s);
     if (chapter <= 0 || chapter >= kLastChapter || num(s.storyChapterStatus, "value") != 3) return;
-    const json* next = row("StoryChapterConfig", "storyChapterId", chapter + 1);
+    const json* next = taskRow("StoryChapterConfig", "storyChapterId", chapter + 1);
     if (!next || s.level < num(*next, "StoryChapterUnlockNeedLv")) return;
     s.storyQuests = storyRecords(chapter + 1);
     s.storyChapterStatus = {{"id", chapter + 1}, {"value", 0}};
@@ -253,11 +253,11 @@ void countQuests(Turn& t, int buildingType) {
         if (count(t.state, q, buildingType)) t.send("S2C_QUEST_PROGRESS_CHANGED", q);
 }
 
-void registerTasks(AreaHandlers& table) {
-    table.on("C2S_QUEST_CLAIM_REWARD", claimQuest);
-    table.on("C2S_CLAIM_DAILY_QUEST_ACTIVE_GIFT", claimBox);
-    table.on("C2S_SUBMIT_STORY_QUEST", submitStory);
-    table.on("C2S_GUIDE_CHAPTER_TALK_FINISHED", chapterTalkFinished);
+void registerTasks(AreaHandlers& taskTable) {
+    taskTable.on("C2S_QUEST_CLAIM_REWARD", claimQuest);
+    taskTable.on("C2S_CLAIM_DAILY_QUEST_ACTIVE_GIFT", claimBox);
+    taskTable.on("C2S_SUBMIT_STORY_QUEST", submitStory);
+    taskTable.on("C2S_GUIDE_CHAPTER_TALK_FINISHED", chapterTalkFinished);
 }
 
 }  // namespace testserver

@@ -27,7 +27,7 @@ int spyCost(int level) {
 
 // The world around the account, seeded on the first map request from the base's place: a few mines and an
 // NPC city near the base; castles stand where the castle table puts them.
-void seed(PlayerState& s) {
+void seedWorld(PlayerState& s) {
     WorldState& w = s.world;
     if (w.seeded) return;
     w.seeded = true;
@@ -89,7 +89,7 @@ json lineOf(const PlayerState& s, const json& troop) {
 void areaRequest(const json& body, Turn& t) {
     const auto v = bodyValues(body);
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse("C2S_MAP_GET_AREA_INFO", "no tile on the map");
-    seed(t.state);
+    seedWorld(t.state);
     json nodes = json::array(), lines = json::array();
     for (json& n : allNodes(t.state))
         if (near(n, v[0], v[1], kReach)) nodes.push_back(std::move(n));
@@ -100,7 +100,7 @@ void areaRequest(const json& body, Turn& t) {
 void nodeDetailRequest(const json& body, Turn& t) {
     const auto v = bodyValues(body);
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse("C2S_MAP_GET_NODE_FULL_INFO", "no tile on the map");
-    seed(t.state);
+    seedWorld(t.state);
     json detail = {{"x", v[0]}, {"y", v[1]}};
     for (const json& row : GameData::instance().rows("castleConfig")) {
         if (num(row, "castleX") != v[0] || num(row, "castleY") != v[1]) continue;
@@ -129,7 +129,7 @@ void troopLineRequest(const json& body, Turn& t) {
 // The holders, then the names of the holding legions the server knows (the own legion and the scenario's),
 // so that the castles' titles can be drawn before the client's own question for names is answered.
 void occupiedRequest(const json&, Turn& t) {
-    seed(t.state);
+    seedWorld(t.state);
     t.send("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", t.state.world.castleHolders}});
     json ids = json::array(), names = json::array();
     const auto nameOf = [&](int guild) -> std::optional<std::string> {
@@ -181,7 +181,7 @@ void moveBaseRequest(const json& body, Turn& t) {
     const auto v = bodyValues(body);
     PlayerState& s = t.state;
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse(name, "no tile on the map");
-    seed(s);
+    seedWorld(s);
     if (!s.army.movingTroops.empty()) return t.refuse(name, "a troop is out");
     if (!baseTileFree(s, static_cast<int>(v[0]), static_cast<int>(v[1]))) return t.refuse(name, "the tile is taken");
     if (s.itemCount(kMoveItem) > 0) {
@@ -206,7 +206,7 @@ void moveBaseRequest(const json& body, Turn& t) {
 void nearbyRequest(const json& body, Turn& t) {
     const auto v = bodyValues(body);
     if (v.size() < 2) return t.refuse("C2S_MAP_GET_NEARBY_NODES", "no centre");
-    seed(t.state);
+    seedWorld(t.state);
     std::vector<json> found;
     for (const json& n : allNodes(t.state)) {
         const auto type = num(n, "type");
@@ -235,7 +235,7 @@ void nearbyRequest(const json& body, Turn& t) {
 void favoriteRequest(const json& body, Turn& t) {
     const auto v = bodyValues(body);
     if (v.size() < 3 || !onMap(v[0], v[1])) return t.refuse("C2S_ADD_2_FAVORITE", "no tile on the map");
-    seed(t.state);
+    seedWorld(t.state);
     auto& list = t.state.mail.favorites;
     json entry = {{"x", v[0]}, {"y", v[1]}, {"tag", v[2]}, {"nodeType", 0}};
     for (const json& n : allNodes(t.state))
@@ -258,7 +258,7 @@ void spyRequest(const json& body, Turn& t) {
     const auto v = bodyValues(body);
     PlayerState& s = t.state;
     if (v.size() < 2 || !onMap(v[0], v[1])) return t.refuse(name, "no tile on the map");
-    seed(s);
+    seedWorld(s);
     const json* target = nullptr;
     const auto nodes = allNodes(s);
     for (const json& n : nodes)
@@ -304,7 +304,7 @@ void spyRequest(const json& body, Turn& t) {
 }  // namespace
 
 const json* worldNode(PlayerState& s, int x, int y) {
-    seed(s);
+    seedWorld(s);
     for (const json& n : s.world.nodes)
         if (num(n, "x") == x && num(n, "y") == y && num(n, "type") != 0) return &n;
     return nullptr;
@@ -314,7 +314,7 @@ bool baseTileFree(const PlayerState& s, int x, int y) { return onMap(x, y) && !o
 
 void moveBase(Turn& t, int x, int y) {
     PlayerState& s = t.state;
-    seed(s);
+    seedWorld(s);
     s.world.freed.emplace_back(s.army.baseX, s.army.baseY);
     s.world.freed.erase(std::remove(s.world.freed.begin(), s.world.freed.end(), std::pair<int, int>(x, y)),
                         s.world.freed.end());

@@ -19,7 +19,7 @@ namespace ui = engine::ui;
 using Legoin::setText;
 using Legoin::under;
 
-constexpr float kDescWidth = 400, kHeadWidth = 100;
+constexpr float kPopup04DescWidth = 400, kPopup04HeadWidth = 100;
 
 }  // namespace
 
@@ -29,12 +29,12 @@ Popup04::Popup04(const engine::Value& args) : ViewBase("Popup04.csb") {
     name_ = info["name"].asText();
     setText(child<ui::Text>("labTitle"), TT(9470).text());
     if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
-    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kDescWidth));
+    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kPopup04DescWidth));
     const int heads[] = {9102, 9103, 9104, 9287, 9288};
     for (int i = 0; i < 5; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
         setText(head, TT(heads[i]).text());
-        UtilTools::scaleInWidth(head, kHeadWidth);
+        UtilTools::scaleInWidth(head, kPopup04HeadWidth);
     }
     for (std::size_t i = 0; i < Legoin::kDonationRows; ++i)
         if (auto row = child("row" + std::to_string(i + 1))) {

@@ -49,6 +49,26 @@ function(korvane_reuse_pch target from)
   endif()
 endfunction()
 
+# Unity builds: a target's files are compiled in batches of KORVANE_UNITY_BATCH, one compiler run per batch.
+# Under the sanitizers most of a file's time goes to the code the headers' inline functions and templates
+# generate, once per file; a batch generates it once (a sample of eight feature files: 45 CPU-s as one batch
+# against 169 one by one). So file-local names (anonymous namespaces, static functions) must be unique within
+# a target: name a helper after what it does there, and fold a real duplicate into a shared header.
+option(KORVANE_UNITY "Compile each target's files in batches (unity build)" ON)
+set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+if(KORVANE_UNITY)
+  # GCC warns of a class with a member of a file-local type when the class is defined in an included file (a
+  # header in other builds); in a batch every file is included, so the warning would hit every .cpp.
+  target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
+# korvane_unity(target): the target compiles in unity batches (when KORVANE_UNITY is on).
+function(korvane_unity target)
+  if(KORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
+  endif()
+endfunction()
+
 # korvane_library(name SOURCES ... DEPS ...): a library of ours with the repository on the include path. Shared
 # (position-independent) with KORVANE_SHARED, so that every program links the code once instead of copying it;
 # a shared library must resolve every symbol from what it links, so a call to a layer above fails to link.
@@ -65,6 +85,7 @@ function(korvane_library name)
   endif()
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${name} PUBLIC korvane_options ${ARG_DEPS})
+  korvane_unity(${name})
   # PCH BASE or SCHEMA: a header of its own; PCH <library>: that library's (same flags, so one header serves).
   if(ARG_PCH MATCHES "^(BASE|SCHEMA)$")
     korvane_pch(${name} ${ARG_PCH})
@@ -73,19 +94,50 @@ function(korvane_library name)
   endif()
 endfunction()
 
-# korvane_test(name SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+# korvane_test(name SOURCES ... DEPS ... [PROGRAM program] [ALONE]): GoogleTest cases registered with CTest as
+# `name`. With PROGRAM (or a folder's KORVANE_TEST_PROGRAM), the sources join that program, made at its first
+# use: one link and one set of unity batches for a whole area; the CTest `name` runs only the tests those files
+# define (test_main's --korvane_sources), so a failure still names its entry. ALONE, or neither: `name` is a
+# program of its own (for tests that need settings of their own on the program).
 function(korvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE korvane_options ${ARG_DEPS} korvane_test_main GTest::gtest GTest::gmock)
+  cmake_parse_arguments(ARG "ALONE" "TIMEOUT;PROGRAM" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT ARG_PROGRAM AND NOT ARG_ALONE AND KORVANE_TEST_PROGRAM)
+    set(ARG_PROGRAM ${KORVANE_TEST_PROGRAM})
+  endif()
+  if(ARG_PROGRAM)
+    set(program ${ARG_PROGRAM})
+    if(NOT TARGET ${program})
+      add_executable(${program})
+      # Made by whichever folder comes first; kept in one place: build/<preset>/tests/<program>.
+      set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+      target_link_libraries(${program} PRIVATE korvane_options korvane_test_main GTest::gtest GTest::gmock)
+      korvane_unity(${program})
+    endif()
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+    set(files)
+    foreach(source ${ARG_SOURCES})
+      get_filename_component(source ${source} ABSOLUTE)
+      file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+      list(APPEND files ${source})
+    endforeach()
+    list(JOIN files ":" files)
+    add_test(NAME ${name} COMMAND ${program} --gtest_color=no --korvane_sources=${files})
+  else()
+    set(program ${name})
+    add_executable(${program} ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE korvane_options ${ARG_DEPS} korvane_test_main GTest::gtest GTest::gmock)
+    korvane_unity(${program})
+    add_test(NAME ${name} COMMAND ${program} --gtest_color=no)
+  endif()
   # The client's programs share one precompiled header (tests/CMakeLists.txt).
-  if(ARG_DEPS MATCHES "korvane_(core|net|ui|features|client|test_support|test_client_support)(;|$)")
-    korvane_reuse_pch(${name} korvane_pch_client_tests)
+  get_target_property(reused ${program} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT reused AND ARG_DEPS MATCHES "korvane_(core|net|ui|features|client|test_support|test_client_support)(;|$)")
+    korvane_reuse_pch(${program} korvane_pch_client_tests)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DBUS_SESSION_BUS_ADDRESS=;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(ARG_LABELS)

@@ -523,4 +523,9 @@ std::vector<std::int64_t> bodyValues(const json& body) {
     return out;
 }
 
+int serverDay(std::int64_t nowMs) {
+    const std::int64_t s = nowMs / 1000 + 28800;
+    return static_cast<int>(s >= 0 ? s / 86400 : (s - 86399) / 86400);
+}
+
 }  // namespace testserver

@@ -546,6 +546,8 @@ void registerTasks(AreaHandlers& table);
 // (S2C_QUEST_PROGRESS_CHANGED); the building area calls it when a building of that type gains a level
 // (areas/Tasks.cpp).
 void countQuests(Turn& t, int buildingType);
+// The server's day number at `nowMs`: days since the epoch at UTC+8, the server's day start.
+int serverDay(std::int64_t nowMs);
 // The day roll at the server's day start (areas/DayRoll.cpp).
 void registerDayRoll(AreaHandlers& table);
 void registerParts(AreaHandlers& table);

@@ -22,7 +22,7 @@ const json* row(const char* table, const char* key, int id) {
     return nullptr;
 }
 
-std::string lower(std::string s) {
+std::string lowerRewards(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
@@ -75,7 +75,7 @@ std::vector<Reward> rewardsOfText(const std::string& text) {
         std::stringstream ps(entry);
         for (std::string p; std::getline(ps, p, ':');) parts.push_back(p);
         try {
-            const std::string kind = parts.empty() ? std::string() : lower(parts[0]);
+            const std::string kind = parts.empty() ? std::string() : lowerRewards(parts[0]);
             if (parts.size() == 3 && withId.contains(kind)) {
                 out.push_back({withId.at(kind), std::stoi(parts[1]), std::stoll(parts[2])});
                 continue;
@@ -117,6 +117,24 @@ void gainExperience(Turn& t, std::int64_t exp) {
         t.send("S2C_LEVELUP", {{"value", s.level}});
     }
     t.send("S2C_EXPERIENCE_CHANGE", {{"value", s.exp}});
+}
+
+void sendResources(Turn& t) {
+    const PlayerState& s = t.state;
+    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+}
+
+void spendGold(Turn& t, std::int64_t price) {
+    PlayerState& s = t.state;
+    const std::int64_t fromFirst = std::min(price, s.gold1);
+    if (fromFirst > 0) {
+        s.gold1 -= fromFirst;
+        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
+    }
+    if (price > fromFirst) {
+        s.gold2 -= price - fromFirst;
+        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
 }
 
 void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
@@ -208,7 +226,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
     if (gold) t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
     if (exp > 0) gainExperience(t, exp);
     if (energy) t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
-    if (resources) t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+    if (resources) sendResources(t);
 }
 
 }  // namespace testserver

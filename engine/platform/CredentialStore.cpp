@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDefaultFile = "credentials.json";
+constexpr const char* kCredentialsFile = "credentials.json";
 constexpr const char* kInService = "secret service";
 
 #ifdef KORVANE_HAVE_LIBSECRET
@@ -110,7 +110,7 @@ CredentialStore::~CredentialStore() {
 
 void CredentialStore::reset() {
     drain();
-    file_ = kDefaultFile;
+    file_ = kCredentialsFile;
     loaded_ = false;
     entries_.clear();
     service_ = Service::Unknown;

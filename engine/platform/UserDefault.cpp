@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDefaultFile = "UserDefault.sqlite";
+constexpr const char* kUserDefaultsFile = "UserDefault.sqlite";
 
 // One prepared statement; finalised with its owner.
 class Statement {
@@ -363,7 +363,7 @@ void UserDefault::open(const std::string& file) {
 void UserDefault::reset() { impl_.reset(); }
 
 UserDefault::Impl& UserDefault::db() {
-    if (!impl_) open(kDefaultFile);
+    if (!impl_) open(kUserDefaultsFile);
     return *impl_;
 }
 

@@ -17,9 +17,9 @@ constexpr float kRadians = std::numbers::pi_v<float> / 180.f;
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
-class Reader {
+class ParticleReader {
 public:
-    Reader(const Value& r, const std::string& source) : r_(r), source_(source) {}
+    ParticleReader(const Value& r, const std::string& source) : r_(r), source_(source) {}
     void number(const char* key, float& out) const {
         if (!r_.has(key)) return;
         const Value& v = r_[key];
@@ -65,7 +65,7 @@ private:
 
 ParticleConfig ParticleConfig::fromValue(const Value& v, const std::string& source) {
     ParticleConfig c;
-    Reader r(v, source);
+    ParticleReader r(v, source);
     std::string mode, blend;
     r.text("mode", mode);
     if (mode == "radial")

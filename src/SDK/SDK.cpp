@@ -27,15 +27,15 @@
 namespace korvane {
 namespace {
 
-struct State {
+struct SdkState {
     SdkServices services;
     std::unique_ptr<StoreChannel> channel;
     std::map<std::string, std::string> prices;
     std::optional<nlohmann::json> loginResult;
     std::vector<std::string> submitted;
 };
-State& state() {
-    static State s;
+SdkState& sdkState() {
+    static SdkState s;
     return s;
 }
 
@@ -95,10 +95,10 @@ constexpr std::array<IncomingOperation, 12> kIncoming{{
 
 }  // namespace
 
-SdkServices& SDK::services() { return state().services; }
+SdkServices& SDK::services() { return sdkState().services; }
 
 void SDK::load() {
-    auto& s = state();
+    auto& s = sdkState();
     native::deviceBridge().setAndroidReceiver(receivePlatformCall);
     // The desktop's stand-in store completes a purchase at once: its "pay" record goes to the server as the bill.
     native::deviceBridge().setDesktopPurchase(
@@ -144,7 +144,7 @@ bool SDK::onLoginResult(const nlohmann::json& params) {
     const auto token = params.value("sessiontoken", nlohmann::json());
     UtilTools::userid = *channel + "_" + *uid;
     UtilTools::SDKSessionToken = token.is_string() ? token.get<std::string>() : std::string();
-    state().loginResult = params;
+    sdkState().loginResult = params;
     engine::log().info("SDK: signed in through the channel as {}", UtilTools::userid);
     return true;
 }
@@ -159,7 +159,7 @@ bool SDK::onAppleLoginResult(const engine::Value& data) {
     UtilTools::SDKSessionToken = UtilTools::urlencode(data["token"].asText());
     UtilTools::userid = *channel + "_" + *uid;
     UtilTools::username = data["displayname"].asText();
-    state().loginResult = data.toJson();
+    sdkState().loginResult = data.toJson();
     engine::log().info("SDK: signed in with Apple as {}", UtilTools::userid);
     auto view = ScreenPort::instance().view();
     if (view && view->getName() == "LoginScene")
@@ -169,9 +169,9 @@ bool SDK::onAppleLoginResult(const engine::Value& data) {
     return true;
 }
 
-std::optional<nlohmann::json> SDK::getiOSLoginResult() { return state().loginResult; }
+std::optional<nlohmann::json> SDK::getiOSLoginResult() { return sdkState().loginResult; }
 
-void SDK::cleariOSLoginResult() { state().loginResult.reset(); }
+void SDK::cleariOSLoginResult() { sdkState().loginResult.reset(); }
 
 std::optional<nlohmann::json> SDK::roleData(const std::string& type) {
     const auto& player = Player::instance();
@@ -196,7 +196,7 @@ std::optional<nlohmann::json> SDK::roleData(const std::string& type) {
 }
 
 void SDK::submitExtraDataForSDK(const std::string& type) {
-    state().submitted.push_back(type);
+    sdkState().submitted.push_back(type);
     auto data = roleData(type);
     if (!data) {
         engine::log().error("SDK: role data {} without a player record; not sent", type);
@@ -215,7 +215,7 @@ void SDK::onStoreSkuDetailReceived(const nlohmann::json& prices) {
             engine::log().warn("SDK: store price of {} is not a text; ignored", id);
             continue;
         }
-        state().prices[id] = price.get<std::string>();
+        sdkState().prices[id] = price.get<std::string>();
     }
 }
 
@@ -262,19 +262,19 @@ std::optional<std::string> SDK::getStorePriceStrForProductId(const ProductKey& k
     const auto& device = engine::Device::instance();
     if (device.isIOS()) return c->getStorePriceStrForProductId(key);
     if (!device.isAndroid()) return std::nullopt;
-    const auto& prices = state().prices;
+    const auto& prices = sdkState().prices;
     if (auto it = prices.find(c->getProductIdStringFromCustomId(key)); it != prices.end()) return it->second;
     return c->getStorePriceStrForProductId(key);
 }
 
-StoreChannel* SDK::channel() { return state().channel.get(); }
+StoreChannel* SDK::channel() { return sdkState().channel.get(); }
 
-const std::map<std::string, std::string>& SDK::storePriceDict() { return state().prices; }
+const std::map<std::string, std::string>& SDK::storePriceDict() { return sdkState().prices; }
 
-const std::vector<std::string>& SDK::submitted() { return state().submitted; }
+const std::vector<std::string>& SDK::submitted() { return sdkState().submitted; }
 
 void SDK::reset() {
-    state() = State{};
+    sdkState() = SdkState{};
     IosBridge::reset();
 }
 

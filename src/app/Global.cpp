@@ -104,6 +104,14 @@ void GlobalTable::init(std::function<void()> callback) {
     getServiceList();
 }
 
+nlohmann::json readGameConfigFile() {
+    auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
+    if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
+    auto config = engine::parseJson(*text);
+    if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
+    return config;
+}
+
 std::string rebaseAddress(const std::string& address, const std::string& from, const std::string& to) {
     auto trimmed = [](std::string s) {
         while (!s.empty() && s.back() == '/') s.pop_back();
@@ -117,10 +125,7 @@ std::string rebaseAddress(const std::string& address, const std::string& from, c
 }
 
 void GlobalTable::readGameConfig() {
-    auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
-    if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
-    auto config = engine::parseJson(*text);
-    if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
+    auto config = readGameConfigFile();
     url = config.value("url", "");
     const std::string configured = url;
     if (!serviceAddressOverride.empty()) url = serviceAddressOverride;

@@ -132,4 +132,7 @@ inline GlobalTable Global;
 // to "http://b:2" is "http://b:2/x"); an address elsewhere stays as it is.
 std::string rebaseAddress(const std::string& address, const std::string& from, const std::string& to);
 
+// "res/GameConfig.json" as a JSON object; throws when it cannot be read or is not an object.
+nlohmann::json readGameConfigFile();
+
 }  // namespace korvane

@@ -50,7 +50,6 @@ const std::array<std::string_view, 5> kCodeSubFolders{"/particles", "/protobuf",
 
 namespace {
 
-constexpr const char* kGameConfigFile = "res/GameConfig.json";
 constexpr const char* kSheetIndexFile = "ResPlist.json";
 constexpr std::array<const char*, 2> kMusicTracks{"backgroundmusic1.mp3", "piantou1.mp3"};
 
@@ -121,10 +120,7 @@ void startupPhase3(const StartupOptions& options) {
 }
 
 void startupPhase4(const StartupOptions&) {
-    auto text = engine::FileUtils::instance().getStringFromFile(kGameConfigFile);
-    if (!text) throw std::runtime_error(std::string("cannot read ") + kGameConfigFile);
-    auto config = engine::parseJson(*text);
-    if (!config.is_object()) throw std::runtime_error(std::string(kGameConfigFile) + " is not a JSON object");
+    const auto config = readGameConfigFile();
     auto& report = UtilTools::reportSettings();
     report.address = config.value("bugRepostUtl", "");
     if (!Global.serviceAddressOverride.empty())

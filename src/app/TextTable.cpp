@@ -17,15 +17,15 @@ namespace korvane {
 
 namespace {
 
-struct State {
+struct TextState {
     bool loaded = false;
     std::string language;
     std::unordered_map<int, TextEntry> entries;
     std::unordered_map<int, TextEntry> missing;  // the id's own digits, handed out by reference
 };
 
-State& state() {
-    static State s;
+TextState& textState() {
+    static TextState s;
     return s;
 }
 
@@ -158,7 +158,7 @@ void TextEntry::fill(PlaceholderFiller& filler) {
 }
 
 const TextEntry& TT(int id) {
-    auto& s = state();
+    auto& s = textState();
     if (!s.loaded) throw std::logic_error("Target language config and Default language config are all missed!");
     if (auto it = s.entries.find(id); it != s.entries.end()) return it->second;
     engine::log().warn("Not found then word key={} in language {}", id, s.language);
@@ -179,7 +179,7 @@ TextEntry& TT_FORMAT(TextEntry& entry, const TextArgs& values) {
     return entry;
 }
 
-const std::string& UtilTools::language() { return state().language; }
+const std::string& UtilTools::language() { return textState().language; }
 
 std::string TextTables::fileFor(std::string_view language) {
     std::string code = language == "cn" ? "CN" : language == "tw" ? "TW" : "EN";
@@ -191,8 +191,8 @@ bool TextTables::load(const std::string& language) {
     auto text = engine::FileUtils::instance().getStringFromFile(file);
     if (!text) {
         reset();
-        state().loaded = true;
-        state().language = language;
+        textState().loaded = true;
+        textState().language = language;
         engine::log().error("text table {}: file not found; every text shows its id", file);
         return false;
     }
@@ -201,7 +201,7 @@ bool TextTables::load(const std::string& language) {
 
 bool TextTables::loadFromText(const std::string& language, std::string_view json, const std::string& origin) {
     reset();
-    auto& s = state();
+    auto& s = textState();
     s.loaded = true;
     s.language = language;
     auto doc = engine::parseJson(json);
@@ -247,7 +247,7 @@ enum PageText {
 // in English.
 void TextTables::usePageTexts() {
     engine::ui::WebView::PageTexts t;
-    auto& s = state();
+    auto& s = textState();
     t.lang = s.language == "cn" || s.language == "tw" ? "zh" : "en";
     const std::pair<int, std::string*> ids[] = {
         {kPageLoading, &t.loading},         {kPageCannotShow, &t.cannotShow}, {kPageNotAllowed, &t.notAllowed},
@@ -260,19 +260,19 @@ void TextTables::usePageTexts() {
     engine::ui::WebView::setPageTexts(std::move(t));
 }
 
-bool TextTables::loaded() { return state().loaded; }
-std::size_t TextTables::size() { return state().entries.size(); }
+bool TextTables::loaded() { return textState().loaded; }
+std::size_t TextTables::size() { return textState().entries.size(); }
 
 std::vector<int> TextTables::ids() {
     std::vector<int> out;
-    out.reserve(state().entries.size());
-    for (auto& [id, entry] : state().entries) out.push_back(id);
+    out.reserve(textState().entries.size());
+    for (auto& [id, entry] : textState().entries) out.push_back(id);
     std::sort(out.begin(), out.end());
     return out;
 }
 
 void TextTables::reset() {
-    auto& s = state();
+    auto& s = textState();
     s.loaded = false;
     s.language.clear();
     s.entries.clear();

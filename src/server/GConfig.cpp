@@ -101,7 +101,7 @@ constexpr std::array<std::string_view, 10> kFightEffectLists{
 
 const json kEmptyRows = json::array();
 
-struct State {
+struct ConfigState {
     bool inited = false;
     std::unordered_map<std::string, std::unique_ptr<ConfigTable>, KeyTextHash, std::equal_to<>> tables;
     std::unordered_map<std::string, std::shared_ptr<const json>> docs;  // by file, shared by two tables
@@ -115,8 +115,8 @@ struct State {
     std::optional<std::unordered_map<std::int64_t, const json*>> slotRewards;
 };
 
-State& state() {
-    static State s;
+ConfigState& configState() {
+    static ConfigState s;
     return s;
 }
 
@@ -156,7 +156,7 @@ std::optional<std::string> fieldKey(const json& row, std::string_view name) {
 }
 
 std::shared_ptr<const json> readDocument(const std::string& file) {
-    auto& s = state();
+    auto& s = configState();
     if (auto it = s.docs.find(file); it != s.docs.end()) return it->second;
     auto text = engine::FileUtils::instance().getStringFromFile(file);
     if (!text) {
@@ -264,7 +264,7 @@ std::optional<json> GConfig::loadConfig(const std::string& file, const std::stri
 }
 
 const ConfigTable& GConfig::getConfig(std::string_view tableName) {
-    auto& s = state();
+    auto& s = configState();
     if (auto it = s.tables.find(tableName); it != s.tables.end()) return *it->second;
     const TableSpec* spec = specOf(tableName);
     if (!spec) throw std::invalid_argument(fmt::format("GConfig: no data table named \"{}\"", tableName));
@@ -321,7 +321,7 @@ void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const Tab
 }  // namespace
 
 void GConfig::_init() {
-    auto& s = state();
+    auto& s = configState();
     if (s.inited) return;
     for (auto& spec : kTables) getConfig(spec.name);
 
@@ -390,7 +390,7 @@ void GConfig::_init() {
     s.inited = true;
 }
 
-bool GConfig::isInited() { return state().inited; }
+bool GConfig::isInited() { return configState().inited; }
 
 const std::map<std::string, std::string, std::less<>>& GConfig::fileMapping() {
     static const auto mapping = [] {
@@ -424,7 +424,7 @@ const json* GConfig::getSecretaryUpgradeConfig(std::int64_t secretaryType, std::
 }
 
 const json* GConfig::getTankProperty(std::int64_t tankId) {
-    auto& s = state();
+    auto& s = configState();
     if (!s.tankProperty) {
         s.tankProperty.emplace();
         for (const json& row : getConfig("TankPropertyConfig")) {
@@ -436,7 +436,7 @@ const json* GConfig::getTankProperty(std::int64_t tankId) {
 }
 
 const ConfigRows* GConfig::getInstancesByChapterId(std::int64_t chapterId) {
-    auto& s = state();
+    auto& s = configState();
     if (!s.instancesByChapter) {
         s.instancesByChapter.emplace();
         for (const json& row : getConfig("InstanceConfig")) {
@@ -448,19 +448,19 @@ const ConfigRows* GConfig::getInstancesByChapterId(std::int64_t chapterId) {
 }
 
 const json* GConfig::getFightEffect(std::int64_t skillId) {
-    auto& m = state().fightEffects;
+    auto& m = configState().fightEffects;
     auto it = m.find(skillId);
     return it == m.end() ? nullptr : &it->second;
 }
 
 const json* GConfig::getFightAnimation(std::int64_t animationId) {
-    auto& m = state().fightAnimations;
+    auto& m = configState().fightAnimations;
     auto it = m.find(animationId);
     return it == m.end() ? nullptr : it->second;
 }
 
 const json* GConfig::getDialyBonusReward(std::int64_t symbolId) {
-    auto& s = state();
+    auto& s = configState();
     if (!s.slotRewards) {
         s.slotRewards.emplace();
         for (const json& row : getConfig("SlotMachineConfig")) {
@@ -471,12 +471,12 @@ const json* GConfig::getDialyBonusReward(std::int64_t symbolId) {
     return it == s.slotRewards->end() ? nullptr : field(*it->second, "rewardItem");
 }
 
-const PvpExchangeGoods& GConfig::getPVPExchangeGoodsFinder() { return state().pvpGoods; }
+const PvpExchangeGoods& GConfig::getPVPExchangeGoodsFinder() { return configState().pvpGoods; }
 
-const GConfig::GuildTechIndex& GConfig::getGuildTechnologyLevelConfigTypeIndex() { return state().guildTech; }
+const GConfig::GuildTechIndex& GConfig::getGuildTechnologyLevelConfigTypeIndex() { return configState().guildTech; }
 
 const json* GConfig::getGuildTechnologyLevelConfig(std::int64_t type, std::int64_t level) {
-    auto& index = state().guildTech;
+    auto& index = configState().guildTech;
     auto t = index.find("type_" + std::to_string(type));
     if (t == index.end()) return nullptr;
     auto l = t->second.find("level_" + std::to_string(level));
@@ -485,8 +485,8 @@ const json* GConfig::getGuildTechnologyLevelConfig(std::int64_t type, std::int64
 
 std::vector<json> GConfig::getSpeedupItemsConfig() {
     std::vector<json> copy;
-    copy.reserve(state().speedupItems.size());
-    for (const json* row : state().speedupItems) copy.push_back(*row);
+    copy.reserve(configState().speedupItems.size());
+    for (const json* row : configState().speedupItems) copy.push_back(*row);
     return copy;
 }
 
@@ -502,6 +502,6 @@ std::int64_t GConfig::getEquipmentLvLmt() { return openLevel("3"); }
 std::int64_t GConfig::getSparePartLvLmt() { return openLevel("4"); }
 std::int64_t GConfig::getChapterLmt() { return openLevel("5") + 100; }
 
-void GConfig::reset() { state() = State{}; }
+void GConfig::reset() { configState() = ConfigState{}; }
 
 }  // namespace korvane

@@ -29,23 +29,23 @@ constexpr int kFastLoginFailedText = 113;
 constexpr int kRefusedText = 30901;
 constexpr int kUntrustedUrlText = 30902;
 
-struct State {
+struct LoginState {
     std::function<void()> faildCall;
     std::function<void()> refusedCall;
     std::optional<std::string> accountKey;
     int reconnects = 0;
     bool reconnectPending = false;
 };
-State& state() {
-    static State s;
+LoginState& loginState() {
+    static LoginState s;
     return s;
 }
 
 const auto kReconnectHandler = EventDispatcher::ListenerId::token("LoginHelper.reconnect");
 
 void onReconnectEnterGame(EventDispatcher& bus, const EventDispatcher::Args&) {
-    bus.removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &state());
-    state().reconnectPending = false;
+    bus.removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &loginState());
+    loginState().reconnectPending = false;
     OnGameRest();
     Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(_KK("guildMailRemind").c_str(), true);
     if (auto& application = app())
@@ -89,7 +89,7 @@ std::string LoginHelper::replyStatus(const nlohmann::json& reply) {
 }
 
 const std::string& LoginHelper::accountKey() {
-    auto& key = state().accountKey;
+    auto& key = loginState().accountKey;
     if (!key) {
         key.emplace();
         auto text = engine::FileUtils::instance().getStringFromFile("res/GameConfig.json");
@@ -102,7 +102,7 @@ const std::string& LoginHelper::accountKey() {
     return *key;
 }
 
-void LoginHelper::setAccountKey(std::string key) { state().accountKey = std::move(key); }
+void LoginHelper::setAccountKey(std::string key) { loginState().accountKey = std::move(key); }
 
 bool LoginHelper::isTrustedServiceUrl(std::string_view url) {
     auto lower = [](std::string_view s) {
@@ -148,20 +148,20 @@ bool LoginHelper::checkServiceUrls() {
     return ok;
 }
 
-void LoginHelper::setHttpConnectFaildCall(std::function<void()> call) { state().faildCall = std::move(call); }
-void LoginHelper::setLoginRefusedCall(std::function<void()> call) { state().refusedCall = std::move(call); }
+void LoginHelper::setHttpConnectFaildCall(std::function<void()> call) { loginState().faildCall = std::move(call); }
+void LoginHelper::setLoginRefusedCall(std::function<void()> call) { loginState().refusedCall = std::move(call); }
 
 void LoginHelper::onLoginRefused() {
     engine::log().info("login refused");
     // Refused while reconnecting from the main scene: the reconnect's mask stays, so its time-out offers the
     // reconnect prompt again; without it the player was left in a dead scene. The mask opens no prompt
     // without an account service address, so then the prompt opens now.
-    const bool reconnecting = state().reconnectPending && !Global.isInLoginScreen;
+    const bool reconnecting = loginState().reconnectPending && !Global.isInLoginScreen;
     if (!reconnecting) ScreenPort::instance().unmask();
     showNotice(kRefusedText);
-    if (state().refusedCall) state().refusedCall();
+    if (loginState().refusedCall) loginState().refusedCall();
     if (reconnecting) {
-        state().reconnectPending = false;
+        loginState().reconnectPending = false;
         if (Global.loginBaseUrl.empty()) MsgCenter::askForReconnect();
     }
 }
@@ -183,7 +183,7 @@ void LoginHelper::doFastLogin() {
              auto reply = replyObject(response, "device login");
              if (!reply) {
                  showNotice(kFastLoginFailedText);
-                 if (state().faildCall) state().faildCall();
+                 if (loginState().faildCall) loginState().faildCall();
                  return;
              }
              const auto& user = reply->contains("user") ? (*reply)["user"] : nlohmann::json();
@@ -231,13 +231,13 @@ void LoginHelper::loginWithPassport(const std::string& passport, int serverId, c
 }
 
 void LoginHelper::reConnect() {
-    ++state().reconnects;
+    ++loginState().reconnects;
     engine::log().info("reconnecting with a fresh session");
     Global.canShowFirstChargeAndSecondDay = false;
     // One handler at most: a second reconnect replaces the first one's.
-    globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &state());
-    globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, onReconnectEnterGame, &state());
-    state().reconnectPending = true;
+    globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &loginState());
+    globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, onReconnectEnterGame, &loginState());
+    loginState().reconnectPending = true;
     ScreenPort::instance().mask(kReconnectMaskSeconds);
     if (Global.getLoginType() == GlobalTable::FAST_LOGIN)
         doFastLogin();
@@ -245,11 +245,11 @@ void LoginHelper::reConnect() {
         loginWithPassport(UtilTools::userid, getCurSelectedServerId(), UtilTools::SDKSessionToken);
 }
 
-int LoginHelper::reConnectCount() { return state().reconnects; }
+int LoginHelper::reConnectCount() { return loginState().reconnects; }
 
 void LoginHelper::reset() {
-    globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &state());
-    state() = State{};
+    globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &loginState());
+    loginState() = LoginState{};
 }
 
 }  // namespace korvane

@@ -16,7 +16,7 @@ struct Entry {
 };
 
 // Filled from initializers of other files, so it is made on first use.
-std::vector<Entry>& entries() {
+std::vector<Entry>& entriesProcessReset() {
     static std::vector<Entry> list;
     return list;
 }
@@ -24,7 +24,7 @@ std::vector<Entry>& entries() {
 }  // namespace
 
 bool registerReset(ResetLayer layer, int rank, const char* name, std::function<void()> reset) {
-    auto& list = entries();
+    auto& list = entriesProcessReset();
     auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.name == name; });
     if (it != list.end())
         *it = Entry{layer, rank, name, std::move(reset)};
@@ -37,7 +37,7 @@ bool registerCoreResets();  // src/app/AppCore.cpp
 
 void resetProcess() {
     registerCoreResets();  // idempotent: a name registered again replaces its entry
-    auto list = entries();  // a reset may register again
+    auto list = entriesProcessReset();  // a reset may register again
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.layer, a.rank, a.name) < std::tie(b.layer, b.rank, b.name);
     });

@@ -27,7 +27,7 @@ Names run(PlayerState& s, const std::string& request, const json& body, json* la
     return names;
 }
 
-PlayerState player() {
+PlayerState playerArenaArea() {
     PlayerState s = PlayerState::fromEnterGame(json{{"token", 0}, {"todayBoughtPVPTokenTimes", 0}});
     s.gold1 = 100;
     s.army.cid = 20001;
@@ -38,7 +38,7 @@ PlayerState player() {
 }
 
 TEST(ArenaArea, TokensAreBoughtWithinTheCapAndTheDailyLimit) {
-    PlayerState s = player();
+    PlayerState s = playerArenaArea();
     s.vip = 1;  // two a day
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(run(s, "C2S_BUY_TOKEN", {{"value", 1}}),
@@ -55,7 +55,7 @@ TEST(ArenaArea, TokensAreBoughtWithinTheCapAndTheDailyLimit) {
 }
 
 TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
-    PlayerState s = player();
+    PlayerState s = playerArenaArea();
     json list;
     EXPECT_EQ(run(s, "C2S_GET_LADDER_PVP_OPPONENT", {{"value", 0}}, &list), Names{"S2C_LADDER_PVP_OPPONENTS"});
     ASSERT_EQ(list["lists"].size(), 3u);
@@ -120,7 +120,7 @@ TEST(ArenaArea, AnOpponentsPowerInTheListIsThePowerOnHisCard) {
 }
 
 TEST(ArenaArea, TheRewardIsClaimedOnceAndGoodsCostPoints) {
-    PlayerState s = player();
+    PlayerState s = playerArenaArea();
     const std::int64_t before = s.arena.points;
     EXPECT_EQ(run(s, "C2S_CLAIM_DAILY_PVP_LADDER_POINT", {{"value", 0}}),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_PVP_LADDER_SELFINFO"}));

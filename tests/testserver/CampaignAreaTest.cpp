@@ -18,7 +18,7 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-PlayerState player() {
+PlayerState playerCampaignArea() {
     PlayerState s = PlayerState::fromEnterGame(
         json{{"energy", 5},
              {"tanksAtBase",
@@ -42,7 +42,7 @@ json fight(std::int64_t mission, std::vector<std::int64_t> troop) {
 }
 
 TEST(CampaignArea, AMissionWonMovesTheChapterOnBeforeItsResult) {
-    PlayerState s = player();
+    PlayerState s = playerCampaignArea();
     std::vector<testserver::ScenarioMessage> out;
     const auto names = areatest::run(s, "C2S_ENTER_INSTANCE", fight(10101, {100001, 40, 100101, 8}), 0, &out);
     ASSERT_FALSE(names.empty());
@@ -82,7 +82,7 @@ TEST(CampaignArea, AMissionWonMovesTheChapterOnBeforeItsResult) {
 // general too), side B the row's stacks; the same troop fights the same battle, a weak one loses it.
 TEST(CampaignArea, TheBattleIsFoughtByTheTroopSent) {
     auto battle = [](std::vector<std::int64_t> troop, std::int64_t general = -1) {
-        PlayerState s = player();
+        PlayerState s = playerCampaignArea();
         testserver::GeneralCardState card;
         card.staticId = 500001;
         card.instId = 1;
@@ -125,7 +125,7 @@ TEST(CampaignArea, RefusedMissionsChangeNothing) {
                  {"no such mission", fight(99999, {100001, 10}), 5},
                  {"no troop", json{{"values", {10101, 0, 0, -1, -1}}}, 5}};
     for (const auto& k : cases) {
-        PlayerState s = player();
+        PlayerState s = playerCampaignArea();
         s.army.energy = k.energy;
         EXPECT_TRUE(areatest::run(s, "C2S_ENTER_INSTANCE", k.body, 0).empty()) << k.what;
         EXPECT_EQ(s.army.energy, k.energy) << k.what;
@@ -147,7 +147,7 @@ TEST(CampaignArea, RefusedMissionsChangeNothing) {
 }
 
 TEST(CampaignArea, AVentureChapterSpendsAnEntryPerWinAndSellsMoreWhenUsedUp) {
-    PlayerState s = player();
+    PlayerState s = playerCampaignArea();
     s.vip = 1;  // one purchase a day
     EXPECT_TRUE(areatest::run(s, "C2S_CHAPTER_BUY_ENTER_TIME", {{"values", {201}}}, 0).empty());  // entries left
     EXPECT_FALSE(
@@ -167,7 +167,7 @@ TEST(CampaignArea, AVentureChapterSpendsAnEntryPerWinAndSellsMoreWhenUsedUp) {
 }
 
 TEST(CampaignArea, AStarBoxIsClaimedOnceAtItsThreshold) {
-    PlayerState s = player();
+    PlayerState s = playerCampaignArea();
     json& r = *s.campaign.chapter(101);
     r["starsAchieved"] = 7;
     EXPECT_TRUE(areatest::run(s, "C2S_CHAPTER_CLAIM_STAR_REWARD", {{"values", {101, 1}}}, 0).empty());
@@ -186,7 +186,7 @@ TEST(CampaignArea, AStarBoxIsClaimedOnceAtItsThreshold) {
 TEST(DayRoll, TheServerDaysStartGivesTheDailyCountsBack) {
     constexpr std::int64_t kDayMs = 86'400'000, kOffsetMs = 28'800'000;
     const std::int64_t dayStart = 20'000 * kDayMs - kOffsetMs;
-    PlayerState s = player();
+    PlayerState s = playerCampaignArea();
     s.campaign.chapters.push_back({{"id", 201}, {"type", 2}, {"remainedTimes", 0}, {"todayBoughtEnterTimes", 1}});
     s.dailyPoints = 40;
     s.dailyBoxes = 6;

@@ -17,9 +17,9 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kCastleWarsAreaNow = 1'700'000'000'000;
 
-PlayerState player() {
+PlayerState playerCastleWarsArea() {
     PlayerState s;
     s.level = 30;
     s.army.cid = 500001;
@@ -44,14 +44,14 @@ json answer(const std::vector<testserver::ScenarioMessage>& out, const std::stri
     return json();
 }
 
-json detail(PlayerState& s, int x, int y, std::int64_t now = kNow) {
+json detail(PlayerState& s, int x, int y, std::int64_t now = kCastleWarsAreaNow) {
     std::vector<testserver::ScenarioMessage> out;
     areatest::run(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {x, y}}}, now, &out);
     return answer(out, "S2C_MAP_GET_NODE_FULL_INFO");
 }
 
 TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     const json held = detail(s, 35, 165);
     const json& main = held["specialNodeInfo"]["mainBldgInfo"];
     EXPECT_EQ(main["castleId"], 1);
@@ -65,7 +65,7 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
     EXPECT_EQ(held["movingTroops"][0]["status"], 7);
     EXPECT_EQ(held["movingTroops"][0]["senderGuildId"], 12);
     // Held longer as time goes on.
-    EXPECT_EQ(detail(s, 35, 165, kNow + 400'000)["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]
+    EXPECT_EQ(detail(s, 35, 165, kCastleWarsAreaNow + 400'000)["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]
                     ["continueOccupyTimeToNow"],
               700'000);
     // Nobody holds castle 3: its garrison is its NPC defenders, of no legion and no player.
@@ -84,7 +84,7 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
 
 // The marching troop's card names its general and level, so the troop's details can draw it.
 TEST(CastleWarsArea, AMarchingTroopCarriesItsGeneralsCard) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     testserver::GeneralCardState card;
     card.staticId = 500001;
     card.instId = 4;
@@ -92,7 +92,7 @@ TEST(CastleWarsArea, AMarchingTroopCarriesItsGeneralsCard) {
     s.generalCards.push_back(card);
     std::vector<testserver::ScenarioMessage> out;
     // Tile, one stack, general card 4 at level 6, no levy slot.
-    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {300, 300, 1, 1, 101, 50, 4, 6}}}, kNow, &out);
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {300, 300, 1, 1, 101, 50, 4, 6}}}, kCastleWarsAreaNow, &out);
     const json sent = answer(out, "S2C_TROOP_SENT_OUT");
     EXPECT_EQ(sent["generalCard"]["instId"], 4);
     EXPECT_EQ(sent["generalCard"]["staticId"], 500001);
@@ -135,12 +135,12 @@ TEST(CastleWarsArea, AMarchingGeneralIsBusyUntilItsTroopIsHome) {
 }
 
 TEST(CastleWarsArea, ALevyTroopTakesItsSlotAndItsRecallFreesIt) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     detail(s, 35, 165);
     const auto send = [&](int x, int y, int slot) {
         std::vector<testserver::ScenarioMessage> out;
         // Tile, one stack (slot 1, tank 101, 50 of them), no general, no level, the levy slot.
-        areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 1, 101, 50, 0, 0, slot}}}, kNow, &out);
+        areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 1, 101, 50, 0, 0, slot}}}, kCastleWarsAreaNow, &out);
         return out;
     };
     auto out = send(35, 165, 1);
@@ -299,20 +299,20 @@ TEST(CastleWarsArea, ALevyIntoATakenSlotComesBackWithItsMail) {
 }
 
 TEST(CastleWarsArea, CastlesTurnProtectedAndOpenAgainAndTheSuperCastleGoesThroughItsPhases) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     detail(s, 35, 165);
     const auto& all = testserver::AreaHandlers::all();
     EXPECT_EQ(s.castleWar.castles[37]["status"], 1);
     // The super castle prepares for an hour, then opens; the ordinary castles close after two.
-    testserver::Turn hour{s, kNow + 3600 * 1000, {}};
+    testserver::Turn hour{s, kCastleWarsAreaNow + 3600 * 1000, {}};
     all.runDue(hour);
     EXPECT_EQ(s.castleWar.castles[37]["status"], 2);
     EXPECT_EQ(s.castleWar.castles[1]["status"], 2);
-    testserver::Turn two{s, kNow + 2 * 3600 * 1000, {}};
+    testserver::Turn two{s, kCastleWarsAreaNow + 2 * 3600 * 1000, {}};
     all.runDue(two);
     EXPECT_EQ(s.castleWar.castles[1]["status"], 0);
     EXPECT_EQ(answer(two.out, "S2C_MAP_EMPIRE_MAIN_BLDG_INFO")["status"], 0);
-    testserver::Turn reopened{s, kNow + 2 * 3600 * 1000 + 600 * 1000, {}};
+    testserver::Turn reopened{s, kCastleWarsAreaNow + 2 * 3600 * 1000 + 600 * 1000, {}};
     all.runDue(reopened);
     EXPECT_EQ(s.castleWar.castles[1]["status"], 2);
     // The super castle's record goes into the next enter-game record.
@@ -322,11 +322,11 @@ TEST(CastleWarsArea, CastlesTurnProtectedAndOpenAgainAndTheSuperCastleGoesThroug
 }
 
 TEST(CastleWarsArea, TheOwnLegionsBriefIsAnswered) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 12}}, kNow, &out), Names{"S2C_GUILD_BRIEF_INFO"});
+    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 12}}, kCastleWarsAreaNow, &out), Names{"S2C_GUILD_BRIEF_INFO"});
     EXPECT_EQ(answer(out, "S2C_GUILD_BRIEF_INFO")["name"], "Iron");
-    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 99}}, kNow), Names{});
+    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 99}}, kCastleWarsAreaNow), Names{});
 }
 
 }  // namespace

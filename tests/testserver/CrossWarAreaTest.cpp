@@ -21,7 +21,7 @@ using testserver::PlayerState;
 using Names = std::vector<std::string>;
 using Out = std::vector<testserver::ScenarioMessage>;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kCrossWarAreaNow = 1'700'000'000'000;
 constexpr std::int64_t kCid = 500001;
 
 json war() {
@@ -30,23 +30,23 @@ json war() {
              {{{"guildId", 12}, {"name", "Iron"}, {"serverId", 1}, {"colorid", 24}},
               {{"guildId", 31}, {"name", "Wolves"}, {"serverId", 2}, {"colorid", 36}}}},
             {"rooms",
-             {{{"roomid", 1}, {"status", 1}, {"startTime", kNow - 1000}, {"endTime", kNow + 3'600'000},
-               {"statusEndTime", kNow + 3'600'000}, {"minPlayerLevel", 1}, {"maxPlayerLevel", 30}},
-              {{"roomid", 2}, {"status", 0}, {"startTime", std::to_string(kNow + 60000)},
-               {"endTime", kNow + 120000}, {"minPlayerLevel", 1}, {"maxPlayerLevel", 99}}}},
+             {{{"roomid", 1}, {"status", 1}, {"startTime", kCrossWarAreaNow - 1000}, {"endTime", kCrossWarAreaNow + 3'600'000},
+               {"statusEndTime", kCrossWarAreaNow + 3'600'000}, {"minPlayerLevel", 1}, {"maxPlayerLevel", 30}},
+              {{"roomid", 2}, {"status", 0}, {"startTime", std::to_string(kCrossWarAreaNow + 60000)},
+               {"endTime", kCrossWarAreaNow + 120000}, {"minPlayerLevel", 1}, {"maxPlayerLevel", 99}}}},
             {"holders", {{"1", {{"32", 12}, {"35", 31}}}}},
             {"troops",
              {{{"uniqid", 1}, {"roomid", 1}, {"targetx", 32},
                {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 100}}}}}}},
-              {{"uniqid", 2}, {"roomid", 1}, {"status", 1}, {"startx", 0}, {"targetx", 1}, {"startTime", kNow - 5000},
-               {"endTime", kNow + 5000}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 102}, {"count", 5}}}}}}},
+              {{"uniqid", 2}, {"roomid", 1}, {"status", 1}, {"startx", 0}, {"targetx", 1}, {"startTime", kCrossWarAreaNow - 5000},
+               {"endTime", kCrossWarAreaNow + 5000}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 102}, {"count", 5}}}}}}},
               {{"uniqid", 3}, {"roomid", 1}, {"ownerid", 770001}, {"senderName", "Raider"}, {"senderGuildId", 31},
                {"targetx", 35}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 70}}}}}}}}},
-            {"news", {{{"roomid", 1}, {"type", 2}, {"time", kNow - 9000}, {"mapNodeId", 1}}}},
-            {"mails", {{{"type", 26}, {"status", 1}, {"time", kNow - 100}, {"extraParam1", "1008"}, {"result", 1}}}}};
+            {"news", {{{"roomid", 1}, {"type", 2}, {"time", kCrossWarAreaNow - 9000}, {"mapNodeId", 1}}}},
+            {"mails", {{{"type", 26}, {"status", 1}, {"time", kCrossWarAreaNow - 100}, {"extraParam1", "1008"}, {"result", 1}}}}};
 }
 
-PlayerState player(int level = 10, bool inLegion = true) {
+PlayerState playerCrossWarArea(int level = 10, bool inLegion = true) {
     PlayerState s;
     s.level = level;
     s.army.cid = kCid;
@@ -111,14 +111,14 @@ TEST(CrossWarArea, TheScenarioSeedsTheWarAndTheSeasonFollowsTheEnterGame) {
     for (const auto& [request, requestBody] : requests) {
         SCOPED_TRACE(request);
         Out out;
-        EXPECT_FALSE(areatest::run(s, request, requestBody, kNow, &out).empty());
+        EXPECT_FALSE(areatest::run(s, request, requestBody, kCrossWarAreaNow, &out).empty());
         encodes(out);
     }
 
     // The record names the season; a scenario with a war tells it after every enter-game record.
     s.crossWar = testserver::CrossWarState::fromEnterGame({{"crossWarActive", 3}});
     testserver::seedCrossWar(s, seeded, json::object());
-    testserver::Turn entered{s, kNow, {}};
+    testserver::Turn entered{s, kCrossWarAreaNow, {}};
     testserver::AreaHandlers::all().enteredGame(entered);
     EXPECT_EQ(body(entered.out, "S2C_CROSS_WAR_STATUS")["status"], 3);
     json record = json::object();
@@ -127,20 +127,20 @@ TEST(CrossWarArea, TheScenarioSeedsTheWarAndTheSeasonFollowsTheEnterGame) {
 
     // Without a war in the scenario nothing is told.
     PlayerState plain = PlayerState::fromEnterGame({{"crossWarActive", 0}});
-    testserver::Turn quiet{plain, kNow, {}};
+    testserver::Turn quiet{plain, kCrossWarAreaNow, {}};
     testserver::AreaHandlers::all().enteredGame(quiet);
     for (const auto& m : quiet.out) EXPECT_NE(m.message, "S2C_CROSS_WAR_STATUS");
 }
 
 TEST(CrossWarArea, TheOpenRoomsBriefHoldsEveryFortAndTheMarches) {
-    PlayerState s = player();
+    PlayerState s = playerCrossWarArea();
     Out out;
-    EXPECT_EQ(areatest::run(s, "C2S_CROSS_GET_ROOM_LIST", {{"values", json::array()}}, kNow, &out),
+    EXPECT_EQ(areatest::run(s, "C2S_CROSS_GET_ROOM_LIST", {{"values", json::array()}}, kCrossWarAreaNow, &out),
               Names{"S2C_CROSS_ROOM_LIST"});
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_LIST")["rooms"].size(), 2u);
     encodes(out);
 
-    EXPECT_EQ(areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kNow, &out),
+    EXPECT_EQ(areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kCrossWarAreaNow, &out),
               Names{"S2C_CROSS_ROOM_MAP_BRIEF_INFO"});
     const json& brief = body(out, "S2C_CROSS_ROOM_MAP_BRIEF_INFO");
     EXPECT_EQ(brief["roomBriefInfo"]["roomid"], 1);
@@ -158,18 +158,18 @@ TEST(CrossWarArea, TheOpenRoomsBriefHoldsEveryFortAndTheMarches) {
     EXPECT_EQ(brief["troopLine"][0]["guildId"], 12);
     encodes(out);
 
-    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 9}}, kNow).empty());  // no such room
-    EXPECT_EQ(areatest::run(s, "C2S_CROSS_CLOSE_ROOM", nullptr, kNow), Names{"S2C_ACK"});
+    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 9}}, kCrossWarAreaNow).empty());  // no such room
+    EXPECT_EQ(areatest::run(s, "C2S_CROSS_CLOSE_ROOM", nullptr, kCrossWarAreaNow), Names{"S2C_ACK"});
     EXPECT_FALSE(s.crossWar.openRoom);
 
     // A closed season lists no room.
     s.crossWar.status = 0;
-    areatest::run(s, "C2S_CROSS_GET_ROOM_LIST", {{"values", json::array()}}, kNow, &out);
+    areatest::run(s, "C2S_CROSS_GET_ROOM_LIST", {{"values", json::array()}}, kCrossWarAreaNow, &out);
     EXPECT_TRUE(body(out, "S2C_CROSS_ROOM_LIST")["rooms"].empty());
 }
 
 TEST(CrossWarArea, TroopListsAnswerByTagAndCarryTheTagBack) {
-    PlayerState s = player();
+    PlayerState s = playerCrossWarArea();
     struct Case {
         std::vector<std::int64_t> values;
         std::vector<std::int64_t> troops;
@@ -187,7 +187,7 @@ TEST(CrossWarArea, TroopListsAnswerByTagAndCarryTheTagBack) {
         json request = {{"values", json::array()}};
         for (auto v : c.values) request["values"].push_back(std::to_string(v));  // longs come as text
         Out out;
-        ASSERT_EQ(areatest::run(s, "C2S_CROSS_GET_TROOPS_LIST", request, kNow, &out),
+        ASSERT_EQ(areatest::run(s, "C2S_CROSS_GET_TROOPS_LIST", request, kCrossWarAreaNow, &out),
                   Names{"S2C_CROSS_GET_TROOPS_LIST"});
         const json& reply = body(out, "S2C_CROSS_GET_TROOPS_LIST");
         EXPECT_EQ(reply["typetag"], c.values[1]);
@@ -196,8 +196,8 @@ TEST(CrossWarArea, TroopListsAnswerByTagAndCarryTheTagBack) {
         for (const json& t : reply["movingTroops"]) EXPECT_FALSE(t.contains("roomid"));
         encodes(out);
     }
-    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_GET_TROOPS_LIST", {{"values", {1, 3, 0}}}, kNow).empty());
-    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_GET_TROOPS_LIST", {{"values", {9, 1, kCid}}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_GET_TROOPS_LIST", {{"values", {1, 3, 0}}}, kCrossWarAreaNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_GET_TROOPS_LIST", {{"values", {9, 1, kCid}}}, kCrossWarAreaNow).empty());
 }
 
 json edgeSend(int fort, int room, int tank = 101, int count = 80) {
@@ -211,28 +211,28 @@ TEST(CrossWarArea, SendingToAnEdgeFortIsRefusedInOrderAndOtherwiseMarchesInFromO
         json request;
     };
     Case refused[] = {
-        {"malformed", player(), {{"values", {1, 1, 1, 0, 101}}}},
-        {"no such room", player(), edgeSend(1, 7)},
-        {"not an edge fort", player(), edgeSend(2, 1)},
-        {"room not started", player(), edgeSend(1, 2)},
-        {"no legion", player(10, false), edgeSend(1, 1)},
-        {"below the band", player(0), edgeSend(1, 1)},
-        {"above the band", player(31), edgeSend(1, 1)},
-        {"not enough tanks", player(), edgeSend(1, 1, 101, 201)},
+        {"malformed", playerCrossWarArea(), {{"values", {1, 1, 1, 0, 101}}}},
+        {"no such room", playerCrossWarArea(), edgeSend(1, 7)},
+        {"not an edge fort", playerCrossWarArea(), edgeSend(2, 1)},
+        {"room not started", playerCrossWarArea(), edgeSend(1, 2)},
+        {"no legion", playerCrossWarArea(10, false), edgeSend(1, 1)},
+        {"below the band", playerCrossWarArea(0), edgeSend(1, 1)},
+        {"above the band", playerCrossWarArea(31), edgeSend(1, 1)},
+        {"not enough tanks", playerCrossWarArea(), edgeSend(1, 1, 101, 201)},
     };
     for (auto& c : refused) {
         SCOPED_TRACE(c.why);
         const auto before = c.state.crossWar.troops.size();
-        EXPECT_TRUE(areatest::run(c.state, "C2S_CROSS_SEND_TROOP_2_EDGENODE", c.request, kNow).empty());
+        EXPECT_TRUE(areatest::run(c.state, "C2S_CROSS_SEND_TROOP_2_EDGENODE", c.request, kCrossWarAreaNow).empty());
         EXPECT_EQ(c.state.crossWar.troops.size(), before);
         EXPECT_EQ(c.state.army.tanksAt(101), 200);
     }
 
     // At the band's ends the troop goes: the tanks leave the base and the march starts beyond the map.
     for (int level : {1, 30}) {
-        PlayerState s = player(level);
+        PlayerState s = playerCrossWarArea(level);
         Out out;
-        EXPECT_EQ(areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(3, 1), kNow, &out),
+        EXPECT_EQ(areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(3, 1), kCrossWarAreaNow, &out),
                   (Names{"S2C_BASE_TANK_COUNT_CHANGED", "S2C_CROSS_ROOM_TROOPS_CHANGED"}));
         EXPECT_EQ(s.army.tanksAt(101), 120);
         const json& troop = body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0];
@@ -247,17 +247,17 @@ TEST(CrossWarArea, SendingToAnEdgeFortIsRefusedInOrderAndOtherwiseMarchesInFromO
 }
 
 TEST(CrossWarArea, AMarchThatBeatsTheGarrisonTakesTheFortWithNewsAndAMail) {
-    PlayerState s = player();
-    areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kNow);
-    areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(3, 1), kNow);  // 80 tanks on a garrison of 40
-    Out out = runUntil(s, kNow + 29000);
+    PlayerState s = playerCrossWarArea();
+    areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kCrossWarAreaNow);
+    areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(3, 1), kCrossWarAreaNow);  // 80 tanks on a garrison of 40
+    Out out = runUntil(s, kCrossWarAreaNow + 29000);
     Names names;
     for (const auto& m : out) names.push_back(m.message);
     // Troop 2 (5 tanks) fell at fort 1 on the way: a lost attack's mail.
     EXPECT_EQ(names, (Names{"S2C_MAIL_NUM_CHANGE", "S2C_CROSS_ROOM_TROOPS_CHANGED"}));
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0]["status"], 6);
 
-    out = runUntil(s, kNow + 30000);
+    out = runUntil(s, kCrossWarAreaNow + 30000);
     encodes(out);
     const json& changed = body(out, "S2C_CROSS_ROOM_MAP_NODE_CHANGED");
     EXPECT_EQ(changed["roomid"], 1);
@@ -267,13 +267,13 @@ TEST(CrossWarArea, AMarchThatBeatsTheGarrisonTakesTheFortWithNewsAndAMail) {
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0]["status"], 7);
 
     // The fort holds the troop now and no garrison.
-    areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 3}}}, kNow + 31000, &out);
+    areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 3}}}, kCrossWarAreaNow + 31000, &out);
     const json& node = body(out, "S2C_CROSS_ROOM_NODE_INFO");
     ASSERT_EQ(node["movingTroops"].size(), 1u);
     EXPECT_EQ(node["movingTroops"][0]["ownerid"], kCid);
 
     // News newest first: the fort taken, the troop sent, then the scenario's.
-    areatest::run(s, "C2S_CROSS_ROOM_GET_MILITARY_INFO", {{"value", 1}}, kNow + 31000, &out);
+    areatest::run(s, "C2S_CROSS_ROOM_GET_MILITARY_INFO", {{"value", 1}}, kCrossWarAreaNow + 31000, &out);
     const json& infos = body(out, "S2C_CROSS_ROOM_MILITARY_INFO")["infos"];
     ASSERT_EQ(infos.size(), 3u);
     EXPECT_EQ(infos[0]["type"], 1);
@@ -284,7 +284,7 @@ TEST(CrossWarArea, AMarchThatBeatsTheGarrisonTakesTheFortWithNewsAndAMail) {
     encodes(out);
 
     // Box 8 lists the scenario's mail and the two attacks, each with its room, fort and result.
-    areatest::run(s, "C2S_MAIL_GET_LIST", {{"value", 8}}, kNow + 31000, &out);
+    areatest::run(s, "C2S_MAIL_GET_LIST", {{"value", 8}}, kCrossWarAreaNow + 31000, &out);
     std::set<std::pair<std::string, int>> mails;
     for (const json& b : body(out, "S2C_MAIL_LIST")["mailBriefs"])
         mails.insert({b["extraParam1"].get<std::string>(), static_cast<int>(num(b, "result"))});
@@ -308,23 +308,23 @@ TEST(CrossWarArea, MovesFollowTheLinksOfTheFortTheTroopHolds) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.why);
-        PlayerState s = player();
+        PlayerState s = playerCrossWarArea();
         json request = {{"values", c.values}};
-        EXPECT_TRUE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", request, kNow).empty());
+        EXPECT_TRUE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", request, kCrossWarAreaNow).empty());
     }
 
     // Troop 1 (100 tanks) holds 32; 32 links to 33 (no holder: the garrison of 100 holds) and to 47.
-    PlayerState s = player();
+    PlayerState s = playerCrossWarArea();
     Out out;
-    EXPECT_EQ(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {"32", "47", "1", "1"}}}, kNow, &out),
+    EXPECT_EQ(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {"32", "47", "1", "1"}}}, kCrossWarAreaNow, &out),
               Names{"S2C_CROSS_ROOM_TROOPS_CHANGED"});
     const json& moving = body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0];
     EXPECT_EQ(moving["startx"], 32);
     EXPECT_EQ(moving["starty"], 0);
     EXPECT_EQ(moving["targetx"], 47);
-    EXPECT_EQ(num(moving, "endTime"), kNow + 20000);
+    EXPECT_EQ(num(moving, "endTime"), kCrossWarAreaNow + 20000);
     // 47 is nobody's: its garrison of 100 is not beaten by 100, the troop falls.
-    out = runUntil(s, kNow + 20000);
+    out = runUntil(s, kCrossWarAreaNow + 20000);
     std::int64_t lastStatus = 0;
     for (const auto& m : out)
         if (m.message == "S2C_CROSS_ROOM_TROOPS_CHANGED" && num(m.body["movingTroops"][0], "uniqid") == 1)
@@ -335,12 +335,12 @@ TEST(CrossWarArea, MovesFollowTheLinksOfTheFortTheTroopHolds) {
 }
 
 TEST(CrossWarArea, AFortHeldByAnotherLegionFallsToALargerTroopAndItsHoldersAreRemoved) {
-    PlayerState s = player();
+    PlayerState s = playerCrossWarArea();
     s.crossWar.holders[1][34] = 12;  // a fort of the own legion next to the Wolves' 35
     s.crossWar.troops[0]["targetx"] = 34;
-    areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kNow);
-    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {34, 35, 1, 1}}}, kNow).empty());
-    Out out = runUntil(s, kNow + 20000);
+    areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kCrossWarAreaNow);
+    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {34, 35, 1, 1}}}, kCrossWarAreaNow).empty());
+    Out out = runUntil(s, kCrossWarAreaNow + 20000);
     std::map<std::int64_t, std::int64_t> statuses;
     for (const auto& m : out)
         if (m.message == "S2C_CROSS_ROOM_TROOPS_CHANGED")
@@ -350,16 +350,16 @@ TEST(CrossWarArea, AFortHeldByAnotherLegionFallsToALargerTroopAndItsHoldersAreRe
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_MAP_NODE_CHANGED")["briefs"][0]["lastWinnerGuildId"], 12);
 
     // Holding a fort of the own legion is no fight: the troop moves back and holds.
-    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {35, 34, 1, 1}}}, kNow + 21000).empty());
-    out = runUntil(s, kNow + 41000);
+    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {35, 34, 1, 1}}}, kCrossWarAreaNow + 21000).empty());
+    out = runUntil(s, kCrossWarAreaNow + 41000);
     for (const auto& m : out) EXPECT_NE(m.message, "S2C_CROSS_ROOM_MAP_NODE_CHANGED");
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0]["status"], 7);
 }
 
 TEST(CrossWarArea, AFortNobodyHoldsShowsItsGarrisonAsAnNpcTroop) {
-    PlayerState s = player();
+    PlayerState s = playerCrossWarArea();
     Out out;
-    EXPECT_EQ(areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 40}}}, kNow, &out),
+    EXPECT_EQ(areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 40}}}, kCrossWarAreaNow, &out),
               Names{"S2C_CROSS_ROOM_NODE_INFO"});
     const json& node = body(out, "S2C_CROSS_ROOM_NODE_INFO");
     EXPECT_EQ(node["nodeid"], 40);
@@ -369,29 +369,29 @@ TEST(CrossWarArea, AFortNobodyHoldsShowsItsGarrisonAsAnNpcTroop) {
     EXPECT_FALSE(node["movingTroops"][0].contains("si"));
     encodes(out);
     // A held fort shows its holders only.
-    areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 35}}}, kNow, &out);
+    areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 35}}}, kCrossWarAreaNow, &out);
     EXPECT_EQ(ids(body(out, "S2C_CROSS_ROOM_NODE_INFO")["movingTroops"]), (std::vector<std::int64_t>{3}));
-    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 57}}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 57}}}, kCrossWarAreaNow).empty());
 }
 
 TEST(CrossWarArea, RoomsStartEndAndHandOutAwardsOnTime) {
-    PlayerState s = player();
+    PlayerState s = playerCrossWarArea();
     s.crossWar.troops.clear();
-    Out out = runUntil(s, kNow + 60000);
+    Out out = runUntil(s, kCrossWarAreaNow + 60000);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].message, "S2C_CROSS_ROOM_STATUS_CHANGED");
     EXPECT_EQ(out[0].body["roomid"], 2);
     EXPECT_EQ(out[0].body["status"], 1);
-    out = runUntil(s, kNow + 120000);
+    out = runUntil(s, kCrossWarAreaNow + 120000);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].body["status"], 2);
-    EXPECT_EQ(num(out[0].body, "statusEndTime"), kNow + 120000 + 600000);
-    out = runUntil(s, kNow + 720000);
+    EXPECT_EQ(num(out[0].body, "statusEndTime"), kCrossWarAreaNow + 120000 + 600000);
+    out = runUntil(s, kCrossWarAreaNow + 720000);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].body["status"], 4);
     encodes(out);
     // A room no longer at war takes no troop.
-    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(1, 2), kNow + 720000).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(1, 2), kCrossWarAreaNow + 720000).empty());
 }
 
 }  // namespace

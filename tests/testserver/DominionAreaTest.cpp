@@ -17,7 +17,7 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kDominionAreaNow = 1'700'000'000'000;
 
 // The district of a tile: rows of y 1 5 2, 6 9 7, 3 8 4.
 int district(int x, int y) {
@@ -36,20 +36,20 @@ const json& castle(int id) {
 json dominion() {
     return {{"marches",
              {{{"playerId", 1003}, {"name", "Anvil"}, {"guildId", 12}, {"startx", 330}, {"starty", 340},
-               {"castleId", 37}, {"startTime", kNow - 20000}, {"endTime", kNow + 10000}},
+               {"castleId", 37}, {"startTime", kDominionAreaNow - 20000}, {"endTime", kDominionAreaNow + 10000}},
               {{"playerId", 1004}, {"name", "Flint"}, {"guildId", 12}, {"castleId", 36}, {"status", 3},
-               {"startTime", kNow - 30000}, {"endTime", kNow + 90000}}}},
+               {"startTime", kDominionAreaNow - 30000}, {"endTime", kDominionAreaNow + 90000}}}},
             {"incoming",
              {{{"castleId", 36}, {"ownerid", 2002}, {"senderName", "Rook"}, {"senderPhoto", 4}, {"senderGuildId", 7},
-               {"senderGuildName", "Steel"}, {"startx", 250}, {"starty", 470}, {"startTime", kNow - 60000},
-               {"endTime", kNow + 60000}},
+               {"senderGuildName", "Steel"}, {"startx", 250}, {"starty", 470}, {"startTime", kDominionAreaNow - 60000},
+               {"endTime", kDominionAreaNow + 60000}},
               {{"castleId", 37}, {"ownerid", 0}, {"npcCityId", 5}, {"senderName", ""}, {"startx", 280},
-               {"starty", 350}, {"startTime", kNow - 30000}, {"endTime", kNow + 120000}},
+               {"starty", 350}, {"startTime", kDominionAreaNow - 30000}, {"endTime", kDominionAreaNow + 120000}},
               {{"castleId", 999}, {"ownerid", 3}}}},  // no such castle: left out
-            {"npcAttacks", {{"36", kNow - 1'300'000}, {"37", kNow}}}};
+            {"npcAttacks", {{"36", kDominionAreaNow - 1'300'000}, {"37", kDominionAreaNow}}}};
 }
 
-PlayerState player(int level = 1) {
+PlayerState playerDominionArea(int level = 1) {
     PlayerState s;
     s.level = level;
     s.army.cid = 500001;
@@ -63,7 +63,7 @@ PlayerState player(int level = 1) {
     return s;
 }
 
-json body(const std::vector<testserver::ScenarioMessage>& out, const std::string& name) {
+json bodyDominionArea(const std::vector<testserver::ScenarioMessage>& out, const std::string& name) {
     for (const auto& m : out)
         if (m.message == name) return m.body;
     ADD_FAILURE() << "no " << name;
@@ -76,13 +76,13 @@ TEST(DominionArea, TheScenarioSeedsMarchesAttacksAndTheLegionsFlag) {
     ASSERT_TRUE(scenario.dominion.is_object());
     json seeded = scenario.dominion;
     testserver::substituteScenarioBody(seeded, std::nullopt);
-    PlayerState fromScenario = player();
+    PlayerState fromScenario = playerDominionArea();
     fromScenario.dominion = {};
     testserver::seedDominion(fromScenario, seeded, json::object());
     EXPECT_EQ(fromScenario.dominion.marches.size(), 3u);
     EXPECT_EQ(fromScenario.dominion.incoming.size(), 3u);
 
-    PlayerState s = player();
+    PlayerState s = playerDominionArea();
     EXPECT_EQ(s.dominion.marches.size(), 2u);
     ASSERT_EQ(s.dominion.incoming.size(), 2u);
     EXPECT_EQ(s.legion.full["hasAttackComing"], 1);
@@ -101,17 +101,17 @@ TEST(DominionArea, TheScenarioSeedsMarchesAttacksAndTheLegionsFlag) {
 
 TEST(DominionArea, MarchesTurnHomeAtTheCastleAndEndAtHome) {
     {
-        PlayerState s = player();
+        PlayerState s = playerDominionArea();
         // The player's own march on a castle is a line too; one on a mine is not.
         s.army.movingTroops.push_back({{"uniqid", 9001}, {"status", 1}, {"targetx", castle(5)["castleX"]},
-                                       {"targety", castle(5)["castleY"]}, {"startTime", kNow},
-                                       {"endTime", kNow + 5000}});
+                                       {"targety", castle(5)["castleY"]}, {"startTime", kDominionAreaNow},
+                                       {"endTime", kDominionAreaNow + 5000}});
         s.army.movingTroops.push_back({{"uniqid", 9002}, {"status", 1}, {"targetx", 1}, {"targety", 1},
-                                       {"startTime", kNow}, {"endTime", kNow + 1}});
+                                       {"startTime", kDominionAreaNow}, {"endTime", kDominionAreaNow + 1}});
         std::vector<testserver::ScenarioMessage> out;
-        EXPECT_EQ(areatest::run(s, "C2S_GET_EMPIRE_TROOPS_ON_MAP", nullptr, kNow, &out),
+        EXPECT_EQ(areatest::run(s, "C2S_GET_EMPIRE_TROOPS_ON_MAP", nullptr, kDominionAreaNow, &out),
                   Names{"S2C_EMPIRE_TROOPS_ON_MAP"});
-        json lines = body(out, "S2C_EMPIRE_TROOPS_ON_MAP")["lines"];
+        json lines = bodyDominionArea(out, "S2C_EMPIRE_TROOPS_ON_MAP")["lines"];
         ASSERT_EQ(lines.size(), 5u);  // two marches, two attacks, the own march on castle 5
         EXPECT_EQ(lines[2]["playerId"], 2002);
         EXPECT_EQ(lines[3]["playerId"], 0);  // the NPC city's
@@ -120,27 +120,27 @@ TEST(DominionArea, MarchesTurnHomeAtTheCastleAndEndAtHome) {
         EXPECT_NO_THROW(testserver::encodeScenarioMessage(out[0], std::nullopt));
     }
 
-    PlayerState s = player();
+    PlayerState s = playerDominionArea();
     std::vector<testserver::ScenarioMessage> out;
     // Anvil reaches castle 37 after 10 s and needs 30 s home; the open map hears of the castle.
-    EXPECT_EQ(testserver::AreaHandlers::all().nextDue(s), kNow + 10000);
-    testserver::Turn due{s, kNow + 10000, {}};
+    EXPECT_EQ(testserver::AreaHandlers::all().nextDue(s), kDominionAreaNow + 10000);
+    testserver::Turn due{s, kDominionAreaNow + 10000, {}};
     testserver::AreaHandlers::all().runDue(due);
     ASSERT_EQ(due.out.size(), 1u);
     EXPECT_EQ(due.out[0].message, "S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS");
     EXPECT_EQ(due.out[0].body["values"], json::array({37}));
     EXPECT_EQ(s.dominion.marches[0]["status"], 3);
-    EXPECT_EQ(testserver::num(s.dominion.marches[0], "endTime"), kNow + 40000);
+    EXPECT_EQ(testserver::num(s.dominion.marches[0], "endTime"), kDominionAreaNow + 40000);
     // Long after, every march is home and gone, and so are the attacks.
-    areatest::run(s, "C2S_GET_EMPIRE_TROOPS_ON_MAP", nullptr, kNow + 3'600'000, &out);
-    EXPECT_TRUE(body(out, "S2C_EMPIRE_TROOPS_ON_MAP")["lines"].empty());
+    areatest::run(s, "C2S_GET_EMPIRE_TROOPS_ON_MAP", nullptr, kDominionAreaNow + 3'600'000, &out);
+    EXPECT_TRUE(bodyDominionArea(out, "S2C_EMPIRE_TROOPS_ON_MAP")["lines"].empty());
     EXPECT_TRUE(s.dominion.marches.empty());
 }
 
 TEST(DominionArea, AttacksOnTheLegionLeaveTheListAsTheyArriveAndTheLastClearsTheFlag) {
-    PlayerState s = player();
+    PlayerState s = playerDominionArea();
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kNow, &out),
+    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kDominionAreaNow, &out),
               Names{"S2C_GUILD_COMING_ATTACK_TROOPS"});
     json troops = out[0].body["movingTroops"];
     ASSERT_EQ(troops.size(), 2u);
@@ -149,23 +149,23 @@ TEST(DominionArea, AttacksOnTheLegionLeaveTheListAsTheyArriveAndTheLastClearsThe
     EXPECT_EQ(troops[0]["senderGuildName"], "Steel");
     EXPECT_NO_THROW(testserver::encodeScenarioMessage(out[0], std::nullopt));
 
-    areatest::run(s, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kNow + 60000, &out);
+    areatest::run(s, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kDominionAreaNow + 60000, &out);
     EXPECT_EQ(out[0].body["movingTroops"].size(), 1u);
     EXPECT_EQ(s.legion.full["hasAttackComing"], 1);
-    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kNow + 120000, &out),
+    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kDominionAreaNow + 120000, &out),
               (Names{"S2C_ATTACK_IS_COMING", "S2C_GUILD_COMING_ATTACK_TROOPS"}));
     EXPECT_EQ(out[0].body["value"], 2);
     EXPECT_EQ(s.legion.full["hasAttackComing"], 0);
     EXPECT_TRUE(out[1].body["movingTroops"].empty());
 
-    PlayerState left = player();
+    PlayerState left = playerDominionArea();
     left.legion.full = nullptr;
-    areatest::run(left, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kNow, &out);
+    areatest::run(left, "C2S_GET_GUILD_COMING_ATTACK_TROOPS", nullptr, kDominionAreaNow, &out);
     EXPECT_TRUE(out[0].body["movingTroops"].empty());
 }
 
 TEST(DominionArea, CastleDetailsCarryTheirAttackStageAndTheTroopsOnThem) {
-    PlayerState s = player();
+    PlayerState s = playerDominionArea();
     struct Case {
         int castle;
         std::int64_t at;
@@ -173,13 +173,13 @@ TEST(DominionArea, CastleDetailsCarryTheirAttackStageAndTheTroopsOnThem) {
         std::size_t troops;
     };
     // Stage n lasts 600 n s: 1300 s after the start castle 36 is in stage 1; castle 37 began now.
-    for (const Case& c : {Case{36, kNow, 1, 1}, Case{37, kNow, 0, 1}, Case{37, kNow + 3'600'000, 3, 0},
-                          Case{5, kNow, 0, 0}}) {
+    for (const Case& c : {Case{36, kDominionAreaNow, 1, 1}, Case{37, kDominionAreaNow, 0, 1}, Case{37, kDominionAreaNow + 3'600'000, 3, 0},
+                          Case{5, kDominionAreaNow, 0, 0}}) {
         SCOPED_TRACE(c.castle);
         std::vector<testserver::ScenarioMessage> out;
         areatest::run(s, "C2S_MAP_GET_NODE_FULL_INFO",
                       {{"values", {castle(c.castle)["castleX"], castle(c.castle)["castleY"]}}}, c.at, &out);
-        const json detail = body(out, "S2C_MAP_GET_NODE_FULL_INFO");
+        const json detail = bodyDominionArea(out, "S2C_MAP_GET_NODE_FULL_INFO");
         EXPECT_EQ(detail["castleId"], c.castle);
         EXPECT_EQ(detail["specialNodeInfo"]["attackStage"], c.stage);
         // The troops on the castle besides the defenders that hold it for nobody.
@@ -220,7 +220,7 @@ TEST(DominionArea, RelocationsMoveTheBaseIntoADistrictOfThePlayersLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayerState s = player(c.level);
+        PlayerState s = playerDominionArea(c.level);
         s.dominion.moveToken = c.token >= 0 ? std::optional<int>(c.token) : std::nullopt;
         if (c.itemsHeld) s.setItemCount(9102, c.itemsHeld);
         if (c.troopsOut) s.army.movingTroops.push_back({{"uniqid", 1}, {"status", 2}});
@@ -228,11 +228,11 @@ TEST(DominionArea, RelocationsMoveTheBaseIntoADistrictOfThePlayersLevel) {
         s.gold2 = c.gold2;
         std::vector<testserver::ScenarioMessage> out;
         const json sent = c.values.is_null() ? json(nullptr) : json{{"values", c.values}};
-        EXPECT_EQ(areatest::run(s, c.request, sent, kNow, &out), c.answers);
+        EXPECT_EQ(areatest::run(s, c.request, sent, kDominionAreaNow, &out), c.answers);
         const bool moved = !c.answers.empty();
         EXPECT_EQ(std::pair(s.army.baseX, s.army.baseY) != std::pair(312, 325), moved);
         if (!moved) continue;
-        const json at = body(out, "S2C_PLAYER_BASE_MOVED")["values"];
+        const json at = bodyDominionArea(out, "S2C_PLAYER_BASE_MOVED")["values"];
         EXPECT_EQ(at, json::array({s.army.baseX, s.army.baseY}));
         EXPECT_NE(std::find(c.districts.begin(), c.districts.end(), district(s.army.baseX, s.army.baseY)),
                   c.districts.end())

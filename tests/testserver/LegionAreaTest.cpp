@@ -16,9 +16,9 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kLegionAreaNow = 1'700'000'000'000;
 
-PlayerState player(int level = 20) {
+PlayerState playerLegionArea(int level = 20) {
     PlayerState s;
     s.level = level;
     s.army.cid = 500001;
@@ -47,24 +47,24 @@ TEST(LegionAreaTest, TheOwnLegionIsSeededFromTheScenariosAnswer) {
     json own = testserver::scenarioOwnLegion(s);
     ASSERT_TRUE(own.is_object());
     const json record = {{"guildId", 12}, {"lastQuitGuildTime", "0"}, {"maxPower", 4200}};
-    PlayerState p = player();
+    PlayerState p = playerLegionArea();
     testserver::seedLegion(p, own, record);
     EXPECT_EQ(testserver::num(p.legion.full, "guildId"), 12);
     EXPECT_FALSE(p.legion.full["detail"]["members"].empty());
     EXPECT_EQ(p.legion.maxPower, 4200);
 
     // A player in a legion the scenario gives no record of leads what its brief says; one in none has none.
-    PlayerState briefOnly = player();
+    PlayerState briefOnly = playerLegionArea();
     testserver::seedLegion(briefOnly, nullptr, {{"guildId", 8}});
     EXPECT_EQ(briefOnly.legion.full.value("name", ""), "Wolves");
     EXPECT_EQ(testserver::num(briefOnly.legion.full, "ownerHumanId"), 500001);
-    PlayerState none = player();
+    PlayerState none = playerLegionArea();
     testserver::seedLegion(none, own, {{"guildId", 0}, {"lastQuitGuildTime", "1234"}});
     EXPECT_TRUE(none.legion.full.is_null());
     EXPECT_EQ(none.legion.leftAtMs, 1234);
-    EXPECT_EQ(areatest::run(none, "C2S_GET_SELF_GUILD_FULL_INFO", {{"value", 0}}, kNow), Names{"S2C_ACK"});
+    EXPECT_EQ(areatest::run(none, "C2S_GET_SELF_GUILD_FULL_INFO", {{"value", 0}}, kLegionAreaNow), Names{"S2C_ACK"});
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(p, "C2S_GET_SELF_GUILD_FULL_INFO", {{"value", 0}}, kNow, &out),
+    EXPECT_EQ(areatest::run(p, "C2S_GET_SELF_GUILD_FULL_INFO", {{"value", 0}}, kLegionAreaNow, &out),
               Names{"S2C_GUILD_FULL_INFO"});
     EXPECT_NO_THROW(testserver::encodeScenarioMessage(out[0], std::nullopt));
 }
@@ -95,13 +95,13 @@ TEST(LegionAreaTest, FoundingChargesItsPriceAndRefusesWhatTheServerWould) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayerState s = player(c.level);
+        PlayerState s = playerLegionArea(c.level);
         s.gold1 = c.gold1;
         s.gold2 = c.gold2;
         s.iron = c.iron;
-        s.legion.leftAtMs = c.leftAgoMs ? kNow - c.leftAgoMs : 0;
+        s.legion.leftAtMs = c.leftAgoMs ? kLegionAreaNow - c.leftAgoMs : 0;
         std::vector<testserver::ScenarioMessage> out;
-        EXPECT_EQ(areatest::run(s, "C2S_CREATE_GUILD", c.body, kNow, &out), c.answers);
+        EXPECT_EQ(areatest::run(s, "C2S_CREATE_GUILD", c.body, kLegionAreaNow, &out), c.answers);
         if (c.reason) {
             EXPECT_EQ(out.back().body["value"], *c.reason);
         }
@@ -112,25 +112,25 @@ TEST(LegionAreaTest, FoundingChargesItsPriceAndRefusesWhatTheServerWould) {
         EXPECT_EQ(testserver::num(s.legion.full, "ownerHumanId"), 500001);
         EXPECT_EQ(testserver::num(s.legion.full["detail"]["members"][0], "guildRank"), 100);
         // Founded once: the next founding is refused as already in a legion.
-        EXPECT_EQ(areatest::run(s, "C2S_CREATE_GUILD", create("Other", 0, 0), kNow, &out),
+        EXPECT_EQ(areatest::run(s, "C2S_CREATE_GUILD", create("Other", 0, 0), kLegionAreaNow, &out),
                   Names{"S2C_CREATE_GUILD_FAILED"});
         EXPECT_EQ(out.back().body["value"], 4);
     }
 }
 
 TEST(LegionAreaTest, JoiningLeavingAndTheRanking) {
-    PlayerState s = player();
+    PlayerState s = playerLegionArea();
     // A legion that approves keeps the player waiting; one that asks more than the player has refuses.
-    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 8}}, kNow).empty());
-    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 9}}, kNow).empty());
-    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 44}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 8}}, kLegionAreaNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 9}}, kLegionAreaNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 44}}, kLegionAreaNow).empty());
     EXPECT_TRUE(s.legion.full.is_null());
-    EXPECT_EQ(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 7}}, kNow), Names{"S2C_JOINED_GUILD"});
+    EXPECT_EQ(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 7}}, kLegionAreaNow), Names{"S2C_JOINED_GUILD"});
     EXPECT_EQ(testserver::num(s.legion.full, "guildId"), 7);
     EXPECT_EQ(testserver::num(s.social.legions[0], "memberCount"), 6);
 
     std::vector<testserver::ScenarioMessage> out;
-    ASSERT_EQ(areatest::run(s, "C2S_GET_GUILD_RANKING_LIST", {{"values", {0, 0, 10}}}, kNow, &out),
+    ASSERT_EQ(areatest::run(s, "C2S_GET_GUILD_RANKING_LIST", {{"values", {0, 0, 10}}}, kLegionAreaNow, &out),
               Names{"S2C_GUILD_RANKING_LIST"});
     const json& list = out[0].body["list"];
     ASSERT_EQ(list.size(), 3u);
@@ -139,29 +139,29 @@ TEST(LegionAreaTest, JoiningLeavingAndTheRanking) {
     EXPECT_EQ(list[2]["rank"], 2);
     EXPECT_EQ(out[0].body["selfEntry"]["rank"], 2);
     EXPECT_NO_THROW(testserver::encodeScenarioMessage(out[0], std::nullopt));
-    areatest::run(s, "C2S_GET_GUILD_RANKING_LIST", {{"values", {0, 1, 1}}}, kNow, &out);
+    areatest::run(s, "C2S_GET_GUILD_RANKING_LIST", {{"values", {0, 1, 1}}}, kLegionAreaNow, &out);
     ASSERT_EQ(out[0].body["list"].size(), 1u);
     EXPECT_EQ(out[0].body["list"][0]["guildInfo"]["guildId"], 9);
-    areatest::run(s, "C2S_GET_GUILD_RANKING_LIST", {{"values", {0, 3, 10}}}, kNow, &out);
+    areatest::run(s, "C2S_GET_GUILD_RANKING_LIST", {{"values", {0, 3, 10}}}, kLegionAreaNow, &out);
     EXPECT_TRUE(out[0].body["list"].empty());
 
-    EXPECT_EQ(areatest::run(s, "C2S_QUIT_GUILD", {{"value", 0}}, kNow), Names{"S2C_LEFT_GUILD"});
+    EXPECT_EQ(areatest::run(s, "C2S_QUIT_GUILD", {{"value", 0}}, kLegionAreaNow), Names{"S2C_LEFT_GUILD"});
     EXPECT_TRUE(s.legion.full.is_null());
     EXPECT_EQ(testserver::num(s.social.legions[0], "memberCount"), 5);
-    EXPECT_TRUE(areatest::run(s, "C2S_QUIT_GUILD", {{"value", 0}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_QUIT_GUILD", {{"value", 0}}, kLegionAreaNow).empty());
     // The next enter-game record says so, and the wait holds a new join.
     json record = {{"guildId", 7}};
     s.legion.applyTo(record);
     EXPECT_EQ(record["guildId"], 0);
-    EXPECT_EQ(testserver::num(record, "lastQuitGuildTime"), kNow);
-    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 7}}, kNow + 600000).empty());
-    EXPECT_EQ(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 7}}, kNow + 601000), Names{"S2C_JOINED_GUILD"});
+    EXPECT_EQ(testserver::num(record, "lastQuitGuildTime"), kLegionAreaNow);
+    EXPECT_TRUE(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 7}}, kLegionAreaNow + 600000).empty());
+    EXPECT_EQ(areatest::run(s, "C2S_JOIN_GUILD", {{"value", 7}}, kLegionAreaNow + 601000), Names{"S2C_JOINED_GUILD"});
 
     // A founder who leaves alone takes the legion with them.
-    PlayerState founder = player();
-    areatest::run(founder, "C2S_CREATE_GUILD", create("Rooks", 0, 0), kNow);
+    PlayerState founder = playerLegionArea();
+    areatest::run(founder, "C2S_CREATE_GUILD", create("Rooks", 0, 0), kLegionAreaNow);
     EXPECT_EQ(founder.social.legions.size(), 4u);
-    areatest::run(founder, "C2S_QUIT_GUILD", {{"value", 0}}, kNow);
+    areatest::run(founder, "C2S_QUIT_GUILD", {{"value", 0}}, kLegionAreaNow);
     EXPECT_EQ(founder.social.legions.size(), 3u);
 }
 

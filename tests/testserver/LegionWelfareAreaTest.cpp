@@ -15,12 +15,12 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNowMs = 1'700'000'000'000;
-constexpr int kToday = static_cast<int>((kNowMs / 1000 + 28800) / 86400);
-constexpr int kCid = 500001;
+constexpr std::int64_t kLegionWelfareAreaNowMs = 1'700'000'000'000;
+constexpr int kLegionWelfareAreaToday = static_cast<int>((kLegionWelfareAreaNowMs / 1000 + 28800) / 86400);
+constexpr int kLegionWelfareAreaCid = 500001;
 
-Names run(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
-          std::int64_t nowMs = kNowMs) {
+Names runLegionWelfareArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
+          std::int64_t nowMs = kLegionWelfareAreaNowMs) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, nowMs, {}};
@@ -32,13 +32,13 @@ Names run(PlayerState& s, const std::string& request, const json& body, json* la
 }
 
 // A player in legion 12 with the welfare building at `welfare`; the player leads unless `owner` says else.
-PlayerState member(int welfare = 3, int owner = kCid) {
+PlayerState memberLegionWelfareArea(int welfare = 3, int owner = kLegionWelfareAreaCid) {
     PlayerState s;
-    s.army.cid = kCid;
+    s.army.cid = kLegionWelfareAreaCid;
     s.army.name = "Steel";
     s.legion.full = {{"guildId", 12}, {"ownerHumanId", owner},
                      {"detail", {{"welfareBuildingLevel", welfare},
-                                 {"members", json::array({{{"playerId", kCid}, {"playerName", "Steel"}},
+                                 {"members", json::array({{{"playerId", kLegionWelfareAreaCid}, {"playerName", "Steel"}},
                                                           {{"playerId", 1003}, {"playerName", "Anvil"}}})}}}};
     return s;
 }
@@ -50,34 +50,34 @@ std::int64_t stockIn(const json& list, int id) {
 }
 
 TEST(LegionWelfareArea, OneGiftAServerDayByTheBuildingLevel) {
-    PlayerState s = member(3);
+    PlayerState s = memberLegionWelfareArea(3);
     json claimed;
     // Level 3: 60 rank experience, 3 supply boxes and 3 speed-ups (item 9002).
-    EXPECT_EQ(run(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, &claimed).back(), "S2C_GUILD_WELFARE_CLAIMED");
-    EXPECT_EQ(claimed, (json{{"value", kToday}}));
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, &claimed).back(), "S2C_GUILD_WELFARE_CLAIMED");
+    EXPECT_EQ(claimed, (json{{"value", kLegionWelfareAreaToday}}));
     EXPECT_EQ(s.commander.rankExp, 60);
     EXPECT_EQ(s.itemCount(20001), 3);
     EXPECT_EQ(s.itemCount(9002), 3);
-    EXPECT_EQ(s.legionWelfare.lastClaimDay, kToday);
-    EXPECT_TRUE(run(s, "C2S_CLAIM_GUILD_WELFARE", nullptr).empty());
-    EXPECT_FALSE(run(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, nullptr, kNowMs + 86'400'000).empty());
+    EXPECT_EQ(s.legionWelfare.lastClaimDay, kLegionWelfareAreaToday);
+    EXPECT_TRUE(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr).empty());
+    EXPECT_FALSE(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, nullptr, kLegionWelfareAreaNowMs + 86'400'000).empty());
     // The claim day goes into later enter-game records and comes back from them.
     json record = json::object();
     s.applyTo(record);
-    EXPECT_EQ(record["lastClaimGuildWelfareDay"], kToday + 1);
-    EXPECT_EQ(PlayerState::fromEnterGame(record).legionWelfare.lastClaimDay, kToday + 1);
+    EXPECT_EQ(record["lastClaimGuildWelfareDay"], kLegionWelfareAreaToday + 1);
+    EXPECT_EQ(PlayerState::fromEnterGame(record).legionWelfare.lastClaimDay, kLegionWelfareAreaToday + 1);
 
     PlayerState outside;
-    EXPECT_TRUE(run(outside, "C2S_CLAIM_GUILD_WELFARE", nullptr).empty());
+    EXPECT_TRUE(runLegionWelfareArea(outside, "C2S_CLAIM_GUILD_WELFARE", nullptr).empty());
 }
 
 TEST(LegionWelfareArea, OnlyTheLeaderHandsOutWithinTheStockAndAHundred) {
-    PlayerState s = member();
+    PlayerState s = memberLegionWelfareArea();
     json list;
-    EXPECT_EQ(run(s, "C2S_GUILD_GET_GUILD_ITEMS", {{"value", 0}}, &list), Names{"S2C_GUILD_GET_GUILD_ITEMS"});
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_GUILD_ITEMS", {{"value", 0}}, &list), Names{"S2C_GUILD_GET_GUILD_ITEMS"});
     EXPECT_EQ(stockIn(list, 9002), 250);
     const auto transfer = [&](json values) {
-        return run(s, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", std::move(values)}}, &list);
+        return runLegionWelfareArea(s, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", std::move(values)}}, &list);
     };
     // Refused: over a hundred, none, an unknown member, an item not held, a malformed body.
     for (const json& v : {json{1, 1003, 9002, 101}, json{1, 1003, 9002, 0}, json{1, 7777, 9002, 1},
@@ -89,26 +89,26 @@ TEST(LegionWelfareArea, OnlyTheLeaderHandsOutWithinTheStockAndAHundred) {
     EXPECT_EQ(s.mail.delivered[1003][0]["type"], 16);
     EXPECT_EQ(s.mail.delivered[1003][0]["content"]["description"], "9002:100");
     // To the player: the items reach the bag; the whole stock of a kind leaves the list.
-    EXPECT_FALSE(transfer({1, kCid, 9301, 3}).empty());
+    EXPECT_FALSE(transfer({1, kLegionWelfareAreaCid, 9301, 3}).empty());
     EXPECT_EQ(stockIn(list, 9301), 0);
     EXPECT_EQ(list["items"].size(), 3u);
     EXPECT_EQ(s.itemCount(9301), 3);
-    EXPECT_TRUE(transfer({1, kCid, 9301, 1}).empty());
+    EXPECT_TRUE(transfer({1, kLegionWelfareAreaCid, 9301, 1}).empty());
     // Each hand-out is civil news.
     json civil;
-    run(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, &civil);
+    runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, &civil);
     EXPECT_EQ(civil["infos"].back()["infoType"], 6);
     EXPECT_EQ(civil["infos"].back()["name1"], "Steel");
 
-    PlayerState notLeader = member(3, 1003);
-    EXPECT_TRUE(run(notLeader, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", {1, 1003, 9002, 1}}}).empty());
+    PlayerState notLeader = memberLegionWelfareArea(3, 1003);
+    EXPECT_TRUE(runLegionWelfareArea(notLeader, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", {1, 1003, 9002, 1}}}).empty());
 }
 
 TEST(LegionWelfareArea, TheNewsLogsAnswerOldestFirst) {
-    PlayerState s = member();
+    PlayerState s = memberLegionWelfareArea();
     json mili, civi;
-    EXPECT_EQ(run(s, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}, &mili), Names{"S2C_GUILD_MILITARY_INFO"});
-    EXPECT_EQ(run(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, &civi), Names{"S2C_GUILD_CIVILIAN_INFO"});
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}, &mili), Names{"S2C_GUILD_MILITARY_INFO"});
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, &civi), Names{"S2C_GUILD_CIVILIAN_INFO"});
     for (const json* log : {&mili, &civi}) {
         ASSERT_GE((*log)["infos"].size(), 2u);
         std::int64_t before = 0;
@@ -119,7 +119,7 @@ TEST(LegionWelfareArea, TheNewsLogsAnswerOldestFirst) {
         }
     }
     PlayerState outside;
-    EXPECT_TRUE(run(outside, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}).empty());
+    EXPECT_TRUE(runLegionWelfareArea(outside, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}).empty());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct Answer {
     std::vector<json> bodies;
 };
 
-Answer run(PlayerState& s, const std::string& request, const json& body) {
+Answer runPartsArea(PlayerState& s, const std::string& request, const json& body) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, 1'700'000'000'000, {}};
@@ -44,22 +44,22 @@ PlayerState withParts(std::vector<testserver::PartsState::Part> parts, int level
 
 TEST(PartsArea, AFitTakesOffWhatItsTypeAndSlotHeld) {
     auto s = withParts({{1, kindOf(2, 1, 3), 0, 0, 1}, {2, kindOf(2, 1, 4), 0, 0, 0}, {3, kindOf(1, 1, 4), 0, 0, 1}});
-    const auto a = run(s, "C2S_SPAREPART_DRESS", {{"value", 2}});
+    const auto a = runPartsArea(s, "C2S_SPAREPART_DRESS", {{"value", 2}});
     EXPECT_EQ(a.names, (Names{"S2C_SPAREPART_UNDRESSED", "S2C_SPAREPART_DRESSED"}));
     EXPECT_EQ(a.bodies[0]["instId"], 1);
     EXPECT_EQ(a.bodies[1]["equippedPositionId"], 1);
     EXPECT_EQ(s.parts.find(3)->position, 1);  // another tank type keeps its part
-    EXPECT_EQ(run(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names, (Names{"S2C_SPAREPART_UNDRESSED"}));
-    EXPECT_TRUE(run(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names.empty());  // not fitted
+    EXPECT_EQ(runPartsArea(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names, (Names{"S2C_SPAREPART_UNDRESSED"}));
+    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names.empty());  // not fitted
     auto low = withParts({{1, kindOf(1, 8, 2), 0, 0, 0}}, 39);                   // slot 8 opens at 40
-    EXPECT_TRUE(run(low, "C2S_SPAREPART_DRESS", {{"value", 1}}).names.empty());
+    EXPECT_TRUE(runPartsArea(low, "C2S_SPAREPART_DRESS", {{"value", 1}}).names.empty());
 }
 
 TEST(PartsArea, ReinforcementSpendsDiamondsAndLuckItems) {
     auto s = withParts({{1, kindOf(1, 1, 4), 0, 0, 0}});  // rate 60, 80 diamonds
     s.diamond = 200;
     s.setItemCount(9112, 8);
-    auto a = run(s, "C2S_SPAREPART_STRENGTHEN", {{"values", {1, 8}}});  // 60 + 40: sure
+    auto a = runPartsArea(s, "C2S_SPAREPART_STRENGTHEN", {{"values", {1, 8}}});  // 60 + 40: sure
     EXPECT_EQ(a.names, (Names{"S2C_RESOURCE_CHANGED", "S2C_ITEM_NUM_CHANGE", "S2C_SPAREPART_STRENGTHENED"}));
     EXPECT_EQ(a.bodies.back()["values"], json({1, 1, 1}));
     EXPECT_EQ(s.diamond, 120);
@@ -73,7 +73,7 @@ TEST(PartsArea, ReinforcementSpendsDiamondsAndLuckItems) {
         auto t = withParts({{1, kindOf(1, 1, 4), r.level, 0, 0}});
         t.diamond = r.diamonds;
         t.setItemCount(9112, r.luckHeld);
-        EXPECT_TRUE(run(t, "C2S_SPAREPART_STRENGTHEN", {{"values", {1, r.luckAsked}}}).names.empty()) << r.what;
+        EXPECT_TRUE(runPartsArea(t, "C2S_SPAREPART_STRENGTHEN", {{"values", {1, r.luckAsked}}}).names.empty()) << r.what;
         EXPECT_EQ(t.diamond, r.diamonds) << r.what;
     }
 }
@@ -81,9 +81,9 @@ TEST(PartsArea, ReinforcementSpendsDiamondsAndLuckItems) {
 TEST(PartsArea, TransformSpendsMaterialsAndTheGuarantee) {
     auto s = withParts({{1, kindOf(1, 1, 3), 2, 0, 0}});  // star 0 of quality 3: 1 x 9108, 2 x 9109
     for (int id : {9108, 9109}) s.setItemCount(id, 5);
-    EXPECT_TRUE(run(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 0}}}).names.empty());  // level 2, no guarantee
+    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 0}}}).names.empty());  // level 2, no guarantee
     s.setItemCount(9113, 5);
-    const auto a = run(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 5}}});
+    const auto a = runPartsArea(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 5}}});
     EXPECT_EQ(a.names.back(), "S2C_SPAREPART_INC_STAR_RESULT");
     EXPECT_EQ(a.bodies.back()["values"], json({1, 2, 1}));
     EXPECT_EQ(s.itemCount(9108), 4);
@@ -96,9 +96,9 @@ TEST(PartsArea, EvolutionReplacesThePartAndGivesMaterialsBack) {
     auto s = withParts({{1, from, 6, 4, 2}});
     s.setItemCount(9404, 40);
     s.setItemCount(11701, 3);
-    EXPECT_TRUE(run(s, "C2S_SPAREPART_TRANSFORM", {{"value", 1}}).names.empty());  // 4 universal shards needed
+    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_TRANSFORM", {{"value", 1}}).names.empty());  // 4 universal shards needed
     s.setItemCount(11701, 4);
-    const auto a = run(s, "C2S_SPAREPART_TRANSFORM", {{"value", 1}});
+    const auto a = runPartsArea(s, "C2S_SPAREPART_TRANSFORM", {{"value", 1}});
     ASSERT_GE(a.names.size(), 2u);
     EXPECT_EQ(a.names[a.names.size() - 2], "S2C_SPAREPART_REMOVED");
     EXPECT_EQ(a.names.back(), "S2C_SPAREPART_ADDED");
@@ -111,8 +111,8 @@ TEST(PartsArea, EvolutionReplacesThePartAndGivesMaterialsBack) {
 
 TEST(PartsArea, ResolvingPartsAndShards) {
     auto s = withParts({{1, kindOf(1, 1, 3), 2, 1, 0}, {2, kindOf(1, 1, 3), 2, 1, 1}});
-    EXPECT_TRUE(run(s, "C2S_SPAREPART_DECOMPOSE_PART", {{"value", 2}}).names.empty());  // fitted
-    const auto a = run(s, "C2S_SPAREPART_DECOMPOSE_PART", {{"value", 1}});
+    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_DECOMPOSE_PART", {{"value", 2}}).names.empty());  // fitted
+    const auto a = runPartsArea(s, "C2S_SPAREPART_DECOMPOSE_PART", {{"value", 1}});
     EXPECT_EQ(a.names,
               (Names{"S2C_SPAREPART_REMOVED", "S2C_RESOURCE_CHANGED", "S2C_ITEM_NUM_CHANGE", "S2C_ITEM_NUM_CHANGE"}));
     EXPECT_EQ(s.diamond, 6);
@@ -120,8 +120,8 @@ TEST(PartsArea, ResolvingPartsAndShards) {
     EXPECT_EQ(s.itemCount(9109), 2);
     s.setItemCount(9405, 250);
     for (const int count : {0, 101})
-        EXPECT_TRUE(run(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, count}}}).names.empty());
-    run(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, 100}}});
+        EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, count}}}).names.empty());
+    runPartsArea(s, "C2S_SPAREPART_DECOMPOSE_SHARD", {{"values", {9405, 100}}});
     EXPECT_EQ(s.itemCount(9405), 150);
     EXPECT_EQ(s.itemCount(9111), 500);
 }
@@ -130,13 +130,13 @@ TEST(PartsArea, CombiningUsesUniversalShardsOnlyWhenAsked) {
     auto s = withParts({});
     s.setItemCount(9402, 6);  // need 10, kind 37
     s.setItemCount(11701, 4);
-    EXPECT_TRUE(run(s, "C2S_SPAREPART_COMBINE", {{"values", {9402, 0}}}).names.empty());
-    const auto a = run(s, "C2S_SPAREPART_COMBINE", {{"values", {9402, 1}}});
+    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_COMBINE", {{"values", {9402, 0}}}).names.empty());
+    const auto a = runPartsArea(s, "C2S_SPAREPART_COMBINE", {{"values", {9402, 1}}});
     EXPECT_EQ(a.names.back(), "S2C_SPAREPART_ADDED");
     EXPECT_EQ(a.bodies.back()["staticId"], 37);
     EXPECT_EQ(s.itemCount(9402), 0);
     EXPECT_EQ(s.itemCount(11701), 0);
-    EXPECT_TRUE(run(s, "C2S_SPAREPART_COMBINE", {{"values", {11701, 1}}}).names.empty());
+    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_COMBINE", {{"values", {11701, 1}}}).names.empty());
 }
 
 TEST(PartsArea, PartsCarryIntoTheNextEnterGame) {
@@ -146,7 +146,7 @@ TEST(PartsArea, PartsCarryIntoTheNextEnterGame) {
     auto s = PlayerState::fromEnterGame(c);
     s.setItemCount(11701, 10);
     s.setItemCount(9401, 5);
-    run(s, "C2S_SPAREPART_COMBINE", {{"values", {9401, 0}}});
+    runPartsArea(s, "C2S_SPAREPART_COMBINE", {{"values", {9401, 0}}});
     json next{{"lv", 20}};
     s.applyTo(next);
     ASSERT_EQ(next["parts"]["parts"].size(), 2u);

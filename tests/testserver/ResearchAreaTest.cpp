@@ -16,13 +16,13 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'000'000'000;
+constexpr std::int64_t kResearchAreaNow = 1'000'000'000;
 
 using areatest::run;
 
 // VIP 2 (two researches at once), a science centre of level 10, technologies 1 to 3 at level 0; secretary 1 at
 // level 1 with card 2 in slot 0, card 3 free, card 4 leading a troop.
-PlayerState player() {
+PlayerState playerResearchArea() {
     return PlayerState::fromEnterGame(json{
         {"ironres", 100000}, {"oilres", 100000}, {"copperres", 100000}, {"sires", 100000}, {"diamondres", 100},
         {"gold1", 100}, {"vip", {{"level", 2}}},
@@ -40,10 +40,10 @@ PlayerState player() {
 
 // Technologies 1 and 2 started at kNow: 2 waits behind 1 (60 s / 1.5 = 40 s each).
 PlayerState twoQueued() {
-    PlayerState s = player();
-    run(s, "C2S_TECH_START_UPGRADE", {{"value", 1}}, kNow);
-    run(s, "C2S_TECH_START_UPGRADE", {{"value", 2}}, kNow);
-    EXPECT_EQ(s.tech(2)->startMs, kNow + 40000);
+    PlayerState s = playerResearchArea();
+    run(s, "C2S_TECH_START_UPGRADE", {{"value", 1}}, kResearchAreaNow);
+    run(s, "C2S_TECH_START_UPGRADE", {{"value", 2}}, kResearchAreaNow);
+    EXPECT_EQ(s.tech(2)->startMs, kResearchAreaNow + 40000);
     return s;
 }
 
@@ -57,13 +57,13 @@ TEST(ResearchArea, ResearchesBehindOneThatLeftEarlyMoveUp) {
         std::int64_t newStart;  // of technology 2
     };
     const Case cases[] = {
-        {"the running one given up", "C2S_TECH_CANCEL_UPGRADE", 1, kNow + 1000,
-         {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED", "S2C_TECH_UPGRADE_TIME_CHANGED"}, kNow + 1000},
-        {"the running one finished for gold", "C2S_TECH_SPEEDUP_UPGRADE", 1, kNow + 1000,
+        {"the running one given up", "C2S_TECH_CANCEL_UPGRADE", 1, kResearchAreaNow + 1000,
+         {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED", "S2C_TECH_UPGRADE_TIME_CHANGED"}, kResearchAreaNow + 1000},
+        {"the running one finished for gold", "C2S_TECH_SPEEDUP_UPGRADE", 1, kResearchAreaNow + 1000,
          {"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_TECH_UPGRADE_FINISHED", "S2C_TECH_UPGRADE_TIME_CHANGED"},
-         kNow + 1000},
+         kResearchAreaNow + 1000},
         // Nothing waits behind the last one: no time changes.
-        {"the waiting one given up", "C2S_TECH_CANCEL_UPGRADE", 2, kNow + 1000,
+        {"the waiting one given up", "C2S_TECH_CANCEL_UPGRADE", 2, kResearchAreaNow + 1000,
          {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED"}, 0},
     };
     for (const auto& c : cases) {
@@ -76,26 +76,26 @@ TEST(ResearchArea, ResearchesBehindOneThatLeftEarlyMoveUp) {
         EXPECT_EQ(s.tech(2)->endMs, c.newStart + 40000);  // the length stays
         const json& values = out.back().body["values"];
         EXPECT_EQ(values[0]["id"], 2);
-        EXPECT_EQ(values[0]["value"], kNow + 40000);  // old start, old end, new start, new end
-        EXPECT_EQ(values[1]["value"], kNow + 80000);
+        EXPECT_EQ(values[0]["value"], kResearchAreaNow + 40000);  // old start, old end, new start, new end
+        EXPECT_EQ(values[1]["value"], kResearchAreaNow + 80000);
         EXPECT_EQ(values[2]["value"], c.newStart);
         EXPECT_EQ(values[3]["value"], c.newStart + 40000);
     }
 }
 
 TEST(SecretaryArea, ACardThatServesIsBusyUntilItIsTakenOut) {
-    PlayerState s = player();
+    PlayerState s = playerResearchArea();
     std::vector<testserver::ScenarioMessage> out;
     // Card 3 into secretary 1's slot 0 is refused while card 2 sits there; take card 2 out first.
-    EXPECT_TRUE(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {1, 1, 0, 3}}}, kNow).empty());
-    EXPECT_EQ(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {2, 1, 0, 2}}}, kNow, &out),
+    EXPECT_TRUE(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {1, 1, 0, 3}}}, kResearchAreaNow).empty());
+    EXPECT_EQ(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {2, 1, 0, 2}}}, kResearchAreaNow, &out),
               (Names{"S2C_GENERAL_CARD_STATE_CHANGED", "S2C_SECRETARY_GENERAL_CHANGED"}));
     EXPECT_EQ(out[0].body["instId"], 2);
     EXPECT_EQ(out[0].body["generalUsage"]["usage"], 0);
     EXPECT_FALSE(out[0].body.contains("secretaryBrief"));
     EXPECT_TRUE(s.generalCard(2)->free());
 
-    EXPECT_EQ(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {1, 1, 0, 3}}}, kNow, &out),
+    EXPECT_EQ(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {1, 1, 0, 3}}}, kResearchAreaNow, &out),
               (Names{"S2C_GENERAL_CARD_STATE_CHANGED", "S2C_SECRETARY_GENERAL_CHANGED"}));
     EXPECT_EQ(out[0].body["instId"], 3);
     EXPECT_EQ(out[0].body["generalUsage"]["usage"], 2);
@@ -104,7 +104,7 @@ TEST(SecretaryArea, ACardThatServesIsBusyUntilItIsTakenOut) {
 
     // A card leading a troop is not free to serve.
     s.secretary(1)->level = 10;  // slot 1 opens at level 10
-    EXPECT_TRUE(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {1, 1, 1, 4}}}, kNow).empty());
+    EXPECT_TRUE(run(s, "C2S_SECRETARY_GENERAL_OPERATE", {{"values", {1, 1, 1, 4}}}, kResearchAreaNow).empty());
     EXPECT_TRUE(s.secretary(1)->generals.count(1) == 0);
 }
 

@@ -19,7 +19,7 @@ using testserver::PlayerState;
 using testserver::ScenarioMessage;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kSalesAreaNow = 1'700'000'000'000;
 
 const ScenarioMessage* named(const std::vector<ScenarioMessage>& out, const std::string& name) {
     for (const auto& m : out)
@@ -29,7 +29,7 @@ const ScenarioMessage* named(const std::vector<ScenarioMessage>& out, const std:
 
 TEST(SalesArea, ThePushNamesTheRunningSalesAndTheOnlineGift) {
     PlayerState s;
-    testserver::Turn t{s, kNow, {}};
+    testserver::Turn t{s, kSalesAreaNow, {}};
     testserver::pushSales(t);
     const auto* sales = named(t.out, "S2C_SALE_ACTIVITIES");
     ASSERT_NE(sales, nullptr);
@@ -43,7 +43,7 @@ TEST(SalesArea, ThePushNamesTheRunningSalesAndTheOnlineGift) {
 
     // The batch of the sale kinds holds their three packs, prices as kept.
     std::vector<ScenarioMessage> out;
-    ASSERT_EQ(areatest::run(s, "C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH", {{"values", {4, 8}}}, kNow, &out),
+    ASSERT_EQ(areatest::run(s, "C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH", {{"values", {4, 8}}}, kSalesAreaNow, &out),
               Names{"S2C_NORMAL_BATCH_ACTIVITY_ITEMS"});
     const json lists = out[0].body["activities"];
     ASSERT_EQ(lists.size(), 3u);
@@ -56,10 +56,10 @@ TEST(SalesArea, ThePushNamesTheRunningSalesAndTheOnlineGift) {
 TEST(SalesArea, TheGoldPackSellsOnceForItsPrice) {
     PlayerState s;
     s.gold1 = 150;
-    EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kNow).empty());  // poor
+    EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kSalesAreaNow).empty());  // poor
     s.gold2 = 100;
     std::vector<ScenarioMessage> out;
-    const auto sent = areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kNow, &out);
+    const auto sent = areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kSalesAreaNow, &out);
     ASSERT_GE(sent.size(), 3u);
     // The gold taken first, the pack's own rewards, then the pack marked bought.
     EXPECT_EQ(sent[0], "S2C_GOLD1_CHANGE");
@@ -76,25 +76,25 @@ TEST(SalesArea, TheGoldPackSellsOnceForItsPrice) {
     const Case refused[] = {{{{"values", {1706}}}, "bought already"},
                             {{{"values", {1506}}}, "a store pack"},
                             {{{"values", json::array()}}, "no activity"}};
-    for (const auto& c : refused) EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", c.body, kNow).empty()) << c.why;
+    for (const auto& c : refused) EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", c.body, kSalesAreaNow).empty()) << c.why;
     // The spending list counts the gold spent on it.
-    areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", {{"value", 1802}}, kNow, &out);
+    areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", {{"value", 1802}}, kSalesAreaNow, &out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].body["items"][0]["value2"], 200);
-    EXPECT_EQ(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 1}}, kNow).back(),
+    EXPECT_EQ(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 1}}, kSalesAreaNow).back(),
               "S2C_ACTIVITY_REWARD_COUNT");
-    EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 2}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 2}}, kSalesAreaNow).empty());
     // Ranking bands are never claimed.
-    EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1911}, {"value", 1}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1911}, {"value", 1}}, kSalesAreaNow).empty());
 }
 
 TEST(SalesArea, AStorePackIsDeliveredByTheBillOfItsActivity) {
     PlayerState s;
     const json ofAnother{{"productid", "com.ostrevane.marchofcinder.giftpack60"}, {"activityid", 1506}};
-    EXPECT_TRUE(areatest::run(s, "C2S_GET_BILL", {{"value", ofAnother.dump()}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_GET_BILL", {{"value", ofAnother.dump()}}, kSalesAreaNow).empty());
     const json pay{{"productid", "com.ostrevane.marchofcinder.giftpack18"}, {"activityid", 1506}};
     std::vector<ScenarioMessage> out;
-    const auto sent = areatest::run(s, "C2S_GET_BILL", {{"value", pay.dump()}}, kNow, &out);
+    const auto sent = areatest::run(s, "C2S_GET_BILL", {{"value", pay.dump()}}, kSalesAreaNow, &out);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0], "S2C_RMB_PURCHASES_CHANGED");
     EXPECT_EQ(out[0].body["paidRMB"], 18);
@@ -103,17 +103,17 @@ TEST(SalesArea, AStorePackIsDeliveredByTheBillOfItsActivity) {
     EXPECT_EQ(s.oil, 50000);
     EXPECT_EQ(s.itemCount(9003), 5);
     // Once only; the iOS form names the activity after the store id.
-    EXPECT_TRUE(areatest::run(s, "C2S_GET_BILL", {{"value", pay.dump()}}, kNow).empty());
-    EXPECT_EQ(areatest::run(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.giftpack60-1606"}}, kNow).back(),
+    EXPECT_TRUE(areatest::run(s, "C2S_GET_BILL", {{"value", pay.dump()}}, kSalesAreaNow).empty());
+    EXPECT_EQ(areatest::run(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.giftpack60-1606"}}, kSalesAreaNow).back(),
               "S2C_NORMAL_ACTIVITY_GOTTEN");
     EXPECT_EQ(s.paidRMB, 78);
 }
 
 TEST(SalesArea, OnlineGoalsCountFromTheEnterGameWithoutAPush) {
     PlayerState s;
-    testserver::Turn entered{s, kNow, {}};
+    testserver::Turn entered{s, kSalesAreaNow, {}};
     testserver::AreaHandlers::all().enteredGame(entered);
-    EXPECT_EQ(testserver::saleProgress(s, 2113, kNow + 30 * 60000), 30);
+    EXPECT_EQ(testserver::saleProgress(s, 2113, kSalesAreaNow + 30 * 60000), 30);
 }
 
 }  // namespace

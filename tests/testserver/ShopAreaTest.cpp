@@ -17,7 +17,7 @@ using nlohmann::json;
 using testserver::PlayerState;
 
 // Runs a request's handler on the state; the answers' names, in order.
-std::vector<std::string> run(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
+std::vector<std::string> runShopArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
                              std::int64_t nowMs = 1'700'000'000'000) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
@@ -37,7 +37,7 @@ TEST(ShopArea, BuyingSpendsBoughtGoldFirstAndGrantsTheItems) {
     s.gold2 = 100;
     // Shop row 3100 sells item 9160 at 10 gold.
     json purchased;
-    EXPECT_EQ(run(s, "C2S_BUY_ITEM", {{"id", 3100}, {"value", 3}}, &purchased),
+    EXPECT_EQ(runShopArea(s, "C2S_BUY_ITEM", {{"id", 3100}, {"value", 3}}, &purchased),
               (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_ITEM_NUM_CHANGE", "S2C_ITEM_PURCHASED"}));
     EXPECT_EQ(s.gold1, 0);
     EXPECT_EQ(s.gold2, 95);
@@ -46,7 +46,7 @@ TEST(ShopArea, BuyingSpendsBoughtGoldFirstAndGrantsTheItems) {
     // Refused: not enough gold, no such row, a count out of range; nothing changes.
     for (const json& body : {json{{"id", 3100}, {"value", 10}}, json{{"id", 1}, {"value", 1}},
                              json{{"id", 3100}, {"value", 0}}, json::array()}) {
-        EXPECT_TRUE(run(s, "C2S_BUY_ITEM", body).empty()) << body.dump();
+        EXPECT_TRUE(runShopArea(s, "C2S_BUY_ITEM", body).empty()) << body.dump();
         EXPECT_EQ(s.gold(), 95);
     }
 }
@@ -56,16 +56,16 @@ TEST(ShopArea, UsingTakesTheItemsAndAppliesThem) {
     s.iron = 5;
     s.items[9160] = 3;  // iron x1000
     s.items[9201] = 1;  // shield: buff 11 for 8 hours
-    EXPECT_EQ(run(s, "C2S_USE_ITEM", {{"values", json::array({"9160", "2"})}}),
+    EXPECT_EQ(runShopArea(s, "C2S_USE_ITEM", {{"values", json::array({"9160", "2"})}}),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_RESOURCE_CHANGED", "S2C_ITEM_CONSUMED"}));
     EXPECT_EQ(s.items[9160], 1);
     EXPECT_EQ(s.iron, 2005);
     json buff;
-    const auto names = run(s, "C2S_USE_ITEM", {{"values", {9201, 1}}});
+    const auto names = runShopArea(s, "C2S_USE_ITEM", {{"values", {9201, 1}}});
     EXPECT_EQ(names, (Names{"S2C_ITEM_NUM_CHANGE", "S2C_BUFF_STATUS_CHANGED", "S2C_ITEM_CONSUMED"}));
     EXPECT_EQ(s.items.count(9201), 0u);  // used up
-    EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {9201, 1}}}).empty());
-    EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {9160, 2}}}).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_USE_ITEM", {{"values", {9201, 1}}}).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_USE_ITEM", {{"values", {9160, 2}}}).empty());
     EXPECT_EQ(s.items[9160], 1);
 }
 
@@ -74,16 +74,16 @@ TEST(ShopArea, VipBoxesOncePerLevelForTheLevelAndTheGold) {
     s.vip = 2;
     s.gold1 = 250;
     // refId 700 + 2 * level + type: 704 the free box of VIP 2, 705 its discount box (300 gold), 706 VIP 3's.
-    EXPECT_TRUE(run(s, "C2S_BUY_VIP_BOX", {{"value", 706}}).empty());
-    EXPECT_TRUE(run(s, "C2S_BUY_VIP_BOX", {{"value", 705}}).empty());  // 300 gold
+    EXPECT_TRUE(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 706}}).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 705}}).empty());  // 300 gold
     json vip;
-    const auto names = run(s, "C2S_BUY_VIP_BOX", {{"value", 704}}, &vip);
+    const auto names = runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 704}}, &vip);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back(), "S2C_BUY_VIP_BOX_SUCCEEDED");
     EXPECT_EQ(vip["freeGiftIndex"]["values"], json({2}));
-    EXPECT_TRUE(run(s, "C2S_BUY_VIP_BOX", {{"value", 704}}).empty());  // taken at this level
+    EXPECT_TRUE(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 704}}).empty());  // taken at this level
     s.gold2 = 50;
-    EXPECT_EQ(run(s, "C2S_BUY_VIP_BOX", {{"value", 705}}, &vip).back(), "S2C_BUY_VIP_BOX_SUCCEEDED");
+    EXPECT_EQ(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 705}}, &vip).back(), "S2C_BUY_VIP_BOX_SUCCEEDED");
     EXPECT_EQ(s.gold(), 0);
     EXPECT_EQ(vip["discountGiftIndex"]["values"], json({2}));
 }
@@ -95,23 +95,23 @@ TEST(ShopArea, BillsCreditGoldVipAndCards) {
     const int today = static_cast<int>((now / 1000 + 28800) / 86400);
     // The desktop store's "pay" record: pack 1's first purchase doubles.
     const json pay{{"productid", "com.ostrevane.marchofcinder.gold1"}, {"userid", "u"}, {"serverid", 1}};
-    EXPECT_EQ(run(s, "C2S_GET_BILL", {{"value", pay.dump()}}, nullptr, now),
+    EXPECT_EQ(runShopArea(s, "C2S_GET_BILL", {{"value", pay.dump()}}, nullptr, now),
               (Names{"S2C_RMB_PURCHASES_CHANGED", "S2C_VIP_CHANGE", "S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE"}));
     EXPECT_EQ(s.gold1, 60);
     EXPECT_EQ(s.gold2, 66);
     EXPECT_EQ(s.purchases[1], 1);
     EXPECT_EQ(s.vip, 1);  // 60 experience
     // The iOS bill form; the second purchase of the pack gives only its bonus.
-    run(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.gold1-"}}, nullptr, now);
+    runShopArea(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.gold1-"}}, nullptr, now);
     EXPECT_EQ(s.gold2, 72);
     // The weekly card runs 7 days and refuses a second purchase while it runs.
     json card;
     const json week{{"productid", "x.gold40"}};
-    EXPECT_EQ(run(s, "C2S_GET_BILL", {{"value", week.dump()}}, &card, now),
+    EXPECT_EQ(runShopArea(s, "C2S_GET_BILL", {{"value", week.dump()}}, &card, now),
               (Names{"S2C_RMB_PURCHASES_CHANGED", "S2C_VIP_CHANGE", "S2C_WEEKLY_CARD_CHANGED"}));
     EXPECT_EQ(card, (json{{"buyDay", today}, {"expireDay", today + 6}, {"lastClaimedDay", today - 1}}));
-    EXPECT_TRUE(run(s, "C2S_GET_BILL", {{"value", week.dump()}}, nullptr, now).empty());
-    EXPECT_TRUE(run(s, "C2S_GET_BILL", {{"value", "nothing"}}, nullptr, now).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_GET_BILL", {{"value", week.dump()}}, nullptr, now).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_GET_BILL", {{"value", "nothing"}}, nullptr, now).empty());
     // What was credited goes into the next enter-game record.
     json record;
     s.applyTo(record);
@@ -127,10 +127,10 @@ TEST(ShopArea, VipBoxesGrantEquipmentAndTanksWhenTheStorageHasRoom) {
     s.maxEquipCount = 1;
     s.equips.push_back({1001, 7, 1, 0, 0, 0, 0});
     // 716, VIP 8's free box: nine of item 9003, equipment 3005 and tank 401.
-    EXPECT_TRUE(run(s, "C2S_BUY_VIP_BOX", {{"value", 716}}).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 716}}).empty());
     EXPECT_TRUE(s.freeGifts.empty());
     s.maxEquipCount = 2;
-    EXPECT_EQ(run(s, "C2S_BUY_VIP_BOX", {{"value", 716}}),
+    EXPECT_EQ(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 716}}),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_BASE_TANK_COUNT_CHANGED",
                      "S2C_BUY_VIP_BOX_SUCCEEDED"}));
     EXPECT_EQ(s.itemCount(9003), 9);
@@ -145,11 +145,11 @@ TEST(ShopArea, EquipmentBoxesOpenIntoPiecesOfTheirQuality) {
     s.maxEquipCount = 3;
     s.items[99412] = 2;  // two purple pieces each
     s.items[1708] = 1;   // one green piece
-    EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {99412, 2}}}).empty());  // four pieces, room for three
+    EXPECT_TRUE(runShopArea(s, "C2S_USE_ITEM", {{"values", {99412, 2}}}).empty());  // four pieces, room for three
     EXPECT_EQ(s.itemCount(99412), 2);
-    EXPECT_EQ(run(s, "C2S_USE_ITEM", {{"values", {99412, 1}}}),
+    EXPECT_EQ(runShopArea(s, "C2S_USE_ITEM", {{"values", {99412, 1}}}),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_EQUIP_ADD", "S2C_ITEM_CONSUMED"}));
-    run(s, "C2S_USE_ITEM", {{"values", {1708, 1}}});
+    runShopArea(s, "C2S_USE_ITEM", {{"values", {1708, 1}}});
     ASSERT_EQ(s.equips.size(), 3u);
     const json& rows = testserver::GameData::instance().rows("equipsDataConfig");
     auto quality = [&](int id) {
@@ -169,10 +169,10 @@ TEST(ShopArea, TheRelocationItemMovesTheBaseWhenNoTroopMarches) {
     s.army.baseY = 325;
     s.items[9102] = 2;
     s.army.movingTroops.push_back({{"uniqid", 1}});
-    EXPECT_TRUE(run(s, "C2S_USE_ITEM", {{"values", {9102, 1}}}).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_USE_ITEM", {{"values", {9102, 1}}}).empty());
     s.army.movingTroops.clear();
     json moved;
-    const auto names = run(s, "C2S_USE_ITEM", {{"values", {9102, 1}}});
+    const auto names = runShopArea(s, "C2S_USE_ITEM", {{"values", {9102, 1}}});
     EXPECT_EQ(names, (Names{"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED", "S2C_ITEM_CONSUMED"}));
     EXPECT_NE(std::pair(s.army.baseX, s.army.baseY), std::pair(312, 325));
     for (int v : {s.army.baseX, s.army.baseY}) {
@@ -189,15 +189,15 @@ TEST(ShopArea, CardsAreClaimedOnceADayWithinTheirTerm) {
     s.monthlyCard = {today, today + 29, today - 1};
     s.weeklyCard = {today - 7, today - 1, today - 2};  // ran out yesterday
     json card;
-    EXPECT_EQ(run(s, "C2S_CLAIM_MONTHLY_CARD", json::object(), &card, now),
+    EXPECT_EQ(runShopArea(s, "C2S_CLAIM_MONTHLY_CARD", json::object(), &card, now),
               (Names{"S2C_GOLD2_CHANGE", "S2C_MONTHLY_CARD_CHANGED"}));
     EXPECT_EQ(s.gold2, 120);
     EXPECT_EQ(card["lastClaimedDay"], today);
-    EXPECT_TRUE(run(s, "C2S_CLAIM_MONTHLY_CARD", json::object(), nullptr, now + 1000).empty());
-    EXPECT_FALSE(run(s, "C2S_CLAIM_MONTHLY_CARD", json::object(), nullptr, now + day).empty());
-    EXPECT_TRUE(run(s, "C2S_CLAIM_WEEKLY_CARD", json::object(), nullptr, now).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_CLAIM_MONTHLY_CARD", json::object(), nullptr, now + 1000).empty());
+    EXPECT_FALSE(runShopArea(s, "C2S_CLAIM_MONTHLY_CARD", json::object(), nullptr, now + day).empty());
+    EXPECT_TRUE(runShopArea(s, "C2S_CLAIM_WEEKLY_CARD", json::object(), nullptr, now).empty());
     s.weeklyCard = {today, today + 6, today - 1};
-    EXPECT_EQ(run(s, "C2S_CLAIM_WEEKLY_CARD", json::object(), &card, now),
+    EXPECT_EQ(runShopArea(s, "C2S_CLAIM_WEEKLY_CARD", json::object(), &card, now),
               (Names{"S2C_RESOURCE_CHANGED", "S2C_WEEKLY_CARD_CHANGED"}));
     EXPECT_EQ(std::vector<std::int64_t>({s.copper, s.iron, s.oil, s.si, s.diamond}),
               (std::vector<std::int64_t>{3090, 6180, 4630, 1550, 1550}));

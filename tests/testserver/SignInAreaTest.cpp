@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
-constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::int64_t kSignInAreaNow = 1'700'000'000'000;
 
 PlayerState signedIn(int consecutive, int flag, int cumulative, int earned) {
     PlayerState s;
@@ -48,7 +48,7 @@ TEST(SignInArea, ConsecutiveGiftsOnceEachForEveryReachedDay) {
         PlayerState s = signedIn(c.count, c.flag, 0, 0);
         std::vector<testserver::ScenarioMessage> out;
         const Names names = areatest::run(s, "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD", {{"value", c.index}},
-                                          kNow, &out);
+                                          kSignInAreaNow, &out);
         EXPECT_EQ(s.signIn.consecutiveFlag, c.flagAfter);
         if (!c.granted) {
             EXPECT_TRUE(names.empty());
@@ -63,7 +63,7 @@ TEST(SignInArea, ConsecutiveGiftsOnceEachForEveryReachedDay) {
     }
     // Day 2's item: two of item 9003.
     PlayerState s = signedIn(3, 5, 0, 0);
-    areatest::run(s, "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD", {{"value", 1}}, kNow);
+    areatest::run(s, "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD", {{"value", 1}}, kSignInAreaNow);
     EXPECT_EQ(s.itemCount(9003), 2);
     // 200 experience: 100 of them leave level 1.
     EXPECT_EQ(s.level, 2);
@@ -73,18 +73,18 @@ TEST(SignInArea, ConsecutiveGiftsOnceEachForEveryReachedDay) {
 TEST(SignInArea, CumulativeRewardsGoInDayOrderUntilNoneIsEarned) {
     PlayerState s = signedIn(0, 0, 3, 2);  // days 2 and 3 earned
     std::vector<testserver::ScenarioMessage> out;
-    Names names = areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kNow, &out);
+    Names names = areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow, &out);
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(Names(names.end() - 2, names.end()), (Names{"S2C_CONTSIGN", "S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED"}));
     EXPECT_EQ(out[out.size() - 2].body["cumulativeRewardNum"], 1);
     EXPECT_EQ(s.gold2, 40);  // day 2's row
     EXPECT_EQ(s.army.energy, 10);
-    areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kNow);
+    areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow);
     EXPECT_EQ(s.gold2, 40 + 60);  // then day 3's
     EXPECT_EQ(s.signIn.cumulativeRewardNum, 0);
-    EXPECT_TRUE(areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow).empty());
     PlayerState past = signedIn(0, 0, 31, 1);  // day 31 of a 30-day table
-    EXPECT_TRUE(areatest::run(past, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kNow).empty());
+    EXPECT_TRUE(areatest::run(past, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow).empty());
     EXPECT_EQ(past.signIn.cumulativeRewardNum, 1);
 }
 
@@ -107,7 +107,7 @@ TEST(SignInArea, GrowthFundNeedsVipTwoAndTheGoldAndSellsOnce) {
         s.gold1 = c.gold1;
         s.gold2 = c.gold2;
         std::vector<testserver::ScenarioMessage> out;
-        EXPECT_EQ(areatest::run(s, "C2S_BUY_GROWTH_FUND", json::object(), kNow, &out), c.answers);
+        EXPECT_EQ(areatest::run(s, "C2S_BUY_GROWTH_FUND", json::object(), kSignInAreaNow, &out), c.answers);
         if (c.answers.empty()) {
             EXPECT_EQ(s.gold(), c.gold1 + c.gold2);
             EXPECT_EQ(s.signIn.fundBoughtMs, 0);
@@ -115,15 +115,15 @@ TEST(SignInArea, GrowthFundNeedsVipTwoAndTheGoldAndSellsOnce) {
         }
         EXPECT_EQ(s.gold(), c.gold1 + c.gold2 - 988);
         EXPECT_GT(testserver::num(out.back().body, "buyGrowthFundTime"), 0);
-        EXPECT_TRUE(areatest::run(s, "C2S_BUY_GROWTH_FUND", json::object(), kNow).empty());  // once
+        EXPECT_TRUE(areatest::run(s, "C2S_BUY_GROWTH_FUND", json::object(), kSignInAreaNow).empty());  // once
     }
 }
 
 TEST(SignInArea, GrowthFundGoldOncePerReachedLevelAndIntoTheNextRecord) {
     PlayerState s;
     s.buildings.push_back({6, 1, 10});  // command centre at level 10
-    EXPECT_TRUE(areatest::run(s, "C2S_GET_GROWTH_FUND_REWARD", {{"value", 5}}, kNow).empty());  // not bought
-    s.signIn.fundBoughtMs = kNow;
+    EXPECT_TRUE(areatest::run(s, "C2S_GET_GROWTH_FUND_REWARD", {{"value", 5}}, kSignInAreaNow).empty());  // not bought
+    s.signIn.fundBoughtMs = kSignInAreaNow;
     struct Case {
         int level;
         bool granted;
@@ -133,7 +133,7 @@ TEST(SignInArea, GrowthFundGoldOncePerReachedLevelAndIntoTheNextRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         std::vector<testserver::ScenarioMessage> out;
-        const Names names = areatest::run(s, "C2S_GET_GROWTH_FUND_REWARD", {{"value", c.level}}, kNow, &out);
+        const Names names = areatest::run(s, "C2S_GET_GROWTH_FUND_REWARD", {{"value", c.level}}, kSignInAreaNow, &out);
         if (!c.granted) {
             EXPECT_TRUE(names.empty());
             continue;
@@ -149,7 +149,7 @@ TEST(SignInArea, GrowthFundGoldOncePerReachedLevelAndIntoTheNextRecord) {
     EXPECT_EQ(record["growthFundation"]["growthFundGotten"], json::array({10, 5}));
     const auto again = testserver::SignInState::fromEnterGame(record);
     EXPECT_EQ(again.fundClaimed, (std::vector<int>{10, 5}));
-    EXPECT_EQ(again.fundBoughtMs, kNow);
+    EXPECT_EQ(again.fundBoughtMs, kSignInAreaNow);
 }
 
 TEST(SignInArea, AnEnterGameOnALaterDayCountsAsASignIn) {
@@ -166,10 +166,10 @@ TEST(SignInArea, AnEnterGameOnALaterDayCountsAsASignIn) {
         int consecutive, flag, cumulative, earned;
     };
     const Case cases[] = {
-        {kNow, false, 2, 3, 5, 1},                 // the record's day
-        {kNow + 3'600'000, false, 2, 3, 5, 1},     // the same day again
-        {kNow + kDay, true, 3, 3, 6, 2},           // the next day: the run goes on
-        {kNow + 3 * kDay, true, 1, 0, 7, 3},       // after a gap: a new run
+        {kSignInAreaNow, false, 2, 3, 5, 1},                 // the record's day
+        {kSignInAreaNow + 3'600'000, false, 2, 3, 5, 1},     // the same day again
+        {kSignInAreaNow + kDay, true, 3, 3, 6, 2},           // the next day: the run goes on
+        {kSignInAreaNow + 3 * kDay, true, 1, 0, 7, 3},       // after a gap: a new run
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);

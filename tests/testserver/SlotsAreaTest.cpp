@@ -19,8 +19,8 @@ namespace {
 using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
-constexpr std::int64_t kNow = 1'700'000'000'000;
-constexpr int kToday = static_cast<int>((kNow / 1000 + 28800) / 86400);
+constexpr std::int64_t kSlotsAreaNow = 1'700'000'000'000;
+constexpr int kSlotsAreaToday = static_cast<int>((kSlotsAreaNow / 1000 + 28800) / 86400);
 
 const json* row(const char* table, const char* key, std::int64_t id) {
     for (const json& r : testserver::GameData::instance().rows(table))
@@ -30,26 +30,26 @@ const json* row(const char* table, const char* key, std::int64_t id) {
 
 TEST(SlotsArea, TheDailySlotSpinsOnceADayAndItsClaimGrantsOnce) {
     PlayerState s;
-    s.slots.lastSpinDailySlotDay = kToday - 1;
+    s.slots.lastSpinDailySlotDay = kSlotsAreaToday - 1;
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kNow, &out), Names{"S2C_SPIN_DAILY_SLOT_RESULT"});
+    EXPECT_EQ(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kSlotsAreaNow, &out), Names{"S2C_SPIN_DAILY_SLOT_RESULT"});
     const auto& values = out[0].body["values"];
     ASSERT_EQ(values.size(), 6u);
-    EXPECT_EQ(values[0], kToday);
+    EXPECT_EQ(values[0], kSlotsAreaToday);
     for (int at : {1, 3, 5}) EXPECT_NE(row("SlotMachineConfig", "id", values[at].get<int>()), nullptr) << at;
-    EXPECT_EQ(s.slots.lastSpinDailySlotDay, kToday);
+    EXPECT_EQ(s.slots.lastSpinDailySlotDay, kSlotsAreaToday);
     // A second spin the same day is refused.
-    EXPECT_TRUE(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kSlotsAreaNow).empty());
 
-    const Names claim = areatest::run(s, "C2S_CLAIM_DAILY_SLOT", nullptr, kNow);
+    const Names claim = areatest::run(s, "C2S_CLAIM_DAILY_SLOT", nullptr, kSlotsAreaNow);
     ASSERT_FALSE(claim.empty());
     EXPECT_EQ(claim.back(), "S2C_DAILY_SLOT_CLAIMED");
-    EXPECT_TRUE(areatest::run(s, "C2S_CLAIM_DAILY_SLOT", nullptr, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_CLAIM_DAILY_SLOT", nullptr, kSlotsAreaNow).empty());
     // The next day spins again, and the day goes into the next enter-game record.
-    EXPECT_EQ(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kNow + 86'400'000).size(), 1u);
+    EXPECT_EQ(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kSlotsAreaNow + 86'400'000).size(), 1u);
     json c = json::object();
     s.slots.applyTo(c);
-    EXPECT_EQ(c["lastSpinDailySlotDay"], kToday + 1);
+    EXPECT_EQ(c["lastSpinDailySlotDay"], kSlotsAreaToday + 1);
 }
 
 TEST(SlotsArea, ThreeByThreeSpinsArePaidFirstAndClaimedOnce) {
@@ -64,7 +64,7 @@ TEST(SlotsArea, ThreeByThreeSpinsArePaidFirstAndClaimedOnce) {
         PlayerState s;
         s.gold2 = c.gold;
         std::vector<testserver::ScenarioMessage> out;
-        const Names names = areatest::run(s, "C2S_SPIN_3X3_SLOT", {{"value", c.kind}}, kNow, &out);
+        const Names names = areatest::run(s, "C2S_SPIN_3X3_SLOT", {{"value", c.kind}}, kSlotsAreaNow, &out);
         if (!c.spins) {
             EXPECT_TRUE(names.empty());
             EXPECT_EQ(s.gold2, c.gold);
@@ -77,13 +77,13 @@ TEST(SlotsArea, ThreeByThreeSpinsArePaidFirstAndClaimedOnce) {
         const char* table = c.kind == 1 ? "ActivityTankSlot" : "ActivitySparePartSlot";
         for (int at : {1, 3, 5}) EXPECT_NE(row(table, "id", values[at].get<int>()), nullptr);
         // A claim of the other kind finds nothing; this kind's is granted once.
-        EXPECT_TRUE(areatest::run(s, "C2S_CLAIM_3X3_SLOT", {{"value", 3 - c.kind}}, kNow).empty());
+        EXPECT_TRUE(areatest::run(s, "C2S_CLAIM_3X3_SLOT", {{"value", 3 - c.kind}}, kSlotsAreaNow).empty());
         out.clear();
-        const Names claim = areatest::run(s, "C2S_CLAIM_3X3_SLOT", {{"value", c.kind}}, kNow, &out);
+        const Names claim = areatest::run(s, "C2S_CLAIM_3X3_SLOT", {{"value", c.kind}}, kSlotsAreaNow, &out);
         ASSERT_FALSE(claim.empty());
         EXPECT_EQ(claim.back(), "S2C_3X3_SLOT_CLAIMED");
         EXPECT_EQ(out.back().body["value"], c.kind);
-        EXPECT_TRUE(areatest::run(s, "C2S_CLAIM_3X3_SLOT", {{"value", c.kind}}, kNow).empty());
+        EXPECT_TRUE(areatest::run(s, "C2S_CLAIM_3X3_SLOT", {{"value", c.kind}}, kSlotsAreaNow).empty());
     }
 }
 
@@ -113,7 +113,7 @@ TEST(SlotsArea, TreasureDrawsSpendFreeDrawsOrGoldBeforeTheResult) {
         s.gold2 = c.gold;
         s.slots.freeTreasureDraws = c.freeDraws;
         std::vector<testserver::ScenarioMessage> out;
-        const Names names = areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {c.type, c.paid}}}, kNow, &out);
+        const Names names = areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {c.type, c.paid}}}, kSlotsAreaNow, &out);
         EXPECT_EQ(s.slots.freeTreasureDraws, c.freeAfter);
         EXPECT_EQ(s.gold2, c.goldAfter);
         if (!c.draws) {
@@ -141,12 +141,12 @@ TEST(SlotsArea, FreeTreasureDrawsComeBackOnANewServerDay) {
     PlayerState s;
     s.level = 5;
     s.slots.freeTreasureDraws = 1;
-    s.slots.lastFreeDrawDay = kToday;
-    areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {1, 0}}}, kNow);
+    s.slots.lastFreeDrawDay = kSlotsAreaToday;
+    areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {1, 0}}}, kSlotsAreaNow);
     EXPECT_EQ(s.slots.freeTreasureDraws, 0);
-    EXPECT_TRUE(areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {1, 0}}}, kNow).empty());
+    EXPECT_TRUE(areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {1, 0}}}, kSlotsAreaNow).empty());
     // The next day they are three again: an expert draw takes all three.
-    const Names names = areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {2, 0}}}, kNow + 86'400'000);
+    const Names names = areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {2, 0}}}, kSlotsAreaNow + 86'400'000);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "S2C_DRAW_TREASURE_FREE_TIME_CHANGED");
     EXPECT_EQ(s.slots.freeTreasureDraws, 0);

@@ -17,30 +17,30 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'000'000'000;
+constexpr std::int64_t kSpeedupAreaNow = 1'000'000'000;
 constexpr std::int64_t kMinute = 60'000;
 
 // VIP 0 (5 free minutes), 40 gold. Tank factory 2 upgrading for 30 more minutes, research 1 under way for 30
 // more minutes, two tank jobs in factory 2's queue (the second waits behind the first), 1- and 480-minute
 // items of each kind.
-PlayerState player() {
+PlayerState playerSpeedupArea() {
     PlayerState s = PlayerState::fromEnterGame(json{
         {"gold1", 40}, {"gold2", 0}, {"vip", {{"level", 0}}},
         {"buildings", {{"buildings", {{{"id", 8}, {"instId", 2}, {"level", 4}, {"positionId", 2},
-                                       {"upgradeStartTime", kNow - kMinute}, {"upgradeEndTime", kNow + 30 * kMinute}}}}}},
+                                       {"upgradeStartTime", kSpeedupAreaNow - kMinute}, {"upgradeEndTime", kSpeedupAreaNow + 30 * kMinute}}}}}},
         {"items", {{"items", {{{"id", 9001}, {"num", 2}}, {{"id", 9006}, {"num", 1}}, {{"id", 9007}, {"num", 1}},
                               {{"id", 9013}, {"num", 1}}}}}}});
     testserver::TechState tech;
     tech.id = 1;
-    tech.startMs = kNow - kMinute;
-    tech.endMs = kNow + 30 * kMinute;
+    tech.startMs = kSpeedupAreaNow - kMinute;
+    tech.endMs = kSpeedupAreaNow + 30 * kMinute;
     s.techs.push_back(tech);
     testserver::TankJobState first, second;
     first.tankId = second.tankId = 101;
     first.count = second.count = 1;
     first.factoryInstId = second.factoryInstId = 2;
-    first.startMs = kNow - kMinute;
-    first.endMs = kNow + 10 * kMinute;
+    first.startMs = kSpeedupAreaNow - kMinute;
+    first.endMs = kSpeedupAreaNow + 10 * kMinute;
     second.startMs = first.endMs;
     second.endMs = first.endMs + 10 * kMinute;
     s.tankJobs = {first, second};
@@ -65,26 +65,26 @@ TEST(SpeedupArea, ItemsTakeTheirTimeOffTheJobTheyServe) {
         {"a minute off the research", values({9013, 1, 1}),
          {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"}, 29 * kMinute},
         // The job behind it starts a minute earlier.
-        {"a minute off the tank job", values({9007, 1, kNow - kMinute}),
+        {"a minute off the tank job", values({9007, 1, kSpeedupAreaNow - kMinute}),
          {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_TANK_CREATE_UPGRADE_TIME_CHANGED", "S2C_ITEM_CONSUMED"},
          9 * kMinute},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayerState s = player();
+        PlayerState s = playerSpeedupArea();
         std::vector<testserver::ScenarioMessage> out;
-        ASSERT_EQ(areatest::run(s, "C2S_USE_ITEM", c.body, kNow, &out), c.answers);
+        ASSERT_EQ(areatest::run(s, "C2S_USE_ITEM", c.body, kSpeedupAreaNow, &out), c.answers);
         const json& sped = out[1].body;
-        EXPECT_EQ(sped["endTime"].get<std::int64_t>(), kNow + c.newEnd);
+        EXPECT_EQ(sped["endTime"].get<std::int64_t>(), kSpeedupAreaNow + c.newEnd);
         const auto id = c.body["values"][0].get<int>();
-        EXPECT_EQ(s.itemCount(id), player().itemCount(id) - c.body["values"][1].get<int>());
+        EXPECT_EQ(s.itemCount(id), playerSpeedupArea().itemCount(id) - c.body["values"][1].get<int>());
         if (id == 9007) {
-            EXPECT_EQ(s.tankJobs[0].endMs, kNow + c.newEnd);
-            EXPECT_EQ(s.tankJobs[1].startMs, kNow + c.newEnd);
+            EXPECT_EQ(s.tankJobs[0].endMs, kSpeedupAreaNow + c.newEnd);
+            EXPECT_EQ(s.tankJobs[1].startMs, kSpeedupAreaNow + c.newEnd);
         }
     }
-    PlayerState s = player();
-    areatest::run(s, "C2S_USE_ITEM", values({9006, 1, 2}), kNow);
+    PlayerState s = playerSpeedupArea();
+    areatest::run(s, "C2S_USE_ITEM", values({9006, 1, 2}), kSpeedupAreaNow);
     EXPECT_EQ(s.building(2)->level, 5);
     EXPECT_FALSE(s.building(2)->upgrading());
 }
@@ -119,13 +119,13 @@ TEST(SpeedupArea, AMarchItemTakesItsShareOfTheLegOff) {
 }
 
 TEST(SpeedupArea, BuyAndUsePaysTheShopPriceAndLeavesTheBag) {
-    PlayerState s = player();
+    PlayerState s = playerSpeedupArea();
     // Shop entry 9001 sells item 9001 for 10 gold.
-    EXPECT_EQ(areatest::run(s, "C2S_BUY_AND_USE_ITEM", values({9001, 9001, 1, 2}), kNow),
+    EXPECT_EQ(areatest::run(s, "C2S_BUY_AND_USE_ITEM", values({9001, 9001, 1, 2}), kSpeedupAreaNow),
               (Names{"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED"}));
     EXPECT_EQ(s.gold(), 30);
     EXPECT_EQ(s.itemCount(9001), 2);
-    EXPECT_EQ(s.building(2)->endMs, kNow + 29 * kMinute);
+    EXPECT_EQ(s.building(2)->endMs, kSpeedupAreaNow + 29 * kMinute);
 }
 
 TEST(SpeedupArea, RefusedWithoutARunningJobOrTheGoldAndNothingIsSpent) {
@@ -137,35 +137,35 @@ TEST(SpeedupArea, RefusedWithoutARunningJobOrTheGoldAndNothingIsSpent) {
         {"no target", "C2S_USE_ITEM", values({9001, 1})},
         {"a building that is not upgrading", "C2S_USE_ITEM", values({9001, 1, 3})},
         {"a building item on a research", "C2S_USE_ITEM", values({9001, 1, 1})},
-        {"a tank job that is not there", "C2S_USE_ITEM", values({9007, 1, kNow})},
+        {"a tank job that is not there", "C2S_USE_ITEM", values({9007, 1, kSpeedupAreaNow})},
         {"bought for a job that is not there", "C2S_BUY_AND_USE_ITEM", values({9013, 9013, 1, 7})},
         {"bought under another item's entry", "C2S_BUY_AND_USE_ITEM", values({9002, 9001, 1, 2})},
         {"bought short of gold", "C2S_BUY_AND_USE_ITEM", values({9017, 9017, 1, 1})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayerState s = player();
-        testserver::Turn t{s, kNow};
+        PlayerState s = playerSpeedupArea();
+        testserver::Turn t{s, kSpeedupAreaNow};
         (*testserver::AreaHandlers::all().find(c.request))(c.body, t);
         EXPECT_TRUE(t.out.empty());
         EXPECT_FALSE(t.refusals.empty());
         EXPECT_EQ(s.itemCount(9001), 2);
         EXPECT_EQ(s.gold(), 40);
-        EXPECT_EQ(s.building(2)->endMs, kNow + 30 * kMinute);
+        EXPECT_EQ(s.building(2)->endMs, kSpeedupAreaNow + 30 * kMinute);
     }
 }
 
 TEST(SpeedupArea, TheGoldFinishOfABuildingPaysTheMinutesBeyondTheFreeOnes) {
-    PlayerState s = player();
+    PlayerState s = playerSpeedupArea();
     // 30 minutes left, 5 free at VIP 0: 25 gold.
-    EXPECT_EQ(areatest::run(s, "C2S_BUILDING_SPEEDUP_UPGRADE", {{"value", 2}}, kNow),
+    EXPECT_EQ(areatest::run(s, "C2S_BUILDING_SPEEDUP_UPGRADE", {{"value", 2}}, kSpeedupAreaNow),
               (Names{"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_BUILDING_UPGRADE_FINISHED"}));
     EXPECT_EQ(s.gold(), 15);
     EXPECT_EQ(s.building(2)->level, 5);
     // Within the free minutes it costs nothing.
-    PlayerState free = player();
-    free.building(2)->endMs = kNow + 5 * kMinute;
-    EXPECT_EQ(areatest::run(free, "C2S_BUILDING_SPEEDUP_UPGRADE", {{"value", 2}}, kNow),
+    PlayerState free = playerSpeedupArea();
+    free.building(2)->endMs = kSpeedupAreaNow + 5 * kMinute;
+    EXPECT_EQ(areatest::run(free, "C2S_BUILDING_SPEEDUP_UPGRADE", {{"value", 2}}, kSpeedupAreaNow),
               (Names{"S2C_SPEEDUP_SUCCEEDED", "S2C_BUILDING_UPGRADE_FINISHED"}));
     EXPECT_EQ(free.gold(), 40);
 }

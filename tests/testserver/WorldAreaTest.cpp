@@ -17,7 +17,7 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-std::vector<std::string> run(PlayerState& s, const std::string& request, const json& body, json* last = nullptr) {
+std::vector<std::string> runWorldArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, 1'700'000'000'000, {}};
@@ -28,7 +28,7 @@ std::vector<std::string> run(PlayerState& s, const std::string& request, const j
     return names;
 }
 
-PlayerState player() {
+PlayerState playerWorldArea() {
     PlayerState s;
     s.army.cid = 500001;
     s.army.name = "Steel";
@@ -48,9 +48,9 @@ bool hasNode(const json& area, int x, int y, int type) {
 }
 
 TEST(WorldArea, AnAreaHoldsTheBasesMinesAndCastlesNearItsCentre) {
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     json area;
-    EXPECT_EQ(run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area), (Names{"S2C_MAP_AREA_INFO"}));
+    EXPECT_EQ(runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area), (Names{"S2C_MAP_AREA_INFO"}));
     EXPECT_TRUE(hasNode(area, 312, 325, 100));
     EXPECT_TRUE(hasNode(area, 316, 322, 100));
     EXPECT_FALSE(hasNode(area, 100, 100, 100));  // far away
@@ -61,24 +61,24 @@ TEST(WorldArea, AnAreaHoldsTheBasesMinesAndCastlesNearItsCentre) {
     }
     EXPECT_GE(mines, 3);
     EXPECT_EQ(cities, 1);
-    run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {300, 300}}}, &area);
+    runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {300, 300}}}, &area);
     EXPECT_TRUE(hasNode(area, 300, 300, 20));  // the super castle
-    EXPECT_TRUE(run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {600, 3}}}).empty());
+    EXPECT_TRUE(runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {600, 3}}}).empty());
 }
 
 TEST(WorldArea, CastleDetailsCarryTheirMainBuildingInfo) {
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     json detail;
-    run(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {300, 300}}}, &detail);
+    runWorldArea(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {300, 300}}}, &detail);
     EXPECT_EQ(detail["castleId"], 37);
     EXPECT_EQ(detail["specialNodeInfo"]["mainBldgInfo"]["castleId"], 37);
-    run(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {10, 10}}}, &detail);
+    runWorldArea(s, "C2S_MAP_GET_NODE_FULL_INFO", {{"values", {10, 10}}}, &detail);
     EXPECT_FALSE(detail.contains("specialNodeInfo"));
 }
 
 TEST(WorldArea, CastleHoldersComeFromTheScenarioWithTheNamesOfTheirLegions) {
     const auto scenario = testserver::Scenario::parse(json::parse(R"({"castleHolders": {"37": 12, "5": 7, "6": 40}})"));
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     testserver::seedCastleHolders(s, scenario.castleHolders);
     s.legion.full = {{"guildId", 12}, {"name", "Iron"}};
     s.social.legions = json::array({{{"guildId", 7}, {"name", "Steel"}}});
@@ -99,11 +99,11 @@ TEST(WorldArea, CastleHoldersComeFromTheScenarioWithTheNamesOfTheirLegions) {
     EXPECT_EQ(out[1].message, "S2C_GUILD_NAME_LIST");
     EXPECT_EQ(out[1].body, (json{{"guildIds", {7, 12}}, {"names", {"Steel", "Iron"}}}));
     // The world's first map request keeps them.
-    run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}});
+    runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}});
     EXPECT_EQ(holders()[0].body["values"], json(expected));
     // Without holders nobody is named.
-    PlayerState none = player();
-    EXPECT_EQ(run(none, "C2S_GET_EMPIRE_OCCUPIED_INFO", json::object()), (Names{"S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO"}));
+    PlayerState none = playerWorldArea();
+    EXPECT_EQ(runWorldArea(none, "C2S_GET_EMPIRE_OCCUPIED_INFO", json::object()), (Names{"S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO"}));
     for (const char* bad : {R"({"castleHolders": {"38": 1}})", R"({"castleHolders": {"x": 1}})",
                             R"({"castleHolders": [1]})", R"({"castleHolders": {"3": "7"}})"})
         EXPECT_THROW(testserver::Scenario::parse(json::parse(bad)), std::runtime_error) << bad;
@@ -119,19 +119,19 @@ TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
              {0, 88, 0, {"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
              {0, 87, 0, {}},
              {1, 500, 1, {}}}) {
-        PlayerState s = player();
+        PlayerState s = playerWorldArea();
         if (c.items) s.setItemCount(9103, c.items);
         s.gold1 = c.gold;
         for (int i = 0; i < c.troops; ++i) s.army.movingTroops.push_back({{"uniqid", 9001}});
         SCOPED_TRACE(testing::Message() << c.items << "/" << c.gold << "/" << c.troops);
-        EXPECT_EQ(run(s, "C2S_MOVE_BASE_TO", {{"values", {330, 340}}}), c.answers);
+        EXPECT_EQ(runWorldArea(s, "C2S_MOVE_BASE_TO", {{"values", {330, 340}}}), c.answers);
         const bool moved = !c.answers.empty();
         EXPECT_EQ(s.army.baseX, moved ? 330 : 312);
         if (moved) {
             EXPECT_EQ(s.itemCount(9103) + s.gold(), c.items + c.gold - (c.items ? 1 : 88));
             // The old tile is reported empty, so the client drops the base left there.
             json area;
-            run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area);
+            runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area);
             EXPECT_TRUE(hasNode(area, 312, 325, 0));
             EXPECT_FALSE(hasNode(area, 312, 325, 100));
             json record;
@@ -139,42 +139,42 @@ TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
             EXPECT_EQ(record["basex"], 330);
         }
     }
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     s.gold1 = 500;
-    EXPECT_TRUE(run(s, "C2S_MOVE_BASE_TO", {{"values", {316, 322}}}).empty());  // another base stands there
+    EXPECT_TRUE(runWorldArea(s, "C2S_MOVE_BASE_TO", {{"values", {316, 322}}}).empty());  // another base stands there
     // Bought gold goes first, then the given gold.
     s.gold1 = 50;
     s.gold2 = 50;
-    run(s, "C2S_MOVE_BASE_TO", {{"values", {330, 340}}});
+    runWorldArea(s, "C2S_MOVE_BASE_TO", {{"values", {330, 340}}});
     EXPECT_EQ(s.gold1, 0);
     EXPECT_EQ(s.gold2, 12);
 }
 
 TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     json card;
-    EXPECT_EQ(run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 20002}}, &card), (Names{"S2C_OTHERPLAYERINFO"}));
+    EXPECT_EQ(runWorldArea(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 20002}}, &card), (Names{"S2C_OTHERPLAYERINFO"}));
     EXPECT_EQ(card["name"], "Brannoc");
     EXPECT_EQ(card["totalProsperity"], 110);
-    EXPECT_TRUE(run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 1}}).empty());
+    EXPECT_TRUE(runWorldArea(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 1}}).empty());
 
     json nearby;
-    run(s, "C2S_MAP_GET_NEARBY_NODES", {{"values", {312, 325}}}, &nearby);
+    runWorldArea(s, "C2S_MAP_GET_NEARBY_NODES", {{"values", {312, 325}}}, &nearby);
     ASSERT_FALSE(nearby["nearByNodes"].empty());
     EXPECT_EQ(nearby["nearByNodes"][0]["x"], 312);  // nearest first: the own base
 
     json list;
-    run(s, "C2S_ADD_2_FAVORITE", {{"values", {316, 322, 2}}}, &list);
-    run(s, "C2S_ADD_2_FAVORITE", {{"values", {316, 322, 6}}}, &list);
+    runWorldArea(s, "C2S_ADD_2_FAVORITE", {{"values", {316, 322, 2}}}, &list);
+    runWorldArea(s, "C2S_ADD_2_FAVORITE", {{"values", {316, 322, 6}}}, &list);
     ASSERT_EQ(list["favorites"].size(), 1u);
     EXPECT_EQ(list["favorites"][0]["tag"], 6);
 
     // Brannoc is level 9: 440 crystal.
     s.diamond = 439;
-    EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}).empty());
+    EXPECT_TRUE(runWorldArea(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}).empty());
     s.diamond = 450;
     json report;
-    EXPECT_EQ(run(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}, &report),
+    EXPECT_EQ(runWorldArea(s, "C2S_MAP_SPY_NODE", {{"values", {316, 322}}}, &report),
               (Names{"S2C_RESOURCE_CHANGED", "S2C_MAP_NODE_SPY_REPORT"}));
     EXPECT_EQ(s.diamond, 10);
     // What the spy saw of the base, filed in the report box under the id the report came with.
@@ -186,7 +186,7 @@ TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {
     ASSERT_FALSE(s.mail.mails.empty());
     EXPECT_EQ(s.mail.mails.back()["mailId"], report["mailId"]);
     EXPECT_EQ(s.mail.mails.back()["type"], 5);
-    EXPECT_TRUE(run(s, "C2S_MAP_SPY_NODE", {{"values", {1, 1}}}).empty());  // nothing there
+    EXPECT_TRUE(runWorldArea(s, "C2S_MAP_SPY_NODE", {{"values", {1, 1}}}).empty());  // nothing there
 }
 
 // Sends a troop of one stack from the base to a tile and brings the server's clock to its arrival: the answers

@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::int64_t kDayMs = 86400000;
+constexpr std::int64_t kActivityDayMs = 86400000;
 // Recharge steps count the gold bought: ten a unit paid.
 constexpr int kGoldPerRmb = 10;
 
@@ -39,32 +39,32 @@ std::vector<json> stepItems(const Step* steps, std::size_t n, int type, int firs
     return items;
 }
 
-void seed(PlayerState& s, std::int64_t nowMs) {
+void seedActivityState(PlayerState& s, std::int64_t nowMs) {
     ActivityState& a = s.activities;
     if (a.seeded) return seedSales(s, nowMs);
     a.seeded = true;
     a.briefs = {
         {{"id", kRecharge}, {"type", 1}, {"title", "Recharge Rewards"}, {"icon", "actRecharge.png"},
-         {"startTime", nowMs - kDayMs}, {"endTime", nowMs + 6 * kDayMs}},
+         {"startTime", nowMs - kActivityDayMs}, {"endTime", nowMs + 6 * kActivityDayMs}},
         {{"id", kLevels}, {"type", 7}, {"title", "Command Centre Goals"}, {"icon", "actBuildLevel.png"},
-         {"startTime", nowMs - 2 * kDayMs}},
+         {"startTime", nowMs - 2 * kActivityDayMs}},
         {{"id", kTankSlot}, {"type", 6}, {"title", "Tank Slot"}, {"icon", "actTankSlot.png"},
-         {"startTime", nowMs - kDayMs}, {"endTime", nowMs + 2 * kDayMs}},
+         {"startTime", nowMs - kActivityDayMs}, {"endTime", nowMs + 2 * kActivityDayMs}},
         {{"id", kLater}, {"type", 1}, {"title", "Next Week"}, {"icon", "actRecharge.png"},
-         {"startTime", nowMs + 2 * kDayMs}, {"endTime", nowMs + 9 * kDayMs}},
+         {"startTime", nowMs + 2 * kActivityDayMs}, {"endTime", nowMs + 9 * kActivityDayMs}},
     };
     a.items[kRecharge] = stepItems(kRechargeSteps, std::size(kRechargeSteps), 1, 1);
     a.items[kLevels] = stepItems(kLevelSteps, std::size(kLevelSteps), 7, 1);
     seedSales(s, nowMs);
 }
 
-const json* brief(const PlayerState& s, int id) {
+const json* activityBrief(const PlayerState& s, int id) {
     for (const auto& b : s.activities.briefs)
         if (num(b, "id") == id) return &b;
     return nullptr;
 }
 
-bool running(const json& b, std::int64_t nowMs) {
+bool activityRunning(const json& b, std::int64_t nowMs) {
     return num(b, "startTime") <= nowMs && (!b.contains("endTime") || num(b, "endTime") >= nowMs);
 }
 
@@ -76,10 +76,10 @@ std::optional<std::int64_t> progress(const PlayerState& s, int id, std::int64_t 
 }
 
 int claimable(const PlayerState& s, int id, std::int64_t nowMs) {
-    const json* b = brief(s, id);
+    const json* b = activityBrief(s, id);
     const auto it = s.activities.items.find(id);
     const auto done = progress(s, id, nowMs);
-    if (!b || !running(*b, nowMs) || it == s.activities.items.end() || !done) return 0;
+    if (!b || !activityRunning(*b, nowMs) || it == s.activities.items.end() || !done) return 0;
     return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [&](const json& item) {
         return !item.value("gotten", false) && *done >= num(item, "value1");
     }));
@@ -87,11 +87,11 @@ int claimable(const PlayerState& s, int id, std::int64_t nowMs) {
 
 // The first pair is the whole count; then one pair per running activity.
 void sendRewardCount(Turn& t) {
-    seed(t.state, t.nowMs);
+    seedActivityState(t.state, t.nowMs);
     json values = json::array();
     int all = 0;
     for (const auto& b : t.state.activities.briefs) {
-        if (!running(b, t.nowMs)) continue;
+        if (!activityRunning(b, t.nowMs)) continue;
         const int id = static_cast<int>(num(b, "id"));
         const int n = claimable(t.state, id, t.nowMs);
         all += n;
@@ -101,27 +101,27 @@ void sendRewardCount(Turn& t) {
     t.send("S2C_ACTIVITY_REWARD_COUNT", {{"values", values}});
 }
 
-void listRequest(const json&, Turn& t) {
-    seed(t.state, t.nowMs);
+void activityListRequest(const json&, Turn& t) {
+    seedActivityState(t.state, t.nowMs);
     t.send("S2C_NORMAL_ACTIVITY_LIST", {{"activities", t.state.activities.briefs}});
     sendRewardCount(t);
 }
 
 void itemListRequest(const json& body, Turn& t) {
-    seed(t.state, t.nowMs);
+    seedActivityState(t.state, t.nowMs);
     const int id = static_cast<int>(num(body, "value"));
     json reply = activityItemList(t.state, id, t.nowMs);
     if (reply.is_null()) return t.refuse("C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", "no activity " + std::to_string(id));
     t.send("S2C_NORMAL_ACTIVITY_ITEM_LIST", reply);
 }
 
-void rewardRequest(const json& body, Turn& t) {
+void activityRewardRequest(const json& body, Turn& t) {
     const char* name = "C2S_NORMAL_ACTIVITY_GET_REWARD";
-    seed(t.state, t.nowMs);
+    seedActivityState(t.state, t.nowMs);
     const int id = static_cast<int>(num(body, "id"));
     const std::int64_t itemId = num(body, "value");
-    const json* b = brief(t.state, id);
-    if (!b || !running(*b, t.nowMs)) return t.refuse(name, "activity not running");
+    const json* b = activityBrief(t.state, id);
+    if (!b || !activityRunning(*b, t.nowMs)) return t.refuse(name, "activity not running");
     auto it = t.state.activities.items.find(id);
     if (it == t.state.activities.items.end()) return t.refuse(name, "no steps");
     auto item = std::find_if(it->second.begin(), it->second.end(), [&](const json& i) { return num(i, "id") == itemId; });
@@ -160,12 +160,12 @@ void couponRequest(const json& body, Turn& t) {
 
 }  // namespace
 
-void seedActivities(PlayerState& s, std::int64_t nowMs) { seed(s, nowMs); }
+void seedActivities(PlayerState& s, std::int64_t nowMs) { seedActivityState(s, nowMs); }
 
 // Goal steps carry the player's progress in value2; a command-centre goal sends goal * 1000 + level in value1.
 // Sale packs and ranking bands go as kept.
 json activityItemList(const PlayerState& s, int id, std::int64_t nowMs) {
-    const json* b = brief(s, id);
+    const json* b = activityBrief(s, id);
     if (!b) return nullptr;
     const auto done = progress(s, id, nowMs);
     json items = json::array();
@@ -183,9 +183,9 @@ json activityItemList(const PlayerState& s, int id, std::int64_t nowMs) {
 }
 
 void registerActivities(AreaHandlers& table) {
-    table.on("C2S_NORMAL_ACTIVITY_GET_LIST", listRequest);
+    table.on("C2S_NORMAL_ACTIVITY_GET_LIST", activityListRequest);
     table.on("C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", itemListRequest);
-    table.on("C2S_NORMAL_ACTIVITY_GET_REWARD", rewardRequest);
+    table.on("C2S_NORMAL_ACTIVITY_GET_REWARD", activityRewardRequest);
     table.on("C2S_GET_COUPON", couponRequest);
 }
 

@@ -16,7 +16,7 @@ using nlohmann::json;
 namespace pb = korvane::proto;
 
 constexpr int kTokenCap = 5, kTokenPrice = 20;
-constexpr int kNotRanked = 99999999;
+constexpr int kArenaNotRanked = 99999999;
 constexpr int kBuyLimit[] = {0, 2, 3, 5, 7, 10, 15, 20, 25, 50, 80, 100, 100};  // by VIP level
 // Rank bands of the daily reward: last place of the band (from 1), points, item 1714 pieces.
 struct Band {
@@ -24,7 +24,7 @@ struct Band {
 };
 constexpr Band kBands[] = {{1, 300, 5}, {2, 200, 3}, {3, 100, 2}, {10, 50, 1}, {50, 30, 0}, {100, 20, 0}, {500, 10, 0}};
 
-json toJson(const google::protobuf::Message& m) {
+json arenaJson(const google::protobuf::Message& m) {
     std::string text;
     if (!google::protobuf::util::MessageToJsonString(m, &text).ok()) return json::object();
     return json::parse(text, nullptr, false);
@@ -195,7 +195,7 @@ void grantItem(Turn& t, int id, std::int64_t count) {
     t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", held}, {"showFlyingReminder", true}});
 }
 
-void claimRequest(const json&, Turn& t) {
+void claimArenaRequest(const json&, Turn& t) {
     const char* name = "C2S_CLAIM_DAILY_PVP_LADDER_POINT";
     ArenaState& a = t.state.arena;
     if (a.canClaim <= 0) return t.refuse(name, "nothing to claim");
@@ -348,7 +348,7 @@ json sampleBattleReport() {
             }
         }
     }
-    return toJson(r);
+    return arenaJson(r);
 }
 
 void registerArena(AreaHandlers& table) {
@@ -356,7 +356,7 @@ void registerArena(AreaHandlers& table) {
     table.on("C2S_GET_LADDER_PVP_OPPONENT", opponentsRequest);
     table.on("C2S_START_LADDER_PVP_BATTLE", challengeRequest);
     table.on("C2S_BUY_TOKEN", buyTokenRequest);
-    table.on("C2S_CLAIM_DAILY_PVP_LADDER_POINT", claimRequest);
+    table.on("C2S_CLAIM_DAILY_PVP_LADDER_POINT", claimArenaRequest);
     table.on("C2S_GLOBAL_PVP_GET_LIST", globalListRequest);
     table.on("C2S_GLOBAL_PVP_GET_INFO", globalInfoRequest);
 }

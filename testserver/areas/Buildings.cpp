@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
 
 using nlohmann::json;
 
-constexpr int kCommandCenter = 6;
+constexpr int kCommandCentre = 6;
 constexpr int kSpeedupBuilding = 1;
 
 // By VIP level 0 to 12: most builder seats, free speed-up minutes.
@@ -45,25 +46,6 @@ std::optional<int> intValue(const json& body) {
     return body["value"].get<int>();
 }
 
-void sendResources(Turn& t) {
-    const PlayerState& s = t.state;
-    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
-}
-
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
 void startUpgrade(Turn& t, BuildingState& b, const json& row) {
     b.startMs = t.nowMs;
     b.endMs = t.nowMs + static_cast<std::int64_t>(realSeconds(t.state, row) * 1000);
@@ -92,7 +74,7 @@ std::pair<BuildingState*, const json*> startable(const char* name, const json& b
     else if (!row) why = "at the top level";
     else if (b->upgrading()) why = "already upgrading";
     else if (s.busyWorkers() >= s.workerSeats) why = "no free builder";
-    else if (b->id != kCommandCenter && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
+    else if (b->id != kCommandCentre && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
         why = "command centre too low";
     if (!why) return {b, row};
     t.refuse(name, why);
@@ -137,7 +119,7 @@ void goldUpgradeRequest(const json& body, Turn& t) {
     const json* row = GameData::instance().upgradeRow(b->id, b->level);
     if (!row) return t.refuse(name, "at the top level");
     if (b->upgrading()) return t.refuse(name, "already upgrading");
-    if (b->id != kCommandCenter && b->level >= s.commandCenterLevel())
+    if (b->id != kCommandCentre && b->level >= s.commandCenterLevel())
         return t.refuse(name, "not below the command centre's level");
     const double seconds = realSeconds(s, *row) - static_cast<double>(freeMs(s)) / 1000;
     const std::int64_t price = field(*row, "reqGold") + goldOfSeconds(std::max(0.0, seconds));
@@ -200,7 +182,7 @@ void addRequest(const json& body, Turn& t) {
     startUpgrade(t, s.buildings.back(), *row);
 }
 
-void removeRequest(const json& body, Turn& t) {
+void removeBuildingRequest(const json& body, Turn& t) {
     const char* name = "C2S_BUILDING_REMOVE";
     PlayerState& s = t.state;
     BuildingState* b = intValue(body) ? s.building(*intValue(body)) : nullptr;
@@ -260,7 +242,7 @@ void registerBuildings(AreaHandlers& table) {
     table.on("C2S_BUILDING_CANCEL_UPGRADE", cancelRequest);
     table.on("C2S_BUILDING_SPEEDUP_UPGRADE", speedupRequest);
     table.on("C2S_BUILDING_ADD", addRequest);
-    table.on("C2S_BUILDING_REMOVE", removeRequest);
+    table.on("C2S_BUILDING_REMOVE", removeBuildingRequest);
     table.on("C2S_BUY_BUILDING_WORKER_COUNT", buyWorkerRequest);
     table.onTime(nextUpgradeEnd, finishDueUpgrades);
 }

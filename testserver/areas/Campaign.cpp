@@ -50,7 +50,7 @@ struct Stack {
 };
 
 // [n, then n triples of slot, tank, count]; none when the list is cut short, a slot repeats or a count is 0.
-std::optional<std::vector<Stack>> troop(const std::vector<std::int64_t>& v) {
+std::optional<std::vector<Stack>> troopCampaign(const std::vector<std::int64_t>& v) {
     if (v.size() < 3) return std::nullopt;
     const std::int64_t n = v[2];
     if (n < 1 || n > 6 || v.size() < 3 + 3 * static_cast<std::size_t>(n)) return std::nullopt;
@@ -133,19 +133,6 @@ bool ventureOpen(const json& record, std::int64_t instanceId, int chapterId) {
     return won && num(*won, "nextInstance") == instanceId;
 }
 
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
 constexpr int kGeneralMedal = 9601;
 
 // The whole number written right before `word` in `text`, if the word is there.
@@ -196,7 +183,7 @@ void enterInstance(const json& body, Turn& t) {
     // The tutorial's battle is scripted: won with three stars whatever the troop (a new player may have none),
     // costing no energy and no tanks.
     const bool tutorial = s.guideStep == 1 && chapterId == kTutorialChapter && firstMissionOf(chapterId) == v[0];
-    auto units = troop(v);
+    auto units = troopCampaign(v);
     if (!units && tutorial && v.size() >= 3 && v[2] == 0) units.emplace();
     if (!units) return t.refuse(name, "malformed troop");
     std::map<int, std::int64_t> wanted;

@@ -47,7 +47,7 @@ int holderOf(const PlayerState& s, int id) {
     return id >= 1 && id <= static_cast<int>(h.size()) ? h[static_cast<std::size_t>(id - 1)] : 0;
 }
 
-int ownLegion(const PlayerState& s) {
+int castleWarLegion(const PlayerState& s) {
     return s.legion.full.is_object() ? static_cast<int>(num(s.legion.full, "guildId")) : 0;
 }
 
@@ -71,7 +71,7 @@ json castleRecord(int id, int holder, std::int64_t now, std::int64_t heldFor = k
     return r;
 }
 
-void seed(Turn& t) { seedCastleWar(t.state, t.nowMs, json::object()); }
+void seedCastleWars(Turn& t) { seedCastleWar(t.state, t.nowMs, json::object()); }
 
 void push(Turn& t, int id) {
     t.send("S2C_MAP_EMPIRE_MAIN_BLDG_INFO", t.state.castleWar.castles[id]);
@@ -122,7 +122,7 @@ json garrisonOf(const PlayerState& s, int id, int holder, std::int64_t now) {
     json troops = json::array();
     if (holder <= 0) return troops;
     std::vector<std::pair<std::int64_t, std::string>> senders;
-    if (holder > 0 && holder == ownLegion(s) && s.legion.full.contains("detail"))
+    if (holder > 0 && holder == castleWarLegion(s) && s.legion.full.contains("detail"))
         for (const json& m : s.legion.full["detail"].value("members", json::array()))
             if (num(m, "playerId") != s.army.cid) senders.emplace_back(num(m, "playerId"), m.value("playerName", ""));
     for (int k = 0; k < 2; ++k) {
@@ -191,7 +191,7 @@ json levyTroop(const PlayerState& s, const json& troop, std::int64_t now) {
     json tr = troop;
     tr.erase("marchMs");
     const std::int64_t arrive = num(troop, "endTime");
-    tr.update({{"ownerid", s.army.cid}, {"senderName", s.army.name}, {"senderGuildId", ownLegion(s)},
+    tr.update({{"ownerid", s.army.cid}, {"senderName", s.army.name}, {"senderGuildId", castleWarLegion(s)},
                {"senderPhoto", s.army.photo}});
     if (num(troop, "status") == 1 && arrive <= now) {
         tr["status"] = kCastleCollecting;
@@ -225,7 +225,7 @@ void CastleWarState::applyTo(json& c) const {
 }
 
 void castleWarNodeDetail(Turn& t, int castleId, json& detail) {
-    seed(t);
+    seedCastleWars(t);
     auto it = t.state.castleWar.castles.find(castleId);
     if (it == t.state.castleWar.castles.end()) return;
     json& r = it->second;
@@ -264,12 +264,12 @@ void castleWarNodeDetail(Turn& t, int castleId, json& detail) {
 
 void castleLevySent(Turn& t, const json& troop, std::int64_t slot) {
     if (slot < 0 || slot > 1) return;
-    seed(t);
+    seedCastleWars(t);
     const int id = castleAt(static_cast<int>(num(troop, "targetx")), static_cast<int>(num(troop, "targety")));
     auto it = t.state.castleWar.castles.find(id);
     if (id == 0 || it == t.state.castleWar.castles.end() || !it->second.contains("benefitTroops"))
         return engine::log().warn("testserver: levy slot {} asked for on a tile without an ordinary castle", slot);
-    if (ownLegion(t.state) <= 0 || holderOf(t.state, id) != ownLegion(t.state))
+    if (castleWarLegion(t.state) <= 0 || holderOf(t.state, id) != castleWarLegion(t.state))
         return engine::log().warn("testserver: levy on castle {} that the own legion does not hold", id);
     json& slots = it->second["benefitTroops"];
     if (slots[static_cast<std::size_t>(slot)].get<std::int64_t>() > 0) {
@@ -282,7 +282,7 @@ void castleLevySent(Turn& t, const json& troop, std::int64_t slot) {
 }
 
 bool castleLevyRecall(Turn& t, std::int64_t uniqid) {
-    seed(t);
+    seedCastleWars(t);
     for (auto& [id, r] : t.state.castleWar.castles) {
         if (!r.contains("benefitTroops")) continue;
         for (json& slot : r["benefitTroops"])

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -19,51 +20,30 @@ constexpr std::array<int, 4> kBoostExp{10, 100, 400, 1200};
 constexpr std::array<int, 4> kBoostGold{0, 10, 40, 100};
 constexpr int kBoostDiamonds = 1000;
 
-std::int64_t field(const json& row, const char* key, std::int64_t fallback = 0) {
+std::int64_t fieldCommander(const json& row, const char* key, std::int64_t fallback = 0) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? it->get<std::int64_t>() : fallback;
 }
 
-std::optional<int> intValue(const json& body) {
+std::optional<int> intValueCommander(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
 }
 
-int serverDay(std::int64_t nowMs) { return static_cast<int>((nowMs / 1000 + 28800) / 86400); }
-
 const json* rowWith(const std::string& table, const char* key, std::int64_t value) {
     for (const json& row : GameData::instance().rows(table))
-        if (field(row, key, -999999) == value) return &row;
+        if (fieldCommander(row, key, -999999) == value) return &row;
     return nullptr;
 }
 
 std::int64_t cap(int id) {
     const json* row = rowWith("openLv", "id", id);
-    return row ? field(*row, "maxLv") : 0;
-}
-
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
+    return row ? fieldCommander(*row, "maxLv") : 0;
 }
 
 void spendItem(Turn& t, int id, std::int64_t count) {
     t.state.setItemCount(id, t.state.itemCount(id) - count);
     t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", t.state.itemCount(id)}});
-}
-
-void sendResources(Turn& t) {
-    const PlayerState& s = t.state;
-    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
 }
 
 // Code points of valid UTF-8; none for a broken sequence.
@@ -120,11 +100,11 @@ void upgradeRank(const json&, Turn& t) {
     CommanderState& c = s.commander;
     const json* row = rowWith("MilitaryRankConfig", "militaryRankLvl", c.militaryRank + 1);
     if (!row) return t.refuse(name, "no row for the rank");
-    const std::int64_t req = field(*row, "reqLvl", -1);
+    const std::int64_t req = fieldCommander(*row, "reqLvl", -1);
     if (req < 0 || req >= cap(1)) return t.refuse(name, "at the highest rank");
     if (s.level < req) return t.refuse(name, "level too low");
-    if (s.diamond < field(*row, "reqDiamond")) return t.refuse(name, "not enough diamonds");
-    s.diamond -= field(*row, "reqDiamond");
+    if (s.diamond < fieldCommander(*row, "reqDiamond")) return t.refuse(name, "not enough diamonds");
+    s.diamond -= fieldCommander(*row, "reqDiamond");
     ++c.militaryRank;
     sendResources(t);
     t.send("S2C_MILITARY_RANK_UP", {{"value", c.militaryRank}});
@@ -136,7 +116,7 @@ void upgradeLeadership(const json&, Turn& t) {
     CommanderState& c = s.commander;
     const json* row = rowWith("LeadershipConfig", "leadershipLvl", c.leadershipLevel);
     if (!row) return t.refuse(name, "no row for the level");
-    const std::int64_t req = field(*row, "reqPlayerLvl", -1);
+    const std::int64_t req = fieldCommander(*row, "reqPlayerLvl", -1);
     if (req < 0) return t.refuse(name, "at the top level");
     if (s.level < req) return t.refuse(name, "level too low");
     if (s.itemCount(kLeadershipItem) >= 1) {
@@ -185,7 +165,7 @@ void increaseRankExp(const json& body, Turn& t) {
     const char* name = "C2S_INCREASE_RANK_EXP";
     PlayerState& s = t.state;
     CommanderState& c = s.commander;
-    const auto flag = intValue(body);
+    const auto flag = intValueCommander(body);
     if (!flag || *flag < 0 || *flag > 3) return t.refuse(name, "no such offer");
     const int today = serverDay(t.nowMs);
     if (s.rankLv >= cap(2)) return t.refuse(name, "rank level at its cap");
@@ -210,7 +190,7 @@ void rename(const json& body, Turn& t) {
     const char* name = "C2S_USE_ITEM_2";
     PlayerState& s = t.state;
     CommanderState& c = s.commander;
-    if (!body.is_object() || field(body, "itemId") != kRenameItem || !body.contains("newName") ||
+    if (!body.is_object() || fieldCommander(body, "itemId") != kRenameItem || !body.contains("newName") ||
         !body["newName"].is_string())
         return t.refuse(name, "not a rename");
     if (s.itemCount(kRenameItem) < 1) return t.refuse(name, "no rename card");
@@ -250,7 +230,7 @@ void changePhoto(const json& body, Turn& t) {
 
 CommanderState CommanderState::fromEnterGame(const json& c) {
     CommanderState s;
-    const auto num = [&c](const char* key) { return static_cast<int>(field(c, key)); };
+    const auto num = [&c](const char* key) { return static_cast<int>(fieldCommander(c, key)); };
     if (c.contains("name") && c["name"].is_string()) s.name = c["name"].get<std::string>();
     s.photo = num("photo");
     s.subphoto = num("subphoto");
@@ -264,7 +244,7 @@ CommanderState CommanderState::fromEnterGame(const json& c) {
     s.lastBuyEnergyDay = num("lastBuyEnergyDay");
     if (c.contains("playerSkills") && c["playerSkills"].is_object() && c["playerSkills"].contains("skills"))
         for (const json& k : c["playerSkills"]["skills"])
-            if (k.is_object()) s.skills[static_cast<int>(field(k, "id"))] = static_cast<int>(field(k, "level"));
+            if (k.is_object()) s.skills[static_cast<int>(fieldCommander(k, "id"))] = static_cast<int>(fieldCommander(k, "level"));
     return s;
 }
 

@@ -17,7 +17,7 @@ using nlohmann::json;
 
 // Room states (RoomStatus), troop states (TroopStatus), the cross-war troop type and mail types.
 constexpr int kNotStarted = 0, kGameStarted = 1, kGameEnded = 2, kAwardDistributed = 4;
-constexpr int kOnWay2Target = 1, kAllDead = 6, kHolding = 7, kRemoved = 1000;
+constexpr int kCrossWarOnWay = 1, kAllDead = 6, kCrossWarHolding = 7, kCrossWarRemoved = 1000;
 constexpr int kCrossNormal = 20;
 constexpr int kAttackReport = 25, kDefendReport = 26;
 constexpr int kFortChanged = 1, kTroopMoved = 2;  // news kinds
@@ -104,7 +104,7 @@ json fortBrief(const PlayerState& s, int roomId, int fort) {
     return b;
 }
 
-std::int64_t holderOf(const PlayerState& s, int roomId, int fort) {
+std::int64_t holderOfCrossWar(const PlayerState& s, int roomId, int fort) {
     const auto r = s.crossWar.holders.find(roomId);
     if (r == s.crossWar.holders.end()) return 0;
     const auto h = r->second.find(fort);
@@ -117,7 +117,7 @@ json garrison(int roomId, int fort) {
     const std::int64_t tank = tanks.is_array() && !tanks.empty() ? num(tanks[0], "id") : 1;
     const json* row = fortRow(fort);
     const std::int64_t count = 4 * (row ? std::max<std::int64_t>(num(*row, "Score"), 1) : 10);
-    return {{"uniqid", 900000 + roomId * 100 + fort}, {"type", kCrossNormal}, {"status", kHolding},
+    return {{"uniqid", 900000 + roomId * 100 + fort}, {"type", kCrossNormal}, {"status", kCrossWarHolding},
             {"startx", fort}, {"targetx", fort}, {"ownerid", 0}, {"senderName", ""},
             {"units", {{{"slotid", 0}, {"tankInfo", {{"id", tank}, {"count", count}}}}}}};
 }
@@ -197,16 +197,16 @@ void arrive(Turn& t, json& troop) {
     const int roomId = static_cast<int>(num(troop, "roomid"));
     const int fort = static_cast<int>(num(troop, "targetx"));
     const std::int64_t legion = num(troop, "senderGuildId");
-    const std::int64_t holder = holderOf(s, roomId, fort);
+    const std::int64_t holder = holderOfCrossWar(s, roomId, fort);
     troop["startTime"] = num(troop, "endTime");
     if (holder == legion) {
-        troop["status"] = kHolding;
+        troop["status"] = kCrossWarHolding;
         return pushTroop(t, troop);
     }
     std::vector<json*> defenders;
     std::int64_t defence = 0;
     for (json& d : w.troops)
-        if (&d != &troop && num(d, "roomid") == roomId && num(d, "targetx") == fort && num(d, "status") == kHolding &&
+        if (&d != &troop && num(d, "roomid") == roomId && num(d, "targetx") == fort && num(d, "status") == kCrossWarHolding &&
             num(d, "senderGuildId") != legion) {
             defenders.push_back(&d);
             defence += tanksOf(d);
@@ -228,12 +228,12 @@ void arrive(Turn& t, json& troop) {
         return pushTroop(t, troop);
     }
     for (json* d : defenders) {
-        (*d)["status"] = kRemoved;
+        (*d)["status"] = kCrossWarRemoved;
         pushTroop(t, *d);
     }
     w.fallen[roomId].insert(fort);
     w.holders[roomId][fort] = legion;
-    troop["status"] = kHolding;
+    troop["status"] = kCrossWarHolding;
     addNews(s, roomId, kFortChanged, t.nowMs, fort, troop);
     pushTroop(t, troop);
     pushFort(t, roomId, fort);
@@ -265,13 +265,13 @@ void advance(Turn& t) {
     // Arrivals in the order of their times, so that the first to arrive fights first.
     std::vector<std::size_t> due;
     for (std::size_t i = 0; i < troops.size(); ++i)
-        if (num(troops[i], "status") == kOnWay2Target && num(troops[i], "endTime") <= t.nowMs) due.push_back(i);
+        if (num(troops[i], "status") == kCrossWarOnWay && num(troops[i], "endTime") <= t.nowMs) due.push_back(i);
     std::sort(due.begin(), due.end(),
               [&](std::size_t a, std::size_t b) { return num(troops[a], "endTime") < num(troops[b], "endTime"); });
     for (std::size_t i : due) arrive(t, troops[i]);
     std::erase_if(troops, [](const json& tr) {
         const auto st = num(tr, "status");
-        return st == kAllDead || st == kRemoved;
+        return st == kAllDead || st == kCrossWarRemoved;
     });
 }
 
@@ -281,7 +281,7 @@ std::optional<std::int64_t> nextDue(const PlayerState& s) {
         if (!due || at < *due) due = at;
     };
     for (const json& tr : s.crossWar.troops)
-        if (num(tr, "status") == kOnWay2Target) take(num(tr, "endTime"));
+        if (num(tr, "status") == kCrossWarOnWay) take(num(tr, "endTime"));
     for (const json& r : s.crossWar.rooms) {
         const auto status = num(r, "status");
         if (status == kNotStarted) take(num(r, "startTime"));
@@ -312,7 +312,7 @@ void openRoomRequest(const json& body, Turn& t) {
     json forts = json::array(), lines = json::array();
     for (int f = 0; f < kForts; ++f) forts.push_back(fortBrief(t.state, roomId, f));
     for (const json& tr : w.troops)
-        if (num(tr, "roomid") == roomId && num(tr, "status") == kOnWay2Target) lines.push_back(troopLine(tr));
+        if (num(tr, "roomid") == roomId && num(tr, "status") == kCrossWarOnWay) lines.push_back(troopLine(tr));
     t.send("S2C_CROSS_ROOM_MAP_BRIEF_INFO", {{"roomBriefInfo", *r}, {"nodeBriefInfos", forts}, {"troopLine", lines}});
 }
 
@@ -328,7 +328,7 @@ void nodeInfoRequest(const json& body, Turn& t) {
     if (v[1] < 0 || v[1] >= kForts) return t.refuse("C2S_CROSS_GET_ROOM_NODE_INFO", "no such fort");
     const int roomId = static_cast<int>(v[0]), fort = static_cast<int>(v[1]);
     json list = json::array();
-    if (holderOf(t.state, roomId, fort) == 0 && !t.state.crossWar.fallen[roomId].contains(fort))
+    if (holderOfCrossWar(t.state, roomId, fort) == 0 && !t.state.crossWar.fallen[roomId].contains(fort))
         list.push_back(garrison(roomId, fort));
     for (const json& tr : t.state.crossWar.troops)
         if (num(tr, "roomid") == roomId && num(tr, "targetx") == fort) list.push_back(shown(tr));
@@ -396,12 +396,12 @@ void moveRequest(const json& body, Turn& t) {
     if (it == w.troops.end()) return t.refuse(name, "no such troop in the room");
     json& troop = *it;
     if (num(troop, "ownerid") != t.state.army.cid) return t.refuse(name, "not the player's troop");
-    if (num(troop, "status") != kHolding || num(troop, "targetx") != from)
+    if (num(troop, "status") != kCrossWarHolding || num(troop, "targetx") != from)
         return t.refuse(name, "the troop does not hold that fort");
     const auto links = moveTargets(from);
     if (std::find(links.begin(), links.end(), target) == links.end())
         return t.refuse(name, "no move link from " + std::to_string(from) + " to " + std::to_string(target));
-    troop["status"] = kOnWay2Target;
+    troop["status"] = kCrossWarOnWay;
     troop["startx"] = from;
     troop["starty"] = 0;
     troop["targetx"] = target;
@@ -449,7 +449,7 @@ void sendToEdgeRequest(const json& body, Turn& t) {
     json troop = {{"roomid", roomId},
                   {"uniqid", s.crossWar.nextUniqid++},
                   {"type", kCrossNormal},
-                  {"status", kOnWay2Target},
+                  {"status", kCrossWarOnWay},
                   {"startx", fort},
                   {"starty", 1},
                   {"targetx", fort},
@@ -537,7 +537,7 @@ void seedCrossWar(PlayerState& s, const json& crossWar, const json& enterGameCha
         troop["uniqid"] = tr.contains("uniqid") ? num(tr, "uniqid") : w.nextUniqid++;
         troop["roomid"] = num(tr, "roomid");
         troop["type"] = kCrossNormal;
-        troop["status"] = tr.contains("status") ? num(tr, "status") : kHolding;
+        troop["status"] = tr.contains("status") ? num(tr, "status") : kCrossWarHolding;
         for (const char* k : {"startx", "starty", "targetx", "startTime", "endTime"}) troop[k] = num(tr, k);
         if (!tr.contains("ownerid")) {
             troop["ownerid"] = cid;

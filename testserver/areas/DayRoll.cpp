@@ -11,8 +11,6 @@ using nlohmann::json;
 constexpr std::int64_t kDayMs = 86'400'000, kDayOffsetMs = 28'800'000;
 constexpr int kVentureEntries = 5;
 
-int serverDay(std::int64_t nowMs) { return static_cast<int>((nowMs + kDayOffsetMs) / kDayMs); }
-
 void seedDay(Turn& t) {
     if (t.state.rolledDay == 0) t.state.rolledDay = serverDay(t.nowMs);
 }

@@ -17,9 +17,9 @@ using nlohmann::json;
 constexpr int kRelocationItem = 9102;
 // The dominion map buys the relocation under this shop reference; it costs what the item's gold row asks.
 constexpr std::int64_t kRelocationOffer = 406;
-constexpr int kOnWay2Target = 1, kOnWayBackBase = 3;  // TroopStatus
+constexpr int kDominionOnWay = 1, kDominionOnWayBackBase = 3;  // TroopStatus
 constexpr int kAccessible = 1, kUsedUp = 2;           // FreeMoveBaseStatus
-constexpr int kTopEmpire = 2, kLocalEmpire = 3;       // MovingTroopType
+constexpr int kTopEmpire = 2, kDominionLocalEmpire = 3;       // MovingTroopType
 constexpr int kSuperCastle = 37;
 constexpr int kAttackOver = 2;  // S2C_ATTACK_IS_COMING: any value but 0, 1 and 3 clears the legion's flag
 constexpr int kLastReviveRow = 70;
@@ -36,14 +36,14 @@ const json* castleRow(std::int64_t id) {
     return nullptr;
 }
 
-const json* castleAt(std::int64_t x, std::int64_t y) {
+const json* castleAtTile(std::int64_t x, std::int64_t y) {
     for (const json& row : GameData::instance().rows("castleConfig"))
         if (num(row, "castleX") == x && num(row, "castleY") == y) return &row;
     return nullptr;
 }
 
 int castleIdAt(std::int64_t x, std::int64_t y) {
-    const json* row = castleAt(x, y);
+    const json* row = castleAtTile(x, y);
     return row ? static_cast<int>(num(*row, "castleId")) : 0;
 }
 
@@ -90,7 +90,7 @@ std::pair<int, std::int64_t> attackStage(const json& row, std::int64_t since, st
 // Ends what is due. A march that reached its castle turns home, the way back as long as the way there; a march
 // home ends; an attack that arrived leaves the list, and with the last one the legion's flag drops. With
 // `tell`, the castles whose marches changed are broadcast, so that an open dominion map asks again.
-void advance(Turn& t, bool tell) {
+void advanceDominion(Turn& t, bool tell) {
     DominionState& d = t.state.dominion;
     std::vector<int> changed;
     for (auto it = d.marches.begin(); it != d.marches.end();) {
@@ -101,9 +101,9 @@ void advance(Turn& t, bool tell) {
             continue;
         }
         changed.push_back(castleIdAt(num(m, "targetx"), num(m, "targety")));
-        if (num(m, "status") == kOnWay2Target) {
+        if (num(m, "status") == kDominionOnWay) {
             const std::int64_t took = std::max<std::int64_t>(end - num(m, "startTime"), 1000);
-            m["status"] = kOnWayBackBase;
+            m["status"] = kDominionOnWayBackBase;
             m["startTime"] = end;
             m["endTime"] = end + took;
             continue;  // the way back may be over too
@@ -126,7 +126,7 @@ void advance(Turn& t, bool tell) {
     if (tell && !changed.empty()) t.send("S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS", {{"values", changed}});
 }
 
-std::optional<std::int64_t> nextEnd(const PlayerState& s) {
+std::optional<std::int64_t> nextEndDominion(const PlayerState& s) {
     std::optional<std::int64_t> due;
     for (const auto* list : {&s.dominion.marches, &s.dominion.incoming})
         for (const json& m : *list) {
@@ -138,13 +138,13 @@ std::optional<std::int64_t> nextEnd(const PlayerState& s) {
 
 json lineOfAttack(const json& a) {
     return {{"uniqid", num(a, "uniqid")}, {"startx", num(a, "startx")}, {"starty", num(a, "starty")},
-            {"targetx", num(a, "targetx")}, {"targety", num(a, "targety")}, {"status", kOnWay2Target},
+            {"targetx", num(a, "targetx")}, {"targety", num(a, "targety")}, {"status", kDominionOnWay},
             {"playerId", num(a, "ownerid")}, {"guildId", num(a, "senderGuildId")},
             {"startTime", num(a, "startTime")}, {"endTime", num(a, "endTime")}, {"name", a.value("senderName", "")}};
 }
 
 void troopsOnMapRequest(const json&, Turn& t) {
-    advance(t, false);
+    advanceDominion(t, false);
     const PlayerState& s = t.state;
     json lines = json::array();
     for (const json& m : s.dominion.marches) lines.push_back(m);
@@ -152,8 +152,8 @@ void troopsOnMapRequest(const json&, Turn& t) {
     // The player's own marches on castles, from the army's state.
     for (const json& troop : s.army.movingTroops) {
         const auto status = num(troop, "status");
-        const bool marching = status == kOnWay2Target || status == kOnWayBackBase;
-        if (!marching || !castleAt(num(troop, "targetx"), num(troop, "targety"))) continue;
+        const bool marching = status == kDominionOnWay || status == kDominionOnWayBackBase;
+        if (!marching || !castleAtTile(num(troop, "targetx"), num(troop, "targety"))) continue;
         lines.push_back({{"uniqid", num(troop, "uniqid")}, {"startx", s.army.baseX}, {"starty", s.army.baseY},
                          {"targetx", num(troop, "targetx")}, {"targety", num(troop, "targety")}, {"status", status},
                          {"playerId", s.army.cid}, {"guildId", legionId(s)}, {"startTime", num(troop, "startTime")},
@@ -162,8 +162,8 @@ void troopsOnMapRequest(const json&, Turn& t) {
     t.send("S2C_EMPIRE_TROOPS_ON_MAP", {{"lines", lines}});
 }
 
-void comingAttacksRequest(const json&, Turn& t) {
-    advance(t, false);
+void comingAttacksDominionRequest(const json&, Turn& t) {
+    advanceDominion(t, false);
     // Outside a legion nothing marches on the player's legion.
     const json troops = legionId(t.state) > 0 ? json(t.state.dominion.incoming) : json::array();
     t.send("S2C_GUILD_COMING_ATTACK_TROOPS", {{"movingTroops", troops}});
@@ -250,7 +250,7 @@ std::optional<std::pair<int, int>> relocationTile(const PlayerState& s, std::int
 }
 
 void dominionNodeDetail(Turn& t, int castleId, json& detail) {
-    advance(t, false);
+    advanceDominion(t, false);
     const DominionState& d = t.state.dominion;
     json& special = detail["specialNodeInfo"];
     const json* row = castleRow(castleId);
@@ -280,7 +280,7 @@ void seedDominion(PlayerState& s, const json& dominion, const json& enterGameCha
         const auto [x, y] = startOf(s, m, "playerId");
         d.marches.push_back({{"uniqid", d.nextUniqid++}, {"startx", x}, {"starty", y},
                              {"targetx", num(*castle, "castleX")}, {"targety", num(*castle, "castleY")},
-                             {"status", m.contains("status") ? num(m, "status") : kOnWay2Target},
+                             {"status", m.contains("status") ? num(m, "status") : kDominionOnWay},
                              {"playerId", num(m, "playerId")}, {"guildId", num(m, "guildId")},
                              {"startTime", num(m, "startTime")}, {"endTime", num(m, "endTime")},
                              {"name", m.value("name", "")}});
@@ -292,8 +292,8 @@ void seedDominion(PlayerState& s, const json& dominion, const json& enterGameCha
         troop.erase("castleId");
         const auto [x, y] = startOf(s, a, "ownerid");
         troop["uniqid"] = d.nextUniqid++;
-        troop["type"] = num(*castle, "castleId") == kSuperCastle ? kTopEmpire : kLocalEmpire;
-        troop["status"] = kOnWay2Target;
+        troop["type"] = num(*castle, "castleId") == kSuperCastle ? kTopEmpire : kDominionLocalEmpire;
+        troop["status"] = kDominionOnWay;
         troop["startx"] = x;
         troop["starty"] = y;
         troop["targetx"] = num(*castle, "castleX");
@@ -310,10 +310,10 @@ void seedDominion(PlayerState& s, const json& dominion, const json& enterGameCha
 
 void registerDominion(AreaHandlers& table) {
     table.on("C2S_GET_EMPIRE_TROOPS_ON_MAP", troopsOnMapRequest);
-    table.on("C2S_GET_GUILD_COMING_ATTACK_TROOPS", comingAttacksRequest);
+    table.on("C2S_GET_GUILD_COMING_ATTACK_TROOPS", comingAttacksDominionRequest);
     table.on("C2S_USE_MOVE_BASE_TOKEN", freeMoveRequest);
     table.on("C2S_BUY_AND_USE_ITEM", buyAndUseRequest);
-    table.onTime(nextEnd, [](Turn& t) { advance(t, true); });
+    table.onTime(nextEndDominion, [](Turn& t) { advanceDominion(t, true); });
 }
 
 }  // namespace testserver

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -18,7 +19,7 @@ using nlohmann::json;
 constexpr int kPositions = 6;
 constexpr int kShardType = 11;
 
-std::int64_t field(const json& row, const char* key) {
+std::int64_t fieldEquipment(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
 }
@@ -26,7 +27,7 @@ std::int64_t field(const json& row, const char* key) {
 // Rows of one of the client's sample tables by their key.
 std::map<int, json> table(const std::string& name, const char* key) {
     std::map<int, json> rows;
-    for (const json& row : GameData::instance().rows(name)) rows[static_cast<int>(field(row, key))] = row;
+    for (const json& row : GameData::instance().rows(name)) rows[static_cast<int>(fieldEquipment(row, key))] = row;
     return rows;
 }
 
@@ -44,12 +45,12 @@ const json* itemRow(int itemId) {
 
 int buffType(const EquipState& e) {
     const json* row = equipRow(e.id);
-    return row ? static_cast<int>(field(*row, "equipBuffType")) : 0;
+    return row ? static_cast<int>(fieldEquipment(*row, "equipBuffType")) : 0;
 }
 
 int quality(const EquipState& e) {
     const json* row = equipRow(e.id);
-    return row ? static_cast<int>(field(*row, "ColorLvl")) : 0;
+    return row ? static_cast<int>(fieldEquipment(*row, "ColorLvl")) : 0;
 }
 
 std::vector<int> ints(const json& body) {
@@ -60,7 +61,7 @@ std::vector<int> ints(const json& body) {
     return out;
 }
 
-std::optional<int> intValue(const json& body) {
+std::optional<int> intValueEquipment(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
 }
@@ -105,24 +106,10 @@ std::optional<Recipe> recipeOf(const json& row) {
     return r;
 }
 
-// Bought gold goes first, then the given gold; each changed part is told.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
 std::vector<int> foodIds(const json& body) {
     std::vector<int> out;
     if (body.is_object() && body.contains("foodItems") && body["foodItems"].is_array())
-        for (const json& f : body["foodItems"]) out.push_back(static_cast<int>(field(f, "equipInstId")));
+        for (const json& f : body["foodItems"]) out.push_back(static_cast<int>(fieldEquipment(f, "equipInstId")));
     return out;
 }
 
@@ -142,19 +129,19 @@ int expField(int q, int level, const char* suffix) {
     static const auto rows = table("equipsExpConfig", "equiplevel");
     const auto it = rows.find(level);
     if (q < 1 || q > 8 || it == rows.end()) return 0;
-    return static_cast<int>(field(it->second, (std::string(kColours[q - 1]) + suffix).c_str()));
+    return static_cast<int>(fieldEquipment(it->second, (std::string(kColours[q - 1]) + suffix).c_str()));
 }
 
 int levelCap() {
     static const auto rows = table("openLv", "id");
     const auto it = rows.find(3);
-    return it == rows.end() ? 0 : static_cast<int>(field(it->second, "maxLv"));
+    return it == rows.end() ? 0 : static_cast<int>(fieldEquipment(it->second, "maxLv"));
 }
 
 int fodderExp(const EquipState& e) {
     const json* row = equipRow(e.id);
     if (!row) return 0;
-    if (field(*row, "equipBuffType") == kExpCard) return static_cast<int>(field(*row, "EquipsExpGrow"));
+    if (fieldEquipment(*row, "equipBuffType") == kExpCard) return static_cast<int>(fieldEquipment(*row, "EquipsExpGrow"));
     return expField(quality(e), e.level, "EquipEatedExp");
 }
 
@@ -170,7 +157,7 @@ int drawnKind(const DrawBox& box, int instId) {
     static const auto rows = table("equipsDataConfig", "id");
     std::vector<int> pool;
     for (const auto& [id, row] : rows) {
-        const auto q = field(row, "ColorLvl");
+        const auto q = fieldEquipment(row, "ColorLvl");
         if (q >= box.lowest && q <= box.highest) pool.push_back(id);
     }
     return pool.empty() ? 0 : pool[static_cast<std::size_t>(instId) % pool.size()];
@@ -189,7 +176,7 @@ void registerStorage(AreaHandlers& table) {
         std::int64_t paid = 0;
         for (int id : ids) {
             const json* row = equipRow(t.state.equip(id)->id);
-            paid += row ? field(*row, "sellPrice") : 0;
+            paid += row ? fieldEquipment(*row, "sellPrice") : 0;
             removeEquip(t, id);
         }
         if (paid > 0) {
@@ -208,7 +195,7 @@ void registerStorage(AreaHandlers& table) {
         t.send("S2C_EQUIP_MAX_COUNT_CHANGED", {{"value", s.maxEquipCount}});
     });
     table.on("C2S_EQUIP_STRENGTHEN", [](const json& body, Turn& t) {
-        const int target = static_cast<int>(body.is_object() ? field(body, "equipInstId") : 0);
+        const int target = static_cast<int>(body.is_object() ? fieldEquipment(body, "equipInstId") : 0);
         const auto ids = foodIds(body);
         EquipState* item = t.state.equip(target);
         if (!item || ids.empty() || item->level >= levelCap()) {
@@ -300,7 +287,7 @@ void registerEquipment(AreaHandlers& table) {
         dress(t, *item, v[1]);
     });
     table.on("C2S_UNDRESS_EQUIP", [](const json& body, Turn& t) {
-        const auto id = intValue(body);
+        const auto id = intValueEquipment(body);
         EquipState* item = id ? t.state.equip(*id) : nullptr;
         if (!item || item->position == 0) {
             t.refuse("C2S_UNDRESS_EQUIP", "no such item worn");
@@ -309,7 +296,7 @@ void registerEquipment(AreaHandlers& table) {
         undress(t, *item);
     });
     table.on("C2S_AUTO_DRESS_EQUIP_4_TROOP", [](const json& body, Turn& t) {
-        const auto position = intValue(body);
+        const auto position = intValueEquipment(body);
         if (!position || *position < 1 || *position > kPositions) {
             t.refuse("C2S_AUTO_DRESS_EQUIP_4_TROOP", "no position 1 to 6");
             return;
@@ -333,7 +320,7 @@ void registerEquipment(AreaHandlers& table) {
     table.on("C2S_COMBINE_EQUIPMENT", [](const json& body, Turn& t) {
         const auto v = ints(body);
         const json* row = v.empty() ? nullptr : itemRow(v[0]);
-        if (!row || field(*row, "Type") != kShardType) {
+        if (!row || fieldEquipment(*row, "Type") != kShardType) {
             t.refuse("C2S_COMBINE_EQUIPMENT", "not an equipment shard");
             return;
         }

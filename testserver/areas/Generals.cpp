@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -25,7 +26,7 @@ struct Tables {
     std::map<int, std::vector<int>> codexByQuality;       // level-1 rows by quality, in table order
 };
 
-json readTable(const char* file, const char* name) {
+json readGeneralTable(const char* file, const char* name) {
     const auto path = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" / file;
     std::ifstream in(path);
     json doc = in ? json::parse(in, nullptr, false) : json();
@@ -39,14 +40,14 @@ json readTable(const char* file, const char* name) {
 const Tables& tables() {
     static const Tables t = [] {
         Tables d;
-        for (const json& row : readTable("GeneralConfig.json", "GeneralConfig")) {
+        for (const json& row : readGeneralTable("GeneralConfig.json", "GeneralConfig")) {
             const int id = static_cast<int>(num(row, "id"));
             d.generals[id] = row;
             if (num(row, "photoId") == id) d.codexByQuality[static_cast<int>(num(row, "quality"))].push_back(id);
         }
-        for (const json& row : readTable("GeneralExtractGold.json", "GeneralExtractGold"))
+        for (const json& row : readGeneralTable("GeneralExtractGold.json", "GeneralExtractGold"))
             d.goldPrices.push_back(num(row, "gold"));
-        for (const json& row : readTable("GeneralExtractDiamond.json", "GeneralExtractDiamond"))
+        for (const json& row : readGeneralTable("GeneralExtractDiamond.json", "GeneralExtractDiamond"))
             d.diamondPrices.push_back(num(row, "Diamond"));
         return d;
     }();
@@ -78,7 +79,7 @@ std::vector<std::pair<int, std::int64_t>> itemList(const json* row, const char* 
     return out;
 }
 
-std::vector<int> values(const json& body) {
+std::vector<int> valuesGenerals(const json& body) {
     std::vector<int> v;
     if (body.is_object() && body.contains("values") && body["values"].is_array())
         for (const json& x : body["values"])
@@ -90,25 +91,11 @@ void sendItem(Turn& t, int id) {
     t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", t.state.itemCount(id)}, {"showFlyingReminder", true}});
 }
 
-void changeItem(Turn& t, int id, std::int64_t by) {
+void changeGeneralItem(Turn& t, int id, std::int64_t by) {
     auto& count = t.state.items[id];
     count = std::max<std::int64_t>(0, count + by);
     sendItem(t, id);
     if (count == 0) t.state.items.erase(id);
-}
-
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
 }
 
 GeneralCardState newCard(PlayerState& s, int staticId) {
@@ -141,7 +128,7 @@ std::int64_t priceOf(const std::vector<std::int64_t>& table, int drawsToday, int
 void drawRequest(const json& body, Turn& t) {
     const char* name = "C2S_DRAW_GENERAL_CARD";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = valuesGenerals(body);
     if (v.size() < 2 || (v[0] != kGold && v[0] != kDiamond)) return t.refuse(name, "needs a pay type and a count");
     const int count = v[1];
     if (count != 1 && count != 5) return t.refuse(name, "draws 1 or 5");
@@ -168,10 +155,10 @@ void drawRequest(const json& body, Turn& t) {
                                        {"todayDrawCardTimes", s.todayDrawCardTimes}});
 }
 
-void strengthenRequest(const json& body, Turn& t) {
+void strengthenGeneralRequest(const json& body, Turn& t) {
     const char* name = "C2S_STRENGTHEN_GENERAL_CARD";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = valuesGenerals(body);
     GeneralCardState* card = v.empty() ? nullptr : s.generalCard(v[0]);
     if (!card) return t.refuse(name, "no such card");
     if (!card->free()) return t.refuse(name, "the card is busy");
@@ -181,7 +168,7 @@ void strengthenRequest(const json& body, Turn& t) {
     const auto needs = itemList(row, "upgradeNeed");
     for (const auto& [id, count] : needs)
         if (s.itemCount(id) < count) return t.refuse(name, "not enough items");
-    for (const auto& [id, count] : needs) changeItem(t, id, -count);
+    for (const auto& [id, count] : needs) changeGeneralItem(t, id, -count);
     const GeneralCardState before = *card;
     std::erase_if(s.generalCards, [&](const auto& c) { return c.instId == before.instId; });
     t.send("S2C_GENERAL_CARD_REMOVE", before.toJson());
@@ -195,10 +182,10 @@ void strengthenRequest(const json& body, Turn& t) {
 
 int itemsToAdvance(int quality) { return quality == 2 ? 10 : quality == 3 ? 20 : quality == 4 ? 40 : 0; }
 
-void combineRequest(const json& body, Turn& t) {
+void combineGeneralRequest(const json& body, Turn& t) {
     const char* name = "C2S_COMBINE_GENERAL_CARD";
     PlayerState& s = t.state;
-    const auto ids = values(body);
+    const auto ids = valuesGenerals(body);
     if (ids.size() != 6 || std::set<int>(ids.begin(), ids.end()).size() != 6) return t.refuse(name, "needs six cards");
     int quality = 0;
     for (int id : ids) {
@@ -215,7 +202,7 @@ void combineRequest(const json& body, Turn& t) {
     const std::int64_t need = itemsToAdvance(quality), held = s.itemCount(kComposeItem);
     const std::int64_t used = std::min(need, held), price = (need - used) * kGoldPerComposeItem;
     if (s.gold() < price) return t.refuse(name, "not enough gold for the missing items");
-    if (used > 0) changeItem(t, kComposeItem, -used);
+    if (used > 0) changeGeneralItem(t, kComposeItem, -used);
     if (price > 0) spendGold(t, price);
     std::erase_if(s.generalCards,
                   [&](const auto& c) { return std::find(ids.begin(), ids.end(), c.instId) != ids.end(); });
@@ -230,7 +217,7 @@ void combineRequest(const json& body, Turn& t) {
 void decomposeRequest(const json& body, Turn& t) {
     const char* name = "C2S_DECOMPOSE_GENERAL_CARD";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = valuesGenerals(body);
     if (v.size() < 2) return t.refuse(name, "needs a type and a card or general");
     std::vector<GeneralCardState> gone;
     if (v[0] == 0) {
@@ -248,7 +235,7 @@ void decomposeRequest(const json& body, Turn& t) {
     std::map<int, std::int64_t> yield;
     for (const auto& card : gone)
         for (const auto& [id, count] : itemList(general(card.staticId), "resolve")) yield[id] += count;
-    for (const auto& [id, count] : yield) changeItem(t, id, count);
+    for (const auto& [id, count] : yield) changeGeneralItem(t, id, count);
     std::vector<int> ids;
     for (const auto& card : gone) ids.push_back(card.instId);
     std::erase_if(s.generalCards,
@@ -264,8 +251,8 @@ void decomposeRequest(const json& body, Turn& t) {
 
 void registerGenerals(AreaHandlers& table) {
     table.on("C2S_DRAW_GENERAL_CARD", drawRequest);
-    table.on("C2S_STRENGTHEN_GENERAL_CARD", strengthenRequest);
-    table.on("C2S_COMBINE_GENERAL_CARD", combineRequest);
+    table.on("C2S_STRENGTHEN_GENERAL_CARD", strengthenGeneralRequest);
+    table.on("C2S_COMBINE_GENERAL_CARD", combineGeneralRequest);
     table.on("C2S_DECOMPOSE_GENERAL_CARD", decomposeRequest);
 }
 

@@ -15,7 +15,7 @@ using nlohmann::json;
 constexpr std::int64_t kRejoinWaitMs = 600 * 1000;
 constexpr int kFoundLevel = 12;
 constexpr std::int64_t kFoundGold = 50, kFoundResource = 400000;
-constexpr int kLeader = 100, kJuniorSoldier = 0;
+constexpr int kLegionLeader = 100, kJuniorSoldier = 0;
 constexpr int kOnline = 1;
 constexpr std::size_t kLongestName = 24;  // bytes
 constexpr int kFailName = 1, kFailTaken = 2, kFailPrice = 3, kFailInLegion = 4;
@@ -27,12 +27,12 @@ json* findLegion(json& legions, std::int64_t id) {
     return nullptr;
 }
 
-std::string lower(std::string s) {
+std::string lowerLegion(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-json& detail(json& full) {
+json& legionDetail(json& full) {
     if (!full.contains("detail") || !full["detail"].is_object()) full["detail"] = json::object();
     json& d = full["detail"];
     for (const char* key : {"members", "joinRequests", "techs"})
@@ -78,7 +78,7 @@ json briefOf(const json& full) {
 // The own member record follows the player's level, name and base.
 void refreshSelf(PlayerState& s) {
     if (!s.legion.full.is_object()) return;
-    json& d = detail(s.legion.full);
+    json& d = legionDetail(s.legion.full);
     for (json& m : d["members"])
         if (num(m, "playerId") == s.army.cid) {
             m["playerLevel"] = s.level;
@@ -99,11 +99,11 @@ json fullFromBrief(const PlayerState& s, const json& brief, int rank) {
     const std::int64_t id = num(brief, "guildId");
     json members = json::array();
     std::int64_t owner = s.army.cid;
-    if (rank != kLeader) {
+    if (rank != kLegionLeader) {
         owner = 900000 + id;
         members.push_back({{"playerId", owner},
                            {"playerName", brief.value("ownerName", std::string())},
-                           {"guildRank", kLeader},
+                           {"guildRank", kLegionLeader},
                            {"lastOfflineTime", kOnline},
                            {"playerLevel", 30},
                            {"playerPower", "0"},
@@ -116,7 +116,7 @@ json fullFromBrief(const PlayerState& s, const json& brief, int rank) {
                  {"level", std::max<std::int64_t>(1, num(brief, "level"))},
                  {"exp", 0},
                  {"ownerHumanId", owner},
-                 {"memberCount", rank == kLeader ? std::max<std::int64_t>(1, num(brief, "memberCount"))
+                 {"memberCount", rank == kLegionLeader ? std::max<std::int64_t>(1, num(brief, "memberCount"))
                                                  : num(brief, "memberCount") + 1},
                  {"announce", brief.value("announce", std::string())},
                  {"joinType", num(brief, "joinType")},
@@ -127,7 +127,7 @@ json fullFromBrief(const PlayerState& s, const json& brief, int rank) {
                    {"techs", json::array()},
                    {"techBuildingLevel", 1},
                    {"welfareBuildingLevel", 1},
-                   {"ownerName", rank == kLeader ? s.army.name : brief.value("ownerName", std::string())},
+                   {"ownerName", rank == kLegionLeader ? s.army.name : brief.value("ownerName", std::string())},
                    {"joinReqLevel", num(brief, "joinReqLevel")},
                    {"joinReqMaxPower", std::to_string(num(brief, "joinReqMaxPower"))}}}};
     return full;
@@ -140,7 +140,7 @@ void selfFullInfoRequest(const json&, Turn& t) {
     t.send("S2C_GUILD_FULL_INFO", s.legion.full);
 }
 
-void rankingRequest(const json& body, Turn& t) {
+void legionRankingRequest(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto v = bodyValues(body);
     if (v.size() < 3 || v[1] < 0 || v[2] <= 0)
@@ -180,7 +180,7 @@ void createRequest(const json& body, Turn& t) {
         return t.send("S2C_CREATE_GUILD_FAILED", {{"value", kFailName}});
     if (s.social.legions.is_array())
         for (const json& l : s.social.legions)
-            if (lower(l.value("name", std::string())) == lower(name))
+            if (lowerLegion(l.value("name", std::string())) == lowerLegion(name))
                 return t.send("S2C_CREATE_GUILD_FAILED", {{"value", kFailTaken}});
     if (createType == 0) {
         if (s.gold() < kFoundGold) return t.send("S2C_CREATE_GUILD_FAILED", {{"value", kFailPrice}});
@@ -207,7 +207,7 @@ void createRequest(const json& body, Turn& t) {
                   {"memberCount", 1},      {"allMemberPower", std::to_string(s.legion.maxPower)},
                   {"ownerName", s.army.name}, {"joinType", joinType}, {"joinReqLevel", 0},
                   {"joinReqMaxPower", "0"}, {"announce", ""}};
-    s.legion.full = fullFromBrief(s, brief, kLeader);
+    s.legion.full = fullFromBrief(s, brief, kLegionLeader);
     if (!s.social.legions.is_array()) s.social.legions = json::array();
     s.social.legions.push_back(briefOf(s.legion.full));
     t.send("S2C_CREATE_GUILD_SUCCEEDED", {{"value", id}});
@@ -270,13 +270,13 @@ void seedLegion(PlayerState& state, const json& ownLegion, const json& enterGame
     if (id == 0) return;
     if (ownLegion.is_object() && num(ownLegion, "guildId") == id) {
         l.full = ownLegion;
-        detail(l.full);
+        legionDetail(l.full);
         return;
     }
     // The scenario names the legion but not its record: the player leads what its brief says.
     json brief = {{"guildId", id}, {"name", "Legion " + std::to_string(id)}, {"level", 1}};
     if (json* known = findLegion(state.social.legions, id)) brief = *known;
-    l.full = fullFromBrief(state, brief, kLeader);
+    l.full = fullFromBrief(state, brief, kLegionLeader);
 }
 
 void LegionState::applyTo(json& c) const {
@@ -286,7 +286,7 @@ void LegionState::applyTo(json& c) const {
 
 void registerLegion(AreaHandlers& table) {
     table.on("C2S_GET_SELF_GUILD_FULL_INFO", selfFullInfoRequest);
-    table.on("C2S_GET_GUILD_RANKING_LIST", rankingRequest);
+    table.on("C2S_GET_GUILD_RANKING_LIST", legionRankingRequest);
     table.on("C2S_CREATE_GUILD", createRequest);
     table.on("C2S_JOIN_GUILD", joinRequest);
     table.on("C2S_QUIT_GUILD", quitRequest);

@@ -20,11 +20,6 @@ constexpr std::array<const char*, 6> kCountField{"goldContribTimes",   "ironCont
 constexpr int kLastMaterial = 5;
 constexpr std::int64_t kMostAtOnce = 100;
 
-int serverDay(std::int64_t nowMs) {
-    const std::int64_t s = nowMs / 1000 + 28800;
-    return static_cast<int>(s >= 0 ? s / 86400 : (s - 86399) / 86400);
-}
-
 json& detailOf(json& full) {
     if (!full.contains("detail") || !full["detail"].is_object()) full["detail"] = json::object();
     json& d = full["detail"];
@@ -32,7 +27,7 @@ json& detailOf(json& full) {
     return d;
 }
 
-bool isLeader(const PlayerState& s) {
+bool leadsLegion(const PlayerState& s) {
     return s.legion.full.is_object() && num(s.legion.full, "ownerHumanId") == s.army.cid;
 }
 
@@ -87,19 +82,6 @@ std::int64_t* stockOf(PlayerState& s, int material) {
         case 4: return &s.si;
         case 5: return &s.diamond;
         default: return nullptr;
-    }
-}
-
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
     }
 }
 
@@ -178,7 +160,7 @@ void upgradeBuilding(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto type = bodyValue(body).value_or(kHall);
     if (!s.legion.full.is_object()) return t.refuse(name, "in no legion");
-    if (!isLeader(s)) return t.refuse(name, "only the leader upgrades the legion's buildings");
+    if (!leadsLegion(s)) return t.refuse(name, "only the leader upgrades the legion's buildings");
     json& full = s.legion.full;
     json& d = detailOf(full);
     const std::int64_t legionLevel = num(full, "level");

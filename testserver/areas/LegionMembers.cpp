@@ -16,7 +16,7 @@ using nlohmann::json;
 
 constexpr int kLeader = 100, kSeniorCommander = 6;
 constexpr int kTakeOverGold = 100;
-constexpr int kRenameItem = 9117, kNameMaxChars = 10, kNoticeMaxChars = 150;
+constexpr int kLegionMembersRenameItem = 9117, kNameMaxChars = 10, kNoticeMaxChars = 150;
 constexpr std::int64_t kOnlineNow = 1, kFirstTime = 10;
 
 // A number of the record; protobuf's JSON form writes 64-bit numbers as text.
@@ -46,7 +46,7 @@ std::optional<std::int64_t> single(const json& body) {
     return body["value"].get<std::int64_t>();
 }
 
-std::optional<std::size_t> codePoints(const std::string& text) {
+std::optional<std::size_t> codePointsLegionMembers(const std::string& text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         const auto b = static_cast<unsigned char>(text[i]);
@@ -257,7 +257,7 @@ void updateAnnounce(const json& body, Turn& t) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_string())
         return t.refuse(name, "malformed body");
     const std::string text = body["value"].get<std::string>();
-    const auto chars = codePoints(text);
+    const auto chars = codePointsLegionMembers(text);
     if (!chars || *chars > static_cast<std::size_t>(kNoticeMaxChars)) return t.refuse(name, "notice too long");
     auto o = own(t, name);
     if (!o) return;
@@ -291,9 +291,9 @@ void renameLegion(const json& body, Turn& t) {
     auto o = own(t, name);
     if (!o) return;
     if (!isLeader(*o, t)) return t.refuse(name, "only the leader renames the legion");
-    if (t.state.itemCount(kRenameItem) < 1) return t.refuse(name, "no legion rename card");
+    if (t.state.itemCount(kLegionMembersRenameItem) < 1) return t.refuse(name, "no legion rename card");
     const std::string wanted = body["newName"].get<std::string>();
-    const auto chars = codePoints(wanted);
+    const auto chars = codePointsLegionMembers(wanted);
     const auto& others = t.state.social.legions;
     const bool taken = std::any_of(others.begin(), others.end(), [&](const json& g) {
         return g.is_object() && g.value("name", std::string()) == wanted &&
@@ -303,8 +303,8 @@ void renameLegion(const json& body, Turn& t) {
         t.send("S2C_GUILD_GUILD_NAME_CHANGED", {{"intValue", 1}, {"stringValue", wanted}});
         return;
     }
-    t.state.setItemCount(kRenameItem, t.state.itemCount(kRenameItem) - 1);
-    t.send("S2C_ITEM_NUM_CHANGE", {{"id", kRenameItem}, {"value", t.state.itemCount(kRenameItem)}});
+    t.state.setItemCount(kLegionMembersRenameItem, t.state.itemCount(kLegionMembersRenameItem) - 1);
+    t.send("S2C_ITEM_NUM_CHANGE", {{"id", kLegionMembersRenameItem}, {"value", t.state.itemCount(kLegionMembersRenameItem)}});
     (*o->full)["name"] = wanted;
     // The legion's public record, which briefs and name lists answer from, takes the name too.
     for (json& g : t.state.social.legions)
@@ -314,7 +314,7 @@ void renameLegion(const json& body, Turn& t) {
 
 bool isLegionRename(const json& body) {
     return body.is_object() && body.contains("itemId") && body["itemId"].is_number_integer() &&
-           body["itemId"].get<int>() == kRenameItem;
+           body["itemId"].get<int>() == kLegionMembersRenameItem;
 }
 
 void registerLegionMembers(AreaHandlers& table) {

@@ -20,20 +20,18 @@ constexpr int kTransferMailType = 16;
 constexpr std::int64_t kHourMs = 3600 * 1000;
 
 // Civil and military kinds the sample logs use.
-constexpr int kJoin = 1, kBuildingUp = 4, kTechUp = 5, kWelfare = 6, kIncome = 7;
+constexpr int kJoin = 1, kBuildingUp = 4, kTechUp = 5, kLegionWelfareWelfare = 6, kIncome = 7;
 constexpr int kAttackCastle = 1, kDefendCastle = 3, kAttackPlayer = 6, kDefendPlayer = 7, kAttackNpc = 8;
 
-int serverDay(std::int64_t nowMs) { return static_cast<int>((nowMs / 1000 + 28800) / 86400); }
-
-const json* ownLegion(const PlayerState& s) { return s.legion.full.is_object() ? &s.legion.full : nullptr; }
+const json* ownLegionLegionWelfare(const PlayerState& s) { return s.legion.full.is_object() ? &s.legion.full : nullptr; }
 
 bool leads(const PlayerState& s) {
-    const json* l = ownLegion(s);
+    const json* l = ownLegionLegionWelfare(s);
     return l && num(*l, "ownerHumanId") == s.army.cid;
 }
 
 const json* memberOf(const PlayerState& s, std::int64_t playerId) {
-    const json* l = ownLegion(s);
+    const json* l = ownLegionLegionWelfare(s);
     if (!l || !l->contains("detail") || !(*l)["detail"].contains("members")) return nullptr;
     for (const json& m : (*l)["detail"]["members"])
         if (num(m, "playerId") == playerId) return &m;
@@ -43,13 +41,13 @@ const json* memberOf(const PlayerState& s, std::int64_t playerId) {
 std::string nameOf(const json& member) { return member.value("playerName", std::string()); }
 
 // The sample stock and logs, made once from the legion record: its members' names and the player's base.
-void seed(Turn& t) {
+void seedWelfare(Turn& t) {
     LegionWelfareState& w = t.state.legionWelfare;
     if (w.seeded) return;
     w.seeded = true;
     w.stock = {{20001, 12}, {9002, 250}, {9301, 3}, {9501, 40}};
     std::vector<std::string> names;
-    if (const json* l = ownLegion(t.state); l && l->contains("detail") && (*l)["detail"].contains("members"))
+    if (const json* l = ownLegionLegionWelfare(t.state); l && l->contains("detail") && (*l)["detail"].contains("members"))
         for (const json& m : (*l)["detail"]["members"]) names.push_back(nameOf(m));
     while (names.size() < 3) names.push_back("Scout " + std::to_string(names.size() + 1));
     const std::int64_t start = t.nowMs - 10 * kHourMs;
@@ -59,7 +57,7 @@ void seed(Turn& t) {
         {{"infoType", kJoin}, {"time", at(0)}, {"name1", names[1]}},
         {{"infoType", kBuildingUp}, {"time", at(1)}, {"buildingId", 2}, {"level", 1}},
         {{"infoType", kTechUp}, {"time", at(2)}, {"techId", 1}, {"level", 2}},
-        {{"infoType", kWelfare}, {"time", at(3)}, {"name1", names[2]}, {"instanceId", 20001}},
+        {{"infoType", kLegionWelfareWelfare}, {"time", at(3)}, {"name1", names[2]}, {"instanceId", 20001}},
         {{"infoType", kIncome}, {"time", at(4)}, {"level", 2}, {"instanceId", 9002}, {"buildingId", 3}},
     });
     w.military = json::array({
@@ -73,7 +71,7 @@ void seed(Turn& t) {
     });
 }
 
-json itemList(const LegionWelfareState& w) {
+json itemListLegionWelfare(const LegionWelfareState& w) {
     json items = json::array();
     for (const auto& [id, n] : w.stock)
         if (n > 0) items.push_back({{"id", id}, {"num", n}});
@@ -115,7 +113,7 @@ void grantGift(Turn& t, const std::string& gift) {
 
 void claimRequest(const json&, Turn& t) {
     const char* name = "C2S_CLAIM_GUILD_WELFARE";
-    const json* l = ownLegion(t.state);
+    const json* l = ownLegionLegionWelfare(t.state);
     if (!l) return t.refuse(name, "not in a legion");
     LegionWelfareState& w = t.state.legionWelfare;
     const int today = serverDay(t.nowMs);
@@ -129,22 +127,22 @@ void claimRequest(const json&, Turn& t) {
 }
 
 void itemsRequest(const json&, Turn& t) {
-    if (!ownLegion(t.state)) return t.refuse("C2S_GUILD_GET_GUILD_ITEMS", "not in a legion");
-    seed(t);
-    t.send("S2C_GUILD_GET_GUILD_ITEMS", itemList(t.state.legionWelfare));
+    if (!ownLegionLegionWelfare(t.state)) return t.refuse("C2S_GUILD_GET_GUILD_ITEMS", "not in a legion");
+    seedWelfare(t);
+    t.send("S2C_GUILD_GET_GUILD_ITEMS", itemListLegionWelfare(t.state.legionWelfare));
 }
 
 // [1, member id, item id, count]
 void transferRequest(const json& body, Turn& t) {
     const char* name = "C2S_GUILD_LEADER_TRANSFER_STUFF";
-    if (!ownLegion(t.state)) return t.refuse(name, "not in a legion");
+    if (!ownLegionLegionWelfare(t.state)) return t.refuse(name, "not in a legion");
     if (!leads(t.state)) return t.refuse(name, "only the leader hands out");
     const auto v = bodyValues(body);
     if (v.size() < 4 || v[0] != 1) return t.refuse(name, "expects [1, member, item, count]");
     const std::int64_t memberId = v[1], itemId = v[2], count = v[3];
     const json* member = memberOf(t.state, memberId);
     if (!member) return t.refuse(name, "no member " + std::to_string(memberId));
-    seed(t);
+    seedWelfare(t);
     LegionWelfareState& w = t.state.legionWelfare;
     const auto it = w.stock.find(static_cast<int>(itemId));
     const std::int64_t held = it == w.stock.end() ? 0 : it->second;
@@ -160,19 +158,19 @@ void transferRequest(const json& body, Turn& t) {
     } else {
         m.delivered[static_cast<int>(memberId)].push_back(std::move(mail));
     }
-    w.civil.push_back({{"infoType", kWelfare}, {"time", t.nowMs}, {"name1", nameOf(*member)}, {"instanceId", itemId}});
-    t.send("S2C_GUILD_GET_GUILD_ITEMS", itemList(w));
+    w.civil.push_back({{"infoType", kLegionWelfareWelfare}, {"time", t.nowMs}, {"name1", nameOf(*member)}, {"instanceId", itemId}});
+    t.send("S2C_GUILD_GET_GUILD_ITEMS", itemListLegionWelfare(w));
 }
 
 void militaryRequest(const json&, Turn& t) {
-    if (!ownLegion(t.state)) return t.refuse("C2S_GUILD_GET_MILITARY_INFO", "not in a legion");
-    seed(t);
+    if (!ownLegionLegionWelfare(t.state)) return t.refuse("C2S_GUILD_GET_MILITARY_INFO", "not in a legion");
+    seedWelfare(t);
     t.send("S2C_GUILD_MILITARY_INFO", {{"infos", t.state.legionWelfare.military}});
 }
 
 void civilRequest(const json&, Turn& t) {
-    if (!ownLegion(t.state)) return t.refuse("C2S_GUILD_GET_CIVILIAN_INFO", "not in a legion");
-    seed(t);
+    if (!ownLegionLegionWelfare(t.state)) return t.refuse("C2S_GUILD_GET_CIVILIAN_INFO", "not in a legion");
+    seedWelfare(t);
     t.send("S2C_GUILD_CIVILIAN_INFO", {{"infos", t.state.legionWelfare.civil}});
 }
 

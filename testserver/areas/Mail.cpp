@@ -37,7 +37,7 @@ bool hasReward(const json& mail) {
            (r.contains("items") && !r["items"].empty());
 }
 
-json brief(const json& m) {
+json mailBrief(const json& m) {
     json b = {{"mailId", num(m, "mailId")}, {"type", num(m, "type")}, {"subtype", num(m, "subtype")},
               {"status", num(m, "status")}, {"time", num(m, "time")}, {"hasReward", hasReward(m)}};
     if (m.contains("content") && m["content"].contains("title")) b["title"] = m["content"]["title"];
@@ -47,7 +47,7 @@ json brief(const json& m) {
     return b;
 }
 
-json detail(const json& m) {
+json mailDetail(const json& m) {
     json d = {{"mailId", num(m, "mailId")}, {"type", num(m, "type")}, {"subtype", num(m, "subtype")},
               {"status", num(m, "status")}, {"time", num(m, "time")}};
     if (m.contains("content")) d["content"] = m["content"];
@@ -87,7 +87,7 @@ void listRequest(const json& body, Turn& t) {
     sendCounts(t);
     json briefs = json::array();
     for (const json& m : t.state.mail.mails)
-        if (typesOf(box).contains(static_cast<int>(num(m, "type")))) briefs.push_back(brief(m));
+        if (typesOf(box).contains(static_cast<int>(num(m, "type")))) briefs.push_back(mailBrief(m));
     t.send("S2C_MAIL_LIST", {{"mailboxid", box}, {"mailBriefs", briefs}});
 }
 
@@ -98,7 +98,7 @@ void infoRequest(const json& body, Turn& t) {
         (*m)["status"] = 1;
         sendCount(t, boxOfType(static_cast<int>(num(*m, "type"))));
     }
-    t.send("S2C_MAIL_INFO", detail(*m));
+    t.send("S2C_MAIL_INFO", mailDetail(*m));
 }
 
 void rewardRequest(const json& body, Turn& t) {
@@ -117,7 +117,7 @@ void rewardRequest(const json& body, Turn& t) {
 // A mail whose attachment waits is kept, as the client refuses to delete it too.
 bool removable(const json& m) { return !hasReward(m) || num(m, "status") == 2; }
 
-void removeRequest(const json& body, Turn& t) {
+void removeMailRequest(const json& body, Turn& t) {
     const char* name = "C2S_MAIL_REMOVE";
     json* m = bodyValue(body) ? findMail(t.state.mail, *bodyValue(body)) : nullptr;
     if (!m) return t.refuse(name, "no such mail");
@@ -171,9 +171,9 @@ void sharedReportRequest(const json& body, Turn& t) {
     if (!id) return t.refuse(name, "no mail id");
     MailState& s = t.state.mail;
     if (json* m = findMail(s, *id); m && s.shared.contains(*id))
-        return t.send("S2C_SHARED_MAIL_REPORT_INFO", detail(*m));
+        return t.send("S2C_SHARED_MAIL_REPORT_INFO", mailDetail(*m));
     for (const json& m : s.othersShared)
-        if (num(m, "mailId") == *id) return t.send("S2C_SHARED_MAIL_REPORT_INFO", detail(m));
+        if (num(m, "mailId") == *id) return t.send("S2C_SHARED_MAIL_REPORT_INFO", mailDetail(m));
     t.refuse(name, "no shared report " + std::to_string(*id));
 }
 
@@ -299,7 +299,7 @@ void registerMail(AreaHandlers& table) {
     table.on("C2S_MAIL_GET_LIST", listRequest);
     table.on("C2S_MAIL_GET_INFO", infoRequest);
     table.on("C2S_MAIL_GET_REWARD", rewardRequest);
-    table.on("C2S_MAIL_REMOVE", removeRequest);
+    table.on("C2S_MAIL_REMOVE", removeMailRequest);
     table.on("C2S_MAIL_BATCH_REMOVE", batchRemoveRequest);
     table.on("C2S_SEARCH_PLAYER_BY_NAME", searchRequest);
     table.on("C2S_SEND_MAIL", sendMailRequest);

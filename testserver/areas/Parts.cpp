@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -21,7 +22,7 @@ constexpr int kMaterials[] = {9108, 9109, 9110, 9111};
 constexpr int kMaxStar = 10, kEvolutionStar = 4, kGuaranteeFreeLevel = 3, kShardResolveMost = 100;
 constexpr int kShardFilter = 0;
 
-double num(const json& row, const char* key) {
+double rowNumber(const json& row, const char* key) {
     const auto it = row.find(key);
     if (it == row.end()) return 0;
     if (it->is_number()) return it->get<double>();
@@ -32,7 +33,7 @@ double num(const json& row, const char* key) {
     return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
 
-int whole(const json& row, const char* key) { return static_cast<int>(num(row, key)); }
+int wholeParts(const json& row, const char* key) { return static_cast<int>(rowNumber(row, key)); }
 
 std::string text(const json& row, const char* key) {
     const auto it = row.find(key);
@@ -61,22 +62,22 @@ std::optional<int> wholeText(const std::string& s) {
 
 const json* rowById(const std::string& table, const char* key, int id) {
     for (const json& row : GameData::instance().rows(table))
-        if (whole(row, key) == id) return &row;
+        if (wholeParts(row, key) == id) return &row;
     return nullptr;
 }
 
 const json* kindRow(int staticId) { return rowById("PartsConfig", "id", staticId); }
-const json* itemRow(int id) { return rowById("ItemConfig", "Id", id); }
+const json* partItemRow(int id) { return rowById("ItemConfig", "Id", id); }
 
-const json* levelRow(const std::string& table, const char* levelKey, const json& kind, int level) {
+const json* partLevelRow(const std::string& table, const char* levelKey, const json& kind, int level) {
     for (const json& row : GameData::instance().rows(table))
-        if (whole(row, "part") == whole(kind, "part") && whole(row, "quality") == whole(kind, "quality") &&
-            whole(row, levelKey) == level)
+        if (wholeParts(row, "part") == wholeParts(kind, "part") && wholeParts(row, "quality") == wholeParts(kind, "quality") &&
+            wholeParts(row, levelKey) == level)
             return &row;
     return nullptr;
 }
 
-std::vector<int> ints(const json& body) {
+std::vector<int> intsParts(const json& body) {
     std::vector<int> out;
     if (body.is_object() && body.contains("values") && body["values"].is_array())
         for (const json& v : body["values"]) {
@@ -89,32 +90,27 @@ std::vector<int> ints(const json& body) {
     return out;
 }
 
-std::optional<int> intValue(const json& body) {
+std::optional<int> intValueParts(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
 }
 
-void changeItem(Turn& t, int id, std::int64_t by) {
+void changePartItem(Turn& t, int id, std::int64_t by) {
     const std::int64_t now = std::max<std::int64_t>(0, t.state.itemCount(id) + by);
     t.state.setItemCount(id, now);
     t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", now}});
 }
 
-void sendResources(Turn& t) {
-    const PlayerState& s = t.state;
-    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
-}
-
 int slotOpenLevel(int slot) {
     const json* row = rowById("PartsSlotConfig", "id", slot);
-    return row ? whole(*row, "openPlayerLv") : 0;
+    return row ? wholeParts(*row, "openPlayerLv") : 0;
 }
 
 int vipBonus(int vip) { return vip >= 9 ? 30 : vip >= 6 ? 20 : vip >= 3 ? 10 : 0; }
 
-int levelCap() {
+int partLevelCap() {
     const json* row = rowById("openLv", "id", 4);
-    return row ? whole(*row, "maxLv") : 0;
+    return row ? wholeParts(*row, "maxLv") : 0;
 }
 
 // The evolution cost "kind:item:count,...": item and count of each entry up to the first empty one.
@@ -138,16 +134,16 @@ PartsState::Part* partOf(Turn& t, const char* request, std::optional<int> instId
 
 void dressRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_DRESS";
-    PartsState::Part* part = partOf(t, name, intValue(body));
+    PartsState::Part* part = partOf(t, name, intValueParts(body));
     if (!part) return;
     const json* kind = kindRow(part->staticId);
     if (!kind) return t.refuse(name, "the part's kind has no row");
-    const int slot = whole(*kind, "part"), type = whole(*kind, "tankType");
+    const int slot = wholeParts(*kind, "part"), type = wholeParts(*kind, "tankType");
     if (t.state.level < slotOpenLevel(slot)) return t.refuse(name, "the slot is not open at this level");
     for (PartsState::Part& other : t.state.parts.parts) {
         if (other.instId == part->instId || other.position == 0) continue;
         const json* o = kindRow(other.staticId);
-        if (o && whole(*o, "part") == slot && whole(*o, "tankType") == type) {
+        if (o && wholeParts(*o, "part") == slot && wholeParts(*o, "tankType") == type) {
             other.position = 0;
             t.send("S2C_SPAREPART_UNDRESSED", other.toJson());
         }
@@ -158,7 +154,7 @@ void dressRequest(const json& body, Turn& t) {
 
 void undressRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_UNDRESS";
-    PartsState::Part* part = partOf(t, name, intValue(body));
+    PartsState::Part* part = partOf(t, name, intValueParts(body));
     if (!part) return;
     if (part->position == 0) return t.refuse(name, "the part is not fitted");
     part->position = 0;
@@ -167,21 +163,21 @@ void undressRequest(const json& body, Turn& t) {
 
 void strengthenRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_STRENGTHEN";
-    const auto v = ints(body);
+    const auto v = intsParts(body);
     if (v.size() < 2 || v[1] < 0) return t.refuse(name, "no part and luck count");
     PartsState::Part* part = partOf(t, name, v[0]);
     if (!part) return;
     const json* kind = kindRow(part->staticId);
-    const json* row = kind ? levelRow("PartsReinforceConfig", "reinforceLv", *kind, part->level) : nullptr;
-    if (!row || part->level >= levelCap()) return t.refuse(name, "at the level cap");
+    const json* row = kind ? partLevelRow("PartsReinforceConfig", "reinforceLv", *kind, part->level) : nullptr;
+    if (!row || part->level >= partLevelCap()) return t.refuse(name, "at the level cap");
     PlayerState& s = t.state;
-    const std::int64_t price = static_cast<std::int64_t>(num(*row, "needDiamond"));
+    const std::int64_t price = static_cast<std::int64_t>(rowNumber(*row, "needDiamond"));
     if (s.diamond < price) return t.refuse(name, "not enough diamonds");
     if (s.itemCount(kLuckItem) < v[1]) return t.refuse(name, "not enough luck items");
     s.diamond -= price;
     sendResources(t);
-    if (v[1] > 0) changeItem(t, kLuckItem, -v[1]);
-    const int chance = whole(*row, "rate") + 5 * v[1] + vipBonus(s.vip);
+    if (v[1] > 0) changePartItem(t, kLuckItem, -v[1]);
+    const int chance = wholeParts(*row, "rate") + 5 * v[1] + vipBonus(s.vip);
     const bool success = chance >= 100 || s.parts.attempts++ % 2 == 0;
     if (success) ++part->level;
     t.send("S2C_SPAREPART_STRENGTHENED", {{"values", {success ? 1 : 0, part->instId, part->level}}});
@@ -189,25 +185,25 @@ void strengthenRequest(const json& body, Turn& t) {
 
 void increaseStarRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_INCREASE_STAR";
-    const auto v = ints(body);
+    const auto v = intsParts(body);
     if (v.size() < 2 || (v[1] != 0 && v[1] != 5)) return t.refuse(name, "no part and guarantee count");
     PartsState::Part* part = partOf(t, name, v[0]);
     if (!part) return;
     if (part->star >= kMaxStar) return t.refuse(name, "at the highest star");
     if (v[1] == 0 && part->level < kGuaranteeFreeLevel) return t.refuse(name, "below level 3 without guarantee");
     const json* kind = kindRow(part->staticId);
-    const json* row = kind ? levelRow("PartsTransformConfig", "remouldLv", *kind, part->star) : nullptr;
+    const json* row = kind ? partLevelRow("PartsTransformConfig", "remouldLv", *kind, part->star) : nullptr;
     if (!row) return t.refuse(name, "no transform row");
     PlayerState& s = t.state;
     int need[4];
     for (int j = 0; j < 4; ++j) {
-        need[j] = std::max(0, whole(*row, ("needItem" + std::to_string(j + 1)).c_str()));
+        need[j] = std::max(0, wholeParts(*row, ("needItem" + std::to_string(j + 1)).c_str()));
         if (s.itemCount(kMaterials[j]) < need[j]) return t.refuse(name, "a material is short");
     }
     if (s.itemCount(kGuaranteeItem) < v[1]) return t.refuse(name, "not enough guarantee items");
     for (int j = 0; j < 4; ++j)
-        if (need[j] > 0) changeItem(t, kMaterials[j], -need[j]);
-    if (v[1] > 0) changeItem(t, kGuaranteeItem, -v[1]);
+        if (need[j] > 0) changePartItem(t, kMaterials[j], -need[j]);
+    if (v[1] > 0) changePartItem(t, kGuaranteeItem, -v[1]);
     ++part->star;
     t.send("S2C_SPAREPART_INC_STAR_RESULT", {{"values", {part->instId, part->level, part->star}}});
 }
@@ -231,7 +227,7 @@ void addPart(Turn& t, int staticId, int level, int star, int position) {
 
 void evolveRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_TRANSFORM";
-    PartsState::Part* part = partOf(t, name, intValue(body));
+    PartsState::Part* part = partOf(t, name, intValueParts(body));
     if (!part) return;
     const json* kind = kindRow(part->staticId);
     const auto target = kind ? wholeText(text(*kind, "evolutionTarget")) : std::nullopt;
@@ -241,11 +237,11 @@ void evolveRequest(const json& body, Turn& t) {
     const auto cost = evolutionCost(*kind);
     for (const auto& [id, count] : cost)
         if (s.itemCount(id) < count) return t.refuse(name, "an item is short");
-    for (const auto& [id, count] : cost) changeItem(t, id, -count);
-    if (const json* back = levelRow("PartsEvolutionConfig", "remouldLv", *kind, part->star))
+    for (const auto& [id, count] : cost) changePartItem(t, id, -count);
+    if (const json* back = partLevelRow("PartsEvolutionConfig", "remouldLv", *kind, part->star))
         for (int j = 0; j < 4; ++j)
-            if (const int n = whole(*back, ("remouldItem" + std::to_string(j + 1)).c_str()); n > 0)
-                changeItem(t, kMaterials[j], n);
+            if (const int n = wholeParts(*back, ("remouldItem" + std::to_string(j + 1)).c_str()); n > 0)
+                changePartItem(t, kMaterials[j], n);
     const PartsState::Part old = *part;
     removePart(t, old.instId);
     addPart(t, *target, old.level, old.star, old.position);
@@ -253,42 +249,42 @@ void evolveRequest(const json& body, Turn& t) {
 
 void decomposePartRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_DECOMPOSE_PART";
-    PartsState::Part* part = partOf(t, name, intValue(body));
+    PartsState::Part* part = partOf(t, name, intValueParts(body));
     if (!part) return;
     if (part->position != 0) return t.refuse(name, "the part is fitted");
     const json* kind = kindRow(part->staticId);
     const PartsState::Part old = *part;
     removePart(t, old.instId);
     if (!kind) return;
-    if (const json* row = levelRow("PartsReinforceConfig", "reinforceLv", *kind, old.level)) {
-        if (const auto d = static_cast<std::int64_t>(num(*row, "resolveDiamond")); d > 0) {
+    if (const json* row = partLevelRow("PartsReinforceConfig", "reinforceLv", *kind, old.level)) {
+        if (const auto d = static_cast<std::int64_t>(rowNumber(*row, "resolveDiamond")); d > 0) {
             t.state.diamond += d;
             sendResources(t);
         }
     }
-    if (const json* row = levelRow("PartsTransformConfig", "remouldLv", *kind, old.star))
+    if (const json* row = partLevelRow("PartsTransformConfig", "remouldLv", *kind, old.star))
         for (int j = 0; j < 4; ++j)
-            if (const int n = whole(*row, ("remouldItem" + std::to_string(j + 1)).c_str()); n > 0)
-                changeItem(t, kMaterials[j], n);
+            if (const int n = wholeParts(*row, ("remouldItem" + std::to_string(j + 1)).c_str()); n > 0)
+                changePartItem(t, kMaterials[j], n);
 }
 
 void decomposeShardRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_DECOMPOSE_SHARD";
-    const auto v = ints(body);
+    const auto v = intsParts(body);
     if (v.size() < 2 || v[1] < 1 || v[1] > kShardResolveMost) return t.refuse(name, "no shard and count of 1 to 100");
-    const json* item = itemRow(v[0]);
-    if (!item || whole(*item, "filterType") != kShardFilter) return t.refuse(name, "not a part shard");
+    const json* item = partItemRow(v[0]);
+    if (!item || wholeParts(*item, "filterType") != kShardFilter) return t.refuse(name, "not a part shard");
     if (t.state.itemCount(v[0]) < v[1]) return t.refuse(name, "not enough shards");
-    changeItem(t, v[0], -v[1]);
-    if (const auto back = static_cast<std::int64_t>(num(*item, "extendProp")) * v[1]; back > 0)
-        changeItem(t, kShardRefund, back);
+    changePartItem(t, v[0], -v[1]);
+    if (const auto back = static_cast<std::int64_t>(rowNumber(*item, "extendProp")) * v[1]; back > 0)
+        changePartItem(t, kShardRefund, back);
 }
 
 void combineRequest(const json& body, Turn& t) {
     const char* name = "C2S_SPAREPART_COMBINE";
-    const auto v = ints(body);
+    const auto v = intsParts(body);
     if (v.size() < 2 || v[0] == kUniversalShard) return t.refuse(name, "no shard to combine");
-    const json* item = itemRow(v[0]);
+    const json* item = partItemRow(v[0]);
     const auto fields = item ? split(text(*item, "prop1"), ':') : std::vector<std::string>{};
     const auto kind = fields.size() > 1 ? wholeText(fields[0]) : std::nullopt;
     const auto need = fields.size() > 1 ? wholeText(fields[1]) : std::nullopt;
@@ -297,8 +293,8 @@ void combineRequest(const json& body, Turn& t) {
     const std::int64_t own = s.itemCount(v[0]), universal = v[1] ? s.itemCount(kUniversalShard) : 0;
     if (own + universal < *need) return t.refuse(name, "not enough shards");
     const std::int64_t fromOwn = std::min<std::int64_t>(own, *need);
-    changeItem(t, v[0], -fromOwn);
-    if (*need > fromOwn) changeItem(t, kUniversalShard, -(*need - fromOwn));
+    changePartItem(t, v[0], -fromOwn);
+    if (*need > fromOwn) changePartItem(t, kUniversalShard, -(*need - fromOwn));
     addPart(t, *kind, 0, 0, 0);
 }
 
@@ -313,8 +309,8 @@ PartsState PartsState::fromEnterGame(const json& c) {
     PartsState s;
     if (c.contains("parts") && c["parts"].is_object() && c["parts"].contains("parts"))
         for (const json& p : c["parts"]["parts"]) {
-            Part one{whole(p, "instId"), whole(p, "staticId"), whole(p, "level"), whole(p, "star"),
-                     whole(p, "equippedPositionId")};
+            Part one{wholeParts(p, "instId"), wholeParts(p, "staticId"), wholeParts(p, "level"), wholeParts(p, "star"),
+                     wholeParts(p, "equippedPositionId")};
             s.nextInstId = std::max(s.nextInstId, one.instId + 1);
             s.parts.push_back(one);
         }

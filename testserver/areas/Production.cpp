@@ -10,6 +10,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/areas/JobQueue.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -24,13 +25,13 @@ constexpr std::array<int, 13> kQueue{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
 
 int queuePlaces(const PlayerState& s) { return kQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]; }
 
-std::int64_t field(const json& row, const char* key) {
+std::int64_t fieldProduction(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
 }
 
 // The values of an IntValuesProto or LongValuesProto body (64-bit numbers may come as text).
-std::vector<std::int64_t> values(const json& body) {
+std::vector<std::int64_t> valuesProduction(const json& body) {
     std::vector<std::int64_t> out;
     if (!body.is_object() || !body.contains("values") || !body["values"].is_array()) return out;
     for (const json& v : body["values"]) {
@@ -44,39 +45,21 @@ std::vector<std::int64_t> values(const json& body) {
     return out;
 }
 
-const json* rowOf(const char* table, const char* key, std::int64_t id) {
+const json* productionRowOf(const char* table, const char* key, std::int64_t id) {
     for (const json& row : GameData::instance().rows(table))
-        if (field(row, key) == id) return &row;
+        if (fieldProduction(row, key) == id) return &row;
     return nullptr;
 }
 
 double vipFactor(int vip) { return vip >= 12 ? 0.5 : vip >= 11 ? 0.4 : vip >= 4 ? 0.2 : 0; }
 
 std::int64_t jobMs(const PlayerState& s, const json& row, int factoryLevel, int count, bool refit) {
-    double t = static_cast<double>(field(row, "reqTime")) * (1 - vipFactor(s.vip)) / (1 + 0.05 * factoryLevel);
+    double t = static_cast<double>(fieldProduction(row, "reqTime")) * (1 - vipFactor(s.vip)) / (1 + 0.05 * factoryLevel);
     if (refit ? t < 1 : t == 0) t = 1;
     return static_cast<std::int64_t>(t * count * 1000);
 }
 
 std::int64_t goldOfMs(std::int64_t ms) { return ms <= 0 ? 0 : (ms / 1000 + 59) / 60; }
-
-void sendResources(Turn& t) {
-    const PlayerState& s = t.state;
-    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
-}
-
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
 
 void addTanks(Turn& t, int tankId, int delta) {
     auto& base = t.state.army.tanksAtBase;
@@ -145,15 +128,15 @@ int topTankFactoryLevel(const PlayerState& s) {
 void startTankJob(const json& body, Turn& t, bool refit) {
     const char* name = refit ? "C2S_TANK_START_UPGRADE" : "C2S_TANK_START_CREATE";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = valuesProduction(body);
     if (v.size() < 3 || v[1] < 1) return t.refuse(name, "needs a tank, a count and a factory");
     const int tankId = static_cast<int>(v[0]), count = static_cast<int>(v[1]), factory = static_cast<int>(v[2]);
     const BuildingState* b = s.building(factory);
     if (!b || b->id != (refit ? kRefitFactory : kTankFactory) || b->level < 1)
         return t.refuse(name, "no such factory built");
-    const json* row = rowOf(refit ? "TankUpgradeConfig" : "TankBuildConfig", "tankId", tankId);
+    const json* row = productionRowOf(refit ? "TankUpgradeConfig" : "TankBuildConfig", "tankId", tankId);
     if (!row) return t.refuse(name, "no such tank row");
-    const int needLevel = static_cast<int>(field(*row, "reqFactLevel"));
+    const int needLevel = static_cast<int>(fieldProduction(*row, "reqFactLevel"));
     if ((refit ? topTankFactoryLevel(s) : b->level) < needLevel) return t.refuse(name, "factory level too low");
     const auto queued = std::count_if(s.tankJobs.begin(), s.tankJobs.end(),
                                       [&](const auto& j) { return sameQueue(j, factory, refit); });
@@ -163,14 +146,14 @@ void startTankJob(const json& body, Turn& t, bool refit) {
     j.count = count;
     j.factoryInstId = factory;
     j.refit = refit;
-    j.spentIron = field(*row, "reqIron") * count;
-    j.spentOil = field(*row, "reqOil") * count;
-    j.spentCopper = field(*row, "reqCopper") * count;
-    j.spentSi = field(*row, "reqSi") * count;
+    j.spentIron = fieldProduction(*row, "reqIron") * count;
+    j.spentOil = fieldProduction(*row, "reqOil") * count;
+    j.spentCopper = fieldProduction(*row, "reqCopper") * count;
+    j.spentSi = fieldProduction(*row, "reqSi") * count;
     if (s.iron < j.spentIron || s.oil < j.spentOil || s.copper < j.spentCopper || s.si < j.spentSi)
         return t.refuse(name, "not enough resources");
     if (refit) {
-        j.sourceTankId = static_cast<int>(field(*row, "reqTankId"));
+        j.sourceTankId = static_cast<int>(fieldProduction(*row, "reqTankId"));
         if (s.tanks(j.sourceTankId) < count) return t.refuse(name, "not enough source tanks");
     }
     s.iron -= j.spentIron;
@@ -200,7 +183,7 @@ void removeTankJob(PlayerState& s, const TankJobState* job) {
 void cancelTankJob(const json& body, Turn& t, bool refit) {
     const char* name = refit ? "C2S_TANK_CANCEL_UPGRADE" : "C2S_TANK_CANCEL_CREATE";
     PlayerState& s = t.state;
-    TankJobState* j = findTankJob(s, values(body), refit);
+    TankJobState* j = findTankJob(s, valuesProduction(body), refit);
     if (!j) return t.refuse(name, "no such job");
     const TankJobState job = *j;
     removeTankJob(s, j);
@@ -223,7 +206,7 @@ void finishTankJob(Turn& t, const TankJobState& job) {
 void speedupTankJob(const json& body, Turn& t, bool refit) {
     const char* name = refit ? "C2S_TANK_SPEEDUP_UPGRADE" : "C2S_TANK_SPEEDUP_CREATE";
     PlayerState& s = t.state;
-    TankJobState* j = findTankJob(s, values(body), refit);
+    TankJobState* j = findTankJob(s, valuesProduction(body), refit);
     if (!j) return t.refuse(name, "no such job");
     const std::int64_t price = goldOfMs(j->endMs - t.nowMs);
     if (s.gold() < price) return t.refuse(name, "not enough gold");
@@ -255,9 +238,9 @@ std::optional<std::pair<int, int>> material(const json& recipe) {
 void startItemJob(const json& body, Turn& t) {
     const char* name = "C2S_BUFFITEM_START_CREATE";
     PlayerState& s = t.state;
-    const auto v = values(body);
+    const auto v = valuesProduction(body);
     if (v.size() < 2 || v[1] < 1) return t.refuse(name, "needs a recipe and a count");
-    const json* recipe = rowOf("ItemMade", "id", v[0]);
+    const json* recipe = productionRowOf("ItemMade", "id", v[0]);
     if (!recipe) return t.refuse(name, "no such recipe");
     const auto mat = material(*recipe);
     if (!mat) return t.refuse(name, "the recipe names no item material");
@@ -268,7 +251,7 @@ void startItemJob(const json& body, Turn& t) {
     j.count = count;
     j.materialId = mat->first;
     j.spentMaterial = std::int64_t{mat->second} * count;
-    j.spentDiamond = field(*recipe, "reqDiamond") * count;
+    j.spentDiamond = fieldProduction(*recipe, "reqDiamond") * count;
     if (s.diamond < j.spentDiamond) return t.refuse(name, "not enough diamonds");
     if (s.itemCount(j.materialId) < j.spentMaterial) return t.refuse(name, "not enough material");
     s.diamond -= j.spentDiamond;
@@ -276,7 +259,7 @@ void startItemJob(const json& body, Turn& t) {
     addItems(t, j.materialId, -static_cast<int>(j.spentMaterial));
     j.startMs = t.nowMs;
     for (const ItemJobState& other : s.itemJobs) j.startMs = std::max(j.startMs, other.endMs);
-    j.endMs = j.startMs + field(*recipe, "reqTime") * count * 1000;
+    j.endMs = j.startMs + fieldProduction(*recipe, "reqTime") * count * 1000;
     s.itemJobs.push_back(j);
     t.send("S2C_BUFFITEM_CREATE_STARTED", itemJobBody(j));
 }
@@ -294,7 +277,7 @@ void removeItemJob(PlayerState& s, const ItemJobState* job) {
 
 void cancelItemJob(const json& body, Turn& t) {
     PlayerState& s = t.state;
-    ItemJobState* j = findItemJob(s, values(body));
+    ItemJobState* j = findItemJob(s, valuesProduction(body));
     if (!j) return t.refuse("C2S_BUFFITEM_CANCEL_CREATE", "no such job");
     const ItemJobState job = *j;
     removeItemJob(s, j);
@@ -306,8 +289,8 @@ void cancelItemJob(const json& body, Turn& t) {
 }
 
 void finishItemJob(Turn& t, const ItemJobState& job) {
-    if (const json* recipe = rowOf("ItemMade", "id", job.itemMadeId))
-        addItems(t, static_cast<int>(field(*recipe, "productItemId")), job.count);
+    if (const json* recipe = productionRowOf("ItemMade", "id", job.itemMadeId))
+        addItems(t, static_cast<int>(fieldProduction(*recipe, "productItemId")), job.count);
     t.send("S2C_BUFFITEM_CREATE_FINISHED", itemJobBody(job));
 }
 
@@ -315,7 +298,7 @@ void finishItemJob(Turn& t, const ItemJobState& job) {
 void speedupItemJob(const json& body, Turn& t) {
     const char* name = "C2S_BUFFITEM_SPEEDUP_CREATE";
     PlayerState& s = t.state;
-    ItemJobState* j = findItemJob(s, values(body));
+    ItemJobState* j = findItemJob(s, valuesProduction(body));
     if (!j) return t.refuse(name, "no such job");
     const std::int64_t seconds = j->endMs / 1000 - t.nowMs / 1000;
     const std::int64_t price = seconds <= 0 ? 0 : (seconds + 59) / 60;

@@ -9,6 +9,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/areas/JobQueue.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -16,18 +17,18 @@ namespace {
 using nlohmann::json;
 
 constexpr int kScienceCenter = 7;
-constexpr int kBuildingRefine = 13;
+constexpr int kRefineBuilding = 13;
 constexpr int kSpeedupTech = 3;
 // By VIP level 0 to 12: researches under way or waiting at once.
-constexpr std::array<int, 13> kQueue{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+constexpr std::array<int, 13> kResearchQueue{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
 constexpr const char* kCosts[5] = {"reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond"};
 
-std::int64_t field(const json& row, const char* key) {
+std::int64_t fieldResearch(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
 }
 
-std::optional<int> intValue(const json& body) {
+std::optional<int> intValueResearch(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
 }
@@ -37,22 +38,17 @@ std::int64_t* stock(PlayerState& s, int k) {
     return order[k];
 }
 
-void sendResources(Turn& t) {
-    const PlayerState& s = t.state;
-    t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
-}
-
 // Seconds of a research after the science centre's level and the VIP level.
-double realSeconds(const PlayerState& s, const json& row) {
+double researchSeconds(const PlayerState& s, const json& row) {
     const double vip = s.vip >= 11 ? 0.5 : s.vip >= 7 ? 0.4 : s.vip >= 5 ? 0.2 : 0;
-    return static_cast<double>(field(row, "reqTime")) / (1 + 0.05 * s.buildingLevel(kScienceCenter) + vip);
+    return static_cast<double>(fieldResearch(row, "reqTime")) / (1 + 0.05 * s.buildingLevel(kScienceCenter) + vip);
 }
 
-void finish(Turn& t, TechState& tech) {
+void finishResearch(Turn& t, TechState& tech) {
     tech.startMs = tech.endMs = 0;
     std::fill(std::begin(tech.spent), std::end(tech.spent), 0);
     ++tech.level;
-    if (tech.id == kBuildingRefine) t.state.buildingRefine = tech.level;
+    if (tech.id == kRefineBuilding) t.state.buildingRefine = tech.level;
     t.send("S2C_TECH_UPGRADE_FINISHED", {{"id", tech.id}, {"value", tech.level}});
 }
 
@@ -71,20 +67,20 @@ void closeResearchQueue(Turn& t) {
 void startRequest(const json& body, Turn& t) {
     const char* name = "C2S_TECH_START_UPGRADE";
     PlayerState& s = t.state;
-    TechState* tech = intValue(body) ? s.tech(*intValue(body)) : nullptr;
+    TechState* tech = intValueResearch(body) ? s.tech(*intValueResearch(body)) : nullptr;
     if (!tech) return t.refuse(name, "no such technology");
     if (tech->researching()) return t.refuse(name, "already under research");
     const json* row = GameData::instance().techUpgradeRow(tech->id, tech->level);
     if (!row) return t.refuse(name, "at the top level");
-    if (s.buildingLevel(kScienceCenter) < field(*row, "reqScienceCenterLevel"))
+    if (s.buildingLevel(kScienceCenter) < fieldResearch(*row, "reqScienceCenterLevel"))
         return t.refuse(name, "science centre too low");
-    if (s.rankLv < field(*row, "reqPrestige")) return t.refuse(name, "rank too low");
+    if (s.rankLv < fieldResearch(*row, "reqPrestige")) return t.refuse(name, "rank too low");
     for (int k = 0; k < 5; ++k)
-        if (*stock(s, k) < field(*row, kCosts[k])) return t.refuse(name, "not enough resources");
+        if (*stock(s, k) < fieldResearch(*row, kCosts[k])) return t.refuse(name, "not enough resources");
     const auto busy = std::count_if(s.techs.begin(), s.techs.end(), [](const auto& one) { return one.researching(); });
-    if (busy >= kQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]) return t.refuse(name, "the queue is full");
+    if (busy >= kResearchQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]) return t.refuse(name, "the queue is full");
     for (int k = 0; k < 5; ++k) {
-        tech->spent[k] = field(*row, kCosts[k]);
+        tech->spent[k] = fieldResearch(*row, kCosts[k]);
         *stock(s, k) -= tech->spent[k];
     }
     // A research waits until the last one under way has ended.
@@ -92,16 +88,16 @@ void startRequest(const json& body, Turn& t) {
     for (const TechState& one : s.techs)
         if (one.researching()) start = std::max(start, one.endMs);
     tech->startMs = start;
-    tech->endMs = start + static_cast<std::int64_t>(realSeconds(s, *row) * 1000);
+    tech->endMs = start + static_cast<std::int64_t>(researchSeconds(s, *row) * 1000);
     sendResources(t);
     t.send("S2C_TECH_UPGRADE_STARTED",
            {{"values", {{{"id", tech->id}, {"value", tech->startMs}}, {{"value", tech->endMs}}}}});
 }
 
-void cancelRequest(const json& body, Turn& t) {
+void cancelResearchRequest(const json& body, Turn& t) {
     const char* name = "C2S_TECH_CANCEL_UPGRADE";
     PlayerState& s = t.state;
-    TechState* tech = intValue(body) ? s.tech(*intValue(body)) : nullptr;
+    TechState* tech = intValueResearch(body) ? s.tech(*intValueResearch(body)) : nullptr;
     if (!tech || !tech->researching()) return t.refuse(name, "no research under way");
     for (int k = 0; k < 5; ++k) *stock(s, k) += tech->spent[k];
     std::fill(std::begin(tech->spent), std::end(tech->spent), 0);
@@ -112,10 +108,10 @@ void cancelRequest(const json& body, Turn& t) {
 }
 
 // One gold for every started minute left; only a research that has begun.
-void speedupRequest(const json& body, Turn& t) {
+void speedupResearchRequest(const json& body, Turn& t) {
     const char* name = "C2S_TECH_SPEEDUP_UPGRADE";
     PlayerState& s = t.state;
-    TechState* tech = intValue(body) ? s.tech(*intValue(body)) : nullptr;
+    TechState* tech = intValueResearch(body) ? s.tech(*intValueResearch(body)) : nullptr;
     if (!tech || !tech->researching()) return t.refuse(name, "no research under way");
     if (tech->startMs > t.nowMs) return t.refuse(name, "still waiting in the queue");
     const double seconds = static_cast<double>(tech->endMs - t.nowMs) / 1000;
@@ -132,7 +128,7 @@ void speedupRequest(const json& body, Turn& t) {
     }
     tech->endMs = t.nowMs;
     t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupTech}, {"target", tech->id}, {"endTime", tech->endMs}});
-    finish(t, *tech);
+    finishResearch(t, *tech);
     closeResearchQueue(t);
 }
 
@@ -145,7 +141,7 @@ std::optional<std::int64_t> nextResearchEnd(const PlayerState& s) {
 
 void finishDueResearch(Turn& t) {
     for (TechState& tech : t.state.techs)
-        if (tech.researching() && tech.endMs <= t.nowMs) finish(t, tech);
+        if (tech.researching() && tech.endMs <= t.nowMs) finishResearch(t, tech);
 }
 
 }  // namespace
@@ -155,7 +151,7 @@ bool shortenResearch(Turn& t, std::int64_t techId, std::int64_t ms) {
     if (!tech || !tech->researching()) return false;
     tech->endMs = std::max(std::max(t.nowMs, tech->startMs), tech->endMs - ms);
     t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupTech}, {"target", tech->id}, {"endTime", tech->endMs}});
-    if (tech->endMs <= t.nowMs) finish(t, *tech);
+    if (tech->endMs <= t.nowMs) finishResearch(t, *tech);
     closeResearchQueue(t);
     return true;
 }
@@ -168,8 +164,8 @@ bool researching(const PlayerState& s, std::int64_t techId) {
 
 void registerResearch(AreaHandlers& table) {
     table.on("C2S_TECH_START_UPGRADE", startRequest);
-    table.on("C2S_TECH_CANCEL_UPGRADE", cancelRequest);
-    table.on("C2S_TECH_SPEEDUP_UPGRADE", speedupRequest);
+    table.on("C2S_TECH_CANCEL_UPGRADE", cancelResearchRequest);
+    table.on("C2S_TECH_SPEEDUP_UPGRADE", speedupResearchRequest);
     table.onTime(nextResearchEnd, finishDueResearch);
 }
 

@@ -23,7 +23,7 @@ std::vector<int> intValues(const json& body) {
     return out;
 }
 
-std::int64_t field(const json* row, const std::string& key) {
+std::int64_t fieldSecretaries(const json* row, const std::string& key) {
     if (!row) return 0;
     const auto it = row->find(key);
     return it != row->end() && it->is_number() ? it->get<std::int64_t>() : 0;
@@ -54,7 +54,7 @@ void operateRequest(const json& body, Turn& t) {
     if (slot < 0 || slot >= kSlots) return t.refuse(name, "no such slot");
     if (op == 1) {
         const json* config = GameData::instance().secretaryRow(sec->id);
-        if (field(config, "assistant" + std::to_string(slot + 1) + "OpenLevel") > sec->level)
+        if (fieldSecretaries(config, "assistant" + std::to_string(slot + 1) + "OpenLevel") > sec->level)
             return t.refuse(name, "the slot is not open");
         if (sec->generals.count(slot)) return t.refuse(name, "the slot is taken");
         GeneralCardState* general = s.generalCard(card);

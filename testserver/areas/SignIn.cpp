@@ -17,7 +17,7 @@ using nlohmann::json;
 constexpr int kFundPrice = 988, kFundVip = 2;
 constexpr int kFlagBits = 31;  // days a claim flag can carry
 
-std::optional<int> intValue(const json& body) {
+std::optional<int> intValueSignIn(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
 }
@@ -50,7 +50,7 @@ json fund(const SignInState& s) {
 void claimConsecutive(const json& body, Turn& t) {
     const char* name = "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD";
     SignInState& s = t.state.signIn;
-    const auto day = intValue(body);  // counted from 0
+    const auto day = intValueSignIn(body);  // counted from 0
     if (!day || *day < 0 || *day >= kFlagBits) return t.refuse(name, "no such day");
     if (*day >= s.consecutiveNum) return t.refuse(name, "day not reached");
     if (s.consecutiveFlag & (1 << *day)) return t.refuse(name, "claimed already");
@@ -76,20 +76,6 @@ void claimCumulative(Turn& t) {
     t.send("S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED");
 }
 
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
 void buyFund(Turn& t) {
     const char* name = "C2S_BUY_GROWTH_FUND";
     SignInState& s = t.state.signIn;
@@ -104,7 +90,7 @@ void buyFund(Turn& t) {
 void claimFund(const json& body, Turn& t) {
     const char* name = "C2S_GET_GROWTH_FUND_REWARD";
     SignInState& s = t.state.signIn;
-    const auto level = intValue(body);
+    const auto level = intValueSignIn(body);
     if (!level) return t.refuse(name, "no level");
     if (s.fundBoughtMs <= 0) return t.refuse(name, "fund not bought");
     const json* row = nullptr;
@@ -119,8 +105,6 @@ void claimFund(const json& body, Turn& t) {
     t.send("S2C_GROWTH_FUND_REWARD_GOTTEN_INFO", fund(s));
     t.send("S2C_GET_GROWTH_FUND_REWARD_SUCCEED", {{"value", *level}});
 }
-
-int serverDay(std::int64_t nowMs) { return static_cast<int>((nowMs / 1000 + 28800) / 86400); }
 
 // A sign-in on a new server day counts: the run goes on from yesterday or starts again after a gap.
 void signIn(Turn& t) {

@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kTankSlot = 1, kSparePartSlot = 2;
+constexpr int kSlotsTankSlot = 1, kSparePartSlot = 2;
 constexpr int kDailyFreeDraws = 3;
 constexpr int kValuableChance = 20;  // in a hundred
 
@@ -26,32 +26,16 @@ std::mt19937& random() {
     return r;
 }
 
-int serverDay(std::int64_t nowMs) { return static_cast<int>((nowMs / 1000 + 28800) / 86400); }
-
-std::string text(const json& row, const char* key) {
+std::string textSlots(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
 }
 
 // The rows of a slot table with a reward, by id.
 std::vector<const json*> slotRows(const char* table) {
     std::vector<const json*> out;
     for (const json& row : GameData::instance().rows(table))
-        if (num(row, "id") > 0 && !text(row, "rewardItem").empty()) out.push_back(&row);
+        if (num(row, "id") > 0 && !textSlots(row, "rewardItem").empty()) out.push_back(&row);
     return out;
 }
 
@@ -83,7 +67,7 @@ void grantSymbols(Turn& t, const char* table, const std::vector<int>& ids) {
             engine::log().info("testserver: {} has no row {}; nothing granted for it", table, id);
             continue;
         }
-        const std::string reward = text(*row, "rewardItem");
+        const std::string reward = textSlots(*row, "rewardItem");
         if (reward.starts_with("PrestigeExp:")) {
             try {
                 const int n = std::stoi(reward.substr(12));
@@ -122,7 +106,7 @@ void claimDaily(Turn& t) {
 }
 
 const char* slotTable(std::int64_t kind) {
-    if (kind == kTankSlot) return "ActivityTankSlot";
+    if (kind == kSlotsTankSlot) return "ActivityTankSlot";
     if (kind == kSparePartSlot) return "ActivitySparePartSlot";
     return nullptr;
 }
@@ -133,7 +117,7 @@ void spin3x3(const json& body, Turn& t) {
     const char* table = kind ? slotTable(*kind) : nullptr;
     if (!table) return t.refuse(name, "no such slot");
     const int slot = static_cast<int>(*kind);
-    const int price = slot == kTankSlot ? 200 : 400;
+    const int price = slot == kSlotsTankSlot ? 200 : 400;
     if (t.state.gold() < price) return t.refuse(name, "not enough gold");
     SlotState& s = t.state.slots;
     // A spin whose claim never came is granted before the next one.
@@ -200,7 +184,7 @@ void drawTreasure(const json& body, Turn& t) {
     if (paid && t.state.gold() < goldCost) return t.refuse(name, "not enough gold");
     std::vector<const json*> ordinary, valuable;
     for (const json& row : GameData::instance().rows("TreasureConfig")) {
-        if (num(row, "type") != type || !inBand(text(row, "level"), t.state.level)) continue;
+        if (num(row, "type") != type || !inBand(textSlots(row, "level"), t.state.level)) continue;
         if (num(row, "isValuables") == 1) valuable.push_back(&row);
         else if (num(row, "isValuables") == 0) ordinary.push_back(&row);
     }
@@ -215,7 +199,7 @@ void drawTreasure(const json& body, Turn& t) {
         s.freeTreasureDraws -= freeCost;
     }
     t.send("S2C_DRAW_TREASURE_FREE_TIME_CHANGED", {{"value", s.freeTreasureDraws}});
-    grantRewards(t, rewardsOfText(text(won, "rewards")));
+    grantRewards(t, rewardsOfText(textSlots(won, "rewards")));
     t.send("S2C_DRAW_TREASURE_ITEM", {{"value", num(won, "id")}});
 }
 

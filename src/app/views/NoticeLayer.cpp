@@ -13,7 +13,7 @@
 namespace korvane {
 namespace {
 
-using namespace UtilTools;
+
 
 std::optional<std::int64_t> qualityOf(const engine::Value& v) {
     if (v.isInteger() && v.asInt() >= 1 && v.asInt() <= 6) return v.asInt();
@@ -39,7 +39,7 @@ std::optional<Rgb> colourValue(const engine::Value& v) {
 std::optional<Rgb> nameColour(const engine::Value& info) {
     if (auto c = colourValue(info["color"])) return c;
     for (const char* field : {"color", "iconbg", "ColorLvl"})
-        if (auto q = qualityOf(info[field])) return TankQuality(*q);
+        if (auto q = qualityOf(info[field])) return UtilTools::TankQuality(*q);
     return std::nullopt;
 }
 
@@ -60,7 +60,7 @@ std::string NoticeLayer::frameOf(const engine::Value& info) {
     if (info["iconBg"].isText()) return info["iconBg"].asText();
     for (const char* field : {"iconbg", "color", "ColorLvl"})
         if (auto q = qualityOf(info[field]))
-            if (auto frame = ItemBg(*q)) return std::string(*frame);
+            if (auto frame = UtilTools::ItemBg(*q)) return std::string(*frame);
     return {};
 }
 
@@ -110,9 +110,9 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
     const auto& effect = info["isEffect"];
     const bool glow = !(effect.isInteger() && effect.asInt() == 0);
     if (glow && border && info["etype"].isInteger())
-        addEffectByType(static_cast<int>(info["etype"].asInt()), border);
+        UtilTools::addEffectByType(static_cast<int>(info["etype"].asInt()), border);
     if (effect.isInteger() && effect.asInt() == 1 && icon && info["iconbg"].isInteger())
-        addEffectByType(static_cast<int>(info["iconbg"].asInt()), icon);
+        UtilTools::addEffectByType(static_cast<int>(info["iconbg"].asInt()), icon);
 
     auto count = child<engine::ui::Text>("labCount");
     if (count) {

@@ -38,6 +38,24 @@ inline void setText(engine::Node* node, const std::string& text) {
 inline void setColour(engine::Node* node, Rgb c) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
 }
+inline void setColour(const engine::NodePtr& node, Rgb c) { setColour(node.get(), c); }
+
+// The named node anywhere below `node`, as a T; null when there is none or it is another kind.
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
+}
+
+inline engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+
+// A label that may be missing from the layout.
+inline void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+inline void show(const engine::NodePtr& node, bool on) {
+    if (node) node->setVisible(on);
+}
 
 // The layout's first row becomes the list's row model and the list starts empty; false, with a log line, when
 // the layout gave the list no row.

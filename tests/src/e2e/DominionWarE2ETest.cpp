@@ -45,7 +45,7 @@ protected:
 };
 
 // The pixel under a design point of a picture the size of the visible screen.
-engine::Color3B pixelAt(const std::string& file, engine::Vec2 at) {
+engine::Color3B pixelAtDominionWarE2E(const std::string& file, engine::Vec2 at) {
     SDL_Surface* loaded = engine::loadSurfaceFromFile(file);
     if (!loaded) return {};
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -62,7 +62,7 @@ engine::Color3B pixelAt(const std::string& file, engine::Vec2 at) {
     return c;
 }
 
-int distance2(engine::Color3B a, engine::Color3B b) {
+int distance2DominionWarE2E(engine::Color3B a, engine::Color3B b) {
     const int r = a.r - b.r, g = a.g - b.g, bl = a.b - b.b;
     return r * r + g * g + bl * bl;
 }
@@ -147,11 +147,11 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
         const auto size = cell->getContentSize();
         const float dx = c.cell == 2 ? 0 : 70;
         const auto at = cell->convertToWorldSpace({size.width / 2 + dx, size.height / 2 + 2});
-        const auto seen = pixelAt(path, at);
+        const auto seen = pixelAtDominionWarE2E(path, at);
         const auto want = dm::colourOf(c.colour);
         for (const auto& other : legions) {
             if (other == want) continue;
-            EXPECT_LT(distance2(seen, want), distance2(seen, other))
+            EXPECT_LT(distance2DominionWarE2E(seen, want), distance2DominionWarE2E(seen, other))
                 << c.district << "/" << c.cell << " at " << at.x << "," << at.y << " seen " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
         }
     }

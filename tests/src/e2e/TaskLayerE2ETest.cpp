@@ -59,7 +59,7 @@ protected:
     }
 };
 
-double busyShare(SDL_Surface* s) {
+double busyShareTaskLayer(SDL_Surface* s) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     const auto* px = static_cast<const std::uint32_t*>(rgba->pixels);
     const int stride = rgba->pitch / 4;
@@ -88,7 +88,7 @@ TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
-    EXPECT_GT(busyShare(s), 0.05);
+    EXPECT_GT(busyShareTaskLayer(s), 0.05);
     SDL_FreeSurface(s);
 
     // Claiming quest 1 grants it once and hands out quest 5's successor line: 1 goes, 9 comes.

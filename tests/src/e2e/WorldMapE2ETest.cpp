@@ -32,7 +32,7 @@ protected:
 };
 
 // Share of pixels that differ from the top-left one: a blank picture has none.
-double busyShare(const std::string& file) {
+double busyShareWorldMapE2E(const std::string& file) {
     SDL_Surface* s = IMG_Load(file.c_str());
     if (!s) return 0;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -115,7 +115,7 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     const std::string file =
         testsupport::shootFrame(*r, "worldmap_castle_bonus.png", [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
-    EXPECT_GT(busyShare(file), 0.2);
+    EXPECT_GT(busyShareWorldMapE2E(file), 0.2);
     engine::Director::instance().setRenderer(nullptr);
 }
 
@@ -159,7 +159,7 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     const std::string file =
         testsupport::shootFrame(*r, "worldmap_ground.png", [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
-    EXPECT_GT(busyShare(file), 0.5);
+    EXPECT_GT(busyShareWorldMapE2E(file), 0.5);
 
     // A pan a few districts' tiles away shows land with its own patches, woods and hills, not open sea.
     gw->worldLayer->gotoTile(world->curTileX + 12, world->curTileY - 9);
@@ -168,7 +168,7 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     const std::string panned =
         testsupport::shootFrame(*r, "worldmap_panned.png", [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(panned.empty());
-    EXPECT_GT(busyShare(panned), 0.5);
+    EXPECT_GT(busyShareWorldMapE2E(panned), 0.5);
     engine::Director::instance().setRenderer(nullptr);
 }
 

@@ -54,7 +54,7 @@ LongValuesProto longs(const std::vector<std::int64_t>& vs) {
     return m;
 }
 
-IntValueProto intValue(int v) {
+IntValueProto intValuePlayerWorld(int v) {
     IntValueProto m;
     m.set_value(v);
     return m;
@@ -210,9 +210,9 @@ TEST_F(PlayerWorldTest, BaseMoveAttackAlarmAndMainBuildingBranches) {
     moved.add_values(40);
     run(svr::S2C_PLAYER_BASE_MOVED, moved);
     EXPECT_EQ(player.charInfo->basex(), 30);
-    run(svr::S2C_ATTACK_IS_COMING, intValue(3));  // the legion's alarm; the base's stays
+    run(svr::S2C_ATTACK_IS_COMING, intValuePlayerWorld(3));  // the legion's alarm; the base's stays
     EXPECT_TRUE(player.guildInfo.getAttackComing());
-    run(svr::S2C_ATTACK_IS_COMING, intValue(0));
+    run(svr::S2C_ATTACK_IS_COMING, intValuePlayerWorld(0));
 
     EmpireMainBldgNodeProto castle;
     castle.set_castleid(12);
@@ -299,7 +299,7 @@ TEST_F(PlayerWorldTest, TaskBranchesCarryTheOldValues) {
     status.set_value(2);
     run(svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED, status);
     run(svr::S2C_STORY_QUEST_REWARD_CLAIMED, IntValueProto());  // no value: nothing
-    run(svr::S2C_GUIDE_STEP_CHANGE, intValue(14));
+    run(svr::S2C_GUIDE_STEP_CHANGE, intValuePlayerWorld(14));
     EXPECT_EQ(player.charInfo->guidestep(), 14);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].second, (ValueList{60, 3, 40}));
@@ -435,7 +435,7 @@ TEST_F(PlayerWorldTest, LeavingTheLegionAtServerSecond1000) {
     info.set_guildid(9);
     player.guildInfo.onGetGuildFullInfo(&info);
     record({svr::S2C_LEFT_GUILD});
-    run(svr::S2C_LEFT_GUILD, intValue(9));
+    run(svr::S2C_LEFT_GUILD, intValuePlayerWorld(9));
     EXPECT_EQ(player.charInfo->guildid(), 0);
     EXPECT_EQ(player.charInfo->lastquitguildtime(), 1'001'000);
     EXPECT_EQ(player.guildInfo.fullInfo()->ByteSizeLong(), 0u);
@@ -451,7 +451,7 @@ TEST_F(PlayerWorldTest, FoundingRaisesItsEventBeforeAskingForTheRecord) {
         [&](korvane::EventDispatcher&, const ValueList&) {
             order.push_back("event:" + std::to_string(player.charInfo->guildid()));
         });
-    run(svr::S2C_CREATE_GUILD_SUCCEEDED, intValue(31));
+    run(svr::S2C_CREATE_GUILD_SUCCEEDED, intValuePlayerWorld(31));
     EXPECT_EQ(order, (std::vector<std::string>{"event:31", "request"}));
 }
 
@@ -539,7 +539,7 @@ TEST_F(PlayerWorldTest, AnotherAccountEmptiesThePlayersOwnLists) {
 TEST_F(PlayerWorldTest, PurchaseAndTreasureBranches) {
     record({svr::S2C_DRAW_TREASURE_FREE_TIME_CHANGED, svr::S2C_VIP_CHANGE, svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED,
             svr::S2C_SPIN_DAILY_SLOT_RESULT, svr::S2C_CROSS_WAR_STATUS});
-    EXPECT_TRUE(run(svr::S2C_DRAW_TREASURE_FREE_TIME_CHANGED, intValue(2)));  // before any record
+    EXPECT_TRUE(run(svr::S2C_DRAW_TREASURE_FREE_TIME_CHANGED, intValuePlayerWorld(2)));  // before any record
     EXPECT_TRUE(runPlayerBranch(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, ""));
     enter([](auto& r) { r.mutable_vip()->set_level(3); });
     VipProto vip;

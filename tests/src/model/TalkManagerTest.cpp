@@ -15,7 +15,7 @@ namespace Channel = mdl::TalkChannelType;
 
 namespace {
 
-constexpr int kSelf = 100;
+constexpr int kTalkManagerSelf = 100;
 
 TalkMessagePtr talk(int channel, int from, int to = 0, std::string text = "", std::optional<int> photos = {}) {
     auto m = std::make_shared<proto::S2CTalkProto>();
@@ -32,7 +32,7 @@ class TalkManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ChatHelper::resetHooks();
-        chat.playerView().cid = [] { return std::optional<int>(kSelf); };
+        chat.playerView().cid = [] { return std::optional<int>(kTalkManagerSelf); };
         chat.playerView().isInBlackList = [this](int id) { return blackList.contains(id); };
         globalDispatcher().addEventListener(
             EventChatUnreadNumChange, EventDispatcher::ListenerId::token("test"),
@@ -75,7 +75,7 @@ TEST_F(TalkManagerTest, DeepOrOverlongTextIsDroppedAndTheNextMessageStillArrives
                                  std::string(ChatHelper::kMaxChatTextBytes, 'x') + R"("}]})";
     for (const auto& text : {deep, overlong}) {
         chat.addTalkMessage(talk(Channel::WORLDCHANNEL, 201, 0, text));
-        chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 202, kSelf, text));
+        chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 202, kTalkManagerSelf, text));
     }
     EXPECT_TRUE(chat.getWorldChatList().empty());
     EXPECT_EQ(chat.getPrivateChatList(202), nullptr);
@@ -110,7 +110,7 @@ TEST_F(TalkManagerTest, BlacklistedSenderChangesNothingAndRaisesNothing) {
     events = 0;
     for (int channel :
          {Channel::WORLDCHANNEL, Channel::GUILDCHANNEL, Channel::SYSTEMCHANNEL, Channel::PRIVATECHANNEL}) {
-        chat.addTalkMessage(talk(channel, 666, kSelf));
+        chat.addTalkMessage(talk(channel, 666, kTalkManagerSelf));
     }
     EXPECT_EQ(events, 0);
     EXPECT_EQ(chat.getWorldChatList().size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(TalkManagerTest, UnknownChannelIsTheNewestMessageButFilesNowhere) {
 
 TEST_F(TalkManagerTest, PrivateConversationTakesThePartnersHeadFromTheFirstReply) {
     // The player writes first: the conversation exists without the partner's card.
-    auto mine = talk(Channel::PRIVATECHANNEL, kSelf, 300);
+    auto mine = talk(Channel::PRIVATECHANNEL, kTalkManagerSelf, 300);
     chat.addTalkMessage(mine);
     ASSERT_EQ(chat.getPrivateArray().count(300), 1u);
     EXPECT_EQ(chat.getPrivateChatHeadIcon(300), std::nullopt);
@@ -144,7 +144,7 @@ TEST_F(TalkManagerTest, PrivateConversationTakesThePartnersHeadFromTheFirstReply
     EXPECT_EQ(chat.getPrivateUnreadNum(300), 1);  // own messages count too
 
     // The reply's text carries escaped quotes, as older writers sent it.
-    auto reply = talk(Channel::PRIVATECHANNEL, 300, kSelf, R"({\"vip\":2,\"icon\":4,\"msg\":[]})", 205);
+    auto reply = talk(Channel::PRIVATECHANNEL, 300, kTalkManagerSelf, R"({\"vip\":2,\"icon\":4,\"msg\":[]})", 205);
     chat.addTalkMessage(reply);
     EXPECT_EQ(chat.getPrivateChatHeadIcon(300), 4);
     EXPECT_EQ(chat.getPrivateChatName(300), "p300");
@@ -152,7 +152,7 @@ TEST_F(TalkManagerTest, PrivateConversationTakesThePartnersHeadFromTheFirstReply
     EXPECT_EQ(chat.getPrivateChatPhotos(300), 205);
 
     // Later messages change none of the card.
-    auto later = talk(Channel::PRIVATECHANNEL, 300, kSelf, R"({"vip":2,"icon":7,"msg":[]})", 301);
+    auto later = talk(Channel::PRIVATECHANNEL, 300, kTalkManagerSelf, R"({"vip":2,"icon":7,"msg":[]})", 301);
     later->set_sendplayername("renamed");
     chat.addTalkMessage(later);
     EXPECT_EQ(chat.getPrivateChatHeadIcon(300), 4);
@@ -170,7 +170,7 @@ TEST_F(TalkManagerTest, PrivateConversationTakesThePartnersHeadFromTheFirstReply
 TEST_F(TalkManagerTest, UndecodablePartnerTextGivesTheDefaultHead) {
     std::vector<std::string> reports;
     ChatHelper::hooks().logInfomation2Server = [&](const std::string& m) { reports.push_back(m); };
-    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kSelf, "not json"));
+    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kTalkManagerSelf, "not json"));
     EXPECT_EQ(chat.getPrivateChatHeadIcon(300), 0);
     EXPECT_EQ(reports.size(), 1u);
     ChatHelper::resetHooks();
@@ -186,7 +186,7 @@ TEST_F(TalkManagerTest, PrivateMessageNotForThePlayerIsDroppedWithALogLine) {
 
     // Without a player record nobody is the player.
     chat.playerView().cid = [] { return std::optional<int>(); };
-    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, kSelf, 302));
+    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, kTalkManagerSelf, 302));
     EXPECT_TRUE(chat.getPrivateArray().empty());
 }
 
@@ -194,9 +194,9 @@ TEST_F(TalkManagerTest, CountersClearAndRaiseTheEvent) {
     chat.addTalkMessage(talk(Channel::WORLDCHANNEL, 201));
     chat.addTalkMessage(talk(Channel::SYSTEMCHANNEL, 0));
     chat.addTalkMessage(talk(Channel::GUILDCHANNEL, 201));
-    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kSelf));
-    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 301, kSelf));
-    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 301, kSelf));
+    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kTalkManagerSelf));
+    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 301, kTalkManagerSelf));
+    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 301, kTalkManagerSelf));
     EXPECT_EQ(chat.getAllPrivateUnreadNum(), 3);
     events = 0;
 
@@ -218,7 +218,7 @@ TEST_F(TalkManagerTest, CleanEmptiesEverythingWithoutTheEvent) {
     for (int channel : {Channel::WORLDCHANNEL, Channel::GUILDCHANNEL, Channel::SYSTEMCHANNEL}) {
         chat.addTalkMessage(talk(channel, 201));
     }
-    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kSelf));
+    chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kTalkManagerSelf));
     events = 0;
     chat.clean();
     EXPECT_EQ(events, 0);

@@ -11,7 +11,7 @@
 namespace korvane::CustomAction {
 namespace {
 
-void setText(engine::Node& node, const std::string& text) {
+void setTextCustomAction(engine::Node& node, const std::string& text) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(&node)) t->setString(text);
     else if (auto* l = dynamic_cast<engine::Label*>(&node)) l->setString(text);
 }
@@ -33,12 +33,12 @@ std::function<double()>& serverClock() {
 }
 
 void TimeChange(const engine::NodePtr& label, double endTime, float period) {
-    every(label, period, [endTime](engine::Node& n) { setText(n, UtilTools::formatTime(endTime - serverClock()())); });
+    every(label, period, [endTime](engine::Node& n) { setTextCustomAction(n, UtilTools::formatTime(endTime - serverClock()())); });
 }
 
 void TimeIncrease(const engine::NodePtr& label, double startTime, float period) {
     every(label, period,
-          [startTime](engine::Node& n) { setText(n, UtilTools::formatTime(serverClock()() - startTime)); });
+          [startTime](engine::Node& n) { setTextCustomAction(n, UtilTools::formatTime(serverClock()() - startTime)); });
 }
 
 void BarProgress(const engine::NodePtr& bar, double startTime, double endTime, double, float period) {

@@ -17,7 +17,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kTitle = 9135, kExplain = 9136, kRun = 9137, kDayBefore = 8050, kDayAfter = 8051;
+constexpr int kContinueTitle = 9135, kExplain = 9136, kRun = 9137, kDayBefore = 8050, kDayAfter = 8051;
 
 const proto::ContSignProto& sign() {
     static const proto::ContSignProto none;
@@ -30,7 +30,7 @@ const proto::ContSignProto& sign() {
 ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") {
     if (auto head = child<ui::ImageView>("imgHead"))
         head->loadTexture(ViewLang::getTex("lianxudenglu.png"));
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kContinueTitle).text());
     if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain).text());
     list_ = child<ui::ListView>("lvList");
     ui::WidgetPtr model;

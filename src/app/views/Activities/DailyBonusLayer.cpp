@@ -15,7 +15,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kTitle = 9138, kSpin = 9139, kDone = 9632;
+constexpr int kDailyBonusTitle = 9138, kSpin = 9139, kDone = 9632;
 constexpr int kFillers = 24;  // filler symbols are rows 1 to 24 of the daily table
 constexpr float kGap = 20, kTitleWidth = 200;
 
@@ -28,7 +28,7 @@ void showButton(ui::Button& button, bool on) {
 
 DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLayer.csb") {
     if (auto title = child<ui::Text>("labTitle")) {
-        title->setString(TT(kTitle).text());
+        title->setString(TT(kDailyBonusTitle).text());
         UtilTools::scaleInWidth(title, kTitleWidth);
     }
     if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSpin).text());

@@ -16,6 +16,7 @@
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -24,7 +25,7 @@ namespace ui = engine::ui;
 using Treasure::kExpert;
 using Treasure::kNormal;
 
-constexpr int kTitle = 9214, kTabNormal = 9215, kTabExpert = 9216, kSay1 = 9217, kSay2 = 9218, kSay3 = 9219,
+constexpr int kFindTitle = 9214, kTabNormal = 9215, kTabExpert = 9216, kSay1 = 9217, kSay2 = 9218, kSay3 = 9219,
               kTipNormal = 9220, kGot = 9221, kTipExpert = 9222, kFreeLine = 20208, kAskNormal = 8057,
               kAskExpert = 8058, kSure = 9489;
 constexpr float kTabWidth = 90, kSayWidth = 400, kFreeLineWidth = 600;
@@ -32,7 +33,7 @@ constexpr const char* kFreeFlag = "2";
 const engine::Vec2 kFlyTo{310, 303};
 
 template <class T>
-std::shared_ptr<T> under(const engine::NodePtr& root, const std::string& name) {
+std::shared_ptr<T> underFind(const engine::NodePtr& root, const std::string& name) {
     return root ? std::dynamic_pointer_cast<T>(root->findChildByName(name)) : nullptr;
 }
 
@@ -52,9 +53,7 @@ std::string rewardsOf(const nlohmann::json* row) {
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void show(const engine::NodePtr& node, bool on) {
-    if (node) node->setVisible(on);
-}
+using viewnodes::show;
 
 // Normal page: tank icons 0.6, others 0.8; expert page: 0.8 and 1.
 float tankScaleOf(int type) { return type == kExpert ? 0.8f : 0.6f; }
@@ -65,7 +64,7 @@ std::string frameOf(std::int64_t quality) { return std::string(UtilTools::ItemBg
 }  // namespace
 
 FindLayer::FindLayer(const engine::Value&) : ViewBase("FindLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kFindTitle).text());
     auto normal = child<ui::Button>("btnNormal");
     auto expert = child<ui::Button>("btnExpert");
     if (normal) normal->setTitleText(TT(kTabNormal).text());
@@ -104,23 +103,23 @@ void FindLayer::buildPage(int type) {
     const std::pair<const char*, int> lines[] = {{"labSay1", kSay1}, {"labSay2", kSay2}, {"labSay3", kSay3}};
     const float raise[] = {30, 22, 6};
     for (std::size_t i = 0; i < 3; ++i)
-        if (auto label = under<ui::Text>(page.root, lines[i].first)) {
+        if (auto label = underFind<ui::Text>(page.root, lines[i].first)) {
             if (i == 0) label->setWrapWidth(kSayWidth);
             label->setString(TT(lines[i].second).text());
             if (english) label->setPosition({label->getPosition().x, label->getPosition().y + raise[i]});
         }
     if (english)
-        if (auto bubble = under<engine::Node>(page.root, "imgBubble")) bubble->setScaleY(bubble->getScaleY() * 1.2f);
-    if (auto tip = under<ui::Text>(page.root, "labTip"))
+        if (auto bubble = underFind<engine::Node>(page.root, "imgBubble")) bubble->setScaleY(bubble->getScaleY() * 1.2f);
+    if (auto tip = underFind<ui::Text>(page.root, "labTip"))
         tip->setString(TT(type == kNormal ? kTipNormal : kTipExpert).text());
 
-    page.board = under<engine::Node>(page.root, "imgFBg");
-    page.cover = under<engine::Node>(page.root, "imgCover");
+    page.board = underFind<engine::Node>(page.root, "imgFBg");
+    page.cover = underFind<engine::Node>(page.root, "imgCover");
     for (int n = 1; n <= Treasure::kBoxes; ++n) {
         Box& box = page.boxes[static_cast<std::size_t>(n - 1)];
-        box.button = under<ui::Button>(page.board, "btnBox_" + std::to_string(n));
-        box.icon = under<ui::ImageView>(page.board, "item_" + std::to_string(n));
-        box.frame = under<ui::ImageView>(page.board, "itemBg_" + std::to_string(n));
+        box.button = underFind<ui::Button>(page.board, "btnBox_" + std::to_string(n));
+        box.icon = underFind<ui::ImageView>(page.board, "item_" + std::to_string(n));
+        box.frame = underFind<ui::ImageView>(page.board, "itemBg_" + std::to_string(n));
         show(box.icon, false);
         show(box.frame, false);
         if (!box.button) continue;
@@ -128,7 +127,7 @@ void FindLayer::buildPage(int type) {
         box.button->setTag(n);
         Shop::onTap(*box.button, [this, type, n] { tapBox(type, n); });
     }
-    page.find = under<ui::Button>(page.cover, "btnFind");
+    page.find = underFind<ui::Button>(page.cover, "btnFind");
     if (page.find) {
         page.find->setTag(type);
         Shop::onTap(*page.find, [this, type] { tapSearch(type); });
@@ -146,7 +145,7 @@ void FindLayer::buildPage(int type) {
         page.freeLine->setPosition(size.width / 2, size.height * 0.6f);
         page.cover->addChild(page.freeLine);
     }
-    if (auto gold = under<ui::Text>(page.root, "labGold"))
+    if (auto gold = underFind<ui::Text>(page.root, "labGold"))
         gold->setString(std::to_string(PlayerRules::getGold(Player::instance())));
 }
 
@@ -166,15 +165,15 @@ void FindLayer::changeBtnDisplay() {
         Page& page = pageOf(type);
         const auto look = Treasure::searchButton(type, f);
         if (page.find) page.find->setTitleText(TT(look.text).text());
-        show(under<engine::Node>(page.cover, "imgGoldIcon"), look.priceShown);
-        show(under<engine::Node>(page.cover, "labPrice"), look.priceShown);
+        show(underFind<engine::Node>(page.cover, "imgGoldIcon"), look.priceShown);
+        show(underFind<engine::Node>(page.cover, "labPrice"), look.priceShown);
     }
 }
 
 void FindLayer::showGold() {
     const std::string gold = std::to_string(PlayerRules::getGold(Player::instance()));
     for (auto& page : pages_) {
-        if (auto label = under<ui::Text>(page.root, "labGold")) label->setString(gold);
+        if (auto label = underFind<ui::Text>(page.root, "labGold")) label->setString(gold);
         if (page.freeLine) page.freeLine->updateString(kFreeFlag, freeDraws());
     }
 }
@@ -311,25 +310,25 @@ void FindLayer::setItemsByInfo(Page& page, float tankScale, float plainScale) {
 
 void FindLayer::setItemInfo(const Treasure::Reward& reward) {
     auto panel = child("pnlReward");
-    auto name = under<ui::Text>(panel, "labName");
+    auto name = underFind<ui::Text>(panel, "labName");
     if (name) {
         name->setString(reward.name);
         const Rgb c = UtilTools::TankQuality(reward.quality).value_or(CLR::WHITE);
         name->setTextColor({c.r, c.g, c.b, 255});
     }
-    auto frame = under<ui::ImageView>(panel, "itemBg");
+    auto frame = underFind<ui::ImageView>(panel, "itemBg");
     if (frame) {
         frame->loadTexture(frameOf(reward.quality), ui::ImageSource::Frame);
         UtilTools::addEffectByType(std::nullopt, frame);
         if (reward.effect) UtilTools::addEffectByType(static_cast<int>(reward.quality), frame);
     }
-    if (auto icon = under<ui::ImageView>(panel, "itemIcon")) {
+    if (auto icon = underFind<ui::ImageView>(panel, "itemIcon")) {
         icon->loadTexture(reward.icon, ui::ImageSource::Frame);
         icon->setScale(reward.tank() ? 0.8f : 1.0f);
     }
-    auto count = under<ui::Text>(panel, "labCount");
+    auto count = underFind<ui::Text>(panel, "labCount");
     if (count) count->setString("x" + std::to_string(reward.count));
-    auto got = under<ui::Text>(panel, "labGet");
+    auto got = underFind<ui::Text>(panel, "labGet");
     if (got) got->setString(TT(kGot).text());
     if (name) {
         const auto at = name->getPosition();

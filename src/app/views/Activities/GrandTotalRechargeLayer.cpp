@@ -32,11 +32,11 @@ constexpr int kNote1 = 9699, kNote2 = 9700;
 constexpr float kTallRow = 220, kIconStep = 110, kLineStep = 150, kNameDrop = 75;
 
 template <class W>
-std::shared_ptr<W> part(const engine::Node& under, const std::string& name) {
+std::shared_ptr<W> partGrandTotalRecharge(const engine::Node& under, const std::string& name) {
     return std::dynamic_pointer_cast<W>(under.findChildByName(name));
 }
 
-void setColour(ui::Text& t, Rgb c) { t.setTextColor({c.r, c.g, c.b, 255}); }
+void setColourGrandTotalRecharge(ui::Text& t, Rgb c) { t.setTextColor({c.r, c.g, c.b, 255}); }
 
 }  // namespace
 
@@ -138,15 +138,15 @@ void GrandTotalRechargeLayer::buildRow() {
     const bool tall = ranking || type_ == T::dailyOnlineTime;
     if (tall) row->setContentSize({630, kTallRow});
     const float h = row->getContentSize().height;
-    if (auto t = part<ui::Text>(*row, "labTitle")) {
+    if (auto t = partGrandTotalRecharge<ui::Text>(*row, "labTitle")) {
         const auto format = Sales::captionFormat(type_);
         t->setString(format ? TF(*format, {Value(Sales::captionNumber(step.title()))}).text() : step.title());
         t->setPositionY(h - 25);
     }
-    auto caption = part<ui::Text>(*row, "labProgressCaption");
-    auto cur = part<ui::Text>(*row, "labCur");
-    auto target = part<ui::Text>(*row, "labTarget");
-    auto get = part<ui::Button>(*row, "btnGet");
+    auto caption = partGrandTotalRecharge<ui::Text>(*row, "labProgressCaption");
+    auto cur = partGrandTotalRecharge<ui::Text>(*row, "labCur");
+    auto target = partGrandTotalRecharge<ui::Text>(*row, "labTarget");
+    auto get = partGrandTotalRecharge<ui::Button>(*row, "btnGet");
     for (const auto& n : {std::static_pointer_cast<engine::Node>(caption), std::static_pointer_cast<engine::Node>(cur),
                           std::static_pointer_cast<engine::Node>(target), std::static_pointer_cast<engine::Node>(get)})
         if (n) n->setVisible(!ranking);
@@ -160,7 +160,7 @@ void GrandTotalRechargeLayer::buildRow() {
     }
 
     // The reward icons: copies of the template's slot, four to a line.
-    auto model = part<ui::Button>(*row, "btnIcon");
+    auto model = partGrandTotalRecharge<ui::Button>(*row, "btnIcon");
     std::vector<Value> cards;
     if (model) {
         const engine::Vec2 first{model->getPosition().x, h - 90};
@@ -201,19 +201,19 @@ void GrandTotalRechargeLayer::refreshRow(std::size_t index) {
     if (index >= rows_.size() || !rows_[index] || Sales::isRankingType(type_)) return;
     const auto& row = *rows_[index];
     const auto progress = Sales::progressOf(type_, steps_[index]);
-    auto caption = part<ui::Text>(row, "labProgressCaption");
-    auto cur = part<ui::Text>(row, "labCur");
-    auto target = part<ui::Text>(row, "labTarget");
+    auto caption = partGrandTotalRecharge<ui::Text>(row, "labProgressCaption");
+    auto cur = partGrandTotalRecharge<ui::Text>(row, "labCur");
+    auto target = partGrandTotalRecharge<ui::Text>(row, "labTarget");
     if (cur) {
         cur->setString(progress.current);
-        setColour(*cur, progress.reached ? CLR::GREEN : CLR::RED);
+        setColourGrandTotalRecharge(*cur, progress.reached ? CLR::GREEN : CLR::RED);
         if (caption) UtilTools::resetLabelPos(caption, cur);
     }
     if (target) {
         target->setString("/" + progress.target);
         if (cur) UtilTools::resetLabelPos(cur, target);
     }
-    if (auto get = part<ui::Button>(row, "btnGet")) {
+    if (auto get = partGrandTotalRecharge<ui::Button>(row, "btnGet")) {
         const bool claimable = progress.reached && !steps_[index].gotten();
         get->setTitleText(TT(progress.reached && steps_[index].gotten() ? kClaimed : kClaim).text());
         get->setEnabled(claimable);

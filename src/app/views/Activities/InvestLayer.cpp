@@ -21,7 +21,7 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kTitle = 9805, kRecharge = 9253, kLevelLine = 9754, kNeedLine = 9755, kGoldName = 1701,
+constexpr int kInvestTitle = 9805, kRecharge = 9253, kLevelLine = 9754, kNeedLine = 9755, kGoldName = 1701,
               kGoldDesc = 802;
 
 const proto::GrowthFundProto* record() {
@@ -39,7 +39,7 @@ void showState(ui::Button& button, const SignIn::ClaimButton& state) {
 
 InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
     if (auto t = child<ui::Text>("labTitle")) {
-        t->setString(TT(kTitle).text());
+        t->setString(TT(kInvestTitle).text());
         t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
     }
     if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kRecharge).text());

@@ -29,7 +29,7 @@ constexpr int kStoreRefused = 9896, kTooPoor = 1904;
 constexpr float kRoomRight = 185;  // the buy button's price and caption end here, from its left edge
 
 template <class T>
-std::shared_ptr<T> part(const engine::Node& under, const std::string& name) {
+std::shared_ptr<T> partLimitedOnSale(const engine::Node& under, const std::string& name) {
     return std::dynamic_pointer_cast<T>(under.findChildByName(name));
 }
 
@@ -245,12 +245,12 @@ void LimitedOnSale::addRewardRows(float layoutGap) {
         const auto& look = looks[k];
         auto row = rowModel_->cloneWidget();
         row->setName("row" + std::to_string(k + 1));
-        if (auto slot = part<ui::Button>(*row, "btnIcon")) Sales::showRewardIcon(*slot, look);
-        if (auto name = part<ui::Text>(*row, "labName")) {
+        if (auto slot = partLimitedOnSale<ui::Button>(*row, "btnIcon")) Sales::showRewardIcon(*slot, look);
+        if (auto name = partLimitedOnSale<ui::Text>(*row, "labName")) {
             name->setString(look.name);
             name->setWrapWidth(260);
         }
-        if (auto count = part<ui::Text>(*row, "labCount")) count->setString("X" + std::to_string(look.count));
+        if (auto count = partLimitedOnSale<ui::Text>(*row, "labCount")) count->setString("X" + std::to_string(look.count));
         contents_->pushBackCustomItem(row);
     }
     contents_->setItemsMargin(

@@ -16,10 +16,10 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kTitle = 9416, kExplain1 = 9417, kExplain2 = 9418, kDayBefore = 8060, kDayAfter = 8051;
+constexpr int kOpenServiceTitle = 9416, kExplain1 = 9417, kExplain2 = 9418, kDayBefore = 8060, kDayAfter = 8051;
 const SignIn::SlotLook kLook{115, 120, 50, 68, true, true};
 
-const proto::ContSignProto& sign() {
+const proto::ContSignProto& signOpenService() {
     static const proto::ContSignProto none;
     const auto& c = Player::instance().charInfo;
     return c ? c->contsign() : none;
@@ -32,7 +32,7 @@ int days() { return static_cast<int>(GCfg("cumulativeRewards").size()); }
 OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServiceLayer") {
     if (auto head = child<ui::ImageView>("imgHead"))
         head->loadTexture(ViewLang::getTex("leijidenglu.png"));
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kOpenServiceTitle).text());
     if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain1).text() + TT(kExplain2).text());
     list_ = child<ui::ListView>("lvList");
     if (list_ && !list_->getItems().empty()) {
@@ -44,7 +44,7 @@ OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServic
         engine::log().warn("OpenServiceLayer: the layout has no list row");
         return;
     }
-    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(sign()), days());
+    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(signOpenService()), days());
     for (const auto& row : GCfg("cumulativeRewards")) cards_.push_back(SignIn::cardsOf(row, true));
     list_->addEventListener([this](ui::ScrollView*, ui::ScrollView::EventType e) {
         if (e == ui::ScrollView::EventType::BounceBottom) draggedPastBottom();
@@ -69,7 +69,7 @@ void OpenServiceLayer::showRows() {
     if (!list_ || !model_) return;
     list_->removeAllItems();
     const int n = days();
-    const auto& s = sign();
+    const auto& s = signOpenService();
     for (int day = window_.start; day <= window_.end && day <= n; ++day) {
         if (day < 1) continue;
         const auto& data = *GCfg("cumulativeRewards").byPosition(static_cast<std::size_t>(day));
@@ -99,7 +99,7 @@ void OpenServiceLayer::draggedPastBottom() {
 }
 
 void OpenServiceLayer::draggedPastTop() {
-    const auto moved = SignIn::pastTop(window_, SignIn::firstUnclaimedDay(sign()), days());
+    const auto moved = SignIn::pastTop(window_, SignIn::firstUnclaimedDay(signOpenService()), days());
     if (!moved) return;
     window_ = *moved;
     showRows();
@@ -113,7 +113,7 @@ void OpenServiceLayer::claim() {
 
 void OpenServiceLayer::onReceived(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(sign()), days());
+    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(signOpenService()), days());
     showRows();
 }
 

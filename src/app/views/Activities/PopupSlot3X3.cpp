@@ -20,10 +20,10 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kSpin = 9139, kSpareTitle = 20259, kTankTitle = 20260;
+constexpr int kPopupSlot3X3Spin = 9139, kSpareTitle = 20259, kTankTitle = 20260;
 constexpr int kTankDesc = 9837, kTankNote = 9839, kSpareDesc = 9838, kSpareNote = 9840;
 constexpr int kTankFillers = 300;
-constexpr float kGap = 80, kDescWidth = 600;
+constexpr float kPopupSlot3X3Gap = 80, kDescWidth = 600;
 constexpr float kResetDelay = 1;
 
 }  // namespace
@@ -54,10 +54,10 @@ PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.c
         desc->setString(TT(tank ? kTankDesc : kSpareDesc).text());
     }
     if (auto note = child<ui::Text>("labNote")) note->setString(TT(tank ? kTankNote : kSpareNote).text());
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSpin).text());
+    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
 
     Slots::MachineParams params;
-    params.gap = kGap;
+    params.gap = kPopupSlot3X3Gap;
     params.filler = [this] {
         return std::uniform_int_distribution<int>(1, std::max(1, virtualTotalSymbol()))(random_);
     };
@@ -175,7 +175,7 @@ void PopupSlot3X3::onClaimedReward(int kind) {
 void PopupSlot3X3::slotReset() {
     machine_->resetHighlights();
     ready2GetReward_ = false;
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSpin).text());
+    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
     showButton(true);
 }
 

@@ -11,6 +11,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane::Slots {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 namespace ui = engine::ui;
 using nlohmann::json;
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 std::int64_t whole(const json& row, const char* key) {
     const auto it = row.find(key);
@@ -115,7 +116,7 @@ engine::NodePtr createRewardIcon(const std::string& info, CardStyle style) {
     if (bg) bg->loadTexture(look->frame, ui::ImageSource::Frame);
     if (num) {
         num->setString(look->count);
-        num->setTextColor(colour(look->countColour));
+        num->setTextColor(c4(look->countColour));
         if (numbg) {
             const auto size = num->getContentSize();
             numbg->setSize({size.width + 15, size.height + 18});
@@ -126,7 +127,7 @@ engine::NodePtr createRewardIcon(const std::string& info, CardStyle style) {
         name->setName("name");
         name->setWrapWidth(120);
         name->setTextHorizontalAlignment(engine::TextHAlign::Center);
-        name->setTextColor(colour(*look->nameColour));
+        name->setTextColor(c4(*look->nameColour));
         name->setAnchorPoint({0.5f, 1});
         const auto at = icon->getPosition();
         const float bottom = at.y - icon->getContentSize().height * icon->getAnchorPoint().y * icon->getScaleY();

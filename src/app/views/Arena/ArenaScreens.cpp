@@ -30,7 +30,7 @@ using Id = EventDispatcher::ListenerId;
 using arena::findIn;
 using arena::setText;
 
-void setColour(engine::Node* node, engine::Color3B c) {
+void setColourArenaScreens(engine::Node* node, engine::Color3B c) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
 }
 
@@ -314,7 +314,7 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
                 }
                 const std::int64_t q = wholeOf(item, "iconbg");
                 setText(findIn(cell, "labName"), textOf(item, "name"));
-                setColour(findIn(cell, "labName"), qualityColour(q));
+                setColourArenaScreens(findIn(cell, "labName"), qualityColour(q));
                 if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "icon")))
                     icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
                 if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "iconBg")))
@@ -326,7 +326,7 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
                 } catch (const std::exception&) {
                 }
                 setText(num, UtilTools::resFormat(amount));
-                setColour(num, qualityColour(q));
+                setColourArenaScreens(num, qualityColour(q));
                 card = itemCard(*item, e.amount);
             }
             // A long name is shrunk to its cell, so that neighbours do not overlap.
@@ -414,7 +414,7 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
             if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "icon")))
                 icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
             setText(findIn(row.get(), "labName"), textOf(item, "name"));
-            setColour(findIn(row.get(), "labName"), qualityColour(q));
+            setColourArenaScreens(findIn(row.get(), "labName"), qualityColour(q));
             auto desc = engine::ui::Text::create(stringAutoWrap(textOf(item, "desc"), 296), "", 20);
             desc->setName("labDesc");
             desc->setAnchorPoint({0, 1});

@@ -12,6 +12,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -27,12 +28,9 @@ const nlohmann::json* firstRow(const char* table, const char* field, int id) {
     return nullptr;
 }
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const engine::Node& in, const std::string& name, const std::string& text) {
+void setTextChariotProduce(const engine::Node& in, const std::string& name, const std::string& text) {
     if (auto t = under<Text>(in, name)) t->setString(text);
 }
 
@@ -44,7 +42,7 @@ struct ResourceRow {
     const char* mark;
     int text;
 };
-constexpr ResourceRow kRows[] = {{"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", 9106},
+constexpr ResourceRow kChariotProduceRows[] = {{"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", 9106},
                                  {"reqOil", "labOName", "labNeedO", "labTotalOil", "imgOTrue", 9107},
                                  {"reqCopper", "labCuName", "labNeedC", "labTotalCu", "imgCTrue", 9108},
                                  {"reqSi", "labSName", "labNeedS", "labTotalSi", "imgSTrue", 9128}};
@@ -73,7 +71,7 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
     if (!row_) engine::log().warn("ChariotProduceLayer: no {} row for tank {}", refit_ ? "refit" : "build", tankId_);
     const auto* tank = firstRow("TankPropertyConfig", "id", tankId_);
 
-    setText(*bg_, "labTitle", TT(9125).text());
+    setTextChariotProduce(*bg_, "labTitle", TT(9125).text());
     if (auto img = under<ImageView>(*bg_, "imgTank"))
         img->loadTexture(args["tankImg"].isText() ? args["tankImg"].asText() : std::string(), ImageSource::Frame);
     if (auto t = under<Text>(*bg_, "labName")) {
@@ -83,30 +81,30 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
             t->setTextColor({static_cast<std::uint8_t>(c[0].asInt()), static_cast<std::uint8_t>(c[1].asInt()),
                              static_cast<std::uint8_t>(c[2].asInt()), 255});
     }
-    setText(*bg_, "labCount", TT(507).text() + std::to_string(args["tankNum"].asInt()));
-    setText(*bg_, "labAName", TT(9043).text());
-    setText(*bg_, "labLName", TT(9126).text());
-    setText(*bg_, "labWName", TT(9127).text());
-    setText(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "atk"))));
-    setText(*bg_, "labLCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
-    setText(*bg_, "labWCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
+    setTextChariotProduce(*bg_, "labCount", TT(507).text() + std::to_string(args["tankNum"].asInt()));
+    setTextChariotProduce(*bg_, "labAName", TT(9043).text());
+    setTextChariotProduce(*bg_, "labLName", TT(9126).text());
+    setTextChariotProduce(*bg_, "labWName", TT(9127).text());
+    setTextChariotProduce(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "atk"))));
+    setTextChariotProduce(*bg_, "labLCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
+    setTextChariotProduce(*bg_, "labWCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
     // The type's name is the picture side's own label; the oil row has one of the same name.
     const int type = static_cast<int>(buildings::number(tank, "type"));
     if (auto t = std::dynamic_pointer_cast<Text>(bg_->getChildByName("labOName")))
         t->setString(type >= 1 && type <= 4 ? TT(502 + type).text() : std::string());
-    setText(*bg_, "labTime", UtilTools::formatTimeAsHour(std::floor(perTime_)));
-    setText(*bg_, "labKind", TT(9102).text());
-    setText(*bg_, "labNeed", TT(9103).text());
-    setText(*bg_, "labHave", TT(9104).text());
+    setTextChariotProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(std::floor(perTime_)));
+    setTextChariotProduce(*bg_, "labKind", TT(9102).text());
+    setTextChariotProduce(*bg_, "labNeed", TT(9103).text());
+    setTextChariotProduce(*bg_, "labHave", TT(9104).text());
     if (auto ok = under<engine::ui::Button>(*bg_, "btnOk")) ok->setTitleText(TT(9022).text());
 
     auto list = under<engine::ui::ListView>(*bg_, "resView");
     resRows_ = list && !list->getItems().empty() ? list->getItems().front() : nullptr;
     if (resRows_)
-        for (const auto& r : kRows) setText(*resRows_, r.nameLabel, TT(r.text).text());
+        for (const auto& r : kChariotProduceRows) setTextChariotProduce(*resRows_, r.nameLabel, TT(r.text).text());
 
     production::Resources per{};
-    for (std::size_t i = 0; i < per.size(); ++i) per[i] = buildings::number(row_, kRows[i].cost);
+    for (std::size_t i = 0; i < per.size(); ++i) per[i] = buildings::number(row_, kChariotProduceRows[i].cost);
     if (refit_) {
         const int source = static_cast<int>(buildings::number(row_, "reqTankId"));
         const auto& c = Player::instance().charInfo;
@@ -179,25 +177,25 @@ void ChariotProduceLayer::changeReqRes(int count) {
     noTouch_ = false;
     const int c = count == 0 ? 1 : count;
     if (refit_ && sourceRow_) {
-        setText(*sourceRow_, "labNeedP", std::to_string(c));
-        setText(*sourceRow_, "labTotalP", std::to_string(reqCount_));
+        setTextChariotProduce(*sourceRow_, "labNeedP", std::to_string(c));
+        setTextChariotProduce(*sourceRow_, "labTotalP", std::to_string(reqCount_));
         mark(*sourceRow_, "labPName", "labNeedP", "imgPTrue", reqCount_ > 0);
     }
     if (!resRows_) return;
     const auto have = held();
     for (std::size_t i = 0; i < have.size(); ++i) {
-        const auto& r = kRows[i];
+        const auto& r = kChariotProduceRows[i];
         const double need = buildings::number(row_, r.cost) * c;
-        setText(*resRows_, r.needLabel, UtilTools::resFormat(need));
-        setText(*resRows_, r.haveLabel, UtilTools::resFormat(have[i]));
+        setTextChariotProduce(*resRows_, r.needLabel, UtilTools::resFormat(need));
+        setTextChariotProduce(*resRows_, r.haveLabel, UtilTools::resFormat(have[i]));
         mark(*resRows_, r.nameLabel, r.needLabel, r.mark, need <= have[i]);
     }
 }
 
 void ChariotProduceLayer::refreshLabels() {
     if (!bg_) return;
-    setText(*bg_, "labProCount", TT(508).text() + std::to_string(proCount_));
-    setText(*bg_, "labTTime", UtilTools::formatTimeAsHour(std::floor(perTime_ * proCount_)));
+    setTextChariotProduce(*bg_, "labProCount", TT(508).text() + std::to_string(proCount_));
+    setTextChariotProduce(*bg_, "labTTime", UtilTools::formatTimeAsHour(std::floor(perTime_ * proCount_)));
     changeReqRes(proCount_);
 }
 

@@ -46,7 +46,7 @@ const nlohmann::json* secretaryConfig(int id) { return GCfg("secretaryConfig").b
 int openLevel(int id, int slot) {
     return static_cast<int>(number(secretaryConfig(id), fmt::format("assistant{}OpenLevel", slot + 1).c_str()));
 }
-void fitWidth(engine::Node& n, float width) {
+void fitWidthCommand(engine::Node& n, float width) {
     const float w = n.getContentSize().width;
     n.setScale(w > width ? width / w : 1.0f);
 }
@@ -153,7 +153,7 @@ void CommandLayer::updateLay2() {
         }
         if (auto up = std::dynamic_pointer_cast<Button>(r->getChildByName("btnUp"))) {
             up->setTitleText(TT(20184).text());
-            if (auto label = up->getTitleRenderer()) fitWidth(*label, 130);
+            if (auto label = up->getTitleRenderer()) fitWidthCommand(*label, 130);
         }
         refreshSecItem(i);
     }
@@ -257,7 +257,7 @@ void CommandLayer::refreshSecItem(int i) {
         if (up) up->setVisible(false);
     }
     if (lv) colour(*lv, CLR::GOLDEN);
-    if (info) fitWidth(*info, 400);
+    if (info) fitWidthCommand(*info, 400);
 
     double bonus = 0;
     for (int j = 0; j < kSlots; ++j) {
@@ -310,7 +310,7 @@ void CommandLayer::refreshSecItem(int i) {
     bonus_[i - 1] = bonus;
     if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("lab_heroInfo"))) {
         t->setString(bonus > 0 ? TF(9909, {TT(kResourceWord[i - 1]).text(), bonus * 100}).text() : TT(9908).text());
-        fitWidth(*t, 400);
+        fitWidthCommand(*t, 400);
     }
 }
 

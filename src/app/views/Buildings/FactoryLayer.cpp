@@ -36,7 +36,7 @@ const TypeLook* lookOf(int type) {
     return nullptr;
 }
 
-double number(const nlohmann::json* row, const char* key) {
+double numberFactory(const nlohmann::json* row, const char* key) {
     if (!row) return 0;
     const auto it = row->find(key);
     return it != row->end() && it->is_number() ? it->get<double>() : 0;
@@ -135,7 +135,7 @@ void FactoryLayer::onRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
 void FactoryLayer::refreshBuildingDescription() {
     const int level = currentLevel_ == 0 ? 1 : currentLevel_;
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const double prosperity = number(config, "prosperityRate");
+    const double prosperity = numberFactory(config, "prosperityRate");
     const auto* look = lookOf(id_);
     auto box = child("descriptionBox");
     if (id_ == BT::Storage) {
@@ -153,7 +153,7 @@ void FactoryLayer::refreshBuildingDescription() {
         const auto* res = GConfig::getBuildingResourceConfig(id_, level);
         if (!res) engine::log().warn("FactoryLayer: no BuildingResourceConfig row for {} level {}", id_, level);
         const std::string resource = TT(look->resourceText).text();
-        description_ = TF(10134, {number(res, "yield"), resource, number(res, "cap"), resource, prosperity}).text();
+        description_ = TF(10134, {numberFactory(res, "yield"), resource, numberFactory(res, "cap"), resource, prosperity}).text();
     } else {
         return;
     }

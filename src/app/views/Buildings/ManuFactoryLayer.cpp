@@ -18,6 +18,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -29,10 +30,7 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 using engine::ui::TouchEventType;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 // An item row as the picker reads it.
 Value itemRecord(const nlohmann::json* row) {

@@ -10,6 +10,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -18,16 +19,13 @@ using engine::ui::ImageSource;
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const engine::Node& in, const std::string& name, const std::string& text) {
+void setTextResProduce(const engine::Node& in, const std::string& name, const std::string& text) {
     if (auto t = under<Text>(in, name)) t->setString(text);
 }
 
-std::string textOf(const engine::Value& v) { return v.isText() ? v.asText() : std::string(); }
+std::string textOfResProduce(const engine::Value& v) { return v.isText() ? v.asText() : std::string(); }
 
 std::int64_t diamonds() {
     const auto& c = Player::instance().charInfo;
@@ -47,38 +45,38 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     }
     const engine::Value& goods = info_["goods"];
     const engine::Value& needs = info_["needs"];
-    setText(*bg_, "labTitle", TT(9528).text());
-    setText(*bg_, "labKind", TT(9102).text());
-    setText(*bg_, "labNeed", TT(9103).text());
-    setText(*bg_, "labHave", TT(9104).text());
+    setTextResProduce(*bg_, "labTitle", TT(9528).text());
+    setTextResProduce(*bg_, "labKind", TT(9102).text());
+    setTextResProduce(*bg_, "labNeed", TT(9103).text());
+    setTextResProduce(*bg_, "labHave", TT(9104).text());
     const auto quality = goods["iconbg"].asInt();
     if (auto t = under<Text>(*bg_, "labName")) {
-        t->setString(textOf(goods["name"]));
+        t->setString(textOfResProduce(goods["name"]));
         if (auto c = UtilTools::TankQuality(quality)) t->setTextColor({c->r, c->g, c->b, 255});
     }
     if (auto img = under<ImageView>(*bg_, "imgResBg"))
         img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
-    if (auto img = under<ImageView>(*bg_, "imgRes")) img->loadTexture(textOf(goods["icon"]), ImageSource::Frame);
-    setText(*bg_, "labCurrent", TT(507).text() + std::to_string(goods["counts"].asInt()));
-    setText(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
+    if (auto img = under<ImageView>(*bg_, "imgRes")) img->loadTexture(textOfResProduce(goods["icon"]), ImageSource::Frame);
+    setTextResProduce(*bg_, "labCurrent", TT(507).text() + std::to_string(goods["counts"].asInt()));
+    setTextResProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
     if (auto t = under<Text>(*bg_, "labInfo")) {
         t->setWrapWidth(520);
-        t->setString(textOf(goods["desc"]));
+        t->setString(textOfResProduce(goods["desc"]));
     }
     if (auto row = bg_->findChildByName("rowJewel")) {
-        setText(*row, "labJName", TT(9437).text());
+        setTextResProduce(*row, "labJName", TT(9437).text());
         if (auto img = under<ImageView>(*row, "imgMat"))
             img->loadTexture(std::string(UtilTools::ItemBg(1).value_or("gWhite.png")), ImageSource::Frame);
         if (auto img = under<ImageView>(*row, "imgJewel")) img->loadTexture("jewel.png", ImageSource::Frame);
-        setText(*row, "labTotalJewel", UtilTools::resFormat(static_cast<double>(diamonds())));
+        setTextResProduce(*row, "labTotalJewel", UtilTools::resFormat(static_cast<double>(diamonds())));
     }
     matCount_ = PlayerRules::getItemNum(Player::instance(), static_cast<int>(needs["Id"].asInt()));
     if (auto row = bg_->findChildByName("rowMat")) {
         if (auto img = under<ImageView>(*row, "imgMat"))
             img->loadTexture(std::string(UtilTools::ItemBg(needs["iconbg"].asInt()).value_or("gWhite.png")),
                              ImageSource::Frame);
-        setText(*row, "labMName", textOf(needs["name"]));
-        setText(*row, "labTotalMat", UtilTools::resFormat(static_cast<double>(matCount_)));
+        setTextResProduce(*row, "labMName", textOfResProduce(needs["name"]));
+        setTextResProduce(*row, "labTotalMat", UtilTools::resFormat(static_cast<double>(matCount_)));
     }
     if (auto sure = under<engine::ui::Button>(*bg_, "btnSure")) sure->setTitleText(TT(9489).text());
     slider_ = under<engine::ui::Slider>(*bg_, "Slider");
@@ -96,16 +94,16 @@ void ResProduceLayer::changeUI(int n) {
     const engine::Value& needs = info_["needs"];
     const std::int64_t needJ = needs["reqDiamond"].asInt() * count_;
     const std::int64_t needM = needs["counts"].asInt() * count_;
-    setText(*bg_, "labNeedJ", UtilTools::resFormat(static_cast<double>(needJ)));
-    setText(*bg_, "labNeedM", std::to_string(needM));
-    setText(*bg_, "labCount", TT(508).text() + std::to_string(count_));
+    setTextResProduce(*bg_, "labNeedJ", UtilTools::resFormat(static_cast<double>(needJ)));
+    setTextResProduce(*bg_, "labNeedM", std::to_string(needM));
+    setTextResProduce(*bg_, "labCount", TT(508).text() + std::to_string(count_));
     isjTrue_ = diamonds() >= needJ;
     ismTrue_ = matCount_ >= needM;
     if (auto m = under<ImageView>(*bg_, "imgJTrue"))
         m->loadTexture(isjTrue_ ? "gl_greenJ.png" : "gl_redCross.png", ImageSource::Frame);
     if (auto m = under<ImageView>(*bg_, "imgMTrue"))
         m->loadTexture(ismTrue_ ? "gl_greenJ.png" : "gl_redCross.png", ImageSource::Frame);
-    setText(*bg_, "labTotalTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal() * count_));
+    setTextResProduce(*bg_, "labTotalTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal() * count_));
 }
 
 void ResProduceLayer::sliderMoved(int percent) { changeUI(percent == 0 ? 1 : percent); }

@@ -24,6 +24,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -35,14 +36,11 @@ using engine::ui::Text;
 using engine::ui::TouchEventType;
 constexpr int kTankFactory = mdl::BuildingType::TankFactory;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-engine::Color4B colour(const Rgb& c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-const nlohmann::json* tankRow(int tankId) {
+const nlohmann::json* tankRowTankFactory(int tankId) {
     const auto* row = GCfg("TankPropertyConfig").byKey(std::int64_t{tankId});
     if (!row) engine::log().warn("TankFactoryLayer: no TankPropertyConfig row for tank {}", tankId);
     return row;
@@ -115,7 +113,7 @@ std::string TankQueueRow::key() const {
 void TankQueueRow::init(const proto::TankInBuildProto& job) {
     job_ = job;
     hasJob_ = true;
-    const auto* row = tankRow(job.tankinfo().id());
+    const auto* row = tankRowTankFactory(job.tankinfo().id());
     parts_.icon->loadTexture(buildings::text(row, "icon"), ImageSource::Frame);
     parts_.name->setString(fmt::format("{}*{}", buildings::text(row, "name"), job.tankinfo().count()));
     checkMode(true);
@@ -297,13 +295,13 @@ void TankFactoryLayer::initPageSecond() {
     produce_->removeAllItems();
     for (const auto& build : GCfg("TankBuildConfig").rows()) {
         const int tankId = static_cast<int>(buildings::number(&build, "tankId"));
-        const auto* tank = tankRow(tankId);
+        const auto* tank = tankRowTankFactory(tankId);
         auto row = rowTemplate_->cloneWidget();
         row->setTag(tankId);
         if (auto t = under<Text>(*row, "labName")) {
             t->setString(buildings::text(tank, "name"));
             if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
-                t->setTextColor(colour(*c));
+                t->setTextColor(c4(*c));
         }
         if (auto img = under<ImageView>(*row, "ImgTank"))
             img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
@@ -348,7 +346,7 @@ void TankFactoryLayer::produce(int tankId) {
         LayerManager::createNotice({TT(522), "word", nullptr});
         return;
     }
-    const auto* tank = tankRow(tankId);
+    const auto* tank = tankRowTankFactory(tankId);
     const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
     const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
     const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);

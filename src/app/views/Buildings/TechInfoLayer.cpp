@@ -22,7 +22,7 @@ namespace {
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-std::string text(const nlohmann::json& row, const char* key) {
+std::string textTechInfo(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -59,10 +59,10 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
     if (!config) engine::log().warn("TechInfoLayer: no TechConfig row for technology {}", id_);
     auto name = child<Text>("labName");
     if (config) {
-        set("labName", text(*config, "name"));
-        set("labTips", text(*config, "desc"));
+        set("labName", textTechInfo(*config, "name"));
+        set("labTips", textTechInfo(*config, "desc"));
         if (auto pic = child<ImageView>("imgPic"))
-            pic->loadTexture(text(*config, "icon"), engine::ui::ImageSource::Frame);
+            pic->loadTexture(textTechInfo(*config, "icon"), engine::ui::ImageSource::Frame);
     }
     if (auto level = child<Text>("labLevel"); level && name) {
         level->setString(fmt::format("Lv.{}", currentLevel_));

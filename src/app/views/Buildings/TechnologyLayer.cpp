@@ -48,8 +48,8 @@ std::string layoutOf(const engine::Value& args) {
     return args.isRecord() && buildings::levelOf(args["level"]) > 0 ? "TechLayer.csb" : "BuildingsLayer.csb";
 }
 
-double number(const nlohmann::json& row, const char* key) { return UtilTools::rowNumber(row, key); }
-std::string text(const nlohmann::json& row, const char* key) {
+double numberTechnology(const nlohmann::json& row, const char* key) { return UtilTools::rowNumber(row, key); }
+std::string textTechnology(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -57,7 +57,7 @@ std::string text(const nlohmann::json& row, const char* key) {
 // The first research row of a technology at a level.
 const nlohmann::json* researchRow(int tech, int level) {
     for (const auto& row : GCfg("TechUpgradeConfig").rows())
-        if (static_cast<int>(number(row, "TypeId")) == tech && static_cast<int>(number(row, "level")) == level)
+        if (static_cast<int>(numberTechnology(row, "TypeId")) == tech && static_cast<int>(numberTechnology(row, "level")) == level)
             return &row;
     return nullptr;
 }
@@ -77,7 +77,7 @@ std::shared_ptr<T> part(const engine::NodePtr& row, const char* name) {
     if (auto bar = row->getChildByName("imgBarBg")) return std::dynamic_pointer_cast<T>(bar->getChildByName(name));
     return nullptr;
 }
-void show(const engine::NodePtr& row, const char* name, bool on) {
+void showTechnology(const engine::NodePtr& row, const char* name, bool on) {
     if (auto n = part(row, name)) n->setVisible(on);
 }
 
@@ -186,7 +186,7 @@ bool TechnologyLayer::checkResEnough(int tech, int level) const {
                                                      {static_cast<double>(c->ironres()), "reqIron"},
                                                      {static_cast<double>(c->sires()), "reqSi"}};
     for (const auto& [have, need] : checks)
-        if (have < number(*row, need)) return false;
+        if (have < numberTechnology(*row, need)) return false;
     return true;
 }
 
@@ -204,24 +204,24 @@ void TechnologyLayer::initPageTwo() {
         auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->cloneWidget());
         if (!row) continue;
         list->pushBackCustomItem(row);
-        const int tech = static_cast<int>(number(config, "scienceType"));
-        if (auto t = part<Text>(row, "labName")) t->setString(text(config, "name"));
+        const int tech = static_cast<int>(numberTechnology(config, "scienceType"));
+        if (auto t = part<Text>(row, "labName")) t->setString(textTechnology(config, "name"));
         if (auto t = part<Text>(row, "desc")) t->setString("");
         const std::pair<const char*, int> titles[] = {{"levelupBtn", 9594}, {"speedupBtn", 9110}, {"btnCancel", 9021}};
         for (const auto& [button, words] : titles)
             if (auto b = part<Button>(row, button)) b->setTitleText(TT(words).text());
         if (auto img = part<engine::ui::ImageView>(row, "ImgRes"))
-            img->loadTexture(text(config, "icon"), engine::ui::ImageSource::Frame);
+            img->loadTexture(textTechnology(config, "icon"), engine::ui::ImageSource::Frame);
         if (auto t = part<Text>(row, "labNeedLevel")) {
             t->setString(TT(601).text() +
-                         fmt::format("{}", static_cast<std::int64_t>(number(config, "reqScienceCenterLevel"))) +
+                         fmt::format("{}", static_cast<std::int64_t>(numberTechnology(config, "reqScienceCenterLevel"))) +
                          TT(602).text());
             t->setTextColor(engine::Color4B(CLR::RED.r, CLR::RED.g, CLR::RED.b));
             // Left of where the speed-up button stands (385), which a running research shows on any row.
             UtilTools::scaleInWidth(t, 255);
         }
         for (const char* name : {"labTime", "imgTime", "levelupBtn", "btnMsg", "speedupBtn", "btnCancel", "imgBarBg"})
-            show(row, name, false);
+            showTechnology(row, name, false);
         if (auto bar = part(row, "imgBar")) bar->setScaleX(0);
         auto bind = [this, row, tech](const char* name, void (TechnologyLayer::*act)(int)) {
             if (auto b = part<Button>(row, name))
@@ -249,7 +249,7 @@ void TechnologyLayer::initPageTwo() {
                                                                  {"id", engine::Value(tech)},
                                                                  {"tlevel", engine::Value(currentLevel_)}}));
             });
-        if (position <= currentLevel_) show(row, "labNeedLevel", false);
+        if (position <= currentLevel_) showTechnology(row, "labNeedLevel", false);
         techBar_.push_back(RowRecord{tech, row, 0, 0, 0});
     }
     updataTechTime();
@@ -292,13 +292,13 @@ void TechnologyLayer::cellChanged() {
         const auto* t = techOf(r.tech);
         const bool busy = underResearch(t);
         const bool waiting = busy && t->upgradestarttime() / 1000 > now;
-        show(r.node, "speedupBtn", busy && !waiting);
-        show(r.node, "btnCancel", busy);
-        show(r.node, "btnMsg", !busy);
-        show(r.node, "imgTime", !busy);
-        show(r.node, "labTime", !busy);
-        show(r.node, "imgBarBg", busy);
-        show(r.node, "levelupBtn", !busy);
+        showTechnology(r.node, "speedupBtn", busy && !waiting);
+        showTechnology(r.node, "btnCancel", busy);
+        showTechnology(r.node, "btnMsg", !busy);
+        showTechnology(r.node, "imgTime", !busy);
+        showTechnology(r.node, "labTime", !busy);
+        showTechnology(r.node, "imgBarBg", busy);
+        showTechnology(r.node, "levelupBtn", !busy);
         if (!busy)
             if (auto bar = part(r.node, "imgBar")) bar->setScaleX(0);
         if (auto b = part<Button>(r.node, "levelupBtn")) {
@@ -313,7 +313,7 @@ void TechnologyLayer::updateTechTime() {
         const auto* row = researchRow(r.tech, techLevel(r.tech));
         if (!row) continue;  // the top level keeps what it shows
         if (auto t = part<Text>(r.node, "labTime"))
-            t->setString(UtilTools::formatTime(UtilTools::getRealTechNeedTime(number(*row, "reqTime"))));
+            t->setString(UtilTools::formatTime(UtilTools::getRealTechNeedTime(numberTechnology(*row, "reqTime"))));
     }
 }
 
@@ -321,7 +321,7 @@ void TechnologyLayer::settingTime() {
     const std::int64_t now = Player::instance().getServerTime();
     for (auto& r : techBar_) {
         if (r.endTime == 0 || r.startTime > now) continue;
-        show(r.node, "speedupBtn", true);
+        showTechnology(r.node, "speedupBtn", true);
         const std::int64_t remaining = r.endTime - now;
         if (auto label = part<Text>(r.node, "labRate"))
             label->setString(UtilTools::formatTime(static_cast<double>(remaining)));

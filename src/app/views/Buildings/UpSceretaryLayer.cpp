@@ -31,7 +31,7 @@ std::string numberText(const nlohmann::json* row, const char* key) {
     if (it->is_string()) return it->get<std::string>();
     return it->is_number() ? fmt::format("{}", it->get<std::int64_t>()) : std::string();
 }
-void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
+void colourUpSceretary(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 
 struct Need {
     int item = 0;
@@ -75,7 +75,7 @@ UpSceretaryLayer::UpSceretaryLayer(const engine::Value& args) : ViewBase("UpScer
     for (const char* name : {"lablv1", "lablv2"})
         if (auto t = child<Text>(name)) {
             t->setString(TT(9889).text());
-            colour(*t, CLR::GOLDEN);
+            colourUpSceretary(*t, CLR::GOLDEN);
         }
     const std::string name = text(GCfg("secretaryConfig").byKey(std::int64_t{id_}), "name");
     for (const char* label : {"labTitle", "labName"})
@@ -102,7 +102,7 @@ void UpSceretaryLayer::needUpRes() {
     auto set = [this](const char* name, const std::string& s, std::optional<Rgb> c = std::nullopt) {
         if (auto t = child<Text>(name)) {
             t->setString(s);
-            if (c) colour(*t, *c);
+            if (c) colourUpSceretary(*t, *c);
         }
     };
     set("lablvnum1", numberText(current, "level"), CLR::GOLDEN);
@@ -160,7 +160,7 @@ void UpSceretaryLayer::needUpRes() {
         auto haveLabel = Text::create(std::to_string(have), "", 22);
         haveLabel->setAnchorPoint({0, 0.5f});
         haveLabel->setPosition({0, -65});
-        colour(*haveLabel, enough ? CLR::GREEN : CLR::RED);
+        colourUpSceretary(*haveLabel, enough ? CLR::GREEN : CLR::RED);
         cell->addChild(haveLabel);
     }
 }

@@ -31,12 +31,12 @@ using engine::ui::Button;
 using engine::ui::Text;
 
 
-int intArg(const engine::Value& args, const char* key) {
+int intArgUpgradePage(const engine::Value& args, const char* key) {
     const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
     return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
 }
 
-std::int64_t field(const nlohmann::json& row, const char* key) {
+std::int64_t fieldUpgradePage(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
 }
@@ -92,9 +92,9 @@ void UpgradePage::readArgs(const engine::Value& args) {
         currentLevel_ = buildings::levelOf(args["level"]);
         callback_ = args["callback"];
     }
-    instId_ = intArg(args, "instId");
-    posId_ = intArg(args, "posId");
-    id_ = intArg(args, "id");
+    instId_ = intArgUpgradePage(args, "instId");
+    posId_ = intArgUpgradePage(args, "posId");
+    id_ = intArgUpgradePage(args, "id");
 }
 
 void UpgradePage::showBuilding() {
@@ -193,7 +193,7 @@ const nlohmann::json* UpgradePage::requirementRow() const {
 // A missing upgrade row means there is no next level.
 bool UpgradePage::atMaxLevel() const {
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const std::int64_t max = config ? field(*config, "maxLevel") : 0;
+    const std::int64_t max = config ? fieldUpgradePage(*config, "maxLevel") : 0;
     return currentLevel_ >= max || !requirementRow();
 }
 
@@ -225,8 +225,8 @@ void UpgradePage::refreshUpgradeConditonAndTitle() {
     if (!row) engine::log().info("{}: type {} level {} has no upgrade row", rules_.screenName, id_, currentLevel_);
     const nlohmann::json empty = nlohmann::json::object();
     const nlohmann::json& r = row ? *row : empty;
-    const std::int64_t needCommand = field(r, "reqCommandCenterLevel");
-    const std::int64_t iron = field(r, "reqIron"), oil = field(r, "reqOil"), copper = field(r, "reqCopper");
+    const std::int64_t needCommand = fieldUpgradePage(r, "reqCommandCenterLevel");
+    const std::int64_t iron = fieldUpgradePage(r, "reqIron"), oil = fieldUpgradePage(r, "reqOil"), copper = fieldUpgradePage(r, "reqCopper");
     const int commandLevel = PlayerRules::getCommandCenterLevel(Player::instance());
     if (auto t = node<Text>("labNeedLv"))
         t->setString(rules_.maxLevelDashes && atMaxLevel() ? std::string("Lv.--")
@@ -242,7 +242,7 @@ void UpgradePage::refreshUpgradeConditonAndTitle() {
         if (auto t = node<Text>(label)) t->setString(UtilTools::resFormat(static_cast<double>(value)));
     if (auto t = node<Text>("labTime"))
         t->setString(UtilTools::formatTime(
-            std::floor(UtilTools::getRealNeedTime(static_cast<double>(field(r, "reqTime"))))));
+            std::floor(UtilTools::getRealNeedTime(static_cast<double>(fieldUpgradePage(r, "reqTime"))))));
 
     commandLevel_ = rules_.commandCentreRow && commandLevel < needCommand;
     markRow("labCName", "labNeedLv", "imgLvTrue", "btnAddCLV", !commandLevel_);
@@ -385,8 +385,8 @@ void UpgradePage::goldUpgrade() {
     const auto* row = GConfig::getBuildingUpgradeConfig(id_, currentLevel_);
     if (!row) return notice(rules_.goldAtMaxLevelText);
     const double free = PlayerRules::getFreeSpeedupTime(p);
-    const double real = UtilTools::getRealNeedTime(static_cast<double>(field(*row, "reqTime")));
-    const int reqGold = static_cast<int>(field(*row, "reqGold"));
+    const double real = UtilTools::getRealNeedTime(static_cast<double>(fieldUpgradePage(*row, "reqTime")));
+    const int reqGold = static_cast<int>(fieldUpgradePage(*row, "reqGold"));
     const int full = reqGold + UtilTools::timeOfGold(real);
     const int pay = reqGold + UtilTools::timeOfGold(std::max(0.0, real - free));
     if (pay > PlayerRules::getGold(p)) {

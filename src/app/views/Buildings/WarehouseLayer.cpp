@@ -62,8 +62,8 @@ const Source* sourceOf(int from) {
     return nullptr;
 }
 
-void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
-std::shared_ptr<Text> text(const engine::NodePtr& row, const char* name) {
+void colourWarehouse(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
+std::shared_ptr<Text> textWarehouse(const engine::NodePtr& row, const char* name) {
     return row ? std::dynamic_pointer_cast<Text>(row->getChildByName(name)) : nullptr;
 }
 // "+5%" for 0.05, in the shortest form: 0.07 gives "+7%".
@@ -79,8 +79,8 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
     if (items.size() < kRows + 1) engine::log().warn("WarehouseLayer: the list has {} of its 6 items", items.size());
     if (!items.empty()) {
         const auto& head = items[0];
-        if (auto t = text(head, "labName")) t->setString(TT(9603).text());
-        auto tips1 = text(head, "labTips_1"), count = text(head, "labCount"), tips2 = text(head, "labTips_2");
+        if (auto t = textWarehouse(head, "labName")) t->setString(TT(9603).text());
+        auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"), tips2 = textWarehouse(head, "labTips_2");
         if (tips1) tips1->setString(TT(9604).text());
         if (tips2) tips2->setString(TT(9605).text());
         if (tips1 && count && tips2) {
@@ -97,9 +97,9 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
         r.buff = kRowSpecs[i].buff;
         r.nameText = kRowSpecs[i].nameText;
         if (static_cast<std::size_t>(i + 1) < items.size()) r.node = items[i + 1];
-        if (auto t = text(r.node, "labName")) t->setString(TT(r.nameText).text());
-        if (auto t = text(r.node, "labProduce")) t->setString(TT(9606).text());
-        if (auto t = text(r.node, "labContent")) {
+        if (auto t = textWarehouse(r.node, "labName")) t->setString(TT(r.nameText).text());
+        if (auto t = textWarehouse(r.node, "labProduce")) t->setString(TT(9606).text());
+        if (auto t = textWarehouse(r.node, "labContent")) {
             t->setString(TT(9607).text());
             if (auto bar = r.node->getChildByName("ImgBarBg"))
                 bar->setPosition({t->getPosition().x + t->getContentSize().width * (1 - t->getAnchorPoint().x) + 4,
@@ -176,7 +176,7 @@ void WarehouseLayer::refreshResInfo() {
     protected_ = PlayerRules::getProtectedResourceCapacity(p);
     auto list = child<engine::ui::ListView>("lvWarehouse");
     if (list && !list->getItems().empty())
-        if (auto count = text(list->getItems()[0], "labCount")) {
+        if (auto count = textWarehouse(list->getItems()[0], "labCount")) {
             count->setString(UtilTools::resFormat(std::floor(protected_)));
             placeTipsAfterCount();
         }
@@ -187,7 +187,7 @@ void WarehouseLayer::placeTipsAfterCount() {
     auto list = child<engine::ui::ListView>("lvWarehouse");
     if (!list || list->getItems().empty()) return;
     const auto& head = list->getItems()[0];
-    auto tips1 = text(head, "labTips_1"), count = text(head, "labCount"), tips2 = text(head, "labTips_2");
+    auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"), tips2 = textWarehouse(head, "labTips_2");
     if (!tips1 || !count) return;
     auto rightOf = [](const Text& t) {
         return t.getPosition().x + t.getContentSize().width * (1 - t.getAnchorPoint().x);
@@ -252,17 +252,17 @@ void WarehouseLayer::initUIMsg(const Bonuses& bonuses) {
     for (int i = 0; i < kRows; ++i) {
         const Row& r = rows_[i];
         const double full = r.capacity * UtilTools::resCapRate;
-        if (auto tips = text(r.node, "labTips")) {
+        if (auto tips = textWarehouse(r.node, "labTips")) {
             // An amount equal to the protected amount below the capacity is protected too.
             if (r.amount < protectedAmount || (r.amount == protectedAmount && r.amount < full)) {
                 tips->setString(TT(705).text());
-                colour(*tips, CLR::GREEN);
+                colourWarehouse(*tips, CLR::GREEN);
             } else if (r.amount < full) {
                 tips->setString(TT(706).text());
-                colour(*tips, CLR::WHITE);
+                colourWarehouse(*tips, CLR::WHITE);
             } else {
                 tips->setString(TT(707).text());
-                colour(*tips, CLR::RED);
+                colourWarehouse(*tips, CLR::RED);
             }
         }
         auto bar = r.node ? r.node->getChildByName("ImgBarBg") : nullptr;
@@ -276,9 +276,9 @@ void WarehouseLayer::initUIMsg(const Bonuses& bonuses) {
         double sum = 1;
         for (const auto& e : entriesOf(r, bonuses).value_or(std::vector<PlayerRules::BuffEntry>{})) sum += e.rateInc;
         const double perHour = getResourceProduceBaseRate(r.building) * sum;
-        if (auto t = text(r.node, "labProCount")) {
+        if (auto t = textWarehouse(r.node, "labProCount")) {
             t->setString(UtilTools::resFormat(std::floor(perHour * UtilTools::resRate)) + TT(708).text());
-            colour(*t, sum > 1 ? CLR::GREEN : sum < 1 ? CLR::RED : CLR::WHITE);
+            colourWarehouse(*t, sum > 1 ? CLR::GREEN : sum < 1 ? CLR::RED : CLR::WHITE);
         }
     }
 }
@@ -291,7 +291,7 @@ void WarehouseLayer::showBuffInfo(const Bonuses& bonuses) {
         if (auto old = r.node->getChildByName("buffDesc")) old->removeFromParent(true);
         const auto entries = entriesOf(r, bonuses);
         if (!entries) continue;
-        auto name = text(r.node, "labName");
+        auto name = textWarehouse(r.node, "labName");
         auto strip = engine::Node::create();
         strip->setName("buffDesc");
         float x = 0;
@@ -300,7 +300,7 @@ void WarehouseLayer::showBuffInfo(const Bonuses& bonuses) {
             auto label = Text::create(s ? bonusLabel(e.rateInc) : std::string(), "", 24);
             label->setAnchorPoint({0, 0.5f});
             label->setPosition({x, 0});
-            if (s) colour(*label, s->colour);
+            if (s) colourWarehouse(*label, s->colour);
             x += label->getContentSize().width + 6;
             strip->addChild(label);
         }

@@ -36,7 +36,7 @@ namespace TC = mdl::TalkChannelType;
 namespace MT = mdl::MailType;
 using engine::ui::TouchEventType;
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextChat(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
@@ -84,7 +84,7 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
     if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(9372).text());
     if (auto b = child<engine::ui::Button>("btnBlackList")) b->setTitleText(TT(9571).text());
     if (auto b = child<engine::ui::Button>("btnShut")) b->setTitleText(TT(9021).text());
-    setText(child<engine::ui::Text>("labBlackTitle"), TT(9571).text());
+    setTextChat(child<engine::ui::Text>("labBlackTitle"), TT(9571).text());
     if (input_) {
         input_->setPlaceHolder(TT(9573).text());
         input_->addEventListener([this](engine::ui::TextField*, engine::ui::TextField::EventType type) {

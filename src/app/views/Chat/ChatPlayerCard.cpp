@@ -24,7 +24,7 @@ namespace {
 
 constexpr engine::Color4B kGreen{40, 229, 40, 255};
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextChatPlayerCard(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
@@ -40,9 +40,9 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
     bindButtons();
     const auto& p = *info_;
     blocked_ = Player::instance().isInBlackList(p.id());
-    setText(child<engine::ui::Text>("labHeading"), TT(9457).text());
+    setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(9457).text());
     auto name = child<engine::ui::Text>("labName");
-    setText(name, p.name());
+    setTextChatPlayerCard(name, p.name());
     if (auto sex = child<engine::ui::ImageView>("imgSex")) {
         sex->loadTexture(p.sex() == 1 ? "Female_V2.png" : "Male_V2.png", engine::ui::ImageSource::Frame);
         if (name) sex->setPositionX(name->getPosition().x + name->getContentSize().width + 10 +
@@ -85,7 +85,7 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
         label->setString(rank ? stringAutoWrap(rank->value("rankName", std::string()), 120, 1) : std::string());
         UtilTools::scaleInWidth(label, 60);
     }
-    setText(child<engine::ui::Text>("labProsperity"),
+    setTextChatPlayerCard(child<engine::ui::Text>("labProsperity"),
             std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
     if (auto bar = child("imgBar")) bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
     const std::pair<const char*, int> captions[] = {

@@ -18,6 +18,7 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -26,10 +27,7 @@ namespace {
 namespace TC = mdl::TalkChannelType;
 using engine::ui::TouchEventType;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 std::string clockNow() {
     const std::time_t now = std::time(nullptr);

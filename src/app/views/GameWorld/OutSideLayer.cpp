@@ -53,7 +53,7 @@ constexpr engine::Size kSmokePuff{28, 28};  // the stand-in puff while the smoke
 // The removal notices of the iron mine, copper mine and oil field.
 constexpr std::array<int, 3> kRemovedTexts{404, 405, 406};
 
-google::protobuf::RepeatedPtrField<proto::BuildingProto>* buildingList() {
+google::protobuf::RepeatedPtrField<proto::BuildingProto>* buildingListOutSide() {
     auto& c = Player::instance().charInfo;
     return c ? c->mutable_buildings()->mutable_buildings() : nullptr;
 }
@@ -292,7 +292,7 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
 }
 
 void OutSideLayer::fieldInfo() {
-    auto* list = buildingList();
+    auto* list = buildingListOutSide();
     if (!list) return;
     for (const auto& b : *list) {
         if (b.id() < BT::IronFactory || b.id() > BT::DiamondFactory) continue;
@@ -349,7 +349,7 @@ void OutSideLayer::updateTime() {
 }
 
 void OutSideLayer::buildField(int id, int) {
-    auto* list = buildingList();
+    auto* list = buildingListOutSide();
     if (!list) return;
     const int want = id <= BT::OilFactory ? curPosid_ : id == BT::SiFactory ? siPos_ : gemPos_;
     for (const auto& b : *list) {
@@ -482,7 +482,7 @@ void OutSideLayer::onExit() {
 }
 
 void OutSideLayer::onUpStarted(EventDispatcher&, const EventDispatcher::Args&) {
-    auto* list = buildingList();
+    auto* list = buildingListOutSide();
     if (!list) return;
     for (const auto& b : *list) {
         auto r = names_.find(b.instid());

@@ -16,6 +16,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -29,7 +30,7 @@ const int kQuestEvents[] = {svr::S2C_QUEST_PROGRESS_CHANGED, svr::S2C_QUEST_REWA
 const int kStoryEvents[] = {svr::S2C_STORY_QUEST_REWARD_CLAIMED, svr::S2C_STORY_QUEST_PROGRESS_CHANGED,
                             svr::S2C_STORY_QUEST_NEW_CHAPTER, svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED};
 
-engine::Color4B colour4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 // The first run of colons (":" or the full-width one) becomes one line break.
 std::string breakAtColons(const std::string& text) {
@@ -94,7 +95,7 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         box_->addChild(name_);
         progress_ = engine::ui::Text::create("", "", 24);
         progress_->setAnchorPoint({0, 0.5f});
-        progress_->setTextColor(colour4(CLR::GREEN));
+        progress_->setTextColor(c4(CLR::GREEN));
         box_->addChild(progress_);
     } else {
         auto icon = engine::ui::ImageView::create("icon_taskGuide.png");

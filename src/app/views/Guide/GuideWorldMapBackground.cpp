@@ -12,10 +12,10 @@ namespace korvane {
 
 namespace {
 
-constexpr int kMap = MapBackGroundData::kSize;
+constexpr int kGuideWorldMapBackgroundMap = MapBackGroundData::kSize;
 constexpr double kTilt = 30 * 3.14159265358979323846 / 180;
 
-bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
+bool onMapGuideWorldMapBackground(int x, int y) { return x >= 0 && y >= 0 && x < kGuideWorldMapBackgroundMap && y < kGuideWorldMapBackgroundMap; }
 int key(int x, int y) { return WorldMapGeometry::encodeBushKey(x, y); }
 
 }  // namespace
@@ -96,7 +96,7 @@ bool GuideWorldMapBackground::isInScreen(int x, int y) const {
 }
 
 bool GuideWorldMapBackground::addChildAtTile(const engine::NodePtr& node, int x, int y, int z) {
-    if (!node || !onMap(x, y)) return false;
+    if (!node || !onMapGuideWorldMapBackground(x, y)) return false;
     const auto p = tileToScreen(x, y);
     node->setPosition(static_cast<float>(p.x), static_cast<float>(p.y));
     addChild(node, z);
@@ -110,13 +110,13 @@ void GuideWorldMapBackground::refreshTiles() {
     for (const auto& t : region) {
         if (!isInScreen(t.x, t.y)) continue;
         showTileOnPos(t.x, t.y);
-        if (onMap(t.x, t.y)) showGroundOnPos(t.x, t.y);
+        if (onMapGuideWorldMapBackground(t.x, t.y)) showGroundOnPos(t.x, t.y);
     }
     recycle();
 }
 
 void GuideWorldMapBackground::showTileOnPos(int x, int y) {
-    const int gid = onMap(x, y) ? MapBackGroundData::instance().getTileLayerGid(x, y) : kOffMapGid;
+    const int gid = onMapGuideWorldMapBackground(x, y) ? MapBackGroundData::instance().getTileLayerGid(x, y) : kOffMapGid;
     if (gid == 0 || shownTile_.contains(key(x, y))) return;
     auto sp = getTileSpriteWithGid(gid);
     if (!sp) return;

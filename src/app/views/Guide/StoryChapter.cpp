@@ -23,12 +23,12 @@
 namespace korvane {
 namespace {
 
-std::shared_ptr<GameWorldLayer> gameWorld() {
+std::shared_ptr<GameWorldLayer> gameWorldStoryChapter() {
     return std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
 }
 
 std::shared_ptr<GuideWorldLayer> showStagedMap() {
-    auto world = gameWorld();
+    auto world = gameWorldStoryChapter();
     if (!world) {
         engine::log().warn("story: no game world for the staged map");
         return nullptr;
@@ -37,10 +37,10 @@ std::shared_ptr<GuideWorldLayer> showStagedMap() {
 }
 
 void removeStagedMap() {
-    if (auto world = gameWorld()) world->removeGuideWorldLayer();
+    if (auto world = gameWorldStoryChapter()) world->removeGuideWorldLayer();
 }
 
-void exitGuide() {
+void exitGuideStoryChapter() {
     if (const auto& manager = guideManager()) manager->exitGuide();
 }
 
@@ -110,7 +110,7 @@ void GuideView::abandonStory(int chapterId, bool opening) {
     engine::log().error("story: the {} story of chapter {} does not play", opening ? "opening" : "closing", chapterId);
     auto keep = shared_from_this();
     removeFromParent();
-    exitGuide();
+    exitGuideStoryChapter();
     // The opening story's window would have let the start-up popups go on.
     if (opening) LayerManager::popChainResume();
 }
@@ -215,7 +215,7 @@ void GuideView::endOpeningStory(int chapterId, std::function<void()> endCall) {
             engine::log().warn("story: the story-chapter window did not open");
         }
     }
-    exitGuide();
+    exitGuideStoryChapter();
 }
 
 // ---- the closing story --------------------------------------------------------------------------------------
@@ -240,7 +240,7 @@ void GuideView::endClosingStory(int chapterId) {
     removeStagedMap();
     auto keep = shared_from_this();
     removeFromParent();
-    exitGuide();
+    exitGuideStoryChapter();
 }
 
 // ---- cinematics -----------------------------------------------------------------------------------------------

@@ -45,7 +45,7 @@ const std::unordered_map<std::int64_t, nlohmann::json>& talkRows() {
     return *rows;
 }
 
-std::shared_ptr<engine::Action> pulse(std::uint8_t first, std::uint8_t second, float each) {
+std::shared_ptr<engine::Action> pulseStoryDialog(std::uint8_t first, std::uint8_t second, float each) {
     return engine::RepeatForever::create(
         engine::Sequence::create(engine::FadeTo::create(each, first), engine::FadeTo::create(each, second)));
 }
@@ -222,8 +222,8 @@ void GuideDialogLayer::onEnter() {
         for (int i = 1; i <= 8; ++i) frames.push_back("guide_voice" + std::to_string(i) + ".png");
         voice->runAction(ViewsHelper::createAnimate(frames, 0.1f, 2147483647u));
     }
-    if (auto one = window_->findChildByName("pic1")) one->runAction(pulse(50, 255, 2));
-    if (auto two = window_->findChildByName("pic2")) two->runAction(pulse(255, 50, 2));
+    if (auto one = window_->findChildByName("pic1")) one->runAction(pulseStoryDialog(50, 255, 2));
+    if (auto two = window_->findChildByName("pic2")) two->runAction(pulseStoryDialog(255, 50, 2));
     if (auto cycle = window_->findChildByName("cycle"))
         cycle->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 180)));
 }

@@ -9,6 +9,7 @@
 #include "src/app/views/ViewHooks.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -16,10 +17,7 @@ namespace {
 constexpr int kTitleText = 9098, kVipText = 9099, kResBuffText = 9100, kRemainingText = 2500;
 // The title bar closes the screen only from this share of its height up.
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 }  // namespace
 

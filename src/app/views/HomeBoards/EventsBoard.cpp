@@ -13,15 +13,16 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
-constexpr int kEventText = 1748, kTitleText = 1749, kReportsText = 1750, kOccupierText = 1751;
+constexpr int kEventText = 1748, kEventsBoardTitleText = 1749, kReportsText = 1750, kOccupierText = 1751;
 constexpr int kLastWinnerText = 1752, kNoOccupierText = 219;
 constexpr float kRowHeight = 40, kRowGap = 40, kMargin = 40;
 
-engine::Color4B color4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 // The super castle as the player record last had it; null before any report.
 const proto::EmpireMainBldgNodeProto* castle() {
@@ -50,14 +51,14 @@ void underline(engine::ui::Text& text, Rgb color) {
     text.removeChildByName("underline");
     auto line = engine::ui::DrawNode::create();
     line->setName("underline");
-    line->drawSolidRect({0, 0}, {text.getContentSize().width, 2}, color4(color));
+    line->drawSolidRect({0, 0}, {text.getContentSize().width, 2}, c4(color));
     text.addChild(line);
 }
 
 std::shared_ptr<engine::ui::Text> rowText(const std::string& s, Rgb color) {
     auto t = engine::ui::Text::create(s, "", 24);
     t->setAnchorPoint({0, 0.5f});
-    t->setTextColor(color4(color));
+    t->setTextColor(c4(color));
     return t;
 }
 
@@ -174,13 +175,13 @@ bool EventEntry::animate(float dt) {
 
 SuperCastleEventEntry::SuperCastleEventEntry() {
     setTag(kTag);
-    EventEntry::setTitle(TT(kTitleText).text());
+    EventEntry::setTitle(TT(kEventsBoardTitleText).text());
     const std::pair<int, Rgb> rows[] = {{kEventText, CLR::GREEN}, {kReportsText, CLR::RED}, {kOccupierText, CLR::GOLDEN}};
     for (const auto& [text, color] : rows) {
         labels_.push_back(rowText(TT(text).text() + ":", CLR::WHITE));
         values_.push_back(rowText("", color));
     }
-    values_[0]->setString(TT(kTitleText).text());
+    values_[0]->setString(TT(kEventsBoardTitleText).text());
     values_[1]->setString("----");
     underline(*values_[0], CLR::GREEN);
     underline(*values_[1], CLR::RED);

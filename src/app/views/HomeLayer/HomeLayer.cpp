@@ -85,7 +85,7 @@ void setGroupVisible(const HomeLayer::Group& group, bool on) {
         if (n) n->setVisible(on);
 }
 
-int playerLevel() {
+int playerLevelHome() {
     const auto& c = Player::instance().charInfo;
     return c ? c->lv() : 0;
 }
@@ -346,7 +346,7 @@ void HomeLayer::changeUI(const std::string& uiType) {
         for (auto* g : {&UIgroup1, &UIgroup2, &UIgroup4}) setGroupVisible(*g, false);
         setGroupVisible(UIgroup3, true);
         if (auto helper = node("btnLittleHelper"))
-            helper->setVisible(playerLevel() <= HomeRules::LITTLE_HELPER_HIDE_LV);
+            helper->setVisible(playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV);
         if (dots) dots->setVisible(true);
         setPageDots(1);
     } else if (uiType == "btnBase") {
@@ -614,7 +614,7 @@ void HomeLayer::onEnter() {
     refreshItemBadge();
     refreshFriendsBadge();
     registerListeners(true);
-    if (playerLevel() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
+    if (playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
     scheduleOnce(
         [this](float) {
             if (!Player::instance().guildInfo.getOccupiedCastle()) switchDominionAreaVisible();
@@ -716,7 +716,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
         case svr::S2C_BUILDING_UPGRADE_FINISHED:
             LayerManager::createNotice({TT(436)});
             setBuildingsCount();
-            if (arg(0) == 1 && playerLevel() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
+            if (arg(0) == 1 && playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
             break;
         case svr::S2C_BUILDING_UPGRADE_STARTED:
         case svr::S2C_BUILDING_UPGRADE_CANCELED:

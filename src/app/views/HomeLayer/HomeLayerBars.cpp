@@ -22,6 +22,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/ServerValues.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -30,16 +31,16 @@ namespace {
 using engine::ui::Text;
 namespace BT = mdl::BuildingType;
 
-const CharInfoProto* record() { return Player::instance().charInfo.get(); }
+const CharInfoProto* recordHomeLayerBars() { return Player::instance().charInfo.get(); }
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-struct ResourceRow {
+struct HomeLayerBarsResourceRow {
     const char* bar;
     const char* label;
     int buildingType;
 };
-constexpr ResourceRow kResources[] = {
+constexpr HomeLayerBarsResourceRow kResources[] = {
     {"imgJewelBg", "labJewelCount", BT::DiamondFactory}, {"imgIronBg", "labIronCount", BT::IronFactory},
     {"imgOilBg", "labOilCount", BT::OilFactory},         {"imgCopperBg", "labCopperCount", BT::CopperFactory},
     {"imgSiBg", "labSiCount", BT::SiFactory},
@@ -92,7 +93,7 @@ engine::FiniteActionPtr shineAnimation() {
 // ---- player and resource bar ----------------------------------------------------------------------------
 
 void HomeLayer::onUpdateHeadBtnInfo() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     if (!c) return;
     const auto& levels = GConfig::getConfig("levelConfigs");
     if (const auto* row = c->lv() >= 1 ? levels.byPosition(static_cast<std::size_t>(c->lv() - 1)) : nullptr) {
@@ -107,7 +108,7 @@ void HomeLayer::onUpdateHeadBtnInfo() {
 }
 
 void HomeLayer::headChange() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     if (!c) return;
     if (auto head = child<engine::ui::ImageView>("imgHead"))
         head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(c->photo())) + ".png");
@@ -124,7 +125,7 @@ void HomeLayer::headChange() {
 }
 
 void HomeLayer::onLevelup() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     if (!c) return;
     if (auto level = child<Text>("labLevel")) level->setString("Lv." + std::to_string(c->lv()));
     if (castleWarEnabled && c->lv() >= HomeRules::kArrowLevel) showArrowAction();
@@ -138,12 +139,12 @@ void HomeLayer::onVipChanged() {
 }
 
 void HomeLayer::updateMaxPower() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     if (auto power = child<Text>("labFighting"); power && c) power->setString(UtilTools::resFormat(c->maxpower()));
 }
 
 void HomeLayer::updateGold() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     auto label = child<Text>("labCoins");
     if (!c || !label) return;
     label->setString(UtilTools::resFormat(static_cast<double>(PlayerRules::getGold(Player::instance()))));
@@ -153,7 +154,7 @@ void HomeLayer::updateGold() {
 
 void HomeLayer::updateResource() {
     const auto& p = Player::instance();
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     if (!c) return;
     // The protected amount comes from the storages' rows; with none it keeps its last value.
     for (const auto& b : c->buildings().buildings()) {
@@ -167,14 +168,14 @@ void HomeLayer::updateResource() {
         const double capacity = PlayerRules::getAllBuildingsResourceCapacity(p, r.buildingType);
         if (auto label = child<Text>(r.label)) {
             label->setString(UtilTools::resFormat(static_cast<double>(amount)));
-            label->setTextColor(colour(HomeRules::resourceColour(amount, protectRes)));
+            label->setTextColor(c4(HomeRules::resourceColour(amount, protectRes)));
         }
         if (auto bar = node(r.bar)) bar->setScaleX(HomeRules::resourceBarScale(static_cast<double>(amount), capacity));
     }
 }
 
 void HomeLayer::prosperityChange() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     auto bg = node("imgBoomBg");
     auto boom = child<Text>("labBoom"), have = child<Text>("labHave"), total = child<Text>("labTotal");
     if (!bg || !boom || !have || !total) return;
@@ -258,7 +259,7 @@ void HomeLayer::setQueueCounts(int index, int busy, int capacity, int freeCount,
 }
 
 void HomeLayer::setProduceCount() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     std::vector<HomeRules::JobTimes> jobs;
     if (c)
         for (const auto& j : c->itemsinbuild().itemsinbuild()) jobs.push_back({j.starttime(), j.endtime()});
@@ -267,7 +268,7 @@ void HomeLayer::setProduceCount() {
 }
 
 void HomeLayer::setTechingCount() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     int busy = 0;
     const auto jobs = c ? upgradeJobs(c->technologies().techs(), busy) : std::vector<HomeRules::JobTimes>{};
     setQueueCounts(1, busy, queueSize(), queueSize() - busy, HomeRules::shortestJob(jobs));
@@ -275,7 +276,7 @@ void HomeLayer::setTechingCount() {
 
 void HomeLayer::setCreatingPlaneCount() {
     const auto& p = Player::instance();
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     std::vector<HomeRules::JobTimes> jobs;
     if (c)
         for (const auto& j : c->buildingtanks().buildingtanks()) jobs.push_back({j.starttime(), j.endtime()});
@@ -285,7 +286,7 @@ void HomeLayer::setCreatingPlaneCount() {
 }
 
 void HomeLayer::setBuildingsCount() {
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     int busy = 0;
     const auto jobs = c ? upgradeJobs(c->buildings().buildings(), busy) : std::vector<HomeRules::JobTimes>{};
     // Builder seats are a handful; the free count below is seats minus busy ones.
@@ -364,7 +365,7 @@ void HomeLayer::restackColumn() {
 
 void HomeLayer::openQueue(const std::string& button) {
     auto target = LayerManager::live("GameWorldLayer");
-    const auto* c = record();
+    const auto* c = recordHomeLayerBars();
     if (button == "btnTools") {
         if (PlayerRules::getCommandCenterLevel(Player::instance()) >= 7) {
             if (const auto* factory = UtilTools::getInfoById(BT::ItemsFactory))
@@ -392,7 +393,7 @@ void HomeLayer::openQueue(const std::string& button) {
 }
 
 void HomeLayer::buyBuilder() {
-    const int workers = record() ? record()->buildingworkercount() : 0;
+    const int workers = recordHomeLayerBars() ? recordHomeLayerBars()->buildingworkercount() : 0;
     const auto offer = HomeRules::builderOffer(UtilTools::currentVipLevel(), workers);
     if (offer.kind == HomeRules::BuilderOffer::Kind::AllBought) {
         LayerManager::createNotice({TT(8021), "word", shared_from_this()});

@@ -19,6 +19,7 @@
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -36,9 +37,9 @@ struct Channel {
 };
 constexpr Channel kChannels[] = {{-1, 10010}, {0, 1600}, {1, 1501}, {2, 10132}, {4, 9375}};
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-void badge(const engine::NodePtr& button, std::int64_t count) {
+void badgeHomeLayerSocial(const engine::NodePtr& button, std::int64_t count) {
     if (button)
         UtilTools::AddRedTipsWithNormalizedPos(button, count,
                                                {HomeRules::RED_TIP_NOR_POS_X, HomeRules::RED_TIP_NOR_POS_Y});
@@ -105,7 +106,7 @@ void HomeLayer::setLatestChatMsg() {
         x += label->getContentSize().width;
     };
     auto prefix = Text::create(std::string("[").append(channelName(msg->channeltype())).append("]"), "", kChatFontSize);
-    prefix->setTextColor(colour(CLR::BLUE));
+    prefix->setTextColor(c4(CLR::BLUE));
     append(prefix);
     append(Text::create(msg->sendplayername() + ":", "", kChatFontSize));
     // As received first; only texts of older writers need their backslashes removed.
@@ -115,7 +116,7 @@ void HomeLayer::setLatestChatMsg() {
         const float room = panelWidth - x - 20;
         auto label = Text::create(e.str, "", kChatFontSize);
         const bool link = e.type != 0;
-        label->setTextColor(colour(link ? CLR::GREEN : CLR::WHITE));
+        label->setTextColor(c4(link ? CLR::GREEN : CLR::WHITE));
         const float width = label->getContentSize().width;
         if (width <= room) {
             append(label);
@@ -134,7 +135,7 @@ void HomeLayer::setLatestChatMsg() {
     for (const auto& label : marked) {
         auto stroke = engine::ui::DrawNode::create();
         const float w = label->getContentSize().width;
-        stroke->drawSolidPolygon({{0, 0}, {w, 0}, {w, 2}, {0, 2}}, colour(CLR::GREEN));
+        stroke->drawSolidPolygon({{0, 0}, {w, 0}, {w, 2}, {0, 2}}, c4(CLR::GREEN));
         stroke->setPosition(label->getPosition().x, label->getPosition().y - 4 - 2);
         chatLine->addChild(stroke);
         underlines.push_back(stroke);
@@ -193,19 +194,19 @@ void HomeLayer::shutChannelSelection() {
 
 // ---- menu badges and little helper ----------------------------------------------------------------------
 
-void HomeLayer::refreshMailBadge() { badge(findButton(btnNames, "btnMail"), PlayerRules::getUnreadMailNum(Player::instance())); }
+void HomeLayer::refreshMailBadge() { badgeHomeLayerSocial(findButton(btnNames, "btnMail"), PlayerRules::getUnreadMailNum(Player::instance())); }
 
 void HomeLayer::refreshItemBadge() {
-    badge(findButton(btnNames, "btnPackage"), PlayerRules::getCanUseItemNum(Player::instance()));
+    badgeHomeLayerSocial(findButton(btnNames, "btnPackage"), PlayerRules::getCanUseItemNum(Player::instance()));
 }
 
 void HomeLayer::refreshTaskBadge() {
-    badge(findButton(btnNames, "btnTask"), PlayerRules::getQuestFinishedNum(Player::instance()));
+    badgeHomeLayerSocial(findButton(btnNames, "btnTask"), PlayerRules::getQuestFinishedNum(Player::instance()));
 }
 
 void HomeLayer::refreshFriendsBadge() {
     const auto followers = PlayerRules::getFollowerNotFriend(Player::instance());
-    badge(findButton(btnNames, "btnFriends"), followers ? static_cast<std::int64_t>(followers->size()) : 0);
+    badgeHomeLayerSocial(findButton(btnNames, "btnFriends"), followers ? static_cast<std::int64_t>(followers->size()) : 0);
 }
 
 void HomeLayer::refreshArmyBadge() {
@@ -307,7 +308,7 @@ void HomeLayer::buildActivityIcons() {
         sale->addChild(bg);
         auto time = Text::create("", "", 20);
         time->setName("labTime");
-        time->setTextColor(colour(CLR::GOLDEN));
+        time->setTextColor(c4(CLR::GOLDEN));
         time->setPosition(40, 8);
         sale->addChild(time, 1);
     }

@@ -27,7 +27,7 @@ using engine::ui::Text;
 
 constexpr int kArrowAnimationTag = 100;
 const engine::Color4B kWhite{255, 255, 255, 255};
-const engine::Color4B kGreen{CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b, 255};
+const engine::Color4B kHomeLayerWorldGreen{CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b, 255};
 
 std::optional<int> baseDistrict() {
     const auto& c = Player::instance().charInfo;
@@ -50,7 +50,7 @@ void HomeLayer::startTyping(engine::Vec2 inPad) {
         if (labPos && labPos != l) labPos->setTextColor(kWhite);
         labPos = l;
         panel->setPosition(x, top - 230);
-        l->setTextColor(kGreen);
+        l->setTextColor(kHomeLayerWorldGreen);
         keypad->setVisible(true);
     };
     if (engine::Rect(266, 36, 102, 38).containsPoint(inPad)) {

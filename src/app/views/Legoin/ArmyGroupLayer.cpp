@@ -21,6 +21,7 @@
 #include "src/server/GConfig.h"
 #include "src/tools/TextWrap.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 #include "src/app/views/custom/FitText.h"
 
 namespace korvane {
@@ -30,27 +31,24 @@ namespace {
 using engine::ui::TouchEventType;
 
 constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};
+constexpr engine::Color4B kArmyGroupGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};
 constexpr engine::Size kMoreSize{590, 50};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextArmyGroup(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
 }  // namespace
 
 ArmyGroupLayer::ArmyGroupLayer(const engine::Value&) : FullScreenPageBase("ArmyGroupLayer.csb") {
-    if (auto title = child("btnTitle")) setText(under<engine::ui::Text>(*title, "Text_1"), TT(9057).text());
+    if (auto title = child("btnTitle")) setTextArmyGroup(under<engine::ui::Text>(*title, "Text_1"), TT(9057).text());
     const std::pair<const char*, int> texts[] = {
         {"labHeadRank", 9060},  {"labHeadName", 9061},    {"labHeadLevel", 9062}, {"labHeadMembers", 9063},
         {"labHeadPower", 9064}, {"labListTips", 9065},    {"labNameTitle", 9066}, {"labJoinTitle", 9067},
         {"labEasy", 9068},      {"labHard", 9069},        {"labCreateTitle", 9070}, {"labCreateTips", 9071}};
-    for (const auto& [name, id] : texts) setText(child<engine::ui::Text>(name), TT(id).text());
+    for (const auto& [name, id] : texts) setTextArmyGroup(child<engine::ui::Text>(name), TT(id).text());
     if (auto rank = child<engine::ui::Text>("labHeadRank"); rank && rank->getParent()) {
         std::vector<std::shared_ptr<engine::ui::Text>> heads;
         for (const char* name : {"labHeadRank", "labHeadName", "labHeadLevel", "labHeadMembers", "labHeadPower"})
@@ -64,9 +62,9 @@ ArmyGroupLayer::ArmyGroupLayer(const engine::Value&) : FullScreenPageBase("ArmyG
             tabs_.push_back(tab.get());
         }
     if (auto b = child<engine::ui::Button>("btnCreateGuild")) b->setTitleText(TT(9072).text());
-    setText(child<engine::ui::Text>("labGoldPrice"), std::to_string(legion::kCreateGold));
+    setTextArmyGroup(child<engine::ui::Text>("labGoldPrice"), std::to_string(legion::kCreateGold));
     for (const char* name : {"labDiamondPrice", "labIronPrice", "labOilPrice", "labCopperPrice", "labSiPrice"})
-        setText(child<engine::ui::Text>(name), UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
+        setTextArmyGroup(child<engine::ui::Text>(name), UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
 
     list_ = child<engine::ui::ListView>("list");
     if (list_ && !list_->getItems().empty()) {
@@ -224,12 +222,12 @@ void ArmyGroupLayer::colourPrices() {
     if (!p.charInfo) return;
     const auto& c = *p.charInfo;
     const std::int64_t gold = static_cast<std::int64_t>(c.gold1()) + c.gold2();
-    if (auto l = child<engine::ui::Text>("labGoldPrice")) l->setTextColor(gold >= legion::kCreateGold ? kGreen : kRed);
+    if (auto l = child<engine::ui::Text>("labGoldPrice")) l->setTextColor(gold >= legion::kCreateGold ? kArmyGroupGreen : kRed);
     const std::pair<const char*, std::int64_t> res[] = {
         {"labDiamondPrice", c.diamondres()}, {"labIronPrice", c.ironres()},  {"labOilPrice", c.oilres()},
         {"labCopperPrice", c.copperres()},   {"labSiPrice", c.sires()}};
     for (const auto& [name, held] : res)
-        if (auto l = child<engine::ui::Text>(name)) l->setTextColor(held >= legion::kCreateResource ? kGreen : kRed);
+        if (auto l = child<engine::ui::Text>(name)) l->setTextColor(held >= legion::kCreateResource ? kArmyGroupGreen : kRed);
 }
 
 void ArmyGroupLayer::rebuildRows() {
@@ -255,10 +253,10 @@ void ArmyGroupLayer::rebuildRows() {
             }
         }
         const auto& g = e.guildinfo();
-        setText(under<engine::ui::Text>(*row, "labName"), g.name());
-        setText(under<engine::ui::Text>(*row, "labLevel"), std::to_string(g.level()));
-        setText(under<engine::ui::Text>(*row, "labMembers"), std::to_string(g.membercount()));
-        setText(under<engine::ui::Text>(*row, "labPower"),
+        setTextArmyGroup(under<engine::ui::Text>(*row, "labName"), g.name());
+        setTextArmyGroup(under<engine::ui::Text>(*row, "labLevel"), std::to_string(g.level()));
+        setTextArmyGroup(under<engine::ui::Text>(*row, "labMembers"), std::to_string(g.membercount()));
+        setTextArmyGroup(under<engine::ui::Text>(*row, "labPower"),
                 UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
         row->setTag(static_cast<int>(i));
         row->setTouchEnabled(true);
@@ -373,11 +371,11 @@ OtherGuildScan::OtherGuildScan(const engine::Value& args) : ViewBase("OtherGuild
 }
 
 void OtherGuildScan::fill(std::optional<int> rank) {
-    setText(child<engine::ui::Text>("labTitle"), TT(9057).text());
+    setTextArmyGroup(child<engine::ui::Text>("labTitle"), TT(9057).text());
     const std::pair<const char*, int> captions[] = {
         {"labNameT", 9281},    {"labLeaderT", 9420}, {"labRankT", 9421},     {"labLevelT", 9422},
         {"labMembersT", 9423}, {"labJoinT", 9303},   {"labConditionT", 9067}, {"labAnnounceT", 9425}};
-    for (const auto& [name, id] : captions) setText(child<engine::ui::Text>(name), TT(id).text());
+    for (const auto& [name, id] : captions) setTextArmyGroup(child<engine::ui::Text>(name), TT(id).text());
     if (auto b = child<engine::ui::Button>("btnApply")) {
         b->setTitleText(TT(9426).text());
         const auto& p = Player::instance();
@@ -386,18 +384,18 @@ void OtherGuildScan::fill(std::optional<int> rank) {
         b->setBright(!inLegion && has_);
     }
     if (!has_) return;
-    setText(child<engine::ui::Text>("labName"), legion_.name());
-    setText(child<engine::ui::Text>("labLeader"), legion_.ownername());
-    setText(child<engine::ui::Text>("labRank"), rank ? std::to_string(*rank + 1) : std::string());
-    setText(child<engine::ui::Text>("labLevel"), std::to_string(legion_.level()));
+    setTextArmyGroup(child<engine::ui::Text>("labName"), legion_.name());
+    setTextArmyGroup(child<engine::ui::Text>("labLeader"), legion_.ownername());
+    setTextArmyGroup(child<engine::ui::Text>("labRank"), rank ? std::to_string(*rank + 1) : std::string());
+    setTextArmyGroup(child<engine::ui::Text>("labLevel"), std::to_string(legion_.level()));
     // A level without a hall row has no cap: the count shows alone.
     std::string members = std::to_string(legion_.membercount());
     if (const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::to_string(legion_.level())))
         members += "/" + std::to_string(row->value("personNum", 0));
-    setText(child<engine::ui::Text>("labMembers"), members);
-    setText(child<engine::ui::Text>("labJoin"), TT(legion_.jointype() == 1 ? 1710 : 1709).text());
-    setText(child<engine::ui::Text>("labCondition"), stringAutoWrap(legion::joinConditionsText(legion_), 300));
-    setText(child<engine::ui::Text>("labAnnounce"), legion_.announce());
+    setTextArmyGroup(child<engine::ui::Text>("labMembers"), members);
+    setTextArmyGroup(child<engine::ui::Text>("labJoin"), TT(legion_.jointype() == 1 ? 1710 : 1709).text());
+    setTextArmyGroup(child<engine::ui::Text>("labCondition"), stringAutoWrap(legion::joinConditionsText(legion_), 300));
+    setTextArmyGroup(child<engine::ui::Text>("labAnnounce"), legion_.announce());
 }
 
 void OtherGuildScan::onEnter() {

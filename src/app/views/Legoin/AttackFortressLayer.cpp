@@ -16,18 +16,18 @@
 namespace korvane {
 
 namespace {
-constexpr int kTitleText = 9857, kLegionHeading = 9405, kTargetHeading = 20207;
+constexpr int kAttackFortressTitleText = 9857, kLegionHeading = 9405, kTargetHeading = 20207;
 constexpr float kUnderlineHeight = 2;
 
 template <class T>
-std::shared_ptr<T> part(engine::ui::Widget& row, const std::string& name) {
+std::shared_ptr<T> partAttackFortress(engine::ui::Widget& row, const std::string& name) {
     auto* n = viewnodes::findIn(&row, name);
     return n ? std::dynamic_pointer_cast<T>(n->shared_from_this()) : nullptr;
 }
 }  // namespace
 
 AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
-    viewnodes::setText(child("labTitle").get(), TT(kTitleText).text());
+    viewnodes::setText(child("labTitle").get(), TT(kAttackFortressTitleText).text());
     if (auto b = child("btnChange")) b->setVisible(false);
     if (auto list = child<engine::ui::ListView>("lvNearby")) {
         // The layout's second row is this popup's; the first is the nearby list's.
@@ -86,18 +86,18 @@ void AttackFortressLayer::initFortressInfo(const proto::MovingTroopsProto& answe
 void AttackFortressLayer::fillRow(engine::ui::Widget& row, std::size_t index) {
     const auto& troop = troops_[index];
     viewnodes::setText(viewnodes::findIn(&row, "labAttackName"), AttackFortress::attackerName(troop));
-    if (auto head = part<engine::ui::ImageView>(row, "imgHead")) {
+    if (auto head = partAttackFortress<engine::ui::ImageView>(row, "imgHead")) {
         head->loadTexture(AttackFortress::headImage(troop));
         if (auto sub = head->getChildByName("subphoto_7")) sub->setVisible(false);
     }
-    auto corps = part<engine::ui::Text>(row, "labCorps");
-    auto corpsName = part<engine::ui::Text>(row, "labCorpsName");
+    auto corps = partAttackFortress<engine::ui::Text>(row, "labCorps");
+    auto corpsName = partAttackFortress<engine::ui::Text>(row, "labCorpsName");
     if (corps) corps->setString(TT(kLegionHeading).text());
     if (corpsName) corpsName->setString(AttackFortress::legionName(troop));
     UtilTools::resetLabelPos(corps, corpsName);
 
-    auto pos = part<engine::ui::Text>(row, "labAttackPos");
-    auto target = part<engine::ui::Text>(row, "labAttackPosName");
+    auto pos = partAttackFortress<engine::ui::Text>(row, "labAttackPos");
+    auto target = partAttackFortress<engine::ui::Text>(row, "labAttackPosName");
     if (pos) pos->setString(TT(kTargetHeading).text());
     if (!target) return;
     const std::string text = AttackFortress::targetText(troop);

@@ -24,7 +24,7 @@ constexpr float kInfoWithRecall = 435, kInfoAlone = 524;
 
 double nowSec() { return static_cast<double>(Player::instance().getServerTime()); }
 
-void show(engine::Node* n, bool on) {
+void showCastleLevySlot(engine::Node* n, bool on) {
     if (n) n->setVisible(on);
 }
 }  // namespace
@@ -58,7 +58,7 @@ int CastleLevySlot::stage() const { return panel_.detail().specialnodeinfo().att
 void CastleLevySlot::prepare(const nlohmann::json* row) {
     row_ = row;
     for (const char* name : {"pnlOwn", "pnlOther", "btnattack", "btnback", "btnInfo", "imgIcon"})
-        show(part(name), true);
+        showCastleLevySlot(part(name), true);
     const std::string icon = row ? row->value("PayTaxesIcon", std::string()) : std::string();
     if (auto* img = dynamic_cast<engine::ui::ImageView*>(part("imgIcon")); img && !icon.empty())
         img->loadTexture(icon, engine::ui::ImageSource::Frame);
@@ -71,12 +71,12 @@ void CastleLevySlot::setEmpty() {
     ticking_ = false;
     if (auto* t = part("labTime")) t->stopAllActions();
     if (auto* b = part("barLevy")) b->stopAllActions();
-    show(part("pnlOwn"), false);
-    show(part("btnInfo"), false);
-    show(part("btnback"), false);
-    show(part("pnlOther"), true);
+    showCastleLevySlot(part("pnlOwn"), false);
+    showCastleLevySlot(part("btnInfo"), false);
+    showCastleLevySlot(part("btnback"), false);
+    showCastleLevySlot(part("pnlOther"), true);
     viewnodes::setText(part("labName"), TT(kNameLine).text() + TT(kNobody).text());
-    show(part("btnattack"), true);
+    showCastleLevySlot(part("btnattack"), true);
 }
 
 void CastleLevySlot::setTroop(std::int64_t uniqid) {
@@ -85,16 +85,16 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         engine::log().warn("CastleLevySlot: slot {} names troop {} that the castle does not hold", index_, uniqid);
         return setEmpty();
     }
-    show(part("btnattack"), false);
+    showCastleLevySlot(part("btnattack"), false);
     troop_ = *troop;
     const auto& p = Player::instance();
     const bool own = p.charInfo && troop->ownerid() == p.charInfo->cid();
     if (own) {
         state_ = State::Own;
-        show(part("pnlOther"), false);
-        show(part("pnlOwn"), true);
-        show(part("btnInfo"), true);
-        show(part("btnback"), true);
+        showCastleLevySlot(part("pnlOther"), false);
+        showCastleLevySlot(part("pnlOwn"), true);
+        showCastleLevySlot(part("btnInfo"), true);
+        showCastleLevySlot(part("btnback"), true);
         if (auto* info = part("btnInfo")) info->setPositionX(kInfoWithRecall);
         const int resource = castle::levyResource(row_);
         hasLevy_ = castle::resourceOf(*troop, resource);
@@ -125,12 +125,12 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         state_ = State::Other;
         hasLevy_ = 0;
         ticking_ = false;
-        show(part("pnlOwn"), false);
-        show(part("pnlOther"), true);
-        show(part("btnInfo"), true);
+        showCastleLevySlot(part("pnlOwn"), false);
+        showCastleLevySlot(part("pnlOther"), true);
+        showCastleLevySlot(part("btnInfo"), true);
         viewnodes::setText(part("labName"), TT(kNameLine).text() + troop->sendername());
         const bool leader = panel_.ownLegionHolds() && panel_.playerLeadsLegion();
-        show(part("btnback"), leader);
+        showCastleLevySlot(part("btnback"), leader);
         if (auto* info = part("btnInfo")) info->setPositionX(leader ? kInfoWithRecall : kInfoAlone);
     }
 }
@@ -149,7 +149,7 @@ void CastleLevySlot::updateStageLines() {
     viewnodes::setText(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
     viewnodes::setText(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
     viewnodes::setText(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
-    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) show(part(name), s > castle::kSafeStage);
+    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) showCastleLevySlot(part(name), s > castle::kSafeStage);
 }
 
 void CastleLevySlot::tick(double now) {

@@ -16,6 +16,7 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -28,19 +29,17 @@ namespace MT = mdl::MailType;
 constexpr const char* kName = "EmpireBldgReport";
 constexpr float kItemWidth = 400;
 
-engine::NodePtr under(const engine::NodePtr& parent, const std::string& name) {
+engine::NodePtr underEmpireBldgReport(const engine::NodePtr& parent, const std::string& name) {
     return parent ? parent->findChildByName(name) : nullptr;
 }
 
-void colour(const engine::NodePtr& node, Rgb c) {
+void colourEmpireBldgReport(const engine::NodePtr& node, Rgb c) {
     if (auto t = std::dynamic_pointer_cast<Text>(node)) t->setTextColor({c.r, c.g, c.b, 255});
 }
 
-void show(const engine::NodePtr& node, bool shown) {
-    if (node) node->setVisible(shown);
-}
+using viewnodes::show;
 
-float widthOf(const engine::NodePtr& node) { return node ? node->getContentSize().width * node->getScaleX() : 0; }
+float widthOfEmpireBldgReport(const engine::NodePtr& node) { return node ? node->getContentSize().width * node->getScaleX() : 0; }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ EmpireBldgReport::EmpireBldgReport(const engine::Value& args) : ViewClass<>(kNam
     else engine::log().warn("EmpireBldgReport: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
 
-    if (auto title = child("btnTitle")) RV::setLabel(under(title, "Text_1"), ER::title(*mail_));
+    if (auto title = child("btnTitle")) RV::setLabel(underEmpireBldgReport(title, "Text_1"), ER::title(*mail_));
     // The fixed headings.
     const std::pair<const char*, int> headings[] = {{"txBattle", 9381}, {"txTime", 9384}, {"txResult", 9385},
                                                     {"labTargetTail", 9392}, {"txLost", 9386},
@@ -80,16 +79,16 @@ EmpireBldgReport::EmpireBldgReport(const engine::Value& args) : ViewClass<>(kNam
 void EmpireBldgReport::fillBattle() {
     const auto lines = ER::battleLines(*mail_);
     const auto battle = child("layBattleInfo");
-    RV::setLabel(under(battle, "txTarget"), lines.targetHeading);
-    RV::setLabel(under(battle, "labTarget"), lines.target);
+    RV::setLabel(underEmpireBldgReport(battle, "txTarget"), lines.targetHeading);
+    RV::setLabel(underEmpireBldgReport(battle, "labTarget"), lines.target);
     // "(your base)" follows the target's name a word apart, as "Steel (your base)".
-    RV::setLabel(under(battle, "labTargetTail"), joinWords(lines.target, TT(9392).text()).substr(lines.target.size()));
-    RV::setLabel(under(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
-    RV::setLabel(under(battle, "labResult"), lines.resultText);
-    if (lines.resultColour) colour(under(battle, "labResult"), *lines.resultColour);
+    RV::setLabel(underEmpireBldgReport(battle, "labTargetTail"), joinWords(lines.target, TT(9392).text()).substr(lines.target.size()));
+    RV::setLabel(underEmpireBldgReport(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
+    RV::setLabel(underEmpireBldgReport(battle, "labResult"), lines.resultText);
+    if (lines.resultColour) colourEmpireBldgReport(underEmpireBldgReport(battle, "labResult"), *lines.resultColour);
     const std::pair<const char*, const char*> pairs[] = {
         {"txTarget", "labTarget"}, {"labTarget", "labTargetTail"}, {"txTime", "labTime"}, {"txResult", "labResult"}};
-    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(under(battle, a), under(battle, b));
+    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(underEmpireBldgReport(battle, a), underEmpireBldgReport(battle, b));
 
     for (const auto& [prefix, side] : {std::pair{"Atk", &lines.attacker}, std::pair{"Def", &lines.defender}}) {
         const std::string p = prefix;
@@ -146,7 +145,7 @@ float EmpireBldgReport::fillLosses(const char* holderName,
             if (!cells[k].icon.empty()) icon->loadTexture(cells[k].icon, engine::ui::ImageSource::Frame);
         }
         RV::setLabel(cell->findChildByName("labInfo"), cells[k].text);
-        colour(cell->findChildByName("labInfo"), CLR::RED);
+        colourEmpireBldgReport(cell->findChildByName("labInfo"), CLR::RED);
         const auto at = ER::lossCell(k, height);
         cell->setPosition(at.x, at.y);
     }
@@ -223,17 +222,17 @@ void EmpireBldgReport::showItem() {
     }
     auto name = child("labItemName"), extra = child("labItemExtra"), desc = child("labItemDesc");
     RV::setLabel(name, field("name") + "x" + std::to_string(item->count));
-    colour(name, UtilTools::TankQuality(quality).value_or(CLR::WHITE));
+    colourEmpireBldgReport(name, UtilTools::TankQuality(quality).value_or(CLR::WHITE));
     RV::setLabel(extra, "(" + TT(1764).text() + ")");
     RV::setLabel(desc, stringAutoWrap(field("desc"), kItemWidth));
     if (!name || !extra || !desc) return;
     // The addition follows the name on its line, or stands under it when both pass the card's text width.
     float below = name->getPosition().y - name->getContentSize().height / 2;
-    if (widthOf(name) + widthOf(extra) > kItemWidth) {
+    if (widthOfEmpireBldgReport(name) + widthOfEmpireBldgReport(extra) > kItemWidth) {
         extra->setPosition(name->getPosition().x, below - extra->getContentSize().height / 2);
         below -= extra->getContentSize().height;
     } else {
-        extra->setPosition(name->getPosition().x + widthOf(name), name->getPosition().y);
+        extra->setPosition(name->getPosition().x + widthOfEmpireBldgReport(name), name->getPosition().y);
     }
     desc->setPosition(name->getPosition().x, below - 6);
 }

@@ -30,7 +30,7 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kTitleText = 1797, kPhaseHead = 1753, kHolderHead = 1767, kTroopsHead = 1768, kOwnHead = 1769;
+constexpr int kGuildWarTitleText = 1797, kPhaseHead = 1753, kHolderHead = 1767, kTroopsHead = 1768, kOwnHead = 1769;
 constexpr int kStartDesc = 11011, kNoHolderText = 9340, kHoldingSuffix = 1772, kWaitingText = 29550;
 constexpr int kProtectedNotice = 1760, kPreparingNotice = 1761, kRulesText = 1774, kNoFullInfoText = 9943;
 constexpr int kChatName = 1501;
@@ -56,7 +56,7 @@ const proto::EmpireMainBldgNodeProto* castleRecord() {
 GuildWarLayer::GuildWarLayer(const engine::Value&) : ViewClass("GuildWarLayer") {
     if (auto title = child("btnTitle"))
         if (auto t = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("Text_1")))
-            t->setString(TT(kTitleText));
+            t->setString(TT(kGuildWarTitleText));
     const std::pair<const char*, int> heads[] = {
         {"labPhaseHead", kPhaseHead}, {"labHolderHead", kHolderHead}, {"labTroopsHead", kTroopsHead},
         {"labOwnHead", kOwnHead}};

@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane::Legoin {
 
@@ -13,14 +14,8 @@ namespace korvane::Legoin {
 inline constexpr int kDonateText = 29201;
 inline constexpr engine::Color3B kBrightGreen{0, 255, 0}, kBrightRed{255, 0, 0}, kYellow{255, 255, 0};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
-
-inline void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
+using viewnodes::under;
 
 inline void setColour(const std::shared_ptr<engine::ui::Text>& label, engine::Color3B colour) {
     if (label) label->setTextColor({colour.r, colour.g, colour.b, 255});

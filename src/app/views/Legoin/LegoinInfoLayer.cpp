@@ -29,19 +29,14 @@ namespace ui = engine::ui;
 using ui::TouchEventType;
 
 constexpr int kTabTexts[4] = {9290, 9291, 9292, 9293};
-constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
-constexpr engine::Color4B kGreen{40, 229, 40, 255};
+constexpr const char* kLegoinInfoMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
+constexpr engine::Color4B kLegoinInfoGreen{40, 229, 40, 255};
 constexpr std::uint8_t kHighlight = 255, kPlain = 0;
 constexpr engine::Size kTabSize{150, 56};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
 void setTitle(const std::shared_ptr<ui::Button>& button, int textId) {
     if (button) button->setTitleText(TT(textId).text());
@@ -137,10 +132,10 @@ void LegoinInfoLayer::makeRenameLink() {
     if (!news || !news->getParent()) return;
     auto link = ui::Text::create(TT(22011).text(), "", 22);
     link->setName("labRename");
-    link->setTextColor(kGreen);
+    link->setTextColor(kLegoinInfoGreen);
     link->setTouchEnabled(true);
     const auto size = link->getContentSize();
-    auto bar = engine::LayerColor::create(kGreen, {size.width + 8, 2});
+    auto bar = engine::LayerColor::create(kLegoinInfoGreen, {size.width + 8, 2});
     bar->setPosition(-4, -2);
     link->addChild(bar);
     const auto at = news->getPosition();
@@ -360,7 +355,7 @@ void LegoinInfoLayer::fillRanking() {
         auto number = under<ui::Text>(*row, "labRank");
         if (medal) {
             medal->setVisible(rank >= 1 && rank <= 3);
-            if (rank >= 1 && rank <= 3) medal->loadTexture(kMedals[rank - 1], ui::ImageSource::Frame);
+            if (rank >= 1 && rank <= 3) medal->loadTexture(kLegoinInfoMedals[rank - 1], ui::ImageSource::Frame);
         }
         if (number) {
             number->setVisible(rank < 1 || rank > 3);

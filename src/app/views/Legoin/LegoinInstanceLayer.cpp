@@ -21,6 +21,7 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -28,9 +29,9 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103, kReminderOff = 1104;
+constexpr int kLegoinInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103, kReminderOff = 1104;
 constexpr int kModelText = 1745;
-constexpr int kTabTexts[3] = {9122, 9374, 2804};
+constexpr int kLegoinInstanceTabTexts[3] = {9122, 9374, 2804};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
 constexpr int kRankHeads[4] = {9035, 9036, 9062, 2812};
 constexpr float kModelFit = 120, kHeadFit = 150, kPanelShift = 130, kSlideTime = 0.2f;
@@ -38,18 +39,13 @@ constexpr float kDragDrift = 30, kDragTravel = 70, kOutTapX = 200;
 constexpr float kReportMaskTime = 2, kEntryMaxScale = 3;
 const char* const kRankImages[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 
-engine::Color3B c3(Rgb c) { return {c.r, c.g, c.b}; }
+engine::Color3B c3LegoinInstance(Rgb c) { return {c.r, c.g, c.b}; }
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
-std::shared_ptr<ui::ListView> takeModel(const std::shared_ptr<ui::ListView>& list, const char* name) {
+std::shared_ptr<ui::ListView> takeModelLegoinInstance(const std::shared_ptr<ui::ListView>& list, const char* name) {
     if (list && !list->getItems().empty()) {
         list->setItemModel(list->getItems().front()->cloneWidget());
         list->removeAllItems();
@@ -69,18 +65,18 @@ void slide(const engine::NodePtr& node, float dx) {
 }  // namespace
 
 LegoinInstanceLayer::LegoinInstanceLayer(const engine::Value&) : FullScreenPageBase("LegoinInstanceLayer.csb") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(kTitleText));
+    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(kLegoinInstanceTitleText));
     for (int k = 0; k < 3; ++k) {
         if (auto b = child<ui::Button>(kTabNames[k])) {
-            b->setTitleText(TT(kTabTexts[k]));
+            b->setTitleText(TT(kLegoinInstanceTabTexts[k]));
             tabs_.push_back(b.get());
         }
         pages_[static_cast<std::size_t>(k)] = child("lay" + std::to_string(k + 1));
     }
     if (pages_[0])
-        entries_ = takeModel(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")), "list");
-    reports_ = takeModel(child<ui::ListView>("reportList"), "reportList");
-    ranks_ = takeModel(child<ui::ListView>("rankList"), "rankList");
+        entries_ = takeModelLegoinInstance(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")), "list");
+    reports_ = takeModelLegoinInstance(child<ui::ListView>("reportList"), "reportList");
+    ranks_ = takeModelLegoinInstance(child<ui::ListView>("rankList"), "rankList");
     if (auto b = child<ui::Button>("btnDeleteAll")) b->setTitleText(TT(kDeleteAllText));
     setText(child<ui::Text>("txMailTips"), TT(kReminderHead).text() + ":");
     for (int k = 0; k < 4; ++k) setText(child<ui::Text>("labRankHead" + std::to_string(k + 1)), TT(kRankHeads[k]));
@@ -224,7 +220,7 @@ void LegoinInstanceLayer::addReportRow(const MailBriefPtr& brief) {
     if (!row) return;
     auto title = under<ui::Text>(*row, "labTitle");
     setText(title, LegionWar::reportTitle(*brief));
-    if (title) title->setTextColor(c3(CLR::GOLDEN));
+    if (title) title->setTextColor(c3LegoinInstance(CLR::GOLDEN));
     setText(under<ui::Text>(*row, "labTime"), LegionWar::tabsAsSpaces(LegionWar::reportTime(*brief)));
     if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
         icon->loadTexture(LegionWar::envelopeOf(brief->status()), ui::ImageSource::Frame);
@@ -324,7 +320,7 @@ void LegoinInstanceLayer::refreshRank() {
         auto name = under<ui::Text>(*row, "labName");
         setText(name, r.name);
         const Rgb colours[3] = {CLR::RED, CLR::GREEN, CLR::GOLDEN};
-        if (name) name->setTextColor(c3(top ? colours[k] : CLR::WHITE));
+        if (name) name->setTextColor(c3LegoinInstance(top ? colours[k] : CLR::WHITE));
         setText(under<ui::Text>(*row, "labLevel"), std::to_string(r.level));
         setText(under<ui::Text>(*row, "labContrib"), std::to_string(r.singleWarContrib));
     }

@@ -24,19 +24,14 @@ namespace ui = engine::ui;
 using ui::TouchEventType;
 
 constexpr float kTabTitleWidth = 135;
-constexpr engine::Size kTabSize{150, 56};
+constexpr engine::Size kLegoinNewsTabSize{150, 56};
 constexpr float kRowMinHeight = 64;
 constexpr float kRowPadding = 12;
 constexpr float kLineX = 150;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
 }  // namespace
 
@@ -96,7 +91,7 @@ void LegoinNewsLayer::switchToPage(int n) {
     // The tabs keep the layout's size whatever their textures are.
     for (auto* tab : tabs_) {
         tab->setScale9Enabled(true);
-        tab->setContentSize(kTabSize);
+        tab->setContentSize(kLegoinNewsTabSize);
     }
     fill();
 }

@@ -26,7 +26,7 @@ using nlohmann::json;
 
 constexpr int kPopupZ = 10;
 constexpr int kInfoText = 1729, kInfoButtonText = 29200;
-constexpr engine::Color3B kWhite{255, 255, 255}, kGrey{128, 128, 128};
+constexpr engine::Color3B kLegoinScienceWhite{255, 255, 255}, kGrey{128, 128, 128};
 
 const proto::GuildFullInfoProto* legion() {
     const auto& info = Player::instance().guildInfo.fullInfo();
@@ -44,7 +44,7 @@ const proto::GuildTechProto* techRecord(std::int64_t tech) {
 
 void setDonatable(ui::Widget& row, bool on) {
     Legoin::setActive(Legoin::under<ui::Button>(row, "btnDonate"), on);
-    if (auto icon = row.findChildByName("imgIcon")) icon->setColor(on ? kWhite : kGrey);
+    if (auto icon = row.findChildByName("imgIcon")) icon->setColor(on ? kLegoinScienceWhite : kGrey);
 }
 
 }  // namespace

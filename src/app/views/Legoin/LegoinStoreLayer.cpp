@@ -24,12 +24,12 @@ using Legoin::setText;
 using Legoin::under;
 using nlohmann::json;
 
-constexpr int kTabTexts[3] = {9321, 9322, 1745};
+constexpr int kLegoinStoreTabTexts[3] = {9321, 9322, 1745};
 constexpr float kTabWrap = 110, kTabFit = 135;
-constexpr float kDescWidth = 408, kTallDesc = 106, kRowExtra = 44;
+constexpr float kLegoinStoreDescWidth = 408, kTallDesc = 106, kRowExtra = 44;
 constexpr float kNoteWidth = 150;
 constexpr int kPickerTitle = 1746;
-constexpr engine::Color3B kGreen{40, 229, 40}, kRed{254, 0, 0};
+constexpr engine::Color3B kLegoinStoreGreen{40, 229, 40}, kLegoinStoreRed{254, 0, 0};
 
 std::vector<json> entriesOf(int page) {
     switch (page) {
@@ -51,7 +51,7 @@ LegoinStoreLayer::LegoinStoreLayer(const engine::Value&) : FullScreenPageBase("L
     if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9320).text());
     for (int k = 1; k <= 3; ++k) {
         if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
-            const std::string& t = TT(kTabTexts[k - 1]).text();
+            const std::string& t = TT(kLegoinStoreTabTexts[k - 1]).text();
             b->setTitleText(k < 3 ? stringAutoWrap(t, kTabWrap) : t);
             if (k == 3) UtilTools::btnTitleInWidth(b, kTabFit);
             tabs_.push_back(b.get());
@@ -184,7 +184,7 @@ void LegoinStoreLayer::drawRow(int page, std::size_t k) {
     auto desc = under<ui::Text>(*row, "labDesc");
     float height = row->getContentSize().height;
     if (desc) {
-        desc->setWrapWidth(kDescWidth);
+        desc->setWrapWidth(kLegoinStoreDescWidth);
         desc->setString(Legoin::textOf(e, "desc"));
         const float h = desc->getContentSize().height;
         const float want = h > kTallDesc ? h + kRowExtra : height;
@@ -206,7 +206,7 @@ void LegoinStoreLayer::drawRow(int page, std::size_t k) {
     setText(under<ui::Text>(*row, "labPriceTitle"), TT(page == 3 ? 2812 : 2813).text() + ":");
     auto priceLabel = under<ui::Text>(*row, "labPrice");
     setText(priceLabel, std::to_string(price));
-    Legoin::setColour(priceLabel, have >= price ? kGreen : kRed);
+    Legoin::setColour(priceLabel, have >= price ? kLegoinStoreGreen : kLegoinStoreRed);
     auto buyButton = under<ui::Button>(*row, "btnBuy");
     Legoin::setTitle(buyButton, 9512);
     const std::int64_t open = Legoin::whole(e, "legionLevelOpen");

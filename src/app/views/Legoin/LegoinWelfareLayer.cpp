@@ -28,27 +28,22 @@ namespace ui = engine::ui;
 using ui::TouchEventType;
 using Legoin::WelfareUpgrade;
 
-constexpr float kTabTitleWidth = 135;
-constexpr engine::Size kTabSize{150, 56};
-constexpr float kNameWidth = 280;
+constexpr float kLegoinWelfareTabTitleWidth = 135;
+constexpr engine::Size kLegoinWelfareTabSize{150, 56};
+constexpr float kLegoinWelfareNameWidth = 280;
 constexpr float kTipWidth = 450;
-constexpr engine::Color4B kGreen{0, 255, 0, 255}, kRed{255, 0, 0, 255};
+constexpr engine::Color4B kLegoinWelfareGreen{0, 255, 0, 255}, kLegoinWelfareRed{255, 0, 0, 255};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
-engine::Color4B color4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-const proto::GuildFullInfoProto* legion() { return Player::instance().guildInfo.fullInfo().get(); }
+const proto::GuildFullInfoProto* legionLegoinWelfare() { return Player::instance().guildInfo.fullInfo().get(); }
 
 std::int64_t buildingLevel() {
-    const auto* g = legion();
+    const auto* g = legionLegoinWelfare();
     return g ? g->detail().welfarebuildinglevel() : 0;
 }
 
@@ -72,7 +67,7 @@ LegoinWelfareLayer::LegoinWelfareLayer(const engine::Value&) : ViewClass("Legoin
     for (int k = 1; k <= 2; ++k)
         if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
             b->setTitleText(TT(tabTexts[k - 1]).text());
-            UtilTools::btnTitleInWidth(b, kTabTitleWidth);
+            UtilTools::btnTitleInWidth(b, kLegoinWelfareTabTitleWidth);
             tabs_.push_back(b.get());
         }
     // The rules tab, its page and the news button are not offered.
@@ -98,7 +93,7 @@ LegoinWelfareLayer::LegoinWelfareLayer(const engine::Value&) : ViewClass("Legoin
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
     if (auto b = child("btnUpgrade")) b->setVisible(leader_);
-    if (!legion()) engine::log().warn("LegoinWelfareLayer: opened without the legion's full information");
+    if (!legionLegoinWelfare()) engine::log().warn("LegoinWelfareLayer: opened without the legion's full information");
     showHelpButton();
     switchToPage(1);
 }
@@ -131,7 +126,7 @@ void LegoinWelfareLayer::switchToPage(int n) {
     // The tabs keep the layout's size whatever their textures are.
     for (auto* tab : tabs_) {
         tab->setScale9Enabled(true);
-        tab->setContentSize(kTabSize);
+        tab->setContentSize(kLegoinWelfareTabSize);
     }
     for (int k = 1; k <= 2; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
@@ -140,7 +135,7 @@ void LegoinWelfareLayer::switchToPage(int n) {
 // ---- page 1 ---------------------------------------------------------------------------------------------
 
 void LegoinWelfareLayer::updateView() {
-    const auto* g = legion();
+    const auto* g = legionLegoinWelfare();
     const std::int64_t level = buildingLevel();
     setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(level));
     setText(child<ui::Text>("labExp"), std::to_string(g ? g->exp() : 0));
@@ -152,14 +147,14 @@ void LegoinWelfareLayer::updateView() {
 }
 
 void LegoinWelfareLayer::setBtnVisibleAndEnable() {
-    const auto* g = legion();
+    const auto* g = legionLegoinWelfare();
     const std::int64_t level = buildingLevel();
     const auto score = Legoin::getScoreByLevel(level);
     auto label = child<ui::Text>("labScore");
     setText(label, figure(score));
     const auto state = Legoin::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
                                             score.value_or(std::numeric_limits<std::int64_t>::max()));
-    if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kRed : kGreen);
+    if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kLegoinWelfareRed : kLegoinWelfareGreen);
     if (auto b = child<ui::Button>("btnUpgrade")) {
         const bool on = state == WelfareUpgrade::Allowed;
         b->setEnabled(on);
@@ -231,8 +226,8 @@ void LegoinWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
     const Rgb colour = UtilTools::TankQuality(item.quality).value_or(CLR::WHITE);
     if (auto name = under<ui::Text>(row, "labName")) {
         name->setString(field("name"));
-        name->setTextColor(color4(colour));
-        UtilTools::scaleInWidth(name, kNameWidth);
+        name->setTextColor(c4(colour));
+        UtilTools::scaleInWidth(name, kLegoinWelfareNameWidth);
     }
     setText(under<ui::Text>(row, "labCount"), TT(9468).text() + ":" + std::to_string(item.num));
     if (auto frame = under<ui::ImageView>(row, "imgFrame"))

@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string textOf(const json& row, const char* key) {
+std::string textOfLegoinWelfareRules(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -90,9 +90,9 @@ std::vector<GiftInfo> parseGift(const std::string& gift) {
                                    item ? "ItemConfig" : "equipsDataConfig");
                 continue;
             }
-            info.itemName = textOf(*row, "name");
-            info.desc = textOf(*row, "desc");
-            info.icon = textOf(*row, "icon");
+            info.itemName = textOfLegoinWelfareRules(*row, "name");
+            info.desc = textOfLegoinWelfareRules(*row, "desc");
+            info.icon = textOfLegoinWelfareRules(*row, "icon");
             info.isEffect = numberOf(*row, "isEffect") == 1;
             info.quality = numberOf(*row, item ? "iconbg" : "ColorLvl", 1);
             info.count = *count;

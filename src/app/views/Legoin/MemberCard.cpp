@@ -11,6 +11,7 @@
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -19,18 +20,16 @@ namespace {
 namespace ui = engine::ui;
 constexpr float kRemoveFollowUp = 0.2f, kRemoveMask = 5;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
-int ownCid() {
+int ownCidMemberCard() {
     const auto& c = Player::instance().charInfo;
     return c ? c->cid() : 0;
 }
 
 // The player's own rank as the record holds it; absent when the player is not in it.
 std::optional<int> ownRank() {
-    const auto self = Player::instance().guildInfo.getMember(ownCid());
+    const auto self = Player::instance().guildInfo.getMember(ownCidMemberCard());
     return self ? std::optional<int>(self->guildrank()) : std::nullopt;
 }
 
@@ -70,7 +69,7 @@ GuildMemberCheck::GuildMemberCheck(Legoin::MemberRowPtr row) : ViewClass("GuildM
             Legoin::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
 
     const auto target = Player::instance().guildInfo.getMember(m.playerid());
-    buttons_ = Legoin::cardButtons(m.playerid() == ownCid(), ownRank(),
+    buttons_ = Legoin::cardButtons(m.playerid() == ownCidMemberCard(), ownRank(),
                                    target ? std::optional<int>(target->guildrank()) : std::nullopt,
                                    m.playerid() == row_->ownerId);
     const struct {
@@ -176,7 +175,7 @@ void GuildMemberCheck::quit() {
     const auto& info = p.guildInfo.fullInfo();
     // Unlike the page's quit, the card does not look at troops on the move.
     const int refusal =
-        Legoin::quitRefusal(false, info && info->ownerhumanid() == ownCid(), info ? info->membercount() : 0);
+        Legoin::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
     if (refusal) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
         return;

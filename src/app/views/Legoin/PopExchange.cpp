@@ -15,7 +15,7 @@ namespace {
 namespace ui = engine::ui;
 using Legoin::setText;
 
-constexpr float kDescWidth = 414;
+constexpr float kPopExchangeDescWidth = 414;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb"
         const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
         Legoin::setColour(name, {c.r, c.g, c.b});
         if (auto desc = child<ui::Text>("labDesc")) {
-            desc->setWrapWidth(kDescWidth);
+            desc->setWrapWidth(kPopExchangeDescWidth);
             desc->setString(Legoin::textOf(item, "desc"));
         }
     }

@@ -21,7 +21,7 @@ namespace ui = engine::ui;
 using Legoin::setText;
 using Legoin::under;
 
-constexpr float kDescWidth = 400;
+constexpr float kPopup04DescWidth = 400;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ Popup04::Popup04(const engine::Value& args) : ViewBase("Popup04.csb") {
     name_ = info["name"].asText();
     setText(child<ui::Text>("labTitle"), TT(9470).text());
     if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
-    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kDescWidth));
+    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kPopup04DescWidth));
     const int heads[] = {9102, 9103, 9104, 9287, 9288};
     std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 5; ++i) {

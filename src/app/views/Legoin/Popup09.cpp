@@ -18,7 +18,7 @@ constexpr float kGiftSpacing = 110;
 constexpr float kGiftRowHeight = 150;
 constexpr engine::Color4B kGold{255, 215, 0, 255};
 
-std::string figure(const nlohmann::json& row, const char* key) {
+std::string figurePopup09(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? std::to_string(it->get<std::int64_t>()) : std::string("?");
 }
@@ -29,7 +29,7 @@ Popup09::Popup09(const engine::Value&) : ViewBase("Popup09.csb") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(9331).text());
     auto list = child<ui::ListView>("list");
     for (const nlohmann::json& row : GCfg("legionGiftConfig")) {
-        headings_.push_back(TT(2118).text() + figure(row, "level") + TT(2119).text() + figure(row, "needDedicate") +
+        headings_.push_back(TT(2118).text() + figurePopup09(row, "level") + TT(2119).text() + figurePopup09(row, "needDedicate") +
                             TT(2120).text());
         rows_.push_back(row.contains("gift") && row["gift"].is_string()
                             ? Legoin::parseGift(row["gift"].get<std::string>())

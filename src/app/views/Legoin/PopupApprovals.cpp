@@ -20,16 +20,11 @@ namespace {
 namespace ui = engine::ui;
 using ui::TouchEventType;
 constexpr float kAskAgain = 0.05f;
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kRed{255, 50, 50, 255};
+constexpr engine::Color4B kPopupApprovalsGreen{40, 229, 40, 255}, kPopupApprovalsRed{255, 50, 50, 255};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
 }  // namespace
 
@@ -95,7 +90,7 @@ void PopupApprovals::refresh() {
             if (settled) {
                 const bool accepted = e.mark == Legoin::ApprovalMark::Accepted;
                 result->setString(TT(accepted ? 1789 : 1790).text());
-                result->setTextColor(accepted ? kGreen : kRed);
+                result->setTextColor(accepted ? kPopupApprovalsGreen : kPopupApprovalsRed);
             }
         }
     }

@@ -21,13 +21,10 @@ namespace {
 namespace ui = engine::ui;
 using ui::TouchEventType;
 
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kGold{255, 215, 0, 255};
+constexpr engine::Color4B kPopupDistributionMemberGreen{40, 229, 40, 255}, kPopupDistributionMemberGold{255, 215, 0, 255};
 constexpr float kEnglishFontSize = 18;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 // Player id -> war contribution in the super castle's current occupation; empty without that record.
 std::map<int, std::int64_t> warContributions() {
@@ -92,8 +89,8 @@ void PopupDistributionMember::showMemebers() {
                 label->setString(text);
                 if (english) label->setFontSize(kEnglishFontSize);
             }
-        if (auto label = under<ui::Text>(*row, "labContrib")) label->setTextColor(kGreen);
-        if (auto label = under<ui::Text>(*row, "labWarContrib")) label->setTextColor(kGold);
+        if (auto label = under<ui::Text>(*row, "labContrib")) label->setTextColor(kPopupDistributionMemberGreen);
+        if (auto label = under<ui::Text>(*row, "labWarContrib")) label->setTextColor(kPopupDistributionMemberGold);
         if (auto b = under<ui::Button>(*row, "btnChoose")) {
             b->setTitleText(TT(2805).text());
             if (english) b->setTitleFontSize(kEnglishFontSize);

@@ -8,21 +8,20 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
 namespace {
 
 namespace ui = engine::ui;
-constexpr engine::Color4B kWhite{255, 255, 255, 255}, kGrey{128, 128, 128, 255}, kOrange{255, 150, 0, 255};
+constexpr engine::Color4B kPopupGuildEditWhite{255, 255, 255, 255}, kPopupGuildEditGrey{128, 128, 128, 255}, kOrange{255, 150, 0, 255};
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
 bool ticked(const std::shared_ptr<ui::CheckBox>& box) { return box && box->isSelected(); }
 
-std::string textOf(const std::shared_ptr<ui::TextField>& f) { return f ? f->getString() : std::string(); }
+std::string textOfPopupGuildEdit(const std::shared_ptr<ui::TextField>& f) { return f ? f->getString() : std::string(); }
 
 }  // namespace
 
@@ -68,7 +67,7 @@ PopupGuildEdit::PopupGuildEdit(const engine::Value&) : ViewClass("PopupGuildEdit
             if (std::string(name) != "inputNotice") f->setTextHorizontalAlignment(engine::TextHAlign::Center);
             f->addEventListener([](ui::TextField* field, ui::TextField::EventType t) {
                 if (t == ui::TextField::EventType::AttachWithIME) field->setTextColor(kOrange);
-                if (t == ui::TextField::EventType::DetachWithIME) field->setTextColor(kWhite);
+                if (t == ui::TextField::EventType::DetachWithIME) field->setTextColor(kPopupGuildEditWhite);
             });
         }
 }
@@ -86,7 +85,7 @@ void PopupGuildEdit::tickJoinWay(bool free, bool on) {
 
 void PopupGuildEdit::tickCondition(bool level, bool on) {
     if (auto box = child<ui::CheckBox>(level ? "checkLv" : "checkMaxPower")) box->setSelected(on);
-    if (auto label = child<ui::Text>(level ? "labLv" : "labMaxPower")) label->setTextColor(on ? kWhite : kGrey);
+    if (auto label = child<ui::Text>(level ? "labLv" : "labMaxPower")) label->setTextColor(on ? kPopupGuildEditWhite : kPopupGuildEditGrey);
     if (auto f = child<ui::TextField>(level ? "inputLv" : "inputPower")) {
         f->setTouchEnabled(on);
         if (!on) {
@@ -102,9 +101,9 @@ Legoin::EditForm PopupGuildEdit::form() const {
     f.approve = ticked(child<ui::CheckBox>("checkJoinHard"));
     f.levelTicked = ticked(child<ui::CheckBox>("checkLv"));
     f.powerTicked = ticked(child<ui::CheckBox>("checkMaxPower"));
-    f.level = textOf(child<ui::TextField>("inputLv"));
-    f.power = textOf(child<ui::TextField>("inputPower"));
-    f.notice = textOf(child<ui::TextField>("inputNotice"));
+    f.level = textOfPopupGuildEdit(child<ui::TextField>("inputLv"));
+    f.power = textOfPopupGuildEdit(child<ui::TextField>("inputPower"));
+    f.notice = textOfPopupGuildEdit(child<ui::TextField>("inputNotice"));
     return f;
 }
 

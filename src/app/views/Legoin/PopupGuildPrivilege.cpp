@@ -14,6 +14,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -21,18 +22,11 @@ namespace {
 
 namespace ui = engine::ui;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
-void show(const engine::NodePtr& node, bool on) {
-    if (node) node->setVisible(on);
-}
+using viewnodes::show;
 
 }  // namespace
 

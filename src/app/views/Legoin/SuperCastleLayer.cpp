@@ -38,19 +38,19 @@ constexpr float kCaptionWidth = 220, kTroopCaptionWidth = 230, kItemSpacing = 14
 constexpr float kNameHeight = 60, kNameWideWidth = 140;
 constexpr const char* kNoTime = "--:--";
 
-double nowSec() { return static_cast<double>(Player::instance().getServerTime()); }
+double nowSecSuperCastle() { return static_cast<double>(Player::instance().getServerTime()); }
 
 ui::Text* textIn(engine::Node* root, const std::string& name) {
     return dynamic_cast<ui::Text*>(viewnodes::findIn(root, name));
 }
 
-void fitWidth(engine::Node* n, float width) {
+void fitWidthSuperCastle(engine::Node* n, float width) {
     if (!n) return;
     const float w = n->getContentSize().width;
     n->setScale(w > width ? width / w : 1.f);
 }
 
-void setColour(ui::Text* t, const Rgb& c) {
+void setColourSuperCastle(ui::Text* t, const Rgb& c) {
     if (t) t->setTextColor({c.r, c.g, c.b, 255});
 }
 
@@ -179,7 +179,7 @@ void SuperCastleLayer::onExit() {
 }
 
 void SuperCastleLayer::update(float) {
-    const double now = nowSec();
+    const double now = nowSecSuperCastle();
     for (auto& s : slots_)
         if (s) s->tick(now);
 }
@@ -194,7 +194,7 @@ void SuperCastleLayer::setCaptions() {
     const auto caption = [this](const char* name, int id, bool fit) {
         auto n = child(name);
         viewnodes::setText(n.get(), TT(id).text() + ":");
-        if (fit) fitWidth(n.get(), kCaptionWidth);
+        if (fit) fitWidthSuperCastle(n.get(), kCaptionWidth);
     };
     caption("labHolderTitle", kHolder, true);
     caption("labLevelTitle", kLevel, true);
@@ -202,7 +202,7 @@ void SuperCastleLayer::setCaptions() {
     caption("labTributeTitle", kTribute, true);
     caption("labNextOutputTitle", kNextOutput, true);
     viewnodes::setText(child("labStageTitle").get(), TT(kStageLabel).text());
-    fitWidth(child("labStageTitle").get(), kCaptionWidth);
+    fitWidthSuperCastle(child("labStageTitle").get(), kCaptionWidth);
     caption("labHoldTitle", kHolding, true);
     caption("labNpcTitle", kNpcAttack, true);
     caption("labHandInTitle", kHandIn, true);
@@ -212,8 +212,8 @@ void SuperCastleLayer::setCaptions() {
     viewnodes::setText(child("labGarrison").get(), "0");
     viewnodes::setText(child("labHoldTime").get(), kNoTime);
     if (auto bar = child<ui::LoadingBar>("barHold")) bar->setPercent(1);
-    for (const char* name : {"labHolder", "labLevel", "labGarrison"}) setColour(textIn(this, name), CLR::GREEN);
-    setColour(textIn(this, "labHoldTime"), CLR::GREEN);
+    for (const char* name : {"labHolder", "labLevel", "labGarrison"}) setColourSuperCastle(textIn(this, name), CLR::GREEN);
+    setColourSuperCastle(textIn(this, "labHoldTime"), CLR::GREEN);
 }
 
 void SuperCastleLayer::buildOutput() {
@@ -244,7 +244,7 @@ void SuperCastleLayer::buildOutput() {
             i->loadTexture(icon, ui::ImageSource::Frame);
         auto* num = textIn(place, "labNum");
         viewnodes::setText(num, UtilTools::resFormat(static_cast<double>(entry.count)));
-        if (const auto c = UtilTools::Q2CLR(quality)) setColour(num, *c);
+        if (const auto c = UtilTools::Q2CLR(quality)) setColourSuperCastle(num, *c);
         if (auto* label = textIn(place, "labName")) {
             label->setWrapWidth(kNameWidth);
             label->setString(name);
@@ -283,7 +283,7 @@ bool SuperCastleLayer::ownLegionHolds() const {
 void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
     if (const auto caption = castle::statusCaption(info.status()))
         viewnodes::setText(child("labHoldTitle").get(), TT(*caption).text());
-    const double now = nowSec();
+    const double now = nowSecSuperCastle();
     const bool super = castle::isSuper(castleId_);
     if (!super) {
         const bool held = castle::holderOf(detail_) > 0;
@@ -399,8 +399,8 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
     }
     auto* caption = textIn(&row, "labCaption");
     viewnodes::setText(caption, TT(player ? kPlayerTroop : kNpcTroop).text());
-    setColour(caption, CLR::GOLDEN);
-    fitWidth(caption, kTroopCaptionWidth);
+    setColourSuperCastle(caption, CLR::GOLDEN);
+    fitWidthSuperCastle(caption, kTroopCaptionWidth);
     auto* count = textIn(&row, "labCount");
     viewnodes::setText(count, UtilTools::resFormat(static_cast<double>(castle::tankCount(troop))));
     if (caption && count)

@@ -20,9 +20,9 @@
 namespace korvane {
 namespace {
 
-constexpr const char* kName = "SuperCastleReportLayer";
+constexpr const char* kSuperCastleReportName = "SuperCastleReportLayer";
 
-void setText(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> c = std::nullopt) {
+void setTextSuperCastleReport(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> c = std::nullopt) {
     auto t = std::dynamic_pointer_cast<engine::ui::Text>(node);
     if (!t) return;
     t->setString(text);
@@ -31,7 +31,7 @@ void setText(const engine::NodePtr& node, const std::string& text, std::optional
 
 }  // namespace
 
-SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : ViewClass<>(kName) {
+SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : ViewClass<>(kSuperCastleReportName) {
     const engine::Value& record = args.isRecord() ? args["troop"] : args;
     if (auto t = record.messageAs<proto::MovingTroopProto>()) troop_ = *t;
     else engine::log().warn("SuperCastleReportLayer: opened without a troop");
@@ -40,7 +40,7 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
 
     const std::pair<const char*, int> fixed[] = {{"labTitle", 9374}, {"subTitle1", 9401}, {"subTitle2", 10117},
                                                  {"subTitle3", 9407}, {"txLevel", 9458}, {"txGuild", 9451}};
-    for (const auto& [name, id] : fixed) setText(child(name), TT(id).text());
+    for (const auto& [name, id] : fixed) setTextSuperCastleReport(child(name), TT(id).text());
     if (auto info = child<engine::ui::Button>("btnInfo")) info->setTitleText(TT(9448).text());
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
         if (auto n = child(hidden)) n->setVisible(false);
@@ -84,18 +84,18 @@ void SuperCastleReportLayer::refreshView() {
     }
     std::string name = showName_.value_or(t.sendername());
     if (name.empty()) name = TT(10007).text();
-    setText(child("labName"), name, CLR::GOLDEN);
-    setText(child("labLevel"), t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
+    setTextSuperCastleReport(child("labName"), name, CLR::GOLDEN);
+    setTextSuperCastleReport(child("labLevel"), t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
     if (t.senderguildid() > 0) {
-        setText(child("labGuild"), "----");
+        setTextSuperCastleReport(child("labGuild"), "----");
         ProtoBuilder::sendC2SGetGuildBriefInfo(t.senderguildid());
     } else {
-        setText(child("labGuild"), TT(t.ownerid() == 0 ? 9858 : 10001).text());
+        setTextSuperCastleReport(child("labGuild"), TT(t.ownerid() == 0 ? 9858 : 10001).text());
     }
 
     const bool levy = t.status() == mdl::TroopStatus::CastleCollecting;
-    setText(child("labload"), levy ? loadText(t) : std::string());
-    setText(child("labhasLevy"), levy ? levyText(t) : std::string());
+    setTextSuperCastleReport(child("labload"), levy ? loadText(t) : std::string());
+    setTextSuperCastleReport(child("labhasLevy"), levy ? levyText(t) : std::string());
     for (const char* name : {"labload", "labhasLevy", "subTitle2", "subTitleBg2"})
         if (auto n = child(name)) n->setVisible(levy);
     showFormation(levy);
@@ -145,7 +145,7 @@ void SuperCastleReportLayer::onGuildBrief(EventDispatcher&, const EventDispatche
     auto brief = a.empty() ? nullptr : a[0].messageAs<proto::GuildBriefInfoProto>();
     // The panel beneath asks for other legions' briefs too.
     if (!brief || troop_.senderguildid() <= 0 || brief->guildid() != troop_.senderguildid()) return;
-    setText(child("labGuild"), brief->name());
+    setTextSuperCastleReport(child("labGuild"), brief->name());
 }
 
 void SuperCastleReportLayer::locate() {
@@ -166,10 +166,10 @@ void SuperCastleReportLayer::locate() {
 
 void SuperCastleReportLayer::onButton(const std::string& name) {
     if (name == "btnClose") {
-        LayerManager::removeLayer(kName);
+        LayerManager::removeLayer(kSuperCastleReportName);
     } else if (name == "btnTitle") {
         auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer(kName);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer(kSuperCastleReportName);
     } else if (name == "btnInfo") {
         locate();
     }

@@ -12,18 +12,19 @@
 #include "src/app/views/GameWorld/OutSideLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 constexpr int kMessageText = 9633, kGoText = 9634, kCloseText = 9635;
-constexpr float kFontSize = 24, kLinkBarWidth = 70, kLinkBarHeight = 4;
+constexpr float kFieldBubbleFontSize = 24, kLinkBarWidth = 70, kLinkBarHeight = 4;
 
-engine::Color4B color4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 std::shared_ptr<engine::ui::Text> link(int text, float x, std::function<void()> onTap) {
-    auto label = engine::ui::Text::create(TT(text).text(), "", kFontSize);
-    label->setTextColor(color4(CLR::GREEN));
+    auto label = engine::ui::Text::create(TT(text).text(), "", kFieldBubbleFontSize);
+    label->setTextColor(c4(CLR::GREEN));
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(x, 20);
     label->setTouchEnabled(true);
@@ -52,7 +53,7 @@ FieldBubble::FieldBubble() {
     bg->setName("bg");
     addChild(bg);
 
-    auto message = engine::ui::Text::create(TT(kMessageText).text(), "", kFontSize);
+    auto message = engine::ui::Text::create(TT(kMessageText).text(), "", kFieldBubbleFontSize);
     message->setName("labMessage");
     message->setTextColor({255, 255, 255, 255});
     message->enableShadow({0, 0, 0, 200}, {1, -1});

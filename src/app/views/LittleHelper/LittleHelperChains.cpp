@@ -26,12 +26,12 @@ using Chain = LittleHelperController::Chain;
 // The science centre is not built yet: its screen has no research tab to point at.
 constexpr int kNoScienceCentreText = 29150;
 
-std::shared_ptr<GameWorldLayer> gameWorld() {
+std::shared_ptr<GameWorldLayer> gameWorldLittleHelperChains() {
     return std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
 }
 
 std::shared_ptr<HomeLayer> hud() {
-    auto gw = gameWorld();
+    auto gw = gameWorldLittleHelperChains();
     return gw ? std::dynamic_pointer_cast<HomeLayer>(gw->homeLayer) : nullptr;
 }
 
@@ -54,7 +54,7 @@ void end() { LittleHelperController::instance().exitGuide(); }
 
 // The base scrolls the building to the middle, blinks it and puts the focus on it once there.
 void centre(const std::string& building) {
-    if (auto gw = gameWorld(); gw && gw->baseLayer) gw->baseLayer->scrollBuildingToCenter(building);
+    if (auto gw = gameWorldLittleHelperChains(); gw && gw->baseLayer) gw->baseLayer->scrollBuildingToCenter(building);
 }
 
 engine::NodePtr mark(const std::string& button) {
@@ -163,7 +163,7 @@ void focusResourceStrip() {
 }
 
 void focusFirstField() {
-    auto gw = gameWorld();
+    auto gw = gameWorldLittleHelperChains();
     if (!gw || !gw->outSideLayer || gw->outSideLayer->fields().empty()) return;
     const auto& button = gw->outSideLayer->fields().front().btn;
     if (!button) return;
@@ -211,7 +211,7 @@ R focusUpgradeOrEnd() {
 }
 
 void focusLegionWar() {
-    auto gw = gameWorld();
+    auto gw = gameWorldLittleHelperChains();
     auto legion = gw ? std::dynamic_pointer_cast<LegoinLayer>(gw->legionLayer) : nullptr;
     if (!legion) return;
     if (auto scroll = legion->scroll()) scroll->jumpToPercentBothDirection({50, 50});

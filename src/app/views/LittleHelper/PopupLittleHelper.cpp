@@ -15,7 +15,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9636, kTipsText = 9637, kProtectedText = 2133;
+constexpr int kPopupLittleHelperTitleText = 9636, kTipsText = 9637, kProtectedText = 2133;
 // The body drops behind its surroundings while it grows in; the mask stays below it throughout.
 constexpr int kFrontZ = 1, kBehindZ = -1, kMaskZ = -2;
 
@@ -41,7 +41,7 @@ int PopupLittleHelper::destinationOf(int page, int button) {
 }
 
 PopupLittleHelper::PopupLittleHelper(const engine::Value&) : ViewClass("PopupLittleHelper") {
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kTitleText).text());
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupLittleHelperTitleText).text());
     if (auto tips = child<engine::ui::Text>("labTips")) tips->setString(TT(kTipsText).text());
     bindButtons();
     if (auto mask = child<engine::ui::Widget>("mask")) {

@@ -20,13 +20,13 @@ namespace {
 namespace RT = mdl::RewardItemType;
 using engine::ui::TouchEventType;
 
-std::string field(const nlohmann::json* row, const char* key) {
+std::string fieldMailAttachment(const nlohmann::json* row, const char* key) {
     if (!row) return {};
     const auto it = row->find(key);
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::int64_t number(const nlohmann::json* row, const char* key) {
+std::int64_t numberMailAttachment(const nlohmann::json* row, const char* key) {
     if (!row) return 0;
     const auto it = row->find(key);
     return it != row->end() && it->is_number() ? it->get<std::int64_t>() : 0;
@@ -46,10 +46,10 @@ MailAttachmentLayer::Card fromRow(const char* table, const char* qualityKey, std
         c.hidden = true;
         return c;
     }
-    const std::int64_t quality = number(row, qualityKey);
+    const std::int64_t quality = numberMailAttachment(row, qualityKey);
     c.frame = std::string(UtilTools::ItemBg(quality).value_or("gWhite.png"));
-    c.icon = field(row, "icon");
-    c.name = field(row, "name");
+    c.icon = fieldMailAttachment(row, "icon");
+    c.name = fieldMailAttachment(row, "name");
     c.amount = std::to_string(num);
     c.cutIcon = cut;
     return c;
@@ -79,9 +79,9 @@ std::vector<MailAttachmentLayer::Card> MailAttachmentLayer::cardsOf(const proto:
                     out.push_back(empty);
                     break;
                 }
-                const std::int64_t bg = number(row, "iconbg");
-                Card c{std::string(UtilTools::ItemBg(bg).value_or("gWhite.png")), field(row, "icon"),
-                       field(row, "name"), std::to_string(item.num()), UtilTools::TankQuality(bg)};
+                const std::int64_t bg = numberMailAttachment(row, "iconbg");
+                Card c{std::string(UtilTools::ItemBg(bg).value_or("gWhite.png")), fieldMailAttachment(row, "icon"),
+                       fieldMailAttachment(row, "name"), std::to_string(item.num()), UtilTools::TankQuality(bg)};
                 if (!c.colour) c.colour = CLR::WHITE;
                 out.push_back(c);
                 break;

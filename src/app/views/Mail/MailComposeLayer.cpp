@@ -25,10 +25,7 @@ namespace {
 
 using engine::ui::TouchEventType;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 constexpr const char* kContactIcon = "small_1.png";
 

@@ -24,12 +24,9 @@ namespace {
 namespace MT = mdl::MailType;
 using engine::ui::TouchEventType;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextMail(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
@@ -170,13 +167,13 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
     list_ = child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "MailLayer.csb", "list");
     bindButtons();
-    if (auto title = child("btnTitle")) setText(under<engine::ui::Text>(*title, "Text_1"), TT(9373).text());
+    if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(9373).text());
     const std::pair<const char*, int> captions[] = {{"btnDelete", 9356}, {"btnCompose", 9379}, {"btnFriend", 9378},
                                                    {"btnLab1", 9275},   {"btnLab2", 9374},    {"btnLab3", 9375}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setText(child<engine::ui::Text>("textTotal"), TT(9376).text());
-    setText(child<engine::ui::Text>("textUnread"), TT(9377).text());
+    setTextMail(child<engine::ui::Text>("textTotal"), TT(9376).text());
+    setTextMail(child<engine::ui::Text>("textUnread"), TT(9377).text());
     for (const char* name : {"btnLab1", "btnLab2", "btnLab3"})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
     switchToPage(NOR_LIST);
@@ -238,8 +235,8 @@ void MailLayer::updateView() {
         }
         const RowText text = rowText(brief);
         auto sub = under<engine::ui::Text>(*row, "labSub");
-        setText(sub, text.subline);
-        setText(under<engine::ui::Text>(*row, "labTitle"), stringAutoWrap(text.title, 400));
+        setTextMail(sub, text.subline);
+        setTextMail(under<engine::ui::Text>(*row, "labTitle"), stringAutoWrap(text.title, 400));
         if (auto time = under<engine::ui::Text>(*row, "labTime")) {
             time->setString(InfoHelper::mailTime(brief.time()));
             if (english && sub) {
@@ -259,8 +256,8 @@ void MailLayer::updateView() {
     }
     LayerManager::removeLoading();
     const auto& current = boxOf(listType_);
-    setText(child<engine::ui::Text>("labTotal"), std::to_string(current.size()));
-    setText(child<engine::ui::Text>("labUnread"), std::to_string(unreadIn(current)));
+    setTextMail(child<engine::ui::Text>("labTotal"), std::to_string(current.size()));
+    setTextMail(child<engine::ui::Text>("labUnread"), std::to_string(unreadIn(current)));
     UtilTools::resetLabelPos(child("textTotal"), child("labTotal"));
     UtilTools::resetLabelPos(child("textUnread"), child("labUnread"));
     for (std::size_t t = 0; t < tabs_.size(); ++t)

@@ -20,11 +20,11 @@ namespace {
 namespace RV = ReportViews;
 using engine::ui::Text;
 
-engine::NodePtr under(const engine::NodePtr& parent, const std::string& name) {
+engine::NodePtr underMailPVPBattleReport(const engine::NodePtr& parent, const std::string& name) {
     return parent ? parent->findChildByName(name) : nullptr;
 }
 
-void colour(const engine::NodePtr& node, Rgb c) {
+void colourMailPVPBattleReport(const engine::NodePtr& node, Rgb c) {
     if (auto t = std::dynamic_pointer_cast<Text>(node)) t->setTextColor({c.r, c.g, c.b, 255});
 }
 
@@ -42,32 +42,32 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     const auto& r = *report_;
 
     const auto battle = child("layBattleInfo"), lost = child("layLostUnits"), reward = child("layReward");
-    if (auto title = child("btnTitle")) RV::setLabel(under(title, "Text_1"), TT(9380).text());
-    RV::setLabel(under(battle, "Text_2"), TT(9381).text());
-    RV::setLabel(under(battle, "labDesTail"), TT(9383).text());
-    RV::setLabel(under(battle, "Text_5"), TT(9384).text());
-    RV::setLabel(under(battle, "Text_7"), TT(9385).text());
-    RV::setLabel(under(lost, "textLostUnits"), TT(9386).text());
-    const auto lay2 = under(lost, "lay2"), lay4 = under(lost, "lay4");
-    RV::setLabel(under(lay2, "Text_9"), TT(9387).text());
-    for (const auto& lay : {lay2, lay4}) RV::setLabel(under(lay, "labFirstHand"), "[" + TT(10096).text() + "]");
-    RV::setLabel(under(lay2, "Text_13"), TT(9388).text());
-    RV::setLabel(under(lay4, "Text_13_23"), TT(9388).text());
-    RV::setLabel(under(lay4, "textDefender"), TT(9389).text());
-    RV::setLabel(under(reward, "Text_31"), TT(9390).text());
+    if (auto title = child("btnTitle")) RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(9380).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(9381).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(9383).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_5"), TT(9384).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_7"), TT(9385).text());
+    RV::setLabel(underMailPVPBattleReport(lost, "textLostUnits"), TT(9386).text());
+    const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
+    RV::setLabel(underMailPVPBattleReport(lay2, "Text_9"), TT(9387).text());
+    for (const auto& lay : {lay2, lay4}) RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(10096).text() + "]");
+    RV::setLabel(underMailPVPBattleReport(lay2, "Text_13"), TT(9388).text());
+    RV::setLabel(underMailPVPBattleReport(lay4, "Text_13_23"), TT(9388).text());
+    RV::setLabel(underMailPVPBattleReport(lay4, "textDefender"), TT(9389).text());
+    RV::setLabel(underMailPVPBattleReport(reward, "Text_31"), TT(9390).text());
 
     // Battle info.
     const bool attacking = r.isattacking();
-    RV::setLabel(under(battle, "labDes"), TT(attacking ? 1836 : 1837).text());
-    RV::setLabel(under(battle, "labTarget"), attacking ? r.defendername() : r.attackername());
-    if (auto tail = under(battle, "labDesTail")) tail->setVisible(!attacking);
-    RV::setLabel(under(battle, "labTime"), InfoHelper::mailTime(r.time()));
+    RV::setLabel(underMailPVPBattleReport(battle, "labDes"), TT(attacking ? 1836 : 1837).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labTarget"), attacking ? r.defendername() : r.attackername());
+    if (auto tail = underMailPVPBattleReport(battle, "labDesTail")) tail->setVisible(!attacking);
+    RV::setLabel(underMailPVPBattleReport(battle, "labTime"), InfoHelper::mailTime(r.time()));
     const bool won = r.result() == 0;
-    RV::setLabel(under(battle, "labResult"), TT(attacking ? (won ? 1817 : 1818) : (won ? 1819 : 1820)).text());
-    colour(under(battle, "labResult"), won ? CLR::GREEN : CLR::RED);
+    RV::setLabel(underMailPVPBattleReport(battle, "labResult"), TT(attacking ? (won ? 1817 : 1818) : (won ? 1819 : 1820)).text());
+    colourMailPVPBattleReport(underMailPVPBattleReport(battle, "labResult"), won ? CLR::GREEN : CLR::RED);
     const std::pair<const char*, const char*> pairs[] = {
         {"labDes", "labTarget"}, {"labTarget", "labDesTail"}, {"Text_5", "labTime"}, {"Text_7", "labResult"}};
-    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(under(battle, a), under(battle, b));
+    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(underMailPVPBattleReport(battle, a), underMailPVPBattleReport(battle, b));
 
     fillSides();
     const float atk = fillLosses("layAtkInfo", "layAtkUnitCell", r.attackerlostunits());
@@ -118,30 +118,30 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
 void MailPVPBattleReportLayer::fillSides() {
     const auto& r = *report_;
     const auto lost = child("layLostUnits");
-    const auto lay2 = under(lost, "lay2"), lay4 = under(lost, "lay4");
+    const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
     const auto* atkGeneral = r.has_attackergeneralcard() ? &r.attackergeneralcard() : nullptr;
     const auto* defGeneral = r.has_defendergeneralcard() ? &r.defendergeneralcard() : nullptr;
-    RV::setLabel(under(lay2, "labAttacker"), sideName(r.attackername(), r.attackerguildname()));
-    RV::setLabel(under(lay4, "labDefender"), sideName(r.defendername(), r.defenderguildname()));
+    RV::setLabel(underMailPVPBattleReport(lay2, "labAttacker"), sideName(r.attackername(), r.attackerguildname()));
+    RV::setLabel(underMailPVPBattleReport(lay4, "labDefender"), sideName(r.defendername(), r.defenderguildname()));
     const std::string none = TT(1711).text();
-    RV::setLabel(under(lay2, "labAtkGeneral"), atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
-    RV::setLabel(under(lay4, "labGeneral"), defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
+    RV::setLabel(underMailPVPBattleReport(lay2, "labAtkGeneral"), atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
+    RV::setLabel(underMailPVPBattleReport(lay4, "labGeneral"), defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
     const bool atkFirst = RV::attackerStrikesFirst(atkGeneral, defGeneral);
-    if (auto m = under(lay2, "labFirstHand")) m->setVisible(atkFirst);
-    if (auto m = under(lay4, "labFirstHand")) m->setVisible(!atkFirst);
+    if (auto m = underMailPVPBattleReport(lay2, "labFirstHand")) m->setVisible(atkFirst);
+    if (auto m = underMailPVPBattleReport(lay4, "labFirstHand")) m->setVisible(!atkFirst);
     const std::tuple<engine::NodePtr, const char*, const char*, const char*> lines[] = {
         {lay2, "Text_9", "labAttacker", "Text_13"}, {lay4, "textDefender", "labDefender", "Text_13_23"}};
     for (const auto& [lay, cap, name, gen] : lines) {
-        UtilTools::resetLabelPos(under(lay, cap), under(lay, name));
-        UtilTools::resetLabelPos(under(lay, name), under(lay, "labFirstHand"));
-        UtilTools::resetLabelPos(under(lay, gen), under(lay, lay == lay2 ? "labAtkGeneral" : "labGeneral"));
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, cap), underMailPVPBattleReport(lay, name));
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, name), underMailPVPBattleReport(lay, "labFirstHand"));
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, gen), underMailPVPBattleReport(lay, lay == lay2 ? "labAtkGeneral" : "labGeneral"));
     }
 }
 
 float MailPVPBattleReportLayer::fillLosses(const char* box, const char* modelName,
                                            const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
     const auto holder = child(box);
-    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(under(holder, modelName));
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, modelName));
     struct Cell {
         std::string icon, text;
     };
@@ -198,8 +198,8 @@ std::vector<MailPVPBattleReportLayer::RewardCell> MailPVPBattleReportLayer::rewa
 }
 
 float MailPVPBattleReportLayer::fillReward() {
-    const auto holder = under(child("layReward"), "lay2");
-    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(under(holder, "layRewardCell"));
+    const auto holder = underMailPVPBattleReport(child("layReward"), "lay2");
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, "layRewardCell"));
     const auto cells = report_->has_reward() ? rewardCells(report_->reward()) : std::vector<RewardCell>{};
     const float height = report_->has_reward() ? RV::gridHeight(cells.size(), kRow, 0) : kEmptyGrid;
     if (!model) return height;
@@ -219,7 +219,7 @@ float MailPVPBattleReportLayer::fillReward() {
             if (!c.frame.empty()) bg->loadTexture(c.frame, engine::ui::ImageSource::Frame);
         }
         RV::setLabel(cell->findChildByName("labName"), c.name);
-        colour(cell->findChildByName("labName"), c.colour.value_or(CLR::WHITE));
+        colourMailPVPBattleReport(cell->findChildByName("labName"), c.colour.value_or(CLR::WHITE));
         RV::setLabel(cell->findChildByName("labNum"), c.amount);
         const auto at = RV::gridCell(k, height, kRow, kColumn);
         cell->setPosition(at.x, at.y);

@@ -19,6 +19,7 @@
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -27,20 +28,18 @@ namespace MT = mdl::MailType;
 namespace RV = ReportViews;
 using engine::ui::Text;
 
-engine::NodePtr under(const engine::NodePtr& parent, const std::string& name) {
+engine::NodePtr underMailReport(const engine::NodePtr& parent, const std::string& name) {
     return parent ? parent->findChildByName(name) : nullptr;
 }
 
-void setText(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> colour = std::nullopt) {
+void setTextMailReport(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> colour = std::nullopt) {
     auto t = std::dynamic_pointer_cast<Text>(node);
     if (!t) return;
     t->setString(text);
     if (colour) t->setTextColor({colour->r, colour->g, colour->b, 255});
 }
 
-void show(const engine::NodePtr& node, bool visible) {
-    if (node) node->setVisible(visible);
-}
+using viewnodes::show;
 
 bool isDefence(int type) { return type == MT::DefendMineReport || type == MT::DefendPlayerBaseReport; }
 bool isMine(int type) { return type == MT::AttackerMineReport || type == MT::DefendMineReport; }
@@ -61,7 +60,7 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
     report_ = &mail_->content().report().mapbattlereport();
     bindButtons();
-    if (auto title = child("btnTitle")) setText(under(title, "Text_1"), TT(9374).text());
+    if (auto title = child("btnTitle")) setTextMailReport(underMailReport(title, "Text_1"), TT(9374).text());
     info_ = InfoHelper::getMailInfo(mail_->mailid());
     if (info_) build();
     else waiting_ = true;
@@ -96,29 +95,29 @@ void MailReportLayer::build() {
 void MailReportLayer::fillBattle() {
     const auto sec = child("layBattleInfo");
     const auto& i = *info_;
-    setText(under(sec, "textHeader"), TT(9381).text());
-    setText(under(sec, "labTargetEx1"), i.targetEx1.value_or(TT(9391).text()));
-    setText(under(sec, "labTarget"), i.target.value_or(""));
-    setText(under(sec, "labTargetEx2"),
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9381).text());
+    setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(9391).text()));
+    setTextMailReport(underMailReport(sec, "labTarget"), i.target.value_or(""));
+    setTextMailReport(underMailReport(sec, "labTargetEx2"),
             joinWords(i.target.value_or(""), TT(9392).text()).substr(i.target.value_or("").size()));
-    show(under(sec, "labTargetEx2"), i.targetEx2.value_or(false));
-    UtilTools::resetLabelPos(under(sec, "labTargetEx1"), under(sec, "labTarget"));
-    UtilTools::resetLabelPos(under(sec, "labTarget"), under(sec, "labTargetEx2"));
+    show(underMailReport(sec, "labTargetEx2"), i.targetEx2.value_or(false));
+    UtilTools::resetLabelPos(underMailReport(sec, "labTargetEx1"), underMailReport(sec, "labTarget"));
+    UtilTools::resetLabelPos(underMailReport(sec, "labTarget"), underMailReport(sec, "labTargetEx2"));
     const std::pair<const char*, const char*> lines[] = {
         {"textPlace", "labPlace"}, {"textTime", "labTime"}, {"textResult", "labResult"},
         {"labHonorEx1", "labHonor"}, {"textArmy", "labArmy"}};
-    setText(under(sec, "textPlace"), TT(9393).text());
-    setText(under(sec, "labPlace"), i.location.value_or(""));
-    setText(under(sec, "textTime"), TT(9384).text());
-    setText(under(sec, "labTime"), i.time);
-    setText(under(sec, "textResult"), TT(9385).text());
-    setText(under(sec, "labResult"), i.resultDesc.value_or(""), i.resultColor);
-    setText(under(sec, "labHonorEx1"), i.honorEx1.value_or(TT(9394).text()));
-    setText(under(sec, "labHonor"), std::to_string(i.honorChange), i.honorColor);
-    setText(under(sec, "textArmy"), TT(9395).text());
-    setText(under(sec, "labArmy"), i.defenderTroops);
-    for (const auto& [cap, val] : lines) UtilTools::resetLabelPos(under(sec, cap), under(sec, val));
-    if (auto help = std::dynamic_pointer_cast<engine::ui::Button>(under(sec, "btnHelp"))) {
+    setTextMailReport(underMailReport(sec, "textPlace"), TT(9393).text());
+    setTextMailReport(underMailReport(sec, "labPlace"), i.location.value_or(""));
+    setTextMailReport(underMailReport(sec, "textTime"), TT(9384).text());
+    setTextMailReport(underMailReport(sec, "labTime"), i.time);
+    setTextMailReport(underMailReport(sec, "textResult"), TT(9385).text());
+    setTextMailReport(underMailReport(sec, "labResult"), i.resultDesc.value_or(""), i.resultColor);
+    setTextMailReport(underMailReport(sec, "labHonorEx1"), i.honorEx1.value_or(TT(9394).text()));
+    setTextMailReport(underMailReport(sec, "labHonor"), std::to_string(i.honorChange), i.honorColor);
+    setTextMailReport(underMailReport(sec, "textArmy"), TT(9395).text());
+    setTextMailReport(underMailReport(sec, "labArmy"), i.defenderTroops);
+    for (const auto& [cap, val] : lines) UtilTools::resetLabelPos(underMailReport(sec, cap), underMailReport(sec, val));
+    if (auto help = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(sec, "btnHelp"))) {
         help->setTitleText(TT(9396).text());
         UtilTools::btnTitleInWidth(help, 160);
         help->setVisible(isDefence(mail_->type()) && i.result == 1 && !fromChat_);
@@ -129,7 +128,7 @@ void MailReportLayer::fillBoom() {
     const auto sec = child("layBoomInfo");
     const auto& i = *info_;
     const int type = mail_->type();
-    setText(under(sec, "textHeader"), TT(9397).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9397).text());
     // In an attack the owner is the attacker; in a defence result 0 means the defender won.
     const bool attackerWon = isDefence(type) ? i.result != 0 : i.result == 0;
     struct Side {
@@ -146,13 +145,13 @@ void MailReportLayer::fillBoom() {
         {"layDef", "btnDeferCity", 9389, i.defenderName, i.defenderLv, i.defenderBoom, i.defenderBoomTotal,
          i.defenderProsperityChange, !attackerWon, !isMine(type)}};
     for (const Side& s : sides) {
-        const auto block = under(sec, s.block);
-        setText(under(block, "textCaption"), TT(s.caption).text());
-        const auto name = under(block, "labName");
-        setText(name, s.name);
-        UtilTools::resetLabelPos(under(block, "textCaption"), name);
+        const auto block = underMailReport(sec, s.block);
+        setTextMailReport(underMailReport(block, "textCaption"), TT(s.caption).text());
+        const auto name = underMailReport(block, "labName");
+        setTextMailReport(name, s.name);
+        UtilTools::resetLabelPos(underMailReport(block, "textCaption"), name);
         if (name) UtilTools::scaleInWidth(name, std::max(60.f, 290 - name->getPosition().x));
-        auto city = std::dynamic_pointer_cast<engine::ui::Button>(under(block, s.city));
+        auto city = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(block, s.city));
         std::optional<std::string> picture;
         if (s.base) {
             picture = UtilTools::getWorldPlayerPicNameByLv(static_cast<int>(s.lv), static_cast<double>(s.boom),
@@ -167,25 +166,25 @@ void MailReportLayer::fillBoom() {
                                         size.height > 0 ? 180 / size.height : 1.f});
             city->setScale(fit);
         }
-        for (const char* n : {"labBoom", "labBoomTotal", "imgBarBg", "labChange"}) show(under(block, n), s.base);
+        for (const char* n : {"labBoom", "labBoomTotal", "imgBarBg", "labChange"}) show(underMailReport(block, n), s.base);
         if (!s.base) continue;
-        setText(under(block, "labBoom"), std::to_string(s.boom));
-        setText(under(block, "labBoomTotal"), "/" + std::to_string(s.total));
-        UtilTools::resetLabelPos(under(block, "labBoom"), under(block, "labBoomTotal"));
+        setTextMailReport(underMailReport(block, "labBoom"), std::to_string(s.boom));
+        setTextMailReport(underMailReport(block, "labBoomTotal"), "/" + std::to_string(s.total));
+        UtilTools::resetLabelPos(underMailReport(block, "labBoom"), underMailReport(block, "labBoomTotal"));
         const RV::Bar bar = RV::prosperityBar(static_cast<double>(s.boom), static_cast<double>(s.total));
-        if (auto fill = std::dynamic_pointer_cast<engine::ui::LoadingBar>(under(block, "barBoom"))) {
+        if (auto fill = std::dynamic_pointer_cast<engine::ui::LoadingBar>(underMailReport(block, "barBoom"))) {
             if (bar.image) fill->loadTexture(*bar.image, engine::ui::ImageSource::Frame);
             fill->setPercent(bar.fraction * 100);
         }
         const std::int64_t amount = s.change < 0 ? -s.change : s.change;
-        setText(under(block, "labChange"), (s.won ? "+" : "-") + std::to_string(amount),
+        setTextMailReport(underMailReport(block, "labChange"), (s.won ? "+" : "-") + std::to_string(amount),
                 s.won ? CLR::GREEN : CLR::RED);
     }
 }
 
 void MailReportLayer::fillResources() {
     const auto sec = child("layResInfo");
-    setText(under(sec, "textHeader"), TT(9398).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9398).text());
     const std::pair<const char*, std::int64_t> amounts[] = {{"labDiamond", report_->diamond()},
                                                             {"labOil", report_->oil()},
                                                             {"labIron", report_->iron()},
@@ -193,12 +192,12 @@ void MailReportLayer::fillResources() {
                                                             {"labSi", report_->si()}};
     double sum = 0;
     for (const auto& [name, amount] : amounts) {
-        setText(under(sec, name), UtilTools::resFormat(static_cast<double>(amount)));
+        setTextMailReport(underMailReport(sec, name), UtilTools::resFormat(static_cast<double>(amount)));
         sum += static_cast<double>(amount);
     }
-    setText(under(sec, "textResouce"), TT(9399).text());
-    setText(under(sec, "labResouce"), UtilTools::resFormat(sum));
-    UtilTools::resetLabelPos(under(sec, "textResouce"), under(sec, "labResouce"));
+    setTextMailReport(underMailReport(sec, "textResouce"), TT(9399).text());
+    setTextMailReport(underMailReport(sec, "labResouce"), UtilTools::resFormat(sum));
+    UtilTools::resetLabelPos(underMailReport(sec, "textResouce"), underMailReport(sec, "labResouce"));
 }
 
 std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
@@ -222,7 +221,7 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
 float MailReportLayer::fillLosses() {
     const auto sec = child("layLostUnits");
     if (!sec) return 0;
-    setText(under(sec, "textHeader"), TT(9386).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9386).text());
     const bool atkFirst = RV::attackerStrikesFirst(
         report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr,
         report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr);
@@ -244,24 +243,24 @@ float MailReportLayer::fillLosses() {
         {"layDefRow", 9609, defName, report_->defendervip(), report_->defenderguildname(),
          report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr, !atkFirst}};
     for (const Party& p : parties) {
-        const auto row = under(sec, p.row);
-        setText(under(row, "labCaption"), TT(p.caption).text());
-        const auto name = under(row, "labName"), vip = under(row, "labVip"), guild = under(row, "labGuild"),
-                   mark = under(row, "labFirstHandFlag");
-        setText(name, p.name);
-        UtilTools::resetLabelPos(under(row, "labCaption"), name);
-        setText(vip, "Vip" + std::to_string(p.vip));
+        const auto row = underMailReport(sec, p.row);
+        setTextMailReport(underMailReport(row, "labCaption"), TT(p.caption).text());
+        const auto name = underMailReport(row, "labName"), vip = underMailReport(row, "labVip"), guild = underMailReport(row, "labGuild"),
+                   mark = underMailReport(row, "labFirstHandFlag");
+        setTextMailReport(name, p.name);
+        UtilTools::resetLabelPos(underMailReport(row, "labCaption"), name);
+        setTextMailReport(vip, "Vip" + std::to_string(p.vip));
         show(vip, p.vip > 0);
         UtilTools::resetLabelPos(name, vip);
-        setText(guild, p.guild);
+        setTextMailReport(guild, p.guild);
         show(guild, !p.guild.empty());
         UtilTools::resetLabelPos(p.vip > 0 ? vip : name, guild);
-        setText(mark, "[" + TT(10096).text() + "]", CLR::GREEN);
+        setTextMailReport(mark, "[" + TT(10096).text() + "]", CLR::GREEN);
         show(mark, p.first);
         UtilTools::resetLabelPos(lastVisible({name, vip, guild}), mark);
         std::string general = TT(9340).text();
         if (p.general) general = RV::generalName(p.general).value_or(general);
-        setText(under(row, "labGeneral"), TT(9228).text() + ":" + (p.general ? general : TT(9340).text()));
+        setTextMailReport(underMailReport(row, "labGeneral"), TT(9228).text() + ":" + (p.general ? general : TT(9340).text()));
     }
 
     // Rows and cells from the top: caption band, attacker's row, its cells, defender's row, its cells.
@@ -274,7 +273,7 @@ float MailReportLayer::fillLosses() {
     const float height = kCaptionBand + kPartyRow + atkGrid + kPartyRow + defGrid;
     sec->setContentSize({600, height});
     float top = height;
-    if (auto band = under(sec, "imgHeader")) band->setPosition(300, top - kCaptionBand / 2);
+    if (auto band = underMailReport(sec, "imgHeader")) band->setPosition(300, top - kCaptionBand / 2);
     top -= kCaptionBand;
     auto placeCells = [&](const std::vector<LossCell>& cells, float grid) {
         for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -297,18 +296,18 @@ float MailReportLayer::fillLosses() {
         top -= grid;
     };
     const bool fought = report_->has_battleresult();
-    if (auto row = under(sec, "layAtkRow")) row->setPosition(0, top - kPartyRow);
+    if (auto row = underMailReport(sec, "layAtkRow")) row->setPosition(0, top - kPartyRow);
     top -= kPartyRow;
-    if (auto none = under(sec, "labVicNoBat")) {
-        setText(none, TT(9608).text());
+    if (auto none = underMailReport(sec, "labVicNoBat")) {
+        setTextMailReport(none, TT(9608).text());
         none->setVisible(!fought);
         none->setPosition(20, top - kEmptyBand / 2);
     }
     placeCells(atkCells, atkGrid);
-    if (auto row = under(sec, "layDefRow")) row->setPosition(0, top - kPartyRow);
+    if (auto row = underMailReport(sec, "layDefRow")) row->setPosition(0, top - kPartyRow);
     top -= kPartyRow;
-    if (auto none = under(sec, "labDefNull")) {
-        setText(none, TT(9610).text());
+    if (auto none = underMailReport(sec, "labDefNull")) {
+        setTextMailReport(none, TT(9610).text());
         none->setVisible(!fought);
         none->setPosition(20, top - kEmptyBand / 2);
     }
@@ -346,12 +345,12 @@ float MailReportLayer::fillRewards() {
         sec->removeFromParent();
         return 0;
     }
-    setText(under(sec, "textHeader"), TT(9390).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9390).text());
     const auto cells = rewardCells(*info_->reward);
     const float grid = RV::gridHeight(cells.size(), kRewardRow, 0);
     const float height = kRewardTitle + grid;
     sec->setContentSize({600, height});
-    if (auto band = under(sec, "imgHeader")) band->setPosition(300, height - kRewardTitle / 2);
+    if (auto band = underMailReport(sec, "imgHeader")) band->setPosition(300, height - kRewardTitle / 2);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         auto cell = engine::ui::Layout::create();
         cell->setName("rewardCell");

@@ -20,7 +20,7 @@ namespace {
 
 namespace RV = ReportViews;
 
-std::string compact(std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); }
+std::string compactMailSpyReport(std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); }
 
 }  // namespace
 
@@ -64,8 +64,8 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         const std::pair<const char*, std::int64_t> amounts[] = {
             {"labJew", s.diamond()}, {"labIron", s.iron()}, {"labCopper", s.copper()}, {"labOil", s.oil()},
             {"labSi", s.si()}};
-        for (const auto& [name, n] : amounts) set(name, compact(n));
-        set("labTotal", compact(s.diamond() + s.iron() + s.copper() + s.oil() + s.si()));
+        for (const auto& [name, n] : amounts) set(name, compactMailSpyReport(n));
+        set("labTotal", compactMailSpyReport(s.diamond() + s.iron() + s.copper() + s.oil() + s.si()));
         if (auto b = child("resBoard1")) b->setVisible(false);
     } else {
         if (auto l = child("labInfo2")) l->setVisible(false);
@@ -111,8 +111,8 @@ std::string MailSpyReportLayer::mineYieldText(const proto::SpyReportProto& s) {
     const auto yield = RV::rowNumber("MapResourceConfig", key, "yield");
     const auto limit = RV::rowNumber("MapResourceConfig", key, "yieLimit");
     const auto energy = RV::rowNumber("MapResourceConfig", key, "reqEnergy");
-    return TF(1847, {yield ? compact(*yield * 60) : std::string("0"), compact(limit.value_or(0)), energy.value_or(0),
-                     s.has_rescollected() ? compact(s.rescollected()) : std::string("0")})
+    return TF(1847, {yield ? compactMailSpyReport(*yield * 60) : std::string("0"), compactMailSpyReport(limit.value_or(0)), energy.value_or(0),
+                     s.has_rescollected() ? compactMailSpyReport(s.rescollected()) : std::string("0")})
         .text();
 }
 

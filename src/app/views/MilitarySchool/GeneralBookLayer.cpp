@@ -14,7 +14,7 @@
 namespace korvane::MilitarySchool {
 namespace {
 
-constexpr int kTitleText = 9229, kAllText = 9170, kFilters = 6;
+constexpr int kGeneralBookTitleText = 9229, kAllText = 9170, kFilters = 6;
 constexpr float kCellWidth = 200, kRowHeight = 230;
 constexpr engine::Color3B kDimPicture{100, 100, 100}, kDimPlate{168, 168, 168};
 constexpr engine::Color4B kDimName{198, 198, 198, 255};
@@ -22,7 +22,7 @@ constexpr engine::Color4B kDimName{198, 198, 198, 255};
 }  // namespace
 
 GeneralBookLayer::GeneralBookLayer(const engine::Value&) : ViewClass("GeneralBookLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralBookTitleText).text());
     if (auto b = child<engine::ui::Button>("btnFilter0")) b->setTitleText(TT(kAllText).text());
     list_ = child<engine::ui::ListView>("lvBooks");
     if (!list_) engine::log().error("GeneralBookLayer.csb: no list \"lvBooks\"");

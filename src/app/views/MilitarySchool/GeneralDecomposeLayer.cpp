@@ -15,7 +15,7 @@
 namespace korvane::MilitarySchool {
 namespace {
 
-constexpr int kTitleText = 9230, kTipText = 9232, kQuitText = 9021, kSingleText = 9231, kBatchText = 9845;
+constexpr int kGeneralDecomposeTitleText = 9230, kTipText = 9232, kQuitText = 9021, kSingleText = 9231, kBatchText = 9845;
 constexpr int kNoFreeCardText = 1917, kDoneText = 1915;
 constexpr int kBatchTypeByGeneral = 2;
 constexpr float kColumnGap = 220, kItemSize = 90;
@@ -28,7 +28,7 @@ GeneralDecomposeLayer::GeneralDecomposeLayer(std::int64_t staticId, bool batch, 
       batch_(batch),
       count_(std::clamp(available, 0, kBatchCap)),
       outputs_(InfoHelper::getGeneralDecomposeOutPut(staticId)) {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralDecomposeTitleText).text());
     if (auto t = child<engine::ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTipText).text(), 400));
     if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kQuitText).text());
     if (auto b = child<engine::ui::Button>("btnConfirm"))

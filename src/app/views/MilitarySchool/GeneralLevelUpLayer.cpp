@@ -14,11 +14,11 @@
 namespace korvane::MilitarySchool {
 namespace {
 
-constexpr int kTitleText = 9233, kNeedText = 9234, kQuitText = 9235, kLevelUpText = 9132, kSkillText = 1906;
-constexpr int kNoSkillText = 1711, kItemsShortText = 1907, kNoFreeCardText = 1908, kNoTargetText = 1910;
-constexpr int kDoneText = 9835;
-constexpr float kLineGap = 30, kItemSize = 90;
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255}, kGold{255, 215, 100, 255};
+constexpr int kGeneralLevelUpTitleText = 9233, kNeedText = 9234, kGeneralLevelUpQuitText = 9235, kLevelUpText = 9132, kSkillText = 1906;
+constexpr int kNoSkillText = 1711, kItemsShortText = 1907, kGeneralLevelUpNoFreeCardText = 1908, kNoTargetText = 1910;
+constexpr int kGeneralLevelUpDoneText = 9835;
+constexpr float kLineGap = 30, kGeneralLevelUpItemSize = 90;
+constexpr engine::Color4B kGeneralLevelUpGreen{40, 229, 40, 255}, kGeneralLevelUpRed{254, 0, 0, 255}, kGold{255, 215, 100, 255};
 
 std::int64_t staticIdOf(const engine::Value& args) {
     if (args.isNumber()) return args.asInt();
@@ -55,9 +55,9 @@ engine::NodePtr line(engine::Node& parent, const std::string& name, const std::s
 }  // namespace
 
 GeneralLevelUpLayer::GeneralLevelUpLayer(const engine::Value& args) : ViewClass("GeneralLevelUpLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralLevelUpTitleText).text());
     if (auto t = child<engine::ui::Text>("labNeedTitle")) t->setString(TT(kNeedText).text());
-    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kQuitText).text());
+    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kGeneralLevelUpQuitText).text());
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(kLevelUpText).text());
     // The second level-up button sends without the checks; it stays hidden.
     if (auto b = child("btnLevelUpNow")) b->setVisible(false);
@@ -102,14 +102,14 @@ void GeneralLevelUpLayer::fillPanel(const std::string& panelName, std::int64_t s
     content->addChild(lines);
     float y = 0;
     for (const auto& p : InfoHelper::getGeneralPropertiesDescription(staticId)) {
-        line(*lines, p.name, p.value, y, kGold, kGreen);
+        line(*lines, p.name, p.value, y, kGold, kGeneralLevelUpGreen);
         y -= kLineGap;
     }
     const auto skill = textField(row, "skillName");
-    line(*lines, skill.empty() ? TT(kNoSkillText).text() : TT(kSkillText).text() + skill, "", y, kGold, kGreen);
+    line(*lines, skill.empty() ? TT(kNoSkillText).text() : TT(kSkillText).text() + skill, "", y, kGold, kGeneralLevelUpGreen);
     y -= kLineGap;
     if (const auto low = textField(row, "resourceAdditionLowDesc"); !low.empty())
-        line(*lines, low, "", y, kGreen, kGreen);
+        line(*lines, low, "", y, kGeneralLevelUpGreen, kGeneralLevelUpGreen);
 }
 
 void GeneralLevelUpLayer::show(std::int64_t staticId) {
@@ -144,10 +144,10 @@ void GeneralLevelUpLayer::show(std::int64_t staticId) {
         cell->setPosition(left + kItemGap * static_cast<float>(i), 90);
         const auto quality = intField(item, "iconbg", 1);
         auto frame = engine::ui::ImageView::create(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")));
-        frame->setSize({kItemSize, kItemSize});
+        frame->setSize({kGeneralLevelUpItemSize, kGeneralLevelUpItemSize});
         cell->addChild(frame);
         auto icon = engine::ui::ImageView::create(textField(item, "icon"));
-        icon->setSize({kItemSize - 14, kItemSize - 14});
+        icon->setSize({kGeneralLevelUpItemSize - 14, kGeneralLevelUpItemSize - 14});
         cell->addChild(icon);
         auto name = engine::ui::Text::create(textField(item, "name"), "", 20);
         name->setPosition(0, -62);
@@ -161,7 +161,7 @@ void GeneralLevelUpLayer::show(std::int64_t staticId) {
         have->setName("labHeld");
         have->setAnchorPoint({0, 0.5f});
         have->setPosition(0, -88);
-        have->setTextColor(held >= need.count ? kGreen : kRed);
+        have->setTextColor(held >= need.count ? kGeneralLevelUpGreen : kGeneralLevelUpRed);
         cell->addChild(have);
         items->addChild(cell);
     }
@@ -170,7 +170,7 @@ void GeneralLevelUpLayer::show(std::int64_t staticId) {
 void GeneralLevelUpLayer::levelUp() {
     if (!enough_) return static_cast<void>(LayerManager::createNotice({TT(kItemsShortText)}));
     const auto card = PlayerRules::getFreeGeneralInstByStaticId(Player::instance(), static_cast<int>(shown_));
-    if (!card) return static_cast<void>(LayerManager::createNotice({TT(kNoFreeCardText)}));
+    if (!card) return static_cast<void>(LayerManager::createNotice({TT(kGeneralLevelUpNoFreeCardText)}));
     if (!InfoHelper::isGeneralCanStrenthen(shown_))
         return static_cast<void>(LayerManager::createNotice({TT(kNoTargetText)}));
     LayerManager::showLoading();
@@ -181,7 +181,7 @@ void GeneralLevelUpLayer::levelUp() {
 void GeneralLevelUpLayer::onStrengthened(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     if (!a.empty()) show(a[0].asInt());
-    LayerManager::createNotice({TT(kDoneText)});
+    LayerManager::createNotice({TT(kGeneralLevelUpDoneText)});
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setEnabled(true);
 }
 

@@ -17,13 +17,13 @@
 namespace korvane::MilitarySchool {
 namespace {
 
-constexpr int kTitleText = 9236, kAttackText = 10037, kPropertiesText = 9237, kResourceText = 10120;
-constexpr int kLevelUpText = 9239, kDecomposeText = 9844, kBattleText = 10039, kShareText = 9242;
-constexpr int kBatchText = 9843, kNoFreeCardText = 1917, kNoTargetText = 1910, kSharedText = 1841;
+constexpr int kGeneralPropertyTitleText = 9236, kAttackText = 10037, kPropertiesText = 9237, kResourceText = 10120;
+constexpr int kGeneralPropertyLevelUpText = 9239, kDecomposeText = 9844, kBattleText = 10039, kShareText = 9242;
+constexpr int kGeneralPropertyBatchText = 9843, kGeneralPropertyNoFreeCardText = 1917, kGeneralPropertyNoTargetText = 1910, kSharedText = 1841;
 constexpr float kPropertyGap = 30, kPosterX = 300, kPosterFoot = 295, kMiddleX = 300;
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kGold{255, 215, 100, 255};
+constexpr engine::Color4B kGeneralPropertyGreen{40, 229, 40, 255}, kGeneralPropertyGold{255, 215, 100, 255};
 
-std::int64_t staticIdOf(const engine::Value& args) {
+std::int64_t staticIdOfGeneralProperty(const engine::Value& args) {
     if (args.isNumber()) return args.asInt();
     if (args.isRecord() && args["id"].isNumber()) return args["id"].asInt();
     engine::log().error("GeneralPropertyLayer: opened without a static id");
@@ -33,11 +33,11 @@ std::int64_t staticIdOf(const engine::Value& args) {
 }  // namespace
 
 GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
-    : ViewClass("GeneralPropertyLayer"), staticId_(staticIdOf(args)) {
+    : ViewClass("GeneralPropertyLayer"), staticId_(staticIdOfGeneralProperty(args)) {
     const auto* row = generalRow(staticId_);
     if (!row) engine::log().warn("GeneralPropertyLayer: no GeneralConfig row for general {}", staticId_);
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
-    const std::pair<const char*, int> titles[] = {{"btnLevelUp", kLevelUpText},
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralPropertyTitleText).text());
+    const std::pair<const char*, int> titles[] = {{"btnLevelUp", kGeneralPropertyLevelUpText},
                                                   {"btnDecompose", kDecomposeText},
                                                   {"btnBattle", kBattleText},
                                                   {"btnShare", kShareText}};
@@ -58,7 +58,7 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
     if (auto t = child<engine::ui::Text>("labAttackName")) t->setString(TT(kAttackText).text() + ":");
     if (auto t = child<engine::ui::Text>("labAttack")) {
         t->setString(textField(row, "FirstAttack"));
-        t->setTextColor(kGreen);
+        t->setTextColor(kGeneralPropertyGreen);
         if (auto name = child("labAttackName"))
             t->setPositionX(name->getPosition().x + name->getContentSize().width + 4);
     }
@@ -69,13 +69,13 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
             auto name = engine::ui::Text::create(line.name, "", 22);
             name->setAnchorPoint({0, 0.5f});
             name->setPosition(0, y);
-            name->setTextColor(kGold);
+            name->setTextColor(kGeneralPropertyGold);
             name->setName("labPropName");
             box->addChild(name);
             auto value = engine::ui::Text::create(line.value, "", 22);
             value->setAnchorPoint({0, 0.5f});
             value->setPosition(name->getContentSize().width + 8, y);
-            value->setTextColor(kGreen);
+            value->setTextColor(kGeneralPropertyGreen);
             value->setName("labPropValue");
             box->addChild(value);
             y -= kPropertyGap;
@@ -95,7 +95,7 @@ void GeneralPropertyLayer::setCannotOperate() {
 void GeneralPropertyLayer::setEnableBatchDecompose() {
     batch_ = true;
     if (auto b = child<engine::ui::Button>("btnBattle")) {
-        b->setTitleText(TT(kBatchText).text());
+        b->setTitleText(TT(kGeneralPropertyBatchText).text());
         UtilTools::btnTitleInWidth(b, 124);
     }
 }
@@ -160,7 +160,7 @@ void GeneralPropertyLayer::onButton(const std::string& name) {
         close();
     } else if (name == "btnLevelUp") {
         if (!InfoHelper::isGeneralCanStrenthen(staticId_)) {
-            LayerManager::createNotice({TT(kNoTargetText)});
+            LayerManager::createNotice({TT(kGeneralPropertyNoTargetText)});
             return;
         }
         LayerManager::createLayer("GeneralLevelUpLayer", nullptr, engine::Value(staticId_));
@@ -170,7 +170,7 @@ void GeneralPropertyLayer::onButton(const std::string& name) {
     } else if (name == "btnBattle" && batch_) {
         if (available <= 0) {
             Popup11::Params params;
-            params.str = engine::Value(kNoFreeCardText);
+            params.str = engine::Value(kGeneralPropertyNoFreeCardText);
             addChild(Popup11::create(std::move(params)), 10);
             return;
         }

@@ -22,11 +22,11 @@
 namespace korvane::MilitarySchool {
 namespace {
 
-constexpr int kTitleText = 9243, kSubtitleText = 9244, kDescText = 9245, kGoldBoxText = 9246, kDiamondBoxText = 9247;
-constexpr int kOneText = 9248, kFiveText = 9249, kQuitText = 9150, kGoOnText = 9151, kAgainText1 = 1911;
-constexpr int kAgainText2 = 1912, kNoGoldText = 1904, kNoDiamondText = 1913;
+constexpr int kGeneralRecruitTitleText = 9243, kSubtitleText = 9244, kDescText = 9245, kGoldBoxText = 9246, kDiamondBoxText = 9247;
+constexpr int kOneText = 9248, kFiveText = 9249, kGeneralRecruitQuitText = 9150, kGoOnText = 9151, kAgainText1 = 1911;
+constexpr int kAgainText2 = 1912, kGeneralRecruitNoGoldText = 1904, kNoDiamondText = 1913;
 constexpr float kParadeSpeed = 200, kParadeY = 500, kParadeMargin = 150;
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};
+constexpr engine::Color4B kGeneralRecruitGreen{40, 229, 40, 255}, kGeneralRecruitRed{254, 0, 0, 255};
 
 std::shared_ptr<EmergeController> gains() {
     return LayerManager::registeredObject<EmergeController>("EmergeController");
@@ -85,7 +85,7 @@ void DrawGeneralsShowLayer::build() {
         addChild(b);
         return b;
     };
-    quit_ = button("btnQuit", kQuitText, screen.width / 2 - 130);
+    quit_ = button("btnQuit", kGeneralRecruitQuitText, screen.width / 2 - 130);
     goOn_ = button("btnGoOn", kGoOnText, screen.width / 2 + 130);
     quit_->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
         if (t != engine::ui::TouchEventType::Ended) return;
@@ -126,7 +126,7 @@ void DrawGeneralsShowLayer::showGenerals(const std::vector<std::int64_t>& static
     costIcon_->loadTexture(pay == GeneralRecruitLayer::kGold ? "goldcoin.png" : "jewel.png");
     costIcon_->setSize({36, 36});
     cost_->setString(UtilTools::resFormat(static_cast<double>(owner_.price(pay, count_))));
-    cost_->setTextColor(owner_.enough(pay, count_) ? kGreen : kRed);
+    cost_->setTextColor(owner_.enough(pay, count_) ? kGeneralRecruitGreen : kGeneralRecruitRed);
     goOn_->setEnabled(false);
     goOn_->setBright(false);
     stopActionByTag(1);
@@ -146,7 +146,7 @@ void DrawGeneralsShowLayer::tapGoOn() {
     const std::int64_t have = pay == GeneralRecruitLayer::kGold ? PlayerRules::getGold(player)
                                                                 : (player.charInfo ? player.charInfo->diamondres() : 0);
     if (have < price) {
-        LayerManager::createNotice({TT(pay == GeneralRecruitLayer::kGold ? kNoGoldText : kNoDiamondText)});
+        LayerManager::createNotice({TT(pay == GeneralRecruitLayer::kGold ? kGeneralRecruitNoGoldText : kNoDiamondText)});
         return;
     }
     const int count = count_;
@@ -157,7 +157,7 @@ void DrawGeneralsShowLayer::tapGoOn() {
 // ---- the recruit screen ----------------------------------------------------------------------------------
 
 GeneralRecruitLayer::GeneralRecruitLayer(const engine::Value&) : ViewClass("GeneralRecruitLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralRecruitTitleText).text());
     if (auto t = child<engine::ui::Text>("labSubtitle")) t->setString(TT(kSubtitleText).text());
     if (auto t = child<engine::ui::Text>("labDesc")) t->setString(stringAutoWrap(TT(kDescText).text(), 600));
     if (auto t = child<engine::ui::Text>("labGoldBox")) t->setString(TT(kGoldBoxText).text());
@@ -235,7 +235,7 @@ void GeneralRecruitLayer::colourMarks() {
     const std::pair<const char*, std::size_t> labels[] = {
         {"labGold1", 0}, {"labGold5", 1}, {"labDiamond1", 2}, {"labDiamond5", 3}};
     for (const auto& [name, mark] : labels)
-        if (auto t = child<engine::ui::Text>(name)) t->setTextColor(marks_[mark] ? kGreen : kRed);
+        if (auto t = child<engine::ui::Text>(name)) t->setTextColor(marks_[mark] ? kGeneralRecruitGreen : kGeneralRecruitRed);
 }
 
 void GeneralRecruitLayer::refreshPrices() {
@@ -275,7 +275,7 @@ void GeneralRecruitLayer::recruit(int count) {
         return;
     }
     if (!enough(payType_, count)) {
-        LayerManager::createNotice({TT(payType_ == kGold ? kNoGoldText : kNoDiamondText)});
+        LayerManager::createNotice({TT(payType_ == kGold ? kGeneralRecruitNoGoldText : kNoDiamondText)});
         return;
     }
     LayerManager::showLoading();

@@ -17,12 +17,12 @@
 namespace korvane::MilitarySchool {
 namespace {
 
-constexpr int kTitleText = 9087, kAllText = 9170, kCountText = 9414, kBusyText = 10041, kAttackText = 10037;
-constexpr int kBookText = 9229, kRecruitText = 9243, kAdvanceText = 1918, kDecomposeText = 9240;
+constexpr int kMilitarySchoolTitleText = 9087, kMilitarySchoolAllText = 9170, kCountText = 9414, kBusyText = 10041, kAttackText = 10037;
+constexpr int kBookText = 9229, kRecruitText = 9243, kMilitarySchoolAdvanceText = 1918, kDecomposeText = 9240;
 constexpr int kDecomposeNotice = 1916;
-constexpr int kFilters = 6, kShownProperties = 6;
-constexpr float kRowHeight = 180, kPressedScale = 0.97f;
-constexpr engine::Color4B kGreen{40, 229, 40, 255};
+constexpr int kMilitarySchoolFilters = 6, kShownProperties = 6;
+constexpr float kMilitarySchoolRowHeight = 180, kPressedScale = 0.97f;
+constexpr engine::Color4B kMilitarySchoolGreen{40, 229, 40, 255};
 
 template <class T>
 std::shared_ptr<T> part(const engine::Node& node, const std::string& name) {
@@ -54,12 +54,12 @@ std::shared_ptr<engine::ui::ImageView> image(engine::Node& parent, const std::st
 MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass("MilitarySchoolLayer") {
     if (args.isRecord() && args["resourceType"].isNumber())
         resourceType_ = static_cast<int>(args["resourceType"].asInt());
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kMilitarySchoolTitleText).text());
     const std::pair<const char*, int> titles[] = {{"btnBook", kBookText},
                                                   {"btnRecruit", kRecruitText},
-                                                  {"btnAdvance", kAdvanceText},
+                                                  {"btnAdvance", kMilitarySchoolAdvanceText},
                                                   {"btnDecompose", kDecomposeText},
-                                                  {"btnFilter0", kAllText}};
+                                                  {"btnFilter0", kMilitarySchoolAllText}};
     for (const auto& [name, id] : titles)
         if (auto b = child<engine::ui::Button>(name)) {
             b->setTitleText(TT(id).text());
@@ -183,7 +183,7 @@ void MilitarySchoolLayer::onStateChanged(EventDispatcher&, const EventDispatcher
 void MilitarySchoolLayer::onResult(EventDispatcher&, const EventDispatcher::Args&) { refreshList(); }
 
 void MilitarySchoolLayer::selectFilter(int filter) {
-    filter_ = std::clamp(filter, 0, kFilters - 1);
+    filter_ = std::clamp(filter, 0, kMilitarySchoolFilters - 1);
     refreshList();
 }
 
@@ -214,7 +214,7 @@ void MilitarySchoolLayer::fillNext() {
 engine::ui::WidgetPtr MilitarySchoolLayer::makeRow() {
     auto row = std::make_shared<engine::ui::Layout>();
     row->setName("list_item");
-    row->setSize({600, kRowHeight});
+    row->setSize({600, kMilitarySchoolRowHeight});
     row->setBackgroundImage("listItemBg.png");
     row->setBackgroundImageScale9Enabled(true);
     row->setTouchEnabled(true);
@@ -227,11 +227,11 @@ engine::ui::WidgetPtr MilitarySchoolLayer::makeRow() {
     text(*row, "labCount", {165, 155}, 22);
     text(*row, "labBusy", {300, 155}, 22);
     text(*row, "labAttack", {425, 155}, 22);
-    text(*row, "labRes", {165, 122}, 20)->setTextColor(kGreen);
+    text(*row, "labRes", {165, 122}, 20)->setTextColor(kMilitarySchoolGreen);
     for (int i = 0; i < kShownProperties; ++i) {
         const engine::Vec2 at{165.0f + static_cast<float>(i % 2) * 215, 88.0f - static_cast<float>(i / 2) * 30};
         text(*row, "labProp" + std::to_string(i + 1), at, 20)->setTextColor({255, 215, 100, 255});
-        text(*row, "labPropValue" + std::to_string(i + 1), {at.x + 110, at.y}, 20)->setTextColor(kGreen);
+        text(*row, "labPropValue" + std::to_string(i + 1), {at.x + 110, at.y}, 20)->setTextColor(kMilitarySchoolGreen);
     }
     return row;
 }
@@ -282,7 +282,7 @@ void MilitarySchoolLayer::fillRow(engine::ui::Widget& item, const Row& row) {
 }
 
 void MilitarySchoolLayer::showFilterButtons() {
-    for (int f = 0; f < kFilters; ++f) {
+    for (int f = 0; f < kMilitarySchoolFilters; ++f) {
         auto b = child<engine::ui::Button>("btnFilter" + std::to_string(f));
         if (!b) continue;
         const bool on = f == filter_;
@@ -292,7 +292,7 @@ void MilitarySchoolLayer::showFilterButtons() {
             count->setVisible(on);
             if (on) {
                 count->setString("(" + std::to_string(InfoHelper::getGeneralsNum(f)) + ")");
-                count->setTextColor(kGreen);
+                count->setTextColor(kMilitarySchoolGreen);
             }
         }
     }

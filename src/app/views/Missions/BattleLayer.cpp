@@ -27,7 +27,7 @@ namespace korvane {
 namespace {
 
 constexpr float kSeaSide = 1455, kSeaSeconds = 35;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kBattlePi = 3.14159265358979f;
 
 std::shared_ptr<EmergeController> gains() {
     return LayerManager::registeredObject<EmergeController>("EmergeController");
@@ -47,7 +47,7 @@ std::shared_ptr<proto::BattleResultProto> reportOf(const engine::Value& battle, 
     return copy;
 }
 
-std::string text(const nlohmann::json* row, const char* column) {
+std::string textBattle(const nlohmann::json* row, const char* column) {
     if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
     return (*row)[column].get<std::string>();
 }
@@ -68,7 +68,7 @@ engine::Node* find(engine::Node* root, const std::string& name) {
 }  // namespace
 
 float BattleLayer::separatorDegrees(engine::Size window) {
-    return std::atan((window.height - 2 * 7.f / 24.f * window.height) / window.width) * 180.f / kPi;
+    return std::atan((window.height - 2 * 7.f / 24.f * window.height) / window.width) * 180.f / kBattlePi;
 }
 
 BattleLayer::BattleLayer(const engine::Value& args) : ViewClass("BattleLayer") {
@@ -99,7 +99,7 @@ BattleLayer::BattleLayer(const engine::Value& args) : ViewClass("BattleLayer") {
             for (double id : battle::numberList(effect, list)) {
                 const nlohmann::json* row = GConfig::getFightAnimation(static_cast<std::int64_t>(id));
                 for (const char* column : {"launchAnimationName", "explodeName"})
-                    if (auto name = text(row, column); !name.empty()) engine::ui::LayoutReader::tryLoad(name + ".csb");
+                    if (auto name = textBattle(row, column); !name.empty()) engine::ui::LayoutReader::tryLoad(name + ".csb");
             }
     }
     if (!reading_.usable()) {
@@ -181,7 +181,7 @@ void BattleLayer::buildPicture() {
 }
 
 void BattleLayer::buildSea(engine::Node* half, bool sideA) {
-    const float d = kSeaSide * std::sin(kPi / 4);
+    const float d = kSeaSide * std::sin(kBattlePi / 4);
     const engine::Vec2 centre(320, 480), low(320 - d, 480 - d), high(320 + d, 480 + d);
     const engine::Vec2 from = sideA ? high : low, to = sideA ? low : high;
     for (int i = 0; i < 2; ++i) {
@@ -222,7 +222,7 @@ void BattleLayer::buildSea(engine::Node* half, bool sideA) {
 }
 
 void BattleLayer::buildClouds(engine::Node* half, bool sideA) {
-    const float c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
+    const float c30 = std::cos(kBattlePi / 6), s30 = std::sin(kBattlePi / 6);
     for (int i = 1; i <= 4; ++i) {
         const float r = static_cast<float>(engine::Random::unit());
         engine::Vec2 start, end;
@@ -340,7 +340,7 @@ void BattleLayer::playGeneralAnimation() {
         first[s] = static_cast<int>(whole(row, "FirstAttack"));
         engine::Node* panel = find(root, s == 0 ? "Panel_2" : "Panel_1");
         engine::Node* slot = find(root, s == 0 ? "Image_1" : "Image_2");
-        if (!text(row, "bigIcon").empty() && panel && slot) {
+        if (!textBattle(row, "bigIcon").empty() && panel && slot) {
             auto view = MilitarySchool::GeneralView::create(generals[s]->staticid(), true);
             view->setName("generalPoster");
             view->setAnchorPoint(slot->getAnchorPoint());
@@ -403,7 +403,7 @@ void BattleLayer::showGeneralHead() {
         if (!has) continue;
         const auto& g = s == 0 ? report_->leftsidegeneral() : report_->rightsidegeneral();
         const nlohmann::json* row = MilitarySchool::generalRow(g.staticid());
-        if (!row || text(row, "smallIcon").empty()) continue;
+        if (!row || textBattle(row, "smallIcon").empty()) continue;
         auto plate = engine::Sprite::createWithSpriteFrameName(s == 0 ? "diblue.png" : "dired.png", {220, 90});
         plate->setName(s == 0 ? "headLeft" : "headRight");
         plate->setAnchorPoint({s == 0 ? 0.f : 1.f, 1});
@@ -415,7 +415,7 @@ void BattleLayer::showGeneralHead() {
         const float fx = s == 0 ? 50.f : size.width - 50.f;
         frame->setPosition({fx, size.height / 2});
         plate->addChild(frame);
-        auto icon = engine::Sprite::createWithSpriteFrameName(text(row, "smallIcon"), {70, 70});
+        auto icon = engine::Sprite::createWithSpriteFrameName(textBattle(row, "smallIcon"), {70, 70});
         icon->setPosition({fx, size.height / 2});
         plate->addChild(icon);
         auto badge = engine::Sprite::createWithSpriteFrameName("gNumBg.png", {36, 22});

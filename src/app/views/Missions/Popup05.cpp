@@ -19,13 +19,14 @@
 #include "src/app/views/custom/StyledRichText.h"
 #include "src/app/views/custom/TroopsView.h"
 #include "src/model/Player.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextPopup05(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(node)) t->setString(text);
     else if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(node)) b->setTitleText(text);
 }
@@ -80,13 +81,13 @@ Popup05::Popup05(const engine::Value& mission) : ViewClass("Popup05"), mission_(
         mission_ = engine::Value::record();
     }
     bindButtons();
-    setText(child("textTittle1"), TT(9472).text());
-    setText(child("textTitle2"), TT(8067).text());
-    setText(child("textDes"), TT(9474).text());
-    setText(child("labDes"), TT(8068).text());
-    setText(child("btnChallenge"), TT(9002).text());
-    setText(child("btnHangup"), TT(2042).text());
-    setText(child("textFormation"), TT(8065).text());
+    setTextPopup05(child("textTittle1"), TT(9472).text());
+    setTextPopup05(child("textTitle2"), TT(8067).text());
+    setTextPopup05(child("textDes"), TT(9474).text());
+    setTextPopup05(child("labDes"), TT(8068).text());
+    setTextPopup05(child("btnChallenge"), TT(9002).text());
+    setTextPopup05(child("btnHangup"), TT(2042).text());
+    setTextPopup05(child("textFormation"), TT(8065).text());
     canSweep_ = sweepAllowed(Player::instance(), mission_["chapterId"].asInt(), mission_["instanceId"].asInt());
     fill();
 }
@@ -150,7 +151,7 @@ std::string Popup05::skipBattleKey() { return _KK(std::string(UtilTools::Default
 
 void Popup05::fill() {
     if (auto title = child("labWinTitle")) {
-        setText(title, mission_["name"].asText());
+        setTextPopup05(title, mission_["name"].asText());
         UtilTools::scaleInWidth(title, 200.0f);
     }
 

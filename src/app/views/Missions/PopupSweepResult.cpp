@@ -17,6 +17,7 @@
 #include "src/server/GConfig.h"
 #include "src/tools/ProcessReset.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -63,7 +64,7 @@ void oweResult() {
     d.addEventListener(svr::S2C_ENTERGAMERET, &dropOwedOnEnterGame);
 }
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 std::shared_ptr<engine::ui::Text> textCell(const std::string& words, Rgb colour = CLR::WHITE, float size = 22) {
     auto t = engine::ui::Text::create(words, "", size);
@@ -147,12 +148,12 @@ engine::NodePtr lossCell(const std::string& icon, const std::string& name, int c
     return cell;
 }
 
-std::string textOf(const nlohmann::json* row, const char* column) {
+std::string textOfPopupSweepResult(const nlohmann::json* row, const char* column) {
     if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
     return (*row)[column].get<std::string>();
 }
 
-std::int64_t wholeOf(const nlohmann::json* row, const char* column) {
+std::int64_t wholeOfPopupSweepResult(const nlohmann::json* row, const char* column) {
     if (!row || !row->contains(column) || !(*row)[column].is_number()) return 0;
     return static_cast<std::int64_t>((*row)[column].get<double>());
 }
@@ -255,7 +256,7 @@ void PopupSweepResult::startSweep() {
     } else {
         const auto* mission = GConfig::getConfig("InstanceConfig").byKey(instanceId_);
         if (!mission) engine::log().warn("PopupSweepResult: mission {} has no InstanceConfig row", instanceId_);
-        const std::int64_t chapterId = wholeOf(mission, "chapterId");
+        const std::int64_t chapterId = wholeOfPopupSweepResult(mission, "chapterId");
         std::int64_t left = 5;
         if (c)
             for (const auto& ch : c->chapters().chapters())
@@ -375,9 +376,9 @@ void PopupSweepResult::showNewestResult() {
             engine::log().warn("PopupSweepResult: reward {} of type {} has no {} row", item.id(), item.type(), table);
             continue;
         }
-        const std::int64_t q = wholeOf(row, quality);
-        addCell(rewardCell(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), textOf(row, "icon"),
-                           textOf(row, "name") + ":" + std::to_string(item.num()),
+        const std::int64_t q = wholeOfPopupSweepResult(row, quality);
+        addCell(rewardCell(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), textOfPopupSweepResult(row, "icon"),
+                           textOfPopupSweepResult(row, "name") + ":" + std::to_string(item.num()),
                            UtilTools::TankQuality(q).value_or(CLR::WHITE), 124));
     }
 
@@ -395,7 +396,7 @@ void PopupSweepResult::showNewestResult() {
         for (const auto& [tank, count] : round.lost) {
             const auto* row = GConfig::getTankProperty(tank);
             if (!row) engine::log().warn("PopupSweepResult: lost tank {} has no TankPropertyConfig row", tank);
-            addCell(lossCell(textOf(row, "icon"), textOf(row, "name"), count));
+            addCell(lossCell(textOfPopupSweepResult(row, "icon"), textOfPopupSweepResult(row, "name"), count));
         }
     }
     layoutLog();

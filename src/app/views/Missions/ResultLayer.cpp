@@ -31,7 +31,7 @@ nlohmann::json envelopeFields(const engine::Value& envelope) {
     return envelope.isNull() ? nlohmann::json::object() : envelope.toJson();
 }
 
-std::optional<double> number(const nlohmann::json& j, const char* key) {
+std::optional<double> numberResult(const nlohmann::json& j, const char* key) {
     if (!j.is_object() || !j.contains(key)) return std::nullopt;
     const auto& v = j[key];
     if (v.is_number()) return v.get<double>();
@@ -45,25 +45,25 @@ std::optional<double> number(const nlohmann::json& j, const char* key) {
 }
 
 // At most 14 significant digits, no trailing zeros.
-std::string plain(double v) {
+std::string plainResult(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14g", v);
     return buf;
 }
 
-void setText(engine::Node* node, const std::string& text) {
+void setTextResult(engine::Node* node, const std::string& text) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
 }
 
-engine::Node* find(engine::Node* root, const std::string& name) {
+engine::Node* findResult(engine::Node* root, const std::string& name) {
     if (!root) return nullptr;
     if (auto c = root->getChildByName(name)) return c.get();
     for (const auto& c : root->getChildren())
-        if (auto* f = find(c.get(), name)) return f;
+        if (auto* f = findResult(c.get(), name)) return f;
     return nullptr;
 }
 
-std::string textOf(const nlohmann::json* row, const char* column) {
+std::string textOfResult(const nlohmann::json* row, const char* column) {
     if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
     return (*row)[column].get<std::string>();
 }
@@ -75,12 +75,12 @@ std::vector<ResultLayer::RewardEntry> ResultLayer::rewardList(const nlohmann::js
     if (!reward.is_object()) return out;
     if (reward.contains("items") && reward["items"].is_array())
         for (const auto& it : reward["items"])
-            out.push_back({"", static_cast<int>(number(it, "type").value_or(0)),
-                           static_cast<std::int64_t>(number(it, "id").value_or(0)),
-                           static_cast<std::int64_t>(number(it, "num").value_or(0))});
-    if (auto gold = number(reward, "gold"); gold && *gold > 0)
+            out.push_back({"", static_cast<int>(numberResult(it, "type").value_or(0)),
+                           static_cast<std::int64_t>(numberResult(it, "id").value_or(0)),
+                           static_cast<std::int64_t>(numberResult(it, "num").value_or(0))});
+    if (auto gold = numberResult(reward, "gold"); gold && *gold > 0)
         out.insert(out.begin(), {"gold", 0, 0, static_cast<std::int64_t>(*gold)});
-    if (auto exp = number(reward, "experience"); exp && *exp > 0)
+    if (auto exp = numberResult(reward, "experience"); exp && *exp > 0)
         out.insert(out.begin(), {"experience", 0, 0, static_cast<std::int64_t>(*exp)});
     return out;
 }
@@ -90,8 +90,8 @@ float ResultLayer::rewardPanelHeight(std::size_t n) { return kTitleRow + static_
 ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer") {
     data_ = envelopeFields(envelope);
     bindButtons();
-    victory_ = number(data_, "result").value_or(-1) == 0;
-    if (auto star = number(data_, "star")) stars_ = static_cast<int>(*star);
+    victory_ = numberResult(data_, "result").value_or(-1) == 0;
+    if (auto star = numberResult(data_, "star")) stars_ = static_cast<int>(*star);
     if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(9535).text());
     // The mask only clicks; only the close button leaves.
     if (auto mask = child<engine::ui::Widget>("mask"))
@@ -101,7 +101,7 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
     const std::pair<const char*, int> captions[] = {{"labUsher", 9390},    {"labJL", 9381},     {"textLost", 9530},
                                                     {"textCrit", 9531},    {"textDodge", 9532}, {"textAtkCount", 9533},
                                                     {"textDefCount", 9534}};
-    for (const auto& [name, id] : captions) setText(child(name).get(), TT(id).text());
+    for (const auto& [name, id] : captions) setTextResult(child(name).get(), TT(id).text());
     for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
         if (auto node = child(n)) node->setVisible(victory_);
     if (auto node = child("imgDefeat")) node->setVisible(!victory_);
@@ -127,7 +127,7 @@ void ResultLayer::buildRewards(engine::Node* panel) {
     else
         panel->setContentSize({width, height});
     for (const char* n : {"labUsher", "imgUsher"})
-        if (auto* node = find(panel, n)) node->setPositionY(height - 35);
+        if (auto* node = findResult(panel, n)) node->setPositionY(height - 35);
     for (std::size_t i = 1; i <= entries.size(); ++i) {
         const RewardEntry& e = entries[i - 1];
         auto cell = engine::Node::create();
@@ -163,8 +163,8 @@ void ResultLayer::buildRewards(engine::Node* panel) {
             }
             if (row->contains(qualityColumn) && (*row)[qualityColumn].is_number())
                 quality = (*row)[qualityColumn].get<std::int64_t>();
-            icon = textOf(row, "icon");
-            name = textOf(row, "name");
+            icon = textOfResult(row, "icon");
+            name = textOfResult(row, "name");
         }
         auto frame = engine::Sprite::createWithSpriteFrameName(
             std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), {90, 90});
@@ -199,19 +199,19 @@ void ResultLayer::buildRewards(engine::Node* panel) {
 void ResultLayer::buildStatistics(engine::Node* panel) {
     if (!panel) return;
     auto show = [this](const char* label, const char* key, bool percent) {
-        if (auto v = number(data_, key)) setText(child(label).get(), plain(*v) + (percent ? "%" : ""));
+        if (auto v = numberResult(data_, key)) setTextResult(child(label).get(), plainResult(*v) + (percent ? "%" : ""));
     };
-    if (number(data_, "lostPercent")) {
+    if (numberResult(data_, "lostPercent")) {
         show("labLost", "lostPercent", true);
         show("labCrit", "critRate", true);
         show("labDodge", "dodgeRate", true);
         show("labAtkCount", "attackerTankCount", false);
         show("labDefCount", "defenderTankCount", false);
-    } else if (number(data_, "attackerLostPercent")) {
+    } else if (numberResult(data_, "attackerLostPercent")) {
         show("labLost", "attackerLostPercent", true);
         show("labCrit", "attackerCritRate", true);
         show("labDodge", "attackerDodgeRate", true);
-        if (number(data_, "attackerTankCount") && number(data_, "defenderTankCount")) {
+        if (numberResult(data_, "attackerTankCount") && numberResult(data_, "defenderTankCount")) {
             show("labAtkCount", "attackerTankCount", false);
             show("labDefCount", "defenderTankCount", false);
         }

@@ -24,19 +24,19 @@ using Missions::findIn;
 using Missions::setText;
 
 constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
-constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
+constexpr const char* kRewardClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
 constexpr const char* kReward[] = {"levelOneReward", "levelTwoReward", "levelThreeReward"};
-constexpr float kSlotsWidth = 500, kNameWidth = 120, kNameHeight = 60;
+constexpr float kSlotsWidth = 500, kRewardNameWidth = 120, kRewardNameHeight = 60;
 constexpr float kClaimMaskSeconds = 2;
 
-std::string textOf(const json& e, const char* key) {
+std::string textOfReward(const json& e, const char* key) {
     if (!e.contains(key)) return {};
     if (e[key].is_string()) return e[key].get<std::string>();
     if (e[key].is_number()) return e[key].dump();
     return {};
 }
 
-Rgb qualityColour(std::int64_t q) { return UtilTools::TankQuality(q).value_or(CLR::WHITE); }
+Rgb qualityColourReward(std::int64_t q) { return UtilTools::TankQuality(q).value_or(CLR::WHITE); }
 std::string qualityFrame(std::int64_t q) { return std::string(UtilTools::ItemBg(q).value_or("gWhite.png")); }
 
 }  // namespace
@@ -53,13 +53,13 @@ RewardLayer::RewardLayer(json chapterData, int starType)
     needed_ = field(data_, kNeeded[i]);
     setText(child("labMsg").get(), TF(2043, {Value(needed_)}).text());
     setText(child("labMsg_0").get(), TT(2044).text());
-    canClaim_ = field(data_, kClaimed[i]) == 0 && field(data_, "starsAchieved") >= needed_;
+    canClaim_ = field(data_, kRewardClaimed[i]) == 0 && field(data_, "starsAchieved") >= needed_;
     if (auto claimButton = child<engine::ui::Button>("btnReward")) {
         claimButton->setTitleText(TT(9040).text());
         claimButton->setEnabled(canClaim_);
         claimButton->setBright(canClaim_);
     }
-    rewards_ = Missions::InfoHelper::parseRewardInfoToTable(textOf(data_, kReward[i]));
+    rewards_ = Missions::InfoHelper::parseRewardInfoToTable(textOfReward(data_, kReward[i]));
     auto model = child<engine::ui::Widget>("btnGoodsBg");
     if (!model) return;
     if (rewards_.empty()) model->setVisible(false);
@@ -84,38 +84,38 @@ RewardLayer::RewardLayer(json chapterData, int starType)
 
 void RewardLayer::showSlot(engine::ui::Widget& slot, const json& entry) {
     const auto q = field(entry, "iconbg", 1);
-    const Rgb colour = qualityColour(q);
+    const Rgb colour = qualityColourReward(q);
     if (auto* frame = dynamic_cast<engine::ui::Button*>(&slot))
         frame->loadTextures(qualityFrame(q), qualityFrame(q), qualityFrame(q), engine::ui::ImageSource::Frame);
     if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(&slot, "imgSkillBook"))) {
-        const std::string picture = textOf(entry, "icon");
+        const std::string picture = textOfReward(entry, "icon");
         if (!picture.empty()) icon->loadTexture(picture, engine::ui::ImageSource::Frame);
         icon->setPosition({slot.getContentSize().width / 2, slot.getContentSize().height / 2});
     }
     if (auto* name = dynamic_cast<engine::ui::Text*>(findIn(&slot, "labGoodsName"))) {
-        const std::string text = textOf(entry, "name");
+        const std::string text = textOfReward(entry, "name");
         // The wrap measures at the table's 24 points; the label draws smaller.
-        const float width = kNameWidth * 24 / std::max(1.0f, name->getFontSize());
+        const float width = kRewardNameWidth * 24 / std::max(1.0f, name->getFontSize());
         name->setString(stringAutoWrap(text, width));
         name->setTextColor({colour.r, colour.g, colour.b, 255});
         name->setScale(1);
         const float h = name->getContentSize().height;
-        if (h > kNameHeight) {
-            const float s = std::sqrt(kNameHeight / h);
+        if (h > kRewardNameHeight) {
+            const float s = std::sqrt(kRewardNameHeight / h);
             name->setScale(s);
             name->setString(stringAutoWrap(text, width / s));
         }
     }
-    UtilTools::createSpecsNode(UtilTools::resFormat(textOf(entry, "num")), colour, slot.shared_from_this());
+    UtilTools::createSpecsNode(UtilTools::resFormat(textOfReward(entry, "num")), colour, slot.shared_from_this());
 }
 
 Value RewardLayer::cardInfo(std::size_t i) const {
     if (i >= rewards_.size()) return {};
     const json& e = rewards_[i];
-    const std::string type = textOf(e, "type");
+    const std::string type = textOfReward(e, "type");
     const auto count = field(e, "num");
     auto card = [&](const std::string& desc, std::int64_t q, const std::string& icon, const std::string& name) {
-        const Rgb c = qualityColour(q);
+        const Rgb c = qualityColourReward(q);
         return Value::record({{"desc", Value(desc)},
                               {"iconBg", Value(qualityFrame(q))},
                               {"icon", Value(icon)},
@@ -126,7 +126,7 @@ Value RewardLayer::cardInfo(std::size_t i) const {
     if (type == "gold") return card(TT(802).text(), 1, "jinbi1.png", TT(1701).text());
     if (type == "exp") return card(TT(1839).text(), 1, "zhandoujingyan.png", TT(2008).text());
     if (type == "item" || type == "equip")
-        return card(textOf(e, "desc"), field(e, "iconbg", 1), textOf(e, "icon"), textOf(e, "name"));
+        return card(textOfReward(e, "desc"), field(e, "iconbg", 1), textOfReward(e, "icon"), textOfReward(e, "name"));
     return {};
 }
 

@@ -26,9 +26,9 @@ using nlohmann::json;
 using Id = EventDispatcher::ListenerId;
 using engine::ui::ImageSource;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kSelectMissionPi = 3.14159265358979f;
 constexpr int kTargetTag = 7101;     // the ring's and the pointer's animations
-constexpr int kMenuZ = 10, kPopupZ = 20;
+constexpr int kMenuZ = 10, kSelectMissionPopupZ = 20;
 constexpr float kPathBottom = 200;
 constexpr float kUsualPathHeight = 1800;  // the first place above the picture's bottom, the last below its top
 
@@ -48,7 +48,7 @@ std::vector<std::string> pictures(const json& row) {
     return out;
 }
 
-std::string text(const json& row, const char* key) {
+std::string textSelectMission(const json& row, const char* key) {
     return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
 }
 
@@ -92,7 +92,7 @@ Mission::Mission(json row) : misData_(std::move(row)) {
         addChild(s, 2);
     }
 
-    auto name = engine::ui::Text::create(text(misData_, "name"), "", 24);
+    auto name = engine::ui::Text::create(textSelectMission(misData_, "name"), "", 24);
     name->setName("labName");
     const float plateW = std::max(150.0f, name->getContentSize().width + 20);
     auto plate = engine::Scale9Sprite::createWithSpriteFrameName("gTilePosBg.png");
@@ -183,7 +183,7 @@ void Mission::dropArrow() {
 
 void Mission::pointTo(engine::Vec2 from, engine::Vec2 next) {
     if (!arrow_) return;
-    const float degrees = std::atan2(next.y - from.y, next.x - from.x) * 180 / kPi;
+    const float degrees = std::atan2(next.y - from.y, next.x - from.x) * 180 / kSelectMissionPi;
     arrow_->setRotation(90 - degrees);
 }
 
@@ -206,7 +206,7 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
 
     scroll_ = child<engine::ui::ScrollView>("svBase");
     auto base = child<engine::ui::ImageView>("imgBase");
-    const std::string back = text(chapterData_, "backImg");
+    const std::string back = textSelectMission(chapterData_, "backImg");
     if (base && !back.empty()) base->loadTexture("maps/" + back, ImageSource::File);
     if (!base || back.empty()) engine::log().warn("SelectMissionLayer: chapter {} has no path picture", chapterId_);
     pathHeight_ = base ? base->getContentSize().height : 0;
@@ -319,7 +319,7 @@ void SelectMissionLayer::onMissionTap(std::size_t index) {
     auto popup = LayerManager::makeScreen("Popup05", engine::Value::fromJson(row));
     if (popup) {
         popup->setName("Popup05");
-        addChild(popup, kPopupZ);
+        addChild(popup, kSelectMissionPopupZ);
     }
     selectedMission = icon;
 }
@@ -328,7 +328,7 @@ void SelectMissionLayer::onBattleFinished(const EventDispatcher::Args& args) {
     if (Global.inSweepStatus || args.empty()) return;
     const auto& player = Player::instance();
     const std::string attacker = player.charInfo ? player.charInfo->name() : std::string();
-    const std::string defender = selectedMission ? text(selectedMission->misData(), "name") : std::string();
+    const std::string defender = selectedMission ? textSelectMission(selectedMission->misData(), "name") : std::string();
     LayerManager::showBattle(args[0], attacker, defender);
     LayerManager::removeLayer("ArmyLayer");
     LayerManager::removeLoading();

@@ -20,8 +20,8 @@ using Missions::field;
 using Missions::findIn;
 using Missions::setText;
 
-constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
-constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
+constexpr const char* kSelectMissionMenuNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
+constexpr const char* kSelectMissionMenuClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void SelectMissionMenu::setUp() {
     for (int box = 1; box <= 3; ++box) {
         auto button = child("btnCollect" + std::to_string(box));
         if (!button) continue;
-        setText(findIn(button.get(), "labCount"), std::to_string(field(data_, kNeeded[box - 1])));
+        setText(findIn(button.get(), "labCount"), std::to_string(field(data_, kSelectMissionMenuNeeded[box - 1])));
         if (chapterId_ == Missions::kFirstMainChapter && box > 1) button->setVisible(false);
     }
     setText(child("tx_count").get(), TT(2041).text());
@@ -84,10 +84,10 @@ void SelectMissionMenu::refreshBoxes() {
     for (int box = 1; box <= 3; ++box) {
         auto button = child<engine::ui::Button>("btnCollect" + std::to_string(box));
         if (!button) continue;
-        const bool claimed = field(data_, kClaimed[box - 1]) != 0;
+        const bool claimed = field(data_, kSelectMissionMenuClaimed[box - 1]) != 0;
         const std::string picture = claimed ? "boxOpen.png" : "boxClose.png";
         button->loadTextures(picture, picture, picture, engine::ui::ImageSource::Frame);
-        const bool glow = !claimed && stars >= field(data_, kNeeded[box - 1]);
+        const bool glow = !claimed && stars >= field(data_, kSelectMissionMenuNeeded[box - 1]);
         UtilTools::addEffectByType(glow ? std::optional<int>(UtilTools::EffectType::BUTTON_EFFECT) : std::nullopt,
                                    button);
     }

@@ -22,12 +22,12 @@ constexpr int kHoverTag = 7101;
 constexpr float kBarWidth = 36, kBarHeight = 8;
 constexpr engine::Color3B kCountGreen{0, 255, 0}, kCountYellow{255, 255, 0}, kCountRed{220, 0, 0};
 
-std::string textOf(const nlohmann::json* row, const char* column) {
+std::string textOfTankFighter(const nlohmann::json* row, const char* column) {
     if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
     return (*row)[column].get<std::string>();
 }
 
-std::int64_t wholeOf(const nlohmann::json* row, const char* column, std::int64_t fallback) {
+std::int64_t wholeOfTankFighter(const nlohmann::json* row, const char* column, std::int64_t fallback) {
     if (!row || !row->contains(column) || !(*row)[column].is_number()) return fallback;
     return static_cast<std::int64_t>((*row)[column].get<double>());
 }
@@ -47,12 +47,12 @@ void fillFlyers(engine::Node* layout, const nlohmann::json* tank) {
         const std::string& name = child->getName();
         const char* column = name.rfind('b', 0) == 0 ? "battleRight" : name.rfind('c', 0) == 0 ? "battleLeft" : nullptr;
         if (!column) continue;
-        auto model = BattleHelper::createPlaneNode(textOf(tank, column));
+        auto model = BattleHelper::createPlaneNode(textOfTankFighter(tank, column));
         if (model.node) child->addChild(model.node);
     }
 }
 
-void playSound(const std::string& file) {
+void playSoundTankFighter(const std::string& file) {
     if (!file.empty()) engine::Audio::instance().playEffect(file);
 }
 
@@ -78,7 +78,7 @@ TankFighter::TankFighter(BattleLayer& battleLayer, int posid, int tankid, int ma
     if (!tankInfo_) engine::log().warn("battle: no TankPropertyConfig row for tank {}", tankid);
     countLabel_ = engine::Label::createWithSystemFont(std::to_string(maxcount), 24);
     countLabel_->setColor(kCountGreen);
-    auto model = BattleHelper::createPlaneNode(textOf(tankInfo_, sideA() ? "battleLeft" : "battleRight"));
+    auto model = BattleHelper::createPlaneNode(textOfTankFighter(tankInfo_, sideA() ? "battleLeft" : "battleRight"));
     sprite_ = model.node ? model.node : engine::Node::create();
     half()->addChild(sprite_, BattleHelper::airCraftZOrder);
     engine::Vec2 hp(-22, 48);
@@ -143,7 +143,7 @@ void TankFighter::attackStep(const battle::AttackAction& action, std::function<v
         if (done) done();
         return;
     }
-    const std::int64_t figure = wholeOf(effect, "figureAttack", -1);
+    const std::int64_t figure = wholeOfTankFighter(effect, "figureAttack", -1);
     if (figure == 1 || figure == 2) {
         const std::string name = "hongzha_" + std::to_string(figure) + (sideA() ? "_FS_XDS" : "_FS_SDX");
         engine::ui::LoadedLayout fly;
@@ -203,7 +203,7 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
         const auto delays = battle::numberList(&effect, p.delays);
         if (delays.size() < ids.size())
             engine::log().warn("battle: skill {} {} has fewer delays than shots; the rest is skipped",
-                               wholeOf(&effect, "id", 0), p.list);
+                               wholeOfTankFighter(&effect, "id", 0), p.list);
         for (std::size_t i = 0; i < std::min(ids.size(), delays.size()); ++i)
             entries.push_back({p.node, {static_cast<std::int64_t>(ids[i]), delays[i]}});
     }
@@ -224,16 +224,16 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
                     engine::log().warn("battle: no FightAnimation row {}", animationId);
                     return entryDone();
                 }
-                playSound(textOf(row, "launchAnimationSound"));
+                playSoundTankFighter(textOfTankFighter(row, "launchAnimationSound"));
                 const engine::Vec2 place = placeInHalf(at);
-                if (auto muzzle = BattleHelper::createOneShot(textOf(row, "launchAnimationName"));
-                    muzzle && !textOf(row, "launchAnimationName").empty()) {
+                if (auto muzzle = BattleHelper::createOneShot(textOfTankFighter(row, "launchAnimationName"));
+                    muzzle && !textOfTankFighter(row, "launchAnimationName").empty()) {
                     muzzle->setPosition(place);
                     if (sideA()) muzzle->setRotation(180);
                     half()->addChild(muzzle, BattleHelper::airCraftBulletBelowZorder);
                 }
-                auto missile = BattleHelper::createBullet(textOf(row, "missileJetName"), textOf(row, "missilePicture"),
-                                                          textOf(row, "missileOrbital"));
+                auto missile = BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"), textOfTankFighter(row, "missilePicture"),
+                                                          textOfTankFighter(row, "missileOrbital"));
                 if (!missile.node) return entryDone();
                 missile.node->setPosition(place);
                 half()->addChild(missile.node, BattleHelper::airCraftBulletBelowZorder);
@@ -284,7 +284,7 @@ void TankFighter::onHited(const battle::Hit& hitmsg, std::function<void()> onHit
     sprite_->runAction(engine::Sequence::create(
         engine::DelayTime::create(static_cast<float>(gap * hitIndex)),
         engine::CallFunc::create([this, effect, hit, hitIndex, complete] {
-            const std::int64_t strike = wholeOf(effect, "figureAttackHit", -1);
+            const std::int64_t strike = wholeOfTankFighter(effect, "figureAttackHit", -1);
             if (strike >= 1 && strike <= 6 && hitIndex == 1) {
                 const std::string name = "hongzha_" + std::to_string(strike) + (sideA() ? "_MZ_SDX" : "_MZ_XDS");
                 if (auto layout = BattleHelper::createOneShot(name)) {
@@ -294,7 +294,7 @@ void TankFighter::onHited(const battle::Hit& hitmsg, std::function<void()> onHit
                     layout->setPosition(half()->convertToNodeSpace({screen.width / 2, screen.height / 2}));
                     half()->addChild(layout, BattleHelper::airCraftZOrder);
                 }
-                playSound("huxiao.mp3");
+                playSoundTankFighter("huxiao.mp3");
             }
             const auto ids = battle::numberList(effect, "hitTargetAnimation");
             const auto delays = battle::numberList(effect, "hitOneTargetAnimationDelayTime");
@@ -317,17 +317,17 @@ void TankFighter::onHited(const battle::Hit& hitmsg, std::function<void()> onHit
                         const nlohmann::json* row = GConfig::getFightAnimation(animationId);
                         if (!row) return entryDone();
                         auto missile =
-                            BattleHelper::createBullet(textOf(row, "missileJetName"), textOf(row, "missilePicture"),
-                                                       textOf(row, "missileOrbital"));
+                            BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"), textOfTankFighter(row, "missilePicture"),
+                                                       textOfTankFighter(row, "missileOrbital"));
                         if (!missile.node) return entryDone();
                         missile.node->setPosition(placeInHalf(point));
                         half()->addChild(missile.node, BattleHelper::airCraftBulletAboveZOrder);
                         engine::Node* node = missile.node.get();
-                        const std::string sound = textOf(row, "explodeSound"), explode = textOf(row, "explodeName");
+                        const std::string sound = textOfTankFighter(row, "explodeSound"), explode = textOfTankFighter(row, "explodeName");
                         missile.timeline->setEndCallback(
                             [this, node, point, sound, explode, entryDone](const std::string&) {
                                 if (!dead_) {
-                                    playSound(sound);
+                                    playSoundTankFighter(sound);
                                     const float d = sideA() ? 1.f : -1.f;
                                     sprite_->runAction(engine::Sequence::create(
                                         engine::EaseExponentialOut(engine::MoveBy::create(0.05f, {-5 * d, -3 * d})),
@@ -388,7 +388,7 @@ void TankFighter::refreshBloodBar() {
 void TankFighter::onDied(const battle::Hit& hitmsg, std::function<void()> onHitEndCallback) {
     engine::SpriteFrameCache::instance().addSpriteFramesWithFile("WarImage/tankDieAni.plist");
     countLabel_->setString(std::to_string(hitmsg.curCount));
-    playSound("Tank_Dead.mp3");
+    playSoundTankFighter("Tank_Dead.mp3");
     battle_.shakeRootNode(sideA());
     if (auto blast = BattleHelper::createOneShot("dead1")) {
         blast->setPosition(placeInHalf("bodyFire"));

@@ -20,7 +20,7 @@ namespace {
 using PartsView::under;
 namespace IH = Parts::InfoHelper;
 
-constexpr int kTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409, kNoPartText = 1422,
+constexpr int kPartsTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409, kNoPartText = 1422,
               kDressedText = 1421, kScoreText = 1420, kSubtitleText = 9615;
 constexpr int kVentureChapters = 2;
 constexpr int kPages = 4;
@@ -39,7 +39,7 @@ void onTapEnd(const std::shared_ptr<engine::ui::Button>& b, std::function<void()
 }  // namespace
 
 PartsLayer::PartsLayer(const engine::Value&) : FullScreenPageBase("PartsLayer.csb") {
-    PartsView::setText(*this, "labTitle", TT(kTitleText).text());
+    PartsView::setText(*this, "labTitle", TT(kPartsTitleText).text());
     if (auto b = child<engine::ui::Button>("btnWareHouse")) b->setTitleText(TT(kWarehouseText).text());
     if (auto b = child<engine::ui::Button>("btnVenture")) {
         b->setTitleText(stringAutoWrap(TT(kVentureText).text(), b->getContentSize().width));

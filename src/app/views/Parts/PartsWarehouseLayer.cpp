@@ -24,9 +24,9 @@ namespace {
 using PartsView::under;
 namespace IH = Parts::InfoHelper;
 
-constexpr int kTitleText = 9445, kTabTexts[] = {9015, 9446, 9447}, kCountText = 1437, kOwnedText = 9465,
+constexpr int kPartsWarehouseTitleText = 9445, kPartsWarehouseTabTexts[] = {9015, 9446, 9447}, kCountText = 1437, kOwnedText = 9465,
               kUseAllText = 10042, kResolvedText = 1435, kDressedText = 1436;
-constexpr float kCellStep = 116, kRowHeight = 110, kDescWidth = 280;
+constexpr float kCellStep = 116, kPartsWarehouseRowHeight = 110, kPartsWarehouseDescWidth = 280;
 
 engine::Value colourValue(Rgb c) {
     return engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)});
@@ -42,10 +42,10 @@ std::vector<Parts::ItemDetail> shardsInOrder(const Player& p) {
 }  // namespace
 
 PartsWarehouseLayer::PartsWarehouseLayer(const engine::Value&) : ViewClass("PartsWarehouseLayer") {
-    PartsView::setText(*this, "labTitle", TT(kTitleText).text());
+    PartsView::setText(*this, "labTitle", TT(kPartsWarehouseTitleText).text());
     for (int k = 0; k < 3; ++k) {
         if (auto b = child<engine::ui::Button>("btnTab" + std::to_string(k + 1)))
-            b->setTitleText(TT(kTabTexts[k]).text());
+            b->setTitleText(TT(kPartsWarehouseTabTexts[k]).text());
         lists_[static_cast<std::size_t>(k)] = child<engine::ui::ListView>("lv" + std::to_string(k + 1));
     }
     for (auto* slot : {&cellTemplate_, &materialTemplate_}) {
@@ -124,7 +124,7 @@ void PartsWarehouseLayer::place(int tab, int id) {
         const Rgb colour = PartsView::qualityColour(item->iconbg);
         PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", item->iconbg, item->icon, item->isEffect == 1);
         PartsView::setText(*row, "labName", item->name, colour);
-        PartsView::setText(*row, "labDesc", stringAutoWrap(item->desc, kDescWidth));
+        PartsView::setText(*row, "labDesc", stringAutoWrap(item->desc, kPartsWarehouseDescWidth));
         PartsView::setText(*row, "textCount", TT(kOwnedText).text());
         PartsView::setText(*row, "labCount", UtilTools::resFormat(static_cast<double>(item->num)));
         if (auto a = under(*row, "textCount"), b = under(*row, "labCount"); a && b) UtilTools::resetLabelPos(a, b);
@@ -173,10 +173,10 @@ void PartsWarehouseLayer::place(int tab, int id) {
     auto& row = openRow_[k];
     if (!row || row->getChildrenCount() >= kPerRow) {
         row = engine::ui::Layout::create();
-        row->setContentSize({list->getContentSize().width, kRowHeight});
+        row->setContentSize({list->getContentSize().width, kPartsWarehouseRowHeight});
         list->pushBackCustomItem(row);
     }
-    cell->setPosition({60 + kCellStep * static_cast<float>(row->getChildrenCount()), kRowHeight / 2});
+    cell->setPosition({60 + kCellStep * static_cast<float>(row->getChildrenCount()), kPartsWarehouseRowHeight / 2});
     row->addChild(cell);
 }
 

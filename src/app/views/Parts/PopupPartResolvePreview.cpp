@@ -18,16 +18,16 @@ namespace {
 using PartsView::under;
 namespace IH = Parts::InfoHelper;
 
-constexpr int kTitleText = 9494, kTipText = 9232, kQuitText = 9021, kResolveText = 9231, kCountText = 9468,
+constexpr int kPopupPartResolvePreviewTitleText = 9494, kTipText = 9232, kQuitText = 9021, kResolveText = 9231, kPopupPartResolvePreviewCountText = 9468,
               kNothingChosenText = 1446;
-constexpr float kTipWidth = 450, kResolveTitleWidth = 100, kNameWrap = 140, kNameFit = 104;
+constexpr float kPopupPartResolvePreviewTipWidth = 450, kResolveTitleWidth = 100, kNameWrap = 140, kNameFit = 104;
 constexpr float kOddX = 150, kEvenX = 390, kRowStep = 120;
 
 }  // namespace
 
 PopupPartResolvePreview::PopupPartResolvePreview() : ViewClass("PopupPartResolvePreview") {
-    PartsView::setText(*this, "labTitle", TT(kTitleText).text());
-    PartsView::setText(*this, "labTip", stringAutoWrap(TT(kTipText).text(), kTipWidth));
+    PartsView::setText(*this, "labTitle", TT(kPopupPartResolvePreviewTitleText).text());
+    PartsView::setText(*this, "labTip", stringAutoWrap(TT(kTipText).text(), kPopupPartResolvePreviewTipWidth));
     if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kQuitText).text());
     if (auto b = child<engine::ui::Button>("btnResolve")) {
         b->setTitleText(TT(kResolveText).text());
@@ -94,7 +94,7 @@ void PopupPartResolvePreview::build(std::vector<Parts::Refund> refunds) {
 void PopupPartResolvePreview::showCounts() {
     for (std::size_t k = 0; k < entries_.size(); ++k)
         PartsView::setText(*entries_[k], "labNum", "+" + UtilTools::resFormat(refunds_[k].num * chosen_));
-    if (shard_) PartsView::setText(*this, "labCount", TT(kCountText).text() + ":" + std::to_string(chosen_));
+    if (shard_) PartsView::setText(*this, "labCount", TT(kPopupPartResolvePreviewCountText).text() + ":" + std::to_string(chosen_));
 }
 
 void PopupPartResolvePreview::setPercent(int percent) {

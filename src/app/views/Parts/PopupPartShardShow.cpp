@@ -16,10 +16,10 @@
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9495, kCountText = 1437, kOwnedText = 9497, kUniversalText = 9496, kGetText = 9498,
-              kCombineText = 1447, kResolveText = 9231, kAskText = 1449;
-constexpr int kVentureChapters = 2;
-constexpr float kDescWidth = 280, kCountPadding = 6;
+constexpr int kPopupPartShardShowTitleText = 9495, kPopupPartShardShowCountText = 1437, kPopupPartShardShowOwnedText = 9497, kUniversalText = 9496, kGetText = 9498,
+              kCombineText = 1447, kPopupPartShardShowResolveText = 9231, kAskText = 1449;
+constexpr int kPopupPartShardShowVentureChapters = 2;
+constexpr float kPopupPartShardShowDescWidth = 280, kCountPadding = 6;
 
 }  // namespace
 
@@ -28,27 +28,27 @@ PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard)
     const auto& p = Player::instance();
     const bool universal = shard_.id == Parts::COMMEN_SHARD_ID;
     const Rgb colour = PartsView::qualityColour(shard_.iconbg);
-    PartsView::setText(*this, "labTitle", TT(kTitleText).text());
+    PartsView::setText(*this, "labTitle", TT(kPopupPartShardShowTitleText).text());
     PartsView::drawFrame(child("imgFrame"), "imgIcon", shard_.iconbg, shard_.icon, shard_.isEffect == 1);
     PartsView::setText(*this, "labName", shard_.name, colour);
     const std::string count = UtilTools::resFormat(static_cast<double>(shard_.num));
-    PartsView::setText(*this, "labCount", universal ? count : TT(kCountText).text() + count, colour);
+    PartsView::setText(*this, "labCount", universal ? count : TT(kPopupPartShardShowCountText).text() + count, colour);
     if (auto bg = child<engine::ui::ImageView>("imgCountBg"))
         if (auto t = child<engine::ui::Text>("labCount")) {
             const auto size = bg->getContentSize();
             bg->setSize({t->getContentSize().width + kCountPadding, size.height});
             t->setPosition(bg->getContentSize().width / 2, size.height / 2);
         }
-    PartsView::setText(*this, "labOwned", TT(kOwnedText).text());
+    PartsView::setText(*this, "labOwned", TT(kPopupPartShardShowOwnedText).text());
     PartsView::setText(*this, "labOwnedNum", std::to_string(shard_.num), CLR::GREEN);
     if (auto a = child("labOwned"), b = child("labOwnedNum"); a && b) UtilTools::resetLabelPos(a, b);
-    PartsView::setText(*this, "labDesc", stringAutoWrap(shard_.desc, kDescWidth));
+    PartsView::setText(*this, "labDesc", stringAutoWrap(shard_.desc, kPopupPartShardShowDescWidth));
     for (const char* name : {"labUniversal", "labUniversalNum"})
         if (auto n = child(name)) n->setVisible(!universal);
     PartsView::setText(*this, "labUniversal", TT(kUniversalText).text() + ":");
     PartsView::setText(*this, "labUniversalNum", std::to_string(Parts::universalShards(p, shard_.id)));
     if (auto a = child("labUniversal"), b = child("labUniversalNum"); a && b) UtilTools::resetLabelPos(a, b);
-    if (auto b = child<engine::ui::Button>("btnResolve")) b->setTitleText(TT(kResolveText).text());
+    if (auto b = child<engine::ui::Button>("btnResolve")) b->setTitleText(TT(kPopupPartShardShowResolveText).text());
     if (auto b = child<engine::ui::Button>("btnGet")) {
         const bool combine = !universal && !shard_.prop1.empty() && Parts::shardNeed(shard_.prop1) &&
                              shard_.num + Parts::universalShards(p, shard_.id) >= *Parts::shardNeed(shard_.prop1);
@@ -90,7 +90,7 @@ void PopupPartShardShow::get() {
             return;
         }
         case Parts::CombineChoice::Kind::Venture:
-            openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
+            openOnPage("ChapterLayer", kPopupPartShardShowVentureChapters, engine::Value::record({}));
             LayerManager::removeLayer("PartsWarehouseLayer");
             return;
     }

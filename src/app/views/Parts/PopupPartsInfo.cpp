@@ -19,7 +19,7 @@ namespace {
 using PartsView::under;
 namespace IH = Parts::InfoHelper;
 
-constexpr int kTitleText = 9499, kResolveText = 9231, kReinforceText = 9433, kTransformText = 9434, kDressText = 9505,
+constexpr int kPopupPartsInfoTitleText = 9499, kPopupPartsInfoResolveText = 9231, kReinforceText = 9433, kTransformText = 9434, kDressText = 9505,
               kUndressText = 1438, kEvolutionText = 9226, kExchangeText = 9131, kScoreText = 1414, kTypeText = 1451,
               kStarText = 1417, kLevelText = 1418, kSlotClosedText = 1448;
 constexpr float kBestNameWidth = 110, kGrowBy = 240;
@@ -31,9 +31,9 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
     part_ = IH::getPartsDetail(p, instId);
     if (part_ && compare && IH::isThereBetterPart(p, &*part_, part_->part, part_->tankType))
         best_ = IH::getBestPartForSlot(p, part_->part, part_->tankType);
-    PartsView::setText(*this, "labTitle", TT(kTitleText).text());
+    PartsView::setText(*this, "labTitle", TT(kPopupPartsInfoTitleText).text());
     for (const auto& [name, text] :
-         {std::pair{"btnResolve", kResolveText}, std::pair{"btnReinforce", kReinforceText},
+         {std::pair{"btnResolve", kPopupPartsInfoResolveText}, std::pair{"btnReinforce", kReinforceText},
           std::pair{"btnTransform", kTransformText}, std::pair{"btnDress", kDressText},
           std::pair{"btnEvolution", kEvolutionText}, std::pair{"btnExchange", kExchangeText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());

@@ -14,6 +14,7 @@
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -45,13 +46,11 @@ std::string str(const nlohmann::json* row, const char* key) {
     const auto it = row->find(key);
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextBuildInfo(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
-void setColour(const engine::NodePtr& node, Rgb c) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setTextColor(engine::Color4B(c.r, c.g, c.b));
-}
-engine::NodePtr under(const engine::NodePtr& node, const std::string& name) {
+using viewnodes::setColour;
+engine::NodePtr underBuildInfo(const engine::NodePtr& node, const std::string& name) {
     return node ? node->findChildByName(name) : nullptr;
 }
 
@@ -85,36 +84,36 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const auto* up = GConfig::getBuildingUpgradeConfig(type_, level_);
     const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
     if (!cfg || !up) engine::log().warn("BuildInfoLayer: no data rows for building {} at level {}", type_, level_);
-    setText(child("labName"), str(cfg, "name"));
-    setText(child("labLevel"), " Lv." + std::to_string(level_));
+    setTextBuildInfo(child("labName"), str(cfg, "name"));
+    setTextBuildInfo(child("labLevel"), " Lv." + std::to_string(level_));
     UtilTools::resetLabelPos(child("labName"), child("labLevel"));
     // Without an upgrade row there is no next upgrade to time.
-    setText(child("labTime"),
+    setTextBuildInfo(child("labTime"),
             up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(num(up, "reqTime")))) : "--");
     if (res) {
-        setText(child("labNum1"), UtilTools::resFormat(static_cast<double>(num(res, "yield"))));
-        setText(child("labInfo1"), word("info", type_, 1));
-        setText(child("labNum2"), UtilTools::resFormat(static_cast<double>(num(res, "cap"))));
-        setText(child("labInfo2"), word("info", type_, 2));
-        setText(child("labMsg1"), TT(9625).text());
-        setText(child("labMsg2"), TT(9626).text());
+        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(num(res, "yield"))));
+        setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
+        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(num(res, "cap"))));
+        setTextBuildInfo(child("labInfo2"), word("info", type_, 2));
+        setTextBuildInfo(child("labMsg1"), TT(9625).text());
+        setTextBuildInfo(child("labMsg2"), TT(9626).text());
     } else {
-        setText(child("labMsg1"), word("msg", type_, 1));
-        setText(child("labNum1"), std::to_string(level_ * 5) + "%");
-        setText(child("labInfo1"), word("info", type_, 1));
-        setText(child("labMsg2"), word("msg", type_, 2));
+        setTextBuildInfo(child("labMsg1"), word("msg", type_, 1));
+        setTextBuildInfo(child("labNum1"), std::to_string(level_ * 5) + "%");
+        setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
+        setTextBuildInfo(child("labMsg2"), word("msg", type_, 2));
         for (const char* n : {"labNum2", "labInfo2"})
             if (auto node = child(n)) node->setVisible(false);
     }
-    setText(child("labMsg3"), TF(203, {str(cfg, "name")}).text());
-    setText(child("labNum3"), std::to_string(num(cfg, "prosperityRate")));
-    setText(child("labInfo3"), TT(417).text());
+    setTextBuildInfo(child("labMsg3"), TF(203, {str(cfg, "name")}).text());
+    setTextBuildInfo(child("labNum3"), std::to_string(num(cfg, "prosperityRate")));
+    setTextBuildInfo(child("labInfo3"), TT(417).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
     UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
     UtilTools::resetLabelPos(child("labNum3"), child("labInfo3"));
-    setText(child("labKind"), TT(9102).text());
-    setText(child("labNeedHead"), TT(9103).text());
-    setText(child("labHaveHead"), TT(9104).text());
+    setTextBuildInfo(child("labKind"), TT(9102).text());
+    setTextBuildInfo(child("labNeedHead"), TT(9103).text());
+    setTextBuildInfo(child("labHaveHead"), TT(9104).text());
 
     struct Entry {
         const char* icon;
@@ -141,20 +140,20 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         const Entry& e = entries[k];
         const bool met = e.have >= e.need;
         const Rgb colour = met ? CLR::GREEN : CLR::RED;
-        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(under(slot, "imgIcon")))
+        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(underBuildInfo(slot, "imgIcon")))
             icon->loadTexture(e.icon, ui::ImageSource::Frame);
-        if (auto name = std::dynamic_pointer_cast<ui::Text>(under(slot, "labName"))) {
+        if (auto name = std::dynamic_pointer_cast<ui::Text>(underBuildInfo(slot, "labName"))) {
             name->setString(TT(e.name).text());
             UtilTools::scaleInWidth(name, 120.0f);
         }
         const auto show = [&e](std::int64_t v) {
             return e.level ? "Lv." + std::to_string(v) : UtilTools::resFormat(static_cast<double>(v));
         };
-        setText(under(slot, "labNeed"), show(e.need));
-        setText(under(slot, "labHave"), show(e.have));
-        setColour(under(slot, "labName"), colour);
-        setColour(under(slot, "labNeed"), colour);
-        if (auto mark = std::dynamic_pointer_cast<ui::ImageView>(under(slot, "imgMark")))
+        setTextBuildInfo(underBuildInfo(slot, "labNeed"), show(e.need));
+        setTextBuildInfo(underBuildInfo(slot, "labHave"), show(e.have));
+        setColour(underBuildInfo(slot, "labName"), colour);
+        setColour(underBuildInfo(slot, "labNeed"), colour);
+        if (auto mark = std::dynamic_pointer_cast<ui::ImageView>(underBuildInfo(slot, "imgMark")))
             mark->loadTexture(met ? "gl_greenJ.png" : "gl_redCross.png", ui::ImageSource::Frame);
     }
     refreshBuildingDescription();

@@ -17,16 +17,16 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kTitle = 9140, kTip = 9141, kRankExp = 1731;
+constexpr int kDecorateTitle = 9140, kTip = 9141, kRankExp = 1731;
 
-std::shared_ptr<ui::Text> text(const engine::NodePtr& node, const std::string& name) {
+std::shared_ptr<ui::Text> textDecorate(const engine::NodePtr& node, const std::string& name) {
     return std::dynamic_pointer_cast<ui::Text>(node ? node->findChildByName(name) : nullptr);
 }
 
 }  // namespace
 
 DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") {
-    if (auto t = child<ui::Text>("labPageTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labPageTitle")) t->setString(TT(kDecorateTitle).text());
     if (auto t = child<ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTip).text(), 600));
     const auto close = [] { LayerManager::removeLayer("DecorateLayer"); };
     if (auto b = child<ui::Widget>("btnClose"))
@@ -45,13 +45,13 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
         if (!row) continue;
         const int flag = k - 1;
         row->setTag(flag);  // the offer's flag
-        auto title = text(row, "labTitle");
+        auto title = textDecorate(row, "labTitle");
         if (title) {
             title->setString(TT(9141 + k).text());
             const auto colour = UtilTools::TankQuality(k).value_or(CLR::WHITE);
             title->setTextColor(engine::Color4B(colour.r, colour.g, colour.b));
         }
-        if (auto exp = text(row, "labExp")) {
+        if (auto exp = textDecorate(row, "labExp")) {
             // English words need a space after the number.
             exp->setString(fmt::format("({}{}{})", PersonalInfo::kBoostExp[flag], english ? " " : "",
                                        TT(kRankExp).text()));
@@ -63,14 +63,14 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
                 UtilTools::resetLabelPos(title, exp);
             }
         }
-        if (auto cost = text(row, "labCost")) cost->setString(TT(9145 + k).text());
+        if (auto cost = textDecorate(row, "labCost")) cost->setString(TT(9145 + k).text());
         if (auto frame = std::dynamic_pointer_cast<ui::ImageView>(row->findChildByName("imgFrame"))) {
             if (auto bg = UtilTools::ItemBg(k)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
             if (k == 4)
                 UtilTools::addEffectByType(UtilTools::EffectType::PURPLE_EFFECT, frame->getChildByName("imgIcon"));
         }
         if (auto b = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnBuy"))) {
-            b->setTitleText(TT(kTitle).text());
+            b->setTitleText(TT(kDecorateTitle).text());
             b->addTouchEventListener([this, flag](ui::Widget*, ui::TouchEventType t) {
                 if (t != ui::TouchEventType::Ended) return;
                 UtilTools::playSoundByName("click");

@@ -11,6 +11,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -21,16 +22,13 @@ constexpr int kDescTexts[] = {2600, 2601, 2602, 2603, 2604, 2605, 2606, 2607, 26
 const char* const kTargets[] = {"PersonalInfoLayer",  "PersonalInfoLayer", "ExtractEquipLayer", "EquipLayer",
                                 "PartsLayer",         "PartsLayer",        "PartsLayer",        "TechnologyLayer",
                                 "LegoinScienceLayer", "TankFactoryLayer",  "TankFactoryLayer",  "PersonalInfoLayer"};
-constexpr int kTitleText = 9064, kPowerText = 9184, kRankText = 9185, kSectionText = 9187, kRankingText = 9659,
+constexpr int kFightPowerTitleText = 9064, kPowerText = 9184, kRankText = 9185, kSectionText = 9187, kRankingText = 9659,
               kNotRankedText = 1307, kGoText = 9586;
 constexpr int kPowerBoard = 2;
 
-template <class T = engine::Node>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-engine::Color4B colour4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 const int kRefreshEvents[] = {svr::S2C_ITEM_NUM_CHANGE,
                               svr::S2C_EQUIP_DRAWED,
@@ -56,7 +54,7 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
     auto set = [this](const char* name, const std::string& text) {
         if (auto t = child<engine::ui::Text>(name)) t->setString(text);
     };
-    set("labTitle", TT(kTitleText).text());
+    set("labTitle", TT(kFightPowerTitleText).text());
     set("textPower", TT(kPowerText).text());
     set("textRank", TT(kRankText).text());
     set("labSection", TT(kSectionText).text());
@@ -122,12 +120,12 @@ void FightPowerLayer::drawRow(int k) {
         if (n) n->setVisible(false);
     if (r.count && status) {
         status->setString(TT(kLabelTexts[k - 1]).text());
-        status->setTextColor(colour4(CLR::WHITE));
+        status->setTextColor(c4(CLR::WHITE));
         std::vector<std::shared_ptr<engine::ui::Text>> pieces{status};
         auto show = [&](const std::shared_ptr<engine::ui::Text>& t, const std::string& s, Rgb c) {
             if (!t) return;
             t->setString(s);
-            t->setTextColor(colour4(c));
+            t->setTextColor(c4(c));
             t->setVisible(true);
             pieces.push_back(t);
         };
@@ -143,7 +141,7 @@ void FightPowerLayer::drawRow(int k) {
         for (std::size_t i = 1; i < pieces.size(); ++i) UtilTools::resetLabelPos(pieces[i - 1], pieces[i]);
     } else if (r.statusText && status) {
         status->setString(TT(*r.statusText).text());
-        status->setTextColor(colour4(r.colour));
+        status->setTextColor(c4(r.colour));
     }
     if (auto t = under<engine::ui::Text>(*row, "labPercent")) t->setString(PersonalInfo::percentText(r.progress));
     if (auto b = under(*row, "imgBar")) b->setScaleX(static_cast<float>(PersonalInfo::barScale(r.progress)));

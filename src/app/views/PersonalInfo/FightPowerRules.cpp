@@ -13,7 +13,7 @@
 namespace korvane::PersonalInfo {
 namespace {
 
-constexpr int kLeadershipBook = 9105, kSkillBook = 9104;
+constexpr int kLeadershipBook = 9105, kFightPowerRulesSkillBook = 9104;
 constexpr int kScienceCentre = 7, kTankFactory = 8, kExpCard = 99;
 constexpr int kTankTechs[] = {5, 6, 2, 3, 8, 9, 11, 12};
 constexpr int kLegionCombatTechs[] = {2, 3, 4, 5};
@@ -68,7 +68,7 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
     if (c)
         for (const auto& s : c->playerskills().skills()) skillLevels += s.level(), ++skills;
     rows[1].progress = ratio(skillLevels, static_cast<double>(skills) * lv);  // no skill records: 0
-    countForm(rows[1], PlayerRules::getItemNum(p, kSkillBook));
+    countForm(rows[1], PlayerRules::getItemNum(p, kFightPowerRulesSkillBook));
 
     // 3 equipment quality, 4 equipment levels
     const auto& equipRows = GConfig::getConfig("equipsDataConfig").rows();

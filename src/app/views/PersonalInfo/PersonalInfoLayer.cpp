@@ -24,6 +24,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -32,11 +33,11 @@ namespace ui = engine::ui;
 namespace PI = PersonalInfo;
 using engine::Value;
 
-constexpr int kTitle = 9448, kTabs[3] = {9449, 9450, 9101};
-constexpr int kBuy = 9454, kUpgrade = 9132, kRecover = 9623, kBoost = 9140, kShop = 9117;
+constexpr int kPersonalInfoTitle = 9448, kTabs[3] = {9449, 9450, 9101};
+constexpr int kPersonalInfoBuy = 9454, kUpgrade = 9132, kRecover = 9623, kBoost = 9140, kShop = 9117;
 constexpr const char* kMalePic = "Male_V2.png";
 constexpr const char* kFemalePic = "Female_V2.png";
-constexpr const char* kRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
+constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
 
 using personalinfo::num;
 using personalinfo::record;
@@ -47,7 +48,7 @@ double real(const nlohmann::json* row, const char* key) {
     const auto it = row->find(key);
     return it != row->end() && it->is_number() ? it->get<double>() : 0;
 }
-std::string str(const nlohmann::json* row, const char* key) {
+std::string strPersonalInfo(const nlohmann::json* row, const char* key) {
     if (!row) return {};
     const auto it = row->find(key);
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -56,26 +57,24 @@ std::string str(const nlohmann::json* row, const char* key) {
 const nlohmann::json* rankRow(int militaryRank) { return GCfg("MilitaryRankConfig").byKey(militaryRank + 1); }
 const nlohmann::json* leadershipRow(int level) { return GCfg("LeadershipConfig").byKey(level); }
 
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextPersonalInfo(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
-void setColour(const engine::NodePtr& node, Rgb c) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setTextColor(engine::Color4B(c.r, c.g, c.b));
-}
+using viewnodes::setColour;
 void setPercent(const engine::NodePtr& node, double fraction) {
     if (auto b = std::dynamic_pointer_cast<ui::LoadingBar>(node))
         b->setPercent(static_cast<float>(std::clamp(fraction, 0.0, 1.0) * 100));
 }
-engine::NodePtr under(const engine::NodePtr& node, const std::string& name) {
+engine::NodePtr underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
     return node ? node->findChildByName(name) : nullptr;
 }
 template <class T>
-std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(under(node, name));
+std::shared_ptr<T> underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(underPersonalInfo(node, name));
 }
 
 // Runs `action` on touch end with the click sound.
-void onTap(ui::Widget& w, std::function<void()> action) {
+void onTapPersonalInfo(ui::Widget& w, std::function<void()> action) {
     w.setTouchEnabled(true);
     w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
         if (t != ui::TouchEventType::Ended) return;
@@ -122,12 +121,12 @@ RichList getMilitaryDesc() {
         RichList list{TT(205).text(), std::string("\n"), seg(TT(206).text()), std::string("\n"),
                       seg(TT(207).text())};
         return _STR(list)
-            .formate({str(r, "rankName"), daily, str(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
+            .formate({strPersonalInfo(r, "rankName"), daily, strPersonalInfo(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
                       num(r, "reqDiamond")})
             .formateColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
     }
-    if (reqLvl >= cap) return _STR(RichList{TT(276).text()}).formate({str(r, "rankName"), daily});
-    return _STR(RichList{TT(208).text(), std::string("\n")}).formate({str(r, "rankName"), daily});
+    if (reqLvl >= cap) return _STR(RichList{TT(276).text()}).formate({strPersonalInfo(r, "rankName"), daily});
+    return _STR(RichList{TT(208).text(), std::string("\n")}).formate({strPersonalInfo(r, "rankName"), daily});
 }
 
 RichList getProspDesc() {
@@ -202,9 +201,9 @@ RichList getLeadershipDesc() {
 // ---- the page -------------------------------------------------------------------------------------------
 
 PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLayer") {
-    setText(child("labPageTitle"), TT(kTitle).text());
+    setTextPersonalInfo(child("labPageTitle"), TT(kPersonalInfoTitle).text());
     if (auto close = child<ui::Widget>("btnClose"))
-        onTap(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
+        onTapPersonalInfo(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
     if (auto title = child<ui::Widget>("btnTitle")) {
         title->addTouchEventListener([](ui::Widget* w, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) {
@@ -217,7 +216,7 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
         if (auto b = child<ui::Button>("btnTab" + std::to_string(k))) {
             b->setTitleText(TT(kTabs[k - 1]).text());
             tabs_.push_back(b.get());
-            onTap(*b, [this, k] { switchToPage(k); });
+            onTapPersonalInfo(*b, [this, k] { switchToPage(k); });
         }
     lay1_ = child<ui::ListView>("lay1");
     lay2_ = child<ui::ListView>("lay2");
@@ -231,16 +230,16 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
     bindInfoTab();
     if (auto shop = child<ui::Button>("btnShop")) {
         shop->setTitleText(TT(kShop).text());
-        onTap(*shop, [this] {
+        onTapPersonalInfo(*shop, [this] {
             auto screen = LayerManager::createLayer("ShopLayer", shared_from_this(), Value::record({}));
             if (auto paged = std::dynamic_pointer_cast<PagedScreen>(screen)) paged->switchToPage(3);
         });
     }
-    if (auto slide = child<ui::Widget>("btnSlide")) onTap(*slide, [this] { slideBottom(true); });
-    if (auto back = child<ui::Widget>("btnBack")) onTap(*back, [this] { slideBottom(false); });
+    if (auto slide = child<ui::Widget>("btnSlide")) onTapPersonalInfo(*slide, [this] { slideBottom(true); });
+    if (auto back = child<ui::Widget>("btnBack")) onTapPersonalInfo(*back, [this] { slideBottom(false); });
     if (auto box = child<ui::CheckBox>("chkSwitch")) {
         const auto show = [this](bool on) {
-            setText(child("labSwitch"), TT(on ? 236 : 235).text());
+            setTextPersonalInfo(child("labSwitch"), TT(on ? 236 : 235).text());
             setColour(child("labSwitch"), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
         };
         show(box->isSelected());
@@ -252,24 +251,24 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
 
 void PersonalInfoLayer::bindInfoTab() {
     const auto commander = infoRow(0);
-    setText(under(commander, "labGuildCap"), TT(9451).text());
-    setText(under(commander, "labProspCap"), TT(9452).text());
-    setText(under(commander, "labPowerCap"), TT(9453).text());
-    if (auto head = under<ui::Widget>(commander, "btnHead"))
-        onTap(*head, [this] {
+    setTextPersonalInfo(underPersonalInfo(commander, "labGuildCap"), TT(9451).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labProspCap"), TT(9452).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(9453).text());
+    if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
+        onTapPersonalInfo(*head, [this] {
             auto screen = LayerManager::createLayer("SettingLayer", shared_from_this(), Value::record({}));
             if (auto setting = std::dynamic_pointer_cast<settings::SettingLayer>(screen)) setting->chooseHeadIconView();
         });
-    if (auto rename = under<ui::Text>(commander, "labRename")) {
+    if (auto rename = underPersonalInfo<ui::Text>(commander, "labRename")) {
         rename->setString(TT(10043).text());
         auto line = UtilTools::getUnderLine(CLR::GREEN, rename->getContentSize().width, 2);
         line->setPosition(rename->getContentSize().width / 2, 0);
         rename->addChild(line);
-        onTap(*rename, [this] { openRename(); });
+        onTapPersonalInfo(*rename, [this] { openRename(); });
     }
-    if (auto energy = under<ui::Button>(commander, "btnEnergy")) {
-        energy->setTitleText(TT(kBuy).text());
-        onTap(*energy, [this] { buyEnergy(); });
+    if (auto energy = underPersonalInfo<ui::Button>(commander, "btnEnergy")) {
+        energy->setTitleText(TT(kPersonalInfoBuy).text());
+        onTapPersonalInfo(*energy, [this] { buyEnergy(); });
     }
     const std::function<void()> actions[] = {[this] { upgradeMilitaryRank(); }, [this] { recoveryProsperty(); },
                                              [this] { upgradeLeadership(); }, [this] { openDecorate(); }};
@@ -278,18 +277,18 @@ void PersonalInfoLayer::bindInfoTab() {
     for (int k = 1; k <= 4; ++k) {
         const auto r = infoRow(k);
         if (!r) continue;
-        if (captions[k - 1]) setText(under(r, "labCaption"), TT(captions[k - 1]).text());
-        if (auto b = under<ui::Button>(r, "btnAction")) {
+        if (captions[k - 1]) setTextPersonalInfo(underPersonalInfo(r, "labCaption"), TT(captions[k - 1]).text());
+        if (auto b = underPersonalInfo<ui::Button>(r, "btnAction")) {
             b->setTitleText(TT(titles[k - 1]).text());
-            onTap(*b, actions[k - 1]);
+            onTapPersonalInfo(*b, actions[k - 1]);
         }
-        if (auto b = under<ui::Widget>(r, "btnInfo")) onTap(*b, [this, k] { explain(k); });
+        if (auto b = underPersonalInfo<ui::Widget>(r, "btnInfo")) onTapPersonalInfo(*b, [this, k] { explain(k); });
         if (auto w = std::dynamic_pointer_cast<ui::Widget>(r)) onRowTap(*w, actions[k - 1]);
     }
 }
 
 engine::NodePtr PersonalInfoLayer::infoRow(int index) const {
-    return lay1_ ? lay1_->findChildByName(kRows[index]) : nullptr;
+    return lay1_ ? lay1_->findChildByName(kPersonalInfoRows[index]) : nullptr;
 }
 
 std::shared_ptr<ui::ListView> PersonalInfoLayer::getLay1() const { return lay1_; }
@@ -398,7 +397,7 @@ void PersonalInfoLayer::updatePersonanDetailLay() {
 void PersonalInfoLayer::drawPortrait() {
     const auto& c = record();
     const auto r = infoRow(0);
-    auto head = under<ui::ImageView>(r, "imgHead");
+    auto head = underPersonalInfo<ui::ImageView>(r, "imgHead");
     if (!c || !head) return;
     const int photo = UtilTools::getRealPhotoId(c->photo());
     head->loadTexture(fmt::format("big_{}.png", photo), ui::ImageSource::Frame);
@@ -421,10 +420,10 @@ void PersonalInfoLayer::drawPortrait() {
     } else if (frame) {
         frame->removeFromParent(true);
     }
-    if (auto sex = under<ui::ImageView>(r, "imgSex"))
+    if (auto sex = underPersonalInfo<ui::ImageView>(r, "imgSex"))
         sex->loadTexture(photo == 0 || photo == 1 || photo == 4 ? kFemalePic : kMalePic, ui::ImageSource::Frame);
-    UtilTools::resetLabelPos(under(r, "labName"), under(r, "imgSex"));
-    UtilTools::resetLabelPos(under(r, "imgSex"), under(r, "labPos"));
+    UtilTools::resetLabelPos(underPersonalInfo(r, "labName"), underPersonalInfo(r, "imgSex"));
+    UtilTools::resetLabelPos(underPersonalInfo(r, "imgSex"), underPersonalInfo(r, "labPos"));
 }
 
 void PersonalInfoLayer::drawCommander() {
@@ -432,28 +431,28 @@ void PersonalInfoLayer::drawCommander() {
     const auto& c = record();
     const auto r = infoRow(0);
     if (!c || !r) return;
-    setText(under(r, "labName"), c->name());
-    setText(under(r, "labId"), "(ID:" + std::to_string(c->cid()) + ")");
-    setText(under(r, "labPos"), "(" + std::to_string(c->basex()) + "," + std::to_string(c->basey()) + ")");
+    setTextPersonalInfo(underPersonalInfo(r, "labName"), c->name());
+    setTextPersonalInfo(underPersonalInfo(r, "labId"), "(ID:" + std::to_string(c->cid()) + ")");
+    setTextPersonalInfo(underPersonalInfo(r, "labPos"), "(" + std::to_string(c->basex()) + "," + std::to_string(c->basey()) + ")");
     drawPortrait();
     std::string guild = TT(219).text();
     if (c->guildid() > 0) {
         const auto& full = p.guildInfo.fullInfo();
         guild = full ? full->name() : std::string();
     }
-    setText(under(r, "labGuild"), guild);
-    setText(under(r, "labProsp"), std::to_string(c->curprosperity()));
-    setText(under(r, "labLevel"), "Lv." + std::to_string(c->lv()));
-    setText(under(r, "labPower"), TT(220).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
-    setText(under(r, "labVip"), "v" + std::to_string(c->vip().level()));
+    setTextPersonalInfo(underPersonalInfo(r, "labGuild"), guild);
+    setTextPersonalInfo(underPersonalInfo(r, "labProsp"), std::to_string(c->curprosperity()));
+    setTextPersonalInfo(underPersonalInfo(r, "labLevel"), "Lv." + std::to_string(c->lv()));
+    setTextPersonalInfo(underPersonalInfo(r, "labPower"), TT(220).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
+    setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
     const std::int64_t cap = GConfig::getPlayerLvLmt();
     if (c->lv() < cap) {
         const std::int64_t need = num(GCfg("levelConfigs").byPosition(static_cast<std::size_t>(c->lv())), "experience");
-        setPercent(under(r, "barExp"), need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
-        setText(under(r, "labExp"), std::to_string(c->exp()) + "/" + std::to_string(need));
+        setPercent(underPersonalInfo(r, "barExp"), need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
+        setTextPersonalInfo(underPersonalInfo(r, "labExp"), std::to_string(c->exp()) + "/" + std::to_string(need));
     } else {
-        setPercent(under(r, "barExp"), 0.01);
-        setText(under(r, "labExp"), "--/--");
+        setPercent(underPersonalInfo(r, "barExp"), 0.01);
+        setTextPersonalInfo(underPersonalInfo(r, "labExp"), "--/--");
     }
     drawEnergy();
 }
@@ -462,8 +461,8 @@ void PersonalInfoLayer::drawEnergy() {
     const auto& c = record();
     const auto r = infoRow(0);
     if (!c || !r) return;
-    setPercent(under(r, "barEnergy"), c->energy() / static_cast<double>(PI::kEnergyMax));
-    setText(under(r, "labEnergy"), std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
+    setPercent(underPersonalInfo(r, "barEnergy"), c->energy() / static_cast<double>(PI::kEnergyMax));
+    setTextPersonalInfo(underPersonalInfo(r, "labEnergy"), std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
 }
 
 void PersonalInfoLayer::drawRank() {
@@ -472,10 +471,10 @@ void PersonalInfoLayer::drawRank() {
     if (!c || !r) return;
     const auto* row = rankRow(c->militaryrank());
     if (!row) engine::log().warn("PersonalInfoLayer: no MilitaryRankConfig row for rank {}", c->militaryrank());
-    setText(under(r, "labTitle"), TT(9828).text() + str(row, "rankName"));
-    if (auto icon = under<ui::ImageView>(r, "imgIcon"); icon && row)
-        icon->loadTexture(str(row, "rankIcon"), ui::ImageSource::Frame);
-    setText(under(r, "labLine"), TF(240, {num(row, "dailyRankExp", -1)}).text());
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(9828).text() + strPersonalInfo(row, "rankName"));
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"); icon && row)
+        icon->loadTexture(strPersonalInfo(row, "rankIcon"), ui::ImageSource::Frame);
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(240, {num(row, "dailyRankExp", -1)}).text());
 }
 
 void PersonalInfoLayer::drawProsperity() {
@@ -483,12 +482,12 @@ void PersonalInfoLayer::drawProsperity() {
     const auto r = infoRow(2);
     if (!c || !r) return;
     const int level = PI::prosperityLevel(c->totalprosperity());
-    setText(under(r, "labTitle"), TT(217).text() + " Lv." + std::to_string(level));
-    setText(under(r, "labLine"), TT(218).text() + std::to_string(PI::prosperityTanks(level)));
-    setText(under(r, "labValue"), std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
-    UtilTools::resetLabelPos(under(r, "labCaption"), under(r, "labValue"));
-    if (auto icon = under<ui::ImageView>(r, "imgIcon")) icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
-    setText(under(infoRow(0), "labProsp"), std::to_string(c->curprosperity()));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(217).text() + " Lv." + std::to_string(level));
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TT(218).text() + std::to_string(PI::prosperityTanks(level)));
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
+    UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
+    setTextPersonalInfo(underPersonalInfo(infoRow(0), "labProsp"), std::to_string(c->curprosperity()));
 }
 
 void PersonalInfoLayer::drawLeadership() {
@@ -496,23 +495,23 @@ void PersonalInfoLayer::drawLeadership() {
     const auto r = infoRow(3);
     if (!c || !r) return;
     const int l = c->leadershiplevel();
-    setText(under(r, "labTitle"), TT(221).text() + " Lv." + std::to_string(l));
-    setText(under(r, "labValue"),
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(221).text() + " Lv." + std::to_string(l));
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"),
             std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
-    UtilTools::resetLabelPos(under(r, "labCaption"), under(r, "labValue"));
-    if (auto icon = under<ui::ImageView>(r, "imgIcon")) icon->loadTexture("leadership.png", ui::ImageSource::Frame);
+    UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("leadership.png", ui::ImageSource::Frame);
 }
 
 void PersonalInfoLayer::drawRankExp() {
     const auto& c = record();
     const auto r = infoRow(4);
     if (!c || !r) return;
-    setText(under(r, "labTitle"), TT(1731).text() + " Lv." + std::to_string(c->ranklv()));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(1731).text() + " Lv." + std::to_string(c->ranklv()));
     const std::int64_t need = num(GCfg("ranksConfigs").byPosition(static_cast<std::size_t>(std::max(0, c->ranklv()))),
                                   "experience");
-    setText(under(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
-    setPercent(under(r, "barRank"), need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
-    if (auto icon = under<ui::ImageView>(r, "imgIcon")) icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
+    setPercent(underPersonalInfo(r, "barRank"), need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
 }
 
 void PersonalInfoLayer::buyEnergy() {

@@ -24,6 +24,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -62,7 +63,7 @@ using personalinfo::num;
 using personalinfo::record;
 using personalinfo::seg;
 
-std::string str(const nlohmann::json* row, const char* key) {
+std::string strPersonalInfoTabs(const nlohmann::json* row, const char* key) {
     if (!row) return {};
     const auto it = row->find(key);
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -71,12 +72,10 @@ template <class T = engine::Node>
 std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node ? node->findChildByName(name) : nullptr);
 }
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextPersonalInfoTabs(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
-void setColour(const engine::NodePtr& node, Rgb c) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setTextColor(engine::Color4B(c.r, c.g, c.b));
-}
+using viewnodes::setColour;
 void tapOnce(ui::Widget& w, std::function<void()> action) {
     w.setTouchEnabled(true);
     w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
@@ -182,13 +181,13 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
             engine::log().warn("PersonalInfoLayer: no skill {} in the catalogue", s.id());
             continue;
         }
-        setText(under(row, "labName"), TT(e->name).text());
+        setTextPersonalInfoTabs(under(row, "labName"), TT(e->name).text());
         setColour(under(row, "labName"), kSkillTitle);
-        setText(under(row, "labLevel"), " Lv." + std::to_string(s.level()));
+        setTextPersonalInfoTabs(under(row, "labLevel"), " Lv." + std::to_string(s.level()));
         setColour(under(row, "labLevel"), kSkillTitle);
         UtilTools::resetLabelPos(under(row, "labName"), under(row, "labLevel"));
         if (auto icon = under<ui::ImageView>(row, "imgIcon")) icon->loadTexture(e->icon, ui::ImageSource::Frame);
-        setText(under(row, "labEffect"), PI::skillEffect(s.id(), s.level()));
+        setTextPersonalInfoTabs(under(row, "labEffect"), PI::skillEffect(s.id(), s.level()));
         if (auto b = under<ui::Button>(row, "btnUpgrade")) {
             const bool open = s.level() < c->lv();
             b->setEnabled(open);
@@ -199,7 +198,7 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
 }
 
 void PersonalInfoLayer::updateSkillBookNum() {
-    setText(child("labBooks"), TT(223).text() + std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
+    setTextPersonalInfoTabs(child("labBooks"), TT(223).text() + std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
                                    TT(224).text());
 }
 
@@ -283,12 +282,12 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     if (!b) return;
     const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{b->id()});
     if (auto icon = under<ui::ImageView>(row, "imgIcon")) {
-        icon->loadTexture(str(cfg, "icon"), ui::ImageSource::Frame);
+        icon->loadTexture(strPersonalInfoTabs(cfg, "icon"), ui::ImageSource::Frame);
         icon->setScale(iconScale(b->id()));
     }
     auto title = under(row, "labTitle");
     auto time = under<ui::Text>(row, "labTime");
-    setText(title, str(cfg, "name") + " Lv." + std::to_string(b->level()));
+    setTextPersonalInfoTabs(title, strPersonalInfoTabs(cfg, "name") + " Lv." + std::to_string(b->level()));
     auto bar = under(row, "bar");
     auto frame = under(row, "barFrame");
     auto speed = under<ui::Button>(row, "btnSpeed");
@@ -305,7 +304,7 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     if (!running) {
         const auto* u = GConfig::getBuildingUpgradeConfig(b->id(), b->level());
         // A building without an upgrade row shows no time.
-        setText(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(num(u, "reqTime"))))
+        setTextPersonalInfoTabs(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(num(u, "reqTime"))))
                         : std::string("--"));
         const bool can = canUpGrade(*b);
         const Rgb colour = can ? CLR::GOLDEN : CLR::RED;

@@ -10,6 +10,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -18,12 +19,10 @@ namespace ui = engine::ui;
 namespace PI = PersonalInfo;
 constexpr int kSure = 9489, kCancel = 9021, kInputTitle = 10066, kConfirmTitle = 10065;
 
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextPopRename(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
-void show(const engine::NodePtr& node, bool on) {
-    if (node) node->setVisible(on);
-}
+using viewnodes::show;
 
 }  // namespace
 
@@ -69,7 +68,7 @@ void PopRename::initNeedItemInfo() {
     const std::int64_t quality = bgIt != row->end() && bgIt->is_number() ? bgIt->get<std::int64_t>() : 1;
     if (auto frame = child<ui::ImageView>("imgFrame"))
         if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
-    setText(child("labItemName"), field("name"));
+    setTextPopRename(child("labItemName"), field("name"));
     const int owned = PlayerRules::getItemNum(Player::instance(), PI::kRenameItem);
     if (auto need = child<ui::Text>("labNeed")) {
         need->setString("1/" + std::to_string(owned));
@@ -80,13 +79,13 @@ void PopRename::initNeedItemInfo() {
 
 void PopRename::showInputMode() {
     confirming_ = false;
-    setText(child("labTitle"), TT(kInputTitle).text());
+    setTextPopRename(child("labTitle"), TT(kInputTitle).text());
     if (auto f = child<ui::TextField>("inputName")) {
         f->setString("");
         f->setPlaceHolder(TT(kInputTitle).text());
     }
     show(child("inputBg"), true);
-    setText(child("labConfirm"), "");
+    setTextPopRename(child("labConfirm"), "");
     show(child("labConfirm"), false);
     show(child("btnConfirm"), false);
     show(child("btnCancel"), false);
@@ -95,9 +94,9 @@ void PopRename::showInputMode() {
 
 void PopRename::showConfirmMode(const std::string& name) {
     confirming_ = true;
-    setText(child("labTitle"), TT(kConfirmTitle).text());
+    setTextPopRename(child("labTitle"), TT(kConfirmTitle).text());
     show(child("inputBg"), false);
-    setText(child("labConfirm"), name);
+    setTextPopRename(child("labConfirm"), name);
     show(child("labConfirm"), true);
     show(child("btnConfirm"), true);
     show(child("btnCancel"), true);

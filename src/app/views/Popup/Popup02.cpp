@@ -72,19 +72,19 @@ float progress(double now, double start, double end) {
 namespace {
 
 using namespace ProtoBuilder;
-using namespace UtilTools;
+
 using engine::Value;
 using Args = EventDispatcher::Args;
 
-std::int64_t argAt(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
+std::int64_t argAtPopup02(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
 
 const nlohmann::json* shopRow(int itemId) { return GCfg("shopConfig").byKey(static_cast<std::int64_t>(itemId)); }
 
 std::int64_t num(const nlohmann::json& row, const char* field) {
-    return static_cast<std::int64_t>(rowNumber(row, field));
+    return static_cast<std::int64_t>(UtilTools::rowNumber(row, field));
 }
 
-double real(const nlohmann::json& row, const char* field) { return rowNumber(row, field); }
+double real(const nlohmann::json& row, const char* field) { return UtilTools::rowNumber(row, field); }
 
 std::string str(const nlohmann::json* row, const char* field) {
     if (!row) return {};
@@ -92,7 +92,7 @@ std::string str(const nlohmann::json* row, const char* field) {
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextPopup02(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(node)) t->setString(text);
     else if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(node)) b->setTitleText(text);
 }
@@ -168,7 +168,7 @@ Popup02::Popup02(int kind, std::int64_t target) : ViewBase("Popup02.csb"), kind_
         rowTemplate_ = list->getItems().front();
         list->removeAllItems();
     }
-    setText(child("btnUseCoin"), TT(9467).text());
+    setTextPopup02(child("btnUseCoin"), TT(9467).text());
     initWithSpeedupType();
     TypesettingLayer();
 }
@@ -188,8 +188,8 @@ void Popup02::initWithSpeedupType() {
     if (kind_ == mdl::SpeedupType::Building) {
         const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
         const auto* row = b ? GCfg("BuildingConfig").byKey(static_cast<std::int64_t>(b->id())) : nullptr;
-        setText(child("labWinTitle"), TT(10067).text());
-        if (b) setText(child("labTitle"), fmt::format("{} Lv.{}", str(row, "name"), b->level()));
+        setTextPopup02(child("labWinTitle"), TT(10067).text());
+        if (b) setTextPopup02(child("labTitle"), fmt::format("{} Lv.{}", str(row, "name"), b->level()));
         if (auto icon = child("imgIcon"); icon && row) {
             setImage(icon, str(row, "icon"));
             const float h = icon->getContentSize().height;
@@ -199,27 +199,27 @@ void Popup02::initWithSpeedupType() {
     } else if (kind_ == mdl::SpeedupType::Plane) {
         const auto* job = player.findBuildingTanksWithStartTime(target_);
         found = job != nullptr;
-        setText(child("labWinTitle"), TT(9466).text());
+        setTextPopup02(child("labWinTitle"), TT(9466).text());
         if (job) {
             const auto* row = GConfig::getTankProperty(job->tankinfo().id());
-            setText(child("labTitle"), fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
+            setTextPopup02(child("labTitle"), fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
             setImage(child("imgIcon"), str(row, "icon"));
         }
     } else if (kind_ == mdl::SpeedupType::Tech) {
         const auto* tech = player.findTechWithId(static_cast<int>(target_));
         found = tech != nullptr;
-        setText(child("labWinTitle"), TT(10068).text());
+        setTextPopup02(child("labWinTitle"), TT(10068).text());
         if (tech) {
             const auto* row = GCfg("TechConfig").byKey(static_cast<std::int64_t>(tech->id()));
-            setText(child("labTitle"), str(row, "name"));
+            setTextPopup02(child("labTitle"), str(row, "name"));
             setImage(child("imgIcon"), str(row, "icon"));
         }
     } else if (kind_ == mdl::SpeedupType::Troop) {
         const auto* troop = player.findMovingTroopWithId(target_);
         found = troop != nullptr;
-        setText(child("labWinTitle"), TT(10069).text());
+        setTextPopup02(child("labWinTitle"), TT(10069).text());
         if (troop) {
-            setText(child("labTitle"), fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
+            setTextPopup02(child("labTitle"), fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
             troopIcon_ = speedup::troopIcon(troop->status(), troop->targetx(), troop->targety(), troopIcon_);
             setImage(child("imgIcon"), troopIcon_);
         }
@@ -241,9 +241,9 @@ void Popup02::initWithSpeedupType() {
 void Popup02::fillRow(const engine::NodePtr& row, const nlohmann::json& item) {
     const int itemId = static_cast<int>(num(item, "Id"));
     const auto quality = num(item, "iconbg");
-    if (auto frame = ItemBg(quality)) setImage(inRow(row, "iconOutline"), std::string(*frame));
+    if (auto frame = UtilTools::ItemBg(quality)) setImage(inRow(row, "iconOutline"), std::string(*frame));
     setImage(inRow(row, "imgIcon"), str(&item, "icon"));
-    setText(inRow(row, "labName"), str(&item, "name"));
+    setTextPopup02(inRow(row, "labName"), str(&item, "name"));
     const float width = kind_ == mdl::SpeedupType::Tech ? 330.f : kind_ == mdl::SpeedupType::Troop ? 280.f : 300.f;
     auto summary = std::dynamic_pointer_cast<engine::ui::Text>(inRow(row, "labSummary"));
     if (summary) {
@@ -251,19 +251,19 @@ void Popup02::fillRow(const engine::NodePtr& row, const nlohmann::json& item) {
         summary->setString(stringAutoWrap(str(&item, "desc"), width));
     }
     const auto* shop = shopRow(itemId);
-    setText(inRow(row, "labPrice"), std::to_string(shop ? num(*shop, "price") : 0));
-    setText(inRow(row, "text1"), TT(9468).text());
+    setTextPopup02(inRow(row, "labPrice"), std::to_string(shop ? num(*shop, "price") : 0));
+    setTextPopup02(inRow(row, "text1"), TT(9468).text());
     row->setTag(itemId);
     showRowCount(row, itemId);
     const auto [value, unit] = speedup::badge(kind_, real(item, "prop2"));
     if (auto icon = inRow(row, "imgIcon"))
-        createSpecsNode(value + unit, TankQuality(quality).value_or(CLR::WHITE), icon);
+        UtilTools::createSpecsNode(value + unit, UtilTools::TankQuality(quality).value_or(CLR::WHITE), icon);
     const std::size_t index = static_cast<std::size_t>(&item - items_.data());
     if (auto buy = std::dynamic_pointer_cast<engine::ui::Button>(inRow(row, "btnBuy"))) {
         buy->setTouchEnabled(true);
         buy->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type != engine::ui::TouchEventType::Ended) return;
-            playSoundByName("click");
+            UtilTools::playSoundByName("click");
             useItem(index);
         });
     }
@@ -271,8 +271,8 @@ void Popup02::fillRow(const engine::NodePtr& row, const nlohmann::json& item) {
 
 void Popup02::showRowCount(const engine::NodePtr& row, int itemId) {
     const auto owned = model().itemNum(itemId);
-    setText(inRow(row, "labNum"), std::to_string(owned));
-    setText(inRow(row, "btnBuy"), TT(owned > 0 ? 9432 : 703).text());
+    setTextPopup02(inRow(row, "labNum"), std::to_string(owned));
+    setTextPopup02(inRow(row, "btnBuy"), TT(owned > 0 ? 9432 : 703).text());
 }
 
 void Popup02::TypesettingLayer() {
@@ -329,12 +329,12 @@ void Popup02::refresh() {
     const double now = model().serverTime();
     auto show = [&](double start, double end, bool freeRule) {
         const double remaining = end / 1000 - now;
-        if (!animating_) setText(child("labTime"), formatTime(remaining));
+        if (!animating_) setTextPopup02(child("labTime"), UtilTools::formatTime(remaining));
         // Held to 0..1: a job past its end (the server's answer not yet in) keeps a full bar.
         if (auto bar = child("imgBar")) bar->setScaleX(speedup::progress(now * 1000, start, end));
         if (freeRule && !freeTitle_ && remaining <= static_cast<double>(model().freeSpeedupTime())) {
             freeTitle_ = true;
-            setText(child("btnUseCoin"), TT(9785).text());
+            setTextPopup02(child("btnUseCoin"), TT(9785).text());
         }
     };
     if (kind_ == mdl::SpeedupType::Building) {
@@ -356,7 +356,7 @@ void Popup02::refresh() {
         const double end = std::ceil(static_cast<double>(troop->endtime()) / 1000);
         const double march = std::floor(static_cast<double>(troop->endtime()) / 1000) -
                              std::floor(static_cast<double>(troop->starttime()) / 1000);
-        setText(child("labTime"), formatTime(end - now));
+        setTextPopup02(child("labTime"), UtilTools::formatTime(end - now));
         if (auto bar = child("imgBar")) bar->setScaleX(speedup::progress(now, end - march, end));
     }
 }
@@ -528,21 +528,21 @@ void Popup02::onButton(const std::string& name) {
 void Popup02::onEvent(int event, const Args& a) {
     auto self = shared_from_this();  // a handler may close the dialog
     if (event == svr::S2C_BUILDING_UPGRADE_FINISHED) {
-        if (kind_ == mdl::SpeedupType::Building && argAt(a, 0) == target_) closeSelf();
+        if (kind_ == mdl::SpeedupType::Building && argAtPopup02(a, 0) == target_) closeSelf();
     } else if (event == svr::S2C_TANK_UPGRADE_FINISHED || event == svr::S2C_TANK_CREATE_FINISHED) {
-        if (kind_ == mdl::SpeedupType::Plane && argAt(a, 3) == target_) closeSelf();
+        if (kind_ == mdl::SpeedupType::Plane && argAtPopup02(a, 3) == target_) closeSelf();
     } else if (event == svr::S2C_TECH_UPGRADE_FINISHED) {
-        if (kind_ == mdl::SpeedupType::Tech && argAt(a, 0) == target_) closeSelf();
+        if (kind_ == mdl::SpeedupType::Tech && argAtPopup02(a, 0) == target_) closeSelf();
     } else if (event == svr::S2C_ITEM_NUM_CHANGE) {
-        const int itemId = static_cast<int>(argAt(a, 0));
+        const int itemId = static_cast<int>(argAtPopup02(a, 0));
         if (auto list = child<engine::ui::ListView>("list"))
             for (const auto& row : list->getItems())
                 if (row->getTag() == itemId) showRowCount(row, itemId);
     } else if (event == svr::S2C_SPEEDUP_SUCCEEDED) {
         LayerManager::removeLoading();
         auto label = child("labTime");
-        if (argAt(a, 0) != kind_ || argAt(a, 1) != target_ || !label) return;
-        const double newEnd = static_cast<double>(argAt(a, 2)), change = static_cast<double>(argAt(a, 3));
+        if (argAtPopup02(a, 0) != kind_ || argAtPopup02(a, 1) != target_ || !label) return;
+        const double newEnd = static_cast<double>(argAtPopup02(a, 2)), change = static_cast<double>(argAtPopup02(a, 3));
         const double now = model().serverTime();
         const double from = (newEnd - change) / 1000 - now, to = newEnd / 1000 - now;
         animating_ = true;
@@ -552,7 +552,7 @@ void Popup02::onEvent(int event, const Args& a) {
         label->schedule(
             [this, label, counted, from, to](float dt) {
                 *counted = std::min(1.f, *counted + dt);
-                setText(label, formatTime(from + (to - from) * *counted));
+                setTextPopup02(label, UtilTools::formatTime(from + (to - from) * *counted));
                 if (*counted >= 1.f) {
                     animating_ = false;
                     label->unschedule("countdown");
@@ -565,8 +565,8 @@ void Popup02::onEvent(int event, const Args& a) {
             closeSelf();
             return;
         }
-        if (argAt(a, 0) != target_) return;
-        const auto status = argAt(a, 1);
+        if (argAtPopup02(a, 0) != target_) return;
+        const auto status = argAtPopup02(a, 1);
         using namespace mdl::TroopStatus;
         if (status == CollectingResource || status == OnHoldInNodeWait4Battle || status == Removed) closeSelf();
         else {

@@ -25,20 +25,18 @@
 #include "src/config/GameSettings.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kTitle = 9257, kTip = 9258, kFirst = 9023, kVipButton = 9611, kBonus = 9697;
+constexpr int kBuyCoinTitle = 9257, kBuyCoinTip = 9258, kFirst = 9023, kVipButton = 9611, kBonus = 9697;
 constexpr int kMonthlyLeft = 9752, kWeeklyLeft = 9830, kWeeklyActive = 9859;
 constexpr int kMonthlyCard = 7;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 // A table text: a plain string, or {"text": id} with an optional "before".
 std::string tableText(const nlohmann::json& v) {
@@ -95,14 +93,14 @@ bool BuyCoinLayer::cardActive(bool has, std::int64_t buyDay, std::int64_t expire
 
 BuyCoinLayer::BuyCoinLayer(const Value&)
     : ViewBase("GotCoinLayer.csb"), rows_(products(ControlConstants.RechargeCenterType)) {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kBuyCoinTitle).text());
     if (auto tip = child<ui::Text>("labTip")) {
         auto rich = StyledRichText::create();
         rich->setLimitWidth(450);
         rich->setAnchorPoint({0, 1});
         rich->setPosition(tip->getPosition().x, tip->getPosition().y);
         rich->setName("richTip");
-        rich->showStringSimpleStyle(TT(kTip).text());
+        rich->showStringSimpleStyle(TT(kBuyCoinTip).text());
         tip->getParent()->addChild(rich);
         tip->setVisible(false);
     }

@@ -15,7 +15,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kTitle = 9112, kPrice = 9113, kTotal = 9114, kCount = 9115, kGold = 9116, kBuy = 9117;
+constexpr int kBuyTitle = 9112, kPrice = 9113, kTotal = 9114, kCount = 9115, kGold = 9116, kBuy = 9117;
 constexpr int kConfirmHead = 8039, kConfirmTail = 8040;
 
 }  // namespace
@@ -23,7 +23,7 @@ constexpr int kConfirmHead = 8039, kConfirmTail = 8040;
 BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_(args["Info"]) {
     price_ = entry_["price"].asInt();
     gold_ = PlayerRules::getGold(Player::instance());
-    const std::pair<const char*, int> texts[] = {{"labTitle", kTitle}, {"labPriceT", kPrice}, {"labTotalT", kTotal},
+    const std::pair<const char*, int> texts[] = {{"labTitle", kBuyTitle}, {"labPriceT", kPrice}, {"labTotalT", kTotal},
                                                  {"labCountT", kCount}, {"labGoldT", kGold}};
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());

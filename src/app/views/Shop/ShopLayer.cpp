@@ -28,8 +28,8 @@ constexpr std::array<Page, ShopLayer::kPages> kPagesTable{{{"pResource", "btnRes
                                                            {"pBuffer", "btnBuffer", 9430},
                                                            {"pGrow", "btnGrow", 9510},
                                                            {"pSpecial", "btnSpecial", 9560}}};
-constexpr int kTitleText = 9559, kBuyText = 700;
-constexpr float kRowWidth = 624, kRowHeight = 170, kDescWidth = 330, kDescHeight = 90, kIconSize = 90;
+constexpr int kShopTitleText = 9559, kBuyText = 700;
+constexpr float kRowWidth = 624, kShopRowHeight = 170, kShopDescWidth = 330, kDescHeight = 90, kIconSize = 90;
 
 std::shared_ptr<ui::Text> label(const std::string& text, float size, engine::Vec2 pos,
                                 engine::Vec2 anchor = {0, 0.5f}) {
@@ -48,7 +48,7 @@ std::shared_ptr<ui::ImageView> frameImage(const std::string& name, engine::Vec2 
 }  // namespace
 
 ShopLayer::ShopLayer(const Value&) : ViewBase("ShopLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kShopTitleText).text());
     for (const auto& p : kPagesTable)
         if (auto b = child<ui::Button>(p.tab)) b->setTitleText(TT(p.text).text());
     bindButtons();
@@ -122,19 +122,19 @@ void ShopLayer::buildRows(int n) {
         const Value& e = entries[i];
         const int position = static_cast<int>(i);
         auto row = ui::Layout::create();
-        row->setContentSize({kRowWidth, kRowHeight});
+        row->setContentSize({kRowWidth, kShopRowHeight});
         row->setBackgroundImage("panel3.png");
         row->setBackgroundImageScale9Enabled(true);
 
         auto bg =
             frameImage(e["iconBg"].isText() && !e["iconBg"].asText().empty() ? e["iconBg"].asText() : "gWhite.png",
-                       {80, kRowHeight / 2});
+                       {80, kShopRowHeight / 2});
         row->addChild(bg);
         if (e["isEffect"].asInt() != 0) UtilTools::addEffectByType(static_cast<int>(e["etype"].asInt()), bg);
         const std::string icon = e["icon"].asText();
         const bool known = !icon.empty() && engine::SpriteFrameCache::instance().getSpriteFrameByName(icon);
         bg->setContentSize({kIconSize, kIconSize});
-        auto image = frameImage(known ? icon : "gWhite.png", {80, kRowHeight / 2});
+        auto image = frameImage(known ? icon : "gWhite.png", {80, kShopRowHeight / 2});
         image->setContentSize({kIconSize, kIconSize});
         image->setName("imageItem");
         image->setTag(position);
@@ -147,7 +147,7 @@ void ShopLayer::buildRows(int n) {
         Shop::onTap(*image, [this, n, position] { tapRow(n, position, true); });
         row->addChild(image);
 
-        auto name = label(e["itemName"].asText(), 26, {150, kRowHeight - 30});
+        auto name = label(e["itemName"].asText(), 26, {150, kShopRowHeight - 30});
         name->setName("labName");
         if (e["color"].isList() && e["color"].asList().size() >= 3) {
             const auto& c = e["color"].asList();
@@ -156,11 +156,11 @@ void ShopLayer::buildRows(int n) {
         }
         row->addChild(name);
         auto bar = ui::ImageView::create("bar2.png");
-        bar->setPosition(150 + kDescWidth / 2, kRowHeight - 52);
+        bar->setPosition(150 + kShopDescWidth / 2, kShopRowHeight - 52);
         row->addChild(bar);
-        auto desc = label("", 20, {150, kRowHeight - 62}, {0, 1});
+        auto desc = label("", 20, {150, kShopRowHeight - 62}, {0, 1});
         desc->setName("labDesc");
-        Shop::showFitted(*desc, e["desc"].asText(), kDescWidth, kDescHeight);
+        Shop::showFitted(*desc, e["desc"].asText(), kShopDescWidth, kDescHeight);
         row->addChild(desc);
 
         const std::int64_t price = e["price"].asInt(), original = e["originalPrice"].asInt();

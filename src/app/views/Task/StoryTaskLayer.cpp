@@ -24,6 +24,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -36,12 +37,9 @@ constexpr int kQuests = 5;
 constexpr int kChapterIdsBelow = 15;  // a claimed id below this is a chapter
 constexpr float kRewardCaptionWidth = 120;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void onTap(const std::shared_ptr<Widget>& w, std::function<void()> action) {
+void onTapStoryTask(const std::shared_ptr<Widget>& w, std::function<void()> action) {
     if (!w) return;
     w->setTouchEnabled(true);
     w->addTouchEventListener([action = std::move(action)](Widget*, engine::ui::TouchEventType type) {
@@ -132,15 +130,15 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
         if (auto b = under<Button>(*panel, "btnGet")) b->setTitleText(TT(9419).text());
         for (const char* hidden : {"btnGet", "imgFinished", "quan"})
             if (auto n = panel->findChildByName(hidden)) n->setVisible(false);
-        onTap(under<Widget>(*panel, "btnGo"), [this, id] {
+        onTapStoryTask(under<Widget>(*panel, "btnGo"), [this, id] {
             const auto* data = GConfig::getConfig("StoryQuestConfig").byKey(id);
             if (!data) return;
             const auto number = TaskRules::conditionNumber(data->value("storyQuestCompleteCond", std::string()));
             auto keep = shared_from_this();  // an entry may close the window
             if (number) TaskGo::run(TaskGo::Table::Story, *number, TaskGo::Caller::StoryWindow, *data);
         });
-        onTap(under<Widget>(*panel, "btnGet"), [id] { ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(id)); });
-        onTap(under<Widget>(*panel, "btnInfo"), [this, id] {
+        onTapStoryTask(under<Widget>(*panel, "btnGet"), [id] { ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(id)); });
+        onTapStoryTask(under<Widget>(*panel, "btnInfo"), [this, id] {
             if (getChildByName("TaskDetailLayer")) return;
             auto popup = std::make_shared<TaskDetailLayer>(id, engine::Value::record({{"IsStoryTask", true}}));
             popup->setName("TaskDetailLayer");
@@ -148,11 +146,11 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
         });
     }
     if (auto b = child<Button>("btnGetAll")) b->setTitleText(TT(20078).text());
-    onTap(child<Widget>("btnGetAll"), [this] {
+    onTapStoryTask(child<Widget>("btnGetAll"), [this] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(chapter_));
     });
-    onTap(child<Widget>("btnClose"), [this] { close(); });
+    onTapStoryTask(child<Widget>("btnClose"), [this] { close(); });
     fillRewards();
     refresh();
 }

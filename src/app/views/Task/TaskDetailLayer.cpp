@@ -8,6 +8,7 @@
 #include "src/app/views/Task/TaskRules.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -15,18 +16,15 @@ namespace {
 using engine::ui::Text;
 using engine::ui::Widget;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-const proto::QuestProto* record(const proto::QuestsProto& list, int id) {
+const proto::QuestProto* recordTaskDetail(const proto::QuestsProto& list, int id) {
     for (const auto& q : list.quests())
         if (q.questid() == id) return &q;
     return nullptr;
 }
 
-constexpr float kLineWidth = 450, kSecondX = 225, kNameWidth = 115;
+constexpr float kTaskDetailLineWidth = 450, kSecondX = 225, kTaskDetailNameWidth = 115;
 
 }  // namespace
 
@@ -50,14 +48,14 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
                     row->value("storyQuestDescription", std::string());
             reward = row->value("storyQuestReward", std::string());
         }
-        if (info && info->has_storyquests()) rec = record(info->storyquests(), id);
+        if (info && info->has_storyquests()) rec = recordTaskDetail(info->storyquests(), id);
     } else {
         if (const auto* row = GConfig::getConfig("QuestConfig").byKey(id)) {
             const auto description = row->value("description", std::string());
             title = description.empty() ? row->value("name", std::string()) : description;
             reward = row->value("reward", std::string());
         }
-        if (info && info->has_quests()) rec = record(info->quests(), id);
+        if (info && info->has_quests()) rec = recordTaskDetail(info->quests(), id);
     }
     if (rec) {
         progress = TT(2205).text() + std::to_string(rec->curvalue()) + "/" + std::to_string(rec->targetvalue());
@@ -98,7 +96,7 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
             if (name) {
                 name->setString(filled.name);
                 const float w = name->getContentSize().width;
-                if (w > kNameWidth) name->setScale(kNameWidth / w);
+                if (w > kTaskDetailNameWidth) name->setScale(kTaskDetailNameWidth / w);
             }
             if (icon) icon->loadTexture(filled.icon, engine::ui::ImageSource::Frame);
             if (!filled.frame.empty())
@@ -122,7 +120,7 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
         if (index % 2 == 1) {
             line = engine::ui::Layout::create();
             line->setName("line");
-            line->setContentSize({kLineWidth, cell->getContentSize().height});
+            line->setContentSize({kTaskDetailLineWidth, cell->getContentSize().height});
             cell->setPosition({0, 0});
             line->addChild(cell);
             list->pushBackCustomItem(line);

@@ -18,6 +18,7 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -28,14 +29,11 @@ using engine::ui::Text;
 using engine::ui::Widget;
 
 constexpr int kSectionTexts[] = {2206, 2207, 2208};
-constexpr float kNameWidth = 450, kProgressWidth = 150;
+constexpr float kTaskNameWidth = 450, kProgressWidth = 150;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void onTap(const std::shared_ptr<Widget>& w, std::function<void()> action) {
+void onTapTask(const std::shared_ptr<Widget>& w, std::function<void()> action) {
     if (!w) return;
     w->setTouchEnabled(true);
     w->addTouchEventListener([action = std::move(action)](Widget*, engine::ui::TouchEventType type) {
@@ -45,7 +43,7 @@ void onTap(const std::shared_ptr<Widget>& w, std::function<void()> action) {
     });
 }
 
-void setText(const engine::Node& node, const std::string& name, const std::string& text, float fitWidth = 0) {
+void setTextTask(const engine::Node& node, const std::string& name, const std::string& text, float fitWidth = 0) {
     auto t = under<Text>(node, name);
     if (!t) return;
     t->setString(text);
@@ -92,21 +90,21 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
         l->removeAllItems();
     }
     for (int k = 1; k <= 3; ++k)
-        onTap(child<Widget>("btnLab" + std::to_string(k)), [this, k] { switchToPage(k); });
-    onTap(child<Widget>("btnClose"), [] { LayerManager::removeLayer("TaskLayer"); });
+        onTapTask(child<Widget>("btnLab" + std::to_string(k)), [this, k] { switchToPage(k); });
+    onTapTask(child<Widget>("btnClose"), [] { LayerManager::removeLayer("TaskLayer"); });
     if (auto title = child<Widget>("btnTitle")) {
         std::weak_ptr<Widget> weak = title;
-        onTap(title, [weak] {
+        onTapTask(title, [weak] {
             if (auto t = weak.lock(); t && titleTapCloses(*t)) LayerManager::removeLayer("TaskLayer");
         });
     }
     if (auto boxes = child("btnGiftList")) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
-            onTap(under<Widget>(*box, "btn_box"),
+            onTapTask(under<Widget>(*box, "btn_box"),
                   [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
             std::weak_ptr<engine::Node> weakBox = box;
-            onTap(under<Widget>(*box, "btn_box_coins"), [weakBox, i] {
+            onTapTask(under<Widget>(*box, "btn_box_coins"), [weakBox, i] {
                 if (auto b = weakBox.lock()) {
                     if (auto c = b->findChildByName("btn_box_coins")) c->setVisible(false);
                     if (auto n = b->findChildByName("btn_box_null")) n->setVisible(true);
@@ -144,13 +142,13 @@ engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& ques
     if (!row || !data) return row;
     if (auto icon = under<engine::ui::ImageView>(*row, "imgIcon"))
         icon->loadTexture(data->value("icon", std::string()), engine::ui::ImageSource::Frame);
-    setText(*row, "labName", data->value("name", std::string()), kNameWidth);
-    setText(*row, "txProcess", TT(page == 1 ? 9585 : 9591).text());
-    setText(*row, "labProcess", TR::progressText(quest, page == 1), page == 1 ? kProgressWidth : 0);
+    setTextTask(*row, "labName", data->value("name", std::string()), kTaskNameWidth);
+    setTextTask(*row, "txProcess", TT(page == 1 ? 9585 : 9591).text());
+    setTextTask(*row, "labProcess", TR::progressText(quest, page == 1), page == 1 ? kProgressWidth : 0);
     UtilTools::resetLabelPos(row->findChildByName("txProcess"), row->findChildByName("labProcess"));
     if (page == 3) {
-        setText(*row, "txDesc", TT(9590).text());
-        setText(*row, "labDesc", std::to_string(data->value("questStar", 0)));
+        setTextTask(*row, "txDesc", TT(9590).text());
+        setTextTask(*row, "labDesc", std::to_string(data->value("questStar", 0)));
         UtilTools::resetLabelPos(row->findChildByName("txDesc"), row->findChildByName("labDesc"));
     }
     if (auto b = under<Button>(*row, "btnGoto")) b->setTitleText(TT(9586).text());
@@ -163,9 +161,9 @@ engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& ques
 }
 
 void TaskLayer::wireRow(const engine::ui::WidgetPtr& row, int page, int questId) {
-    onTap(under<Widget>(*row, "btnInfo"), [this, questId] { openDetails(questId, engine::Value::record({})); });
-    onTap(under<Widget>(*row, "btnGoto"), [this, page, questId] { go(page, questId); });
-    onTap(under<Widget>(*row, "btnGet"), [questId] {
+    onTapTask(under<Widget>(*row, "btnInfo"), [this, questId] { openDetails(questId, engine::Value::record({})); });
+    onTapTask(under<Widget>(*row, "btnGoto"), [this, page, questId] { go(page, questId); });
+    onTapTask(under<Widget>(*row, "btnGet"), [questId] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SClaimQuestReward(questId);
     });
@@ -241,7 +239,7 @@ void TaskLayer::refReshActives() {
                 continue;
             }
             const int need = row->value("needQuestStar", 0);
-            setText(*box, "text_num", std::to_string(need));
+            setTextTask(*box, "text_num", std::to_string(need));
             const auto look = TR::boxLook(active, need, bits, i);
             if (auto b = box->findChildByName("btn_box")) b->setVisible(look == TR::BoxLook::NotReached);
             if (auto b = box->findChildByName("btn_box_coins")) b->setVisible(look == TR::BoxLook::Claimable);

@@ -17,6 +17,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane::UserPackage {
 namespace {
@@ -31,10 +32,7 @@ constexpr int kMoveAsk = 10086, kMoveRefused = 8034, kStorageFull = 8063, kStora
 constexpr int kPopTitle = 9464, kPopCount = 9465, kPopNone = 10087;
 constexpr int kLargestStorage = 500;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 // Shards and materials are never listed.
 bool listedKind(std::int64_t filterType) { return filterType != 0 && filterType != 4 && filterType != 5; }

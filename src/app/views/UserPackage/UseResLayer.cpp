@@ -23,14 +23,14 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kTitle = 9464, kHeld = 508, kUse = 2300, kBuyUse = 703, kAsk = 8003, kAskTail = 8040;
-constexpr int kBought = 701, kUsed = 702;
-constexpr float kRowWidth = 560, kRowHeight = 200, kDescWidth = 250, kTextHeight = 170;
+constexpr int kUseResTitle = 9464, kHeld = 508, kUse = 2300, kBuyUse = 703, kAsk = 8003, kAskTail = 8040;
+constexpr int kUseResBought = 701, kUsed = 702;
+constexpr float kUseResRowWidth = 560, kUseResRowHeight = 200, kUseResDescWidth = 250, kTextHeight = 170;
 
-int held(int itemId) { return PlayerRules::getItemNum(Player::instance(), itemId); }
+int heldUseRes(int itemId) { return PlayerRules::getItemNum(Player::instance(), itemId); }
 
 // An item with no shop row can only be used while one is held: the button is greyed otherwise.
-bool actionable(const UseResLayer::Offer& o) { return o.refId != 0 || held(o.itemId) != 0; }
+bool actionable(const UseResLayer::Offer& o) { return o.refId != 0 || heldUseRes(o.itemId) != 0; }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ std::vector<UseResLayer::Offer> UseResLayer::offersFor(int bufftype, int buffid)
 }
 
 UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kUseResTitle).text());
     bindButtons();
     offers_ = offersFor(static_cast<int>(args["bufftype"].asInt()), static_cast<int>(args["buffid"].asInt()));
     counts_.resize(offers_.size());
@@ -79,14 +79,14 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         }
         const int position = static_cast<int>(i);
         auto row = ui::Layout::create();
-        row->setContentSize({kRowWidth, kRowHeight});
+        row->setContentSize({kUseResRowWidth, kUseResRowHeight});
         row->setBackgroundImage("panel3.png");
         row->setBackgroundImageScale9Enabled(true);
         const std::int64_t q = Shop::number(*item, "iconbg");
         auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
-        bg->setPosition(75, kRowHeight / 2);
+        bg->setPosition(75, kUseResRowHeight / 2);
         auto icon = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
-        icon->setPosition(75, kRowHeight / 2);
+        icon->setPosition(75, kUseResRowHeight / 2);
         Shop::showItem(bg.get(), icon.get(), q, Shop::text(*item, "icon"), Shop::number(*item, "isEffect") != 0);
         row->addChild(bg);
         row->addChild(icon);
@@ -99,18 +99,18 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         desc->setAnchorPoint({0, 1});
         desc->setName("labDesc");
         const std::string text = Shop::text(*item, "desc");
-        std::string wrapped = stringAutoWrap(text, kDescWidth);
+        std::string wrapped = stringAutoWrap(text, kUseResDescWidth);
         const float nameH = name->getContentSize().height;
         float descH = engine::Label::measure(wrapped, 20).height;
         float scale = 1;
         if (nameH + descH > kTextHeight) {
             scale = std::sqrt((kTextHeight - nameH) / descH);
-            wrapped = stringAutoWrap(text, kDescWidth / scale);
+            wrapped = stringAutoWrap(text, kUseResDescWidth / scale);
             descH = engine::Label::measure(wrapped, 20).height * scale;
         }
         desc->setString(wrapped);
         desc->setScale(scale);
-        const float top = kRowHeight / 2 + (nameH + descH) / 2;  // name and description centred together
+        const float top = kUseResRowHeight / 2 + (nameH + descH) / 2;  // name and description centred together
         name->setPosition(140, top);
         desc->setPosition(140, top - nameH);
         row->addChild(name);
@@ -124,7 +124,7 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         price->setPosition(442, 160);
         price->setName("labPrice");
         row->addChild(price);
-        const int have = held(o.itemId);
+        const int have = heldUseRes(o.itemId);
         auto count = ui::Text::create(TT(kHeld).text() + std::to_string(have), "", 20);
         count->setAnchorPoint({0, 0.5f});
         count->setPosition(410, 120);
@@ -166,7 +166,7 @@ void UseResLayer::tapUse(int position, const std::shared_ptr<ui::Button>& button
     idx_ = position;
     tempBtn_ = button;
     const Offer o = offers_[static_cast<std::size_t>(position)];
-    if (held(o.itemId) != 0) {
+    if (heldUseRes(o.itemId) != 0) {
         ProtoBuilder::sendC2SUseItem(o.itemId, 1);
         return;
     }
@@ -198,14 +198,14 @@ void UseResLayer::showCount(int position) {
     if (position < 0 || position >= static_cast<int>(counts_.size()) || !counts_[static_cast<std::size_t>(position)])
         return;
     counts_[static_cast<std::size_t>(position)]->setString(
-        TT(kHeld).text() + std::to_string(held(offers_[static_cast<std::size_t>(position)].itemId)));
+        TT(kHeld).text() + std::to_string(heldUseRes(offers_[static_cast<std::size_t>(position)].itemId)));
 }
 
 // Only this popup's own purchase goes on to the use.
 void UseResLayer::onPurchased(EventDispatcher&, const EventDispatcher::Args&) {
     if (!buying_ || idx_ < 0) return;
     buying_ = false;
-    LayerManager::createNotice({TT(kBought), "word", shared_from_this()});
+    LayerManager::createNotice({TT(kUseResBought), "word", shared_from_this()});
     showCount(idx_);
     ProtoBuilder::sendC2SUseItem(offers_[static_cast<std::size_t>(idx_)].itemId, 1);
     if (auto b = tempBtn_.lock()) b->setEnabled(false);

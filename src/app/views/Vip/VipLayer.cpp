@@ -27,22 +27,20 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kTitle = 9611, kPrivileges = 10131, kPageTitle = 10126, kDiscountName = 10122, kFreeName = 10121;
-constexpr int kBuy = 700, kBought = 9869, kTake = 9419, kTaken = 8049;
-constexpr int kLevelLow = 10123, kGoldLow = 10124, kStorageFull = 8063, kStorageFullSmall = 8064, kAsk = 10125;
+constexpr int kVipTitle = 9611, kPrivileges = 10131, kPageTitle = 10126, kDiscountName = 10122, kFreeName = 10121;
+constexpr int kVipBuy = 700, kVipBought = 9869, kTake = 9419, kTaken = 8049;
+constexpr int kLevelLow = 10123, kGoldLow = 10124, kStorageFull = 8063, kStorageFullSmall = 8064, kVipAsk = 10125;
 constexpr int kLargestStorage = 500;
 constexpr float kPageWidth = 620;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 int threshold(int level) { return UtilTools::VIP::row(level).vipExp; }
 
@@ -63,7 +61,7 @@ struct Look {
     std::int64_t quality = 1;
     bool glow = false;
 };
-Look lookOf(const VipLayer::Reward& r) {
+Look lookOfVip(const VipLayer::Reward& r) {
     Look l;
     const nlohmann::json* row = nullptr;
     const char* quality = "iconbg";
@@ -216,7 +214,7 @@ void VipLayer::showArrows(int p) {
 }
 
 VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kVipTitle).text());
     bindButtons();
     for (int k = 0; k <= kTopLevel; ++k)
         if (auto b = child<ui::Button>("vip_" + std::to_string(k))) {
@@ -423,7 +421,7 @@ void VipLayer::showBox(const std::string& panelName, bool discount) {
     strike(*panel);
     if (auto b = under<ui::Button>(*panel, "btnTake")) {
         const bool done = taken(shown_, discount);
-        b->setTitleText(TT(discount ? (done ? kBought : kBuy) : (done ? kTaken : kTake)).text());
+        b->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
         b->setEnabled(!done);
     }
 }
@@ -463,7 +461,7 @@ void VipLayer::openBox(bool discount) {
     cells->setPosition(10, 40);
     cells->setName("lvRewards");
     for (const Reward& r : rewardsOf(Shop::text(*row, "rewards"))) {
-        const Look look = lookOf(r);
+        const Look look = lookOfVip(r);
         auto cell = ui::Layout::create();
         cell->setContentSize({120, 120});
         auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
@@ -508,7 +506,7 @@ void VipLayer::openBox(bool discount) {
     button->setPosition(90, 45);
     button->setName("btnTake");
     const bool done = taken(shown_, discount);
-    button->setTitleText(TT(discount ? (done ? kBought : kBuy) : (done ? kTaken : kTake)).text());
+    button->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
     button->setEnabled(!done);
     Shop::onTap(*button, [this] { take(); });
     prices->addChild(button);
@@ -529,7 +527,7 @@ void VipLayer::take() {
     }
     if (price > 0) {
         Popup11::Params p;
-        p.str = Value(formatText(TT(kAsk).text(), {Value(price)}));
+        p.str = Value(formatText(TT(kVipAsk).text(), {Value(price)}));
         p.btnVisible = true;
         p.sureCall = [refId] { ProtoBuilder::sendC2SBuyVipBox(refId); };
         addChild(Popup11::create(std::move(p)), 30);

@@ -19,6 +19,7 @@
 #include "src/model/Player.h"
 #include "src/model/PlayerPower.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -30,17 +31,15 @@ using engine::ui::Text;
 namespace TS = mdl::TroopStatus;
 
 using army::setText;
-void setColour(const engine::NodePtr& n, Rgb c) {
-    if (auto t = std::dynamic_pointer_cast<Text>(n)) t->setTextColor({c.r, c.g, c.b, 255});
-}
-double number(const nlohmann::json* row, const char* key) {
+using viewnodes::setColour;
+double numberArmyDetails(const nlohmann::json* row, const char* key) {
     if (!row) return 0;
     const auto it = row->find(key);
     return it != row->end() && it->is_number() ? it->get<double>() : 0;
 }
-std::string str(const nlohmann::json* row, const char* key) { return army::rowText(row, key); }
+std::string strArmyDetails(const nlohmann::json* row, const char* key) { return army::rowText(row, key); }
 // At most 14 significant digits, no trailing zeros.
-std::string plain(double v) {
+std::string plainArmyDetails(double v) {
     std::string s = fmt::format("{:.14g}", v);
     return s == "-0" ? "0" : s;
 }
@@ -149,13 +148,13 @@ void TroopsDetailsLayer::onButton(const std::string& name) {
 
 ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
     const auto* row = GConfig::getTankProperty(tankId);
-    const int type = static_cast<int>(number(row, "type"));
+    const int type = static_cast<int>(numberArmyDetails(row, "type"));
     PowerHelper helper;
     const AttrTable tech = helper.getTechSkillAttrTable(type);
     const AttrTable parts = helper.getSparePartAttrTable(type);
-    return {std::ceil((tech.atkIncPercent + parts.atkIncPercent) * number(row, "atk")),
-            std::ceil((tech.hpIncPercent + parts.hpIncPercent) * number(row, "maxHp")),
-            std::ceil(helper.getLoadIncPercent(type) * number(row, "load")),
+    return {std::ceil((tech.atkIncPercent + parts.atkIncPercent) * numberArmyDetails(row, "atk")),
+            std::ceil((tech.hpIncPercent + parts.hpIncPercent) * numberArmyDetails(row, "maxHp")),
+            std::ceil(helper.getLoadIncPercent(type) * numberArmyDetails(row, "load")),
             (tech.hitRateInc + parts.hitRateInc) * 100,
             (tech.dodgeRateInc + parts.dodgeRateInc) * 100,
             (tech.critRateInc + parts.critRateInc) * 100,
@@ -174,15 +173,15 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         bg->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended) close();
         });
-    if (auto icon = child<ImageView>("imgIcon")) icon->loadTexture(str(row, "icon"), ImageSource::Frame);
-    const int type = static_cast<int>(number(row, "type"));
+    if (auto icon = child<ImageView>("imgIcon")) icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
+    const int type = static_cast<int>(numberArmyDetails(row, "type"));
     static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
     if (type >= 1 && type <= 4) {
         if (auto kind = child<ImageView>("imgKind")) kind->loadTexture(kKinds[type - 1], ImageSource::Frame);
         setText(child("labKind"), TT(502 + type));
     }
-    setText(child("labName"), str(row, "name"));
-    if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(number(row, "color"))))
+    setText(child("labName"), strArmyDetails(row, "name"));
+    if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(row, "color"))))
         setColour(child("labName"), *c);
     setText(child("labCountCaption"), TT(9413));
     setText(child("labCount"), std::to_string(count));
@@ -209,17 +208,17 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         const auto& s = kStats[i];
         const std::string n = std::to_string(i + 1);
         setText(child("labStat" + n), TT(s.caption));
-        const double base = number(row, s.key) * (s.percent ? 100 : 1);
-        setText(child("labStatValue" + n), plain(base) + (s.percent ? "%" : ""));
+        const double base = numberArmyDetails(row, s.key) * (s.percent ? 100 : 1);
+        setText(child("labStatValue" + n), plainArmyDetails(base) + (s.percent ? "%" : ""));
         if (auto c = child("labStat" + n)) UtilTools::resetLabelPos(c, child("labStatValue" + n));
         const double bonus = bonuses_[static_cast<std::size_t>(s.bonus)];
-        setText(child("labStatBonus" + n), bonus == 0 ? std::string() : "+" + plain(bonus) + (s.percent ? "%" : ""));
+        setText(child("labStatBonus" + n), bonus == 0 ? std::string() : "+" + plainArmyDetails(bonus) + (s.percent ? "%" : ""));
         setColour(child("labStatBonus" + n), CLR::GREEN);
         if (auto v = child("labStatValue" + n)) UtilTools::resetLabelPos(v, child("labStatBonus" + n));
     }
     if (auto desc = child<Text>("labDesc")) {
         desc->setWrapWidth(440);
-        desc->setString(str(row, "desc"));
+        desc->setString(strArmyDetails(row, "desc"));
         const float h = desc->getContentSize().height;
         if (h > 170) {
             const float s = std::sqrt(170 / h);
@@ -246,7 +245,7 @@ void TankDetailLayer::close() { removeFromParent(true); }
 
 void TankDetailLayer::onButton(const std::string& name) {
     auto panel = child("ShareTankNode");
-    const std::string tankName = str(GConfig::getTankProperty(id_), "name");
+    const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
     if (name == "btnShare") {
         if (panel) panel->setVisible(!panel->isVisible());
     } else if (name == "btnGroup") {
@@ -353,9 +352,9 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
         if (!tank) engine::log().warn("AdvanceTankLayer: tank {} has no TankPropertyConfig row", id);
         auto row = model->cloneWidget();
         if (auto icon = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgIcon")))
-            icon->loadTexture(str(tank, "icon"), ImageSource::Frame);
-        setText(row->getChildByName("labName"), str(tank, "name"));
-        if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(number(tank, "color"))))
+            icon->loadTexture(strArmyDetails(tank, "icon"), ImageSource::Frame);
+        setText(row->getChildByName("labName"), strArmyDetails(tank, "name"));
+        if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(tank, "color"))))
             setColour(row->getChildByName("labName"), *c);
         const std::size_t index = rows_.size();
         if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))

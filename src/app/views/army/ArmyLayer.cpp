@@ -23,6 +23,7 @@
 #include "src/model/PlayerPower.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
@@ -35,15 +36,15 @@ using engine::ui::TouchEventType;
 namespace TS = mdl::TroopStatus;
 
 constexpr const char* kPanels[] = {"", "pSetArmy", "pDoTask", "pFixTank", "pSetForm"};
-constexpr const char* kTabs[] = {"", "btnSetArmy", "btnDoTask", "btnFixTank", "btnSetForm"};
-constexpr int kTabTexts[] = {0, 9073, 9074, 9075, 9076};
-constexpr const char* kCaptions[] = {"labTarget", "labTime",  "labCount", "labWeight", "labBasis",
+constexpr const char* kArmyTabs[] = {"", "btnSetArmy", "btnDoTask", "btnFixTank", "btnSetForm"};
+constexpr int kArmyTabTexts[] = {0, 9073, 9074, 9075, 9076};
+constexpr const char* kArmyCaptions[] = {"labTarget", "labTime",  "labCount", "labWeight", "labBasis",
                                      "labEquip",  "labSirdar", "labSkill", "labParts"};
 constexpr int kCaptionTexts[] = {9007, 9078, 9010, 9077, 9008, 9009, 9013, 9011, 9012};
 constexpr engine::Color4B kLightYellow{252, 252, 126, 255};
 constexpr engine::Color4B kRepairGreen{16, 244, 16, 255};
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 engine::NodePtr findIn(const engine::NodePtr& root, const std::string& name) {
     if (!root) return nullptr;
@@ -63,11 +64,11 @@ std::shared_ptr<T> findAs(const engine::NodePtr& root, const std::string& name) 
 
 using army::setText;
 
-void setTitle(const engine::NodePtr& node, int id) {
+void setTitleArmy(const engine::NodePtr& node, int id) {
     if (auto b = std::dynamic_pointer_cast<Button>(node)) b->setTitleText(TT(id).text());
 }
 
-const proto::GeneralCardProto* heldCard(int instId) {
+const proto::GeneralCardProto* heldCardArmy(int instId) {
     const auto& p = Player::instance();
     if (!p.charInfo) return nullptr;
     for (const auto& c : p.charInfo->generalcards().generalcards())
@@ -102,7 +103,7 @@ engine::ui::WidgetPtr button(const std::string& name, const std::string& image, 
     return b;
 }
 
-std::shared_ptr<Text> label(const std::string& name, const std::string& s, float size, engine::Vec2 at,
+std::shared_ptr<Text> labelArmy(const std::string& name, const std::string& s, float size, engine::Vec2 at,
                             engine::Vec2 anchor = {0.5f, 0.5f}) {
     auto t = Text::create(s, "", size);
     t->setName(name);
@@ -129,7 +130,7 @@ const BonusLook* bonusLook(int from) {
         if (l.from == from) return &l;
     return nullptr;
 }
-std::string percent(double rate) { return "+" + std::to_string(static_cast<int>(rate * 100)) + "%"; }
+std::string percentArmy(double rate) { return "+" + std::to_string(static_cast<int>(rate * 100)) + "%"; }
 
 PlayerRules::BuffList bonusesOf(const army::MovingRow& row) {
     const auto& p = Player::instance();
@@ -150,8 +151,8 @@ ArmyLayer::ArmyLayer(const engine::Value&) : ViewClass("ArmyLayer") {
     bindButtons();
     if (auto t = child("labTitle")) setText(t, TT(9097).text());
     for (int i = 1; i <= 4; ++i)
-        if (auto tab = child<Button>(kTabs[i])) {
-            tab->setTitleText(TT(kTabTexts[i]).text());
+        if (auto tab = child<Button>(kArmyTabs[i])) {
+            tab->setTitleText(TT(kArmyTabTexts[i]).text());
             tab->setTitleFitWidth(90);
         }
     if (auto send = findIn(panel(1), "btnDefend")) send->setTag(kSendButtonTag);
@@ -226,8 +227,8 @@ void ArmyLayer::refreshBadges() {
     const auto& p = Player::instance();
     const int moving = p.charInfo ? p.charInfo->movingtroopsqueue().movingtroops_size() : 0;
     const int damaged = p.charInfo ? p.charInfo->tankstorepair().tanks_size() : 0;
-    if (auto tab = child(kTabs[2])) UtilTools::AddRedTips(tab, moving, {140, 50});
-    if (auto tab = child(kTabs[3])) UtilTools::AddRedTips(tab, damaged, {140, 50});
+    if (auto tab = child(kArmyTabs[2])) UtilTools::AddRedTips(tab, moving, {140, 50});
+    if (auto tab = child(kArmyTabs[3])) UtilTools::AddRedTips(tab, damaged, {140, 50});
 }
 
 void ArmyLayer::pageAtIndex(int index) {
@@ -255,11 +256,11 @@ void ArmyLayer::markTab(int index) {
     std::vector<Button*> group;
     std::vector<std::string> names;
     for (int i = 1; i <= 4; ++i)
-        if (auto tab = child<Button>(kTabs[i])) {
+        if (auto tab = child<Button>(kArmyTabs[i])) {
             group.push_back(tab.get());
-            names.push_back(kTabs[i]);
+            names.push_back(kArmyTabs[i]);
         }
-    if (auto tab = child<Button>(kTabs[index])) ViewsHelper::labelBtnSwitch(*tab, group, {}, names);
+    if (auto tab = child<Button>(kArmyTabs[index])) ViewsHelper::labelBtnSwitch(*tab, group, {}, names);
     for (int i = 1; i <= 4; ++i)
         if (auto p = panel(i)) p->setVisible(i == index);
     page_ = index;
@@ -281,7 +282,7 @@ void ArmyLayer::showSweep() {
     const bool main = chapter && chapter->value("type", 0) == 1;
     if (auto b = inPanel(1, "btnSweep")) {
         b->setVisible(true);
-        setTitle(b, main ? 9741 : 9742);
+        setTitleArmy(b, main ? 9741 : 9742);
     }
     if (auto send = sendButton()) send->setVisible(false);
 }
@@ -314,7 +315,7 @@ void ArmyLayer::makeFormationView(int pageIndex) {
 
 void ArmyLayer::buildDispatch() {
     makeFormationView(1);
-    for (std::size_t i = 0; i < std::size(kCaptions); ++i) setText(inPanel(1, kCaptions[i]), TT(kCaptionTexts[i]));
+    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(1, "labTargetInfo"), "---");
     setText(inPanel(1, "labTips"), TT(9079));
     if (auto t = findAs<Text>(panel(1), "labTipsEmptyArmy")) {
@@ -322,10 +323,10 @@ void ArmyLayer::buildDispatch() {
         t->setWrapWidth(600);
         t->setVisible(!baseHasTanks());
     }
-    setTitle(inPanel(1, "btnEquip"), 9014);
-    setTitle(inPanel(1, "btnParts"), 9015);
-    setTitle(inPanel(1, "btnFrom"), 9080);
-    setTitle(inPanel(1, "btnMaxFighting"), 9018);
+    setTitleArmy(inPanel(1, "btnEquip"), 9014);
+    setTitleArmy(inPanel(1, "btnParts"), 9015);
+    setTitleArmy(inPanel(1, "btnFrom"), 9080);
+    setTitleArmy(inPanel(1, "btnMaxFighting"), 9018);
     refreshEquipBadge();
     army_.toggle = "maxFighting";
     if (auto send = sendButton()) {
@@ -335,10 +336,10 @@ void ArmyLayer::buildDispatch() {
             if (auto b = std::dynamic_pointer_cast<Button>(send)) b->setTitleText(btnName_);
         } else if (targetType_ == army::ArmTgtTyp::PVE) {
             send->setName("fightMission");
-            setTitle(send, 1844);
+            setTitleArmy(send, 1844);
         } else {
             send->setName("btnDefend");
-            setTitle(send, targetType_ == army::ArmTgtTyp::CrossWar ? 1844 : 9081);
+            setTitleArmy(send, targetType_ == army::ArmTgtTyp::CrossWar ? 1844 : 9081);
         }
     }
     if (auto sweepBtn = inPanel(1, "btnSweep")) sweepBtn->setVisible(false);
@@ -358,10 +359,10 @@ void ArmyLayer::refreshEquipBadge() {
 
 void ArmyLayer::buildTemplate() {
     makeFormationView(4);
-    for (std::size_t i = 0; i < std::size(kCaptions); ++i) setText(inPanel(4, kCaptions[i]), TT(kCaptionTexts[i]));
+    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(4, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(4, "labTips"), TT(9084));
-    setTitle(inPanel(4, "btnMax"), 9018);
-    setTitle(inPanel(4, "btnDef"), 9019);
+    setTitleArmy(inPanel(4, "btnMax"), 9018);
+    setTitleArmy(inPanel(4, "btnDef"), 9019);
     form_.view->resetTroops();
     recompute(4);
 }
@@ -411,9 +412,9 @@ void ArmyLayer::recompute(int pageIndex) {
                                   UtilTools::resFormat(power.generalPower),
                                   UtilTools::resFormat(power.techSkillPower),
                                   UtilTools::resFormat(power.partPower)};
-    for (std::size_t i = 0; i < std::size(kCaptions); ++i) {
-        auto caption = inPanel(pageIndex, kCaptions[i]);
-        auto value = inPanel(pageIndex, std::string(kCaptions[i]) + "Info");
+    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) {
+        auto caption = inPanel(pageIndex, kArmyCaptions[i]);
+        auto value = inPanel(pageIndex, std::string(kArmyCaptions[i]) + "Info");
         setText(value, values[i]);
         if (caption && value) UtilTools::resetLabelPos(caption, value);
     }
@@ -429,7 +430,7 @@ void ArmyLayer::fill(int pageIndex, const std::vector<PlayerRules::AutoTroopUnit
     auto& f = formation(pageIndex);
     const auto best = PlayerRules::getBestGeneral(Player::instance());
     f.general = {best.staticid, best.level};
-    const auto* card = best.staticid >= 0 ? heldCard(best.staticid) : nullptr;
+    const auto* card = best.staticid >= 0 ? heldCardArmy(best.staticid) : nullptr;
     if (card) f.view->showGeneral(card->staticid());
     else f.view->resetGeneral();
     recompute(pageIndex);
@@ -461,11 +462,11 @@ void ArmyLayer::autoFill(int pageIndex, bool emptyWhenNoTanks) {
     if (f.toggle == "maxFighting") {
         fill(pageIndex, PlayerRules::getMaxPowerTroopFromBase(p));
         f.toggle = "maxLoad";
-        setTitle(inPanel(pageIndex, title), 2409);
+        setTitleArmy(inPanel(pageIndex, title), 2409);
     } else {
         fill(pageIndex, PlayerRules::getMaxLoadTroopFromBase(p));
         f.toggle = "maxFighting";
-        setTitle(inPanel(pageIndex, title), 2410);
+        setTitleArmy(inPanel(pageIndex, title), 2410);
     }
 }
 
@@ -509,7 +510,7 @@ void ArmyLayer::onGeneralTap(int pageIndex) {
     LayerManager::showChooseGeneralLayer(nullptr, [this, self, pageIndex](const engine::Value& chosen) {
         if (self.expired()) return;
         const std::int64_t instId = chosen.isRecord() ? chosen["instId"].asInt(-1) : chosen.asInt(-1);
-        const auto* card = instId >= 0 ? heldCard(static_cast<int>(instId)) : nullptr;
+        const auto* card = instId >= 0 ? heldCardArmy(static_cast<int>(instId)) : nullptr;
         if (!card) {
             LayerManager::createNotice({TT(9853), "word", LayerManager::live("MilitarySchoolLayer")});
             return;
@@ -532,7 +533,7 @@ void ArmyLayer::loadTemplate() {
     if (!tmpl) return;
     showStoredUnits(1, tmpl->units(), false);
     if (tmpl->has_generalcard())
-        if (const auto* card = heldCard(tmpl->generalcard().instid())) {
+        if (const auto* card = heldCardArmy(tmpl->generalcard().instid())) {
             chooseCard(1, *card);
             recompute(1);
         }
@@ -715,7 +716,7 @@ void ArmyLayer::rebuildMovingRows() {
     movingWidgets_.resize(movingRows_.size());
     auto header = [&](int textId, Rgb colour) {
         auto row = framedRow("", {600, 40}, "panel4.png", {600, 40});
-        auto t = label("labHeader", TT(textId).text(), 24, {300, 20});
+        auto t = labelArmy("labHeader", TT(textId).text(), 24, {300, 20});
         t->setTextColor(c4(colour));
         row->addChild(t);
         if (list) list->pushBackCustomItem(row);
@@ -755,7 +756,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
         line = r.targetName;
     line += "(" + std::to_string(r.targetx) + "," + std::to_string(r.targety) + ")";
     if (army::isEmpireTroop(r.type) && r.status == TS::CastleCollecting) line += TT(9854).text();
-    auto desc = label("troopDescription", line, 20, {105, 105}, {0, 0.5f});
+    auto desc = labelArmy("troopDescription", line, 20, {105, 105}, {0, 0.5f});
     desc->setTextColor(kLightYellow);
     desc->setTouchEnabled(true);
     desc->addTouchEventListener([this, index](engine::ui::Widget*, TouchEventType t) {
@@ -786,9 +787,9 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     bar->setName("bar");
     barBg->addChild(bar);
     row->addChild(barBg);
-    auto time = label("labTime", "", 20, {255, 65});
+    auto time = labelArmy("labTime", "", 20, {255, 65});
     row->addChild(time);
-    auto endLabel = label("labEndTime", "", 18, {255, 35});
+    auto endLabel = labelArmy("labEndTime", "", 18, {255, 35});
     endLabel->setTextColor(c4(CLR::GREEN));
     row->addChild(endLabel);
 
@@ -812,7 +813,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
         line2->setPosition({105, 20});
         float x = 0;
         for (const auto& b : *bonuses) {
-            auto t = label("labBonus", percent(b.rateInc), 18, {x, 12}, {0, 0.5f});
+            auto t = labelArmy("labBonus", percentArmy(b.rateInc), 18, {x, 12}, {0, 0.5f});
             if (const auto* look = bonusLook(b.from)) t->setTextColor(c4(look->colour));
             x += t->getContentSize().width + 6;
             line2->addChild(t);
@@ -908,7 +909,7 @@ void ArmyLayer::showBonuses(std::size_t index) {
         if (const auto* look = bonusLook(b.from)) {
             lines.push_back(TT(look->text).text() + ":");
             Segment seg;
-            seg.text = percent(b.rateInc) + "\n";
+            seg.text = percentArmy(b.rateInc) + "\n";
             seg.color = look->colour;
             lines.push_back(seg);
         }
@@ -923,8 +924,8 @@ void ArmyLayer::showBonuses(std::size_t index) {
 
 void ArmyLayer::buildRepair() {
     setText(inPanel(3, "labFix"), TT(9082));
-    setTitle(inPanel(3, "btnCoinFix"), 9083);
-    setTitle(inPanel(3, "btnMoneyFix"), 9083);
+    setTitleArmy(inPanel(3, "btnCoinFix"), 9083);
+    setTitleArmy(inPanel(3, "btnMoneyFix"), 9083);
     refreshRepair();
 }
 
@@ -937,7 +938,7 @@ void ArmyLayer::refreshRepair() {
     }
     setText(inPanel(3, "labCoinCount"), UtilTools::resFormat(static_cast<double>(goldTotal_)));
     setText(inPanel(3, "labMoneyCount"), UtilTools::resFormat(static_cast<double>(crystalTotal_)));
-    if (auto tab = child(kTabs[3]))
+    if (auto tab = child(kArmyTabs[3]))
         UtilTools::AddRedTips(tab, static_cast<std::int64_t>(repairRows_.size()), {140, 50});
     auto list = findAs<engine::ui::ListView>(panel(3), "lvfixing");
     if (!list) return;
@@ -949,22 +950,22 @@ void ArmyLayer::refreshRepair() {
         icon->setPosition({60, 55});
         icon->setScale(0.8f);
         row->addChild(icon);
-        auto name = label("labName", r.name, 22, {120, 78}, {0, 0.5f});
+        auto name = labelArmy("labName", r.name, 22, {120, 78}, {0, 0.5f});
         UtilTools::scaleInWidth(name, 220.0f);
         row->addChild(name);
-        auto count = label("labCount", UtilTools::resFormat(static_cast<double>(r.count)), 20, {120, 36}, {0, 0.5f});
+        auto count = labelArmy("labCount", UtilTools::resFormat(static_cast<double>(r.count)), 20, {120, 36}, {0, 0.5f});
         count->setTextColor(kRepairGreen);
         row->addChild(count);
         auto coin = ImageView::create("goldcoin.png", ImageSource::Frame);
         coin->setPosition({300, 78});
         row->addChild(coin);
-        auto gold = label("labGold", UtilTools::resFormat(static_cast<double>(r.gold)), 20, {325, 78}, {0, 0.5f});
+        auto gold = labelArmy("labGold", UtilTools::resFormat(static_cast<double>(r.gold)), 20, {325, 78}, {0, 0.5f});
         gold->setTextColor(kRepairGreen);
         row->addChild(gold);
         auto jewel = ImageView::create("jewel.png", ImageSource::Frame);
         jewel->setPosition({300, 36});
         row->addChild(jewel);
-        auto crystal = label("labCrystal", UtilTools::resFormat(static_cast<double>(r.crystal)), 20, {325, 36},
+        auto crystal = labelArmy("labCrystal", UtilTools::resFormat(static_cast<double>(r.crystal)), 20, {325, 36},
                              {0, 0.5f});
         crystal->setTextColor(kRepairGreen);
         row->addChild(crystal);

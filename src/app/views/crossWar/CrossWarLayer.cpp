@@ -34,7 +34,7 @@ using CrossWarMap::March;
 
 constexpr int kRoomEndedText = 20003;
 constexpr int kNotATargetText = 20004;
-constexpr int kRulesText = 20051;
+constexpr int kCrossWarRulesText = 20051;
 constexpr int kPlaneOrder = 100;
 constexpr int kSidePanelOrder = 10;
 constexpr float kPanelMargin = 6;
@@ -42,12 +42,12 @@ constexpr float kSlide = 0.3f;
 constexpr float kCentring = 0.5f;
 constexpr int kCentreAction = 0xC3A7;
 
-std::int64_t ownCid() {
+std::int64_t ownCidCrossWar() {
     const auto& c = Player::instance().charInfo;
     return c ? c->cid() : 0;
 }
 
-std::int64_t ownGuild() {
+std::int64_t ownGuildCrossWar() {
     const auto& c = Player::instance().charInfo;
     return c ? c->guildid() : 0;
 }
@@ -311,7 +311,7 @@ void CrossWarLayer::refreshScoreList() {
         r.score = entry.score;
         rows.push_back(std::move(r));
     }
-    scoreRows_ = CrossWarMap::orderScoreRows(std::move(rows), ownGuild());
+    scoreRows_ = CrossWarMap::orderScoreRows(std::move(rows), ownGuildCrossWar());
     if (!scoreList_) return;
     std::vector<CrossWarStrongholdList::Entry> entries;
     for (const auto& r : scoreRows_) entries.push_back({r.guildid, r.color, r.serverid, r.guildname, r.score});
@@ -320,7 +320,7 @@ void CrossWarLayer::refreshScoreList() {
 
 void CrossWarLayer::applyMarches(const std::vector<March>& marches) {
     if (!lines_ || !planes_) return;
-    const std::int64_t cid = ownCid(), guild = ownGuild();
+    const std::int64_t cid = ownCidCrossWar(), guild = ownGuildCrossWar();
     for (const auto& m : marches) {
         const std::string id = idOf(m.uniqid);
         if (m.status != mdl::TroopStatus::OnWay2Target) {
@@ -498,7 +498,7 @@ void CrossWarLayer::openNews() {
 }
 
 void CrossWarLayer::openRules() {
-    LayerManager::createModal("Popup11", engine::Value::record({{"str", kRulesText}}));
+    LayerManager::createModal("Popup11", engine::Value::record({{"str", kCrossWarRulesText}}));
 }
 
 }  // namespace korvane

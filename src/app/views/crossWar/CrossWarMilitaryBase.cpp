@@ -20,7 +20,7 @@ namespace ui = engine::ui;
 constexpr int kCancelText = 9021;
 constexpr int kHolderText = 20199;
 
-std::int64_t ownGuild() {
+std::int64_t ownGuildCrossWarMilitaryBase() {
     const auto& c = Player::instance().charInfo;
     return c ? c->guildid() : 0;
 }
@@ -108,7 +108,7 @@ void CrossWarMilitaryBase::isTroopsDefend(const proto::CrossRoomMapNodeBriefProt
     }
     const std::string name = brief.lastwinnerguildname().empty() ? std::to_string(holder) : brief.lastwinnerguildname();
     boardText_->setString(TF(kHolderText, {engine::Value(name), engine::Value(brief.lastwinnerserverid())}).text());
-    const std::int64_t own = ownGuild();
+    const std::int64_t own = ownGuildCrossWarMilitaryBase();
     board_->loadTexture(own > 0 && holder == own ? "guildNameBox2.png" : "guildNameBox.png", ui::ImageSource::Frame);
     // It widens for a long text and never narrows again.
     const float textWidth = boardText_->getContentSize().width;

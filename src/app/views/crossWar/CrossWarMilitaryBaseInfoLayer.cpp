@@ -15,25 +15,21 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
 
-constexpr const char* kName = "CrossWarMilitaryBaseInfoLayer";
+constexpr const char* kCrossWarMilitaryBaseInfoName = "CrossWarMilitaryBaseInfoLayer";
 constexpr float kGuildLabelWidth = 250;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 }  // namespace
 
@@ -70,7 +66,7 @@ std::int64_t CrossWarMilitaryBaseInfoLayer::tankCount(const proto::MovingTroopPr
     return n;
 }
 
-CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value& args) : ViewClass(kName) {
+CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryBaseInfoName) {
     if (args.isList() && args.asList().size() >= 2) {
         roomId_ = static_cast<int>(args[0].asInt());
         fortId_ = static_cast<int>(args[1].asInt());
@@ -82,7 +78,7 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
         fortName_ = fort->value("fortName", std::string());
         fortType_ = fort->value("fortType", 0);
     } else {
-        engine::log().warn("{}: no LegionBattleConfig row for fort {}", kName, fortId_);
+        engine::log().warn("{}: no LegionBattleConfig row for fort {}", kCrossWarMilitaryBaseInfoName, fortId_);
     }
     if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "labTitle"), fortName_);
     list_ = child<ui::ListView>("ListView");
@@ -94,7 +90,7 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
     if (rowModel_) {
         if (auto move = under<ui::Button>(*rowModel_, "btnMove")) move->setTitleText(TT(20005).text());
     } else {
-        engine::log().error("{}.csb: the list has no row template \"troopItem\"", kName);
+        engine::log().error("{}.csb: the list has no row template \"troopItem\"", kCrossWarMilitaryBaseInfoName);
     }
     setText(child<ui::Text>("txCurGuild"), TT(20006).text());
     setText(child<ui::Text>("txTroopNum"), TT(1768).text() + "：");
@@ -107,7 +103,7 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
         attack->setTitleText(TT(20007).text());
         attack->setVisible(fortType_ <= 1);
     }
-    const auto* map = crossWarMap(kName);
+    const auto* map = crossWarMap(kCrossWarMilitaryBaseInfoName);
     setText(child<ui::Text>("labCurGuild"), holderText(map ? map->fortBrief(fortId_) : nullptr));
     bindButtons();
 }
@@ -177,7 +173,7 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
 }
 
 void CrossWarMilitaryBaseInfoLayer::attack() {
-    const auto* map = crossWarMap(kName);
+    const auto* map = crossWarMap(kCrossWarMilitaryBaseInfoName);
     const auto& info = Player::instance().charInfo;
     if (!map || !map->getCrossWarRoomData() || !info) return;
     const auto& room = map->getCrossWarRoomData();
@@ -198,7 +194,7 @@ void CrossWarMilitaryBaseInfoLayer::moveTroop(std::size_t row) {
     if (row >= rows_.size()) return;
     const auto troop = rows_[row].troop.uniqid();
     auto self = shared_from_this();
-    if (auto* map = crossWarMap(kName)) map->enterMoveTroopStatus(roomId_, fortId_, troop);
+    if (auto* map = crossWarMap(kCrossWarMilitaryBaseInfoName)) map->enterMoveTroopStatus(roomId_, fortId_, troop);
     close();
 }
 
@@ -208,7 +204,7 @@ void CrossWarMilitaryBaseInfoLayer::showDetails(std::size_t row) {
                               CrossWarTroopsDetailsLayer::openArgs(rows_[row].troop, rows_[row].showName));
 }
 
-void CrossWarMilitaryBaseInfoLayer::close() { LayerManager::removeLayer(kName); }
+void CrossWarMilitaryBaseInfoLayer::close() { LayerManager::removeLayer(kCrossWarMilitaryBaseInfoName); }
 
 void CrossWarMilitaryBaseInfoLayer::onButton(const std::string& name) {
     if (name == "btnClose" || name == "btnTitle") return close();

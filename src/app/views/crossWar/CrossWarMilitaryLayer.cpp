@@ -19,27 +19,25 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
 
-constexpr const char* kName = "CrossWarMilitaryLayer";
+constexpr const char* kCrossWarMilitaryName = "CrossWarMilitaryLayer";
 constexpr int kBaseChanged = 1, kTroopMoved = 2;
 constexpr float kTimeWidth = 130;
-constexpr engine::Size kTabSize{250, 72};
+constexpr engine::Size kCrossWarMilitaryTabSize{250, 72};
 // The system font draws no tab; two spaces stand for it.
 constexpr const char* kTab = "  ";
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-std::string fortName(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kName); }
+std::string fortName(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kCrossWarMilitaryName); }
 
 // "%m-%d\n%H:%M:%S" in the device's local time.
 std::string newsTime(std::int64_t ms) {
@@ -65,7 +63,7 @@ std::optional<CrossWarMilitaryLayer::MailPlace> CrossWarMilitaryLayer::placeOf(c
         code = std::stoll(brief.extraparam1(), &used);
         if (used != brief.extraparam1().size()) throw std::invalid_argument("trailing text");
     } catch (const std::exception&) {
-        engine::log().warn("{}: mail {} names no room and fort (\"{}\")", kName, brief.mailid(), brief.extraparam1());
+        engine::log().warn("{}: mail {} names no room and fort (\"{}\")", kCrossWarMilitaryName, brief.mailid(), brief.extraparam1());
         return std::nullopt;
     }
     if (code < 0) return std::nullopt;
@@ -114,7 +112,7 @@ std::vector<std::string> CrossWarMilitaryLayer::newsPresets() {
     return presets;
 }
 
-CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewClass(kName) {
+CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryName) {
     roomId_ = static_cast<int>(args["roomid"].asInt());
     if (auto title = child("gTitle"))
         if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(20026).text());
@@ -136,7 +134,7 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
     mailList_ = child<ui::ListView>("mailList");
     newsModel_ = takeModel(newsList_, "newsRow");
     mailModel_ = takeModel(mailList_, "mailRow");
-    if (!newsModel_ || !mailModel_) engine::log().error("{}.csb: its lists lack their row templates", kName);
+    if (!newsModel_ || !mailModel_) engine::log().error("{}.csb: its lists lack their row templates", kCrossWarMilitaryName);
     bindButtons();
     switchTab(1);
 }
@@ -169,7 +167,7 @@ void CrossWarMilitaryLayer::switchTab(int n) {
     // The tabs keep the layout's size whatever their textures are.
     for (auto* tab : tabs_) {
         tab->setScale9Enabled(true);
-        tab->setContentSize(kTabSize);
+        tab->setContentSize(kCrossWarMilitaryTabSize);
     }
     if (auto news = child("pnlNews")) news->setVisible(n == 1);
     if (mailList_) mailList_->setVisible(n == 2);
@@ -198,7 +196,7 @@ void CrossWarMilitaryLayer::onNews(EventDispatcher&, const EventDispatcher::Args
                         try {
                             fort = std::stoi(*v);
                         } catch (const std::exception&) {
-                            engine::log().warn("{}: fort id \"{}\" is no number", kName, *v);
+                            engine::log().warn("{}: fort id \"{}\" is no number", kCrossWarMilitaryName, *v);
                         }
                     }
                 tapNewsRun(fort);
@@ -214,7 +212,7 @@ void CrossWarMilitaryLayer::onNews(EventDispatcher&, const EventDispatcher::Args
 void CrossWarMilitaryLayer::tapNewsRun(const std::optional<int>& fortId) {
     if (!fortId) return;
     auto self = shared_from_this();
-    if (auto* map = crossWarMap(kName)) map->moveToCrossWarMilitaryBaseById(*fortId);
+    if (auto* map = crossWarMap(kCrossWarMilitaryName)) map->moveToCrossWarMilitaryBaseById(*fortId);
     close();
 }
 
@@ -292,7 +290,7 @@ void CrossWarMilitaryLayer::onMailNum(EventDispatcher&, const EventDispatcher::A
     Player::instance().mailMgr.requestMailList(mdl::MailBoxId::CrossWar);
 }
 
-void CrossWarMilitaryLayer::close() { LayerManager::removeLayer(kName); }
+void CrossWarMilitaryLayer::close() { LayerManager::removeLayer(kCrossWarMilitaryName); }
 
 void CrossWarMilitaryLayer::onButton(const std::string& name) {
     if (name == "btnReturn" || name == "gTitle") return close();

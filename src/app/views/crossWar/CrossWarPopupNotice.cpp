@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 23006, kCloseText = 9021, kGoText = 9586;
+constexpr int kCrossWarPopupNoticeTitleText = 23006, kCrossWarPopupNoticeCloseText = 9021, kGoText = 9586;
 
 }  // namespace
 
@@ -26,9 +26,9 @@ int CrossWarPopupNotice::contentText(int season) {
 CrossWarPopupNotice::CrossWarPopupNotice(const engine::Value&) : ViewClass("CrossWarPopupNotice") {
     const auto& info = Player::instance().charInfo;
     const int season = info ? info->crosswaractive() : 0;
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kTitleText).text());
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kCrossWarPopupNoticeTitleText).text());
     if (auto content = child<engine::ui::Text>("labContent")) content->setString(TT(contentText(season)).text());
-    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(kCloseText).text());
+    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(kCrossWarPopupNoticeCloseText).text());
     if (auto b = child<engine::ui::Button>("btnGo")) b->setTitleText(TT(kGoText).text());
     bindButtons();
 }

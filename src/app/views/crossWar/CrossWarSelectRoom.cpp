@@ -16,21 +16,19 @@
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/CustomUpdater.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kTitleText = 20013, kNoRoomText = 23011;
-constexpr const char* kName = "CrossWarSelectRoom";
+constexpr int kCrossWarSelectRoomTitleText = 20013, kNoRoomText = 23011;
+constexpr const char* kCrossWarSelectRoomName = "CrossWarSelectRoom";
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 // The countdown to a time of the server clock: its "%02dh%02dm" form while ahead, else the number 0.
 std::string countdown(std::int64_t timeMs, std::int64_t now) {
@@ -61,11 +59,11 @@ std::string CrossWarSelectRoom::timeLine(const proto::CrossRoomBriefProto& room)
     return UtilTools::formatDate(room.starttime() / 1000) + "-" + UtilTools::formatDate(room.endtime() / 1000);
 }
 
-CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kName) {
+CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kCrossWarSelectRoomName) {
     fastEntry_ = args.isBool() && args.asBool();
     if (auto title = child<ui::Button>("btnTitle")) {
         title->setTitleText("");
-        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(kTitleText).text());
+        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(kCrossWarSelectRoomTitleText).text());
     }
     list_ = child<ui::ListView>("list");
     if (list_) {
@@ -75,7 +73,7 @@ CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kN
         }
         list_->removeAllItems();
     }
-    if (!rowModel_ || !emptyModel_) engine::log().error("{}.csb: the list lacks its row templates", kName);
+    if (!rowModel_ || !emptyModel_) engine::log().error("{}.csb: the list lacks its row templates", kCrossWarSelectRoomName);
     bindButtons();
     refresh_ = CustomUpdater::create(kRefreshSeconds, [this](double) {
         for (std::size_t i = 0; i < rooms_.size(); ++i) redraw(i);
@@ -167,15 +165,15 @@ void CrossWarSelectRoom::enterRoom(std::size_t index) {
     const auto room = rooms_[index];
     auto self = shared_from_this();  // the list leaves the scene while it enters
     LayerManager::showLoading();
-    LayerManager::removeLayer(kName);
-    if (auto* map = showCrossWarMap(kName))
+    LayerManager::removeLayer(kCrossWarSelectRoomName);
+    if (auto* map = showCrossWarMap(kCrossWarSelectRoomName))
         map->init(&room);
     else
         LayerManager::removeLoading();  // no view binds the room, so nothing else would lift the mask
     LayerManager::removeAllLayers();
 }
 
-void CrossWarSelectRoom::close() { LayerManager::removeLayer(kName); }
+void CrossWarSelectRoom::close() { LayerManager::removeLayer(kCrossWarSelectRoomName); }
 
 void CrossWarSelectRoom::onButton(const std::string& name) {
     if (name == "btnClose" || name == "btnTitle") close();

@@ -17,25 +17,23 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
 
-constexpr const char* kName = "CrossWarTroopList";
+constexpr const char* kCrossWarTroopListName = "CrossWarTroopList";
 constexpr int kPlayerTag = 1;
 constexpr float kHoldFontSize = 20;
 constexpr float kNewBar = 0.01f;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
-std::string fortName(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kName); }
+std::string fortNameCrossWarTroopList(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kCrossWarTroopListName); }
 
 bool holding(const proto::MovingTroopProto& troop) {
     return troop.type() == mdl::MovingTroopType::CrossNormal &&
@@ -47,7 +45,7 @@ void showFortLine(engine::Node& row, const proto::MovingTroopProto& troop) {
     auto fort = under<ui::Text>(row, "labFort");
     auto guild = under<ui::Text>(row, "labGuild");
     if (fort) {
-        fort->setString(fortName(troop.targetx()));
+        fort->setString(fortNameCrossWarTroopList(troop.targetx()));
         fort->setTextColor(c4(CLR::GREEN));
     }
     if (guild) {
@@ -88,7 +86,7 @@ std::optional<double> CrossWarTroopList::progress(const proto::MovingTroopProto&
     return p;
 }
 
-CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kName) {
+CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCrossWarTroopListName) {
     roomId_ = static_cast<int>(args.asInt());
     if (auto title = child("gTitle"))
         if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(20017).text());
@@ -107,7 +105,7 @@ CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kNam
         });
         place->addChild(list_);
     } else {
-        engine::log().error("{}.csb: no row template \"troopRow\" or list place \"listNode\"", kName);
+        engine::log().error("{}.csb: no row template \"troopRow\" or list place \"listNode\"", kCrossWarTroopListName);
     }
     for (const char* name : {"btnReturn", "gTitle"})
         if (auto b = child<ui::Button>(name))
@@ -241,7 +239,7 @@ void CrossWarTroopList::gotoFort(std::size_t index) {
     if (index >= troops_.size()) return;
     const int fort = troops_[index].targetx();
     auto self = shared_from_this();
-    if (auto* map = crossWarMap(kName)) map->moveToCrossWarMilitaryBaseById(fort);
+    if (auto* map = crossWarMap(kCrossWarTroopListName)) map->moveToCrossWarMilitaryBaseById(fort);
     close();
 }
 
@@ -249,12 +247,12 @@ void CrossWarTroopList::moveTroop(std::size_t index) {
     if (index >= troops_.size()) return;
     const auto troop = troops_[index];
     auto self = shared_from_this();
-    auto* map = crossWarMap(kName);
+    auto* map = crossWarMap(kCrossWarTroopListName);
     if (map) map->enterMoveTroopStatus(roomId_, troop.targetx(), troop.uniqid());
     close();
     if (map) map->moveToCrossWarMilitaryBaseById(troop.targetx());
 }
 
-void CrossWarTroopList::close() { LayerManager::removeLayer(kName); }
+void CrossWarTroopList::close() { LayerManager::removeLayer(kCrossWarTroopListName); }
 
 }  // namespace korvane

@@ -16,7 +16,7 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr const char* kName = "CrossWarTroopsDetailsLayer";
+constexpr const char* kCrossWarTroopsDetailsName = "CrossWarTroopsDetailsLayer";
 constexpr int kLabels[] = {9405, 20019, 20020, 20021, 20022};
 
 }  // namespace
@@ -29,7 +29,7 @@ engine::Value CrossWarTroopsDetailsLayer::openArgs(const proto::MovingTroopProto
     return args;
 }
 
-CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args) : ViewClass(kName) {
+CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args) : ViewClass(kCrossWarTroopsDetailsName) {
     if (auto title = child("gTitle"))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("labTitle")))
             label->setString(TT(20018).text());
@@ -40,20 +40,20 @@ CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args
     if (auto place = child("troopsNode"))
         place->addChild(formation_);
     else
-        engine::log().error("{}.csb: no \"troopsNode\" for the formation", kName);
+        engine::log().error("{}.csb: no \"troopsNode\" for the formation", kCrossWarTroopsDetailsName);
     auto troop = args.messageAs<proto::MovingTroopProto>();
     if (!troop) troop = args["troop"].messageAs<proto::MovingTroopProto>();
     if (troop) {
         const auto copy = *troop;
         show(copy, args["showName"].isText() ? args["showName"].asText() : copy.sendername());
     } else {
-        engine::log().warn("{}: opened without a troop", kName);
+        engine::log().warn("{}: opened without a troop", kCrossWarTroopsDetailsName);
     }
     // Its closing plays no sound.
     for (const char* name : {"btnReturn", "gTitle"})
         if (auto b = child<ui::Button>(name))
             b->addTouchEventListener([](ui::Widget*, ui::TouchEventType t) {
-                if (t == ui::TouchEventType::Ended) LayerManager::removeLayer(kName);
+                if (t == ui::TouchEventType::Ended) LayerManager::removeLayer(kCrossWarTroopsDetailsName);
             });
 }
 

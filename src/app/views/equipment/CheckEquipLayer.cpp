@@ -9,8 +9,8 @@
 
 namespace korvane {
 namespace {
-constexpr int kTitleText = 9130, kChangeText = 9131, kUpText = 9132;
-constexpr float kDescWidth = 320;
+constexpr int kCheckEquipTitleText = 9130, kChangeText = 9131, kUpText = 9132;
+constexpr float kCheckEquipDescWidth = 320;
 }  // namespace
 
 std::optional<int> entryInstId(const engine::Value& data) {
@@ -26,14 +26,14 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
         if (args["func"].isCallable()) func_ = args["func"];
         instId_ = entryInstId(args["data"]);
     }
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kCheckEquipTitleText).text());
     if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(kChangeText).text());
     btnUp = child<engine::ui::Button>("btnUp");
     if (btnUp) btnUp->setTitleText(TT(kUpText).text());
     bindButtons();
     const auto item = instId_ ? EquipRules::findItem(Player::instance(), *instId_) : std::nullopt;
     if (item) {
-        if (auto box = child("pnlBox")) EquipView::drawItem(*box, *item, kDescWidth);
+        if (auto box = child("pnlBox")) EquipView::drawItem(*box, *item, kCheckEquipDescWidth);
     } else {
         engine::log().warn("CheckEquipLayer: no item {}", instId_.value_or(0));
     }

@@ -4,14 +4,12 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane::EquipView {
 namespace {
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 std::string text(const nlohmann::json& row, const char* field) {
     const auto it = row.find(field);

@@ -15,13 +15,14 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
 using EquipView::color3;
 using EquipView::color4;
-namespace ER = EquipRules;
+namespace EQR = EquipRules;
 
 constexpr int kStorageText = 9049, kAutoText = 9050, kUnusedText = 906, kMaterialText = 907, kPiecesText = 908,
               kWornText = 909, kBestText = 910;
@@ -39,10 +40,7 @@ constexpr SlotName kSlots[] = {{"imgResistBg", mdl::EquipBuffType::IncreaseDeCri
                                {"imgLifeBg", mdl::EquipBuffType::IncreaseLife},
                                {"imgDodgeBg", mdl::EquipBuffType::IncreaseDodge}};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 // The empty slot's picture by buff type 1 to 6.
 constexpr const char* kEmptySlots[] = {"equipSlot1.png", "equipSlot2.png", "equipSlot3.png",
@@ -88,7 +86,7 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
         if (!slot.btn) engine::log().error("ArmyEquipLayer.csb: no slot {}", s.node);
         equipBgs_.push_back(slot);
     }
-    for (int k = 1; k <= ER::kPositions; ++k) {
+    for (int k = 1; k <= EQR::kPositions; ++k) {
         AttributeView a;
         if (auto row = child("attr" + std::to_string(k))) {
             a.caption = under<engine::ui::Text>(*row, "labCaption");
@@ -109,7 +107,7 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
         addShine(b);
     }
     auto holder = child("pnlMain");
-    if (holder && buttons.size() == ER::kPositions) {
+    if (holder && buttons.size() == EQR::kPositions) {
         permutate_->init(buttons, holder);
         permutate_->setContains([](const engine::Node& node, engine::Vec2 point) {
             const auto* parent = node.getParent();
@@ -131,7 +129,7 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
     }
 
     const auto& player = Player::instance();
-    pos_ = ER::startPosition(player.charInfo ? player.charInfo->lv() : 1);
+    pos_ = EQR::startPosition(player.charInfo ? player.charInfo->lv() : 1);
     drawBestLabels();
     drawPosition();
     drawCounts();
@@ -145,7 +143,7 @@ std::shared_ptr<engine::ui::Button> EquipLayer::getAutoWearButton() const {
 }
 
 void EquipLayer::selectPosition(int position) {
-    if (!ER::validPosition(position)) {
+    if (!EQR::validPosition(position)) {
         engine::log().warn("EquipLayer: position {} is not 1 to 6", position);
         return;
     }
@@ -172,7 +170,7 @@ void EquipLayer::setPlate(const engine::NodePtr& button, std::optional<int> buff
     auto label = under<engine::ui::Text>(*button, "labPlate");
     if (!label) return;
     if (buffType) {
-        const auto text = ER::buffNameText(*buffType);
+        const auto text = EQR::buffNameText(*buffType);
         label->setString(TT(kBestText).text() + (text ? TT(*text).text() : std::string()));
     }
     label->setTextColor(color4(colour));
@@ -183,7 +181,7 @@ void EquipLayer::drawBestLabels() {
     const auto& player = Player::instance();
     const auto& units = permutate_->units();
     for (std::size_t k = 0; k < units.size(); ++k)
-        if (const auto best = ER::bestBuff(player, static_cast<int>(k) + 1)) setPlate(units[k], best, CLR::GRAY);
+        if (const auto best = EQR::bestBuff(player, static_cast<int>(k) + 1)) setPlate(units[k], best, CLR::GRAY);
 }
 
 void EquipLayer::drawPosition() {
@@ -198,8 +196,8 @@ void EquipLayer::drawPosition() {
         if (auto pic = under<engine::ui::ImageView>(*slot.btn, "imgItem"))
             pic->loadTexture(emptySlotPicture(slot.buffType));
     }
-    for (const auto& item : ER::wornAt(player, pos_)) {
-        const int type = ER::buffTypeOf(*item.row);
+    for (const auto& item : EQR::wornAt(player, pos_)) {
+        const int type = EQR::buffTypeOf(*item.row);
         auto slot = std::find_if(equipBgs_.begin(), equipBgs_.end(), [&](const Slot& s) { return s.buffType == type; });
         if (slot == equipBgs_.end()) {
             engine::log().warn("EquipLayer: item {} of buff type {} has no slot", item.instId, type);
@@ -213,7 +211,7 @@ void EquipLayer::drawPosition() {
 }
 
 void EquipLayer::drawAttributes() {
-    const auto rows = ER::attributeRows(Player::instance(), pos_);
+    const auto rows = EQR::attributeRows(Player::instance(), pos_);
     for (std::size_t k = 0; k < attrs_.size() && k < rows.size(); ++k) {
         auto& view = attrs_[k];
         const auto& row = rows[k];
@@ -247,20 +245,20 @@ void EquipLayer::drawAttributes() {
 }
 
 void EquipLayer::drawCounts() {
-    const auto c = ER::counts(Player::instance());
+    const auto c = EQR::counts(Player::instance());
     if (auto l = child<engine::ui::Text>("labUnused"))
         l->setString(TT(kUnusedText).text() + std::to_string(c.unused) + TT(kPiecesText).text());
     if (auto l = child<engine::ui::Text>("labMaterial"))
         l->setString(TT(kMaterialText).text() + std::to_string(c.material) + TT(kPiecesText).text());
     if (auto l = child<engine::ui::Text>("labEquipsCount"))
-        l->setString(TT(kWornText).text() + "\n" + std::to_string(c.worn) + "/" + std::to_string(ER::kWornMost));
+        l->setString(TT(kWornText).text() + "\n" + std::to_string(c.worn) + "/" + std::to_string(EQR::kWornMost));
     if (auto b = child("btnEquipHouse")) UtilTools::AddRedTipsWithNormalizedPos(b, c.unused + c.material, {1, 1});
 }
 
 void EquipLayer::openSlot(const Slot& slot) {
     auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
     // The slot's item is looked up again: it may have moved since the slot was drawn.
-    const auto item = slot.instId ? ER::findItem(Player::instance(), *slot.instId) : std::nullopt;
+    const auto item = slot.instId ? EQR::findItem(Player::instance(), *slot.instId) : std::nullopt;
     if (slot.occupied && item && item->position == pos_) {
         const auto entry = engine::Value::record({{"instId", engine::Value(item->instId)}});
         LayerManager::createModal("CheckEquipLayer", engine::Value::record({{"eId", engine::Value(slot.buffType)},
@@ -282,7 +280,7 @@ void EquipLayer::swapPositions(std::size_t i, std::size_t j) {
     const std::string a = units[i]->getName(), b = units[j]->getName();
     units[i]->setName(b);
     units[j]->setName(a);
-    const auto sends = ER::swapRequests(Player::instance(), static_cast<int>(i) + 1, static_cast<int>(j) + 1);
+    const auto sends = EQR::swapRequests(Player::instance(), static_cast<int>(i) + 1, static_cast<int>(j) + 1);
     for (const auto& [instId, position] : sends) ProtoBuilder::sendC2SDressEquip(instId, position);
 }
 
@@ -296,7 +294,7 @@ void EquipLayer::onButton(const std::string& name) {
         auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
         LayerManager::createLayer("EquipStorageLayer", parent, engine::Value::record({}));
     } else if (name == "btnOnce") {
-        if (ER::counts(Player::instance()).unused == 0) return;
+        if (EQR::counts(Player::instance()).unused == 0) return;
         LayerManager::showLoading();
         ProtoBuilder::sendC2SAutoDressEquip4Position(pos_);
     } else if (name == "btnInfo") {
@@ -340,7 +338,7 @@ void EquipLayer::onLevelChange(EventDispatcher&, const EventDispatcher::Args&) {
     const auto& player = Player::instance();
     for (const auto& slot : equipBgs_) {
         if (!slot.occupied || !slot.instId || !slot.btn) continue;
-        if (const auto item = ER::findItem(player, *slot.instId))
+        if (const auto item = EQR::findItem(player, *slot.instId))
             UtilTools::changeLevelNode("Lv." + std::to_string(item->level), slot.btn);
     }
     drawCounts();

@@ -13,33 +13,31 @@
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9049, kEquipTab = 9014, kShardTab = 9446, kDrawText = 9155, kEmptyText = 9156,
+constexpr int kEquipStorageTitleText = 9049, kEquipTab = 9014, kShardTab = 9446, kDrawText = 9155, kEmptyText = 9156,
               kCountText = 9157, kExpandText = 9158, kEquipText = 9159, kSellText = 9160, kSelCountText = 9161,
               kConfirmText = 9162, kSelPriceText = 9163, kAllText = 9164, kBackText = 9150, kUpText = 9132,
               kShardCount = 9864;
 constexpr int kEmptyEquip = 900, kExpandCeiling = 901, kNoRows = 902, kNothingChosen = 903, kExpandAsk = 8011;
 constexpr int kShardType = 11, kCellsPerRow = 5;
-constexpr float kDescWide = 300, kDescNarrow = 240, kCellStep = 116;
+constexpr float kDescWide = 300, kDescNarrow = 240, kEquipStorageCellStep = 116;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 void notice(int text) { LayerManager::createNotice(LayerManager::Notice(TT(text))); }
 
 std::int64_t gold(const Player& p) { return p.charInfo ? p.charInfo->gold1() + p.charInfo->gold2() : 0; }
 
-std::string field(const nlohmann::json& row, const char* name) {
+std::string fieldEquipStorage(const nlohmann::json& row, const char* name) {
     const auto it = row.find(name);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-int intField(const nlohmann::json& row, const char* name) {
+int intFieldEquipStorage(const nlohmann::json& row, const char* name) {
     const auto it = row.find(name);
     return it != row.end() && it->is_number() ? static_cast<int>(it->get<double>()) : 0;
 }
@@ -53,7 +51,7 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
     auto setTitle = [this](const char* name, int text) {
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
     };
-    setText("labTitle", kTitleText);
+    setText("labTitle", kEquipStorageTitleText);
     setText("labEmpty", kEmptyText);
     setText("labAll", kAllText);
     setTitle("btnTabEquip", kEquipTab);
@@ -159,7 +157,7 @@ void EquipStorageLayer::showMode() {
         for (const char* name : {"labPrice", "imgCoin", "chkSell"})
             if (auto n = window_.rows[i]->findChildByName(name)) n->setVisible(sell);
         if (auto desc = under<engine::ui::Text>(*window_.rows[i], "labDesc"); desc && item)
-            desc->setString(stringAutoWrap(field(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
+            desc->setString(stringAutoWrap(fieldEquipStorage(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
     }
     if (auto bar = child("pnlNormal")) bar->setVisible(!sell);
     if (auto bar = child("pnlSell")) bar->setVisible(sell);
@@ -283,13 +281,13 @@ void EquipStorageLayer::addCell(int id, int num) {
     const std::size_t k = cells_.size() - 1;
     const auto size = page->getContentSize();
     cell->setVisible(true);
-    cell->setPosition({60 + kCellStep * static_cast<float>(k % kCellsPerRow),
-                       size.height - 60 - kCellStep * static_cast<float>(k / kCellsPerRow)});
+    cell->setPosition({60 + kEquipStorageCellStep * static_cast<float>(k % kCellsPerRow),
+                       size.height - 60 - kEquipStorageCellStep * static_cast<float>(k / kCellsPerRow)});
     if (const auto* row = GConfig::getConfig("ItemConfig").byKey(id)) {
-        const int q = intField(*row, "iconbg");
+        const int q = intFieldEquipStorage(*row, "iconbg");
         if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(cell))
             b->loadTextureNormal(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
-        if (auto icon = under<engine::ui::ImageView>(*cell, "imgIcon")) icon->loadTexture(field(*row, "icon"));
+        if (auto icon = under<engine::ui::ImageView>(*cell, "imgIcon")) icon->loadTexture(fieldEquipStorage(*row, "icon"));
         UtilTools::createSpecsNode(TT(kShardCount).text() + std::to_string(num),
                                    UtilTools::TankQuality(q).value_or(CLR::WHITE), cell);
     } else {
@@ -317,7 +315,7 @@ void EquipStorageLayer::openCard(int instId) {
     args["iconBg"] = engine::Value(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
     const Rgb c = UtilTools::TankQuality(q).value_or(CLR::WHITE);
     args["color"] = engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)});
-    args["itemName"] = engine::Value(field(*item->row, "name"));
+    args["itemName"] = engine::Value(fieldEquipStorage(*item->row, "name"));
     args["etype"] = engine::Value(q);
     LayerManager::createModal("NoticeLayer", args);
 }
@@ -397,7 +395,7 @@ void EquipStorageLayer::onItemNum(EventDispatcher&, const EventDispatcher::Args&
     const int id = static_cast<int>(args[0].asInt());
     const int num = static_cast<int>(args[1].asInt());
     const auto* row = GConfig::getConfig("ItemConfig").byKey(id);
-    if (!row || intField(*row, "Type") != kShardType) return;
+    if (!row || intFieldEquipStorage(*row, "Type") != kShardType) return;
     for (std::size_t k = 0; k < cells_.size(); ++k) {
         if (cells_[k].first != id) continue;
         cells_[k].second = num;

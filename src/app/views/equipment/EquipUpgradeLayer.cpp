@@ -15,21 +15,19 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9171, kWhiteText = 9168, kGreenText = 9169, kAllText = 9170, kUpText = 9132,
-              kDrawText = 9155, kMissionText = 9167, kEmptyText = 9166, kSumText = 9165, kInStorage = 911;
-constexpr int kAtCap = 237, kNothingChosen = 921, kDone = 904;
-constexpr float kDescWidth = 300;
+constexpr int kEquipUpgradeTitleText = 9171, kWhiteText = 9168, kGreenText = 9169, kEquipUpgradeAllText = 9170, kEquipUpgradeUpText = 9132,
+              kEquipUpgradeDrawText = 9155, kMissionText = 9167, kEquipUpgradeEmptyText = 9166, kSumText = 9165, kInStorage = 911;
+constexpr int kAtCap = 237, kEquipUpgradeNothingChosen = 921, kEquipUpgradeDone = 904;
+constexpr float kEquipUpgradeDescWidth = 300;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const engine::Node& root, const char* name, const std::string& text) {
+void setTextEquipUpgrade(const engine::Node& root, const char* name, const std::string& text) {
     if (auto t = under<engine::ui::Text>(root, name)) t->setString(text);
 }
 
@@ -42,13 +40,13 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
     }
     if (!EquipRules::findItem(Player::instance(), target_))
         engine::log().warn("EquipUpgradeLayer: no equipment {} to strengthen", target_);
-    setText(*this, "labTitle", TT(kTitleText).text());
-    setText(*this, "labEmpty", TT(kEmptyText).text());
-    setText(*this, "labWhite", TT(kWhiteText).text());
-    setText(*this, "labGreen", TT(kGreenText).text());
-    setText(*this, "labAll", TT(kAllText).text());
-    setText(*this, "labWhere", posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
-    for (const auto& [name, text] : {std::pair{"btnUp", kUpText}, std::pair{"btnDraw", kDrawText},
+    setTextEquipUpgrade(*this, "labTitle", TT(kEquipUpgradeTitleText).text());
+    setTextEquipUpgrade(*this, "labEmpty", TT(kEquipUpgradeEmptyText).text());
+    setTextEquipUpgrade(*this, "labWhite", TT(kWhiteText).text());
+    setTextEquipUpgrade(*this, "labGreen", TT(kGreenText).text());
+    setTextEquipUpgrade(*this, "labAll", TT(kEquipUpgradeAllText).text());
+    setTextEquipUpgrade(*this, "labWhere", posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
+    for (const auto& [name, text] : {std::pair{"btnUp", kEquipUpgradeUpText}, std::pair{"btnDraw", kEquipUpgradeDrawText},
                                      std::pair{"btnMiss", kMissionText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
     for (const auto& [name, box] : {std::pair{"chkWhite", EquipStore::Box::White},
@@ -83,10 +81,10 @@ void EquipUpgradeLayer::rebuildList() {
 }
 
 void EquipUpgradeLayer::appendRows() {
-    const auto width = [](const EquipRules::Item&) { return kDescWidth; };
+    const auto width = [](const EquipRules::Item&) { return kEquipUpgradeDescWidth; };
     window_.build(template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row,
                                                             const EquipRules::Item& item) {
-        setText(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
+        setTextEquipUpgrade(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
         const int id = item.instId;
         if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
             box->setSelected(choice_.has(id));
@@ -127,7 +125,7 @@ void EquipUpgradeLayer::showChoice() {
     for (const auto& [name, on] : {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green},
                                    std::pair{"chkAll", boxes_.all}})
         if (auto c = child<engine::ui::CheckBox>(name)) c->setSelected(on);
-    setText(*this, "labSum", TT(kSumText).text() + std::to_string(sum_));
+    setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + std::to_string(sum_));
 }
 
 void EquipUpgradeLayer::showTarget() {
@@ -135,26 +133,26 @@ void EquipUpgradeLayer::showTarget() {
     const auto item = EquipRules::findItem(p, target_);
     auto panel = child("pnlTarget");
     if (!item || !panel) return;
-    EquipView::drawItem(*panel, *item, kDescWidth);
+    EquipView::drawItem(*panel, *item, kEquipUpgradeDescWidth);
     const int q = EquipRules::qualityOf(*item->row).value_or(1);
     const int need = EquipStore::needExp(q, item->level);
     const int have = EquipStore::experienceOf(p, target_);
-    setText(*panel, "labProgress", std::to_string(have) + "/" + std::to_string(need));
+    setTextEquipUpgrade(*panel, "labProgress", std::to_string(have) + "/" + std::to_string(need));
     if (auto bar = under<engine::ui::LoadingBar>(*panel, "barExp"))
         bar->setPercent(need == 0 ? 100.0f : std::min(1.0f, static_cast<float>(have) / static_cast<float>(need)) * 100);
     const bool atCap = item->level >= GConfig::getEquipmentLvLmt();
-    setText(*panel, "labNowLv", "Lv." + std::to_string(item->level));
-    setText(*panel, "labNextLv", atCap ? std::string("Lv.--") : "Lv." + std::to_string(item->level + 1));
+    setTextEquipUpgrade(*panel, "labNowLv", "Lv." + std::to_string(item->level));
+    setTextEquipUpgrade(*panel, "labNextLv", atCap ? std::string("Lv.--") : "Lv." + std::to_string(item->level + 1));
     const auto buffText = EquipRules::buffNameText(EquipRules::buffTypeOf(*item->row));
     const std::string buff = buffText ? TT(*buffText).text() : std::string();
     const auto now = EquipRules::valueOf(*item);
-    setText(*panel, "labNow", buff + (now ? now->text : std::string()));
+    setTextEquipUpgrade(*panel, "labNow", buff + (now ? now->text : std::string()));
     EquipRules::Item next = *item;
     ++next.level;
     const auto later = atCap ? std::nullopt : EquipRules::valueOf(next);
-    setText(*panel, "labNext", later ? buff + later->text : std::string());
+    setTextEquipUpgrade(*panel, "labNext", later ? buff + later->text : std::string());
     sum_ = 0;
-    setText(*this, "labSum", TT(kSumText).text() + "0");
+    setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + "0");
 }
 
 void EquipUpgradeLayer::strengthen() {
@@ -168,7 +166,7 @@ void EquipUpgradeLayer::strengthen() {
     if (choice_.ids().empty()) {
         boxes_ = {};
         showChoice();
-        LayerManager::createNotice(LayerManager::Notice(TT(kNothingChosen)));
+        LayerManager::createNotice(LayerManager::Notice(TT(kEquipUpgradeNothingChosen)));
         return;
     }
     LayerManager::showLoading();
@@ -210,7 +208,7 @@ void EquipUpgradeLayer::onExit() {
 
 void EquipUpgradeLayer::onLevelChanged(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    LayerManager::createNotice(LayerManager::Notice(TT(kDone)));
+    LayerManager::createNotice(LayerManager::Notice(TT(kEquipUpgradeDone)));
     UtilTools::playSoundByName("getItem");
     showTarget();
     boxes_ = {};

@@ -12,18 +12,16 @@
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9172, kTipText = 9173, kDownText = 9174, kEmptyText = 9175, kDressText = 9014,
-              kDrawText = 9155, kMissionText = 9167;
-constexpr float kDescWidth = 350;
+constexpr int kEquipViewTitleText = 9172, kEquipViewTipText = 9173, kDownText = 9174, kEquipViewEmptyText = 9175, kDressText = 9014,
+              kEquipViewDrawText = 9155, kEquipViewMissionText = 9167;
+constexpr float kEquipViewDescWidth = 350;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
 }  // namespace
 
@@ -36,16 +34,16 @@ EquipViewLayer::EquipViewLayer(const engine::Value& args) : ViewClass("EquipView
     }
     if (!EquipRules::buffNameText(eId_)) engine::log().warn("EquipViewLayer: buff type {} is not 1 to 6", eId_);
     if (!EquipRules::validPosition(posId_)) engine::log().warn("EquipViewLayer: position {} is not 1 to 6", posId_);
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kEquipViewTitleText).text());
     if (auto t = child<engine::ui::Text>("labPosition")) t->setString(EquipRules::positionText(posId_));
-    if (auto t = child<engine::ui::Text>("labTip")) t->setString(TT(kTipText).text());
-    if (auto t = child<engine::ui::Text>("labEmpty")) t->setString(TT(kEmptyText).text());
+    if (auto t = child<engine::ui::Text>("labTip")) t->setString(TT(kEquipViewTipText).text());
+    if (auto t = child<engine::ui::Text>("labEmpty")) t->setString(TT(kEquipViewEmptyText).text());
     if (auto b = child<engine::ui::Button>("btnDown")) {
         b->setTitleText(TT(kDownText).text());
         b->setTitleFontSize(24);
     }
-    if (auto b = child<engine::ui::Button>("btnAdd")) b->setTitleText(TT(kDrawText).text());
-    if (auto b = child<engine::ui::Button>("btnMiss")) b->setTitleText(TT(kMissionText).text());
+    if (auto b = child<engine::ui::Button>("btnAdd")) b->setTitleText(TT(kEquipViewDrawText).text());
+    if (auto b = child<engine::ui::Button>("btnMiss")) b->setTitleText(TT(kEquipViewMissionText).text());
     list_ = child<engine::ui::ListView>("lvRows");
     if (auto t = child("rowTemplate")) {
         template_ = t;
@@ -65,7 +63,7 @@ void EquipViewLayer::showCurrent() {
     const auto item = current_ ? EquipRules::findItem(Player::instance(), *current_) : std::nullopt;
     if (panel) {
         panel->setVisible(item.has_value());
-        if (item) EquipView::drawItem(*panel, *item, kDescWidth);
+        if (item) EquipView::drawItem(*panel, *item, kEquipViewDescWidth);
     }
     if (auto tip = child("labTip")) tip->setVisible(!item);
 }
@@ -83,7 +81,7 @@ void EquipViewLayer::buildRows(Mode mode) {
         auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->clone());
         if (!row) continue;
         row->setVisible(true);
-        EquipView::drawItem(*row, item, kDescWidth);
+        EquipView::drawItem(*row, item, kEquipViewDescWidth);
         if (auto mark = under<engine::ui::Text>(*row, "labPos"))
             mark->setString(item.position != 0 ? EquipRules::positionText(item.position) : std::string());
         if (auto b = under<engine::ui::Button>(*row, "btnDress")) {

@@ -17,9 +17,9 @@ namespace {
 
 using EquipStore::DrawBox;
 
-constexpr int kTitleText = 9155, kGreenTitle = 9180, kBlueTitle = 9181, kPurpleTitle = 9182, kTip = 9183,
+constexpr int kExtractEquipTitleText = 9155, kGreenTitle = 9180, kBlueTitle = 9181, kPurpleTitle = 9182, kTip = 9183,
               kLookText = 9176, kWhiteWord = 9168, kGoldText = 9179, kFreeOnce = 915, kPayOnce = 916, kNineText = 9177;
-constexpr float kTurnSeconds = 0.3f, kSideScale = 0.8f, kLabelWidth = 200, kSwipe = 5;
+constexpr float kTurnSeconds = 0.3f, kSideScale = 0.8f, kExtractEquipLabelWidth = 200, kSwipe = 5;
 constexpr float kAreaW = 180, kAreaH = 300;
 
 const char* cardName(DrawBox box) {
@@ -31,7 +31,7 @@ const char* cardName(DrawBox box) {
     return "";
 }
 
-std::int64_t gold(const Player& p) { return p.charInfo ? p.charInfo->gold1() + p.charInfo->gold2() : 0; }
+std::int64_t goldExtractEquip(const Player& p) { return p.charInfo ? p.charInfo->gold1() + p.charInfo->gold2() : 0; }
 
 void fit(engine::ui::Text& t, float width) {
     const float w = t.getContentSize().width;
@@ -46,7 +46,7 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
         auto t = std::dynamic_pointer_cast<engine::ui::Text>(root ? root->findChildByName(name) : child(name));
         if (t) t->setString(text);
     };
-    setText(nullptr, "labTitle", TT(kTitleText).text());
+    setText(nullptr, "labTitle", TT(kExtractEquipTitleText).text());
     setText(nullptr, "labGoldCaption", TT(kGoldText).text());
     if (auto b = child<engine::ui::Button>("btnLook")) b->setTitleText(TT(kLookText).text());
     if (auto b = child<engine::ui::Button>("btnNine")) b->setTitleText(TT(kNineText).text());
@@ -131,7 +131,7 @@ void ExtractEquipLayer::computeFree(DrawBox box) {
     if (auto c = card(box))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labFree"))) {
             t->setString(EquipStore::freeLabel(s));
-            fit(*t, kLabelWidth);
+            fit(*t, kExtractEquipLabelWidth);
         }
     if (box == middle()) isFree_ = s.free;
 }
@@ -149,7 +149,7 @@ void ExtractEquipLayer::showButton() {
 }
 
 void ExtractEquipLayer::showGold() {
-    if (auto t = child<engine::ui::Text>("labGold")) t->setString(std::to_string(gold(Player::instance())));
+    if (auto t = child<engine::ui::Text>("labGold")) t->setString(std::to_string(goldExtractEquip(Player::instance())));
 }
 
 void ExtractEquipLayer::tick() {
@@ -161,7 +161,7 @@ void ExtractEquipLayer::tick() {
         auto t = c ? std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labFree")) : nullptr;
         if (t) {
             t->setString(EquipStore::freeLabel(s.free ? s : s));
-            fit(*t, kLabelWidth);
+            fit(*t, kExtractEquipLabelWidth);
         }
         if (!s.free) continue;
         counting_[static_cast<std::size_t>(box)] = false;
@@ -219,7 +219,7 @@ void ExtractEquipLayer::drawOnce() {
     if (const auto full = EquipRules::storageFullText(p, 1))
         return void(LayerManager::createNotice(LayerManager::Notice(TT(*full))));
     const DrawBox box = middle();
-    if (!isFree_ && gold(p) < EquipStore::drawPrice(box))
+    if (!isFree_ && goldExtractEquip(p) < EquipStore::drawPrice(box))
         return void(LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({})));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SDrawEquip(static_cast<int>(box), 1);
@@ -229,7 +229,7 @@ void ExtractEquipLayer::drawNine() {
     const auto& p = Player::instance();
     if (const auto full = EquipRules::storageFullText(p, EquipStore::kNineCount))
         return void(LayerManager::createNotice(LayerManager::Notice(TT(*full))));
-    if (gold(p) < EquipStore::kNineCount * EquipStore::drawPrice(DrawBox::Purple))
+    if (goldExtractEquip(p) < EquipStore::kNineCount * EquipStore::drawPrice(DrawBox::Purple))
         return void(LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({})));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SDrawEquip(static_cast<int>(DrawBox::Purple), EquipStore::kNineCount);

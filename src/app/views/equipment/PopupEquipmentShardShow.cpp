@@ -17,12 +17,12 @@
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9495, kCountText = 1437, kOwnedText = 9497, kResolveText = 9498, kGetText = 1447,
+constexpr int kPopupEquipmentShardShowTitleText = 9495, kPopupEquipmentShardShowCountText = 1437, kOwnedText = 9497, kResolveText = 9498, kGetText = 1447,
               kCombinedText = 10074;
-constexpr int kVentureChapters = 2;
-constexpr float kDescWidth = 280, kResolveTitleWidth = 100, kCountPadding = 6;
+constexpr int kPopupEquipmentShardShowVentureChapters = 2;
+constexpr float kPopupEquipmentShardShowDescWidth = 280, kPopupEquipmentShardShowResolveTitleWidth = 100, kCountPadding = 6;
 
-std::string textOf(const engine::Value& args, const char* key) {
+std::string textOfPopupEquipmentShardShow(const engine::Value& args, const char* key) {
     const auto& v = args[key];
     if (v.isText()) return v.asText();
     if (v.isNumber()) return std::to_string(v.asInt());
@@ -37,7 +37,7 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
     if (args.isRecord()) {
         id_ = static_cast<int>(args["id"].asInt());
         num_ = static_cast<int>(args["num"].asInt());
-        prop1_ = textOf(args, "prop1");
+        prop1_ = textOfPopupEquipmentShardShow(args, "prop1");
         quality = static_cast<int>(args["iconbg"].asInt(1));
         glow = args["isEffect"].asInt() == 1;
     }
@@ -46,18 +46,18 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         quality = 1;
     }
     const Rgb colour = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kPopupEquipmentShardShowTitleText).text());
     if (auto frame = child<engine::ui::Button>("imgFrame")) {
         frame->loadTextureNormal(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")));
         UtilTools::addEffectByType(glow ? std::optional<int>(quality) : std::nullopt, frame);
     }
-    if (auto icon = child<engine::ui::ImageView>("imgIcon")) icon->loadTexture(textOf(args, "icon"));
+    if (auto icon = child<engine::ui::ImageView>("imgIcon")) icon->loadTexture(textOfPopupEquipmentShardShow(args, "icon"));
     if (auto t = child<engine::ui::Text>("labName")) {
-        t->setString(textOf(args, "name"));
+        t->setString(textOfPopupEquipmentShardShow(args, "name"));
         t->setTextColor(EquipView::color4(colour));
     }
     if (auto t = child<engine::ui::Text>("labCount")) {
-        t->setString(TT(kCountText).text() + UtilTools::resFormat(num_));
+        t->setString(TT(kPopupEquipmentShardShowCountText).text() + UtilTools::resFormat(num_));
         t->setTextColor(EquipView::color4(colour));
         if (auto bg = child<engine::ui::ImageView>("imgCountBg")) {
             const auto size = bg->getContentSize();
@@ -70,10 +70,10 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         t->setString(std::to_string(num_));
         if (auto owned = child("labOwned")) UtilTools::resetLabelPos(owned, t);
     }
-    if (auto t = child<engine::ui::Text>("labDesc")) t->setString(stringAutoWrap(textOf(args, "desc"), kDescWidth));
+    if (auto t = child<engine::ui::Text>("labDesc")) t->setString(stringAutoWrap(textOfPopupEquipmentShardShow(args, "desc"), kPopupEquipmentShardShowDescWidth));
     if (auto b = child<engine::ui::Button>("btnResolve")) {
         b->setTitleText(TT(kResolveText).text());
-        UtilTools::btnTitleInWidth(b, kResolveTitleWidth);
+        UtilTools::btnTitleInWidth(b, kPopupEquipmentShardShowResolveTitleWidth);
     }
     if (auto b = child<engine::ui::Button>("btnGet")) b->setTitleText(TT(kGetText).text());
     bindButtons();
@@ -97,7 +97,7 @@ void PopupEquipmentShardShow::onButton(const std::string& name) {
         combine();
     } else if (name == "btnResolve") {
         LayerManager::removeAllLayers();
-        openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
+        openOnPage("ChapterLayer", kPopupEquipmentShardShowVentureChapters, engine::Value::record({}));
         close();
     }
 }

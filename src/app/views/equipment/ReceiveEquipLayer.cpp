@@ -20,7 +20,7 @@ namespace {
 using EquipStore::DrawBox;
 
 constexpr int kBackText = 9150, kOnceText = 918, kManyText = 917, kGotText = 905;
-constexpr float kNameWidth = 180, kGridNameWidth = 120;
+constexpr float kReceiveEquipNameWidth = 180, kGridNameWidth = 120;
 
 int staticIdOf(const engine::Value& entry) {
     if (auto m = entry.messageAs<proto::EquipProto>()) return m->id();
@@ -28,14 +28,14 @@ int staticIdOf(const engine::Value& entry) {
     return 0;
 }
 
-std::string field(const nlohmann::json& row, const char* name) {
+std::string fieldReceiveEquip(const nlohmann::json& row, const char* name) {
     const auto it = row.find(name);
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::int64_t gold(const Player& p) { return p.charInfo ? p.charInfo->gold1() + p.charInfo->gold2() : 0; }
+std::int64_t goldReceiveEquip(const Player& p) { return p.charInfo ? p.charInfo->gold1() + p.charInfo->gold2() : 0; }
 
-void notice(int text) { LayerManager::createNotice(LayerManager::Notice(TT(text))); }
+void noticeReceiveEquip(int text) { LayerManager::createNotice(LayerManager::Notice(TT(text))); }
 
 }  // namespace
 
@@ -76,10 +76,10 @@ void ReceiveEquipLayer::showOne(int staticId) {
     auto cardNode = child<engine::ui::Widget>("pnlCard");
     if (!cardNode) return setReady();
     EquipRules::Item item{0, staticId, 1, 0, EquipRules::equipRow(staticId)};
-    EquipView::drawItem(*cardNode, item, kNameWidth);
+    EquipView::drawItem(*cardNode, item, kReceiveEquipNameWidth);
     if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(cardNode->findChildByName("labName"))) {
         const float w = name->getContentSize().width;
-        if (w > kNameWidth) name->setScale(kNameWidth / w);
+        if (w > kReceiveEquipNameWidth) name->setScale(kReceiveEquipNameWidth / w);
     }
     cardNode->setTouchEnabled(true);
     cardNode->addTouchEventListener([this, staticId](engine::ui::Widget*, engine::ui::TouchEventType type) {
@@ -92,7 +92,7 @@ void ReceiveEquipLayer::showOne(int staticId) {
     if (auto pole = child("imgPole")) y = pole->getPosition().y - 134;
     cardNode->setPosition({-90, y});
     cardNode->runAction(engine::Sequence::create(
-        engine::MoveTo::create(0.3f, {centre + 10, y}), engine::CallFunc::create([] { notice(kGotText); }),
+        engine::MoveTo::create(0.3f, {centre + 10, y}), engine::CallFunc::create([] { noticeReceiveEquip(kGotText); }),
         engine::MoveBy::create(0.2f, {-10, 0}), engine::CallFunc::create([this] { setReady(); })));
 }
 
@@ -112,7 +112,7 @@ void ReceiveEquipLayer::showMany() {
         EquipView::drawItem(*c, item, kGridNameWidth);
         if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labName"))) {
             name->setFontSize(24);
-            name->setString(stringAutoWrap(field(*item.row, "name"), kGridNameWidth));
+            name->setString(stringAutoWrap(fieldReceiveEquip(*item.row, "name"), kGridNameWidth));
         }
         c->setTag(i);
         c->setVisible(true);
@@ -125,7 +125,7 @@ void ReceiveEquipLayer::showMany() {
         });
         root->addChild(c);
         gridNodes_.push_back(c);
-        notice(kGotText);
+        noticeReceiveEquip(kGotText);
         const bool last = i == static_cast<int>(cardIds_.size());
         c->runAction(engine::Sequence::create(engine::MoveTo::create(0.2f, gridSpot(i)),
                                               engine::CallFunc::create([this, last] {
@@ -147,7 +147,7 @@ void ReceiveEquipLayer::openCard(int staticId, bool grid) {
     args["iconBg"] = engine::Value(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
     const Rgb c = UtilTools::TankQuality(q).value_or(CLR::WHITE);
     args["color"] = engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)});
-    args["itemName"] = engine::Value(field(*row, "name"));
+    args["itemName"] = engine::Value(fieldReceiveEquip(*row, "name"));
     args["count"] = engine::Value(1);
     if (grid) args["etype"] = engine::Value(q);
     LayerManager::createModal("NoticeLayer", args);
@@ -156,8 +156,8 @@ void ReceiveEquipLayer::openCard(int staticId, bool grid) {
 void ReceiveEquipLayer::drawAgain() {
     if (!ready_) return;
     const auto& p = Player::instance();
-    if (const auto full = EquipRules::storageFullText(p, terms_.count)) return notice(*full);
-    if (!terms_.free && gold(p) < terms_.price)
+    if (const auto full = EquipRules::storageFullText(p, terms_.count)) return noticeReceiveEquip(*full);
+    if (!terms_.free && goldReceiveEquip(p) < terms_.price)
         return void(LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({})));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SDrawEquip(static_cast<int>(box_), terms_.count);

@@ -12,7 +12,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9564, kListText = 9566, kLineText = 9567, kBlueListName = 9568, kPurpleListName = 9569,
+constexpr int kSuitTitleText = 9564, kListText = 9566, kLineText = 9567, kBlueListName = 9568, kPurpleListName = 9569,
               kBlueBonus = 9565, kPurpleBonus = 9570, kPurpleName = 919, kBlueName = 920, kNoSuitText = 1711;
 constexpr const char* kParts[] = {"1", "Name", "Bonus", "Count", "Total"};
 
@@ -26,7 +26,7 @@ SuitLayer::SuitLayer(const engine::Value& args) : ViewClass("SuitLayer") {
     auto set = [&](const std::string& name, const std::string& value) {
         if (auto t = text(name)) t->setString(value);
     };
-    set("labTitle", TT(kTitleText).text());
+    set("labTitle", TT(kSuitTitleText).text());
     set("labList", TT(kListText).text());
     auto line = [&](const std::string& prefix, int name, int bonus, int count) {
         set("lab" + prefix + "1", TT(kLineText).text());

@@ -35,7 +35,7 @@ void setLabel(const ViewBase& view, const std::string& name, int text) {
     if (auto button = view.child<engine::ui::Button>(name)) button->setTitleText(TT(text).text());
 }
 
-void notice(ViewBase& view, int text) { LayerManager::createNotice({TT(text), "word", view.shared_from_this()}); }
+void noticeAccountLayers(ViewBase& view, int text) { LayerManager::createNotice({TT(text), "word", view.shared_from_this()}); }
 
 // Placeholders: "|" while a field holds the keyboard, its own text after. `lift` raises the page while a
 // keyboard on the screen would cover it; on a desktop the page stays under the pointer.
@@ -122,7 +122,7 @@ void postAccountPage(ViewBase& view, const char* page, const std::vector<std::pa
                  finishAccount(screen.callback, screen.name, name, password);
              } else if (result.refused) {
                  LayerManager::removeLoading();
-                 if (auto v = std::dynamic_pointer_cast<ViewBase>(self.lock())) notice(*v, screen.refusedText);
+                 if (auto v = std::dynamic_pointer_cast<ViewBase>(self.lock())) noticeAccountLayers(*v, screen.refusedText);
              }
          }});
 }
@@ -199,7 +199,7 @@ void LoginLayer::setLoginInfoCallback(const std::string& name, const std::string
 void LoginLayer::login() {
     const std::string name = fieldText(*this, "tfID"), password = fieldText(*this, "tfPass");
     if (name.empty() || password.empty()) {
-        notice(*this, kEmptyFieldText);
+        noticeAccountLayers(*this, kEmptyFieldText);
         return;
     }
     closeIME();
@@ -253,11 +253,11 @@ void RegisterLayer::finish() {
     const std::string name = fieldText(*this, "tfID"), password = fieldText(*this, "tfPass");
     const std::string mail = fieldText(*this, "tfMail");
     if (name.empty() || password.empty()) {
-        notice(*this, kEmptyFieldText);
+        noticeAccountLayers(*this, kEmptyFieldText);
         return;
     }
     if (!validAccountName(name)) {
-        notice(*this, 111);
+        noticeAccountLayers(*this, 111);
         return;
     }
     postAccountPage(*this, "register.php",

@@ -68,7 +68,7 @@ void retainSheetFrames(const std::string& plist) {
     }
 }
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextLoginScene(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
@@ -154,11 +154,11 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     }
     setStartText(9352);
     quickMode_ = true;
-    setText(child<engine::ui::Text>("labLogin"), TT(9353).text());
-    setText(child<engine::ui::Text>("labOut"), TT(9350).text());
+    setTextLoginScene(child<engine::ui::Text>("labLogin"), TT(9353).text());
+    setTextLoginScene(child<engine::ui::Text>("labOut"), TT(9350).text());
     if (auto logout = child("btnLogout")) logout->setVisible(false);
-    setText(child<engine::ui::Text>("labTips"), TT(9351).text());
-    setText(child<engine::ui::Text>("labUserName"), "");
+    setTextLoginScene(child<engine::ui::Text>("labTips"), TT(9351).text());
+    setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
     showServerName();
     if (auto start = child<engine::ui::Button>("btnStart")) layoutStartImage_ = start->getNormalImage();
     if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN) {
@@ -305,12 +305,12 @@ void LoginScene::showServerName() {
     std::string name = server.is_object() && server.contains("name") && server["name"].is_string()
                            ? server["name"].get<std::string>()
                            : kNoServer;
-    setText(child<engine::ui::Text>("labServer"), name);
+    setTextLoginScene(child<engine::ui::Text>("labServer"), name);
 }
 
 void LoginScene::serverBack() { showServerName(); }
 
-void LoginScene::setStartText(int text) { setText(child<engine::ui::Text>("labStart"), TT(text).text()); }
+void LoginScene::setStartText(int text) { setTextLoginScene(child<engine::ui::Text>("labStart"), TT(text).text()); }
 
 void LoginScene::placeStart(bool centred) {
     auto start = child("btnStart");
@@ -343,7 +343,7 @@ void LoginScene::showAppleStart(bool signedIn) {
         setStartText(107);
         setStartImage(kSignedInImage, true);
     } else {
-        setText(child<engine::ui::Text>("labStart"), "");
+        setTextLoginScene(child<engine::ui::Text>("labStart"), "");
         setStartImage(kAppleSignInImage, false);
     }
 }
@@ -354,7 +354,7 @@ void LoginScene::loginBack(const std::string&) {
     setStartImage(kSignedInImage, true);
     quickMode_ = false;
     placeStart(true);
-    setText(child<engine::ui::Text>("labUserName"), UtilTools::username);
+    setTextLoginScene(child<engine::ui::Text>("labUserName"), UtilTools::username);
     if (auto logout = child("btnLogout")) logout->setVisible(true);
 }
 
@@ -362,7 +362,7 @@ void LoginScene::onLogout() {
     if (auto logout = child("btnLogout")) logout->setVisible(false);
     UtilTools::userid.clear();
     UtilTools::username.clear();
-    setText(child<engine::ui::Text>("labUserName"), "");
+    setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
     const auto type = Global.getLoginType();
     if (type == GlobalTable::VARSEL_LOGIN) {
         placeStart(true);
@@ -388,7 +388,7 @@ void LoginScene::onLoginStatusChanged() {
     if (Global.getLoginType() != GlobalTable::IOS_PLATFORM_LOGIN) return;
     const bool signedIn = SDK::getiOSLoginResult().has_value();
     showAppleStart(signedIn);
-    setText(child<engine::ui::Text>("labUserName"), signedIn ? UtilTools::username : "");
+    setTextLoginScene(child<engine::ui::Text>("labUserName"), signedIn ? UtilTools::username : "");
     if (auto logout = child("btnLogout")) logout->setVisible(true);
 }
 

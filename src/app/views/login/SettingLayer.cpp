@@ -30,7 +30,7 @@ const engine::Color4B kOnColor{0, 255, 0, 255}, kOffColor{255, 0, 0, 255};
 
 bool varselLogin() { return Global.getLoginType() == GlobalTable::VARSEL_LOGIN; }
 
-void setText(const engine::NodePtr& node, const std::string& text) {
+void setTextSetting(const engine::NodePtr& node, const std::string& text) {
     if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(node)) label->setString(text);
 }
 
@@ -71,10 +71,10 @@ SettingLayer::SettingLayer(const engine::Value&)
     setButtonTitle(child("btnCallMeMaybe"), 9621);
     if (auto language = child("btnLanguage")) language->setVisible(ControlConstants.ShowLanguageSwitchButton);
 
-    if (auto game = child("pGameView")) setText(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(9549));
-    setText(child("labBGM"), TT(9550));
-    setText(child("labEffect"), TT(9551));
-    setText(child("labAuto"), TT(9552));
+    if (auto game = child("pGameView")) setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(9549));
+    setTextSetting(child("labBGM"), TT(9550));
+    setTextSetting(child("labEffect"), TT(9551));
+    setTextSetting(child("labAuto"), TT(9552));
     for (auto& s : switches_) showSwitch(s);
 
     if (auto item = child("lvHeadView")) {
@@ -82,14 +82,14 @@ SettingLayer::SettingLayer(const engine::Value&)
         auto top = panel ? panel->getChildByName("imgTopBg") : nullptr;
         auto down = panel ? panel->getChildByName("imgDownBg") : nullptr;
         if (top) {
-            setText(top->getChildByName("labTitle"), TT(9553));
-            setText(top->getChildByName("labNotVIP"), TT(9554));
-            setText(top->getChildByName("labVIP"), TT(9555));
+            setTextSetting(top->getChildByName("labTitle"), TT(9553));
+            setTextSetting(top->getChildByName("labNotVIP"), TT(9554));
+            setTextSetting(top->getChildByName("labVIP"), TT(9555));
         }
         if (down) {
-            setText(down->getChildByName("labTitle"), TT(9556));
-            setText(down->getChildByName("labNotVIP"), TT(9557));
-            setText(down->getChildByName("labVIP"), TT(9558));
+            setTextSetting(down->getChildByName("labTitle"), TT(9556));
+            setTextSetting(down->getChildByName("labNotVIP"), TT(9557));
+            setTextSetting(down->getChildByName("labVIP"), TT(9558));
         }
     }
     setButtonTitle(child("btnOK"), 9022);
@@ -120,7 +120,7 @@ void SettingLayer::fitPlates() {
 }
 
 void SettingLayer::setTitle(int text) {
-    if (auto bar = child("btnTitle")) setText(bar->getChildByName("labTitle"), TT(text));
+    if (auto bar = child("btnTitle")) setTextSetting(bar->getChildByName("labTitle"), TT(text));
 }
 
 void SettingLayer::showPage(const std::string& page, int titleText) {

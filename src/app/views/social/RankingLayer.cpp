@@ -27,20 +27,17 @@ constexpr Board kBoards[7] = {
     {"btnMission", 9515, 1006, 1001, 1012, 1003, 1013}, {"btnBoom", 9516, 1007, 1001, 1014, 1003, 1015},
     {"btnAP", 9517, 1008, 0, 0, 1016, 1017},            {"btnCRI", 9518, 1009, 0, 0, 1016, 1018},
     {"btnDodge", 9519, 1010, 0, 0, 1016, 1019}};
-constexpr engine::Size kTabSize{86, 56};
-constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
+constexpr engine::Size kRankingTabSize{86, 56};
+constexpr const char* kRankingMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 constexpr engine::Color4B kMedalColours[3] = {{254, 0, 0, 255}, {255, 66, 0, 255}, {224, 0, 214, 255}};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextRanking(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
-std::string textOf(int id) { return id ? TT(id).text() : std::string(); }
+std::string textOfRanking(int id) { return id ? TT(id).text() : std::string(); }
 
 }  // namespace
 
@@ -50,13 +47,13 @@ std::string RankingLayer::ownRankText(std::int64_t rank) {
 
 RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.csb") {
     if (auto title = child("btnTitle"))
-        setText(under<engine::ui::Text>(*title, "Text_1"), TT(9513).text());
+        setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(9513).text());
     const std::pair<const char*, std::string> texts[] = {
         {"labBoardTitle", TT(9060).text()}, {"labOwnRankTitle", TT(9514).text()}, {"labOwnRank", "---"},
         {"labOwnLevelTitle", TT(1001).text()}, {"labOwnLevel", "---"}, {"labOwnValueTitle", TT(1002).text()},
         {"labOwnValue", "---"}, {"labHeadRank", TT(9035).text()}, {"labHeadName", TT(9487).text()},
         {"labHeadLevel", TT(1003).text()}, {"labHeadValue", TT(1011).text()}};
-    for (const auto& [name, text] : texts) setText(child<engine::ui::Text>(name), text);
+    for (const auto& [name, text] : texts) setTextRanking(child<engine::ui::Text>(name), text);
     for (const auto& b : kBoards)
         if (auto tab = child<engine::ui::Button>(b.tab)) {
             tab->setTitleText(TT(b.tabTitle).text());
@@ -88,7 +85,7 @@ void RankingLayer::choose(int board) {
     // The seven tabs share one row: keep them at the layout's size whatever their textures are.
     for (auto* tab : tabs_) {
         tab->setScale9Enabled(true);
-        tab->setContentSize(kTabSize);
+        tab->setContentSize(kRankingTabSize);
     }
 }
 
@@ -126,11 +123,11 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
         const auto rank = under<engine::ui::Text>(*row, "labRank");
         const auto name = under<engine::ui::Text>(*row, "labName");
         const int pos = e.rank() + 1;
-        setText(name, e.name());
+        setTextRanking(name, e.name());
         if (pos >= 1 && pos <= 3) {
             if (medal) {
                 medal->setVisible(true);
-                medal->loadTexture(kMedals[pos - 1], engine::ui::ImageSource::Frame);
+                medal->loadTexture(kRankingMedals[pos - 1], engine::ui::ImageSource::Frame);
             }
             if (rank) rank->setVisible(false);
             if (name) name->setTextColor(kMedalColours[pos - 1]);
@@ -142,8 +139,8 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
                 rank->setString(std::to_string(pos));
             }
         }
-        setText(under<engine::ui::Text>(*row, "labLevel"), std::to_string(e.level()));
-        setText(under<engine::ui::Text>(*row, "labValue"), UtilTools::resFormat(static_cast<double>(e.rankvalue())));
+        setTextRanking(under<engine::ui::Text>(*row, "labLevel"), std::to_string(e.level()));
+        setTextRanking(under<engine::ui::Text>(*row, "labValue"), UtilTools::resFormat(static_cast<double>(e.rankvalue())));
     }
     start_ += reply->lists_size();
     if (reply->lists_size() >= kPage && kCap - start_ >= kPage) {
@@ -174,18 +171,18 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
 
 void RankingLayer::fillOwn(const proto::RankListProto& reply) {
     const Board& b = kBoards[board_ - 1];
-    setText(child<engine::ui::Text>("labBoardTitle"), TT(b.title).text());
-    setText(child<engine::ui::Text>("labHeadLevel"), TT(b.levelColumn).text());
-    setText(child<engine::ui::Text>("labHeadValue"), TT(b.valueColumn).text());
+    setTextRanking(child<engine::ui::Text>("labBoardTitle"), TT(b.title).text());
+    setTextRanking(child<engine::ui::Text>("labHeadLevel"), TT(b.levelColumn).text());
+    setTextRanking(child<engine::ui::Text>("labHeadValue"), TT(b.valueColumn).text());
     // Without an own entry the box keeps its dashes.
     if (!reply.has_playerentry()) return;
     const auto& own = reply.playerentry();
-    setText(child<engine::ui::Text>("labOwnRank"), ownRankText(own.rank()));
+    setTextRanking(child<engine::ui::Text>("labOwnRank"), ownRankText(own.rank()));
     const bool captions = b.ownLevel != 0;
-    setText(child<engine::ui::Text>("labOwnLevelTitle"), textOf(b.ownLevel));
-    setText(child<engine::ui::Text>("labOwnValueTitle"), textOf(b.ownValue));
-    setText(child<engine::ui::Text>("labOwnLevel"), captions ? std::to_string(own.level()) : std::string());
-    setText(child<engine::ui::Text>("labOwnValue"),
+    setTextRanking(child<engine::ui::Text>("labOwnLevelTitle"), textOfRanking(b.ownLevel));
+    setTextRanking(child<engine::ui::Text>("labOwnValueTitle"), textOfRanking(b.ownValue));
+    setTextRanking(child<engine::ui::Text>("labOwnLevel"), captions ? std::to_string(own.level()) : std::string());
+    setTextRanking(child<engine::ui::Text>("labOwnValue"),
             captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
 }
 

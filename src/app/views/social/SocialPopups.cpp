@@ -21,18 +21,15 @@ namespace korvane {
 namespace {
 
 using engine::ui::TouchEventType;
-constexpr engine::Color4B kGreen{40, 229, 40, 255}, kGrey{128, 128, 128, 255};
+constexpr engine::Color4B kSocialPopupsGreen{40, 229, 40, 255}, kSocialPopupsGrey{128, 128, 128, 255};
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextSocialPopups(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
-std::shared_ptr<engine::ui::ListView> templateList(const ViewBase& view, const char* file) {
+std::shared_ptr<engine::ui::ListView> templateListSocialPopups(const ViewBase& view, const char* file) {
     auto list = view.child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list.get(), file, "list");
     return list;
@@ -45,7 +42,7 @@ engine::ui::Widget* rowByTag(const std::shared_ptr<engine::ui::ListView>& list, 
     return nullptr;
 }
 
-void onTap(const std::shared_ptr<engine::ui::Widget>& w, bool sound, std::function<void()> call) {
+void onTapSocialPopups(const std::shared_ptr<engine::ui::Widget>& w, bool sound, std::function<void()> call) {
     if (!w) return;
     w->addTouchEventListener([sound, call = std::move(call)](engine::ui::Widget*, TouchEventType type) {
         if (type != TouchEventType::Ended) return;
@@ -71,9 +68,9 @@ bool followWithCoolDown(int playerId) {
 // ---- follow requests ------------------------------------------------------------------------------------
 
 PopupFriendApprovals::PopupFriendApprovals(const engine::Value&) : ViewBase("PopupFriendApprovals.csb") {
-    list_ = templateList(*this, "PopupFriendApprovals.csb");
+    list_ = templateListSocialPopups(*this, "PopupFriendApprovals.csb");
     bindButtons();
-    setText(child<engine::ui::Text>("labTitle"), TT(2803).text());
+    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(2803).text());
     if (auto b = child<engine::ui::Button>("btnAccepted")) {
         b->setTitleText(TT(10101).text());
         tabs_.push_back(b.get());
@@ -118,8 +115,8 @@ void PopupFriendApprovals::switchToPage(int page) {
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (!row) continue;
         row->setTag(p.id());
-        setText(under<engine::ui::Text>(*row, "labName"), p.name() + " Lv." + std::to_string(p.level()));
-        setText(under<engine::ui::Text>(*row, "labGuild"), p.has_guildname() ? p.guildname() : TT(1711).text());
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + " Lv." + std::to_string(p.level()));
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"), p.has_guildname() ? p.guildname() : TT(1711).text());
         if (auto result = under<engine::ui::Text>(*row, "labResult")) result->setVisible(false);
         auto accept = under<engine::ui::Button>(*row, "btnAccept");
         auto deny = under<engine::ui::Button>(*row, "btnDeny");
@@ -127,12 +124,12 @@ void PopupFriendApprovals::switchToPage(int page) {
         if (accept) {
             accept->setTitleText(TT(9426).text());
             accept->setVisible(page == 1);
-            if (page == 1) onTap(accept, true, [id] { followWithCoolDown(id); });
+            if (page == 1) onTapSocialPopups(accept, true, [id] { followWithCoolDown(id); });
         }
         if (deny) {
             deny->setTitleText(TT(9129).text());
             const engine::Value target(static_cast<std::int64_t>(id));
-            onTap(deny, true, [page, target] {
+            onTapSocialPopups(deny, true, [page, target] {
                 if (page == 1) ProtoBuilder::sendC2SSocialDenyConcern(target);
                 else ProtoBuilder::sendC2SSocialRemoveConcern(target);
             });
@@ -178,11 +175,11 @@ void PopupFriendApprovals::onNewFollower(EventDispatcher&, const EventDispatcher
 
 PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value& args)
     : ViewBase("PopupSocialSearchPlayerResult.csb") {
-    list_ = templateList(*this, "PopupSocialSearchPlayerResult.csb");
+    list_ = templateListSocialPopups(*this, "PopupSocialSearchPlayerResult.csb");
     // The popup's close button plays no sound: it is bound on its own.
     if (auto close = child<engine::ui::Button>("btnClose"))
-        onTap(close, false, [this] { removeFromParent(); });
-    setText(child<engine::ui::Text>("labTitle"), TT(10107).text());
+        onTapSocialPopups(close, false, [this] { removeFromParent(); });
+    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(10107).text());
     auto reply = args.messageAs<proto::SearchPlayerResultsProto>();
     if (!reply || !list_) return;
     Player& player = Player::instance();
@@ -195,12 +192,12 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
         if (auto head = under<engine::ui::ImageView>(*row, "imgHead"))
             head->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(p.photo())),
                               engine::ui::ImageSource::Frame);
-        setText(under<engine::ui::Text>(*row, "labName"), p.name() + "(Lv." + std::to_string(p.level()) + ")");
-        setText(under<engine::ui::Text>(*row, "labGuild"),
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + "(Lv." + std::to_string(p.level()) + ")");
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"),
                 TT(9057).text() + ":" + (p.has_guildname() ? p.guildname() : TT(1711).text()));
         if (auto online = under<engine::ui::Text>(*row, "labOnline")) {
             online->setString(TT(p.ingame() ? 1715 : 1716).text());
-            online->setTextColor(p.ingame() ? kGreen : kGrey);
+            online->setTextColor(p.ingame() ? kSocialPopupsGreen : kSocialPopupsGrey);
         }
         auto add = under<engine::ui::Button>(*row, "btnAddFriend");
         if (!add) continue;
@@ -213,7 +210,7 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
             add->setEnabled(false);
             add->setBright(false);
         } else {
-            onTap(add, false, [id] { followWithCoolDown(id); });
+            onTapSocialPopups(add, false, [id] { followWithCoolDown(id); });
         }
     }
     list_->refreshView();

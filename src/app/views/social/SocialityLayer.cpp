@@ -30,12 +30,9 @@ using engine::ui::TouchEventType;
 constexpr std::uint8_t kDim = 125, kLit = 255;
 constexpr int kDailyBlessings = 20;
 
-template <class T>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+using viewnodes::under;
 
-void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+void setTextSociality(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
     if (label) label->setString(text);
 }
 
@@ -57,7 +54,7 @@ void prepareList(const std::shared_ptr<engine::ui::ListView>& list, const char* 
     viewnodes::takeRowModel(list.get(), "SocialityLayer.csb", name);
 }
 
-void onTap(const std::shared_ptr<engine::ui::Widget>& w, std::function<void()> call) {
+void onTapSociality(const std::shared_ptr<engine::ui::Widget>& w, std::function<void()> call) {
     if (!w) return;
     w->setTouchEnabled(true);
     w->addTouchEventListener([call = std::move(call)](engine::ui::Widget*, TouchEventType type) {
@@ -83,12 +80,12 @@ std::string SocialityLayer::mineIcon(int nodeType, int level) {
 
 SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.csb") {
     if (auto title = child("btnTitle"))
-        setText(under<engine::ui::Text>(*title, "Text_1"), TT(9561).text());
+        setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(9561).text());
     const std::pair<const char*, int> captions[] = {{"btnRelationManage", 11006}, {"btnFriList", 9563},
                                                    {"btnColList", 9364}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setText(child<engine::ui::Text>("labFriNumTitle"), TT(11007).text());
+    setTextSociality(child<engine::ui::Text>("labFriNumTitle"), TT(11007).text());
     friends_ = child<engine::ui::ListView>("friendList");
     favorites_ = child<engine::ui::ListView>("favoriteList");
     prepareList(friends_, "friendList");
@@ -192,7 +189,7 @@ void SocialityLayer::refreshFriendRows() {
 }
 
 void SocialityLayer::fillFriendRow(engine::ui::Widget& row, const proto::BriefPlayerProto& f) {
-    setText(under<engine::ui::Text>(row, "labName"), f.name());
+    setTextSociality(under<engine::ui::Text>(row, "labName"), f.name());
     if (auto head = under<engine::ui::ImageView>(row, "imgHead"))
         head->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(f.photo())),
                           engine::ui::ImageSource::Frame);
@@ -212,7 +209,7 @@ void SocialityLayer::fillFriendRow(engine::ui::Widget& row, const proto::BriefPl
         bless->setEnabled(status.has_value());
         bless->setBright(status.has_value());
         bless->setColor(status ? engine::Color3B{255, 255, 255} : engine::Color3B{128, 128, 128});
-        onTap(bless, [this, index] { blessRow(index); });
+        onTapSociality(bless, [this, index] { blessRow(index); });
     }
     row.setTouchEnabled(true);
     row.setSwallowTouches(false);
@@ -245,7 +242,7 @@ void SocialityLayer::updateLayBtm1() {
     if (auto b = child<engine::ui::Button>("btnBatchOperation")) b->setTitleText(TT(collect ? 9763 : 9762).text());
     const auto& info = player.charInfo;
     const int count = info && info->has_relation() ? info->relation().friends_size() : 0;
-    setText(child<engine::ui::Text>("labFriNum"), std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
+    setTextSociality(child<engine::ui::Text>("labFriNum"), std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
 }
 
 void SocialityLayer::refreshFollowersNumTip() {
@@ -325,7 +322,7 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
     const std::string mine = mineIcon(f.nodetype(), f.level());
     if (!mine.empty()) {
         static const int kNames[5] = {1703, 1704, 2124, 1706, 1702};
-        setText(under<engine::ui::Text>(*row, "labName"),
+        setTextSociality(under<engine::ui::Text>(*row, "labName"),
                 TT(kNames[f.nodetype() - 1]).text() + std::to_string(f.level()) + TT(1824).text());
         if (icon) {
             icon->loadTexture(mine, engine::ui::ImageSource::Frame);
@@ -336,7 +333,7 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
         if (deco) deco->setVisible(false);
     } else {
         if (f.has_name())
-            setText(under<engine::ui::Text>(*row, "labName"), f.name() + "(Lv." + std::to_string(f.level()) + ")");
+            setTextSociality(under<engine::ui::Text>(*row, "labName"), f.name() + "(Lv." + std::to_string(f.level()) + ")");
         if (icon) {
             icon->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(f.playericon())),
                               engine::ui::ImageSource::Frame);
@@ -344,7 +341,7 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
         }
         showDecoration(deco, f.subphoto());
     }
-    setText(under<engine::ui::Text>(*row, "labPos"),
+    setTextSociality(under<engine::ui::Text>(*row, "labPos"),
             "(" + std::to_string(f.x()) + "," + std::to_string(f.y()) + ")");
     int tag = 0;
     for (const auto& [name, bit] : {std::pair<const char*, int>{"btnRes", 1}, {"btnEnemy", 2}, {"btnAlly", 4}}) {
@@ -353,11 +350,11 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
         if (lit) tag |= bit;
         if (!b) continue;
         b->setOpacity(lit ? kLit : kDim);
-        onTap(b, [this, i, bit = bit] { toggleTag(i, bit); });
+        onTapSociality(b, [this, i, bit = bit] { toggleTag(i, bit); });
     }
     rowTags_[i] = tag;
-    onTap(under<engine::ui::Button>(*row, "btnDel"), [this, i] { deleteFavorite(i); });
-    onTap(under<engine::ui::Button>(*row, "btnCheck"), [this, i] { gotoFavorite(i); });
+    onTapSociality(under<engine::ui::Button>(*row, "btnDel"), [this, i] { deleteFavorite(i); });
+    onTapSociality(under<engine::ui::Button>(*row, "btnCheck"), [this, i] { gotoFavorite(i); });
 }
 
 void SocialityLayer::toggleTag(std::size_t row, int bit) {

@@ -13,14 +13,15 @@
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
 namespace {
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 template <class T>
-std::shared_ptr<T> part(engine::ui::Widget& row, const std::string& name) {
+std::shared_ptr<T> partNearby(engine::ui::Widget& row, const std::string& name) {
     std::shared_ptr<T> found;
     row.enumerateChildren([&](engine::Node& n) {
         if (n.getName() != name) return true;
@@ -102,15 +103,15 @@ void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
 }
 
 void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& n) {
-    if (auto pos = part<engine::ui::Text>(row, "labPos")) {
+    if (auto pos = partNearby<engine::ui::Text>(row, "labPos")) {
         pos->setString("(" + std::to_string(n.x()) + "," + std::to_string(n.y()) + ")");
-        pos->setTextColor(colour(CLR::GRAY));
+        pos->setTextColor(c4(CLR::GRAY));
     }
-    auto head = part<engine::ui::ImageView>(row, "imgHead");
-    auto sub = part<engine::ui::ImageView>(row, "subphoto");
-    auto barBg = part<engine::Node>(row, "imgBarBg");
-    auto bar = part<engine::ui::ImageView>(row, "imgBlood");
-    auto name = part<engine::ui::Text>(row, "labName");
+    auto head = partNearby<engine::ui::ImageView>(row, "imgHead");
+    auto sub = partNearby<engine::ui::ImageView>(row, "subphoto");
+    auto barBg = partNearby<engine::Node>(row, "imgBarBg");
+    auto bar = partNearby<engine::ui::ImageView>(row, "imgBlood");
+    auto name = partNearby<engine::ui::Text>(row, "labName");
     const int type = n.nodetype();
     if (type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine) {
         if (head) head->loadTexture(world::mineFrame(type, world::mineBand(n.level())));
@@ -119,7 +120,7 @@ void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodePro
         if (name) {
             name->setString(std::to_string(n.level()) + TT(1824).text() + TT(world::mineNameText(type)).text() +
                             "(Lv." + std::to_string(n.level()) + ")");
-            name->setTextColor(colour(CLR::GOLDEN));
+            name->setTextColor(c4(CLR::GOLDEN));
         }
     } else if (type == mdl::MapNodeType::PlayerBase) {
         if (head) head->loadTexture("small_" + std::to_string(world::realPhotoId(n.playericon())) + ".png");
@@ -133,7 +134,7 @@ void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodePro
         }
         if (name) {
             name->setString(n.name() + "(Lv." + std::to_string(n.level()) + ")");
-            name->setTextColor(colour(CLR::GOLDEN));
+            name->setTextColor(c4(CLR::GOLDEN));
         }
         const double r = world::prosperityRatio(n.curprosp(), n.totalprosp());
         if (bar) {

@@ -35,15 +35,15 @@ std::shared_ptr<Sprite> makeSprite(const std::string& frame, engine::Vec2 at, fl
     return s;
 }
 
-FiniteActionPtr call(std::function<void()> f) { return engine::CallFunc::create(std::move(f)); }
-FiniteActionPtr wait(float seconds) { return engine::DelayTime::create(seconds); }
+FiniteActionPtr callPopWorldIntroduce(std::function<void()> f) { return engine::CallFunc::create(std::move(f)); }
+FiniteActionPtr waitPopWorldIntroduce(float seconds) { return engine::DelayTime::create(seconds); }
 
 // The five resource icons rising from a point, one every 0.5 s, with the gain or loss beside them: 3 s in all.
 FiniteActionPtr resourceRise(engine::Node& host, engine::Vec2 at, const std::string& label, engine::Color4B colour) {
     std::vector<FiniteActionPtr> steps;
     for (const char* icon : {"jewel.png", "iron.png", "oil.png", "cu.png", "si.png"}) {
         std::string name = icon;
-        steps.push_back(call([&host, at, name, label, colour] {
+        steps.push_back(callPopWorldIntroduce([&host, at, name, label, colour] {
             auto s = makeSprite(name, at);
             s->setName(kResource);
             s->setCascadeOpacityEnabled(true);
@@ -55,9 +55,9 @@ FiniteActionPtr resourceRise(engine::Node& host, engine::Vec2 at, const std::str
                                                   engine::RemoveSelf::create()));
             host.addChild(s, 5);
         }));
-        steps.push_back(wait(0.5f));
+        steps.push_back(waitPopWorldIntroduce(0.5f));
     }
-    steps.push_back(wait(0.5f));
+    steps.push_back(waitPopWorldIntroduce(0.5f));
     return engine::Sequence::create(steps);
 }
 
@@ -187,19 +187,19 @@ std::shared_ptr<engine::Action> PopWorldIntroduce::turn(int n) {
         shadow->runAction(make(false));
     };
     return engine::RepeatForever::create(engine::Sequence::create(std::vector<FiniteActionPtr>{
-        call([this, n] { resetPose(n); }),
+        callPopWorldIntroduce([this, n] { resetPose(n); }),
         // Take-off: the plane fades in while climbing, its shadow grows and fades in.
-        call([plane, shadow, up] {
+        callPopWorldIntroduce([plane, shadow, up] {
             plane->runAction(engine::Spawn::create(engine::FadeIn::create(1), engine::MoveBy::create(1, up)));
             shadow->runAction(engine::Spawn::create(engine::ScaleTo::create(1, 0.7f), engine::FadeIn::create(1)));
         }),
-        wait(1),
-        call([both, target, up] {
+        waitPopWorldIntroduce(1),
+        callPopWorldIntroduce([both, target, up] {
             both([&](bool isPlane) { return engine::MoveTo::create(1.5f, isPlane ? target + up : target); });
         }),
-        wait(1.5f),
+        waitPopWorldIntroduce(1.5f),
         // Strike: the explosion points play once and stay until the strike ends.
-        call([booms, marker] {
+        callPopWorldIntroduce([booms, marker] {
             const auto frames = engine::Animate::animationFromFrameNames(
                 {"bh1.png", "bh2.png", "bh3.png", "bh4.png", "bh5.png", "bh6.png", "bh7.png"}, kBoomFrameSeconds);
             const float played = kBoomFrameSeconds * 7;
@@ -208,30 +208,30 @@ std::shared_ptr<engine::Action> PopWorldIntroduce::turn(int n) {
                                                       engine::DelayTime::create(1 - played), engine::Hide::create()));
             marker->setVisible(false);
         }),
-        wait(1),
-        call([struck, struckFrame, both, onward] {
+        waitPopWorldIntroduce(1),
+        callPopWorldIntroduce([struck, struckFrame, both, onward] {
             if (!struckFrame.empty()) struck->setSpriteFrame(struckFrame);
             both([&](bool) {
                 return engine::Spawn::create(engine::FadeOut::create(1), engine::MoveBy::create(1, {onward, 0}));
             });
         }),
-        wait(1),
+        waitPopWorldIntroduce(1),
         resourceRise(*page, target, "-100", {254, 0, 0, 255}),
         // Back home, facing it.
-        call([plane, shadow, both, target, up] {
+        callPopWorldIntroduce([plane, shadow, both, target, up] {
             plane->setSpriteFrame("plane_group_2.png");
             shadow->setSpriteFrame("plane_group_shadow_2.png");
             plane->setPosition(target + up);
             shadow->setPosition(target);
             both([](bool) { return engine::FadeIn::create(1); });
         }),
-        wait(1),
-        call([both, home, up] {
+        waitPopWorldIntroduce(1),
+        callPopWorldIntroduce([both, home, up] {
             both([&](bool isPlane) { return engine::MoveTo::create(1.5f, isPlane ? home + up : home); });
         }),
-        wait(1.5f),
-        call([both] { both([](bool) { return engine::FadeOut::create(1); }); }),
-        wait(1),
+        waitPopWorldIntroduce(1.5f),
+        callPopWorldIntroduce([both] { both([](bool) { return engine::FadeOut::create(1); }); }),
+        waitPopWorldIntroduce(1),
         resourceRise(*page, home, "+100", {40, 229, 40, 255}),
     }));
 }

@@ -12,7 +12,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kGoInText = 2809, kOkText = 9635, kCancelText = 9021;
+constexpr int kGoInText = 2809, kOkText = 9635, kPopupGuildWarNoticeCancelText = 9021;
 constexpr int kPreparingTitle = 2129, kPreparingContent = 2130, kOpenTitle = 2131, kOpenContent = 2132;
 
 }  // namespace
@@ -23,7 +23,7 @@ PopupGuildWarNotice::PopupGuildWarNotice(const engine::Value&) : ViewClass("Popu
         const int status = info->empiremainbldginfo().status();
         open_ = status == mdl::EmpireBldgStatus::OpenNoBattle || status == mdl::EmpireBldgStatus::OpenInBattle;
     }
-    for (const auto& [button, text] : {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kCancelText}})
+    for (const auto& [button, text] : {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kPopupGuildWarNoticeCancelText}})
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(text).text());
     if (auto title = child<engine::ui::Text>("title")) title->setString(TT(open_ ? kOpenTitle : kPreparingTitle).text());
     auto content = child<engine::ui::Text>("content");

@@ -13,12 +13,13 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9753, kFromText = 2137, kNoSourceText = 1749;
-constexpr float kDescWidth = 350, kFromWidth = 430, kDescFontSize = 20;
+constexpr int kPopupSuperCastleIncreaseTitleText = 9753, kFromText = 2137, kNoSourceText = 1749;
+constexpr float kPopupSuperCastleIncreaseDescWidth = 350, kFromWidth = 430, kDescFontSize = 20;
 
 struct Rate {
     const char* column;
@@ -36,7 +37,7 @@ double rate(const nlohmann::json& row, const char* column) {
     return it != row.end() && it->is_number() ? it->get<double>() : 0;
 }
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 template <class T>
 std::shared_ptr<T> inRow(const engine::NodePtr& row, const std::string& name) {
@@ -74,7 +75,7 @@ std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() 
 }
 
 PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewClass("PopupSuperCastleIncrease") {
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kTitleText).text());
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupSuperCastleIncreaseTitleText).text());
     bindButtons();
     auto list = child<engine::ui::ListView>("list");
     if (!list || list->getItems().empty()) {
@@ -92,13 +93,13 @@ PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewC
             icon->loadTexture(r.icon, engine::ui::ImageSource::Frame);
         if (auto desc = inRow<engine::ui::Text>(item, "labDesc")) {
             desc->setFontSize(kDescFontSize);
-            desc->setTextAreaSize({kDescWidth, 0});
+            desc->setTextAreaSize({kPopupSuperCastleIncreaseDescWidth, 0});
             desc->setString(r.description);
-            desc->setTextColor(colour(UtilTools::TankQuality(1).value_or(CLR::WHITE)));
+            desc->setTextColor(c4(UtilTools::TankQuality(1).value_or(CLR::WHITE)));
         }
         if (auto from = inRow<engine::ui::Text>(item, "labFrom")) {
             from->setString(r.source ? TT(kFromText).text() + ":" + *r.source : TT(kNoSourceText).text());
-            from->setTextColor(colour(CLR::GOLDEN));
+            from->setTextColor(c4(CLR::GOLDEN));
             const float width = from->getContentSize().width;
             if (width > kFromWidth) from->setScale(kFromWidth / width);
         }

@@ -17,7 +17,7 @@ namespace korvane {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTroopLinesPainterPi = 3.14159265358979323846;
 
 const char* dotImage(int color) {
     switch (color) {
@@ -109,7 +109,7 @@ void TroopLinesPainter::drawDotted(std::int64_t uniqid, MapPoint startp, MapPoin
     l.y2 = trunc(endp.y);
     l.color = color;
     l.deg = TroopLines::heading(l.x2 - l.x1, l.y2 - l.y1);
-    const double theta = l.deg * kPi / 180;
+    const double theta = l.deg * kTroopLinesPainterPi / 180;
     l.perx = std::sin(theta);
     l.pery = std::cos(theta);
     l.stepx = std::floor(l.perx * TroopLines::kDotInterval * 100) / 100;

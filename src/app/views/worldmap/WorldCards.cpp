@@ -19,6 +19,7 @@
 #include "src/model/PlayerRules.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -28,11 +29,11 @@ using engine::ui::Button;
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-void setText(const ViewBase& v, const std::string& name, const std::string& text) {
+void setTextWorldCards(const ViewBase& v, const std::string& name, const std::string& text) {
     if (auto t = v.child<Text>(name)) t->setString(text);
 }
 
-void setTitle(const ViewBase& v, const std::string& name, int text) {
+void setTitleWorldCards(const ViewBase& v, const std::string& name, int text) {
     if (auto b = v.child<Button>(name)) b->setTitleText(TT(text).text());
 }
 
@@ -40,11 +41,11 @@ void setImage(const ViewBase& v, const std::string& name, const std::string& ima
     if (auto i = v.child<ImageView>(name)) i->loadTexture(image);
 }
 
-void show(const ViewBase& v, const std::string& name, bool on) {
+void showWorldCards(const ViewBase& v, const std::string& name, bool on) {
     if (auto n = v.child(name)) n->setVisible(on);
 }
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 std::string place(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
@@ -73,44 +74,44 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     ownProtection_ = args["isInNoWarProtection"].asBool();
     isFriend_ = info_.isfriend();
 
-    setText(*this, "labHeader", TT(9457).text());
-    setText(*this, "labLevelCaption", TT(9458).text());
-    setText(*this, "labPowerCaption", TT(9459).text());
-    setText(*this, "labGuildCaption", TT(9451).text());
-    setText(*this, "labPosCaption", TT(9460).text());
+    setTextWorldCards(*this, "labHeader", TT(9457).text());
+    setTextWorldCards(*this, "labLevelCaption", TT(9458).text());
+    setTextWorldCards(*this, "labPowerCaption", TT(9459).text());
+    setTextWorldCards(*this, "labGuildCaption", TT(9451).text());
+    setTextWorldCards(*this, "labPosCaption", TT(9460).text());
     for (const auto& [button, text] : std::initializer_list<std::pair<const char*, int>>{
              {"btnAddFriend", 9461}, {"btnChat", 9276}, {"btnWrite", 9366}, {"btnCollection", 9364},
              {"btnSpy", 9462}, {"btnAtk", 9043}, {"btnEnterGuild", 9305}, {"btnEnterBase", 9463}})
-        setTitle(*this, button, text);
+        setTitleWorldCards(*this, button, text);
     for (const char* b : {"btnAddFriend", "btnChat"})
         if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
 
-    setText(*this, "labName", info_.name());
+    setTextWorldCards(*this, "labName", info_.name());
     const int n = world::realPhotoId(info_.photo());
     setImage(*this, "imgHead", "big_" + std::to_string(n) + ".png");
     if (const auto frame = world::subPhoto(info_.subphoto())) {
         setImage(*this, "imgSubPhoto", *frame);
-        show(*this, "imgSubPhoto", true);
+        showWorldCards(*this, "imgSubPhoto", true);
     } else {
-        show(*this, "imgSubPhoto", false);
+        showWorldCards(*this, "imgSubPhoto", false);
     }
     setImage(*this, "imgSex", n == 0 || n == 1 || n == 4 ? "Female_V2.png" : "Male_V2.png");
-    setText(*this, "labLevel", std::to_string(info_.level()));
-    setText(*this, "labPower", std::to_string(info_.power()));
-    setText(*this, "labGuild", info_.guildname());
-    setText(*this, "labPos", x_ ? place(*x_, *y_) : TT(1419).text());
+    setTextWorldCards(*this, "labLevel", std::to_string(info_.level()));
+    setTextWorldCards(*this, "labPower", std::to_string(info_.power()));
+    setTextWorldCards(*this, "labGuild", info_.guildname());
+    setTextWorldCards(*this, "labPos", x_ ? place(*x_, *y_) : TT(1419).text());
 
     // The rank row by position: rank 0 is the first row.
     if (const auto* rank = GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info_.militaryrank()) + 1)) {
         setImage(*this, "imgRank", rank->value("rankIcon", std::string("rank_0.png")));
         if (auto t = child<Text>("labRank")) {
             t->setString(rank->value("rankName", std::string()));
-            t->setTextColor(colour(CLR::GREEN));
+            t->setTextColor(c4(CLR::GREEN));
             UtilTools::scaleInWidth(t, 60);
         }
     }
-    setText(*this, "labProsperity", std::to_string(info_.curprosperity()));
-    setText(*this, "labProsperityTotal", "/" + std::to_string(info_.totalprosperity()));
+    setTextWorldCards(*this, "labProsperity", std::to_string(info_.curprosperity()));
+    setTextWorldCards(*this, "labProsperityTotal", "/" + std::to_string(info_.totalprosperity()));
     UtilTools::resetLabelPos(child("labProsperity"), child("labProsperityTotal"));
     setImage(*this, "imgBase", world::worldPlayerPicture(info_.level()));
     const double r = world::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
@@ -126,11 +127,11 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
 
 void PlayerScanPop::setShowType(int type) {
     showType_ = type;
-    show(*this, "laySelfBoard", type == 1);
-    show(*this, "layOtherBoard", type != 1);
+    showWorldCards(*this, "laySelfBoard", type == 1);
+    showWorldCards(*this, "layOtherBoard", type != 1);
     // A card without the base's tile and record offers no bookmark, spy or attack.
     const bool onMap = type == 2 && canActOnBase();
-    for (const char* b : {"btnCollection", "btnSpy", "btnAtk"}) show(*this, b, onMap);
+    for (const char* b : {"btnCollection", "btnSpy", "btnAtk"}) showWorldCards(*this, b, onMap);
     if (type == 2) {
         if (isFriend_)
             setFollowState(2);
@@ -319,11 +320,11 @@ void PlayerScanPop::follow() {
 Popup12::Popup12(const engine::Value& args) : ViewClass("Popup12") {
     x_ = static_cast<int>(args["x"].asInt());
     y_ = static_cast<int>(args["y"].asInt());
-    setText(*this, "labTitle", TT(9364).text());
-    setText(*this, "labTags", TT(9490).text());
-    setTitle(*this, "btnSave", 9491);
-    setText(*this, "labExplain", TT(11010).text());
-    setText(*this, "labPlace", args["name"].asText() + place(x_, y_));
+    setTextWorldCards(*this, "labTitle", TT(9364).text());
+    setTextWorldCards(*this, "labTags", TT(9490).text());
+    setTitleWorldCards(*this, "btnSave", 9491);
+    setTextWorldCards(*this, "labExplain", TT(11010).text());
+    setTextWorldCards(*this, "labPlace", args["name"].asText() + place(x_, y_));
     if (args["photo"].isNumber()) {
         setImage(*this, "imgHead", "small_" + std::to_string(world::realPhotoId(static_cast<int>(args["photo"].asInt()))) +
                                        ".png");
@@ -332,11 +333,11 @@ Popup12::Popup12(const engine::Value& args) : ViewClass("Popup12") {
             setImage(*this, "imgSubPhoto", *frame);
             if (auto f = child("imgSubPhoto")) f->setScale(sub <= 2 ? 0.6f : sub == 3 ? 0.7f : 0.8f);
         } else {
-            show(*this, "imgSubPhoto", false);
+            showWorldCards(*this, "imgSubPhoto", false);
         }
     } else {
         if (!args["resImg"].asText().empty()) setImage(*this, "imgHead", args["resImg"].asText());
-        show(*this, "imgSubPhoto", false);
+        showWorldCards(*this, "imgSubPhoto", false);
     }
     for (const char* b : {"btnRes", "btnEnemy", "btnAlly"})
         if (auto n = child(b)) n->setOpacity(125);
@@ -367,13 +368,13 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     image_ = args["image"].asText();
     if (image_.empty()) image_ = world::mineFrame(type, world::mineBand(level_));
     targetName_ = std::to_string(level_) + TT(1824).text() + TT(world::mineNameText(type)).text();
-    setText(*this, "labTitle", TT(9401).text());
-    setTitle(*this, "btnCollect", 9364);
-    setTitle(*this, "btnScout", 9579);
-    setTitle(*this, "btnAttack", 9043);
-    setText(*this, "labPos", TT(2123).text() + " " + place(x_, y_));
-    setText(*this, "labName", targetName_);
-    setText(*this, "labLevel", "Lv." + std::to_string(level_));
+    setTextWorldCards(*this, "labTitle", TT(9401).text());
+    setTitleWorldCards(*this, "btnCollect", 9364);
+    setTitleWorldCards(*this, "btnScout", 9579);
+    setTitleWorldCards(*this, "btnAttack", 9043);
+    setTextWorldCards(*this, "labPos", TT(2123).text() + " " + place(x_, y_));
+    setTextWorldCards(*this, "labName", targetName_);
+    setTextWorldCards(*this, "labLevel", "Lv." + std::to_string(level_));
     if (!image_.empty()) setImage(*this, "imgMine", image_);
     bindButtons();
 }
@@ -439,16 +440,16 @@ NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer"
     const std::string level = row && row->contains("level") ? row->at("level").dump() : std::string();
     if (auto title = child<Text>("labTitle")) {
         title->setString(name);
-        title->setTextColor(colour(CLR::GOLDEN));
+        title->setTextColor(c4(CLR::GOLDEN));
     }
-    setText(*this, "labSub1", TT(10097).text());
-    setText(*this, "labNameCaption", TT(10097).text() + ":");
-    setText(*this, "labLevelCaption", TT(10098).text());
-    setText(*this, "labPosCaption", TT(10099).text());
-    setText(*this, "labName", name);
-    setText(*this, "labLevel", level);
-    setText(*this, "labPos", place(x, y));
-    setText(*this, "labSub2", TT(9407).text());
+    setTextWorldCards(*this, "labSub1", TT(10097).text());
+    setTextWorldCards(*this, "labNameCaption", TT(10097).text() + ":");
+    setTextWorldCards(*this, "labLevelCaption", TT(10098).text());
+    setTextWorldCards(*this, "labPosCaption", TT(10099).text());
+    setTextWorldCards(*this, "labName", name);
+    setTextWorldCards(*this, "labLevel", level);
+    setTextWorldCards(*this, "labPos", place(x, y));
+    setTextWorldCards(*this, "labSub2", TT(9407).text());
     std::vector<proto::TroopUnitProto> units;
     if (row) {
         int troop = 0;

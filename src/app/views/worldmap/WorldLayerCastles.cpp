@@ -32,7 +32,7 @@ std::string castleIcon(int type) {
     }
 }
 
-std::shared_ptr<engine::Label> label(const std::string& name, float size, const std::string& text = "") {
+std::shared_ptr<engine::Label> labelWorldLayerCastles(const std::string& name, float size, const std::string& text = "") {
     auto l = engine::Label::createWithSystemFont(text, size);
     l->setName(name);
     return l;
@@ -52,12 +52,12 @@ NodePtr createProgressModal(const std::string& name) {
     fill->setAnchorPoint({0, 0.5f});
     fill->setPosition(-145, 0);
     bar->addChild(fill, 1);
-    bar->addChild(label("lab", 20, "00:00"), 2);
+    bar->addChild(labelWorldLayerCastles("lab", 20, "00:00"), 2);
     auto exBg = engine::Sprite::createWithSpriteFrameName("gTilePosBg.png");
     exBg->setName("exLabBg");
     exBg->setPosition(0, 36);
     bar->addChild(exBg, 1);
-    auto ex = label("exLab", 20);
+    auto ex = labelWorldLayerCastles("exLab", 20);
     ex->setPosition(0, 36);
     bar->addChild(ex, 2);
     bar->setVisible(false);
@@ -98,7 +98,7 @@ void runBar(Node& bar, const world::BarRun& run) {
 
 double now() { return static_cast<double>(Player::instance().getServerTime()); }
 
-int holderOf(const proto::EmpireMainBldgNodeProto& info) { return info.curoccupyguildinfo().guildid(); }
+int holderOfWorldLayerCastles(const proto::EmpireMainBldgNodeProto& info) { return info.curoccupyguildinfo().guildid(); }
 
 const nlohmann::json* castleRow(int castleId) { return GCfg("castleConfig").byKey(static_cast<std::int64_t>(castleId)); }
 
@@ -141,7 +141,7 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     board->setName("guildBoard");
     board->setContentSize({200, 50});
     board->setPosition(0, 200);
-    auto guildName = label("name", 30);
+    auto guildName = labelWorldLayerCastles("name", 30);
     guildName->setPosition(100, 25);  // a child sits in the board's own corner-based space
     board->addChild(guildName);
     auto legionIcon = engine::Sprite::createWithSpriteFrameName("Army_Group.png");
@@ -155,7 +155,7 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     nameBoard->setName("castleBoard");
     nameBoard->setContentSize({160, 40});
     nameBoard->setPosition(0, 155);
-    auto castleName = label("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->value("castleName", "") : "");
+    auto castleName = labelWorldLayerCastles("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->value("castleName", "") : "");
     castleName->setPosition(80, 20);
     nameBoard->addChild(castleName);
     node->addChild(nameBoard, 4);
@@ -183,11 +183,11 @@ void showBoard(Node& castle, bool on) {
     if (auto b = castle.getChildByName("guildBoard")) b->setVisible(on);
 }
 
-Node* part(Node& castle, const char* name) { return castle.getChildByName(name).get(); }
+Node* partWorldLayerCastles(Node& castle, const char* name) { return castle.getChildByName(name).get(); }
 
 void enterEmptyMode(Node& castle) {
     showBoard(castle, false);
-    if (auto* p = part(castle, "progress")) {
+    if (auto* p = partWorldLayerCastles(castle, "progress")) {
         stopBar(*p);
         p->setVisible(false);
     }
@@ -199,16 +199,16 @@ void enterNormalOccupiedMode(Node& castle, int castleId) {
         holders && castleId > 0 && castleId <= static_cast<int>(holders->size()) ? (*holders)[castleId - 1] : 0;
     if (holder > 0) setGuildName(castle, holder);
     showBoard(castle, true);
-    if (auto* p = part(castle, "progress")) {
+    if (auto* p = partWorldLayerCastles(castle, "progress")) {
         stopBar(*p);
         p->setVisible(false);
     }
 }
 
 void enterCountDownMode(Node& castle, const proto::EmpireMainBldgNodeProto& info) {
-    if (holderOf(info) > 0) setGuildName(castle, holderOf(info));
+    if (holderOfWorldLayerCastles(info) > 0) setGuildName(castle, holderOfWorldLayerCastles(info));
     showBoard(castle, true);
-    auto* p = part(castle, "progress");
+    auto* p = partWorldLayerCastles(castle, "progress");
     if (!p) return;
     p->setVisible(true);
     const double total = (info.curstatusendtime() - info.curstatusstarttime()) / 1000.0;
@@ -222,9 +222,9 @@ void enterCountDownMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
 }
 
 void enterProtectedMode(Node& castle, const proto::EmpireMainBldgNodeProto& info, int lineText) {
-    if (holderOf(info) > 0) setGuildName(castle, holderOf(info));
+    if (holderOfWorldLayerCastles(info) > 0) setGuildName(castle, holderOfWorldLayerCastles(info));
     showBoard(castle, true);
-    auto* p = part(castle, "progress");
+    auto* p = partWorldLayerCastles(castle, "progress");
     if (!p) return;
     p->setVisible(true);
     runBar(*p, world::runFromTo(static_cast<double>(info.curstatusstarttime()),
@@ -234,7 +234,7 @@ void enterProtectedMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
 
 void showTributeBar(Node& castle, int x, int y, const proto::EmpireMainBldgNodeProto& info,
                     int holdSeconds) {
-    auto* p = part(castle, "subProgress");
+    auto* p = partWorldLayerCastles(castle, "subProgress");
     if (!p) return;
     p->setVisible(true);
     const auto run = world::tributeRun(
@@ -250,18 +250,18 @@ void showTributeBar(Node& castle, int x, int y, const proto::EmpireMainBldgNodeP
 }
 
 void hideTributeBar(Node& castle) {
-    if (auto* p = part(castle, "subProgress")) {
+    if (auto* p = partWorldLayerCastles(castle, "subProgress")) {
         stopBar(*p);
         p->setVisible(false);
     }
 }
 
 void refreshCollectProgress(Node& castle, const proto::MapNodeDetailProto& detail, const nlohmann::json* row) {
-    auto* p = part(castle, "collectProgress");
+    auto* p = partWorldLayerCastles(castle, "collectProgress");
     if (!p) return;
     const auto& special = detail.specialnodeinfo();
     const int s = special.attackstage();
-    if (s == 0 && holderOf(special.mainbldginfo()) == 0) {
+    if (s == 0 && holderOfWorldLayerCastles(special.mainbldginfo()) == 0) {
         stopBar(*p);
         p->setVisible(false);
         return;
@@ -293,7 +293,7 @@ void WorldLayerView::applyCastleInfo(WorldCell& c, const proto::EmpireMainBldgNo
     }
     if (!c.rootNode) return;
     Node& castle = *c.rootNode;
-    const int holder = holderOf(info);
+    const int holder = holderOfWorldLayerCastles(info);
     setBoardImage(castle, holder);
     if (superCastle) {
         const auto& own = Player::instance().charInfo;

@@ -64,7 +64,7 @@ bool hasCastleDisplay(int type) {
            type == mdl::MapNodeType::EmpireBuff2Bldg || type == mdl::MapNodeType::EmpireBuff3Bldg;
 }
 
-bool isMine(int type) { return type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine; }
+bool isMineWorldLayerNodes(int type) { return type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine; }
 
 void showProtection(engine::Node& base) {
     if (base.getChildByName("protectImg")) return;
@@ -151,7 +151,7 @@ engine::NodePtr WorldLayerView::createMineNode(const proto::MapNodeProto& tile) 
 
 engine::NodePtr WorldLayerView::getCellRootNode(const proto::MapNodeProto& tile) {
     const int type = tile.type();
-    if (isMine(type)) return createMineNode(tile);
+    if (isMineWorldLayerNodes(type)) return createMineNode(tile);
     if (type == mdl::MapNodeType::PlayerBase) {
         const int stage = world::baseStage(tile.playerlevel());
         auto node = pool_->get(std::int64_t(stage));
@@ -212,7 +212,7 @@ void WorldLayerView::refreshCell(int x, int y, const std::shared_ptr<proto::MapN
     } else if (type == mdl::MapNodeType::NpcCity) {
         if (!c->rootNode)
             if (auto n = getNpcCityNode(*node)) assembleCellRootNode(*c, n);
-    } else if (isMine(type)) {
+    } else if (isMineWorldLayerNodes(type)) {
         if (!c->rootNode) assembleCellRootNode(*c, createMineNode(*c->tiledata));
     } else if (hasCastleDisplay(type)) {
         c->tiledata = std::make_shared<proto::MapNodeProto>(*node);

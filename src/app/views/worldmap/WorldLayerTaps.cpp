@@ -18,7 +18,7 @@ namespace korvane {
 
 namespace {
 
-void notice(int text, engine::NodePtr parent) { LayerManager::createNotice({TT(text), "word", std::move(parent)}); }
+void noticeWorldLayerTaps(int text, engine::NodePtr parent) { LayerManager::createNotice({TT(text), "word", std::move(parent)}); }
 
 // The last castle row whose 3 x 3 square holds the tile.
 const nlohmann::json* clickedCastle(int x, int y) {
@@ -73,7 +73,7 @@ void WorldLayerView::onTileClicked(int x, int y) {
             waitedCastleTile_ = {cx, cy};
             ProtoBuilder::sendC2SGetNodeDetailedInfo(cx, cy);
         } else {
-            notice(8000, shared_from_this());
+            noticeWorldLayerTaps(8000, shared_from_this());
         }
         return;
     }
@@ -110,7 +110,7 @@ void WorldLayerView::onTileClicked(int x, int y) {
 
 void WorldLayerView::moveBaseTo(int x, int y) {
     playSoundByName("click");
-    if (UtilTools::isTileReserved(x, y)) return notice(10020, shared_from_this());
+    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(10020, shared_from_this());
     const int items = PlayerRules::getItemNum(Player::instance(), world::kBaseMoveItem);
     std::string text;
     const std::string place = std::to_string(x) + (UtilTools::language() == "en" || items > 0 ? "," : "\n,") + std::to_string(y);
@@ -128,7 +128,7 @@ void WorldLayerView::moveBaseTo(int x, int y) {
 }
 
 void WorldLayerView::confirmMoveBase(int x, int y) {
-    if (UtilTools::isTileReserved(x, y)) return notice(8070, shared_from_this());
+    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(8070, shared_from_this());
     const auto& player = Player::instance();
     const bool canPay = PlayerRules::getGold(player) >= world::kBaseMovePrice ||
                         PlayerRules::getItemNum(player, world::kBaseMoveItem) > 0;
@@ -137,7 +137,7 @@ void WorldLayerView::confirmMoveBase(int x, int y) {
         return;
     }
     if (player.charInfo && player.charInfo->movingtroopsqueue().movingtroops_size() > 0)
-        return notice(8034, shared_from_this());
+        return noticeWorldLayerTaps(8034, shared_from_this());
     LayerManager::showLoading();
     ProtoBuilder::sendC2SMovePlayerBase(x, y);
 }

@@ -27,7 +27,7 @@ constexpr int kFillerGid = 19;  // the full water tile
 constexpr int kLastGroundGid = 189;
 const char* const kBush = "bush";
 
-bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
+bool onMapWorldMapBackground(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ void WorldMapBackground::drawColumns(int fromX, int toX) {
     for (int x = fromX; x <= toX; ++x) {
         for (int y = viewPort_.bottom; y <= viewPort_.top; ++y) {
             const bool inArea = tileInDrawArea(x, y);
-            if (!onMap(x, y)) {
+            if (!onMapWorldMapBackground(x, y)) {
                 showFiller(x, y, inArea);
                 continue;
             }
@@ -173,7 +173,7 @@ void WorldMapBackground::drawColumns(int fromX, int toX) {
 }
 
 bool WorldMapBackground::hasGroundRecord(int x, int y) const {
-    if (!onMap(x, y)) return false;
+    if (!onMapWorldMapBackground(x, y)) return false;
     const auto cell = static_cast<std::size_t>(x * kMap + y);
     return ((noGround_[cell / 64] >> (cell % 64)) & 1u) || shownGround_.contains(WorldMapGeometry::tileKey(x, y));
 }

@@ -10,6 +10,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/login/SettingLayer.h"
 #include "src/server/ProtoBuilder.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -18,11 +19,11 @@ namespace {
 using engine::ui::TouchEventType;
 constexpr float kNameFontSize = 20;
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 std::shared_ptr<engine::ui::Text> nameLabel(const std::string& text, Rgb c) {
     auto label = engine::ui::Text::create(text, "", kNameFontSize);
-    label->setTextColor(colour(c));
+    label->setTextColor(c4(c));
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/tools/TextWrap.h"
+#include "src/app/views/ViewNodes.h"
 
 namespace korvane {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr float kFaceSize = 36;
 
-engine::Color4B colour(Rgb c) { return {c.r, c.g, c.b, 255}; }
+using viewnodes::c4;
 
 struct Placed {
     engine::NodePtr node;
@@ -54,11 +55,11 @@ ChatRichNode buildChatRichNode(const ChatHelper::ChatRichText& text) {
         } else {
             const std::string shown = p.wrapWidth > 0 ? stringAutoWrap(p.text, p.wrapWidth) : p.text;
             auto label = engine::ui::Text::create(shown, std::string(p.font), static_cast<float>(p.fontSize));
-            label->setTextColor(colour(p.color));
+            label->setTextColor(c4(p.color));
             label->setAnchorPoint({0, 0});
             if (p.maxWidth > 0 && label->getContentSize().width > p.maxWidth) label->setWrapWidth(p.maxWidth);
             if (p.underlineHeight > 0) {
-                auto line = engine::LayerColor::create(colour(p.color));
+                auto line = engine::LayerColor::create(c4(p.color));
                 line->setContentSize({label->getContentSize().width, p.underlineHeight});
                 line->setPosition(0, 0);
                 label->addChild(line);

@@ -30,7 +30,7 @@ using korvane::TT;
 namespace proto = korvane::proto;
 namespace ER = korvane::EmpireReport;
 
-void lose(google::protobuf::RepeatedPtrField<proto::TroopUnitProto>* list, int tank, int count) {
+void loseEmpireBldgReport(google::protobuf::RepeatedPtrField<proto::TroopUnitProto>* list, int tank, int count) {
     auto* u = list->Add();
     u->mutable_tankinfo()->set_id(tank);
     u->mutable_tankinfo()->set_count(count);
@@ -185,7 +185,7 @@ TEST_F(EmpireBldgReportTest, LossesSummedAndGridded) {
     for (const auto& c : cases) {
         auto m = battleMail(14);
         auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
-        for (const auto& [id, n] : c.entries) lose(r->mutable_defenderlostunits(), id, n);
+        for (const auto& [id, n] : c.entries) loseEmpireBldgReport(r->mutable_defenderlostunits(), id, n);
         const auto cells = ER::lostCells(r->defenderlostunits());
         ASSERT_EQ(cells.size(), c.cells.size());
         for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -210,8 +210,8 @@ TEST_F(EmpireBldgReportTest, LossesSummedAndGridded) {
     }
     // The text: the tank's name, "X" and the sum, a word apart from the name's own numeral.
     auto m = battleMail(14);
-    lose(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 4);
-    lose(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 5);
+    loseEmpireBldgReport(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 4);
+    loseEmpireBldgReport(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 5);
     auto v = open(m);
     auto text = textOf(v->child("layAtkUnits")->getChildByName("layAtkUnitsCell1")->getChildByName("labInfo"));
     std::replace(text.begin(), text.end(), '\n', ' ');  // wrapped at the cell's name width

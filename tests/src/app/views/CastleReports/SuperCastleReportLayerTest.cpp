@@ -30,7 +30,7 @@ namespace proto = korvane::proto;
 
 using viewstest::WorldViewsDouble;
 
-std::string textOf(const engine::NodePtr& node) {
+std::string textOfSuperCastleReportLayer(const engine::NodePtr& node) {
     auto t = std::dynamic_pointer_cast<engine::ui::Text>(node);
     return t ? t->getString() : std::string("<no label>");
 }
@@ -90,15 +90,15 @@ TEST_F(SuperCastleReportTest, NpcGarrisonTroop) {
     t.set_npccityid(3);
     auto v = open(t, "Outpost 3");
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(textOf(v->child("labName")), "Outpost 3");
-    EXPECT_EQ(textOf(v->child("labGuild")), TT(9858).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labName")), "Outpost 3");
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), TT(9858).text());
     EXPECT_FALSE(v->child<engine::ui::Button>("btnInfo")->isEnabled());
     EXPECT_FALSE(v->child("labload")->isVisible());
     EXPECT_FALSE(v->child("subTitleBg2")->isVisible());
     EXPECT_TRUE(sent.empty());
     // Without any name the commander is unknown.
     auto bare = open(proto::MovingTroopProto{});
-    EXPECT_EQ(textOf(bare->child("labName")), TT(10007).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(bare->child("labName")), TT(10007).text());
 }
 
 TEST_F(SuperCastleReportTest, LegionLabel) {
@@ -106,17 +106,17 @@ TEST_F(SuperCastleReportTest, LegionLabel) {
     auto loner = playerTroop();
     loner.set_senderguildid(0);
     auto v = open(loner);
-    EXPECT_EQ(textOf(v->child("labGuild")), TT(10001).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), TT(10001).text());
     EXPECT_TRUE(sent.empty());
 
     // With one it waits for that legion's brief; the castle holder's brief arriving first changes nothing.
     v = open(playerTroop());
     EXPECT_EQ(sent, std::vector<int>{svr::C2S_GET_GUILD_BRIEF_INFO});
-    EXPECT_EQ(textOf(v->child("labGuild")), "----");
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), "----");
     brief(12, "Castle Holders");
-    EXPECT_EQ(textOf(v->child("labGuild")), "----");
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), "----");
     brief(44, "Night Owls");
-    EXPECT_EQ(textOf(v->child("labGuild")), "Night Owls");
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), "Night Owls");
     EXPECT_FALSE(v->child("subPhoto")->isVisible());
 }
 
@@ -145,8 +145,8 @@ TEST_F(SuperCastleReportTest, LevyLabelsAndFormationPlace) {
         EXPECT_EQ(v->child("labload")->isVisible(), c.levy);
         EXPECT_EQ(v->child("subTitle2")->isVisible(), c.levy);
         if (c.levy) {
-            EXPECT_EQ(textOf(v->child("labload")), TT(10005).text() + c.load);
-            EXPECT_EQ(textOf(v->child("labhasLevy")), TT(10006).text() + c.levied);
+            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labload")), TT(10005).text() + c.load);
+            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labhasLevy")), TT(10006).text() + c.levied);
         }
         const float top = c.levy ? korvane::SuperCastleReportLayer::kTopWithLevy
                                  : korvane::SuperCastleReportLayer::kTopWithoutLevy;

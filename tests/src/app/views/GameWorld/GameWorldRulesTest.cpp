@@ -187,7 +187,7 @@ TEST(SiteRulesTest, LockTextsByCommandCentreLevel) {
     EXPECT_TRUE(arrowPosition(8));
 }
 
-class WarNoticeTest : public ::testing::Test {
+class WarNoticeRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::UserDefault::instance().reset();
@@ -200,7 +200,7 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(WarNoticeTest, OncePerServerDayPerStage) {
+TEST_F(WarNoticeRulesTest, OncePerServerDayPerStage) {
     using S = int;
     const S preparing = 1, openNoBattle = 2, openInBattle = 3, isProtected = 0;
     EXPECT_EQ(warNoticeKey(preparing, 5, 5, 61), "GuildWarTipDate&Preparing");

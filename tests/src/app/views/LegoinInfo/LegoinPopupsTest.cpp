@@ -19,7 +19,7 @@ using legointest::LegoinInfoTest;
 namespace proto = korvane::proto;
 namespace ui = engine::ui;
 
-std::string times(const std::string& piece, int n) {
+std::string timesLegoinPopups(const std::string& piece, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += piece;
     return s;
@@ -133,7 +133,7 @@ TEST_F(LegoinPopupsTest, EditorLimitsRefuseAndKeepThePopup) {
         {"power above the 32-bit range", "1", "4294967296", "", 9980},
         {"notice of 151", "70", "0", std::string(151, 'n'), 9981},
         {"level 70 and a notice of 150", "70", "0", std::string(150, 'n'), 0},
-        {"150 two-byte characters", "1", "1", times("\xC3\xA9", 150), 0},
+        {"150 two-byte characters", "1", "1", timesLegoinPopups("\xC3\xA9", 150), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,7 +214,7 @@ TEST_F(LegoinPopupsTest, RenameChecksThenConfirms) {
         EXPECT_TRUE(noticed(TT(refusal).text())) << name;
         EXPECT_FALSE(p->confirming());
     }
-    const std::string tenWide = times("\xE5\x86\x9B", 10);
+    const std::string tenWide = timesLegoinPopups("\xE5\x86\x9B", 10);
     type(*p, "inputName", tenWide);
     tap(*p->child("btnSure"));
     ASSERT_TRUE(p->confirming());

@@ -27,13 +27,13 @@ using korvane::TT;
 using korvane::proto::MailProto;
 namespace RV = korvane::ReportViews;
 
-void lose(google::protobuf::RepeatedPtrField<korvane::proto::TroopUnitProto>* list, int tank, int count) {
+void loseReportViews(google::protobuf::RepeatedPtrField<korvane::proto::TroopUnitProto>* list, int tank, int count) {
     auto* u = list->Add();
     u->mutable_tankinfo()->set_id(tank);
     u->mutable_tankinfo()->set_count(count);
 }
 
-std::shared_ptr<MailProto> battleMail(int type, std::int64_t id = 71) {
+std::shared_ptr<MailProto> battleMailReportViews(int type, std::int64_t id = 71) {
     auto m = std::make_shared<MailProto>();
     m->set_mailid(id);
     m->set_type(type);
@@ -55,12 +55,12 @@ std::shared_ptr<MailProto> battleMail(int type, std::int64_t id = 71) {
     return m;
 }
 
-std::string textOf(const engine::NodePtr& node) {
+std::string textOfReportViews(const engine::NodePtr& node) {
     auto t = std::dynamic_pointer_cast<engine::ui::Text>(node);
     return t ? t->getString() : std::string("<no label>");
 }
 
-bool enabled(const engine::NodePtr& node) {
+bool enabledReportViews(const engine::NodePtr& node) {
     auto w = std::dynamic_pointer_cast<engine::ui::Widget>(node);
     return w && w->isEnabled();
 }
@@ -96,15 +96,15 @@ protected:
 TEST_F(ReportViewsTest, ABattleWithoutABattleResultCannotBeReplayed) {
     for (bool fought : {false, true}) {
         SCOPED_TRACE(fought);
-        auto m = battleMail(4);
+        auto m = battleMailReportViews(4);
         if (!fought) m->mutable_content()->mutable_report()->mutable_mapbattlereport()->clear_battleresult();
         auto v = battle(m);
         ASSERT_TRUE(v);
-        EXPECT_EQ(enabled(v->child("btnReview")), fought);
+        EXPECT_EQ(enabledReportViews(v->child("btnReview")), fought);
         EXPECT_EQ(v->child("labVicNoBat")->isVisible(), !fought);
         EXPECT_EQ(v->child("labDefNull")->isVisible(), !fought);
-        EXPECT_EQ(textOf(v->child("labVicNoBat")), TT(9608).text());
-        EXPECT_EQ(textOf(v->child("labDefNull")), TT(9610).text());
+        EXPECT_EQ(textOfReportViews(v->child("labVicNoBat")), TT(9608).text());
+        EXPECT_EQ(textOfReportViews(v->child("labDefNull")), TT(9610).text());
         LayerManager::removeLayer("MailReportLayer");
     }
 }
@@ -116,9 +116,9 @@ TEST_F(ReportViewsTest, LostUnitsFillRowsOfTwo) {
     };
     for (const Case c : {Case{0, 50}, Case{1, 120}, Case{2, 120}, Case{5, 360}}) {
         SCOPED_TRACE(c.units);
-        auto m = battleMail(4);
+        auto m = battleMailReportViews(4);
         auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
-        for (int k = 0; k < c.units; ++k) lose(r->mutable_attackerlostunits(), 101 + k % 4, 10 + k);
+        for (int k = 0; k < c.units; ++k) loseReportViews(r->mutable_attackerlostunits(), 101 + k % 4, 10 + k);
         auto v = battle(m);
         auto sec = v->child("layLostUnits");
         // The defender lost nothing: its band of 50.
@@ -148,7 +148,7 @@ TEST_F(ReportViewsTest, TheFirstStrikeMarkGoesToTheAttackerOnATie) {
     for (const Case c : {Case{0, 0, true}, Case{500001, 500003, true}, Case{200001, 0, true},
                          Case{100001, 200001, false}, Case{0, 100001, false}}) {
         SCOPED_TRACE(std::to_string(c.attacker) + " against " + std::to_string(c.defender));
-        auto m = battleMail(4);
+        auto m = battleMailReportViews(4);
         auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
         if (c.attacker) r->mutable_attackergeneralcard()->set_staticid(c.attacker);
         if (c.defender) r->mutable_defendergeneralcard()->set_staticid(c.defender);
@@ -156,7 +156,7 @@ TEST_F(ReportViewsTest, TheFirstStrikeMarkGoesToTheAttackerOnATie) {
         auto lost = v->child("layLostUnits");
         EXPECT_EQ(under(under(lost, "layAtkRow"), "labFirstHandFlag")->isVisible(), c.attackerFirst);
         EXPECT_EQ(under(under(lost, "layDefRow"), "labFirstHandFlag")->isVisible(), !c.attackerFirst);
-        EXPECT_EQ(textOf(under(under(lost, "layAtkRow"), "labGeneral")),
+        EXPECT_EQ(textOfReportViews(under(under(lost, "layAtkRow"), "labGeneral")),
                   TT(9228).text() + ":" + (c.attacker ? *RV::rowText("GeneralConfig", c.attacker, "name")
                                                       : TT(9340).text()));
         LayerManager::removeLayer("MailReportLayer");
@@ -174,14 +174,14 @@ TEST_F(ReportViewsTest, TheFirstStrikeMarkGoesToTheAttackerOnATie) {
         EXPECT_EQ(under(under(lay, "lay2"), "labFirstHand")->isVisible(), c.attackerFirst);
         EXPECT_EQ(under(under(lay, "lay4"), "labFirstHand")->isVisible(), !c.attackerFirst);
         if (!c.defender) {
-            EXPECT_EQ(textOf(under(lay, "labGeneral")), TT(1711).text());
+            EXPECT_EQ(textOfReportViews(under(lay, "labGeneral")), TT(1711).text());
         }
         LayerManager::removeLayer("MailPVPBattleReportLayer");
     }
 }
 
 TEST_F(ReportViewsTest, VipAndLegionLabelsFollowTheName) {
-    auto m = battleMail(4);
+    auto m = battleMailReportViews(4);
     auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
     r->set_attackerguildname("Iron Wolves");
     r->set_defendervip(3);
@@ -194,7 +194,7 @@ TEST_F(ReportViewsTest, VipAndLegionLabelsFollowTheName) {
     const auto name = under(atk, "labName");
     EXPECT_NEAR(under(atk, "labGuild")->getPosition().x,
                 name->getPosition().x + name->getContentSize().width * (1 - name->getAnchorPoint().x) + 2, 0.5);
-    EXPECT_EQ(textOf(under(def, "labVip")), "Vip3");
+    EXPECT_EQ(textOfReportViews(under(def, "labVip")), "Vip3");
     EXPECT_FALSE(under(def, "labGuild")->isVisible());
 }
 
@@ -210,15 +210,15 @@ TEST_F(ReportViewsTest, MinePicturesByLevel) {
         EXPECT_EQ(RV::minePicture(c.type, c.level), c.picture) << c.type << " " << c.level;
     }
     // A type-3 report: the defender's picture is the mine, its prosperity hidden, compose greyed.
-    auto m = battleMail(3);
+    auto m = battleMailReportViews(3);
     m->mutable_content()->mutable_report()->mutable_mapbattlereport()->set_defenderparam1(25);
     auto v = battle(m);
     auto def = under(v->child("layBoomInfo"), "layDef");
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(under(def, "btnDeferCity"))->getNormalImage(),
               "worldIron1.png");
     EXPECT_FALSE(under(def, "labBoom")->isVisible());
-    EXPECT_FALSE(enabled(v->child("btnCompose")));
-    EXPECT_EQ(textOf(under(under(v->child("layLostUnits"), "layDefRow"), "labName")),
+    EXPECT_FALSE(enabledReportViews(v->child("btnCompose")));
+    EXPECT_EQ(textOfReportViews(under(under(v->child("layLostUnits"), "layDefRow"), "labName")),
               "Kestrel" + TT(1824).text() + TT(1703).text());
     EXPECT_EQ(v->shareText(), TT(1829).text() + " 25" + TT(1824).text() + TT(1703).text());
 }
@@ -237,7 +237,7 @@ TEST_F(ReportViewsTest, ProsperityBarPicturesAndFill) {
         EXPECT_FLOAT_EQ(bar.fraction, c.fraction);
         EXPECT_EQ(bar.image, c.image);
     }
-    auto m = battleMail(4);
+    auto m = battleMailReportViews(4);
     auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
     r->set_defenderparam1(5);
     r->set_defenderparam2(100);
@@ -248,14 +248,14 @@ TEST_F(ReportViewsTest, ProsperityBarPicturesAndFill) {
     auto fill = std::dynamic_pointer_cast<engine::ui::LoadingBar>(under(def, "barBoom"));
     EXPECT_FLOAT_EQ(fill->getPercent(), 5);
     EXPECT_EQ(fill->getImage(), "t_TankBloodR.png");
-    EXPECT_EQ(textOf(under(def, "labBoom")) + textOf(under(def, "labBoomTotal")), "5/100");
+    EXPECT_EQ(textOfReportViews(under(def, "labBoom")) + textOfReportViews(under(def, "labBoomTotal")), "5/100");
     // The attacker won: its change is a gain, the defender's a loss.
-    EXPECT_EQ(textOf(under(def, "labChange")), "-20");
-    EXPECT_EQ(textOf(under(under(v->child("layBoomInfo"), "layAtk"), "labChange")), "+0");
+    EXPECT_EQ(textOfReportViews(under(def, "labChange")), "-20");
+    EXPECT_EQ(textOfReportViews(under(under(v->child("layBoomInfo"), "layAtk"), "labChange")), "+0");
 }
 
 TEST_F(ReportViewsTest, RewardsAndResources) {
-    auto m = battleMail(4);
+    auto m = battleMailReportViews(4);
     auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
     r->set_iron(1500);
     r->set_diamond(20);
@@ -267,8 +267,8 @@ TEST_F(ReportViewsTest, RewardsAndResources) {
         item->set_num(2);
     }
     auto v = battle(m);
-    EXPECT_EQ(textOf(v->child("labIron")), korvane::UtilTools::resFormat(1500.0));
-    EXPECT_EQ(textOf(v->child("labResouce")), korvane::UtilTools::resFormat(1520.0));
+    EXPECT_EQ(textOfReportViews(v->child("labIron")), korvane::UtilTools::resFormat(1500.0));
+    EXPECT_EQ(textOfReportViews(v->child("labResouce")), korvane::UtilTools::resFormat(1520.0));
     // Gold and two known items; the item without a row has no cell.
     auto sec = v->child("layReward");
     ASSERT_TRUE(sec);
@@ -276,24 +276,24 @@ TEST_F(ReportViewsTest, RewardsAndResources) {
     EXPECT_FLOAT_EQ(sec->getContentSize().height, 60 + 240);
     LayerManager::removeLayer("MailReportLayer");
 
-    auto bare = battle(battleMail(4, 73));
+    auto bare = battle(battleMailReportViews(4, 73));
     EXPECT_EQ(bare->child("layReward"), nullptr);
 }
 
 TEST_F(ReportViewsTest, AReportFromChatDisablesItsOperations) {
-    auto m = battleMail(7);
+    auto m = battleMailReportViews(7);
     m->mutable_content()->mutable_report()->mutable_mapbattlereport()->set_result(1);
     auto v = battle(m);
     EXPECT_TRUE(v->child("btnHelp")->isVisible());  // a lost defence asks the legion for help
     v->setOperateButtonsDisable();
     for (const char* b : {"btnDelete", "btnShare", "btnCompose", "btnBeat"}) {
-        EXPECT_FALSE(enabled(v->child(b))) << b;
+        EXPECT_FALSE(enabledReportViews(v->child(b))) << b;
         auto icon = std::dynamic_pointer_cast<engine::ui::Widget>(v->child(b)->getChildByName("icon"));
         EXPECT_FALSE(icon->isBright()) << b;
     }
     EXPECT_FALSE(v->child("btnHelp")->isVisible());
     for (const char* b : {"btnReview", "btnClose", "btnAtkerCity", "btnAtkAtker", "btnDeferCity", "btnAtkDefer"})
-        EXPECT_TRUE(enabled(v->child(b))) << b;
+        EXPECT_TRUE(enabledReportViews(v->child(b))) << b;
     tap(*v->child("btnDelete"));
     EXPECT_TRUE(bodies(svr::C2S_MAIL_REMOVE).empty());
     LayerManager::removeLayer("MailReportLayer");
@@ -303,8 +303,8 @@ TEST_F(ReportViewsTest, AReportFromChatDisablesItsOperations) {
     spyMail->mutable_content()->mutable_report()->mutable_spyreport()->set_nodetype(100);
     auto spy = open<korvane::MailSpyReportLayer>("MailSpyReportLayer", spyMail);
     spy->setOperateButtonsDisable();
-    for (const char* b : {"btnDel", "btnShare", "btnCompose", "btnAtk"}) EXPECT_FALSE(enabled(spy->child(b))) << b;
-    EXPECT_TRUE(enabled(spy->child("btnClose")));
+    for (const char* b : {"btnDel", "btnShare", "btnCompose", "btnAtk"}) EXPECT_FALSE(enabledReportViews(spy->child(b))) << b;
+    EXPECT_TRUE(enabledReportViews(spy->child("btnClose")));
     LayerManager::removeLayer("MailSpyReportLayer");
 
     auto pvp = std::make_shared<MailProto>();
@@ -313,17 +313,17 @@ TEST_F(ReportViewsTest, AReportFromChatDisablesItsOperations) {
     auto ladder = open<korvane::MailPVPBattleReportLayer>("MailPVPBattleReportLayer", pvp);
     ladder->setOperateButtonsDisable();
     for (const char* b : {"btnDel", "btnShare"}) {
-        EXPECT_FALSE(enabled(ladder->child(b))) << b;
+        EXPECT_FALSE(enabledReportViews(ladder->child(b))) << b;
         EXPECT_TRUE(ladder->child(b)->isVisible()) << b;
     }
-    EXPECT_TRUE(enabled(ladder->child("btnPlay")));
+    EXPECT_TRUE(enabledReportViews(ladder->child("btnPlay")));
     ladder->setOperateEnable(false);
     EXPECT_FALSE(ladder->child("btnDel")->isVisible());
     EXPECT_FALSE(ladder->child("btnShare")->isVisible());
 }
 
 TEST_F(ReportViewsTest, AnotherPlayersReportFillsFromTheEventThatBroughtIt) {
-    auto m = battleMail(4, 8801);
+    auto m = battleMailReportViews(4, 8801);
     auto v = open<korvane::MailReportLayer>("MailReportLayer", m);
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->waiting());
@@ -331,7 +331,7 @@ TEST_F(ReportViewsTest, AnotherPlayersReportFillsFromTheEventThatBroughtIt) {
     feed(svr::S2C_SHARED_MAIL_REPORT_INFO, *m);
     EXPECT_FALSE(v->waiting());
     ASSERT_TRUE(v->info());
-    EXPECT_EQ(textOf(v->child("labTarget")), "Kestrel(305,330)");
+    EXPECT_EQ(textOfReportViews(v->child("labTarget")), "Kestrel(305,330)");
 }
 
 TEST_F(ReportViewsTest, SpyReportsOfBasesAndMines) {
@@ -348,12 +348,12 @@ TEST_F(ReportViewsTest, SpyReportsOfBasesAndMines) {
     };
     // A base without its parameters keeps the layout's picture and shows zeros.
     auto base = open<korvane::MailSpyReportLayer>("MailSpyReportLayer", spyMail(100));
-    EXPECT_EQ(textOf(base->child("labInfo1")), "0");
-    EXPECT_EQ(textOf(base->child("labInfo2")), "/0");
+    EXPECT_EQ(textOfReportViews(base->child("labInfo1")), "0");
+    EXPECT_EQ(textOfReportViews(base->child("labInfo2")), "/0");
     EXPECT_EQ(base->child<engine::ui::ImageView>("imgTarget")->getImage(), "WorldPlayer02.png");
-    EXPECT_EQ(textOf(base->child("labCoo")), "(305,330)");
+    EXPECT_EQ(textOfReportViews(base->child("labCoo")), "(305,330)");
     EXPECT_FALSE(base->child("resBoard1")->isVisible());
-    EXPECT_TRUE(enabled(base->child("btnShare")));
+    EXPECT_TRUE(enabledReportViews(base->child("btnShare")));
     EXPECT_EQ(base->shareText(), TT(1830).text() + "KestrelLv.0");
     LayerManager::removeLayer("MailSpyReportLayer");
 
@@ -380,13 +380,13 @@ TEST_F(ReportViewsTest, SpyReportsOfBasesAndMines) {
         }
     }
     auto mine = open<korvane::MailSpyReportLayer>("MailSpyReportLayer", m);
-    EXPECT_EQ(textOf(mine->child("labPlace")), TF(1851, {25, TT(1703).text()}).text());
-    EXPECT_EQ(textOf(mine->child("labInfo1")), "Lv.25");
+    EXPECT_EQ(textOfReportViews(mine->child("labPlace")), TF(1851, {25, TT(1703).text()}).text());
+    EXPECT_EQ(textOfReportViews(mine->child("labInfo1")), "Lv.25");
     EXPECT_FALSE(mine->child("labInfo2")->isVisible());
     EXPECT_EQ(mine->child<engine::ui::ImageView>("imgTarget")->getImage(), "worldIron1.png");
     EXPECT_FALSE(mine->child("resBoard2")->isVisible());
-    for (const char* b : {"btnShare", "btnCompose"}) EXPECT_FALSE(enabled(mine->child(b))) << b;
-    for (const char* b : {"btnAtk", "btnDel"}) EXPECT_TRUE(enabled(mine->child(b))) << b;
+    for (const char* b : {"btnShare", "btnCompose"}) EXPECT_FALSE(enabledReportViews(mine->child(b))) << b;
+    for (const char* b : {"btnAtk", "btnDel"}) EXPECT_TRUE(enabledReportViews(mine->child(b))) << b;
     ASSERT_TRUE(mine->troops());
     for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(mine->troops()->isEmpty(slot), slot != 1 && slot != 6) << slot;
     tap(*mine->child("btnAtk"));
@@ -427,7 +427,7 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     r->set_defendername("Steel");
     r->set_attackerguildname("Iron Wolves");
     r->set_result(1);
-    for (int tank : {101, 102, 424242, 103}) lose(r->mutable_defenderlostunits(), tank, 7);
+    for (int tank : {101, 102, 424242, 103}) loseReportViews(r->mutable_defenderlostunits(), tank, 7);
     r->mutable_reward()->set_experience(30);
     r->mutable_reward()->set_silver(12);
     auto* item = r->mutable_reward()->add_items();
@@ -436,12 +436,12 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     item->set_num(2);
     auto v = open<korvane::MailPVPBattleReportLayer>("MailPVPBattleReportLayer", m);
     ASSERT_TRUE(v);
-    EXPECT_EQ(textOf(v->child("labDes")), TT(1837).text());
-    EXPECT_EQ(textOf(v->child("labTarget")), "Mira");
+    EXPECT_EQ(textOfReportViews(v->child("labDes")), TT(1837).text());
+    EXPECT_EQ(textOfReportViews(v->child("labTarget")), "Mira");
     EXPECT_TRUE(v->child("labDesTail")->isVisible());
-    EXPECT_EQ(textOf(v->child("labResult")), TT(1820).text());
-    EXPECT_EQ(textOf(v->child("labAttacker")), "Mira(Iron Wolves)");
-    EXPECT_EQ(textOf(v->child("labDefender")), "Steel");
+    EXPECT_EQ(textOfReportViews(v->child("labResult")), TT(1820).text());
+    EXPECT_EQ(textOfReportViews(v->child("labAttacker")), "Mira(Iron Wolves)");
+    EXPECT_EQ(textOfReportViews(v->child("labDefender")), "Steel");
     // The attacker lost nothing; the defender's three known tanks: two in the first row, one in the second.
     auto atkInfo = v->child("layAtkInfo"), defInfo = v->child("layDefInfo");
     EXPECT_FLOAT_EQ(atkInfo->getContentSize().height, 50);
@@ -502,7 +502,7 @@ TEST_F(ReportViewsTest, TheLadderDeleteWaitsTheOthersCloseAtOnce) {
                           Case{"CommonReportLayer", "btnDelete", 27, false}}) {
         SCOPED_TRACE(c.screen);
         sent.clear();
-        auto m = battleMail(c.type, 60 + c.type);
+        auto m = battleMailReportViews(c.type, 60 + c.type);
         store(*m);
         auto view = LayerManager::createLayer(c.screen, nullptr, engine::Value(engine::MessagePtr(m)));
         step(0.5f);
@@ -555,9 +555,9 @@ TEST_F(ReportViewsTest, CommonReportWordsByCastleAndSubtype) {
     s->set_copper(0);
     auto v = open<korvane::CommonReportLayer>("CommonReportLayer", m);
     ASSERT_TRUE(v);
-    EXPECT_EQ(textOf(v->child("labIron")), korvane::UtilTools::resFormat(2500.0));
-    EXPECT_EQ(textOf(v->child("labCopper")), "0");
-    EXPECT_EQ(textOf(v->child("labOil")), "");
+    EXPECT_EQ(textOfReportViews(v->child("labIron")), korvane::UtilTools::resFormat(2500.0));
+    EXPECT_EQ(textOfReportViews(v->child("labCopper")), "0");
+    EXPECT_EQ(textOfReportViews(v->child("labOil")), "");
     EXPECT_FALSE(v->child("txResource")->isVisible());
     LayerManager::removeLayer("CommonReportLayer");
     m->set_type(27);
@@ -574,11 +574,11 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
     for (const Case& c : {Case{4, TT(1829).text() + " Kestrel Lv.18"},
                           Case{6, TT(1726).text() + " Steel Lv.30" + TT(1833).text()},
                           Case{7, TT(1726).text() + " Steel Lv.30" + TT(1833).text()}}) {
-        auto v = battle(battleMail(c.type));
+        auto v = battle(battleMailReportViews(c.type));
         EXPECT_EQ(v->shareText(), c.share) << c.type;
         LayerManager::removeLayer("MailReportLayer");
     }
-    auto m = battleMail(7);
+    auto m = battleMailReportViews(7);
     m->mutable_content()->mutable_report()->mutable_mapbattlereport()->set_result(1);
     auto v = battle(m);
     EXPECT_EQ(v->helpText(), TT(1726).text() + "SteelLv.30" + TT(1833).text());
@@ -609,7 +609,7 @@ TEST_F(ReportViewsTest, ComposeWritesToTheOtherSide) {
     };
     for (const Case& c : {Case{3, std::nullopt}, Case{4, "Kestrel"}, Case{6, "Steel"}, Case{7, "Steel"}}) {
         SCOPED_TRACE(c.type);
-        auto v = battle(battleMail(c.type));
+        auto v = battle(battleMailReportViews(c.type));
         tap(*v->child("btnCompose"));
         auto composer = LayerManager::live("MailComposeLayer");
         ASSERT_EQ(composer != nullptr, c.receiver.has_value());

@@ -17,7 +17,7 @@ using korvane::Player;
 using korvane::TT;
 using korvane::MilitarySchool::GeneralPropertyLayer;
 using korvane::MilitarySchool::MilitarySchoolLayer;
-using Ids = std::vector<std::int64_t>;
+using MilitarySchoolLayerIds = std::vector<std::int64_t>;
 
 class MilitarySchoolLayerTest : public schooltest::SchoolTest {
 protected:
@@ -80,7 +80,7 @@ TEST_F(MilitarySchoolLayerTest, RowsSortHighestIdFirstAndFollowTheCardEvents) {
     card(300001, 3);
     card(424242, 4);  // no row: listed nowhere
     open();
-    EXPECT_EQ(school->shownIds(), (Ids{500002, 300001, 100001}));
+    EXPECT_EQ(school->shownIds(), (MilitarySchoolLayerIds{500002, 300001, 100001}));
     EXPECT_EQ(school->list()->getItems().size(), 3u);
     EXPECT_FALSE(school->child("imgEmpty")->isVisible());
     EXPECT_EQ(filterCount(0), "(4)");
@@ -111,7 +111,7 @@ TEST_F(MilitarySchoolLayerTest, RowsSortHighestIdFirstAndFollowTheCardEvents) {
     // The last card of a general removed: its row goes and the list shrinks.
     Player::instance().onGeneralCardRemoved(500002, 1, 2, 0);
     raise(svr::S2C_GENERAL_CARD_REMOVE, {engine::Value(500002), engine::Value(1), engine::Value(2), engine::Value(0)});
-    EXPECT_EQ(school->shownIds(), (Ids{300001, 100001}));
+    EXPECT_EQ(school->shownIds(), (MilitarySchoolLayerIds{300001, 100001}));
     EXPECT_EQ(school->list()->getItems().size(), 2u);
 
     // A batch removal rebuilds from the model.
@@ -129,16 +129,16 @@ TEST_F(MilitarySchoolLayerTest, TheFilterCountsEveryCardOfItsQualityAndTheSecret
     card(200001, 4);  // 3
     open(engine::Value::record({{"resourceType", 1}}));
     EXPECT_EQ(school->resourceType(), 1);
-    EXPECT_EQ(school->shownIds(), (Ids{500001, 100001}));
+    EXPECT_EQ(school->shownIds(), (MilitarySchoolLayerIds{500001, 100001}));
     school->selectFilter(1);
-    EXPECT_EQ(school->shownIds(), Ids{100001});
+    EXPECT_EQ(school->shownIds(), MilitarySchoolLayerIds{100001});
     EXPECT_EQ(filterCount(1), "(2)");  // both quality-1 cards, listed or not
     EXPECT_EQ(filterCount(0), "");
     EXPECT_FALSE(school->child<engine::ui::Button>("btnFilter1")->isTouchEnabled());
     EXPECT_TRUE(school->child<engine::ui::Button>("btnFilter0")->isTouchEnabled());
     school->switchToPage(4);  // any page shows every quality
     EXPECT_EQ(school->filter(), 0);
-    EXPECT_EQ(school->shownIds(), (Ids{500001, 100001}));
+    EXPECT_EQ(school->shownIds(), (MilitarySchoolLayerIds{500001, 100001}));
 }
 
 TEST_F(MilitarySchoolLayerTest, AnEmptySchoolShowsItsEmptySignAndZero) {

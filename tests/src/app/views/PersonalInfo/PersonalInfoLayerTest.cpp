@@ -152,7 +152,7 @@ TEST_F(PersonalInfoLayerTest, HighestRankRefusesAndExplainsItself) {
 }
 
 // The coloured segments of an explanation, in order.
-std::vector<korvane::Rgb> colours(const korvane::RichList& list) {
+std::vector<korvane::Rgb> coloursPersonalInfoLayer(const korvane::RichList& list) {
     std::vector<korvane::Rgb> out;
     for (const auto& item : list)
         if (const auto* seg = std::get_if<korvane::Segment>(&item); seg && seg->color) out.push_back(*seg->color);
@@ -164,17 +164,17 @@ TEST_F(PersonalInfoLayerTest, ExplanationsColourWhatIsMissing) {
     // Rank 1: the next needs level 10 and 200 diamonds.
     record().set_lv(9);
     record().set_diamondres(200);
-    EXPECT_EQ(colours(PI::getMilitaryDesc()), (std::vector<korvane::Rgb>{C::RED, C::GREEN}));
+    EXPECT_EQ(coloursPersonalInfoLayer(PI::getMilitaryDesc()), (std::vector<korvane::Rgb>{C::RED, C::GREEN}));
     const std::string rank = korvane::TextEntry(PI::getMilitaryDesc()).text();
     EXPECT_NE(rank.find(filled(206, {10})), std::string::npos) << rank;
     record().set_lv(10);
     record().set_diamondres(199);
-    EXPECT_EQ(colours(PI::getMilitaryDesc()), (std::vector<korvane::Rgb>{C::GREEN, C::RED}));
+    EXPECT_EQ(coloursPersonalInfoLayer(PI::getMilitaryDesc()), (std::vector<korvane::Rgb>{C::GREEN, C::RED}));
 
     // A skill below the cap names the level and books the next level needs; at the cap only itself.
     record().set_lv(4);
     hold(PI::kSkillBook, 9);
-    EXPECT_EQ(colours(PI::getSkillDesc(1, 4)), (std::vector<korvane::Rgb>{C::RED, C::GREEN}));
+    EXPECT_EQ(coloursPersonalInfoLayer(PI::getSkillDesc(1, 4)), (std::vector<korvane::Rgb>{C::RED, C::GREEN}));
     const std::string top = korvane::TextEntry(PI::getSkillDesc(1, 80)).text();
     EXPECT_EQ(top, TT(248).text() + "LV.80\n" + TT(249).text() + "\n");
     // The leadership manuals held, at the top level.
@@ -182,7 +182,7 @@ TEST_F(PersonalInfoLayerTest, ExplanationsColourWhatIsMissing) {
     hold(PI::kLeadershipItem, 3);
     const std::string held = korvane::TextEntry(PI::getLeadershipDesc()).text();
     EXPECT_EQ(held.back(), '3') << held;
-    EXPECT_EQ(colours(PI::getLeadershipDesc()), (std::vector<korvane::Rgb>{C::GREEN}));
+    EXPECT_EQ(coloursPersonalInfoLayer(PI::getLeadershipDesc()), (std::vector<korvane::Rgb>{C::GREEN}));
 }
 
 TEST_F(PersonalInfoLayerTest, PhotoChangeKeepsAtMostOneFrame) {

@@ -29,7 +29,7 @@ using korvane::proto::NormalActivityItemProto;
 using korvane::proto::NormalActivityItemsProto;
 using korvane::proto::RewardProto;
 
-NormalActivityBriefProto brief(int id, int type, int value1, int firstItem = 1, const std::string& title = "") {
+NormalActivityBriefProto briefSales(int id, int type, int value1, int firstItem = 1, const std::string& title = "") {
     NormalActivityBriefProto b;
     b.set_id(id);
     b.set_type(type);
@@ -69,8 +69,8 @@ RewardProto rewardOf(int gold, int exp, int energy, std::vector<std::array<int, 
 // ---- rules ----------------------------------------------------------------------------------------------
 
 TEST(SaleRules, TabsSortByKindPriceAndFirstItemThenTheOpenedOneLeads) {
-    const std::vector<NormalActivityBriefProto> briefs{brief(31, 8, 200), brief(32, 4, 18), brief(33, 4, 60),
-                                                       brief(34, 4, 60, 0)};
+    const std::vector<NormalActivityBriefProto> briefs{briefSales(31, 8, 200), briefSales(32, 4, 18), briefSales(33, 4, 60),
+                                                       briefSales(34, 4, 60, 0)};
     struct Case {
         int opened;
         std::vector<int> want;
@@ -167,8 +167,8 @@ protected:
     void SetUp() override {
         ActivityTest::SetUp();
         auto list = std::make_shared<korvane::proto::NormalActivitiesProto>();
-        for (const auto& b : {brief(21, 4, 18, 1, "限时资源包"), brief(22, 4, 60, 1, "限时加速包"),
-                              brief(23, 8, 200, 1, "半价资源包")})
+        for (const auto& b : {briefSales(21, 4, 18, 1, "限时资源包"), briefSales(22, 4, 60, 1, "限时加速包"),
+                              briefSales(23, 8, 200, 1, "半价资源包")})
             *list->add_activities() = b;
         korvane::Player::instance().activityList.onGetActivityList(list);
         hold(items(21, 4, 18, 60, rewardOf(0, 0, 0, {{9, 0, 50000}, {1, 9003, 5}})));
@@ -372,7 +372,7 @@ protected:
         l->set_id(id);
         for (const auto& s : steps) *l->add_items() = s;
         korvane::Player::instance().activityList.onGetActivityItemList(l);
-        auto b = std::make_shared<NormalActivityBriefProto>(brief(id, type, 0));
+        auto b = std::make_shared<NormalActivityBriefProto>(briefSales(id, type, 0));
         auto screen = std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(
             LayerManager::createLayer("GrandTotalRechargeLayer", nullptr, engine::Value(engine::MessagePtr(b))));
         for (int i = 0; i < 10; ++i) step(1.0f / 60);

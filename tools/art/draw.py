@@ -362,8 +362,8 @@ def portrait_frame(w, h, colour, level):
     gold_t, gold_b = pair("gold")
     gem = one({7: "blue", 8: "purple", 9: "red"}.get(level, "red" if colour != "red" else "gold"))
     cx, cy = W / 2, H / 2
-    m = s * 0.11                      # room outside the rim for the ornaments
-    rim = s * 0.085
+    m = s * 0.08                      # room outside the rim for the ornaments
+    rim = s * 0.075
     r = s * 0.12
     box = [m, m, W - 1 - m, H - 1 - m]
 
@@ -441,15 +441,15 @@ def portrait_frame(w, h, colour, level):
     if level >= 7:
         base_y = box[1] + mid
         cw = s * (0.17 + 0.03 * (level - 7))
-        ch = s * (0.12 + 0.02 * (level - 7))
+        ch = s * (0.075 + 0.01 * (level - 7))
         pts = [(cx - cw, base_y), (cx - cw, base_y - ch * 0.9), (cx - cw * 0.5, base_y - ch * 0.45),
-               (cx, base_y - ch * 1.15), (cx + cw * 0.5, base_y - ch * 0.45), (cx + cw, base_y - ch * 0.9),
+               (cx, base_y - ch * 1.05), (cx + cw * 0.5, base_y - ch * 0.45), (cx + cw, base_y - ch * 0.9),
                (cx + cw, base_y)]
         d.polygon([(x + (x - cx) * 0.08, y - k * 1.5 if y < base_y else y + k * 1.5) for x, y in pts],
                   fill=OUTLINE + (255,))
         d.polygon(pts, fill=gold_t + (255,))
         d.line([(cx - cw, base_y - k), (cx + cw, base_y - k)], fill=gold_b + (255,), width=k * 2)
-        for x, y in ((cx - cw, base_y - ch * 0.9), (cx, base_y - ch * 1.15), (cx + cw, base_y - ch * 0.9)):
+        for x, y in ((cx - cw, base_y - ch * 0.9), (cx, base_y - ch * 1.05), (cx + cw, base_y - ch * 0.9)):
             stud(x, y, rim * 0.22, (255, 250, 220))
         diamond(cx, base_y - ch * 0.35, rim * 0.55, gem)
     elif level >= 3:

@@ -345,3 +345,113 @@ def logo(w, h, text, glyph_img):
     layer = Image.new("RGBA", img.size, (0, 0, 0, 0))
     layer.paste(glyph_img, ((w - glyph_img.width) // 2, 8))
     return Image.alpha_composite(img, layer)
+
+
+def portrait_frame(w, h, colour, level):
+    """A portrait's frame: a bevelled square rim in the frame's colour with a clear well for the portrait, its
+    ornament growing with the level (1 plain; studs, a top gem, corner caps, a second trim, a crown, laurels,
+    wings). Drawn large and scaled down so that the rims stay crisp at the sizes the screens show it."""
+    k = 4
+    W, H = w * k, h * k
+    s = min(W, H)
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img, "RGBA")
+    top, bottom = pair(colour)
+    light = tuple(min(255, int(v * 0.5 + 128)) for v in top)
+    dark = tuple(int(v * 0.45) for v in bottom)
+    gold_t, gold_b = pair("gold")
+    gem = one({7: "blue", 8: "purple", 9: "red"}.get(level, "red" if colour != "red" else "gold"))
+    cx, cy = W / 2, H / 2
+    m = s * 0.08                      # room outside the rim for the ornaments
+    rim = s * 0.075
+    r = s * 0.12
+    box = [m, m, W - 1 - m, H - 1 - m]
+
+    def rrect(b, inset, radius, **kw):
+        d.rounded_rectangle([b[0] + inset, b[1] + inset, b[2] - inset, b[3] - inset], radius=max(radius - inset, 1),
+                            **kw)
+
+    def diamond(x, y, rad, fill):
+        pts = [(x, y - rad), (x + rad, y), (x, y + rad), (x - rad, y)]
+        d.polygon([(px + (px - x) * 0.25, py + (py - y) * 0.25) for px, py in pts], fill=OUTLINE + (255,))
+        d.polygon(pts, fill=fill + (255,))
+        d.polygon([(x, y - rad * 0.6), (x + rad * 0.35, y - rad * 0.1), (x, y), (x - rad * 0.35, y - rad * 0.1)],
+                  fill=(255, 255, 255, 150))
+
+    def stud(x, y, rad, fill):
+        d.ellipse([x - rad - k, y - rad - k, x + rad + k, y + rad + k], fill=OUTLINE + (255,))
+        d.ellipse([x - rad, y - rad, x + rad, y + rad], fill=fill + (255,))
+        d.ellipse([x - rad * 0.5, y - rad * 0.6, x, y - rad * 0.1], fill=(255, 255, 255, 170))
+
+    # Wings behind the rim (the highest level).
+    if level >= 9:
+        for side in (-1, 1):
+            x0 = cx + side * (W / 2 - m * 0.2)
+            for i, f in enumerate((0.0, 0.22, 0.44)):
+                y = cy - s * 0.16 + f * s * 0.5
+                pts = [(cx + side * (W / 2 - m * 2.2), y - s * 0.04), (x0, y - s * 0.10 + i * s * 0.02),
+                       (cx + side * (W / 2 - m * 2.2), y + s * 0.08)]
+                d.polygon(pts, fill=OUTLINE + (255,))
+                d.polygon([(px - side * k * 1.5, py) for px, py in pts], fill=gold_t + (255,))
+    # Laurels up the lower half of both sides, just outside the rim.
+    if level >= 8:
+        for side in (-1, 1):
+            for i in range(4):
+                y = cy + s * 0.02 + i * (box[3] - cy) / 3.6
+                x = cx + side * (W / 2 - m * 0.5 - i * m * 0.12)
+                lw_, lh = m * 0.42, m * 0.95
+                pts = [(x, y - lh), (x + lw_, y - lh * 0.2), (x, y + lh * 0.3), (x - lw_, y - lh * 0.2)]
+                d.polygon([(px + (px - x) * 0.3, py + (py - y) * 0.2) for px, py in pts], fill=OUTLINE + (255,))
+                d.polygon(pts, fill=(104, 176, 72, 255))
+                d.line([(x, y - lh * 0.8), (x, y + lh * 0.2)], fill=(60, 112, 40, 255), width=k)
+    # The rim: a dark outline, the colour's bevel (light above, dark below) and a light inner line.
+    rrect(box, -k, r + k, fill=OUTLINE + (255,))
+    rrect(box, 0, r, fill=light + (255,))
+    body = gradient(W, H, top, bottom)
+    mask = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(mask).rounded_rectangle([box[0] + k * 2, box[1] + k * 2, box[2] - k * 2, box[3] - k * 2],
+                                           radius=r, fill=255)
+    img.paste(body, (0, 0), mask)
+    d = ImageDraw.Draw(img, "RGBA")
+    if level >= 5:
+        # A second, golden trim inside the rim.
+        rrect(box, rim * 0.45, r * 0.8, outline=gold_t + (255,), width=max(k, int(rim * 0.16)))
+    rrect(box, rim - k, r * 0.7, fill=light + (255,))
+    rrect(box, rim, r * 0.6, fill=OUTLINE + (255,))
+    # The well: clear, so that the portrait below shows.
+    hole = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(hole).rounded_rectangle([box[0] + rim + k * 1.5, box[1] + rim + k * 1.5,
+                                            box[2] - rim - k * 1.5, box[3] - rim - k * 1.5],
+                                           radius=max(int(r * 0.5), 1), fill=255)
+    img.putalpha(ImageChops.subtract(img.getchannel("A"), hole))
+    d = ImageDraw.Draw(img, "RGBA")
+    mid = rim / 2
+    corners = [(box[0] + mid, box[1] + mid), (box[2] - mid, box[1] + mid), (box[0] + mid, box[3] - mid),
+               (box[2] - mid, box[3] - mid)]
+    if level >= 5:
+        for x, y in corners:
+            diamond(x, y, rim * 1.05, gold_t if level >= 7 else light)
+    elif level >= 2:
+        for x, y in corners:
+            stud(x, y, rim * 0.38, gold_t if level >= 4 else light)
+    if level >= 4:
+        for x, y in ((box[0] + mid, cy), (box[2] - mid, cy), (cx, box[3] - mid)):
+            stud(x, y, rim * 0.42, gem)
+    # A crown, else a gem plate, on top.
+    if level >= 7:
+        base_y = box[1] + mid
+        cw = s * (0.17 + 0.03 * (level - 7))
+        ch = s * (0.075 + 0.01 * (level - 7))
+        pts = [(cx - cw, base_y), (cx - cw, base_y - ch * 0.9), (cx - cw * 0.5, base_y - ch * 0.45),
+               (cx, base_y - ch * 1.05), (cx + cw * 0.5, base_y - ch * 0.45), (cx + cw, base_y - ch * 0.9),
+               (cx + cw, base_y)]
+        d.polygon([(x + (x - cx) * 0.08, y - k * 1.5 if y < base_y else y + k * 1.5) for x, y in pts],
+                  fill=OUTLINE + (255,))
+        d.polygon(pts, fill=gold_t + (255,))
+        d.line([(cx - cw, base_y - k), (cx + cw, base_y - k)], fill=gold_b + (255,), width=k * 2)
+        for x, y in ((cx - cw, base_y - ch * 0.9), (cx, base_y - ch * 1.05), (cx + cw, base_y - ch * 0.9)):
+            stud(x, y, rim * 0.22, (255, 250, 220))
+        diamond(cx, base_y - ch * 0.35, rim * 0.55, gem)
+    elif level >= 3:
+        diamond(cx, box[1] + mid, rim * 0.95, gem)
+    return img.reduce(k)

@@ -40,7 +40,7 @@ DEFAULT_SIZES = {
     "tab": (140, 56), "bar": (200, 20), "barbg": (200, 24), "badge": (28, 28), "quality": (90, 90),
     "icon": (64, 64), "portrait": (90, 90), "building": (160, 140), "tile": (128, 64), "object": (96, 96),
     "effect": (96, 96), "word": (120, 36), "fill": (32, 32), "arrow": (40, 40), "check": (40, 40),
-    "tank": (100, 70), "ring": (100, 100),
+    "tank": (100, 70), "ring": (100, 100), "pendant": (110, 110),
 }
 
 
@@ -166,6 +166,9 @@ class Generator:
             img = d.quality_frame(w, h, colour or "white")
         elif kind == "portrait":
             img = d.steel_panel(w, h, "steelLight", rivets=False)
+        elif kind == "pendant":
+            # A family's pictures climb in level with their place; one picture names its own.
+            img = d.portrait_frame(w, h, colour or "white", row.get("level", index + 1))
         elif kind == "picture":
             img = d.steel_panel(w, h, colour or "ground", rivets=False)
         elif kind == "ring":

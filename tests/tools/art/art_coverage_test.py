@@ -145,6 +145,41 @@ class Output(unittest.TestCase):
                 wrong.append(f"{name}: {size[0]}x{size[1]}, layouts {sorted(need.sizes)}")
         self.assertEqual(wrong, [])
 
+    def test_portrait_frames_are_crisp_rims_around_a_clear_well(self):
+        # A frame lies over a portrait: the portrait must show through its middle, the rim must read as a rim (not a
+        # soft glow), and each level must look its own while the languages' copies of one level look alike.
+        from PIL import Image, ImageChops
+
+        def alpha(name):
+            with Image.open(os.path.join(RES, generate.IMAGE_DIR, name)) as im:
+                return im.convert("RGBA")
+
+        levels = {}
+        for n in range(1, 10):
+            for name in (f"headGift{n}.png", f"headGift{n}_en.png", f"headGift{n}_tw.png", f"btnPendant_{n}.png"):
+                im = alpha(name)
+                w, h = im.size
+                a = im.getchannel("A")
+                well = a.crop((int(w * 0.3), int(h * 0.3), int(w * 0.7), int(h * 0.7)))
+                self.assertEqual(well.getextrema()[1], 0, f"{name}: the portrait's middle is covered")
+                for line in ([a.getpixel((x, h // 2)) for x in range(w // 2)],
+                             [a.getpixel((w // 2, y)) for y in range(h // 2, h)]):
+                    opaque = sum(1 for v in line if v >= 250)
+                    soft = sum(1 for v in line if 8 <= v < 250)
+                    self.assertGreaterEqual(opaque, 4, f"{name}: no solid rim")
+                    self.assertLessEqual(soft, opaque, f"{name}: a blurred rim")
+                if name.startswith("headGift"):
+                    levels.setdefault(n, []).append(im)
+        def differing(a, b):
+            return sum(1 for p in ImageChops.difference(a, b).getdata() if max(p) > 24)
+
+        for n, ims in levels.items():
+            for other in ims[1:]:
+                self.assertEqual(differing(ims[0], other), 0, f"headGift{n}: languages differ")
+        for n in range(2, 10):
+            a, b = levels[n - 1][0], levels[n][0]
+            self.assertGreater(differing(a, b), a.width * a.height // 50, f"headGift{n} looks like headGift{n - 1}")
+
     def test_sounds_are_short_mp3_effects(self):
         sounds = [p for p in self.manifest["files"] if p.endswith(".mp3")]
         self.assertTrue(sounds)

@@ -289,7 +289,7 @@ struct DominionState {
 // in ActivityState with the others.
 struct SaleState {
     bool seeded = false;
-    std::int64_t goldSpent = 0;  // on gold packs, the spending list's progress
+    std::int64_t goldSpent = 0;  // every gold paid: the spending list's progress
     std::int64_t enteredMs = 0;  // the last enter-game: the online gift counts from it
 };
 

@@ -135,6 +135,7 @@ void spendGold(Turn& t, std::int64_t price) {
         s.gold2 -= price - fromFirst;
         t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
     }
+    s.sales.goldSpent += price;  // the spending goals count every gold paid
 }
 
 void grantRewards(Turn& t, const std::vector<Reward>& rewards) {

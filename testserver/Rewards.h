@@ -41,7 +41,8 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards);
 // what leaves that level, up to the cap of the "openLv" table; every level reached is told (S2C_LEVELUP),
 // then the experience left (S2C_EXPERIENCE_CHANGE).
 void gainExperience(Turn& t, std::int64_t exp);
-// A price paid in gold: bought gold goes first, then the given gold; each kind spent is told.
+// A price paid in gold: bought gold goes first, then the given gold; each kind spent is told, and the
+// spending goals count it.
 void spendGold(Turn& t, std::int64_t price);
 // The player's five resources as they stand (S2C_RESOURCE_CHANGED).
 void sendResources(Turn& t);

@@ -125,6 +125,8 @@ TEST(SpeedupArea, BuyAndUsePaysTheShopPriceAndLeavesTheBag) {
               (Names{"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED"}));
     EXPECT_EQ(s.gold(), 30);
     EXPECT_EQ(s.itemCount(9001), 2);
+    // Gold paid anywhere counts on the gold spending list.
+    EXPECT_EQ(testserver::saleProgress(s, 1802, kSpeedupAreaNow), 10);
     EXPECT_EQ(s.building(2)->endMs, kSpeedupAreaNow + 29 * kMinute);
 }
 

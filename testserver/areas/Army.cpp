@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 #ifndef KORVANE_TESTSERVER_SOURCE_DIR
 #define KORVANE_TESTSERVER_SOURCE_DIR "."
@@ -86,19 +87,6 @@ void setStack(std::vector<std::pair<int, std::int64_t>>& list, int id, std::int6
 
 void sendBaseCount(Turn& t, int id) {
     t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", id}, {"value", t.state.army.tanksAt(id)}});
-}
-
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
 }
 
 struct Unit {

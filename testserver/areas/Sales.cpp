@@ -54,20 +54,6 @@ json* packOf(PlayerState& s, int id) {
     return it == s.activities.items.end() || it->second.empty() ? nullptr : &it->second.front();
 }
 
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
 void deliver(Turn& t, int id, json& item) {
     item["gotten"] = true;
     grantRewards(t, rewardsOfMail(item.value("reward", json::object())));
@@ -88,7 +74,6 @@ void buyGoldPackRequest(const json& body, Turn& t) {
     const std::int64_t price = num(*item, "value1");
     if (t.state.gold() < price) return t.refuse(name, "not enough gold");
     spendGold(t, price);
-    t.state.sales.goldSpent += price;
     deliver(t, id, *item);
 }
 

@@ -90,20 +90,6 @@ struct ShopData {
 constexpr std::array<int, 13> kVipExp{0, 50, 380, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000,
                                       1000000};
 
-// Bought gold goes first, then the given gold.
-void spendGold(Turn& t, std::int64_t price) {
-    PlayerState& s = t.state;
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
-}
-
 void changeItem(Turn& t, int id, std::int64_t by, bool fly) {
     std::int64_t& held = t.state.items[id];
     held = std::max<std::int64_t>(0, held + by);

@@ -100,7 +100,7 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
 // The fight column of the opponents' list shows the power the opponent's card shows, with a power of its own
 // or without one.
 TEST(ArenaArea, AnOpponentsPowerInTheListIsThePowerOnHisCard) {
-    PlayerState s = player();
+    PlayerState s = playerArenaArea();
     s.mail.players[1]["power"] = 4200;
     json list;
     run(s, "C2S_GET_LADDER_PVP_OPPONENT", {{"value", 0}}, &list);

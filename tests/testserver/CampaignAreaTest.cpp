@@ -132,7 +132,7 @@ TEST(CampaignArea, RefusedMissionsChangeNothing) {
         EXPECT_EQ(s.army.tanksAt(100001), 40) << k.what;
     }
     // A general out on a march does not fight the mission.
-    PlayerState s = player();
+    PlayerState s = playerCampaignArea();
     testserver::GeneralCardState card;
     card.staticId = 500001;
     card.instId = 1;

@@ -102,7 +102,7 @@ TEST(CastleWarsArea, AMarchingTroopCarriesItsGeneralsCard) {
 
 // A general on the march is busy: no second troop takes it, and it is free once its troop is home.
 TEST(CastleWarsArea, AMarchingGeneralIsBusyUntilItsTroopIsHome) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     testserver::GeneralCardState card;
     card.staticId = 500001;
     card.instId = 4;
@@ -111,7 +111,7 @@ TEST(CastleWarsArea, AMarchingGeneralIsBusyUntilItsTroopIsHome) {
     s.generalCards.push_back(card);
     std::vector<testserver::ScenarioMessage> out;
     const json march = {{"values", {310, 330, 1, 1, 101, 50, 4, 6}}};
-    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", march, kNow, &out);
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", march, kCastleWarsAreaNow, &out);
     const auto uniqid = answer(out, "S2C_TROOP_SENT_OUT")["uniqid"].get<std::int64_t>();
     // The card's new state comes before the troop, as the client checks the troop's general against it.
     ASSERT_GE(out.size(), 2u);
@@ -120,10 +120,10 @@ TEST(CastleWarsArea, AMarchingGeneralIsBusyUntilItsTroopIsHome) {
     EXPECT_EQ(out[out.size() - 2].body["generalUsage"]["usage"], 1);
     EXPECT_FALSE(s.generalCard(4)->free());
 
-    EXPECT_EQ(areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", march, kNow + 1000), Names{});
+    EXPECT_EQ(areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", march, kCastleWarsAreaNow + 1000), Names{});
     EXPECT_EQ(s.army.movingTroops.size(), 1u);
 
-    areatest::run(s, "C2S_MAP_RETURN_TROOP_NOW", {{"value", uniqid}}, kNow + 2000);
+    areatest::run(s, "C2S_MAP_RETURN_TROOP_NOW", {{"value", uniqid}}, kCastleWarsAreaNow + 2000);
     const auto home = testserver::AreaHandlers::all().nextDue(s);
     ASSERT_TRUE(home);
     testserver::Turn turn{s, *home, {}};
@@ -177,7 +177,7 @@ std::vector<testserver::ScenarioMessage> arrive(PlayerState& s, int x, int y, in
     if (slot >= 0) values.push_back(0), values.push_back(slot);
     else values.push_back(999);
     std::vector<testserver::ScenarioMessage> out;
-    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", values}}, kNow, &out);
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", values}}, kCastleWarsAreaNow, &out);
     testserver::Turn arrival{s, answer(out, "S2C_TROOP_SENT_OUT")["endTime"].get<std::int64_t>(), {}};
     testserver::AreaHandlers::all().runDue(arrival);
     return arrival.out;
@@ -200,7 +200,7 @@ std::int64_t garrisonTanks(const json& detail) {
 // A troop at a castle nobody holds fights its NPC defenders: a weak one loses and leaves them fewer, a strong one
 // takes the castle for the player's legion and holds it; either way the castle report is filed in the legion box.
 TEST(CastleWarsArea, AnAttackOnACastleFightsItsDefendersAndAWinTakesIt) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     const std::int64_t before = garrisonTanks(detail(s, 40, 40));
     ASSERT_GT(before, 0);
     auto weak = arrive(s, 40, 40, 101, 60);
@@ -240,7 +240,7 @@ TEST(CastleWarsArea, AnAttackOnACastleFightsItsDefendersAndAWinTakesIt) {
 // A castle held by another legion is fought for against that legion's troops, whose owners get the defence
 // report; a protected castle sends the troop back with its notice mail.
 TEST(CastleWarsArea, AnotherLegionsCastleIsDefendedByItsTroopsAndAProtectedOneSendsTheTroopBack) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     detail(s, 165, 165);  // castle 2, legion 7's
     arrive(s, 165, 165, 404, 400);
     EXPECT_EQ(s.world.castleHolders[1], 12);
@@ -251,7 +251,7 @@ TEST(CastleWarsArea, AnotherLegionsCastleIsDefendedByItsTroopsAndAProtectedOneSe
     EXPECT_EQ(defenceMails, 2u);
 
     s.castleWar.castles[3]["status"] = 0;
-    s.castleWar.castles[3]["curStatusEndTime"] = kNow + 24 * 3600 * 1000;
+    s.castleWar.castles[3]["curStatusEndTime"] = kCastleWarsAreaNow + 24 * 3600 * 1000;
     const auto out = arrive(s, 40, 40, 404, 10);
     ASSERT_NE(mailOf(s, 18), nullptr);
     EXPECT_EQ(s.army.movingTroops.back()["status"], 3);
@@ -261,8 +261,8 @@ TEST(CastleWarsArea, AnotherLegionsCastleIsDefendedByItsTroopsAndAProtectedOneSe
 // A levy troop gathers the castle's levy for its stay (castle 1 yields copper, at the rate of the attack stage),
 // then comes home with it within its load, leaving its slot, with the levy's mail.
 TEST(CastleWarsArea, ALevyTroopBringsItsLevyHome) {
-    PlayerState s = player();
-    s.dominion.npcAttackSince[1] = kNow - 1'000'000;  // the castle's NPC attacks are in stage 1
+    PlayerState s = playerCastleWarsArea();
+    s.dominion.npcAttackSince[1] = kCastleWarsAreaNow - 1'000'000;  // the castle's NPC attacks are in stage 1
     detail(s, 35, 165);
     arrive(s, 35, 165, 101, 50, 0);
     json troop = s.army.movingTroops.back();
@@ -287,7 +287,7 @@ TEST(CastleWarsArea, ALevyTroopBringsItsLevyHome) {
 
 // A troop sent into a levy slot that another troop took comes back from the castle with the busy-slot mail.
 TEST(CastleWarsArea, ALevyIntoATakenSlotComesBackWithItsMail) {
-    PlayerState s = player();
+    PlayerState s = playerCastleWarsArea();
     detail(s, 35, 165);
     arrive(s, 35, 165, 101, 50, 0);
     EXPECT_EQ(s.army.movingTroops.back()["status"], 8);  // gathering the levy

@@ -92,26 +92,26 @@ TEST(SpeedupArea, ItemsTakeTheirTimeOffTheJobTheyServe) {
 // A march item takes its share of the leg off a troop on its way, with the troop's new times; a share that
 // is more than is left ends the leg now, and a troop that is not marching takes none.
 TEST(SpeedupArea, AMarchItemTakesItsShareOfTheLegOff) {
-    PlayerState s = player();
+    PlayerState s = playerSpeedupArea();
     s.items[9022] = 2;  // 50 %
     s.items[9024] = 1;  // 100 %
-    s.army.movingTroops.push_back({{"uniqid", 7001}, {"type", 1}, {"status", 1}, {"startTime", kNow - 10 * kMinute},
-                                   {"endTime", kNow + 30 * kMinute}, {"targetx", 10}, {"targety", 10}});
+    s.army.movingTroops.push_back({{"uniqid", 7001}, {"type", 1}, {"status", 1}, {"startTime", kSpeedupAreaNow - 10 * kMinute},
+                                   {"endTime", kSpeedupAreaNow + 30 * kMinute}, {"targetx", 10}, {"targety", 10}});
     std::vector<testserver::ScenarioMessage> out;
-    ASSERT_EQ(areatest::run(s, "C2S_USE_ITEM", values({9022, 1, 7001}), kNow, &out),
+    ASSERT_EQ(areatest::run(s, "C2S_USE_ITEM", values({9022, 1, 7001}), kSpeedupAreaNow, &out),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_TROOP_STATUS_CHANGED", "S2C_ITEM_CONSUMED"}));
     EXPECT_EQ(out[1].body["speedupType"], 4);
     EXPECT_EQ(out[1].body["target"], 7001);
-    EXPECT_EQ(out[1].body["endTime"], kNow + 10 * kMinute);  // half of the 40-minute leg
-    EXPECT_EQ(out[2].body["values"][3], kNow + 10 * kMinute);
-    EXPECT_EQ(s.army.movingTroops[0]["endTime"], kNow + 10 * kMinute);
+    EXPECT_EQ(out[1].body["endTime"], kSpeedupAreaNow + 10 * kMinute);  // half of the 40-minute leg
+    EXPECT_EQ(out[2].body["values"][3], kSpeedupAreaNow + 10 * kMinute);
+    EXPECT_EQ(s.army.movingTroops[0]["endTime"], kSpeedupAreaNow + 10 * kMinute);
     EXPECT_EQ(s.itemCount(9022), 1);
 
-    areatest::run(s, "C2S_USE_ITEM", values({9024, 1, 7001}), kNow);
-    EXPECT_EQ(s.army.movingTroops[0]["endTime"], kNow);
+    areatest::run(s, "C2S_USE_ITEM", values({9024, 1, 7001}), kSpeedupAreaNow);
+    EXPECT_EQ(s.army.movingTroops[0]["endTime"], kSpeedupAreaNow);
 
     s.army.movingTroops[0]["status"] = 2;  // gathering
-    testserver::Turn t{s, kNow};
+    testserver::Turn t{s, kSpeedupAreaNow};
     (*testserver::AreaHandlers::all().find("C2S_USE_ITEM"))(values({9022, 1, 7001}), t);
     EXPECT_TRUE(t.out.empty());
     EXPECT_FALSE(t.refusals.empty());

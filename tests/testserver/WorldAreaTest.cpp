@@ -204,7 +204,7 @@ struct March {
 March march(PlayerState& s, int x, int y, int tank, int count) {
     s.army.energy = std::max(s.army.energy, 5);
     s.army.tanksAtBase.push_back({tank, count});
-    EXPECT_EQ(run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 0, tank, count, -1, 999}}}).back(),
+    EXPECT_EQ(runWorldArea(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 0, tank, count, -1, 999}}}).back(),
               "S2C_TROOP_SENT_OUT");
     const json sent = s.army.movingTroops.back();
     testserver::Turn arrival{s, sent["endTime"].get<std::int64_t>(), {}};
@@ -230,7 +230,7 @@ bool fought(const json& report, int tank) {
 // A march on another player's base fights its garrison: the report of the battle fought goes to both sides, the
 // troop's dead wait for repair, a win carries off stores and a troop with no tank left is gone.
 TEST(WorldArea, AMarchOnABaseFightsItsGarrisonAndBothSidesGetTheReport) {
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     s.commander.curProsperity = 900;
     March strong = march(s, 316, 322, 404, 300);  // Brannoc's base
     ASSERT_TRUE(strong.troop.is_object());
@@ -256,7 +256,7 @@ TEST(WorldArea, AMarchOnABaseFightsItsGarrisonAndBothSidesGetTheReport) {
     EXPECT_EQ((*notice)["result"], 1);
     EXPECT_NE(strong.answer("S2C_MAIL_NUM_CHANGE"), nullptr);
     json detail;
-    run(s, "C2S_MAIL_GET_INFO", {{"value", (*mail)["mailId"]}}, &detail);
+    runWorldArea(s, "C2S_MAIL_GET_INFO", {{"value", (*mail)["mailId"]}}, &detail);
     EXPECT_EQ(detail["content"]["report"]["mapBattleReport"]["battleResult"], report["battleResult"]);
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAIL_INFO", detail}, std::nullopt));
     EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_WORLDMAP_BATTLE_RESULT", *notice}, std::nullopt));
@@ -286,7 +286,7 @@ TEST(WorldArea, AMarchOnABaseFightsItsGarrisonAndBothSidesGetTheReport) {
 }
 
 TEST(WorldArea, AnEmptyTileSendsTheTroopBackWithItsNoticeAndAHeldMineIsFoughtFor) {
-    PlayerState s = player();
+    PlayerState s = playerWorldArea();
     March empty = march(s, 330, 340, 101, 10);
     EXPECT_EQ(empty.troop["status"], 3);
     ASSERT_NE(lastMailOf(s, 8), nullptr);
@@ -302,7 +302,7 @@ TEST(WorldArea, AnEmptyTileSendsTheTroopBackWithItsNoticeAndAHeldMineIsFoughtFor
     // The spy sees who holds it and with what.
     s.diamond = 10'000;
     json spied;
-    run(s, "C2S_MAP_SPY_NODE", {{"values", {309, 327}}}, &spied);
+    runWorldArea(s, "C2S_MAP_SPY_NODE", {{"values", {309, 327}}}, &spied);
     EXPECT_EQ(spied["content"]["report"]["spyReport"]["occupierName"], "Brannoc");
     EXPECT_EQ(spied["content"]["report"]["spyReport"]["units"], holder["units"]);
     March taken = march(s, 309, 327, 404, 200);
@@ -321,8 +321,8 @@ TEST(WorldArea, AnEmptyTileSendsTheTroopBackWithItsNoticeAndAHeldMineIsFoughtFor
 
 // Every mine the world seeds has its row in the mine table, which gives its yield and energy.
 TEST(WorldArea, TheSeededMinesHaveRowsInTheMineTable) {
-    PlayerState s = player();
-    run(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}});
+    PlayerState s = playerWorldArea();
+    runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}});
     int mines = 0;
     for (const json& n : s.world.nodes) {
         if (n["type"] < 1 || n["type"] > 5) continue;

@@ -71,6 +71,10 @@ json castleRecord(int id, int holder, std::int64_t now, std::int64_t heldFor = k
     return r;
 }
 
+int ownLegion(const PlayerState& s) {
+    return s.legion.full.is_object() ? static_cast<int>(num(s.legion.full, "guildId")) : 0;
+}
+
 void seedCastleWars(Turn& t) { seedCastleWar(t.state, t.nowMs, json::object()); }
 
 void push(Turn& t, int id) {
@@ -330,7 +334,7 @@ void stayAt(json& troop, int status) {
 // legion reinforces it, a protected castle sends it back; any other fights the castle's garrison, and a win
 // takes the castle for the player's legion, which the winning troop then holds.
 bool castleArrival(Turn& t, json& troop, int id) {
-    seed(t);
+    seedCastleWars(t);
     PlayerState& s = t.state;
     auto it = s.castleWar.castles.find(id);
     if (it == s.castleWar.castles.end()) return false;
@@ -423,7 +427,7 @@ bool castleArrival(Turn& t, json& troop, int id) {
 }
 
 void castleStayOver(Turn& t, json& troop) {
-    seed(t);
+    seedCastleWars(t);
     const std::int64_t uniqid = num(troop, "uniqid");
     for (auto& [id, r] : t.state.castleWar.castles) {
         if (!r.contains("benefitTroops")) continue;

@@ -20,6 +20,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/SdlInput.h"
 #include "engine/scene/StartScreen.h"
 #include "engine/ui/LayoutReader.h"
@@ -275,11 +276,13 @@ int main(int argc, char** argv) {
     renderer->setKeepFrames(!opts->headless);
     director.setDrawOnlyOnChange(true);
     engine::SdlInput input;
+    engine::FramePacer pacer;
     director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             input.handle(e);
             handleLifecycle(e);
+            pacer.noteLively(static_cast<double>(SDL_GetTicks64()) / 1000);
             if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) director.redrawNextFrame();
         }
     });
@@ -346,6 +349,8 @@ int main(int argc, char** argv) {
     Uint64 frameStart = SDL_GetTicks64();
     std::size_t pending = 0;
     bool failedShots = false;
+    const engine::Scene* pacedScene = nullptr;
+    long pacedFrames = 0;
     while (!director.isQuitting()) {
         if (korvane::windowLost()) break;
         bool last = opts->frames && frame + 1 >= *opts->frames;
@@ -386,11 +391,23 @@ int main(int argc, char** argv) {
         if (last) break;
         // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
         // runs keep real time too, so server replies and timers arrive within the frames asked for.
+        // A window at rest, where only endless loops move, is drawn at half that pace (headless runs count
+        // frames, so they keep theirs).
         Uint64 now = SDL_GetTicks64();
-        if (now - frameStart < 16) SDL_Delay(static_cast<Uint32>(16 - (now - frameStart)));
+        const double seconds = static_cast<double>(now) / 1000;
+        if (director.getRunningScene() != pacedScene) {
+            pacedScene = director.getRunningScene();
+            pacer.noteLively(seconds);
+        }
+        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0);
+        const auto interval = static_cast<Uint64>(opts->headless ? engine::FramePacer::kBusyIntervalMs
+                                                                 : pacer.intervalMs(seconds));
+        if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames;
+        if (now - frameStart < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart)));
         frameStart = SDL_GetTicks64();
     }
     logFrameCounts(director);
+    if (pacedFrames) engine::log().info("{} frames paced as a screen at rest", pacedFrames);
     if (const auto kept = renderer->keptCopyStats(); kept.made)
         engine::log().info("kept copies of stretched and turned pictures: {} made, {} drawn, {} held ({:.1f} MB)",
                            kept.made, kept.drawn, kept.count, static_cast<double>(kept.bytes) / (1 << 20));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -101,7 +102,38 @@ void ActionManager::resumeActionsByTag(int tag, Node* target) {
             if (a->getTag() == tag) a->setPaused(false);
 }
 
+namespace {
+std::size_t livelyStepped = 0;
+std::vector<std::weak_ptr<Node>> ambientNodes;
+
+bool underAmbientMark(const Node* n, const std::vector<const Node*>& marks) {
+    for (; n; n = n->getParent())
+        if (std::find(marks.begin(), marks.end(), n) != marks.end()) return true;
+    return false;
+}
+}  // namespace
+
+void markAmbient(const std::shared_ptr<Node>& node) {
+    std::erase_if(ambientNodes, [](const std::weak_ptr<Node>& w) { return w.expired(); });
+    const bool known = std::any_of(ambientNodes.begin(), ambientNodes.end(),
+                                   [&](const std::weak_ptr<Node>& w) { return w.lock() == node; });
+    if (node && !known) ambientNodes.push_back(node);
+}
+
+std::size_t ambientMarks() {
+    std::size_t n = 0;
+    for (auto& w : ambientNodes)
+        if (auto node = w.lock(); node && node->isRunning()) ++n;
+    return n;
+}
+
+std::size_t livelyActionsStepped() { return livelyStepped; }
+
 void ActionManager::update(float dt) {
+    livelyStepped = 0;
+    std::vector<const Node*> marks;
+    for (auto& w : ambientNodes)
+        if (auto node = w.lock()) marks.push_back(node.get());
     // Actions may stop others, start more, or remove (and so destroy) their own target.
     std::vector<Node*> targets = order_;
     for (Node* n : targets) {
@@ -114,6 +146,7 @@ void ActionManager::update(float dt) {
             if (e == targets_.end() || e->second.paused) break;
             auto& list = e->second.actions;
             if (a->isPaused() || std::find(list.begin(), list.end(), a) == list.end()) continue;
+            if (!dynamic_cast<const RepeatForever*>(a.get()) && !underAmbientMark(n, marks)) ++livelyStepped;
             a->step(dt);
             if (a->isDone()) removeAction(a.get());
         }
@@ -121,6 +154,8 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::reset() {
+    livelyStepped = 0;
+    ambientNodes.clear();
     targets_.clear();
     order_.clear();
 }

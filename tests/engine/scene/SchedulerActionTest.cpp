@@ -7,6 +7,7 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Ease.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
@@ -356,4 +357,76 @@ TEST_F(SceneTest, EasedActionFollowsItsCurve) {
     EXPECT_NEAR(n->getPosition().x, 25, 1e-2);
     auto r = EaseSineOut(MoveBy::create(1, {10, 0}))->reverse();
     ASSERT_NE(r, nullptr);
+}
+
+// --- pacing of a screen at rest -------------------------------------------------------------------
+
+TEST_F(SceneTest, OnlyEndlessLoopsAndMarkedPartsLeaveAFrameAtRest) {
+    auto base = Node::create(), car = Node::create(), hud = Node::create();
+    scene->addChild(base);
+    base->addChild(car);
+    scene->addChild(hud);
+    EXPECT_EQ(ambientMarks(), 0u);
+    markAmbient(base);
+    markAmbient(base);  // marked once
+    EXPECT_EQ(ambientMarks(), 1u);
+    car->runAction(MoveBy::create(5, {100, 0}));                    // under the mark
+    hud->runAction(RepeatForever::create(RotateBy::create(1, 90)));  // an endless loop
+    frame(0.1f);
+    EXPECT_EQ(livelyActionsStepped(), 0u);
+    hud->runAction(MoveBy::create(0.25f, {10, 0}));
+    frame(0.1f);
+    EXPECT_EQ(livelyActionsStepped(), 1u);
+    frame(0.2f);  // the move ends in this frame: it still moved
+    EXPECT_EQ(livelyActionsStepped(), 1u);
+    frame(0.1f);
+    EXPECT_EQ(livelyActionsStepped(), 0u);
+    // A node taken off its marked parent counts again; a mark leaves with its node or the scene.
+    car->removeFromParent();
+    hud->addChild(car);
+    car->runAction(MoveBy::create(5, {100, 0}));
+    frame(0.1f);
+    EXPECT_EQ(livelyActionsStepped(), 1u);
+    base->removeFromParent();
+    EXPECT_EQ(ambientMarks(), 0u);
+    base.reset();
+    EXPECT_EQ(ambientMarks(), 0u);
+}
+
+TEST(FramePacer, SlowsOnlyAfterAQuietSecondAndSpeedsUpAtOnce) {
+    FramePacer pacer;
+    EXPECT_EQ(pacer.intervalMs(0), FramePacer::kAmbientIntervalMs);  // nothing lively yet
+    pacer.noteLively(10);
+    struct Step {
+        double at;
+        bool lively;
+        int interval;
+    };
+    const Step steps[] = {{10.5, false, FramePacer::kBusyIntervalMs}, {11.0, false, FramePacer::kAmbientIntervalMs},
+                          {11.5, true, FramePacer::kBusyIntervalMs},  {12.4, false, FramePacer::kBusyIntervalMs},
+                          {12.5, false, FramePacer::kAmbientIntervalMs}};
+    for (const auto& s : steps) {
+        pacer.noteFrame(s.at, s.lively);
+        EXPECT_EQ(pacer.intervalMs(s.at), s.interval) << "at " << s.at;
+    }
+}
+
+TEST_F(SceneTest, TimersKeepRealTimeAtTheSlowerPace) {
+    auto n = Node::create();
+    scene->addChild(n);
+    int fired = 0;
+    n->schedule([&](float) { ++fired; }, "second", 1.0f);
+    auto spin = RepeatForever::create(RotateBy::create(1, 360));
+    n->runAction(spin);
+    // Frames 33 ms apart: after one second of the clock the timer has fired once and the loop has turned
+    // once, as at 16 ms a frame.
+    int frames = 0;
+    while (clock->monotonicSeconds() < 1.0 - 1e-9) {
+        clock->advance(FramePacer::kAmbientIntervalMs / 1000.0);
+        director().mainLoop();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 31);
+    EXPECT_EQ(fired, 1);
+    EXPECT_NEAR(std::fmod(n->getRotation(), 360.f), 360.f * static_cast<float>(clock->monotonicSeconds() - 1.0), 0.5f);
 }

@@ -1,6 +1,7 @@
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 
 #include "engine/scene/Director.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HomeScene.h"
@@ -68,6 +69,9 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     outSideLayer = std::make_shared<GameWorld::OutSideLayer>();
     outSideLayer->setName("outSideLayer");
     addChild(outSideLayer, 0);
+    // The base and the fields around it only live ambiently at rest (smoke, cars, planes, building bars).
+    engine::markAmbient(baseLayer);
+    engine::markAmbient(outSideLayer);
     // The heads-up display from the registry (src/screens.cpp), beside the main scene's tip buttons.
     homeLayer = registryView(*this, "HomeLayer", "homeLayer");
     if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer))

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Special.h"
@@ -60,6 +61,7 @@ void countDown(const std::shared_ptr<Text>& label, std::int64_t rest) {
                                              engine::ui::CountTo::Format::Clock);
     count->setTag(kCountDownTag);
     label->runAction(count);
+    engine::markAmbient(label);  // a clock ticking once a second
 }
 
 }  // namespace

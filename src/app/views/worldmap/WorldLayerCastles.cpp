@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/ui/Special.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
@@ -86,11 +87,13 @@ void runBar(Node& bar, const world::BarRun& run) {
             grow = engine::Sequence::create(engine::DelayTime::create(run.waitSeconds),
                                             std::static_pointer_cast<engine::FiniteTimeAction>(grow));
         fill->runAction(grow);
+        engine::markAmbient(fill);
     }
     if (run.labelSeconds > 0) {
         lab->setString(UtilTools::formatTime(run.labelSeconds));
         lab->runAction(engine::ui::CountTo::create(static_cast<float>(run.labelSeconds), run.labelSeconds, 0,
                                                    engine::ui::CountTo::Format::Clock, true));
+        engine::markAmbient(lab);
     } else {
         lab->setString("00:00");
     }

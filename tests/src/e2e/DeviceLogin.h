@@ -95,6 +95,8 @@ protected:
     // polled in real time until the answer is in, so that how fast the machine answers never decides what a
     // test sees; a mask that stays up for kSettleSeconds of real time is left to run out (tests of time-outs).
     static constexpr double kSettleSeconds = 3.0;
+    // How long a wait for a state goes on in real time once its frames have run (see frames()).
+    static constexpr double kLateSeconds = 10.0;
     static engine::NodePtr requestMask() {
         auto* scene = engine::Director::instance().getRunningScene();
         return scene ? scene->getChildByName("LoadingLayerack") : nullptr;
@@ -122,6 +124,14 @@ protected:
             engine::Director::instance().step(1.0f / 60);
             engine::HttpClient::instance().poll(5);
             pace.step(i + 1);
+        }
+        // A loaded machine may answer later than those frames allowed: the network is polled a while longer in
+        // real time, with the simulated clock standing still, so what the test sees never depends on its speed.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLateSeconds);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            engine::Director::instance().step(0);
+            engine::HttpClient::instance().poll(5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
     }

@@ -14,7 +14,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/Buildings/JobRow.h"
 #include "src/app/views/Buildings/UpgradePage.h"
-#include "src/app/views/Guide/GuideConfig.h"
+#include "src/app/views/GuideBuildingScreen.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"

@@ -14,7 +14,7 @@
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
-#include "src/app/views/Guide/GuideConfig.h"
+#include "src/app/views/GuideBuildingScreen.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/Types.h"
+#include "src/app/views/GuideBuildingScreen.h"
 
 namespace korvane {
 
@@ -34,12 +35,5 @@ void runAction(const std::string& key);
 int getBuildlvByName(std::string_view name);
 
 }  // namespace GuideConfig
-
-// A building screen tells the guides which building it shows.
-class GuideBuildingScreen {
-public:
-    virtual ~GuideBuildingScreen() = default;
-    virtual std::optional<int> guideInstId() const = 0;
-};
 
 }  // namespace korvane

@@ -15,7 +15,6 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/ViewLang.h"
-#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/custom/FitText.h"
 #include "src/app/views/Task/TaskDetailLayer.h"
@@ -324,8 +323,8 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
     steps.push_back(engine::DelayTime::create(0.5f));
     const int chapter = chapter_;
     steps.push_back(engine::CallFunc::create([this, chapter] {
-        if (auto& manager = guideManager())
-            manager->startGuide("ChapterEnded", engine::Value::record({{"chapterId", engine::Value(chapter)}}));
+        if (const auto& start = Player::instance().hooks.startGuide)
+            start("ChapterEnded", engine::Value::record({{"chapterId", engine::Value(chapter)}}));
         auto keep = shared_from_this();
         removeFromParent();
     }));

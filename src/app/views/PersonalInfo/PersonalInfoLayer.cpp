@@ -18,7 +18,6 @@
 #include "src/app/views/PersonalInfo/CommanderRules.h"
 #include "src/app/views/PersonalInfo/PersonalInfoReaders.h"
 #include "src/app/views/ViewsHelper.h"
-#include "src/app/views/login/SettingLayer.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
@@ -256,8 +255,8 @@ void PersonalInfoLayer::bindInfoTab() {
     setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(9453).text());
     if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
         onTapPersonalInfo(*head, [this] {
-            auto screen = LayerManager::createLayer("SettingLayer", shared_from_this(), Value::record({}));
-            if (auto setting = std::dynamic_pointer_cast<settings::SettingLayer>(screen)) setting->chooseHeadIconView();
+            LayerManager::createLayer("SettingLayer", shared_from_this(),
+                                      Value::record({{"portraitsFrom", std::string("personal")}}));
         });
     if (auto rename = underPersonalInfo<ui::Text>(commander, "labRename")) {
         rename->setString(TT(10043).text());

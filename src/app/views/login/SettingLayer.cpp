@@ -51,7 +51,7 @@ void widen(const engine::NodePtr& plate, const engine::NodePtr& label, float ext
 
 }  // namespace
 
-SettingLayer::SettingLayer(const engine::Value&)
+SettingLayer::SettingLayer(const engine::Value& args)
     : ViewClass("SettingLayer"),
       switches_{{{"btnBGM", "labBGMSwitch", "labBGM", UtilTools::DefaultKey::MUSIC},
                  {"btnEffect", "labEffectSwitch", "labEffect", UtilTools::DefaultKey::EFFECT},
@@ -104,6 +104,16 @@ SettingLayer::SettingLayer(const engine::Value&)
     markHead(headState_);
     markPendant(pendantState_);
     bindButtons();
+    openPortraitsFor(args);
+}
+
+void SettingLayer::reInitLayer(const engine::Value& args) { openPortraitsFor(args); }
+
+void SettingLayer::openPortraitsFor(const engine::Value& args) {
+    // Other areas open the portrait page by name, without knowing this screen's type.
+    const std::string from = args["portraitsFrom"].isText() ? args["portraitsFrom"].asText() : "";
+    if (from == kPortraitsFromPersonal) chooseHeadIconView();
+    else if (from == kPortraitsFromChat) showHeadIconView();
 }
 
 void SettingLayer::fitPlates() {

@@ -20,7 +20,12 @@ public:
     // Portraits above this and frames above kFreePendants need this VIP level.
     static constexpr int kFreeHeads = 6, kFreePendants = 3, kVipForAll = 5;
 
+    // Open arguments {"portraitsFrom": "personal" | "chat"} open straight on the portrait page, as
+    // chooseHeadIconView / showHeadIconView do.
+    static constexpr const char* kPortraitsFromPersonal = "personal";
+    static constexpr const char* kPortraitsFromChat = "chat";
     explicit SettingLayer(const engine::Value& args = {});
+    void reInitLayer(const engine::Value& args) override;
 
     // Opened from the commander's page: the portrait page, and closing closes the whole screen.
     void chooseHeadIconView();
@@ -43,6 +48,11 @@ public:
 
     void onEnter() override;
     void onExit() override;
+
+private:
+    void openPortraitsFor(const engine::Value& args);
+
+public:
 
     // Rebuilds the open chat screen's messages (updateFromTalkManager); the chat screen sets it when it
     // is built, and until then closing from chat refreshes nothing.

@@ -8,7 +8,6 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Chat/Components/ChatRichNode.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/login/SettingLayer.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/app/views/ViewNodes.h"
 
@@ -120,8 +119,8 @@ void ChatBubble::onPhotoTapped() {
         if (onCardAsked) onCardAsked(message_->sendplayerid());
         return;
     }
-    auto settings = LayerManager::createLayer("SettingLayer");
-    if (auto* page = dynamic_cast<settings::SettingLayer*>(settings.get())) page->showHeadIconView();
+    LayerManager::createLayer("SettingLayer", nullptr,
+                              engine::Value::record({{"portraitsFrom", std::string("chat")}}));
 }
 
 }  // namespace korvane

@@ -195,6 +195,34 @@ TEST_F(SettingLayerTest, ClosingReturnsToTheMenuOnlyWhenOpenedFromTheHud) {
     EXPECT_EQ(refreshed, 1);
 }
 
+// Other areas open the portrait page by the screen's name and open arguments only.
+TEST_F(SettingLayerTest, OpenArgumentsOpenThePortraitPageWithItsClosingRule) {
+    const auto openFrom = [this](const char* from) {
+        auto layer = std::dynamic_pointer_cast<SettingLayer>(LayerManager::createLayer(
+            "SettingLayer", nullptr, engine::Value::record({{"portraitsFrom", std::string(from)}})));
+        advance(0.5f);
+        return layer;
+    };
+    auto fromCommander = openFrom("personal");
+    ASSERT_TRUE(fromCommander);
+    EXPECT_EQ(fromCommander->page(), "pHeadView");
+    EXPECT_EQ(title(*fromCommander), korvane::TT(1106).text());
+    press(*fromCommander, "btnClose");
+    EXPECT_FALSE(LayerManager::live("SettingLayer"));
+
+    auto chat = LayerManager::createLayer("ChatLayer");
+    int refreshed = 0;
+    SettingLayer::chatRefresh() = [&](korvane::ViewBase& v) { refreshed += &v == chat.get(); };
+    auto fromChat = openFrom("chat");
+    EXPECT_EQ(fromChat->page(), "pHeadView");
+    press(*fromChat, "btnClose");
+    EXPECT_FALSE(LayerManager::live("SettingLayer"));
+    EXPECT_EQ(refreshed, 1);
+
+    auto unknown = openFrom("elsewhere");
+    EXPECT_EQ(unknown->page(), "pBtnView");
+}
+
 TEST_F(SettingLayerTest, AccountSwitchConfirmsForOwnLoginsAndLogsOutThroughTheChannel) {
     int loginScenes = 0;
     korvane::MyApp::registerScene("LoginScene", [&](korvane::MyApp&) { ++loginScenes; });

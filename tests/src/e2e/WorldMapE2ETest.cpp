@@ -132,12 +132,13 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
         creation->onStart();
     ASSERT_TRUE(frames(inHome));
     auto& player = korvane::Player::instance();
-    // The world map view's own question for the holders is answered first.
-    ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo.has_value(); }));
-    std::vector<int> holders(37, 0);
-    holders[36] = 12;  // the super castle: its territory covers the base's sub-district
-    server->game().push("S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO", {{"values", holders}});
-    ASSERT_TRUE(frames([&] { return player.mapEmpireNodeOccupiedInfo == holders; }));
+    // The scenario's holders (its own push a second after the entry, and the answer to the world map view's
+    // question, in whichever order they come) give legion 12 the super castle, whose territory covers the base's
+    // sub-district, and castle 36.
+    ASSERT_TRUE(frames([&] {
+        const auto& held = player.mapEmpireNodeOccupiedInfo;
+        return held && held->size() == 37 && (*held)[36] == 12 && (*held)[35] == 12;
+    }));
 
     // The start-up popups and the world map's first-visit tour stand aside for the picture.
     closeStartupPopups(20, false);

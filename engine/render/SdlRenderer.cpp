@@ -78,6 +78,22 @@ struct SdlRenderer::KeptCopies {
     KeptCopyStats stats;
 
     ~KeptCopies() { clear(); }
+    // A copy just made, kept under its key.
+    std::unordered_map<Key, Copy, KeyHash>::iterator keep(const Key& key, SDL_Texture* texture, int w, int h) {
+        const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        bytes += size;
+        ++stats.made;
+        return copies.emplace(key, Copy{texture, w, h, frame, size}).first;
+    }
+    // A kept copy about to be drawn for a quad: marked used this frame, tinted and blended as the quad asks.
+    Copy& use(Copy& copy, const Quad& q) {
+        copy.lastFrame = frame;
+        ++stats.drawn;
+        SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
+        SDL_SetTextureAlphaMod(copy.texture, q.color.a);
+        SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+        return copy;
+    }
     void clear() {
         for (auto& [key, copy] : copies) SDL_DestroyTexture(copy.texture);
         copies.clear();
@@ -225,16 +241,9 @@ bool SdlRenderer::drawStretched(const Texture& texture, SDL_Texture* tex, const 
         SDL_RenderCopyEx(renderer_, tex, &src, &all, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetRenderTarget(renderer_, t.texture);
         applyClip();
-        it = kc.copies.emplace(key, KeptCopies::Copy{copy, vw, vh, kc.frame, bytes}).first;
-        kc.bytes += bytes;
-        ++kc.stats.made;
+        it = kc.keep(key, copy, vw, vh);
     }
-    KeptCopies::Copy& copy = it->second;
-    copy.lastFrame = kc.frame;
-    ++kc.stats.drawn;
-    SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
-    SDL_SetTextureAlphaMod(copy.texture, q.color.a);
-    SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+    KeptCopies::Copy& copy = kc.use(it->second, q);
     const SDL_Rect at{x + ox, y + oy, copy.w, copy.h};
     SDL_RenderCopy(renderer_, copy.texture, nullptr, &at);
     return true;
@@ -283,17 +292,9 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
         SDL_SetRenderTarget(renderer_, targets_.empty() ? nullptr : targets_.back().texture);
         if (!targets_.empty()) applyClip();
         SDL_SetTextureScaleMode(copy, texture.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        const std::size_t bytes = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
-        it = tc.copies.emplace(key, KeptCopies::Copy{copy, bw, bh, tc.frame, bytes}).first;
-        tc.bytes += bytes;
-        ++tc.stats.made;
+        it = tc.keep(key, copy, bw, bh);
     }
-    KeptCopies::Copy& copy = it->second;
-    copy.lastFrame = tc.frame;
-    ++tc.stats.drawn;
-    SDL_SetTextureColorMod(copy.texture, q.color.r, q.color.g, q.color.b);
-    SDL_SetTextureAlphaMod(copy.texture, q.color.a);
-    SDL_SetTextureBlendMode(copy.texture, sdlBlend(q.blend));
+    KeptCopies::Copy& copy = tc.use(it->second, q);
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (int i = 1; i < 4; ++i) {
         x0 = std::min(x0, corners[i].x);

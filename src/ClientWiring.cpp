@@ -101,6 +101,10 @@ void wireClient() {
     wireChat();
     installGuideHooks();
     ChatLayer::installHooks();
+    // Closing the settings screen refreshes the chat it was opened from; the chat does not know that screen.
+    settings::SettingLayer::chatRefresh() = [](ViewBase& view) {
+        if (auto* chat = dynamic_cast<ChatLayer*>(&view)) chat->updateFromTalkManager();
+    };
     LittleHelperController::installHooks();
 }
 

@@ -22,7 +22,6 @@
 #include "src/app/views/Mail/ReportViews.h"
 #include "src/app/views/MilitarySchool/GeneralPropertyLayer.h"
 #include "src/app/views/Popup11.h"
-#include "src/app/views/login/SettingLayer.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/GConfig.h"
@@ -146,9 +145,6 @@ void ChatLayer::installHooks() {
     Player::instance().hooks.refreshChatScreen = [] {
         if (auto chat = std::dynamic_pointer_cast<ChatLayer>(LayerManager::live("ChatLayer")))
             chat->updateFromTalkManager();
-    };
-    settings::SettingLayer::chatRefresh() = [](ViewBase& view) {
-        if (auto* chat = dynamic_cast<ChatLayer*>(&view)) chat->updateFromTalkManager();
     };
 }
 

@@ -6,9 +6,9 @@
 
 #include "engine/scene/Director.h"
 #include "src/app/AppHooks.h"
+#include "src/app/ChatHelper.h"
 #include "src/app/ErrorHandler.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/Chat/ChatLayer.h"
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Guide/GuideOverlay.h"

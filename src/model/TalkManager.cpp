@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 

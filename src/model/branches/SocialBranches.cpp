@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 #include "src/model/branches/BranchKit.h"
 
 namespace korvane::branchkit {

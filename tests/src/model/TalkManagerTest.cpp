@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 #include "src/event/EventDispatcher.h"
 #include "src/model/Enums.h"
 #include "src/model/TalkManager.h"

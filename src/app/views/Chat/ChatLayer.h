@@ -9,7 +9,7 @@
 
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 

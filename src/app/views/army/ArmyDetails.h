@@ -11,7 +11,7 @@
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 #include "src/app/views/ViewBase.h"
 #include "src/app/views/custom/TroopsView.h"
 #include "src/event/EventDispatcher.h"

@@ -8,7 +8,7 @@
 
 #include "engine/ui/Layout.h"
 #include "proto/ExternalCommonProtocol.pb.h"
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 #include "src/app/views/Chat/ChatRules.h"
 
 namespace engine::ui {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 
 namespace korvane {
 

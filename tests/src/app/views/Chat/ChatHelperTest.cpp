@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "src/app/ChatHelper.h"
 #include "src/tools/ProcessReset.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/Chat/ChatHelper.h"
 #include "src/server/GConfig.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/app/ChatHelper.h"
 #include "src/app/TextTable.h"
-#include "src/app/views/Chat/ChatHelper.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ShareTo.h"
 #include "src/model/Player.h"

@@ -1,4 +1,4 @@
-#include "src/app/views/Chat/ChatHelper.h"
+#include "src/app/ChatHelper.h"
 
 #include <algorithm>
 #include <cmath>

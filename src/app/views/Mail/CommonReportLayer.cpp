@@ -7,7 +7,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/Mail/ReportViews.h"
+#include "src/app/views/custom/ReportViews.h"
 #include "src/model/Enums.h"
 #include "src/server/GConfig.h"
 #include "src/server/ProtoBuilder.h"

@@ -13,7 +13,7 @@
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/app/views/Mail/MailInfoHelper.h"
-#include "src/app/views/Mail/ReportViews.h"
+#include "src/app/views/custom/ReportViews.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 

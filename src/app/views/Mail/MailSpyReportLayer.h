@@ -9,7 +9,7 @@
 
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
-#include "src/app/views/Mail/ReportViews.h"
+#include "src/app/views/custom/ReportViews.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 

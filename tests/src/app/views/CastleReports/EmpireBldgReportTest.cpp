@@ -17,7 +17,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/EmpireBldgReport.h"
 #include "src/app/views/Legoin/EmpireBldgReportRules.h"
-#include "src/app/views/Mail/ReportViews.h"
+#include "src/app/views/custom/ReportViews.h"
 #include "src/server/GConfig.h"
 #include "src/server/MsgCenter.h"
 #include "src/server/ProtoBuilder.h"

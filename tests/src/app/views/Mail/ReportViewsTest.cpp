@@ -14,8 +14,8 @@
 #include "src/app/views/Mail/MailPVPBattleReportLayer.h"
 #include "src/app/views/Mail/MailReportLayer.h"
 #include "src/app/views/Mail/MailSpyReportLayer.h"
-#include "src/app/views/Mail/ReportViews.h"
 #include "src/app/views/ShareTo.h"
+#include "src/app/views/custom/ReportViews.h"
 #include "src/app/views/custom/TroopsView.h"
 #include "tests/src/app/views/Mail/MailFixture.h"
 

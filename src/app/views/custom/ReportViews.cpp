@@ -1,4 +1,4 @@
-#include "src/app/views/Mail/ReportViews.h"
+#include "src/app/views/custom/ReportViews.h"
 
 #include <algorithm>
 #include <cmath>

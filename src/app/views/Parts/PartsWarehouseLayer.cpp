@@ -13,6 +13,7 @@
 #include "src/app/views/Parts/PopupPartShardShow.h"
 #include "src/app/views/Parts/PopupPartsInfo.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/PressedRow.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
@@ -128,19 +129,7 @@ void PartsWarehouseLayer::place(int tab, int id) {
         PartsView::setText(*row, "textCount", TT(kOwnedText).text());
         PartsView::setText(*row, "labCount", UtilTools::resFormat(static_cast<double>(item->num)));
         if (auto a = under(*row, "textCount"), b = under(*row, "labCount"); a && b) UtilTools::resetLabelPos(a, b);
-        row->setTouchEnabled(true);
-        row->addTouchEventListener([this, id, w = std::weak_ptr<engine::ui::Widget>(row)](
-                                       engine::ui::Widget*, engine::ui::TouchEventType type) {
-            auto self = w.lock();
-            if (!self) return;
-            if (type == engine::ui::TouchEventType::Began) self->setScale(0.98f);
-            if (type == engine::ui::TouchEventType::Ended || type == engine::ui::TouchEventType::Cancelled)
-                self->setScale(1.0f);
-            if (type == engine::ui::TouchEventType::Ended) {
-                UtilTools::playSoundByName("click");
-                tapMaterial(id);
-            }
-        });
+        onPressedRowTap(*row, [this, id] { tapMaterial(id); });
         list->pushBackCustomItem(row);
         return;
     }

@@ -17,6 +17,7 @@
 #include "src/app/views/Popup11.h"
 #include "src/app/views/PersonalInfo/CommanderRules.h"
 #include "src/app/views/PersonalInfo/PersonalInfoReaders.h"
+#include "src/app/views/PressedRow.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
@@ -76,21 +77,6 @@ std::shared_ptr<T> underPersonalInfo(const engine::NodePtr& node, const std::str
 void onTapPersonalInfo(ui::Widget& w, std::function<void()> action) {
     w.setTouchEnabled(true);
     w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        action();
-    });
-}
-// A row that shrinks to 0.98 while pressed.
-void onRowTap(ui::Widget& w, std::function<void()> action) {
-    w.setTouchEnabled(true);
-    w.setSwallowTouches(false);
-    w.addTouchEventListener([&w, action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
-        if (t == ui::TouchEventType::Began) {
-            w.setScale(0.98f);
-            return;
-        }
-        w.setScale(1);
         if (t != ui::TouchEventType::Ended) return;
         UtilTools::playSoundByName("click");
         action();
@@ -282,7 +268,7 @@ void PersonalInfoLayer::bindInfoTab() {
             onTapPersonalInfo(*b, actions[k - 1]);
         }
         if (auto b = underPersonalInfo<ui::Widget>(r, "btnInfo")) onTapPersonalInfo(*b, [this, k] { explain(k); });
-        if (auto w = std::dynamic_pointer_cast<ui::Widget>(r)) onRowTap(*w, actions[k - 1]);
+        if (auto w = std::dynamic_pointer_cast<ui::Widget>(r)) onPressedRowTap(*w, actions[k - 1], {.scrollThrough = true});
     }
 }
 

@@ -10,6 +10,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/PressedRow.h"
 #include "src/app/views/Shop/ItemCells.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Enums.h"
@@ -147,23 +148,18 @@ void PackageLayer::drawRow(std::size_t position) {
                 if (it != items.end()) tapUse(static_cast<std::size_t>(it - items.begin()));
             });
         }
-        // The row shrinks a little while pressed; a release on it opens the item card.
+        // A release on the row opens the item card, which plays the click itself.
         std::weak_ptr<ui::Widget> weakRow = row;
-        row->setTouchEnabled(true);
-        row->setSwallowTouches(false);
-        row->addTouchEventListener([this, weakRow](ui::Widget*, ui::TouchEventType t) {
-            auto r = weakRow.lock();
-            if (!r) return;
-            if (t == ui::TouchEventType::Began) {
-                r->setScale(0.98f);
-                return;
-            }
-            r->setScale(1);
-            if (t != ui::TouchEventType::Ended || !list()) return;
-            const auto& items = list()->getItems();
-            const auto it = std::find(items.begin(), items.end(), r);
-            if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
-        });
+        onPressedRowTap(
+            *row,
+            [this, weakRow] {
+                auto r = weakRow.lock();
+                if (!r || !list()) return;
+                const auto& items = list()->getItems();
+                const auto it = std::find(items.begin(), items.end(), r);
+                if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
+            },
+            {.scrollThrough = true, .clickSound = false});
         l->pushBackCustomItem(row);
     }
     const auto& row = l->getItems()[position];

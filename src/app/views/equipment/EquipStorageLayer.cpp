@@ -7,6 +7,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/PressedRow.h"
 #include "src/app/views/equipment/EquipItemView.h"
 #include "src/app/views/equipment/EquipItemWindow.h"
 #include "src/model/Player.h"
@@ -121,19 +122,7 @@ void EquipStorageLayer::appendRows() {
                 tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
             });
         }
-        row->setTouchEnabled(true);
-        row->addTouchEventListener([this, id, w = std::weak_ptr<engine::ui::Widget>(row)](
-                                       engine::ui::Widget*, engine::ui::TouchEventType type) {
-            auto self = w.lock();
-            if (!self) return;
-            if (type == engine::ui::TouchEventType::Began) self->setScale(0.98f);
-            if (type == engine::ui::TouchEventType::Ended || type == engine::ui::TouchEventType::Cancelled)
-                self->setScale(1.0f);
-            if (type == engine::ui::TouchEventType::Ended) {
-                UtilTools::playSoundByName("click");
-                openCard(id);
-            }
-        });
+        onPressedRowTap(*row, [this, id] { openCard(id); });
     });
     showMode();
 }

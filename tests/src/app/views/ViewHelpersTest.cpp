@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
@@ -13,6 +15,7 @@
 #include "src/app/views/ActionNotice.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
+#include "src/app/views/PressedRow.h"
 #include "src/app/views/ViewClasses.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
@@ -83,6 +86,45 @@ TEST_F(ViewHelpersTest, BindingKeepsNamedNodesAndSendsTheirTouchesToTheNamedMeth
     tap(*go);
     EXPECT_EQ(heard, std::vector<std::string>{"btnGo"});
     view->removeFromParent();
+}
+
+// Both styles of a pressed list row: held, moved within the row, released on it or away from it.
+TEST_F(ViewHelpersTest, PressedRowShrinksWhileHeldAndTapsOnlyOnARelease) {
+    struct Case {
+        korvane::PressedRowStyle style;
+        float scaleAfterMove;
+        bool swallows;
+    };
+    const Case cases[] = {{{}, 0.98f, true}, {{.scrollThrough = true}, 1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style.scrollThrough ? "scroll through" : "plain");
+        auto row = engine::ui::Widget::create();
+        row->setContentSize({200, 80});
+        row->setPosition({100, 100});
+        view->addChild(row);
+        int taps = 0;
+        korvane::onPressedRowTap(*row, [&] { ++taps; }, c.style);
+        EXPECT_EQ(row->isSwallowTouches(), c.swallows);
+        auto& touches = engine::Director::instance().getEventDispatcher();
+        const engine::Vec2 inside = row->convertToScreenSpace({100, 40});
+        const engine::Vec2 away = row->convertToScreenSpace({100, 400});
+
+        touches.dispatchTouches(engine::TouchPhase::Began, {{71, inside}});
+        EXPECT_FLOAT_EQ(row->getScale(), 0.98f);
+        touches.dispatchTouches(engine::TouchPhase::Moved, {{71, inside + engine::Vec2{2, 0}}});
+        EXPECT_FLOAT_EQ(row->getScale(), c.scaleAfterMove);
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{71, inside + engine::Vec2{2, 0}}});
+        EXPECT_FLOAT_EQ(row->getScale(), 1.0f);
+        EXPECT_EQ(taps, 1);
+
+        // A touch released away from the row springs it back without a tap.
+        touches.dispatchTouches(engine::TouchPhase::Began, {{72, inside}});
+        touches.dispatchTouches(engine::TouchPhase::Moved, {{72, away}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{72, away}});
+        EXPECT_FLOAT_EQ(row->getScale(), 1.0f);
+        EXPECT_EQ(taps, 1);
+        row->removeFromParent();
+    }
 }
 
 TEST_F(ViewHelpersTest, ViewWithoutLayoutLoadsNothingAndAMissingLayoutFails) {

@@ -1,0 +1,23 @@
+#pragma once
+// The touch of a list row that looks pressed: the row shrinks a little while held and springs back when the
+// touch ends or the list takes it.
+#include <functional>
+
+namespace engine::ui {
+class Widget;
+}
+
+namespace korvane {
+
+struct PressedRowStyle {
+    // The touch goes on to the list under the row as well, and the row looks unpressed again at the first move:
+    // for lists the player drags by their rows.
+    bool scrollThrough = false;
+    // The click sound on a tap; off where `tapped` plays its own.
+    bool clickSound = true;
+};
+
+// A touch that ends on the row runs `tapped`.
+void onPressedRowTap(engine::ui::Widget& row, std::function<void()> tapped, PressedRowStyle style = {});
+
+}  // namespace korvane

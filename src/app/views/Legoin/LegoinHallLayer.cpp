@@ -5,6 +5,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegionEconomyViews.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/server/ProtoBuilder.h"
@@ -29,7 +30,6 @@ std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
 }  // namespace
 
 LegoinHallLayer::LegoinHallLayer(const engine::Value&) : FullScreenPageBase("LegoinHallLayer.csb") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9280).text());
     const std::pair<const char*, int> captions[] = {
         {"labNameTitle", 9281}, {"labLevelTitle", 9282}, {"labNeedTitle", 9283}, {"labExpTitle", 9284},
         {"labDonateTitle", 9285}};
@@ -52,12 +52,7 @@ LegoinHallLayer::LegoinHallLayer(const engine::Value&) : FullScreenPageBase("Leg
             if (auto b = under<ui::Button>(*row, "btnDonate")) b->setName("btnDonate" + std::to_string(i + 1));
         }
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* w, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            if (titleTapCloses(*w)) close();
-        });
+    Legoin::bindTitle(*this, 9280, [this] { close(); }, Legoin::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     showHelpButton();
 }

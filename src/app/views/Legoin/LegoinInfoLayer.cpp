@@ -11,6 +11,7 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/app/views/Legoin/MemberCard.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/ViewsHelper.h"
@@ -28,11 +29,9 @@ namespace {
 namespace ui = engine::ui;
 using ui::TouchEventType;
 
-constexpr int kTabTexts[4] = {9290, 9291, 9292, 9293};
 constexpr const char* kLegoinInfoMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 constexpr engine::Color4B kLegoinInfoGreen{40, 229, 40, 255};
 constexpr std::uint8_t kHighlight = 255, kPlain = 0;
-constexpr engine::Size kTabSize{150, 56};
 
 using viewnodes::under;
 
@@ -74,12 +73,7 @@ int ownCid() {
 }  // namespace
 
 LegoinInfoLayer::LegoinInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9290).text());
-    for (int k = 1; k <= 4; ++k)
-        if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
-            b->setTitleText(TT(kTabTexts[k - 1]).text());
-            tabs_.push_back(b.get());
-        }
+    tabs_ = Legoin::makeTabs(*this, {9290, 9291, 9292, 9293});
     for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
     const std::pair<const char*, int> titles[] = {
         {"labNameTitle", 9297},    {"labLeaderTitle", 9298}, {"labRankTitle", 9299},   {"labLevelTitle", 9300},
@@ -113,10 +107,7 @@ LegoinInfoLayer::LegoinInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         fitColumnHeads(row, lay->getContentSize().width);
     }
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* w, TouchEventType t) {
-            if (t == TouchEventType::Ended && titleTapCloses(*w)) close();
-        });
+    Legoin::bindTitle(*this, 9290, [this] { close(); }, Legoin::TitleSound::None);
     if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
     // Before the first reply the join line shows both parts of the record as it stands, 0 included.
     refreshLay1();
@@ -176,13 +167,7 @@ void LegoinInfoLayer::close() { LayerManager::removeLayer("LegoinInfoLayer"); }
 void LegoinInfoLayer::switchToPage(int n) {
     if (n < 1 || n > 4) return;
     page_ = n;
-    if (static_cast<std::size_t>(n) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
-    // The four tabs share one row: keep them at the layout's size whatever their textures are.
-    for (auto* tab : tabs_) {
-        tab->setScale9Enabled(true);
-        tab->setContentSize(kTabSize);
-    }
+    Legoin::chooseTab(n, tabs_);
     for (int k = 1; k <= 4; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }

@@ -17,6 +17,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
@@ -65,7 +66,6 @@ void slide(const engine::NodePtr& node, float dx) {
 }  // namespace
 
 LegoinInstanceLayer::LegoinInstanceLayer(const engine::Value&) : FullScreenPageBase("LegoinInstanceLayer.csb") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(kLegoinInstanceTitleText));
     for (int k = 0; k < 3; ++k) {
         if (auto b = child<ui::Button>(kTabNames[k])) {
             b->setTitleText(TT(kLegoinInstanceTabTexts[k]));
@@ -94,12 +94,7 @@ LegoinInstanceLayer::LegoinInstanceLayer(const engine::Value&) : FullScreenPageB
             [this](ui::Widget* w, ui::TouchEventType t) { onPanelTouch(w, static_cast<int>(t)); });
     }
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* w, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            if (titleTapCloses(*w)) close();
-        });
+    Legoin::bindTitle(*this, kLegoinInstanceTitleText, [this] { close(); }, Legoin::TitleSound::Click);
     buildEntries();
     showReminder();
     showHelpButton();

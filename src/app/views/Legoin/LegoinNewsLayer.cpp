@@ -9,6 +9,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/app/views/custom/StyledRichText.h"
@@ -24,7 +25,6 @@ namespace ui = engine::ui;
 using ui::TouchEventType;
 
 constexpr float kTabTitleWidth = 135;
-constexpr engine::Size kLegoinNewsTabSize{150, 56};
 constexpr float kRowMinHeight = 64;
 constexpr float kRowPadding = 12;
 constexpr float kLineX = 150;
@@ -36,23 +36,13 @@ using viewnodes::setText;
 }  // namespace
 
 LegoinNewsLayer::LegoinNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLayer") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9312).text());
     setText(child<ui::Text>("labHeadTime"), TT(9315).text());
     setText(child<ui::Text>("labHeadEvent"), TT(9316).text());
-    const int tabTexts[2] = {9313, 9314};
-    for (int k = 1; k <= 2; ++k)
-        if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
-            b->setTitleText(TT(tabTexts[k - 1]).text());
-            UtilTools::btnTitleInWidth(b, kTabTitleWidth);
-            tabs_.push_back(b.get());
-        }
+    tabs_ = Legoin::makeTabs(*this, {9313, 9314}, kTabTitleWidth);
     list_ = child<ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list");
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* b, TouchEventType t) {
-            if (t == TouchEventType::Ended && titleTapCloses(*b)) close();
-        });
+    Legoin::bindTitle(*this, 9312, [this] { close(); }, Legoin::TitleSound::None);
     showHelpButton();
 }
 
@@ -86,13 +76,7 @@ void LegoinNewsLayer::onCivil(EventDispatcher&, const EventDispatcher::Args&) {
 void LegoinNewsLayer::switchToPage(int n) {
     if (n != 1 && n != 2) return;
     page_ = n;
-    if (static_cast<std::size_t>(n) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
-    // The tabs keep the layout's size whatever their textures are.
-    for (auto* tab : tabs_) {
-        tab->setScale9Enabled(true);
-        tab->setContentSize(kLegoinNewsTabSize);
-    }
+    Legoin::chooseTab(n, tabs_);
     fill();
 }
 

@@ -8,6 +8,7 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegionEconomyViews.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/app/views/Legoin/Popup04.h"
 #include "src/app/views/ViewNodes.h"
 #include "src/model/Enums.h"
@@ -50,7 +51,6 @@ void setDonatable(ui::Widget& row, bool on) {
 }  // namespace
 
 LegoinScienceLayer::LegoinScienceLayer(const engine::Value&) : FullScreenPageBase("LegoinScienceLayer.csb") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9317).text());
     const std::pair<const char*, int> captions[] = {
         {"labLevelTitle", 9318}, {"labNeedTitle", 9283}, {"labExpTitle", 9284}, {"labContributionTitle", 9319}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
@@ -58,12 +58,7 @@ LegoinScienceLayer::LegoinScienceLayer(const engine::Value&) : FullScreenPageBas
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* w, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            if (titleTapCloses(*w)) close();
-        });
+    Legoin::bindTitle(*this, 9317, [this] { close(); }, Legoin::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
     const auto& types = GCfg("LegionScienceTypeRef");

@@ -9,6 +9,7 @@
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/LegionEconomyRules.h"
 #include "src/app/views/Legoin/LegionEconomyViews.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/app/views/ViewNodes.h"
 #include "src/model/Player.h"
@@ -48,7 +49,6 @@ std::int64_t legionLevel() {
 }  // namespace
 
 LegoinStoreLayer::LegoinStoreLayer(const engine::Value&) : FullScreenPageBase("LegoinStoreLayer.csb") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9320).text());
     for (int k = 1; k <= 3; ++k) {
         if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
             const std::string& t = TT(kLegoinStoreTabTexts[k - 1]).text();
@@ -61,12 +61,7 @@ LegoinStoreLayer::LegoinStoreLayer(const engine::Value&) : FullScreenPageBase("L
             lists_[static_cast<std::size_t>(k - 1)] = list;
     }
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* w, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            if (titleTapCloses(*w)) close();
-        });
+    Legoin::bindTitle(*this, 9320, [this] { close(); }, Legoin::TitleSound::Click);
     showHelpButton();
 }
 

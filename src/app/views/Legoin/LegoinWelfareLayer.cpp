@@ -12,6 +12,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/Legoin/LegoinHeader.h"
 #include "src/app/views/Legoin/LegoinWelfareGift.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/app/views/ViewNodes.h"
@@ -29,7 +30,6 @@ using ui::TouchEventType;
 using Legoin::WelfareUpgrade;
 
 constexpr float kLegoinWelfareTabTitleWidth = 135;
-constexpr engine::Size kLegoinWelfareTabSize{150, 56};
 constexpr float kLegoinWelfareNameWidth = 280;
 constexpr float kTipWidth = 450;
 constexpr engine::Color4B kLegoinWelfareGreen{0, 255, 0, 255}, kLegoinWelfareRed{255, 0, 0, 255};
@@ -62,14 +62,7 @@ void drawGifts(engine::Node& holder, const std::vector<Legoin::GiftInfo>& gifts,
 }  // namespace
 
 LegoinWelfareLayer::LegoinWelfareLayer(const engine::Value&) : ViewClass("LegoinWelfareLayer") {
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "Text_1"), TT(9325).text());
-    const int tabTexts[2] = {9333, 9334};
-    for (int k = 1; k <= 2; ++k)
-        if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
-            b->setTitleText(TT(tabTexts[k - 1]).text());
-            UtilTools::btnTitleInWidth(b, kLegoinWelfareTabTitleWidth);
-            tabs_.push_back(b.get());
-        }
+    tabs_ = Legoin::makeTabs(*this, {9333, 9334}, kLegoinWelfareTabTitleWidth);
     // The rules tab, its page and the news button are not offered.
     for (const char* hidden : {"btnLab3", "lay3", "btnNews"})
         if (auto n = child(hidden)) n->setVisible(false);
@@ -86,10 +79,7 @@ LegoinWelfareLayer::LegoinWelfareLayer(const engine::Value&) : ViewClass("Legoin
     itemList_ = child<ui::ListView>("list2");
     viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2");
     bindButtons();
-    if (auto title = child<ui::Widget>("btnTitle"))
-        title->addTouchEventListener([this](ui::Widget* w, TouchEventType t) {
-            if (t == TouchEventType::Ended && titleTapCloses(*w)) close();
-        });
+    Legoin::bindTitle(*this, 9325, [this] { close(); }, Legoin::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
     if (auto b = child("btnUpgrade")) b->setVisible(leader_);
@@ -121,13 +111,7 @@ void LegoinWelfareLayer::onExit() {
 void LegoinWelfareLayer::switchToPage(int n) {
     if (n != 1 && n != 2) return;
     page_ = n;
-    if (static_cast<std::size_t>(n) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
-    // The tabs keep the layout's size whatever their textures are.
-    for (auto* tab : tabs_) {
-        tab->setScale9Enabled(true);
-        tab->setContentSize(kLegoinWelfareTabSize);
-    }
+    Legoin::chooseTab(n, tabs_);
     for (int k = 1; k <= 2; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }

@@ -84,6 +84,12 @@ void openEquipmentMissions(const engine::NodePtr& parent, const char* screen) {
                                   : engine::Value::record({{"id", engine::Value(kEquipmentChapter)}}));
 }
 
+void EmptyListPanel::show(const engine::Node& view, engine::ui::ListView* list, bool empty) const {
+    if (list) list->setVisible(!empty);
+    for (const char* name : {"labEmpty", drawsButton, "btnMiss"})
+        if (auto node = view.findChildByName(name)) node->setVisible(empty);
+}
+
 void pullOnBounce(engine::ui::ListView& view, std::function<void()> pull) {
     view.setBounceEnabled(true);
     view.addEventListener([pull = std::move(pull)](engine::ui::ScrollView*, engine::ui::ScrollView::EventType type) {

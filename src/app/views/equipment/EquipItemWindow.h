@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -49,5 +50,34 @@ void pullOnBounce(engine::ui::ListView& view, std::function<void()> pull);
 // chapter of the equipment missions (`screen` names the caller in the log line of a missing chapter row).
 void openDraws(const engine::NodePtr& parent, std::function<void()> rebuild);
 void openEquipmentMissions(const engine::NodePtr& parent, const char* screen);
+
+// The panel a stored-item list shows in its place while it is empty: the text "labEmpty", the button to the
+// draws screen and "btnMiss" to the equipment missions.
+struct EmptyListPanel {
+    const char* drawsButton;  // the draws button's name
+    const char* screen;       // the screen's name, for the log line of a missing chapter row
+
+    // The list while it has rows, else the panel.
+    void show(const engine::Node& view, engine::ui::ListView* list, bool empty) const;
+
+    // A tap on one of the panel's buttons opens its screen beside `view`; false for any other button. The
+    // draws screen's callback runs `rebuild` on the view while it lives.
+    template <class Screen>
+    bool onButton(Screen& view, const std::string& name, void (Screen::*rebuild)()) const {
+        const engine::NodePtr parent = view.getParent() ? view.getParent()->shared_from_this() : nullptr;
+        if (name == drawsButton) {
+            std::weak_ptr<engine::Node> self = view.shared_from_this();
+            openDraws(parent, [self, rebuild] {
+                if (auto live = std::static_pointer_cast<Screen>(self.lock())) ((*live).*rebuild)();
+            });
+            return true;
+        }
+        if (name == "btnMiss") {
+            openEquipmentMissions(parent, screen);
+            return true;
+        }
+        return false;
+    }
+};
 
 }  // namespace korvane::EquipView

@@ -24,6 +24,7 @@ constexpr int kEquipUpgradeTitleText = 9171, kWhiteText = 9168, kGreenText = 916
               kEquipUpgradeDrawText = 9155, kMissionText = 9167, kEquipUpgradeEmptyText = 9166, kSumText = 9165, kInStorage = 911;
 constexpr int kAtCap = 237, kEquipUpgradeNothingChosen = 921, kEquipUpgradeDone = 904;
 constexpr float kEquipUpgradeDescWidth = 300;
+constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{"btnDraw", "EquipUpgradeLayer"};
 
 using viewnodes::under;
 
@@ -74,10 +75,7 @@ void EquipUpgradeLayer::rebuildList() {
     for (const auto& item : EquipStore::fodderList(Player::instance(), target_)) ids.push_back(item.instId);
     window_.reset(std::move(ids), listView_.get());
     appendRows();
-    const bool none = window_.list.empty();
-    if (listView_) listView_->setVisible(!none);
-    for (const char* name : {"labEmpty", "btnDraw", "btnMiss"})
-        if (auto n = child(name)) n->setVisible(none);
+    kEquipUpgradeEmptyList.show(*this, listView_.get(), window_.list.empty());
 }
 
 void EquipUpgradeLayer::appendRows() {
@@ -174,7 +172,7 @@ void EquipUpgradeLayer::strengthen() {
 }
 
 void EquipUpgradeLayer::onButton(const std::string& name) {
-    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+    if (kEquipUpgradeEmptyList.onButton(*this, name, &EquipUpgradeLayer::rebuildList)) return;
     if (name == "btnClose") {
         close();
     } else if (name == "btnTitle") {
@@ -182,13 +180,6 @@ void EquipUpgradeLayer::onButton(const std::string& name) {
         if (title && titleTapCloses(*title)) close();
     } else if (name == "btnUp") {
         strengthen();
-    } else if (name == "btnDraw") {
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        EquipView::openDraws(parent, [self] {
-            if (auto screen = std::static_pointer_cast<EquipUpgradeLayer>(self.lock())) screen->rebuildList();
-        });
-    } else if (name == "btnMiss") {
-        EquipView::openEquipmentMissions(parent, "EquipUpgradeLayer");
     }
 }
 

@@ -20,6 +20,7 @@ namespace {
 constexpr int kEquipViewTitleText = 9172, kEquipViewTipText = 9173, kDownText = 9174, kEquipViewEmptyText = 9175, kDressText = 9014,
               kEquipViewDrawText = 9155, kEquipViewMissionText = 9167;
 constexpr float kEquipViewDescWidth = 350;
+constexpr EquipView::EmptyListPanel kEquipViewEmptyList{"btnAdd", "EquipViewLayer"};
 
 using viewnodes::under;
 
@@ -96,10 +97,7 @@ void EquipViewLayer::buildRows(Mode mode) {
         }
         list_->pushBackCustomItem(row);
     }
-    const bool none = rows_.empty();
-    if (list_) list_->setVisible(!none);
-    for (const char* name : {"btnAdd", "btnMiss", "labEmpty"})
-        if (auto n = child(name)) n->setVisible(none);
+    kEquipViewEmptyList.show(*this, list_.get(), rows_.empty());
 }
 
 void EquipViewLayer::rebuildRows() { buildRows(Mode::Dress); }
@@ -112,7 +110,7 @@ void EquipViewLayer::dress(int instId) {
 }
 
 void EquipViewLayer::onButton(const std::string& name) {
-    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+    if (kEquipViewEmptyList.onButton(*this, name, &EquipViewLayer::rebuildRows)) return;
     if (name == "btnClose") {
         close();
     } else if (name == "btnTitle") {
@@ -122,13 +120,6 @@ void EquipViewLayer::onButton(const std::string& name) {
         if (!current_) return;
         LayerManager::showLoading();
         ProtoBuilder::sendC2SUndressEquip(*current_);
-    } else if (name == "btnAdd") {
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        EquipView::openDraws(parent, [self] {
-            if (auto screen = std::static_pointer_cast<EquipViewLayer>(self.lock())) screen->rebuildRows();
-        });
-    } else if (name == "btnMiss") {
-        EquipView::openEquipmentMissions(parent, "EquipViewLayer");
     }
 }
 

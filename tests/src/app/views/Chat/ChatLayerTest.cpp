@@ -181,6 +181,23 @@ TEST_F(ChatLayerTest, EveryStoredMessageRebuildsTheChannelOnShowAndClearsItsUnre
     EXPECT_TRUE(lonely->bubbles().empty());
 }
 
+// The settings screen knows the chat only through the port that wireClient fills: closing the portrait page
+// that the chat opened rebuilds the chat.
+TEST_F(ChatLayerTest, ClosingThePortraitPageOpenedFromTheChatRebuildsIt) {
+    auto chat = open(0);
+    ASSERT_TRUE(chat->bubbles().empty());
+    korvane::Player::instance().hooks.refreshChatScreen = nullptr;  // so that only the settings screen refreshes
+    feedTalk(talk(0, 20002, "Brannoc", "while away"));
+    EXPECT_TRUE(chat->bubbles().empty());
+    auto settings = LayerManager::createLayer("SettingLayer", nullptr,
+                                              engine::Value::record({{"portraitsFrom", std::string("chat")}}));
+    advance(0.5f);
+    ASSERT_TRUE(settings);
+    tap(*settings->child("btnClose"));
+    EXPECT_FALSE(LayerManager::live("SettingLayer"));
+    EXPECT_EQ(chat->bubbles().size(), 1u);
+}
+
 TEST_F(ChatLayerTest, TheBadgeCountsOtherChannelsHiddenAtFirstThen99Or99Plus) {
     auto chat = open(0);
     EXPECT_EQ(badge(*chat), "");

@@ -132,6 +132,13 @@ void installGuideHooks() {
             engine::log().warn("no guide manager to start {}", name);
     };
     view.makeGuideView = [] { return GuideView::create(); };
+    view.guideIsBusy = [] {
+        const auto& manager = guideManager();
+        return manager && manager->getStatus() == GuideManager::kBusy;
+    };
+    view.setGuideIdle = [] {
+        if (const auto& manager = guideManager()) manager->setStatus(GuideManager::kIdle);
+    };
 }
 
 }  // namespace korvane

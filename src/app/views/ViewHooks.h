@@ -25,6 +25,9 @@ struct ViewHooks {
     // first-visit guide.
     std::function<bool()> guideIsBusy;
     std::function<void()> setGuideIdle;
+    // The little helper's tip panel on `root` (the current scene view when null), moving its chain on when
+    // tapped; the panel, or null while the tutorial is not built.
+    std::function<engine::NodePtr(engine::NodePtr root, const std::string& text)> showGuideTip;
     // The little helper's step-by-step pointer: advanced after every opening.
     std::function<void()> littleHelperNextStep;
     // The main scene's background music: restart within 10 s, or stop and release it.
@@ -49,6 +52,9 @@ struct ViewHooks {
     bool guideBusy() const { return guideIsBusy && guideIsBusy(); }
     void guideToIdle() const {
         if (setGuideIdle) setGuideIdle();
+    }
+    engine::NodePtr guideTip(engine::NodePtr root, const std::string& text) const {
+        return showGuideTip ? showGuideTip(std::move(root), text) : nullptr;
     }
     void nextHelperStep() const {
         if (littleHelperNextStep) littleHelperNextStep();

@@ -1,9 +1,11 @@
 #include "src/app/views/Guide/GuideManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "src/app/views/Guide/GuideConfig.h"
+#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
@@ -138,6 +140,9 @@ void installGuideHooks() {
     };
     view.setGuideIdle = [] {
         if (const auto& manager = guideManager()) manager->setStatus(GuideManager::kIdle);
+    };
+    view.showGuideTip = [](engine::NodePtr root, const std::string& text) {
+        return GuideOverlay::showTipPanel(std::move(root), text);
     };
 }
 

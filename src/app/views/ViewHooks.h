@@ -26,8 +26,17 @@ struct ViewHooks {
     std::function<bool()> guideIsBusy;
     std::function<void()> setGuideIdle;
     // The little helper's tip panel on `root` (the current scene view when null), moving its chain on when
-    // tapped; the panel, or null while the tutorial is not built.
+    // tapped, and its focus hole over a widget (a rectangle when `raw`, over `box` in screen coordinates when
+    // given). Each returns the overlay, or null while the tutorial is not built.
     std::function<engine::NodePtr(engine::NodePtr root, const std::string& text)> showGuideTip;
+    std::function<engine::NodePtr(const engine::Node* widget, bool raw, std::optional<engine::Rect> box)>
+        showGuideFocus;
+    // The novice tutorial declined for now (asked again at the next entry), and whether the guide node shows a
+    // chapter poster (the main scene's music waits for it).
+    std::function<void()> skipNoviceGuide;
+    std::function<bool()> guidePosterShown;
+    // The tutorial's staged world map, which the game world shows in place of its views.
+    std::function<engine::NodePtr()> makeStagedWorldMap;
     // The little helper's step-by-step pointer: advanced after every opening.
     std::function<void()> littleHelperNextStep;
     // The main scene's background music: restart within 10 s, or stop and release it.
@@ -55,6 +64,18 @@ struct ViewHooks {
     }
     engine::NodePtr guideTip(engine::NodePtr root, const std::string& text) const {
         return showGuideTip ? showGuideTip(std::move(root), text) : nullptr;
+    }
+    engine::NodePtr guideFocus(const engine::Node* widget, bool raw = false,
+                               std::optional<engine::Rect> box = std::nullopt) const {
+        return showGuideFocus ? showGuideFocus(widget, raw, box) : nullptr;
+    }
+    void skipNovice() const {
+        if (skipNoviceGuide) skipNoviceGuide();
+    }
+    bool posterShown() const { return guidePosterShown && guidePosterShown(); }
+    // A plain node while the tutorial is not built.
+    engine::NodePtr stagedWorldMap() const {
+        return makeStagedWorldMap ? makeStagedWorldMap() : engine::Node::create();
     }
     void nextHelperStep() const {
         if (littleHelperNextStep) littleHelperNextStep();

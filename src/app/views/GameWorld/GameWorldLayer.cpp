@@ -5,8 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HomeScene.h"
-#include "src/app/views/Guide/GuideView.h"
-#include "src/app/views/Guide/GuideWorldLayer.h"
+#include "src/app/views/GameWorld/WorldGuideMap.h"
 #include "src/app/views/HomeBoards/EventsBoard.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/AppHooks.h"
@@ -14,6 +13,7 @@
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -55,6 +55,11 @@ void collectControls(const engine::Node& node, float screenArea, std::vector<eng
     }
 }
 }  // namespace
+
+WorldGuideMap& WorldGuideMap::instance() {
+    static WorldGuideMap map;
+    return map;
+}
 
 GameWorldLayer::GameWorldLayer(const engine::Value&) {
     setContentSize(engine::Director::instance().getVisibleSize());
@@ -256,7 +261,7 @@ engine::NodePtr GameWorldLayer::showGuideWorldLayer() {
     if (guideWorldLayer) {
         guideWorldLayer->setVisible(true);
     } else {
-        guideWorldLayer = GuideWorldLayer::create();
+        guideWorldLayer = ViewHooks::instance().stagedWorldMap();
         addChild(guideWorldLayer, 0);
     }
     homeLayer->setVisible(false);

@@ -7,6 +7,7 @@
 #include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/Guide/GuideView.h"
+#include "src/app/views/Guide/GuideWorldLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/model/GuideTables.h"
@@ -144,6 +145,17 @@ void installGuideHooks() {
     view.showGuideTip = [](engine::NodePtr root, const std::string& text) {
         return GuideOverlay::showTipPanel(std::move(root), text);
     };
+    view.showGuideFocus = [](const engine::Node* widget, bool raw, std::optional<engine::Rect> box) {
+        return GuideOverlay::showFocusOn(widget, raw, box);
+    };
+    view.skipNoviceGuide = [] {
+        if (const auto& manager = guideManager()) manager->skipGuide();
+    };
+    view.guidePosterShown = [] {
+        const auto* guide = dynamic_cast<const GuideView*>(LayerManager::isGuideNode().get());
+        return guide && guide->getPosterVisable();
+    };
+    view.makeStagedWorldMap = [] { return engine::NodePtr(GuideWorldLayer::create()); };
 }
 
 }  // namespace korvane

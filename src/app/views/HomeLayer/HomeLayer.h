@@ -19,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/HeadsUpDisplay.h"
 #include "src/app/views/HomeLayer/HomeRules.h"
+#include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 
@@ -177,6 +178,8 @@ private:
     void installKeypadListener();
     void registerListeners(bool on);
     engine::NodePtr crossWarView() const;
+    // Switches the game world to that view, with its entry notice when `tips`.
+    void switchScene(SceneType type, bool tips);
     void onEvent(EventDispatcher::Key event, const EventDispatcher::Args& args);
 
     std::array<std::shared_ptr<engine::ui::Text>, 4> queueTimeLabels_{};

@@ -24,7 +24,6 @@
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/views/GameWorld/SharedAnimations.h"
-#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewsHelper.h"
@@ -703,7 +702,7 @@ void BaseLayer::scrollBuildingToCenter(const std::string& id) {
             auto n = weakNode.lock();
             if (!overlay || !n) return;
             const auto at = n->convertToScreenSpace(centre);
-            GuideOverlay::showFocusOn(n.get(), true, engine::Rect(at.x - side / 2, at.y - side / 2, side, side));
+            ViewHooks::instance().guideFocus(n.get(), true, engine::Rect(at.x - side / 2, at.y - side / 2, side, side));
         }));
     move->setTag(kScrollToSiteTag);
     inner->runAction(move);

@@ -4,16 +4,16 @@
 #include "engine/scene/FramePacing.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/GameWorld/HeadsUpDisplay.h"
 #include "src/app/views/GameWorld/HomeScene.h"
-#include "src/app/views/Guide/GuideView.h"
-#include "src/app/views/Guide/GuideWorldLayer.h"
+#include "src/app/views/GameWorld/WorldGuideMap.h"
 #include "src/app/views/HomeBoards/EventsBoard.h"
-#include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/AppHooks.h"
 #include "src/app/Global.h"
 #include "src/app/views/worldmap/WorldLayer.h"
 #include "src/model/Player.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/server/ProtoBuilder.h"
 
@@ -56,6 +56,11 @@ void collectControls(const engine::Node& node, float screenArea, std::vector<eng
 }
 }  // namespace
 
+WorldGuideMap& WorldGuideMap::instance() {
+    static WorldGuideMap map;
+    return map;
+}
+
 GameWorldLayer::GameWorldLayer(const engine::Value&) {
     setContentSize(engine::Director::instance().getVisibleSize());
     // The world map view: made once, hidden; it is the dominion index the bonus rules and the tip buttons read.
@@ -74,7 +79,7 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     engine::markAmbient(outSideLayer);
     // The heads-up display from the registry (src/screens.cpp), beside the main scene's tip buttons.
     homeLayer = registryView(*this, "HomeLayer", "homeLayer");
-    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer))
+    if (auto hud = std::dynamic_pointer_cast<HeadsUpDisplay>(homeLayer))
         hud->showEnterTips = [](const engine::NodePtr& v) {
             if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
             if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
@@ -83,13 +88,13 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     auto goTo = [weakWorld](int x, int y) {
         if (auto w = weakWorld.lock()) w->gotoTile(x, y);
     };
-    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer)) {
+    if (auto hud = std::dynamic_pointer_cast<HeadsUpDisplay>(homeLayer)) {
         hud->changeDominionAreaVisible = [weakWorld] {
             if (auto w = weakWorld.lock()) return w->switchDominionAreaVisible();
             return Global.dominionAreaVisible = !Global.dominionAreaVisible;
         };
         hud->gotoTile = goTo;
-        std::weak_ptr<HomeLayer> weakHud = hud;
+        std::weak_ptr<HeadsUpDisplay> weakHud = hud;
         worldLayer->shutChannelSelection = [weakHud] {
             if (auto h = weakHud.lock()) h->shutChannelSelection();
         };
@@ -145,7 +150,7 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
 
 void GameWorldLayer::changeUI(const std::string& button) {
     uiSwitches.push_back(button);
-    if (auto hud = std::dynamic_pointer_cast<HomeLayer>(homeLayer)) hud->changeUI(button);
+    if (auto hud = std::dynamic_pointer_cast<HeadsUpDisplay>(homeLayer)) hud->changeUI(button);
 }
 
 engine::NodePtr GameWorldLayer::showView(SceneType type) {
@@ -256,7 +261,7 @@ engine::NodePtr GameWorldLayer::showGuideWorldLayer() {
     if (guideWorldLayer) {
         guideWorldLayer->setVisible(true);
     } else {
-        guideWorldLayer = GuideWorldLayer::create();
+        guideWorldLayer = ViewHooks::instance().stagedWorldMap();
         addChild(guideWorldLayer, 0);
     }
     homeLayer->setVisible(false);

@@ -20,8 +20,6 @@
 #include "src/app/views/GameWorld/BaseRules.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/GameWorld/SharedAnimations.h"
-#include "src/app/views/Guide/GuideManager.h"
-#include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/army/ArmyLayer.h"
@@ -77,10 +75,10 @@ std::weak_ptr<HomeScene>& currentHome() {
     return home;
 }
 
-// A guide asked of the guide manager; without one (no enter-game yet) nothing starts.
+// A guide asked of the guide manager through the player's hook; without one (no enter-game yet) nothing starts.
 void startGuide(const std::string& name, const engine::Value& params = engine::Value::record({})) {
-    if (const auto& manager = guideManager()) {
-        manager->startGuide(name, params);
+    if (const auto& start = Player::instance().hooks.startGuide) {
+        start(name, params);
     } else {
         engine::log().warn("HomeScene: no guide manager to start {}", name);
     }
@@ -245,9 +243,7 @@ void HomeScene::checkForQuestGuide() {
         if (box->btnSure) box->btnSure->setTitleText(TT(20028).text());
         if (box->btnQuit) box->btnQuit->setTitleText(TT(20029).text());
         box->setSureCall([] { startGuide("Novice"); });
-        box->setCancellCall([] {
-            if (const auto& manager = guideManager()) manager->skipGuide();
-        });
+        box->setCancellCall([] { ViewHooks::instance().skipNovice(); });
     } else if (step <= 1) {
         startGuide("Novice");
     } else {
@@ -382,8 +378,7 @@ void HomeScene::update(float dt) {
     auto world = std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
     const bool worldShown = world && world->worldLayer && world->worldLayer->isVisible();
     // The chapter poster holds the music back.
-    auto* guide = dynamic_cast<GuideView*>(LayerManager::isGuideNode().get());
-    const bool poster = guide && guide->getPosterVisable();
+    const bool poster = ViewHooks::instance().posterShown();
     if (isVisible() && world && !worldShown && !poster) {
         musicUpdater_ += dt;
         if (musicUpdater_ >= kMusicSeconds) {

@@ -1,10 +1,13 @@
 #include "src/app/views/Guide/GuideManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "src/app/views/Guide/GuideConfig.h"
+#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/Guide/GuideView.h"
+#include "src/app/views/Guide/GuideWorldLayer.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/model/GuideTables.h"
@@ -132,6 +135,27 @@ void installGuideHooks() {
             engine::log().warn("no guide manager to start {}", name);
     };
     view.makeGuideView = [] { return GuideView::create(); };
+    view.guideIsBusy = [] {
+        const auto& manager = guideManager();
+        return manager && manager->getStatus() == GuideManager::kBusy;
+    };
+    view.setGuideIdle = [] {
+        if (const auto& manager = guideManager()) manager->setStatus(GuideManager::kIdle);
+    };
+    view.showGuideTip = [](engine::NodePtr root, const std::string& text) {
+        return GuideOverlay::showTipPanel(std::move(root), text);
+    };
+    view.showGuideFocus = [](const engine::Node* widget, bool raw, std::optional<engine::Rect> box) {
+        return GuideOverlay::showFocusOn(widget, raw, box);
+    };
+    view.skipNoviceGuide = [] {
+        if (const auto& manager = guideManager()) manager->skipGuide();
+    };
+    view.guidePosterShown = [] {
+        const auto* guide = dynamic_cast<const GuideView*>(LayerManager::isGuideNode().get());
+        return guide && guide->getPosterVisable();
+    };
+    view.makeStagedWorldMap = [] { return engine::NodePtr(GuideWorldLayer::create()); };
 }
 
 }  // namespace korvane

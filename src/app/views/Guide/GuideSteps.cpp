@@ -10,10 +10,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
-#include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Actions/SkeletonAnimation.h"
+#include "src/app/views/Guide/DialogueWindow.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/tools/TextWrap.h"
 
@@ -49,11 +49,6 @@ engine::NodePtr loadNote() {
     }
 }
 
-std::shared_ptr<engine::Action> pulse(std::uint8_t first, std::uint8_t second, float each) {
-    return engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeTo::create(each, first), engine::FadeTo::create(each, second)));
-}
-
 }  // namespace
 
 engine::NodePtr fillGuideNote(engine::Node& note, const std::string& text, float wrapWidth) {
@@ -73,17 +68,6 @@ engine::NodePtr fillGuideNote(engine::Node& note, const std::string& text, float
     textNode->setPosition(screen.width / 2, screen.height / 2);
     note.setVisible(true);
     return textNode;
-}
-
-void fitNamePlate(engine::Node& window, const engine::Node& name) {
-    auto plate = window.getChildByName("roleNamePlate");
-    if (!plate) {
-        plate = engine::Scale9Sprite::create("guideNoteBox.png", engine::Rect{{20, 20}, {150, 40}});
-        plate->setName("roleNamePlate");
-        window.addChild(plate, name.getLocalZOrder() - 1);
-    }
-    plate->setPosition(name.getPosition());
-    plate->setContentSize({std::max(name.getContentSize().width + 48, 160.0f), 46});
 }
 
 engine::NodePtr hollowFrame(const std::string& picture, engine::Rect capInsets, engine::Size size, float band) {
@@ -246,36 +230,12 @@ void GuideDialogAssembly::init(int roleId) {
         finish(*this, callback_);
     });
 
-    try {
-        window_ = engine::ui::LayoutReader::load("GuideDialogAssembly.csb");
-    } catch (const std::exception& e) {
-        engine::log().error("guide dialogue: {}", e.what());
-        window_ = engine::Node::create();
-    }
-    window_->setAnchorPoint({0, 0});
-    window_->setPosition(0, 0);
-    addChild(window_);
-    if (auto cycle = window_->findChildByName("cycle")) cycle->setScale(1.5f);
-    if (auto panel = window_->findChildByName("textPanel")) panel->setLocalZOrder(10);
-    if (auto voice = window_->findChildByName("voiceGraph")) voice->setLocalZOrder(11);
-
-    auto label = engine::Label::createWithSystemFont("", 24, {}, engine::TextHAlign::Center);
-    label->setMaxLineWidth(580);
-    label->setName("dialogText");
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(320, 130);
-    label_ = label;
-    window_->addChild(label, 10);
+    const auto dialogue = loadDialogueWindow(*this, "GuideDialogAssembly.csb", "guide dialogue");
+    window_ = dialogue.window;
+    label_ = dialogue.label;
 
     if (roleId == kSecretary) {
-        if (!window_->findChildByName("roleName")) {
-            auto name = engine::Label::createWithSystemFont(TT(20075).text(), 28);
-            name->setName("roleName");
-            name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
-            name->setPosition(320, 278);
-            window_->addChild(name, 200);
-            fitNamePlate(*window_, *name);
-        }
+        showSpeakerName(*window_, TT(20075).text());
         auto icon = window_->findChildByName("icon");
         const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{110, 230};
         if (auto figure = SkeletonAnimation::instance().newCharactorAni(kSecretary)) {
@@ -295,25 +255,12 @@ void GuideDialogAssembly::init(int roleId) {
 }
 
 void GuideDialogAssembly::setDialogString(const std::string& text) {
-    auto label = std::dynamic_pointer_cast<engine::Label>(label_);
-    if (!label) return;
-    label->setString(text);
-    const float height = label->getContentSize().height;
-    label->setPositionY(height <= 260 ? 130 : 260 - height / 2);
+    if (auto label = std::dynamic_pointer_cast<engine::Label>(label_)) setDialogueText(*label, text);
 }
 
 void GuideDialogAssembly::onEnter() {
     Layout::onEnter();
-    if (!window_) return;
-    if (auto voice = window_->findChildByName("voiceGraph")) {
-        std::vector<std::string> frames;
-        for (int i = 1; i <= 8; ++i) frames.push_back("guide_voice" + std::to_string(i) + ".png");
-        voice->runAction(ViewsHelper::createAnimate(frames, 0.1f, 2147483647u));
-    }
-    if (auto one = window_->findChildByName("pic1")) one->runAction(pulse(50, 255, 2));
-    if (auto two = window_->findChildByName("pic2")) two->runAction(pulse(255, 50, 2));
-    if (auto cycle = window_->findChildByName("cycle"))
-        cycle->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 180)));
+    if (window_) playDialogueWindow(*window_);
 }
 
 }  // namespace korvane

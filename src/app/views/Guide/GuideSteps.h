@@ -89,10 +89,6 @@ engine::NodePtr fillGuideNote(engine::Node& note, const std::string& text, float
 
 // A nine-slice picture drawn as a frame only: its `band` wide edges around `size`, the middle left clear so
 // that what the frame marks shows through. Anchored at its centre; its content size is `size`.
-// The plate behind a speaker's name label of a dialogue window, made on first need beside the label and sized
-// to its text; a window without a name shows no plate.
-void fitNamePlate(engine::Node& window, const engine::Node& name);
-
 engine::NodePtr hollowFrame(const std::string& picture, engine::Rect capInsets, engine::Size size, float band);
 
 }  // namespace korvane

@@ -84,11 +84,6 @@ void exitGuide() {
 
 }  // namespace
 
-WorldGuideMap& WorldGuideMap::instance() {
-    static WorldGuideMap map;
-    return map;
-}
-
 std::shared_ptr<GuideView> GuideView::create() {
     auto view = std::make_shared<GuideView>();
     view->init();

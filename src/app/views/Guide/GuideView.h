@@ -11,18 +11,10 @@
 
 #include "engine/core/Value.h"
 #include "engine/ui/Layout.h"
+#include "src/app/views/GameWorld/WorldGuideMap.h"
 #include "src/app/views/Guide/GuideConfig.h"
 
 namespace korvane {
-
-// What the world-map tour asks of the world map view, filled by the world map when it loads; until then the
-// map does not move and no castle detail comes.
-struct WorldGuideMap {
-    std::function<void(int x, int y)> gotoTile;
-    // The node record the world map keeps for the cell at (x, y) once its full information came; null without.
-    std::function<engine::Value(int x, int y)> cellDetail;
-    static WorldGuideMap& instance();
-};
 
 class GuideView : public engine::ui::Layout {
 public:

@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/scene/Action.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/LayoutReader.h"
-#include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/Actions/SkeletonAnimation.h"
-#include "src/app/views/Guide/GuideSteps.h"
+#include "src/app/views/Guide/DialogueWindow.h"
 #include "src/app/views/Guide/GuideView.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewsHelper.h"
@@ -43,11 +40,6 @@ const std::unordered_map<std::int64_t, nlohmann::json>& talkRows() {
             if (row.contains("ID") && row["ID"].is_number_integer()) (*rows)[row["ID"].get<std::int64_t>()] = row;
     }
     return *rows;
-}
-
-std::shared_ptr<engine::Action> pulseStoryDialog(std::uint8_t first, std::uint8_t second, float each) {
-    return engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeTo::create(each, first), engine::FadeTo::create(each, second)));
 }
 
 struct RoleLook {
@@ -105,24 +97,9 @@ void GuideDialogLayer::init(std::optional<std::int64_t> id) {
         finish();
     });
 
-    try {
-        window_ = engine::ui::LayoutReader::load("GuideNote1Node.csb");
-    } catch (const std::exception& e) {
-        engine::log().error("story dialogue: {}", e.what());
-        window_ = engine::Node::create();
-    }
-    window_->setAnchorPoint({0, 0});
-    window_->setPosition(0, 0);
-    addChild(window_);
-    if (auto cycle = window_->findChildByName("cycle")) cycle->setScale(1.5f);
-    if (auto panel = window_->findChildByName("textPanel")) panel->setLocalZOrder(10);
-    auto label = engine::Label::createWithSystemFont("", 24, {}, engine::TextHAlign::Center);
-    label->setMaxLineWidth(580);
-    label->setName("dialogText");
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(320, kTextCentreY);
-    label_ = label;
-    window_->addChild(label, 10);
+    const auto dialogue = loadDialogueWindow(*this, "GuideNote1Node.csb", "story dialogue");
+    window_ = dialogue.window;
+    label_ = dialogue.label;
 
     std::optional<nlohmann::json> row;
     if (id) {
@@ -171,16 +148,7 @@ void GuideDialogLayer::setRole(int role) {
     role_ = role;
     if (figure_) figure_->removeFromParent();
     figure_ = nullptr;
-    auto name = std::dynamic_pointer_cast<engine::Label>(window_->findChildByName("roleName"));
-    if (!name) {
-        name = engine::Label::createWithSystemFont("", 28);
-        name->setName("roleName");
-        name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
-        name->setPosition(320, 278);
-        window_->addChild(name, 200);
-    }
-    name->setString(TT(look->text).text());
-    fitNamePlate(*window_, *name);
+    showSpeakerName(*window_, TT(look->text).text());
 
     auto icon = window_->findChildByName("icon");
     const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{90, 20};
@@ -205,27 +173,12 @@ void GuideDialogLayer::setRole(int role) {
 }
 
 void GuideDialogLayer::setDialogString(const std::string& text) {
-    auto label = std::dynamic_pointer_cast<engine::Label>(label_);
-    if (!label) return;
-    label->setString(text);
-    // A tall text keeps its top edge and grows downward.
-    const float height = label->getContentSize().height;
-    label->setPositionY(height <= kTextTop ? kTextCentreY : kTextTop - height / 2);
+    if (auto label = std::dynamic_pointer_cast<engine::Label>(label_)) setDialogueText(*label, text);
 }
 
 void GuideDialogLayer::onEnter() {
     Layout::onEnter();
-    if (!window_) return;
-    if (auto voice = window_->findChildByName("voiceGraph")) {
-        voice->setLocalZOrder(11);
-        std::vector<std::string> frames;
-        for (int i = 1; i <= 8; ++i) frames.push_back("guide_voice" + std::to_string(i) + ".png");
-        voice->runAction(ViewsHelper::createAnimate(frames, 0.1f, 2147483647u));
-    }
-    if (auto one = window_->findChildByName("pic1")) one->runAction(pulseStoryDialog(50, 255, 2));
-    if (auto two = window_->findChildByName("pic2")) two->runAction(pulseStoryDialog(255, 50, 2));
-    if (auto cycle = window_->findChildByName("cycle"))
-        cycle->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 180)));
+    if (window_) playDialogueWindow(*window_);
 }
 
 }  // namespace korvane

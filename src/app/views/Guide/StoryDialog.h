@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Layout.h"
+#include "src/app/views/Guide/DialogueWindow.h"
 
 namespace korvane {
 
@@ -20,7 +21,7 @@ public:
     static constexpr float kTouchDelay = 0.08f;
     static constexpr std::uint8_t kDimOpacity = 60;
     static constexpr int kFirstCinematic = 100;
-    static constexpr float kTextTop = 260, kTextCentreY = 130;
+    static constexpr float kTextTop = DialogueWindow::kTextTop, kTextCentreY = DialogueWindow::kTextCentreY;
 
     // Roles of the dialogue; a talk row's TalkId picks one (the commander by the player's gender).
     enum Role { kMaleCommander = 1, kFemaleCommander = 2, kSecretary = 3, kStoryCharacter = 4, kSecondCharacter = 5 };

@@ -378,6 +378,11 @@ engine::NodePtr HomeLayer::crossWarView() const {
     return gw ? gw->view(SceneType::kCrossWar) : nullptr;
 }
 
+void HomeLayer::switchScene(SceneType type, bool tips) {
+    auto v = LayerManager::changeScene(type);
+    if (tips && v && showEnterTips) showEnterTips(v);
+}
+
 void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     const std::string name = sender.getName();
     if (name == "Panel_4") return;
@@ -387,10 +392,6 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     auto open = [](const std::string& screen, engine::Value args = engine::Value::record({})) {
         return LayerManager::createLayer(screen, LayerManager::live("GameWorldLayer"), args);
     };
-    auto sceneSwitch = [this](SceneType type, bool tips) {
-        auto v = LayerManager::changeScene(type);
-        if (tips && v && showEnterTips) showEnterTips(v);
-    };
 
     if (&sender == castleWarBoard.buttonBattle.get()) {
         open("DominionWar", engine::Value());
@@ -399,13 +400,13 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     } else if (&sender == castleWarBoard.switchButton.get()) {
         // no action
     } else if (name == "btnBase") {
-        sceneSwitch(SceneType::kOutSide, true);
+        switchScene(SceneType::kOutSide, true);
     } else if (name == "btnOutSide") {
-        sceneSwitch(SceneType::kWorld, true);
+        switchScene(SceneType::kWorld, true);
     } else if (name == "btnWorld") {
-        sceneSwitch(SceneType::kBase, true);
+        switchScene(SceneType::kBase, true);
     } else if (name == "btnLeaveLegoin") {
-        sceneSwitch(SceneType::kBase, false);
+        switchScene(SceneType::kBase, false);
     } else if (name == "btnLegoinInfo") {
         auto& guild = Player::instance().guildInfo;
         if (guild.fullInfo()) {

@@ -17,13 +17,15 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/app/views/GameWorld/HeadsUpDisplay.h"
 #include "src/app/views/HomeLayer/HomeRules.h"
+#include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewBase.h"
 #include "src/event/EventDispatcher.h"
 
 namespace korvane {
 
-class HomeLayer : public ViewBase {
+class HomeLayer : public ViewBase, public HeadsUpDisplay {
 public:
     // A control and its word image for "cn", "en" and "tw".
     struct WordImage {
@@ -36,12 +38,12 @@ public:
     // `tipButtons`: the main scene's column of status buttons (may be null).
     explicit HomeLayer(engine::NodePtr tipButtons = nullptr);
 
-    void changeUI(const std::string& uiType);
+    void changeUI(const std::string& uiType) override;
     // A spinning mark over the named control; the control, or null when the name matches none.
     engine::NodePtr takeAttentionOfButton(const std::string& name);
-    void shutChannelSelection();
+    void shutChannelSelection() override;
     void showChannelSelection();
-    void foldCastleWarBoard() {}
+    void foldCastleWarBoard() override {}
     void onLanguageChanged() override;
     void onEnterForeground(double secondsAway) override;
     static void setImgLanguage(const engine::NodePtr& image, const std::string& cn, const std::string& en,
@@ -63,13 +65,8 @@ public:
     // Every HUD control's tap ends here (by node name).
     void btnCallback(engine::ui::Widget& sender);
 
-    // Shows the entry notice of the view that a scene button switched to (set by the container).
-    std::function<void(const engine::NodePtr& view)> showEnterTips;
     // The sound of a view change ("electricPower", "building", "selectTarget") and of taps.
     std::function<void(const std::string& role)> playSound;
-    // The world view's jump to a tile and dominion-area switch; unset while the world map is not built.
-    std::function<void(int x, int y)> gotoTile;
-    std::function<bool()> changeDominionAreaVisible;
 
     // ---- player and resource bar ----
     void onUpdateHeadBtnInfo();
@@ -181,6 +178,8 @@ private:
     void installKeypadListener();
     void registerListeners(bool on);
     engine::NodePtr crossWarView() const;
+    // Switches the game world to that view, with its entry notice when `tips`.
+    void switchScene(SceneType type, bool tips);
     void onEvent(EventDispatcher::Key event, const EventDispatcher::Args& args);
 
     std::array<std::shared_ptr<engine::ui::Text>, 4> queueTimeLabels_{};

@@ -15,12 +15,12 @@
 #include "src/app/ViewHelpers.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/LittleHelper/FieldBubble.h"
 #include "src/model/Enums.h"
 #include "src/model/Player.h"
 #include "src/model/PlayerRules.h"
 #include "src/server/ProtoBuilder.h"
 #include "src/app/views/ViewNodes.h"
+#include "src/app/views/custom/FieldBubble.h"
 
 namespace korvane {
 
@@ -230,7 +230,10 @@ void HomeLayer::showLittleHelperBubble() {
     auto helper = node("btnLittleHelper");
     if (!helper || !helper->isVisible() || helper->getChildByName(FieldBubble::kName)) return;
     if (PlayerRules::getOutsideFreeFieldNum(Player::instance()) <= 0) return;
-    auto bubble = BubbleFactory::instance().createBubble();
+    std::weak_ptr<HomeLayer> self = std::static_pointer_cast<HomeLayer>(shared_from_this());
+    auto bubble = BubbleFactory::instance().createBubble([self] {
+        if (auto hud = self.lock()) hud->switchScene(SceneType::kOutSide, true);
+    });
     bubble->setName(FieldBubble::kName);
     bubble->setPosition(helper->getContentSize().width, 0);  // its left middle on the button's lower-right corner
     helper->addChild(bubble, 5);

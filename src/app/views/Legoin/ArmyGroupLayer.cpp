@@ -12,9 +12,9 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/ViewHelpers.h"
-#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
 #include "src/app/views/Legoin/ArmyGroupRules.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewsHelper.h"
 #include "src/model/Player.h"
@@ -140,7 +140,7 @@ void ArmyGroupLayer::switchToPage(int page) {
 
 ArmyGroupLayer& ArmyGroupLayer::onlyShowOneLab() {
     if (auto tab = child("btnTab2")) tab->setVisible(false);
-    if (auto& guide = guideManager()) guide->setStatus("idle");
+    ViewHooks::instance().guideToIdle();
     return *this;
 }
 

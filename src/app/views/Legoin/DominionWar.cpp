@@ -21,8 +21,8 @@
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
 #include "src/app/ViewLang.h"
-#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/SceneViews.h"
 #include "src/app/views/ViewsHelper.h"
@@ -715,7 +715,7 @@ void DominionWar::locationCheck() {
     if (!district) return;
     const auto message = dominion::moveBaseText(c->lv(), *district);
     if (!message) return;
-    if (const auto& guide = guideManager(); guide && guide->getStatus() == GuideManager::kBusy) return;
+    if (ViewHooks::instance().guideBusy()) return;
     auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
         "Popup11", engine::Value::record({{"str", engine::Value(TT(*message).text())}, {"btnVisible", engine::Value(true)}})));
     if (!box) return;

@@ -14,8 +14,8 @@
 #include "src/app/TextTable.h"
 #include "src/app/UtilToolsRules.h"
 #include "src/app/ViewHelpers.h"
-#include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/ViewHooks.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/ViewLang.h"
 #include "src/app/views/ViewsHelper.h"
@@ -269,7 +269,7 @@ void SettingLayer::showHeadIconView() {
 void SettingLayer::takeAttentionOfButton(const std::string& name) { attention_ = name; }
 
 engine::NodePtr SettingLayer::showHelperTipPanel(const std::string& text) {
-    return GuideOverlay::showTipPanel(shared_from_this(), text);
+    return ViewHooks::instance().guideTip(shared_from_this(), text);
 }
 
 void SettingLayer::onShowFinished() {

@@ -14,6 +14,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/app/GlobalHelpers.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Popup11.h"
 #include "src/model/Enums.h"
 #include "tests/src/app/views/Dominion/DominionFixture.h"
@@ -310,6 +311,29 @@ TEST_F(DominionWarTest, TheMoveBaseOfferRunsOnceAndRefusesMovesWithTroopsOut) {
     // The check ran at the first opening only.
     open();
     EXPECT_EQ(LayerManager::getModal("Popup11"), nullptr);
+}
+
+// A running guide keeps the move-base offer back; it comes at the next opening without one.
+TEST_F(DominionWarTest, TheMoveBaseOfferWaitsWhileAGuideRuns) {
+    table("playerReviveConfig", json::array({{{"scatterAreaID", "5,6,7,8"}}}));
+    holders({});
+    me().set_lv(1);
+    me().set_basex(500);  // district 2: below the suited districts
+    me().set_basey(50);
+    me().set_movetoken(1);
+    korvane::guideManager() = korvane::GuideManager::create(1);
+    korvane::guideManager()->setStatus(korvane::GuideManager::kBusy);
+    korvane::Global._showMoveBaseTip = true;
+    open();
+    EXPECT_EQ(LayerManager::getModal("Popup11"), nullptr);
+    LayerManager::removeLayer("DominionWar");
+    advance(0.05f);
+
+    korvane::guideManager()->setStatus(korvane::GuideManager::kIdle);
+    korvane::Global._showMoveBaseTip = true;
+    open();
+    EXPECT_NE(LayerManager::getModal("Popup11"), nullptr);
+    korvane::guideManager().reset();
 }
 
 // The legion record: its leader and members with their bases (none for a record without x and y).

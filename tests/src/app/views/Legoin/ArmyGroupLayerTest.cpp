@@ -6,6 +6,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/TextTable.h"
+#include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/HomeBoards/PagedScreen.h"
 #include "src/app/views/Legoin/ArmyGroupLayer.h"
 #include "tests/src/app/views/Chat/ChatFixture.h"
@@ -191,6 +192,20 @@ TEST_F(ArmyGroupLayerTest, OneTabOnlyForThePowerRankingActivity) {
     page->onlyShowOneLab().hideHelpButton(false);
     EXPECT_FALSE(page->child("btnTab2")->isVisible());
     EXPECT_FALSE(page->getChildByName("btnHelp")->isVisible());
+}
+
+// The power-ranking activity holds the first-visit guides back while it opens the list alone; its one tab lets
+// them start again.
+TEST_F(ArmyGroupLayerTest, OneTabOnlyLetsGuidesStartAgain) {
+    korvane::guideManager() = korvane::GuideManager::create(1);
+    korvane::guideManager()->setStatus("");
+    auto page = open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(korvane::guideManager()->getStatus(), "");
+    page->onlyShowOneLab();
+    EXPECT_EQ(korvane::guideManager()->getStatus(), korvane::GuideManager::kIdle);
+    korvane::guideManager().reset();
+    page->onlyShowOneLab();  // without a manager: nothing to lift
 }
 
 TEST_F(ArmyGroupLayerTest, ARowOpensItsLegionsCardAndTheCardAsksToJoin) {

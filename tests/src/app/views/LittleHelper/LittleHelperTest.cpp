@@ -17,7 +17,7 @@
 #include "src/app/views/Guide/GuideManager.h"
 #include "src/app/views/Guide/GuideOverlay.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
-#include "src/app/views/LittleHelper/FieldBubble.h"
+#include "src/app/views/custom/FieldBubble.h"
 #include "src/app/views/LittleHelper/LittleHelperController.h"
 #include "src/app/views/LittleHelper/PopupLittleHelper.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"

@@ -1,16 +1,15 @@
-#include "src/app/views/LittleHelper/FieldBubble.h"
+#include "src/app/views/custom/FieldBubble.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/ColorConfig.h"
 #include "src/app/TextTable.h"
 #include "src/app/ViewHelpers.h"
-#include "src/app/views/GameWorld/OutSideLayer.h"
-#include "src/app/views/LayerManager.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/ViewNodes.h"
 
@@ -41,7 +40,7 @@ std::shared_ptr<engine::ui::Text> link(int text, float x, std::function<void()> 
 
 }  // namespace
 
-FieldBubble::FieldBubble() {
+FieldBubble::FieldBubble(std::function<void()> onGo) : go_(std::move(onGo)) {
     setName(kName);
     setContentSize({kWidth, kHeight});
     setAnchorPoint({0, 0.5f});
@@ -72,8 +71,7 @@ FieldBubble::FieldBubble() {
 
 void FieldBubble::goLink() {
     auto self = shared_from_this();  // alive until the tap is handled
-    auto view = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(LayerManager::changeScene(SceneType::kOutSide));
-    if (view) view->showEnterTips();
+    if (go_) go_();
     removeFromParent();
 }
 
@@ -87,6 +85,8 @@ BubbleFactory& BubbleFactory::instance() {
     return factory;
 }
 
-std::shared_ptr<engine::Node> BubbleFactory::createBubble() const { return std::make_shared<FieldBubble>(); }
+std::shared_ptr<engine::Node> BubbleFactory::createBubble(std::function<void()> go) const {
+    return std::make_shared<FieldBubble>(std::move(go));
+}
 
 }  // namespace korvane

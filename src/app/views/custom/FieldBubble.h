@@ -1,7 +1,8 @@
 #pragma once
 // The small speech bubble beside the little helper's button: outside fields are free to build on. Its left link
-// switches to the outside view and lets it show its entry tips, its right link only closes the bubble; both
-// remove it.
+// runs the display's `onGo` (the switch to the outside view with its entry tips), its right link only closes the
+// bubble; both remove it.
+#include <functional>
 #include <memory>
 
 #include "engine/scene/Node.h"
@@ -13,9 +14,12 @@ public:
     static constexpr const char* kName = "FieldBubble";
     static constexpr float kWidth = 220, kHeight = 70;
 
-    FieldBubble();
+    explicit FieldBubble(std::function<void()> onGo = nullptr);
     void goLink();
     void closeLink();
+
+private:
+    std::function<void()> go_;
 };
 
 // Makes the bubbles of its current kind; there is one kind, so every kind given makes field bubbles.
@@ -24,7 +28,7 @@ public:
     enum class Imp { FieldBubble };
     static BubbleFactory& instance();
     void setImpType(Imp) { imp_ = Imp::FieldBubble; }
-    std::shared_ptr<engine::Node> createBubble() const;
+    std::shared_ptr<engine::Node> createBubble(std::function<void()> go) const;
 
 private:
     Imp imp_ = Imp::FieldBubble;

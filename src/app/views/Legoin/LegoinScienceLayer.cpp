@@ -29,14 +29,14 @@ constexpr int kPopupZ = 10;
 constexpr int kInfoText = 1729, kInfoButtonText = 29200;
 constexpr engine::Color3B kLegoinScienceWhite{255, 255, 255}, kGrey{128, 128, 128};
 
-const proto::GuildFullInfoProto* legion() {
+const proto::GuildFullInfoProto* ownLegionRecord() {
     const auto& info = Player::instance().guildInfo.fullInfo();
     return info && info->has_detail() ? info.get() : nullptr;
 }
 
 // The server's record of a technology, or none.
 const proto::GuildTechProto* techRecord(std::int64_t tech) {
-    const auto* info = legion();
+    const auto* info = ownLegionRecord();
     if (!info) return nullptr;
     for (const auto& t : info->detail().techs())
         if (t.techid() == tech) return &t;
@@ -95,7 +95,7 @@ void LegoinScienceLayer::onEnter() {
     bus.addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegoinScienceLayer::onContribInfo, this);
     bus.addEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegoinScienceLayer::onUpgraded, this);
     bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegoinScienceLayer::onFullInfo, this);
-    if (!legion()) {
+    if (!ownLegionRecord()) {
         // Nothing to show yet: ask for the record and leave; the centre opens again once it is there.
         Player::instance().guildInfo.requestSelfGuildFullInfo();
         scheduleOnce([](float) { LayerManager::removeLayer("LegoinScienceLayer"); }, "close", 0.0f);
@@ -125,7 +125,7 @@ ui::Widget* LegoinScienceLayer::row(std::size_t tech) const {
 }
 
 void LegoinScienceLayer::showHeader(std::int64_t centreLevel) {
-    const auto* info = legion();
+    const auto* info = ownLegionRecord();
     if (!info) return;
     setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(centreLevel));
     setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
@@ -136,7 +136,7 @@ void LegoinScienceLayer::showHeader(std::int64_t centreLevel) {
 }
 
 void LegoinScienceLayer::setBtnVisibleAndEnable(std::int64_t centreLevel, std::int64_t exp) {
-    const auto* info = legion();
+    const auto* info = ownLegionRecord();
     const auto need = getScoreByLevel(centreLevel);
     const auto state = Legoin::centreUpgrade(centreLevel, exp, info ? info->level() : 0);
     auto label = child<ui::Text>("labNeed");
@@ -146,7 +146,7 @@ void LegoinScienceLayer::setBtnVisibleAndEnable(std::int64_t centreLevel, std::i
 }
 
 void LegoinScienceLayer::updateTechnologyList() {
-    const auto* info = legion();
+    const auto* info = ownLegionRecord();
     if (!info) return;
     const std::int64_t centre = info->detail().techbuildinglevel();
     showHeader(centre);

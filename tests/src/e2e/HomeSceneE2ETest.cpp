@@ -50,8 +50,8 @@ std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
 class HomeSceneE2ETest : public gameworldtest::GameWorldTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        engine::Director::instance().setWindowSize(640, GetParam());
         GameWorldTest::SetUp();
+        engine::Director::instance().setWindowSize(640, GetParam());  // after the fixture's reset of the director
         // The game's own pictures and sheets, found as the client finds them, so the pictures show the art.
         const std::string res = (testsupport::sourceDir() / "res").string();
         for (const auto& path : korvane::resourceSearchPaths(korvane::HOT_UPDATE_ROOT(), "", "en", res))

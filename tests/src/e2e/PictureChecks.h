@@ -74,13 +74,17 @@ private:
 
 // A headless renderer set as the director's, for tests that take pictures; null when none can be made. Without
 // a height the screen is 640x960, or as tall as KORVANE_SHOT_HEIGHT says (to look at the pictures of a taller
-// phone).
+// phone). A height asked for is the window's too, so that the screens lay themselves out for it instead of
+// being drawn at 960 and stretched.
 inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer(int height = 0) {
     if (height <= 0) {
         const char* asked = std::getenv("KORVANE_SHOT_HEIGHT");
         height = asked ? std::atoi(asked) : 0;
-        if (height <= 0) height = 960;
     }
+    if (height > 0)
+        engine::Director::instance().setWindowSize(640, height);
+    else
+        height = 960;
     engine::SdlRenderer::Options o;
     o.headless = true;
     o.height = height;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/GameWorld/GameWorldLayer.h"
 #include "src/app/views/Guide/GuideManager.h"
@@ -165,6 +166,17 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
         // The world tour's castle: its panel waits for the detail the map asks for when it draws the castle.
         if (c.x == korvane::GuideView::kCastleX && c.y == korvane::GuideView::kCastleY) {
             EXPECT_TRUE(frames([&] { return world->cell(c.x, c.y)->detail != nullptr; }));
+        }
+        // The legion board names the castle's holder; a castle nobody holds shows none, never an empty board.
+        ASSERT_TRUE(frames([&] { return world->cell(c.x, c.y)->detail != nullptr; })) << c.x << "," << c.y;
+        const int holder = castle->detail->specialnodeinfo().mainbldginfo().curoccupyguildinfo().guildid();
+        auto board = castle->rootNode->findChildByName("guildBoard");
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->isVisible(), holder > 0) << c.x << "," << c.y << " held by " << holder;
+        auto holderName = std::dynamic_pointer_cast<engine::Label>(board->getChildByName("name"));
+        ASSERT_NE(holderName, nullptr);
+        if (board->isVisible()) {
+            EXPECT_NE(holderName->getString(), "") << c.x << "," << c.y;
         }
         if (!c.shot) continue;
         seconds(0.5f);

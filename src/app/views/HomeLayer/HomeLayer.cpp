@@ -15,6 +15,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/TaskGuide.h"
 #include "src/app/views/LayerManager.h"
+#include "src/app/views/LittleHelper/FieldBubble.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/app/views/social/SocialityLayer.h"
@@ -98,6 +99,19 @@ std::string languagePick(const std::string& cn, const std::string& en, const std
     return {};
 }
 
+// The little helper's lower edge where its bubble, which hangs half below that edge at the button's right, clears
+// `floor`; at the left edge when the queue column ends above it, else beside the column.
+void placeLittleHelper(engine::Node& helper, float floor, const engine::Node* column) {
+    constexpr float kGap = 4;
+    const auto size = helper.getContentSize();
+    const auto anchor = helper.getAnchorPoint();
+    const float bottom = floor + kGap + FieldBubble::kHeight / 2;
+    float left = kGap;
+    if (column && column->isVisible() && column->getBoundingBox().minY() < bottom + size.height + kGap)
+        left = column->getBoundingBox().maxX() + kGap;
+    helper.setPosition(left + size.width * anchor.x, bottom + size.height * anchor.y);
+}
+
 }  // namespace
 
 HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
@@ -166,24 +180,32 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     setPageDots(1);
     buildDecorations();
     const auto& lang = UtilTools::language();
+    constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80;
+    auto helper = node("btnLittleHelper");
+    auto chat = node("imgMainChatBg");
+    float bubbleFloor = chat ? chat->getBoundingBox().maxY() : 160;  // what the helper's bubble stays above
     if (lang == "cn" || lang == "en") {
-        // The task-guide bars, each in a holder of its own at its fold button's middle: stacked above the chat
-        // line, right of the little helper, the story bar ending short of the tip column and its countdown. They share the
-        // helper's parent so that the helper's bubble (its Go and OK) opens over them.
-        auto helper = node("btnLittleHelper");
+        // The task-guide bars, each in a holder of its own at its fold button's middle, from the left edge: the
+        // quest bar just above the chat line, the story bar above it, both ending short of the tip column. The
+        // little helper goes above them (placeLittleHelper), so that its bubble covers neither. They share the
+        // helper's parent, whose space is the screen's.
         engine::Node* holders = helper && helper->getParent() ? helper->getParent() : this;
         if (helper) helper->setLocalZOrder(2);
+        const float chatTop = bubbleFloor;
         taskGuideBar = engine::Node::create();
         taskGuideBar->setName("taskGuideBar");
-        taskGuideBar->setPosition(106, 197);
+        taskGuideBar->setPosition(kGap + kQuestBar / 2, chatTop + kGap + kQuestBar / 2);
         holders->addChild(taskGuideBar, 1);
         taskGuideBar->addChild(std::make_shared<TaskGuide>());
+        const float storyBottom = chatTop + 2 * kGap + kQuestBar;
         storyTaskGuideBar = engine::Node::create();
         storyTaskGuideBar->setName("storyTaskGuideBar");
-        storyTaskGuideBar->setPosition(116, 273);
+        storyTaskGuideBar->setPosition(kGap + kStoryBar / 2, storyBottom + kStoryBar / 2);
         holders->addChild(storyTaskGuideBar, 1);
         storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
+        bubbleFloor = storyBottom + kStoryBar;
     }
+    if (helper) placeLittleHelper(*helper, bubbleFloor, node("btnVipBuilding").get());
     buildCastleWarBoard();
     buildCrossWarButton();
     installKeypadListener();

@@ -196,12 +196,15 @@ void enterEmptyMode(Node& castle) {
     }
 }
 
-void enterNormalOccupiedMode(Node& castle, int castleId) {
+// `detailHolder` is the holder the castle's own detail names: the board shows it while the holder list has none
+// for the castle yet, so that a held castle never shows an empty board.
+void enterNormalOccupiedMode(Node& castle, int castleId, int detailHolder) {
     const auto& holders = Player::instance().mapEmpireNodeOccupiedInfo;
-    const int holder =
+    int holder =
         holders && castleId > 0 && castleId <= static_cast<int>(holders->size()) ? (*holders)[castleId - 1] : 0;
+    if (holder <= 0) holder = detailHolder;
     if (holder > 0) setGuildName(castle, holder);
-    showBoard(castle, true);
+    showBoard(castle, holder > 0);
     if (auto* p = partWorldLayerCastles(castle, "progress")) {
         stopBar(*p);
         p->setVisible(false);
@@ -225,8 +228,10 @@ void enterCountDownMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
 }
 
 void enterProtectedMode(Node& castle, const proto::EmpireMainBldgNodeProto& info, int lineText) {
-    if (holderOfWorldLayerCastles(info) > 0) setGuildName(castle, holderOfWorldLayerCastles(info));
-    showBoard(castle, true);
+    // The board names the holder: a castle nobody holds shows none, not an empty board.
+    const int holder = holderOfWorldLayerCastles(info);
+    if (holder > 0) setGuildName(castle, holder);
+    showBoard(castle, holder > 0);
     auto* p = partWorldLayerCastles(castle, "progress");
     if (!p) return;
     p->setVisible(true);
@@ -326,7 +331,7 @@ void WorldLayerView::applyCastleInfo(WorldCell& c, const proto::EmpireMainBldgNo
         if (info.curoccupyguildinfo().continueoccupytimetonow() / 1000 < world::kOccupationCountDownSeconds)
             enterCountDownMode(castle, info);
         else
-            enterNormalOccupiedMode(castle, c.castleId);
+            enterNormalOccupiedMode(castle, c.castleId, holder);
     } else {
         enterEmptyMode(castle);
     }

@@ -17,6 +17,7 @@
 #include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
+#include "src/app/views/LittleHelper/FieldBubble.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/StandInScreen.h"
@@ -400,6 +401,11 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
                                engine::Rect{fold.minX(), std::min(fold.minY(), box.minY()), box.maxX() - fold.minX(),
                                             std::max(fold.maxY(), box.maxY()) - std::min(fold.minY(), box.minY())});
         }
+        // The little helper's bubble, with a field free at this level: it hangs below the button's lower edge.
+        h->showLittleHelperBubble();
+        auto bubble = h->child("btnLittleHelper")->getChildByName(korvane::FieldBubble::kName);
+        ASSERT_NE(bubble, nullptr) << height;
+        boxes.emplace_back("FieldBubble", screenBox(*bubble));
         // The main scene's tip column starts at (590, 300): one round button with its countdown below, the
         // countdown as wide as "00m00s".
         boxes.emplace_back("tip column", engine::Rect{540, 252, 100, 80});

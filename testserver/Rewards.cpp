@@ -29,6 +29,36 @@ std::string lowerRewards(std::string s) {
 
 }  // namespace
 
+CoreState CoreState::fromEnterGame(const json& c) {
+    CoreState s;
+    s.iron = num(c, "ironres");
+    s.copper = num(c, "copperres");
+    s.oil = num(c, "oilres");
+    s.si = num(c, "sires");
+    s.diamond = num(c, "diamondres");
+    s.gold1 = num(c, "gold1");
+    s.gold2 = num(c, "gold2");
+    s.level = std::max(1, static_cast<int>(num(c, "lv")));
+    s.exp = num(c, "exp");
+    s.silver = num(c, "silver");
+    s.rankLv = static_cast<int>(num(c, "rankLv"));
+    return s;
+}
+
+void CoreState::applyTo(json& c) const {
+    c["ironres"] = iron;
+    c["copperres"] = copper;
+    c["oilres"] = oil;
+    c["sires"] = si;
+    c["diamondres"] = diamond;
+    c["gold1"] = gold1;
+    c["gold2"] = gold2;
+    c["lv"] = level;
+    c["exp"] = exp;
+    c["silver"] = silver;
+    c["rankLv"] = rankLv;
+}
+
 std::vector<Reward> rewardsOfMail(const json& reward) {
     std::vector<Reward> out;
     if (!reward.is_object()) return out;

@@ -235,6 +235,63 @@ bool buildingUpgrading(const PlayerState& s, std::int64_t instId) {
     return false;
 }
 
+BuildingsState BuildingsState::fromEnterGame(const json& c) {
+    BuildingsState s;
+    s.workerSeats = static_cast<int>(num(c, "buildingWorkerCount"));
+    for (const json& b : recordList(c, "buildings", "buildings")) {
+        BuildingState one;
+        one.id = static_cast<int>(num(b, "id"));
+        one.instId = static_cast<int>(num(b, "instId"));
+        one.level = static_cast<int>(num(b, "level"));
+        one.positionId = static_cast<int>(num(b, "positionId"));
+        one.startMs = num(b, "upgradeStartTime");
+        one.endMs = num(b, "upgradeEndTime");
+        s.buildings.push_back(one);
+    }
+    return s;
+}
+
+void BuildingsState::applyTo(json& c) const {
+    c["buildingWorkerCount"] = workerSeats;
+    json list = json::array();
+    for (const BuildingState& b : buildings)
+        list.push_back({{"id", b.id}, {"instId", b.instId}, {"level", b.level}, {"positionId", b.positionId},
+                        {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
+    c["buildings"] = {{"buildings", std::move(list)}};
+}
+
+BuildingState* BuildingsState::building(int instId) {
+    const auto it = std::find_if(buildings.begin(), buildings.end(), [&](const auto& b) { return b.instId == instId; });
+    return it == buildings.end() ? nullptr : &*it;
+}
+
+const BuildingState* BuildingsState::buildingAt(int type, int positionId) const {
+    // Fields (types 1 to 5) share the outside plots; base buildings have positions of their own.
+    const bool field = type >= 1 && type <= 5;
+    for (const BuildingState& b : buildings)
+        if (b.positionId == positionId && (b.id >= 1 && b.id <= 5) == field) return &b;
+    return nullptr;
+}
+
+int BuildingsState::busyWorkers() const {
+    return static_cast<int>(
+        std::count_if(buildings.begin(), buildings.end(), [](const auto& b) { return b.upgrading(); }));
+}
+
+int BuildingsState::buildingLevel(int type) const {
+    for (const BuildingState& b : buildings)
+        if (b.id == type) return b.level;
+    return 0;
+}
+
+int BuildingsState::commandCenterLevel() const { return buildingLevel(kCommandCentre); }
+
+int BuildingsState::newInstId() const {
+    int top = 0;
+    for (const BuildingState& b : buildings) top = std::max(top, b.instId);
+    return top + 1;
+}
+
 void registerBuildings(AreaHandlers& table) {
     table.on("C2S_BUILDING_START_UPGRADE", startUpgradeRequest);
     table.on("C2S_UPGRADE_BUILDING_USE_GOLD", goldUpgradeRequest);

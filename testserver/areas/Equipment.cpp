@@ -19,6 +19,9 @@ using nlohmann::json;
 constexpr int kPositions = 6;
 constexpr int kShardType = 11;
 
+// The record's field of a draw box's last draw (box 0 to 2: green, blue, purple).
+std::string drawTimeKey(int box) { return "lastEquipBox" + std::to_string(box + 1) + "DrawTime"; }
+
 std::int64_t fieldEquipment(const json& row, const char* key) {
     const auto it = row.find(key);
     return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
@@ -271,6 +274,35 @@ void registerStorage(AreaHandlers& table) {
 }
 
 }  // namespace
+
+EquipmentState EquipmentState::fromEnterGame(const json& c) {
+    EquipmentState s;
+    s.maxEquipCount = static_cast<int>(num(c, "maxEquipCount"));
+    for (const json& e : recordList(c, "equips", "equips"))
+        s.equips.push_back({static_cast<int>(num(e, "id")), static_cast<int>(num(e, "instId")),
+                            static_cast<int>(num(e, "level")), static_cast<int>(num(e, "star")),
+                            static_cast<int>(num(e, "experience")), static_cast<int>(num(e, "starExp")),
+                            static_cast<int>(num(e, "ownerPositionId"))});
+    for (int box = 0; box < 3; ++box) s.lastEquipBoxDrawMs[box] = num(c, drawTimeKey(box).c_str());
+    s.canGetPurpleEquipCount = static_cast<int>(num(c, "canGetPurpleEquipCount"));
+    return s;
+}
+
+void EquipmentState::applyTo(json& c) const {
+    c["maxEquipCount"] = maxEquipCount;
+    json list = json::array();
+    for (const EquipState& e : equips)
+        list.push_back({{"id", e.id}, {"instId", e.instId}, {"level", e.level}, {"star", e.star},
+                        {"experience", e.experience}, {"starExp", e.starExp}, {"ownerPositionId", e.position}});
+    c["equips"] = {{"equips", std::move(list)}};
+    for (int box = 0; box < 3; ++box) c[drawTimeKey(box)] = lastEquipBoxDrawMs[box];
+    c["canGetPurpleEquipCount"] = canGetPurpleEquipCount;
+}
+
+EquipState* EquipmentState::equip(int instId) {
+    const auto it = std::find_if(equips.begin(), equips.end(), [&](const auto& e) { return e.instId == instId; });
+    return it == equips.end() ? nullptr : &*it;
+}
 
 void registerEquipment(AreaHandlers& table) {
     table.on("C2S_DRESS_EQUIP", [](const json& body, Turn& t) {

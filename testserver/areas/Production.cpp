@@ -360,6 +360,46 @@ bool tankJobAt(const PlayerState& s, std::int64_t startMs) {
     return std::any_of(s.tankJobs.begin(), s.tankJobs.end(), [&](const TankJobState& j) { return j.startMs == startMs; });
 }
 
+ProductionState ProductionState::fromEnterGame(const json& c) {
+    ProductionState s;
+    for (const json& j : recordList(c, "buildingTanks", "buildingTanks")) {
+        TankJobState t;
+        const json info = j.contains("tankInfo") ? j["tankInfo"] : json::object();
+        t.tankId = static_cast<int>(num(info, "id"));
+        t.count = static_cast<int>(num(info, "count"));
+        t.factoryInstId = static_cast<int>(num(j, "factoryInstId"));
+        t.refit = num(j, "isUpgrade") == 1;
+        t.startMs = num(j, "startTime");
+        t.endMs = num(j, "endTime");
+        s.tankJobs.push_back(t);
+    }
+    for (const json& j : recordList(c, "itemsInBuild", "itemsInBuild")) {
+        ItemJobState i;
+        i.itemMadeId = static_cast<int>(num(j, "itemMadeId"));
+        i.count = static_cast<int>(num(j, "count"));
+        i.startMs = num(j, "startTime");
+        i.endMs = num(j, "endTime");
+        s.itemJobs.push_back(i);
+    }
+    return s;
+}
+
+void ProductionState::applyTo(json& c) const {
+    json jobs = json::array();
+    for (const TankJobState& t : tankJobs)
+        jobs.push_back({{"startTime", t.startMs},
+                        {"endTime", t.endMs},
+                        {"tankInfo", {{"id", t.tankId}, {"count", t.count}}},
+                        {"factoryInstId", t.factoryInstId},
+                        {"isUpgrade", t.refit ? 1 : 0}});
+    c["buildingTanks"] = {{"buildingTanks", std::move(jobs)}};
+    json made = json::array();
+    for (const ItemJobState& i : itemJobs)
+        made.push_back(
+            {{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
+    c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
+}
+
 void registerProduction(AreaHandlers& table) {
     table.on("C2S_TANK_START_CREATE", [](const json& b, Turn& t) { startTankJob(b, t, false); });
     table.on("C2S_TANK_CANCEL_CREATE", [](const json& b, Turn& t) { cancelTankJob(b, t, false); });

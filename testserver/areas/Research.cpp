@@ -162,6 +162,33 @@ bool researching(const PlayerState& s, std::int64_t techId) {
     return false;
 }
 
+ResearchState ResearchState::fromEnterGame(const json& c) {
+    ResearchState s;
+    for (const json& t : recordList(c, "technologies", "techs")) {
+        TechState tech;
+        tech.id = static_cast<int>(num(t, "id"));
+        tech.level = static_cast<int>(num(t, "level"));
+        tech.startMs = num(t, "upgradeStartTime");
+        tech.endMs = num(t, "upgradeEndTime");
+        if (tech.id == kRefineBuilding) s.buildingRefine = tech.level;
+        s.techs.push_back(tech);
+    }
+    return s;
+}
+
+void ResearchState::applyTo(json& c) const {
+    json list = json::array();
+    for (const TechState& t : techs)
+        list.push_back({{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs},
+                        {"upgradeEndTime", t.endMs}});
+    c["technologies"] = {{"techs", std::move(list)}};
+}
+
+TechState* ResearchState::tech(int id) {
+    const auto it = std::find_if(techs.begin(), techs.end(), [&](const auto& t) { return t.id == id; });
+    return it == techs.end() ? nullptr : &*it;
+}
+
 void registerResearch(AreaHandlers& table) {
     table.on("C2S_TECH_START_UPGRADE", startRequest);
     table.on("C2S_TECH_CANCEL_UPGRADE", cancelResearchRequest);

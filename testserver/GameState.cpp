@@ -223,6 +223,11 @@ const json& recordList(const json& record, const char* block, const char* field)
     return list != outer->end() && list->is_array() ? *list : none;
 }
 
+std::int64_t tableNumber(const json& row, const char* key, std::int64_t fallback) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : fallback;
+}
+
 std::optional<std::int64_t> bodyValue(const json& body) {
     if (!body.is_object() || !body.contains("value")) return std::nullopt;
     return num(body, "value");

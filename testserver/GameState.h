@@ -553,6 +553,8 @@ std::int64_t num(const nlohmann::json& record, const char* key);
 // A record's repeated field inside one of its blocks (record[block][field], as protobuf's JSON form nests a
 // list message), empty when either is absent or of another kind.
 const nlohmann::json& recordList(const nlohmann::json& record, const char* block, const char* field);
+// A sample table row's number field, `fallback` when it is absent or no number (a row's text is not read).
+std::int64_t tableNumber(const nlohmann::json& row, const char* key, std::int64_t fallback = 0);
 // A request's IntValueProto "value" (none when absent) and IntValuesProto "values", each read as `num` reads a
 // field: 64-bit numbers may come as strings, anything else reads 0.
 std::optional<std::int64_t> bodyValue(const nlohmann::json& body);

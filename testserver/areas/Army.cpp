@@ -453,16 +453,14 @@ ArmyState ArmyState::fromEnterGame(const json& c) {
     a.energy = static_cast<int>(num(c, "energy"));
     a.tanksAtBase = stacks(c, "tanksAtBase");
     a.tanksToRepair = stacks(c, "tanksToRepair");
-    if (c.contains("movingTroopsQueue") && c["movingTroopsQueue"].contains("movingTroops"))
-        for (const json& t : c["movingTroopsQueue"]["movingTroops"]) {
-            json tr = t;
-            for (const char* k : {"uniqid", "startTime", "endTime", "lastResourceUpdateTime"})
-                if (tr.contains(k)) tr[k] = num(t, k);
-            a.nextUniqid = std::max(a.nextUniqid, num(t, "uniqid") + 1);
-            a.movingTroops.push_back(std::move(tr));
-        }
-    if (c.contains("staticTroopTemplate") && c["staticTroopTemplate"].contains("troops"))
-        for (const json& t : c["staticTroopTemplate"]["troops"]) a.staticTroops.push_back(t);
+    for (const json& t : recordList(c, "movingTroopsQueue", "movingTroops")) {
+        json tr = t;
+        for (const char* k : {"uniqid", "startTime", "endTime", "lastResourceUpdateTime"})
+            if (tr.contains(k)) tr[k] = num(t, k);
+        a.nextUniqid = std::max(a.nextUniqid, num(t, "uniqid") + 1);
+        a.movingTroops.push_back(std::move(tr));
+    }
+    for (const json& t : recordList(c, "staticTroopTemplate", "troops")) a.staticTroops.push_back(t);
     return a;
 }
 

@@ -316,10 +316,8 @@ void buyEnterTime(const json& body, Turn& t) {
 
 CampaignState CampaignState::fromEnterGame(const json& c) {
     CampaignState s;
-    if (c.contains("chapters") && c["chapters"].is_object() && c["chapters"].contains("chapters") &&
-        c["chapters"]["chapters"].is_array())
-        for (const json& r : c["chapters"]["chapters"])
-            if (r.is_object()) s.chapters.push_back(r);
+    for (const json& r : recordList(c, "chapters", "chapters"))
+        if (r.is_object()) s.chapters.push_back(r);
     return s;
 }
 

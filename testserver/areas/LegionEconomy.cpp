@@ -188,9 +188,7 @@ LegionEconomyState LegionEconomyState::fromEnterGame(const json& c) {
     LegionEconomyState e;
     e.contribution = num(c, "guildContribution");
     e.warContribution = num(c, "guildWarContribution");
-    if (c.contains("guildContribRecords") && c["guildContribRecords"].is_object() &&
-        c["guildContribRecords"].contains("records") && c["guildContribRecords"]["records"].is_array())
-        e.records = c["guildContribRecords"]["records"];
+    e.records = recordList(c, "guildContribRecords", "records");
     return e;
 }
 

@@ -118,6 +118,12 @@ const json& GameData::rows(const std::string& table) const {
     return it->second;
 }
 
+const json* GameData::row(const std::string& table, const char* key, std::int64_t id) const {
+    for (const json& r : rows(table))
+        if (num(r, key) == id) return &r;
+    return nullptr;
+}
+
 void Turn::refuse(const std::string& request, const std::string& why) {
     engine::log().info("testserver: {} refused: {}", request, why);
     refusals.push_back(request + ": " + why);

@@ -4,6 +4,8 @@
 // - PlayerState is seeded from the first enter-game record the scenario sends for an account (resources,
 //   gold, VIP level, builder seats, buildings with their levels and upgrade times). Later enter-game
 //   records of that account are patched from it, so a reconnect sees what was spent and built.
+//   Each area keeps its part of the state in a struct of its own that reads and writes its fields of the
+//   record (fromEnterGame, applyTo; defined in the area's file); PlayerState::eachRecordPart lists the parts.
 // - AreaHandlers is the table of request handlers, filled once by area (testserver/areas/<Area>.cpp, each
 //   with a register<Area> function listed in AreaHandlers::all()). A handler reads the request's body,
 //   changes the state and queues its answers on the Turn; a refusal queues the refusal message the game
@@ -573,6 +575,8 @@ public:
     const nlohmann::json* techUpgradeRow(int tech, int level) const;
     // The rows of a sample table by its name, read on first use; empty (with a log line) when unread.
     const nlohmann::json& rows(const std::string& table) const;
+    // The first row of a sample table whose `key` is `id` (read as `num` reads it), null when none.
+    const nlohmann::json* row(const std::string& table, const char* key, std::int64_t id) const;
 
 private:
     GameData();  // reads the tables with lookups of their own
@@ -645,6 +649,9 @@ bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms);
 // A march speed-up takes a share of the march's leg off a normal troop on its way out or home
 // (areas/Army.cpp).
 bool shortenMarch(Turn& t, std::int64_t uniqid, double share);
+// Adds to (or takes from) a tank type's stack in a list of stacks (the army's tanks at base or to repair); a stack
+// at 0 or below leaves the list (areas/Army.cpp).
+void changeTankStack(std::vector<std::pair<int, std::int64_t>>& stacks, int tankId, std::int64_t change);
 bool troopMarching(const PlayerState& s, std::int64_t uniqid);
 bool buildingUpgrading(const PlayerState& s, std::int64_t instId);
 bool researching(const PlayerState& s, std::int64_t techId);

@@ -31,11 +31,7 @@ constexpr std::pair<int, int> kDistrictOffset[10] = {{0, 0},     {0, 0},     {40
 
 std::int64_t whole(const json& v) { return num(json{{"v", v}}, "v"); }
 
-const json* castleRow(std::int64_t id) {
-    for (const json& row : GameData::instance().rows("castleConfig"))
-        if (num(row, "castleId") == id) return &row;
-    return nullptr;
-}
+const json* castleRow(std::int64_t id) { return GameData::instance().row("castleConfig", "castleId", id); }
 
 const json* castleAtTile(std::int64_t x, std::int64_t y) {
     for (const json& row : GameData::instance().rows("castleConfig"))

@@ -415,8 +415,7 @@ void finishDueMarches(Turn& t) {
 
 std::vector<std::pair<int, std::int64_t>> stacks(const json& c, const char* key) {
     std::vector<std::pair<int, std::int64_t>> out;
-    if (!c.contains(key) || !c[key].is_object() || !c[key].contains("tanks")) return out;
-    for (const json& t : c[key]["tanks"]) out.emplace_back(static_cast<int>(num(t, "id")), num(t, "count"));
+    for (const json& t : recordList(c, key, "tanks")) out.emplace_back(static_cast<int>(num(t, "id")), num(t, "count"));
     return out;
 }
 

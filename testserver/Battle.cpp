@@ -30,12 +30,6 @@ double real(const json& row, const char* key) {
     return 0;
 }
 
-const json* rowOf(const char* table, const char* key, std::int64_t id) {
-    for (const json& r : GameData::instance().rows(table))
-        if (num(r, key) == id) return &r;
-    return nullptr;
-}
-
 struct Unit {
     int id = 0, tank = 0;
     std::int64_t count = 0, startCount = 0;
@@ -49,7 +43,7 @@ Unit unitOf(const BattleStack& s, int side) {
     u.id = side * 6 + s.slot;
     u.tank = s.tank;
     u.count = u.startCount = s.count;
-    const json* row = rowOf("TankPropertyConfig", "id", s.tank);
+    const json* row = GameData::instance().row("TankPropertyConfig", "id", s.tank);
     if (!row) engine::log().warn("testserver: battle: tank {} has no row; fights with the least numbers", s.tank);
     const double atk = row ? real(*row, "atk") : 1, maxHp = row ? real(*row, "maxHp") : 1;
     u.armor = row ? real(*row, "armor") : 0;
@@ -89,14 +83,14 @@ bool sideAlive(const std::vector<Unit>& units, int side) {
 
 // The general's bonuses by the kinds of its properties (GeneralProperty), each times the card's level.
 void generalBonus(const GeneralCardState& card, double& attack, double& life) {
-    const json* row = rowOf("GeneralConfig", "id", card.staticId);
+    const json* row = GameData::instance().row("GeneralConfig", "id", card.staticId);
     if (!row || !row->contains("property") || !(*row)["property"].is_string()) return;
     const std::string text = (*row)["property"].get<std::string>();
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t bar = std::min(text.find('|', at), text.size());
         try {
-            const json* p = rowOf("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)));
+            const json* p = GameData::instance().row("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)));
             const std::string type = p && (*p)["propertyType"].is_string() ? (*p)["propertyType"].get<std::string>() : "";
             const double value = p ? real(*p, "propertyValue") * std::max(1, card.level) : 0;
             if (type == "Atk") attack += value;
@@ -206,16 +200,16 @@ BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stac
         st.life += life;
         for (const EquipState& e : s.equips) {
             if (e.position != st.slot + 1) continue;
-            const json* row = rowOf("equipsDataConfig", "id", e.id);
+            const json* row = GameData::instance().row("equipsDataConfig", "id", e.id);
             if (!row) continue;
             st.flatAttack += real(*row, "baseattack") + real(*row, "attackfactor") * (e.level - 1);
             st.flatLife += real(*row, "baselife") + real(*row, "lifefactor") * (e.level - 1);
         }
-        const json* tankRow = rowOf("TankPropertyConfig", "id", st.tank);
+        const json* tankRow = GameData::instance().row("TankPropertyConfig", "id", st.tank);
         const std::int64_t type = tankRow ? num(*tankRow, "type") : 0;
         for (const PartsState::Part& p : s.parts.parts) {
             if (p.position == 0) continue;
-            const json* row = rowOf("PartsConfig", "id", p.staticId);
+            const json* row = GameData::instance().row("PartsConfig", "id", p.staticId);
             if (!row || num(*row, "tankType") != type) continue;
             st.attack += real(*row, "atkBase") + real(*row, "atkReinforce") * p.level;
             st.life += real(*row, "hpBase") + real(*row, "hpReinforce") * p.level;
@@ -358,7 +352,7 @@ MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {
     }
     double load = 0;
     for (const BattleStack& st : unitStacks(units)) {
-        const json* row = rowOf("TankPropertyConfig", "id", st.tank);
+        const json* row = GameData::instance().row("TankPropertyConfig", "id", st.tank);
         load += (row ? real(*row, "load") : 0) * static_cast<double>(st.count);
     }
     troop["collectCapacity"] = static_cast<std::int64_t>(load);

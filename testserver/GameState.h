@@ -4,6 +4,8 @@
 // - PlayerState is seeded from the first enter-game record the scenario sends for an account (resources,
 //   gold, VIP level, builder seats, buildings with their levels and upgrade times). Later enter-game
 //   records of that account are patched from it, so a reconnect sees what was spent and built.
+//   Each area keeps its part of the state in a struct of its own that reads and writes its fields of the
+//   record (fromEnterGame, applyTo; defined in the area's file); PlayerState::eachRecordPart lists the parts.
 // - AreaHandlers is the table of request handlers, filled once by area (testserver/areas/<Area>.cpp, each
 //   with a register<Area> function listed in AreaHandlers::all()). A handler reads the request's body,
 //   changes the state and queues its answers on the Turn; a refusal queues the refusal message the game
@@ -22,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -348,20 +351,84 @@ struct CrossWarState {
     void applyTo(nlohmann::json& enterGameChar) const;
 };
 
-struct PlayerState {
+// The parts of the state that the areas and tests name on the state itself (`s.iron`, `s.buildings`): each is a
+// base of PlayerState and is read from and written into the enter-game record by its own area.
+
+// The record's own fields that every area spends from or raises (testserver/Rewards.cpp grants them): the five
+// resources, gold, silver, level, experience and rank level.
+struct CoreState {
     std::int64_t iron = 0, copper = 0, oil = 0, si = 0, diamond = 0;
-    std::int64_t gold1 = 0, gold2 = 0;
-    int vip = 0;
+    std::int64_t gold1 = 0, gold2 = 0;  // gold1 bought, goes first
+    std::int64_t exp = 0, silver = 0;
+    int level = 1;
+    int rankLv = 0;
+
+    std::int64_t gold() const { return gold1 + gold2; }
+    static CoreState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
+// The base's buildings and builder seats (testserver/areas/Buildings.cpp).
+struct BuildingsState {
     int workerSeats = 0;
-    int buildingRefine = 0;  // technology level that shortens build times
     std::vector<BuildingState> buildings;
+
+    static BuildingsState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    BuildingState* building(int instId);
+    const BuildingState* buildingAt(int type, int positionId) const;
+    int busyWorkers() const;
+    int commandCenterLevel() const;
+    int newInstId() const;
+    int buildingLevel(int type) const;  // of the first building of that type, 0 without one
+};
+
+// Research (testserver/areas/Research.cpp): the technologies, and the level of the one that shortens build times.
+struct ResearchState {
+    int buildingRefine = 0;
+    std::vector<TechState> techs;
+
+    static ResearchState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    TechState* tech(int id);
+};
+
+// The secretaries (testserver/areas/Secretaries.cpp).
+struct SecretariesState {
+    std::vector<SecretaryState> secretaries;
+
+    static SecretariesState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    SecretaryState* secretary(int id);
+};
+
+// The guides (testserver/areas/Guides.cpp): the finished sub-guides and the novice tutorial's phase.
+struct GuideState {
     std::vector<int> finishedSubguides;  // in the order they were finished
     std::optional<int> guideStep;         // the novice tutorial's phase due; absent when the record has none
-    // Equipment.
+
+    static GuideState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
+// Equipment (testserver/areas/Equipment.cpp): the items, the storage's size, and the draws: each box's last-draw
+// time (ms; green, blue, purple) and the purple box's counter.
+struct EquipmentState {
     std::vector<EquipState> equips;
     int maxEquipCount = 0;
-    // Shop, bag, VIP and store purchases.
+    std::int64_t lastEquipBoxDrawMs[3] = {0, 0, 0};
+    int canGetPurpleEquipCount = 0;
+
+    static EquipmentState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    EquipState* equip(int instId);
+};
+
+// Shop, bag, VIP and store purchases (testserver/areas/Shop.cpp); the bag is the one every area spends from and
+// grants to.
+struct ShopState {
     std::map<int, std::int64_t> items;  // item id -> count held (none of 0)
+    int vip = 0;
     int vipExp = 0;
     std::vector<int> freeGifts, discountGifts;  // VIP levels whose box was taken
     int paidRMB = 0;
@@ -370,29 +437,61 @@ struct PlayerState {
         int buyDay = 0, expireDay = 0, lastClaimedDay = 0;
     };
     Card monthlyCard, weeklyCard;
+
+    static ShopState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    std::int64_t itemCount(int itemId) const;
+    void setItemCount(int itemId, std::int64_t count);  // 0 or less drops the entry
+};
+
+// The factories' jobs (testserver/areas/Production.cpp).
+struct ProductionState {
     std::vector<TankJobState> tankJobs;
     std::vector<ItemJobState> itemJobs;
-    // Generals: the cards in the client's order, the next instance id and today's draws.
+
+    static ProductionState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
+// Generals (testserver/areas/Generals.cpp): the cards in the client's order, the next instance id and today's
+// draws.
+struct GeneralsState {
     std::vector<GeneralCardState> generalCards;
     int nextGeneralCardInstId = 1;
     int todayDrawCardTimes = 0;
+
+    static GeneralsState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    GeneralCardState* generalCard(int instId);
+};
+
+// Tasks (testserver/areas/Tasks.cpp): the quest records in the enter-game record's JSON form, the day's activity
+// and the story chapter.
+struct TaskState {
+    nlohmann::json quests = nlohmann::json::array(), storyQuests = nlohmann::json::array();
+    nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
+    int dailyPoints = 0, dailyBoxes = 0;
+
+    static TaskState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+};
+
+struct PlayerState : CoreState,
+                     BuildingsState,
+                     ResearchState,
+                     SecretariesState,
+                     GuideState,
+                     EquipmentState,
+                     ShopState,
+                     ProductionState,
+                     GeneralsState,
+                     TaskState {
     MailState mail;
     ArmyState army;
     WorldState world;
     ArenaState arena;
     SocialState social;
     LegionState legion;
-    std::vector<SecretaryState> secretaries;
-    std::vector<TechState> techs;
-    int rankLv = 0;
-    // Equipment draws: each box's last-draw time (ms; green, blue, purple) and the purple box's counter.
-    std::int64_t lastEquipBoxDrawMs[3] = {0, 0, 0};
-    int canGetPurpleEquipCount = 0;
-    // Tasks: the quest records in the enter-game record's JSON form, the day's activity and the story chapter.
-    nlohmann::json quests = nlohmann::json::array(), storyQuests = nlohmann::json::array();
-    nlohmann::json storyChapterStatus;  // {"id", "value"}; null when the record has none
-    int dailyPoints = 0, dailyBoxes = 0, level = 1;
-    std::int64_t exp = 0, silver = 0;
     int rolledDay = 0;  // the server day whose daily counts the state holds; 0 before the first enter-game
     PartsState parts;
     CommanderState commander;
@@ -407,29 +506,57 @@ struct PlayerState {
     CastleWarState castleWar;
     CrossWarState crossWar;
 
+    // Reads every part from the record (protobuf JSON form), and writes every part's fields over a record.
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
-    // Writes the state's fields over an enter-game record (protobuf JSON form).
     void applyTo(nlohmann::json& enterGameChar) const;
 
-    BuildingState* building(int instId);
-    const BuildingState* buildingAt(int type, int positionId) const;
-    int busyWorkers() const;
-    int commandCenterLevel() const;
-    int newInstId() const;
-    SecretaryState* secretary(int id);
-    TechState* tech(int id);
-    int buildingLevel(int type) const;  // of the first building of that type, 0 without one
-    std::int64_t gold() const { return gold1 + gold2; }
-    EquipState* equip(int instId);
-    std::int64_t itemCount(int itemId) const;
-    void setItemCount(int itemId, std::int64_t count);  // 0 or less drops the entry
     int tanks(int tankId) const;  // at base (the army's stock)
-    GeneralCardState* generalCard(int instId);
+
+private:
+    // Every part that the enter-game record carries: a part reads it with its fromEnterGame and writes it with
+    // its applyTo (one of the two where its seed or its handlers do the other). A new area's part goes here.
+    template <class Self, class F>
+    static void eachRecordPart(Self& s, F&& f) {
+        f(part<CoreState>(s));
+        f(part<BuildingsState>(s));
+        f(part<ResearchState>(s));
+        f(part<SecretariesState>(s));
+        f(part<GuideState>(s));
+        f(part<EquipmentState>(s));
+        f(part<ShopState>(s));
+        f(part<ProductionState>(s));
+        f(part<GeneralsState>(s));
+        f(part<TaskState>(s));
+        f(s.army);
+        f(s.arena);
+        f(s.social);
+        f(s.legion);
+        f(s.parts);
+        f(s.commander);
+        f(s.campaign);
+        f(s.signIn);
+        f(s.legionEconomy);
+        f(s.legionWelfare);
+        f(s.dominion);
+        f(s.slots);
+        f(s.castleWar);
+        f(s.crossWar);
+    }
+    template <class Part, class Self>
+    static auto& part(Self& s) {
+        if constexpr (std::is_const_v<Self>) return static_cast<const Part&>(s);
+        else return static_cast<Part&>(s);
+    }
 };
 
 // A record's whole-number field, 0 when it is absent or no number (protobuf's JSON form writes 64-bit numbers as
 // text).
 std::int64_t num(const nlohmann::json& record, const char* key);
+// A record's repeated field inside one of its blocks (record[block][field], as protobuf's JSON form nests a
+// list message), empty when either is absent or of another kind.
+const nlohmann::json& recordList(const nlohmann::json& record, const char* block, const char* field);
+// A sample table row's number field, `fallback` when it is absent or no number (a row's text is not read).
+std::int64_t tableNumber(const nlohmann::json& row, const char* key, std::int64_t fallback = 0);
 // A request's IntValueProto "value" (none when absent) and IntValuesProto "values", each read as `num` reads a
 // field: 64-bit numbers may come as strings, anything else reads 0.
 std::optional<std::int64_t> bodyValue(const nlohmann::json& body);
@@ -448,6 +575,8 @@ public:
     const nlohmann::json* techUpgradeRow(int tech, int level) const;
     // The rows of a sample table by its name, read on first use; empty (with a log line) when unread.
     const nlohmann::json& rows(const std::string& table) const;
+    // The first row of a sample table whose `key` is `id` (read as `num` reads it), null when none.
+    const nlohmann::json* row(const std::string& table, const char* key, std::int64_t id) const;
 
 private:
     GameData();  // reads the tables with lookups of their own
@@ -520,6 +649,9 @@ bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms);
 // A march speed-up takes a share of the march's leg off a normal troop on its way out or home
 // (areas/Army.cpp).
 bool shortenMarch(Turn& t, std::int64_t uniqid, double share);
+// Adds to (or takes from) a tank type's stack in a list of stacks (the army's tanks at base or to repair); a stack
+// at 0 or below leaves the list (areas/Army.cpp).
+void changeTankStack(std::vector<std::pair<int, std::int64_t>>& stacks, int tankId, std::int64_t change);
 bool troopMarching(const PlayerState& s, std::int64_t uniqid);
 bool buildingUpgrading(const PlayerState& s, std::int64_t instId);
 bool researching(const PlayerState& s, std::int64_t techId);

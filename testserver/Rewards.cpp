@@ -15,19 +15,42 @@ constexpr int kSkillBook = 9104;
 using nlohmann::json;
 using Kind = Reward::Kind;
 
-// The row of a sample table whose `key` is `id`, or null.
-const json* row(const char* table, const char* key, int id) {
-    for (const json& r : GameData::instance().rows(table))
-        if (num(r, key) == id) return &r;
-    return nullptr;
-}
-
 std::string lowerRewards(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 }  // namespace
+
+CoreState CoreState::fromEnterGame(const json& c) {
+    CoreState s;
+    s.iron = num(c, "ironres");
+    s.copper = num(c, "copperres");
+    s.oil = num(c, "oilres");
+    s.si = num(c, "sires");
+    s.diamond = num(c, "diamondres");
+    s.gold1 = num(c, "gold1");
+    s.gold2 = num(c, "gold2");
+    s.level = std::max(1, static_cast<int>(num(c, "lv")));
+    s.exp = num(c, "exp");
+    s.silver = num(c, "silver");
+    s.rankLv = static_cast<int>(num(c, "rankLv"));
+    return s;
+}
+
+void CoreState::applyTo(json& c) const {
+    c["ironres"] = iron;
+    c["copperres"] = copper;
+    c["oilres"] = oil;
+    c["sires"] = si;
+    c["diamondres"] = diamond;
+    c["gold1"] = gold1;
+    c["gold2"] = gold2;
+    c["lv"] = level;
+    c["exp"] = exp;
+    c["silver"] = silver;
+    c["rankLv"] = rankLv;
+}
 
 std::vector<Reward> rewardsOfMail(const json& reward) {
     std::vector<Reward> out;
@@ -170,7 +193,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
             case Kind::Si: s.si += r.count, resources = true; break;
             case Kind::Diamond: s.diamond += r.count, resources = true; break;
             case Kind::Equip: {
-                if (!row("equipsDataConfig", "id", r.id)) {
+                if (!GameData::instance().row("equipsDataConfig", "id", r.id)) {
                     engine::log().warn("testserver: no equipment {}; its reward is skipped", r.id);
                     break;
                 }
@@ -183,7 +206,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
                 break;
             }
             case Kind::Tank: {
-                if (!row("TankPropertyConfig", "id", r.id)) {
+                if (!GameData::instance().row("TankPropertyConfig", "id", r.id)) {
                     engine::log().warn("testserver: no tank {}; its reward is skipped", r.id);
                     break;
                 }
@@ -195,7 +218,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
                 break;
             }
             case Kind::Part: {
-                if (!row("PartsConfig", "id", r.id)) {
+                if (!GameData::instance().row("PartsConfig", "id", r.id)) {
                     engine::log().warn("testserver: no tank part {}; its reward is skipped", r.id);
                     break;
                 }
@@ -206,7 +229,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
                 break;
             }
             case Kind::General: {
-                const json* general = row("GeneralConfig", "id", r.id);
+                const json* general = GameData::instance().row("GeneralConfig", "id", r.id);
                 if (!general) {
                     engine::log().warn("testserver: no general {}; its reward is skipped", r.id);
                     break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <google/protobuf/message.h>
+#include <nlohmann/json.hpp>
 
 #include "native/Msg.h"
 #include "proto/ExternalCommonProtocol.pb.h"
@@ -23,6 +24,7 @@ namespace {
 using namespace korvane::proto;
 using testserver::BuildingState;
 using testserver::PlayerState;
+using nlohmann::json;
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -483,6 +485,72 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
 }
 
 // A finished sub-guide is kept once and comes back in the next enter-game record; a body without a type is refused.
+// Each area reads its own fields of the record and writes them back: a record read into the state comes back
+// field for field in the state's next record, whichever area keeps the field.
+TEST(PlayerStateRecord, EveryAreaWritesBackTheFieldsItRead) {
+    const struct {
+        const char* area;
+        const char* key;
+        json value;
+    } fields[] = {
+        {"stores", "ironres", 1200},
+        {"stores", "gold1", 30},
+        {"level", "lv", 7},
+        {"level", "rankLv", 3},
+        {"buildings", "buildingWorkerCount", 3},
+        {"buildings", "buildings",
+         {{"buildings",
+           {{{"id", 6}, {"instId", 1}, {"level", 4}, {"positionId", 1}, {"upgradeStartTime", 10}, {"upgradeEndTime", 20}}}}}},
+        {"research", "technologies",
+         {{"techs", {{{"id", 13}, {"level", 2}, {"upgradeStartTime", 0}, {"upgradeEndTime", 0}}}}}},
+        {"secretaries", "secretaries",
+         {{"secretary", {{{"id", 1}, {"level", 2}, {"generals", {{{"id", 0}, {"value", 5}}}}}}}}},
+        {"guides", "subguideStats", {{"values", {3, 4}}}},
+        {"guides", "guideStep", 2},
+        {"equipment", "equips",
+         {{"equips", {{{"id", 1101}, {"instId", 4}, {"level", 3}, {"star", 1}, {"experience", 9}, {"starExp", 2},
+                       {"ownerPositionId", 1}}}}}},
+        {"equipment", "lastEquipBox2DrawTime", 99},
+        {"shop", "items", {{"items", {{{"id", 9001}, {"num", 2}}}}}},
+        {"shop", "vip",
+         {{"level", 2}, {"exp", 40}, {"freeGiftIndex", {{"values", {1}}}}, {"discountGiftIndex", {{"values", {2}}}}}},
+        {"shop", "monthlyCard", {{"buyDay", 5}, {"expireDay", 35}, {"lastClaimedDay", 6}}},
+        {"production", "buildingTanks",
+         {{"buildingTanks", {{{"startTime", 1}, {"endTime", 2}, {"tankInfo", {{"id", 101}, {"count", 4}}},
+                              {"factoryInstId", 8}, {"isUpgrade", 0}}}}}},
+        {"production", "itemsInBuild",
+         {{"itemsInBuild", {{{"startTime", 1}, {"endTime", 2}, {"itemMadeId", 7}, {"count", 3}}}}}},
+        {"generals", "generalCards",
+         {{"generalCards", {{{"staticId", 2001}, {"instId", 3}, {"level", 2}, {"movingTroopUniqId", 0}}}},
+          {"nextGeneralCardInstId", 8},
+          {"todayDrawCardTimes", 1}}},
+        {"tasks", "quests", {{"quests", {{{"id", 1}, {"progress", 2}}}}}},
+        {"tasks", "storyQuests", {{"quests", json::array()}, {"storyChapterStatus", {{"id", 1}, {"value", 2}}}}},
+        {"tasks", "todayDailyQuestActiveValue", 30},
+        {"army", "tanksAtBase", {{"tanks", {{{"id", 101}, {"count", 5}}}}}},
+        {"army", "energy", 7},
+        {"arena", "token", 3},
+        {"social", "blackList", {{"blockedPlayers", {{{"playerId", 9}}}}}},
+        {"parts", "parts",
+         {{"parts", {{{"instId", 2}, {"staticId", 301}, {"level", 1}, {"star", 0}, {"equippedPositionId", 0}}}}}},
+        {"commander", "militaryRank", 3},
+        {"commander", "playerSkills", {{"skills", {{{"id", 1}, {"level", 2}}}}}},
+        {"campaign", "chapters", {{"chapters", {{{"id", 1}}}}}},
+        {"sign-in", "growthFundation", {{"buyGrowthFundTime", 1000}, {"growthFundGotten", {10}}}},
+        {"legion economy", "guildContribution", 40},
+        {"legion welfare", "lastClaimGuildWelfareDay", 5},
+        {"slots", "freeTreasureDrawTimes", 2},
+        {"cross war", "crossWarActive", 1},
+    };
+    json record = json::object();
+    for (const auto& f : fields) record[f.key] = f.value;
+    const PlayerState s = PlayerState::fromEnterGame(record);
+    EXPECT_EQ(s.buildingRefine, 2);  // technology 13's level
+    json next = json::object();
+    s.applyTo(next);
+    for (const auto& f : fields) EXPECT_EQ(next.value(f.key, json()), f.value) << f.area << ": " << f.key;
+}
+
 TEST(GuideArea, AFinishedSubguideIsRecordedOnceAndCarriedIntoTheNextEnterGame) {
     using nlohmann::json;
     PlayerState s = PlayerState::fromEnterGame(json{{"subguideStats", {{"values", {1, 2}}}}});

@@ -88,6 +88,40 @@ TEST(SalesArea, TheGoldPackSellsOnceForItsPrice) {
     EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1911}, {"value", 1}}, kSalesAreaNow).empty());
 }
 
+TEST(SalesArea, GoldPaidInAnyAreaCountsOnTheSpendingList) {
+    const struct {
+        const char* what;
+        const char* request;
+        json body;
+        void (*prepare)(PlayerState&);
+    } cases[] = {
+        {"a research finished with gold", "C2S_TECH_SPEEDUP_UPGRADE", {{"value", 1}},
+         [](PlayerState& s) {
+             testserver::TechState tech;
+             tech.id = 1;
+             tech.startMs = kSalesAreaNow - 60'000;
+             tech.endMs = kSalesAreaNow + 30 * 60'000;
+             s.techs.push_back(tech);
+         }},
+        {"an arena token", "C2S_BUY_TOKEN", {{"value", 1}}, [](PlayerState& s) { s.vip = 1; }},
+        {"a legion founded with gold", "C2S_CREATE_GUILD", {{"name", "Ash Wardens"}, {"joinType", 0}, {"createType", 0}},
+         [](PlayerState& s) { s.level = 12; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerState s;
+        s.gold1 = 300;
+        s.gold2 = 1000;
+        c.prepare(s);
+        const auto sent = areatest::run(s, c.request, c.body, kSalesAreaNow);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0], "S2C_GOLD1_CHANGE");
+        const std::int64_t paid = 1300 - s.gold();
+        EXPECT_GT(paid, 0);
+        EXPECT_EQ(testserver::saleProgress(s, 1802, kSalesAreaNow), paid);
+    }
+}
+
 TEST(SalesArea, AStorePackIsDeliveredByTheBillOfItsActivity) {
     PlayerState s;
     const json ofAnother{{"productid", "com.ostrevane.marchofcinder.giftpack60"}, {"activityid", 1506}};

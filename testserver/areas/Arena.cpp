@@ -8,6 +8,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "testserver/Battle.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -174,15 +175,7 @@ void buyTokenRequest(const json& body, Turn& t) {
     if (a.token >= kTokenCap) return t.refuse(name, "tokens full");
     if (a.boughtToday >= kBuyLimit[std::clamp(s.vip, 0, 12)]) return t.refuse(name, "today's limit reached");
     if (s.gold() < kTokenPrice) return t.refuse(name, "not enough gold");
-    const std::int64_t fromFirst = std::min<std::int64_t>(kTokenPrice, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (kTokenPrice > fromFirst) {
-        s.gold2 -= kTokenPrice - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
+    spendGold(t, kTokenPrice);
     ++a.token;
     ++a.boughtToday;
     t.send("S2C_TOKEN_CHANGE", {{"value", a.token}});

@@ -70,21 +70,6 @@ double tankField(int id, const char* key) {
     return it->second[key].get<double>();
 }
 
-std::int64_t* stack(std::vector<std::pair<int, std::int64_t>>& list, int id) {
-    for (auto& [tank, count] : list)
-        if (tank == id) return &count;
-    return nullptr;
-}
-
-void setStack(std::vector<std::pair<int, std::int64_t>>& list, int id, std::int64_t count) {
-    if (auto* c = stack(list, id)) {
-        *c = count;
-    } else if (count > 0) {
-        list.emplace_back(id, count);
-    }
-    std::erase_if(list, [](const auto& s) { return s.second <= 0; });
-}
-
 void sendBaseCount(Turn& t, int id) {
     t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", id}, {"value", t.state.army.tanksAt(id)}});
 }
@@ -212,7 +197,7 @@ void sendTroopRequest(const json& body, Turn& t) {
     t.send("S2C_ENERGY_CHANGE", {{"value", a.energy}});
     double load = 0;
     for (const Unit& u : *list) {
-        setStack(a.tanksAtBase, u.tank, a.tanksAt(u.tank) - u.count);
+        changeTankStack(a.tanksAtBase, u.tank, -u.count);
         load += tankField(u.tank, "load") * static_cast<double>(u.count);
         sendBaseCount(t, u.tank);
     }
@@ -310,11 +295,11 @@ void repairRequest(const json& body, Turn& t) {
         spendGold(t, price);
     } else {
         s.diamond -= price;
-        t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
+        sendResources(t);
     }
     for (const auto& [tank, count] : fixed) {
-        setStack(a.tanksAtBase, tank, a.tanksAt(tank) + count);
-        setStack(a.tanksToRepair, tank, 0);
+        changeTankStack(a.tanksAtBase, tank, count);
+        changeTankStack(a.tanksToRepair, tank, -count);
         sendBaseCount(t, tank);
         if (id != 0) t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", 0}});
     }
@@ -400,7 +385,7 @@ void finishDueMarches(Turn& t) {
         if (tr->contains("units"))
             for (const json& u : (*tr)["units"]) {
                 const int id = static_cast<int>(num(u.value("tankInfo", json::object()), "id"));
-                setStack(a.tanksAtBase, id, a.tanksAt(id) + num(u.value("tankInfo", json::object()), "count"));
+                changeTankStack(a.tanksAtBase, id, num(u.value("tankInfo", json::object()), "count"));
                 sendBaseCount(t, id);
             }
         // What it carried goes into the stores.
@@ -430,8 +415,7 @@ void finishDueMarches(Turn& t) {
 
 std::vector<std::pair<int, std::int64_t>> stacks(const json& c, const char* key) {
     std::vector<std::pair<int, std::int64_t>> out;
-    if (!c.contains(key) || !c[key].is_object() || !c[key].contains("tanks")) return out;
-    for (const json& t : c[key]["tanks"]) out.emplace_back(static_cast<int>(num(t, "id")), num(t, "count"));
+    for (const json& t : recordList(c, key, "tanks")) out.emplace_back(static_cast<int>(num(t, "id")), num(t, "count"));
     return out;
 }
 
@@ -453,16 +437,14 @@ ArmyState ArmyState::fromEnterGame(const json& c) {
     a.energy = static_cast<int>(num(c, "energy"));
     a.tanksAtBase = stacks(c, "tanksAtBase");
     a.tanksToRepair = stacks(c, "tanksToRepair");
-    if (c.contains("movingTroopsQueue") && c["movingTroopsQueue"].contains("movingTroops"))
-        for (const json& t : c["movingTroopsQueue"]["movingTroops"]) {
-            json tr = t;
-            for (const char* k : {"uniqid", "startTime", "endTime", "lastResourceUpdateTime"})
-                if (tr.contains(k)) tr[k] = num(t, k);
-            a.nextUniqid = std::max(a.nextUniqid, num(t, "uniqid") + 1);
-            a.movingTroops.push_back(std::move(tr));
-        }
-    if (c.contains("staticTroopTemplate") && c["staticTroopTemplate"].contains("troops"))
-        for (const json& t : c["staticTroopTemplate"]["troops"]) a.staticTroops.push_back(t);
+    for (const json& t : recordList(c, "movingTroopsQueue", "movingTroops")) {
+        json tr = t;
+        for (const char* k : {"uniqid", "startTime", "endTime", "lastResourceUpdateTime"})
+            if (tr.contains(k)) tr[k] = num(t, k);
+        a.nextUniqid = std::max(a.nextUniqid, num(t, "uniqid") + 1);
+        a.movingTroops.push_back(std::move(tr));
+    }
+    for (const json& t : recordList(c, "staticTroopTemplate", "troops")) a.staticTroops.push_back(t);
     return a;
 }
 
@@ -482,6 +464,13 @@ std::int64_t ArmyState::tanksAt(int tankId) const {
     for (const auto& [id, count] : tanksAtBase)
         if (id == tankId) return count;
     return 0;
+}
+
+void changeTankStack(std::vector<std::pair<int, std::int64_t>>& stacks, int tankId, std::int64_t change) {
+    const auto it = std::find_if(stacks.begin(), stacks.end(), [&](const auto& st) { return st.first == tankId; });
+    if (it != stacks.end()) it->second += change;
+    else if (change > 0) stacks.emplace_back(tankId, change);
+    std::erase_if(stacks, [](const auto& st) { return st.second <= 0; });
 }
 
 bool troopMarching(const PlayerState& s, std::int64_t uniqid) {

@@ -24,16 +24,11 @@ constexpr std::array<int, 13> kFreeMinutes{5, 10, 11, 12, 13, 14, 15, 17, 20, 25
 int vipIndex(const PlayerState& s) { return std::clamp(s.vip, 0, 12); }
 std::int64_t freeMs(const PlayerState& s) { return std::int64_t{kFreeMinutes[vipIndex(s)]} * 60'000; }
 
-std::int64_t field(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-
 // Seconds of an upgrade after the build-time bonuses (technology and VIP).
 double realSeconds(const PlayerState& s, const json& row) {
     const int vip = s.vip;
     const double vipFactor = vip >= 9 ? 0.6 : vip >= 3 ? 0.4 : vip >= 1 ? 0.2 : 0;
-    return static_cast<double>(field(row, "reqTime")) / (1 + 0.05 * s.buildingRefine + vipFactor);
+    return static_cast<double>(tableNumber(row, "reqTime")) / (1 + 0.05 * s.buildingRefine + vipFactor);
 }
 
 // One gold for every started minute.
@@ -74,7 +69,7 @@ std::pair<BuildingState*, const json*> startable(const char* name, const json& b
     else if (!row) why = "at the top level";
     else if (b->upgrading()) why = "already upgrading";
     else if (s.busyWorkers() >= s.workerSeats) why = "no free builder";
-    else if (b->id != kCommandCentre && s.commandCenterLevel() < field(*row, "reqCommandCenterLevel"))
+    else if (b->id != kCommandCentre && s.commandCenterLevel() < tableNumber(*row, "reqCommandCenterLevel"))
         why = "command centre too low";
     if (!why) return {b, row};
     t.refuse(name, why);
@@ -86,7 +81,7 @@ void startUpgradeRequest(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto [b, row] = startable(name, body, t);
     if (!b) return;
-    const std::int64_t iron = field(*row, "reqIron"), oil = field(*row, "reqOil"), copper = field(*row, "reqCopper");
+    const std::int64_t iron = tableNumber(*row, "reqIron"), oil = tableNumber(*row, "reqOil"), copper = tableNumber(*row, "reqCopper");
     if (s.iron < iron || s.oil < oil || s.copper < copper) return t.refuse(name, "not enough resources");
     s.iron -= iron;
     s.oil -= oil;
@@ -105,7 +100,7 @@ void goldStartRequest(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto [b, row] = startable(name, body, t);
     if (!b) return;
-    const std::int64_t price = field(*row, "reqGold");
+    const std::int64_t price = tableNumber(*row, "reqGold");
     if (s.gold() < price) return t.refuse(name, "not enough gold");
     spendGold(t, price);
     startUpgrade(t, *b, *row);
@@ -122,7 +117,7 @@ void goldUpgradeRequest(const json& body, Turn& t) {
     if (b->id != kCommandCentre && b->level >= s.commandCenterLevel())
         return t.refuse(name, "not below the command centre's level");
     const double seconds = realSeconds(s, *row) - static_cast<double>(freeMs(s)) / 1000;
-    const std::int64_t price = field(*row, "reqGold") + goldOfSeconds(std::max(0.0, seconds));
+    const std::int64_t price = tableNumber(*row, "reqGold") + goldOfSeconds(std::max(0.0, seconds));
     if (s.gold() < price) return t.refuse(name, "not enough gold");
     spendGold(t, price);
     finish(t, *b);
@@ -172,7 +167,7 @@ void addRequest(const json& body, Turn& t) {
     const json* row = GameData::instance().upgradeRow(type, 0);
     if (!row) return t.refuse(name, "no build row");
     if (s.busyWorkers() >= s.workerSeats) return t.refuse(name, "no free builder");
-    if (s.commandCenterLevel() < field(*row, "reqCommandCenterLevel")) return t.refuse(name, "command centre too low");
+    if (s.commandCenterLevel() < tableNumber(*row, "reqCommandCenterLevel")) return t.refuse(name, "command centre too low");
     BuildingState b;
     b.id = type;
     b.instId = s.newInstId();
@@ -233,6 +228,63 @@ bool buildingUpgrading(const PlayerState& s, std::int64_t instId) {
     for (const BuildingState& b : s.buildings)
         if (b.instId == instId) return b.upgrading();
     return false;
+}
+
+BuildingsState BuildingsState::fromEnterGame(const json& c) {
+    BuildingsState s;
+    s.workerSeats = static_cast<int>(num(c, "buildingWorkerCount"));
+    for (const json& b : recordList(c, "buildings", "buildings")) {
+        BuildingState one;
+        one.id = static_cast<int>(num(b, "id"));
+        one.instId = static_cast<int>(num(b, "instId"));
+        one.level = static_cast<int>(num(b, "level"));
+        one.positionId = static_cast<int>(num(b, "positionId"));
+        one.startMs = num(b, "upgradeStartTime");
+        one.endMs = num(b, "upgradeEndTime");
+        s.buildings.push_back(one);
+    }
+    return s;
+}
+
+void BuildingsState::applyTo(json& c) const {
+    c["buildingWorkerCount"] = workerSeats;
+    json list = json::array();
+    for (const BuildingState& b : buildings)
+        list.push_back({{"id", b.id}, {"instId", b.instId}, {"level", b.level}, {"positionId", b.positionId},
+                        {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
+    c["buildings"] = {{"buildings", std::move(list)}};
+}
+
+BuildingState* BuildingsState::building(int instId) {
+    const auto it = std::find_if(buildings.begin(), buildings.end(), [&](const auto& b) { return b.instId == instId; });
+    return it == buildings.end() ? nullptr : &*it;
+}
+
+const BuildingState* BuildingsState::buildingAt(int type, int positionId) const {
+    // Fields (types 1 to 5) share the outside plots; base buildings have positions of their own.
+    const bool field = type >= 1 && type <= 5;
+    for (const BuildingState& b : buildings)
+        if (b.positionId == positionId && (b.id >= 1 && b.id <= 5) == field) return &b;
+    return nullptr;
+}
+
+int BuildingsState::busyWorkers() const {
+    return static_cast<int>(
+        std::count_if(buildings.begin(), buildings.end(), [](const auto& b) { return b.upgrading(); }));
+}
+
+int BuildingsState::buildingLevel(int type) const {
+    for (const BuildingState& b : buildings)
+        if (b.id == type) return b.level;
+    return 0;
+}
+
+int BuildingsState::commandCenterLevel() const { return buildingLevel(kCommandCentre); }
+
+int BuildingsState::newInstId() const {
+    int top = 0;
+    for (const BuildingState& b : buildings) top = std::max(top, b.instId);
+    return top + 1;
 }
 
 void registerBuildings(AreaHandlers& table) {

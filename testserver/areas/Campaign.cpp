@@ -27,12 +27,6 @@ constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "
 constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
 constexpr const char* kReward[] = {"levelOneReward", "levelTwoReward", "levelThreeReward"};
 
-const json* tableRow(const char* table, const char* key, std::int64_t id) {
-    for (const json& r : GameData::instance().rows(table))
-        if (num(r, key) == id) return &r;
-    return nullptr;
-}
-
 std::string textField(const json& row, const char* key) {
     return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
 }
@@ -64,21 +58,6 @@ std::optional<std::vector<Stack>> troopCampaign(const std::vector<std::int64_t>&
         out.push_back({static_cast<int>(v[i]), static_cast<int>(v[i + 1]), v[i + 2]});
     }
     return out;
-}
-
-std::int64_t* stackOf(std::vector<std::pair<int, std::int64_t>>& list, int id) {
-    for (auto& [tank, count] : list)
-        if (tank == id) return &count;
-    return nullptr;
-}
-
-void addToStack(std::vector<std::pair<int, std::int64_t>>& list, int id, std::int64_t change) {
-    if (auto* c = stackOf(list, id)) {
-        *c += change;
-    } else if (change > 0) {
-        list.emplace_back(id, change);
-    }
-    std::erase_if(list, [](const auto& s) { return s.second <= 0; });
 }
 
 std::int64_t countIn(const std::vector<std::pair<int, std::int64_t>>& list, int id) {
@@ -115,7 +94,7 @@ bool mainLineOpen(PlayerState& s, std::int64_t instanceId) {
             if (num(m, "chapterId") == 101) return num(m, "instanceId") == instanceId;
         return false;
     }
-    const json* won = tableRow("InstanceConfig", "instanceId", last);
+    const json* won = GameData::instance().row("InstanceConfig", "instanceId", last);
     return won && num(*won, "nextInstance") == instanceId;
 }
 
@@ -129,7 +108,7 @@ bool ventureOpen(const json& record, std::int64_t instanceId, int chapterId) {
             if (num(m, "chapterId") == chapterId) return num(m, "instanceId") == instanceId;
         return false;
     }
-    const json* won = tableRow("InstanceConfig", "instanceId", last);
+    const json* won = GameData::instance().row("InstanceConfig", "instanceId", last);
     return won && num(*won, "nextInstance") == instanceId;
 }
 
@@ -174,10 +153,10 @@ void enterInstance(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto v = bodyValues(body);
     if (v.size() < 2) return t.refuse(name, "malformed request");
-    const json* mission = tableRow("InstanceConfig", "instanceId", v[0]);
+    const json* mission = GameData::instance().row("InstanceConfig", "instanceId", v[0]);
     if (!mission) return t.refuse(name, "no such mission");
     const int chapterId = static_cast<int>(num(*mission, "chapterId"));
-    const json* chapter = tableRow("ChapterConfig", "chapterId", chapterId);
+    const json* chapter = GameData::instance().row("ChapterConfig", "chapterId", chapterId);
     if (!chapter) return t.refuse(name, "the mission's chapter has no row");
     const int type = static_cast<int>(num(*chapter, "type"));
     // The tutorial's battle is scripted: won with three stars whatever the troop (a new player may have none),
@@ -246,8 +225,8 @@ void enterInstance(const json& body, Turn& t) {
     for (const auto& [tank, lost] : lostByTank) {
         if (lost <= 0) continue;
         lostTotal += lost;
-        addToStack(s.army.tanksAtBase, tank, -lost);
-        addToStack(s.army.tanksToRepair, tank, lost);
+        changeTankStack(s.army.tanksAtBase, tank, -lost);
+        changeTankStack(s.army.tanksToRepair, tank, lost);
         t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", tank}, {"value", s.army.tanksAt(tank)}});
         t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", countIn(s.army.tanksToRepair, tank)}});
     }
@@ -281,7 +260,7 @@ void claimStarReward(const json& body, Turn& t) {
     const char* name = "C2S_CHAPTER_CLAIM_STAR_REWARD";
     const auto v = bodyValues(body);
     if (v.size() < 2 || v[1] < 1 || v[1] > 3) return t.refuse(name, "malformed request");
-    const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
+    const json* chapter = GameData::instance().row("ChapterConfig", "chapterId", v[0]);
     json* record = t.state.campaign.chapter(static_cast<int>(v[0]));
     if (!chapter || !record) return t.refuse(name, "no record of the chapter");
     const auto box = static_cast<std::size_t>(v[1] - 1);
@@ -297,7 +276,7 @@ void buyEnterTime(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto v = bodyValues(body);
     if (v.empty()) return t.refuse(name, "malformed request");
-    const json* chapter = tableRow("ChapterConfig", "chapterId", v[0]);
+    const json* chapter = GameData::instance().row("ChapterConfig", "chapterId", v[0]);
     const int type = chapter ? static_cast<int>(num(*chapter, "type")) : 0;
     if (type != 2 && type != 3) return t.refuse(name, "not a venture chapter");
     const json* known = s.campaign.chapter(static_cast<int>(v[0]));
@@ -316,10 +295,8 @@ void buyEnterTime(const json& body, Turn& t) {
 
 CampaignState CampaignState::fromEnterGame(const json& c) {
     CampaignState s;
-    if (c.contains("chapters") && c["chapters"].is_object() && c["chapters"].contains("chapters") &&
-        c["chapters"]["chapters"].is_array())
-        for (const json& r : c["chapters"]["chapters"])
-            if (r.is_object()) s.chapters.push_back(r);
+    for (const json& r : recordList(c, "chapters", "chapters"))
+        if (r.is_object()) s.chapters.push_back(r);
     return s;
 }
 

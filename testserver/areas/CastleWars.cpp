@@ -30,11 +30,7 @@ constexpr int kLocalEmpire = 3;
 // Mail types of the castle battles and of the troops a castle sends back.
 constexpr int kAttackCastle = 14, kDefendCastle = 15, kReturnOnProtected = 18, kLevyHome = 22, kSlotBusy = 24;
 
-const json* castleRow(int id) {
-    for (const json& row : GameData::instance().rows("castleConfig"))
-        if (num(row, "castleId") == id) return &row;
-    return nullptr;
-}
+const json* castleRow(int id) { return GameData::instance().row("castleConfig", "castleId", id); }
 
 int castleAt(int x, int y) {
     for (const json& row : GameData::instance().rows("castleConfig"))

@@ -20,11 +20,6 @@ constexpr std::array<int, 4> kBoostExp{10, 100, 400, 1200};
 constexpr std::array<int, 4> kBoostGold{0, 10, 40, 100};
 constexpr int kBoostDiamonds = 1000;
 
-std::int64_t fieldCommander(const json& row, const char* key, std::int64_t fallback = 0) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : fallback;
-}
-
 std::optional<int> intValueCommander(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
@@ -32,13 +27,13 @@ std::optional<int> intValueCommander(const json& body) {
 
 const json* rowWith(const std::string& table, const char* key, std::int64_t value) {
     for (const json& row : GameData::instance().rows(table))
-        if (fieldCommander(row, key, -999999) == value) return &row;
+        if (tableNumber(row, key, -999999) == value) return &row;
     return nullptr;
 }
 
 std::int64_t cap(int id) {
     const json* row = rowWith("openLv", "id", id);
-    return row ? fieldCommander(*row, "maxLv") : 0;
+    return row ? tableNumber(*row, "maxLv") : 0;
 }
 
 void spendItem(Turn& t, int id, std::int64_t count) {
@@ -100,11 +95,11 @@ void upgradeRank(const json&, Turn& t) {
     CommanderState& c = s.commander;
     const json* row = rowWith("MilitaryRankConfig", "militaryRankLvl", c.militaryRank + 1);
     if (!row) return t.refuse(name, "no row for the rank");
-    const std::int64_t req = fieldCommander(*row, "reqLvl", -1);
+    const std::int64_t req = tableNumber(*row, "reqLvl", -1);
     if (req < 0 || req >= cap(1)) return t.refuse(name, "at the highest rank");
     if (s.level < req) return t.refuse(name, "level too low");
-    if (s.diamond < fieldCommander(*row, "reqDiamond")) return t.refuse(name, "not enough diamonds");
-    s.diamond -= fieldCommander(*row, "reqDiamond");
+    if (s.diamond < tableNumber(*row, "reqDiamond")) return t.refuse(name, "not enough diamonds");
+    s.diamond -= tableNumber(*row, "reqDiamond");
     ++c.militaryRank;
     sendResources(t);
     t.send("S2C_MILITARY_RANK_UP", {{"value", c.militaryRank}});
@@ -116,7 +111,7 @@ void upgradeLeadership(const json&, Turn& t) {
     CommanderState& c = s.commander;
     const json* row = rowWith("LeadershipConfig", "leadershipLvl", c.leadershipLevel);
     if (!row) return t.refuse(name, "no row for the level");
-    const std::int64_t req = fieldCommander(*row, "reqPlayerLvl", -1);
+    const std::int64_t req = tableNumber(*row, "reqPlayerLvl", -1);
     if (req < 0) return t.refuse(name, "at the top level");
     if (s.level < req) return t.refuse(name, "level too low");
     if (s.itemCount(kLeadershipItem) >= 1) {
@@ -190,7 +185,7 @@ void rename(const json& body, Turn& t) {
     const char* name = "C2S_USE_ITEM_2";
     PlayerState& s = t.state;
     CommanderState& c = s.commander;
-    if (!body.is_object() || fieldCommander(body, "itemId") != kRenameItem || !body.contains("newName") ||
+    if (!body.is_object() || tableNumber(body, "itemId") != kRenameItem || !body.contains("newName") ||
         !body["newName"].is_string())
         return t.refuse(name, "not a rename");
     if (s.itemCount(kRenameItem) < 1) return t.refuse(name, "no rename card");
@@ -230,7 +225,7 @@ void changePhoto(const json& body, Turn& t) {
 
 CommanderState CommanderState::fromEnterGame(const json& c) {
     CommanderState s;
-    const auto num = [&c](const char* key) { return static_cast<int>(fieldCommander(c, key)); };
+    const auto num = [&c](const char* key) { return static_cast<int>(tableNumber(c, key)); };
     if (c.contains("name") && c["name"].is_string()) s.name = c["name"].get<std::string>();
     s.photo = num("photo");
     s.subphoto = num("subphoto");
@@ -242,9 +237,8 @@ CommanderState CommanderState::fromEnterGame(const json& c) {
     s.lastIncreaseRankDay = num("lastIncreaseRankDay");
     s.buyEnergyCount = num("buyEnergyCount");
     s.lastBuyEnergyDay = num("lastBuyEnergyDay");
-    if (c.contains("playerSkills") && c["playerSkills"].is_object() && c["playerSkills"].contains("skills"))
-        for (const json& k : c["playerSkills"]["skills"])
-            if (k.is_object()) s.skills[static_cast<int>(fieldCommander(k, "id"))] = static_cast<int>(fieldCommander(k, "level"));
+    for (const json& k : recordList(c, "playerSkills", "skills"))
+        if (k.is_object()) s.skills[static_cast<int>(tableNumber(k, "id"))] = static_cast<int>(tableNumber(k, "level"));
     return s;
 }
 

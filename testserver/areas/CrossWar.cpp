@@ -27,11 +27,7 @@ constexpr std::int64_t kEdgeMarchMs = 30000, kMoveMarchMs = 20000;
 constexpr std::int64_t kAwardWaitMs = 600000;  // an ended room hands out its awards this long after its end
 constexpr std::int64_t kNoGeneral = 0;
 
-const json* fortRow(int fort) {
-    for (const json& row : GameData::instance().rows("LegionBattleConfig"))
-        if (num(row, "fortId") == fort) return &row;
-    return nullptr;
-}
+const json* fortRow(int fort) { return GameData::instance().row("LegionBattleConfig", "fortId", fort); }
 
 std::vector<int> moveTargets(int fort) {
     std::vector<int> out;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -30,11 +31,7 @@ constexpr std::pair<int, int> kDistrictOffset[10] = {{0, 0},     {0, 0},     {40
 
 std::int64_t whole(const json& v) { return num(json{{"v", v}}, "v"); }
 
-const json* castleRow(std::int64_t id) {
-    for (const json& row : GameData::instance().rows("castleConfig"))
-        if (num(row, "castleId") == id) return &row;
-    return nullptr;
-}
+const json* castleRow(std::int64_t id) { return GameData::instance().row("castleConfig", "castleId", id); }
 
 const json* castleAtTile(std::int64_t x, std::int64_t y) {
     for (const json& row : GameData::instance().rows("castleConfig"))
@@ -203,16 +200,7 @@ void buyAndUseRequest(const json& body, Turn& t) {
     if (s.gold() < price) return t.refuse(name, "not enough gold");
     const auto at = relocationTile(s, t.nowMs);
     if (!at) return t.refuse(name, "no free tile in a district of the player's level");
-    // Bought gold goes first, then the given gold.
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
+    spendGold(t, price);
     moveBase(t, at->first, at->second);
 }
 

@@ -19,15 +19,13 @@ using nlohmann::json;
 constexpr int kPositions = 6;
 constexpr int kShardType = 11;
 
-std::int64_t fieldEquipment(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
+// The record's field of a draw box's last draw (box 0 to 2: green, blue, purple).
+std::string drawTimeKey(int box) { return "lastEquipBox" + std::to_string(box + 1) + "DrawTime"; }
 
 // Rows of one of the client's sample tables by their key.
 std::map<int, json> table(const std::string& name, const char* key) {
     std::map<int, json> rows;
-    for (const json& row : GameData::instance().rows(name)) rows[static_cast<int>(fieldEquipment(row, key))] = row;
+    for (const json& row : GameData::instance().rows(name)) rows[static_cast<int>(tableNumber(row, key))] = row;
     return rows;
 }
 
@@ -45,12 +43,12 @@ const json* itemRow(int itemId) {
 
 int buffType(const EquipState& e) {
     const json* row = equipRow(e.id);
-    return row ? static_cast<int>(fieldEquipment(*row, "equipBuffType")) : 0;
+    return row ? static_cast<int>(tableNumber(*row, "equipBuffType")) : 0;
 }
 
 int quality(const EquipState& e) {
     const json* row = equipRow(e.id);
-    return row ? static_cast<int>(fieldEquipment(*row, "ColorLvl")) : 0;
+    return row ? static_cast<int>(tableNumber(*row, "ColorLvl")) : 0;
 }
 
 std::vector<int> ints(const json& body) {
@@ -109,7 +107,7 @@ std::optional<Recipe> recipeOf(const json& row) {
 std::vector<int> foodIds(const json& body) {
     std::vector<int> out;
     if (body.is_object() && body.contains("foodItems") && body["foodItems"].is_array())
-        for (const json& f : body["foodItems"]) out.push_back(static_cast<int>(fieldEquipment(f, "equipInstId")));
+        for (const json& f : body["foodItems"]) out.push_back(static_cast<int>(tableNumber(f, "equipInstId")));
     return out;
 }
 
@@ -129,19 +127,19 @@ int expField(int q, int level, const char* suffix) {
     static const auto rows = table("equipsExpConfig", "equiplevel");
     const auto it = rows.find(level);
     if (q < 1 || q > 8 || it == rows.end()) return 0;
-    return static_cast<int>(fieldEquipment(it->second, (std::string(kColours[q - 1]) + suffix).c_str()));
+    return static_cast<int>(tableNumber(it->second, (std::string(kColours[q - 1]) + suffix).c_str()));
 }
 
 int levelCap() {
     static const auto rows = table("openLv", "id");
     const auto it = rows.find(3);
-    return it == rows.end() ? 0 : static_cast<int>(fieldEquipment(it->second, "maxLv"));
+    return it == rows.end() ? 0 : static_cast<int>(tableNumber(it->second, "maxLv"));
 }
 
 int fodderExp(const EquipState& e) {
     const json* row = equipRow(e.id);
     if (!row) return 0;
-    if (fieldEquipment(*row, "equipBuffType") == kExpCard) return static_cast<int>(fieldEquipment(*row, "EquipsExpGrow"));
+    if (tableNumber(*row, "equipBuffType") == kExpCard) return static_cast<int>(tableNumber(*row, "EquipsExpGrow"));
     return expField(quality(e), e.level, "EquipEatedExp");
 }
 
@@ -157,7 +155,7 @@ int drawnKind(const DrawBox& box, int instId) {
     static const auto rows = table("equipsDataConfig", "id");
     std::vector<int> pool;
     for (const auto& [id, row] : rows) {
-        const auto q = fieldEquipment(row, "ColorLvl");
+        const auto q = tableNumber(row, "ColorLvl");
         if (q >= box.lowest && q <= box.highest) pool.push_back(id);
     }
     return pool.empty() ? 0 : pool[static_cast<std::size_t>(instId) % pool.size()];
@@ -176,7 +174,7 @@ void registerStorage(AreaHandlers& table) {
         std::int64_t paid = 0;
         for (int id : ids) {
             const json* row = equipRow(t.state.equip(id)->id);
-            paid += row ? fieldEquipment(*row, "sellPrice") : 0;
+            paid += row ? tableNumber(*row, "sellPrice") : 0;
             removeEquip(t, id);
         }
         if (paid > 0) {
@@ -195,7 +193,7 @@ void registerStorage(AreaHandlers& table) {
         t.send("S2C_EQUIP_MAX_COUNT_CHANGED", {{"value", s.maxEquipCount}});
     });
     table.on("C2S_EQUIP_STRENGTHEN", [](const json& body, Turn& t) {
-        const int target = static_cast<int>(body.is_object() ? fieldEquipment(body, "equipInstId") : 0);
+        const int target = static_cast<int>(body.is_object() ? tableNumber(body, "equipInstId") : 0);
         const auto ids = foodIds(body);
         EquipState* item = t.state.equip(target);
         if (!item || ids.empty() || item->level >= levelCap()) {
@@ -272,6 +270,35 @@ void registerStorage(AreaHandlers& table) {
 
 }  // namespace
 
+EquipmentState EquipmentState::fromEnterGame(const json& c) {
+    EquipmentState s;
+    s.maxEquipCount = static_cast<int>(num(c, "maxEquipCount"));
+    for (const json& e : recordList(c, "equips", "equips"))
+        s.equips.push_back({static_cast<int>(num(e, "id")), static_cast<int>(num(e, "instId")),
+                            static_cast<int>(num(e, "level")), static_cast<int>(num(e, "star")),
+                            static_cast<int>(num(e, "experience")), static_cast<int>(num(e, "starExp")),
+                            static_cast<int>(num(e, "ownerPositionId"))});
+    for (int box = 0; box < 3; ++box) s.lastEquipBoxDrawMs[box] = num(c, drawTimeKey(box).c_str());
+    s.canGetPurpleEquipCount = static_cast<int>(num(c, "canGetPurpleEquipCount"));
+    return s;
+}
+
+void EquipmentState::applyTo(json& c) const {
+    c["maxEquipCount"] = maxEquipCount;
+    json list = json::array();
+    for (const EquipState& e : equips)
+        list.push_back({{"id", e.id}, {"instId", e.instId}, {"level", e.level}, {"star", e.star},
+                        {"experience", e.experience}, {"starExp", e.starExp}, {"ownerPositionId", e.position}});
+    c["equips"] = {{"equips", std::move(list)}};
+    for (int box = 0; box < 3; ++box) c[drawTimeKey(box)] = lastEquipBoxDrawMs[box];
+    c["canGetPurpleEquipCount"] = canGetPurpleEquipCount;
+}
+
+EquipState* EquipmentState::equip(int instId) {
+    const auto it = std::find_if(equips.begin(), equips.end(), [&](const auto& e) { return e.instId == instId; });
+    return it == equips.end() ? nullptr : &*it;
+}
+
 void registerEquipment(AreaHandlers& table) {
     table.on("C2S_DRESS_EQUIP", [](const json& body, Turn& t) {
         const auto v = ints(body);
@@ -320,7 +347,7 @@ void registerEquipment(AreaHandlers& table) {
     table.on("C2S_COMBINE_EQUIPMENT", [](const json& body, Turn& t) {
         const auto v = ints(body);
         const json* row = v.empty() ? nullptr : itemRow(v[0]);
-        if (!row || fieldEquipment(*row, "Type") != kShardType) {
+        if (!row || tableNumber(*row, "Type") != kShardType) {
             t.refuse("C2S_COMBINE_EQUIPMENT", "not an equipment shard");
             return;
         }

@@ -249,6 +249,50 @@ void decomposeRequest(const json& body, Turn& t) {
 
 }  // namespace
 
+GeneralsState GeneralsState::fromEnterGame(const json& c) {
+    GeneralsState s;
+    for (const json& card : recordList(c, "generalCards", "generalCards")) {
+        GeneralCardState one;
+        one.staticId = static_cast<int>(num(card, "staticId"));
+        one.instId = static_cast<int>(num(card, "instId"));
+        one.level = static_cast<int>(num(card, "level"));
+        one.movingTroopUniqId = num(card, "movingTroopUniqId");
+        if (card.contains("generalUsage") && card["generalUsage"].is_object())
+            one.usage = static_cast<int>(num(card["generalUsage"], "usage"));
+        one.secretaryBrief = static_cast<int>(num(card, "secretaryBrief"));
+        s.generalCards.push_back(one);
+    }
+    if (c.contains("generalCards") && c["generalCards"].is_object()) {
+        s.nextGeneralCardInstId = static_cast<int>(num(c["generalCards"], "nextGeneralCardInstId"));
+        s.todayDrawCardTimes = static_cast<int>(num(c["generalCards"], "todayDrawCardTimes"));
+    }
+    for (const GeneralCardState& card : s.generalCards)
+        s.nextGeneralCardInstId = std::max(s.nextGeneralCardInstId, card.instId + 1);
+    return s;
+}
+
+void GeneralsState::applyTo(json& c) const {
+    json cards = json::array();
+    for (const GeneralCardState& card : generalCards) cards.push_back(card.toJson());
+    c["generalCards"] = {{"generalCards", std::move(cards)},
+                         {"nextGeneralCardInstId", nextGeneralCardInstId},
+                         {"todayDrawCardTimes", todayDrawCardTimes}};
+}
+
+GeneralCardState* GeneralsState::generalCard(int instId) {
+    const auto it =
+        std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == instId; });
+    return it == generalCards.end() ? nullptr : &*it;
+}
+
+json GeneralCardState::toJson() const {
+    json card = {
+        {"staticId", staticId}, {"instId", instId}, {"level", level}, {"movingTroopUniqId", movingTroopUniqId}};
+    if (usage) card["generalUsage"] = {{"usage", *usage}};
+    if (secretaryBrief) card["secretaryBrief"] = secretaryBrief;
+    return card;
+}
+
 void registerGenerals(AreaHandlers& table) {
     table.on("C2S_DRAW_GENERAL_CARD", drawRequest);
     table.on("C2S_STRENGTHEN_GENERAL_CARD", strengthenGeneralRequest);

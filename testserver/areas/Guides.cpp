@@ -6,6 +6,19 @@
 
 namespace testserver {
 
+GuideState GuideState::fromEnterGame(const nlohmann::json& c) {
+    GuideState s;
+    for (const nlohmann::json& v : recordList(c, "subguideStats", "values"))
+        if (v.is_number_integer()) s.finishedSubguides.push_back(v.get<int>());
+    if (c.contains("guideStep")) s.guideStep = static_cast<int>(num(c, "guideStep"));
+    return s;
+}
+
+void GuideState::applyTo(nlohmann::json& c) const {
+    c["subguideStats"] = {{"values", finishedSubguides}};
+    if (guideStep) c["guideStep"] = *guideStep;
+}
+
 void registerGuides(AreaHandlers& table) {
     table.on("C2S_SUBGUIDE_FINISHED", [](const nlohmann::json& body, Turn& turn) {
         const bool given = body.is_object() && body.contains("value") && body["value"].is_number_integer();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -184,16 +185,7 @@ void createRequest(const json& body, Turn& t) {
                 return t.send("S2C_CREATE_GUILD_FAILED", {{"value", kFailTaken}});
     if (createType == 0) {
         if (s.gold() < kFoundGold) return t.send("S2C_CREATE_GUILD_FAILED", {{"value", kFailPrice}});
-        // Bought gold goes first, then the given gold.
-        const std::int64_t fromFirst = std::min(kFoundGold, s.gold1);
-        if (fromFirst > 0) {
-            s.gold1 -= fromFirst;
-            t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-        }
-        if (kFoundGold > fromFirst) {
-            s.gold2 -= kFoundGold - fromFirst;
-            t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-        }
+        spendGold(t, kFoundGold);
     } else {
         for (const std::int64_t held : {s.iron, s.copper, s.oil, s.si, s.diamond})
             if (held < kFoundResource) return t.send("S2C_CREATE_GUILD_FAILED", {{"value", kFailPrice}});

@@ -31,11 +31,7 @@ bool leadsLegion(const PlayerState& s) {
     return s.legion.full.is_object() && num(s.legion.full, "ownerHumanId") == s.army.cid;
 }
 
-const json* levelRow(const char* table, std::int64_t level) {
-    for (const json& row : GameData::instance().rows(table))
-        if (num(row, "level") == level) return &row;
-    return nullptr;
-}
+const json* levelRow(const char* table, std::int64_t level) { return GameData::instance().row(table, "level", level); }
 
 const json* techType(std::int64_t tech) {
     for (const json& row : GameData::instance().rows("LegionScienceTypeRef"))
@@ -188,9 +184,7 @@ LegionEconomyState LegionEconomyState::fromEnterGame(const json& c) {
     LegionEconomyState e;
     e.contribution = num(c, "guildContribution");
     e.warContribution = num(c, "guildWarContribution");
-    if (c.contains("guildContribRecords") && c["guildContribRecords"].is_object() &&
-        c["guildContribRecords"].contains("records") && c["guildContribRecords"]["records"].is_array())
-        e.records = c["guildContribRecords"]["records"];
+    e.records = recordList(c, "guildContribRecords", "records");
     return e;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -192,15 +193,7 @@ void becomeLeader(const json&, Turn& t) {
     }
     PlayerState& s = t.state;
     if (s.gold1 + s.gold2 < kTakeOverGold) return t.refuse(name, "not enough gold");
-    const std::int64_t fromFirst = std::min<std::int64_t>(kTakeOverGold, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (kTakeOverGold > fromFirst) {
-        s.gold2 -= kTakeOverGold - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
+    spendGold(t, kTakeOverGold);
     passLeadership(*o->full, *o->self, leader, t);
 }
 

@@ -22,7 +22,7 @@ constexpr int kMaterials[] = {9108, 9109, 9110, 9111};
 constexpr int kMaxStar = 10, kEvolutionStar = 4, kGuaranteeFreeLevel = 3, kShardResolveMost = 100;
 constexpr int kShardFilter = 0;
 
-double rowNumber(const json& row, const char* key) {
+double tableNumber(const json& row, const char* key) {
     const auto it = row.find(key);
     if (it == row.end()) return 0;
     if (it->is_number()) return it->get<double>();
@@ -33,7 +33,7 @@ double rowNumber(const json& row, const char* key) {
     return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
 
-int wholeParts(const json& row, const char* key) { return static_cast<int>(rowNumber(row, key)); }
+int wholeParts(const json& row, const char* key) { return static_cast<int>(tableNumber(row, key)); }
 
 std::string text(const json& row, const char* key) {
     const auto it = row.find(key);
@@ -171,7 +171,7 @@ void strengthenRequest(const json& body, Turn& t) {
     const json* row = kind ? partLevelRow("PartsReinforceConfig", "reinforceLv", *kind, part->level) : nullptr;
     if (!row || part->level >= partLevelCap()) return t.refuse(name, "at the level cap");
     PlayerState& s = t.state;
-    const std::int64_t price = static_cast<std::int64_t>(rowNumber(*row, "needDiamond"));
+    const std::int64_t price = static_cast<std::int64_t>(tableNumber(*row, "needDiamond"));
     if (s.diamond < price) return t.refuse(name, "not enough diamonds");
     if (s.itemCount(kLuckItem) < v[1]) return t.refuse(name, "not enough luck items");
     s.diamond -= price;
@@ -257,7 +257,7 @@ void decomposePartRequest(const json& body, Turn& t) {
     removePart(t, old.instId);
     if (!kind) return;
     if (const json* row = partLevelRow("PartsReinforceConfig", "reinforceLv", *kind, old.level)) {
-        if (const auto d = static_cast<std::int64_t>(rowNumber(*row, "resolveDiamond")); d > 0) {
+        if (const auto d = static_cast<std::int64_t>(tableNumber(*row, "resolveDiamond")); d > 0) {
             t.state.diamond += d;
             sendResources(t);
         }
@@ -276,7 +276,7 @@ void decomposeShardRequest(const json& body, Turn& t) {
     if (!item || wholeParts(*item, "filterType") != kShardFilter) return t.refuse(name, "not a part shard");
     if (t.state.itemCount(v[0]) < v[1]) return t.refuse(name, "not enough shards");
     changePartItem(t, v[0], -v[1]);
-    if (const auto back = static_cast<std::int64_t>(rowNumber(*item, "extendProp")) * v[1]; back > 0)
+    if (const auto back = static_cast<std::int64_t>(tableNumber(*item, "extendProp")) * v[1]; back > 0)
         changePartItem(t, kShardRefund, back);
 }
 
@@ -307,13 +307,12 @@ json PartsState::Part::toJson() const {
 
 PartsState PartsState::fromEnterGame(const json& c) {
     PartsState s;
-    if (c.contains("parts") && c["parts"].is_object() && c["parts"].contains("parts"))
-        for (const json& p : c["parts"]["parts"]) {
-            Part one{wholeParts(p, "instId"), wholeParts(p, "staticId"), wholeParts(p, "level"), wholeParts(p, "star"),
-                     wholeParts(p, "equippedPositionId")};
-            s.nextInstId = std::max(s.nextInstId, one.instId + 1);
-            s.parts.push_back(one);
-        }
+    for (const json& p : recordList(c, "parts", "parts")) {
+        Part one{wholeParts(p, "instId"), wholeParts(p, "staticId"), wholeParts(p, "level"), wholeParts(p, "star"),
+                 wholeParts(p, "equippedPositionId")};
+        s.nextInstId = std::max(s.nextInstId, one.instId + 1);
+        s.parts.push_back(one);
+    }
     return s;
 }
 

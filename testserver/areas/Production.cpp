@@ -25,11 +25,6 @@ constexpr std::array<int, 13> kQueue{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
 
 int queuePlaces(const PlayerState& s) { return kQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]; }
 
-std::int64_t fieldProduction(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-
 // The values of an IntValuesProto or LongValuesProto body (64-bit numbers may come as text).
 std::vector<std::int64_t> valuesProduction(const json& body) {
     std::vector<std::int64_t> out;
@@ -47,14 +42,14 @@ std::vector<std::int64_t> valuesProduction(const json& body) {
 
 const json* productionRowOf(const char* table, const char* key, std::int64_t id) {
     for (const json& row : GameData::instance().rows(table))
-        if (fieldProduction(row, key) == id) return &row;
+        if (tableNumber(row, key) == id) return &row;
     return nullptr;
 }
 
 double vipFactor(int vip) { return vip >= 12 ? 0.5 : vip >= 11 ? 0.4 : vip >= 4 ? 0.2 : 0; }
 
 std::int64_t jobMs(const PlayerState& s, const json& row, int factoryLevel, int count, bool refit) {
-    double t = static_cast<double>(fieldProduction(row, "reqTime")) * (1 - vipFactor(s.vip)) / (1 + 0.05 * factoryLevel);
+    double t = static_cast<double>(tableNumber(row, "reqTime")) * (1 - vipFactor(s.vip)) / (1 + 0.05 * factoryLevel);
     if (refit ? t < 1 : t == 0) t = 1;
     return static_cast<std::int64_t>(t * count * 1000);
 }
@@ -136,7 +131,7 @@ void startTankJob(const json& body, Turn& t, bool refit) {
         return t.refuse(name, "no such factory built");
     const json* row = productionRowOf(refit ? "TankUpgradeConfig" : "TankBuildConfig", "tankId", tankId);
     if (!row) return t.refuse(name, "no such tank row");
-    const int needLevel = static_cast<int>(fieldProduction(*row, "reqFactLevel"));
+    const int needLevel = static_cast<int>(tableNumber(*row, "reqFactLevel"));
     if ((refit ? topTankFactoryLevel(s) : b->level) < needLevel) return t.refuse(name, "factory level too low");
     const auto queued = std::count_if(s.tankJobs.begin(), s.tankJobs.end(),
                                       [&](const auto& j) { return sameQueue(j, factory, refit); });
@@ -146,14 +141,14 @@ void startTankJob(const json& body, Turn& t, bool refit) {
     j.count = count;
     j.factoryInstId = factory;
     j.refit = refit;
-    j.spentIron = fieldProduction(*row, "reqIron") * count;
-    j.spentOil = fieldProduction(*row, "reqOil") * count;
-    j.spentCopper = fieldProduction(*row, "reqCopper") * count;
-    j.spentSi = fieldProduction(*row, "reqSi") * count;
+    j.spentIron = tableNumber(*row, "reqIron") * count;
+    j.spentOil = tableNumber(*row, "reqOil") * count;
+    j.spentCopper = tableNumber(*row, "reqCopper") * count;
+    j.spentSi = tableNumber(*row, "reqSi") * count;
     if (s.iron < j.spentIron || s.oil < j.spentOil || s.copper < j.spentCopper || s.si < j.spentSi)
         return t.refuse(name, "not enough resources");
     if (refit) {
-        j.sourceTankId = static_cast<int>(fieldProduction(*row, "reqTankId"));
+        j.sourceTankId = static_cast<int>(tableNumber(*row, "reqTankId"));
         if (s.tanks(j.sourceTankId) < count) return t.refuse(name, "not enough source tanks");
     }
     s.iron -= j.spentIron;
@@ -251,7 +246,7 @@ void startItemJob(const json& body, Turn& t) {
     j.count = count;
     j.materialId = mat->first;
     j.spentMaterial = std::int64_t{mat->second} * count;
-    j.spentDiamond = fieldProduction(*recipe, "reqDiamond") * count;
+    j.spentDiamond = tableNumber(*recipe, "reqDiamond") * count;
     if (s.diamond < j.spentDiamond) return t.refuse(name, "not enough diamonds");
     if (s.itemCount(j.materialId) < j.spentMaterial) return t.refuse(name, "not enough material");
     s.diamond -= j.spentDiamond;
@@ -259,7 +254,7 @@ void startItemJob(const json& body, Turn& t) {
     addItems(t, j.materialId, -static_cast<int>(j.spentMaterial));
     j.startMs = t.nowMs;
     for (const ItemJobState& other : s.itemJobs) j.startMs = std::max(j.startMs, other.endMs);
-    j.endMs = j.startMs + fieldProduction(*recipe, "reqTime") * count * 1000;
+    j.endMs = j.startMs + tableNumber(*recipe, "reqTime") * count * 1000;
     s.itemJobs.push_back(j);
     t.send("S2C_BUFFITEM_CREATE_STARTED", itemJobBody(j));
 }
@@ -290,7 +285,7 @@ void cancelItemJob(const json& body, Turn& t) {
 
 void finishItemJob(Turn& t, const ItemJobState& job) {
     if (const json* recipe = productionRowOf("ItemMade", "id", job.itemMadeId))
-        addItems(t, static_cast<int>(fieldProduction(*recipe, "productItemId")), job.count);
+        addItems(t, static_cast<int>(tableNumber(*recipe, "productItemId")), job.count);
     t.send("S2C_BUFFITEM_CREATE_FINISHED", itemJobBody(job));
 }
 
@@ -358,6 +353,46 @@ bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms) {
 
 bool tankJobAt(const PlayerState& s, std::int64_t startMs) {
     return std::any_of(s.tankJobs.begin(), s.tankJobs.end(), [&](const TankJobState& j) { return j.startMs == startMs; });
+}
+
+ProductionState ProductionState::fromEnterGame(const json& c) {
+    ProductionState s;
+    for (const json& j : recordList(c, "buildingTanks", "buildingTanks")) {
+        TankJobState t;
+        const json info = j.contains("tankInfo") ? j["tankInfo"] : json::object();
+        t.tankId = static_cast<int>(num(info, "id"));
+        t.count = static_cast<int>(num(info, "count"));
+        t.factoryInstId = static_cast<int>(num(j, "factoryInstId"));
+        t.refit = num(j, "isUpgrade") == 1;
+        t.startMs = num(j, "startTime");
+        t.endMs = num(j, "endTime");
+        s.tankJobs.push_back(t);
+    }
+    for (const json& j : recordList(c, "itemsInBuild", "itemsInBuild")) {
+        ItemJobState i;
+        i.itemMadeId = static_cast<int>(num(j, "itemMadeId"));
+        i.count = static_cast<int>(num(j, "count"));
+        i.startMs = num(j, "startTime");
+        i.endMs = num(j, "endTime");
+        s.itemJobs.push_back(i);
+    }
+    return s;
+}
+
+void ProductionState::applyTo(json& c) const {
+    json jobs = json::array();
+    for (const TankJobState& t : tankJobs)
+        jobs.push_back({{"startTime", t.startMs},
+                        {"endTime", t.endMs},
+                        {"tankInfo", {{"id", t.tankId}, {"count", t.count}}},
+                        {"factoryInstId", t.factoryInstId},
+                        {"isUpgrade", t.refit ? 1 : 0}});
+    c["buildingTanks"] = {{"buildingTanks", std::move(jobs)}};
+    json made = json::array();
+    for (const ItemJobState& i : itemJobs)
+        made.push_back(
+            {{"startTime", i.startMs}, {"endTime", i.endMs}, {"itemMadeId", i.itemMadeId}, {"count", i.count}});
+    c["itemsInBuild"] = {{"itemsInBuild", std::move(made)}};
 }
 
 void registerProduction(AreaHandlers& table) {

@@ -23,11 +23,6 @@ constexpr int kSpeedupTech = 3;
 constexpr std::array<int, 13> kResearchQueue{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
 constexpr const char* kCosts[5] = {"reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond"};
 
-std::int64_t fieldResearch(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-
 std::optional<int> intValueResearch(const json& body) {
     if (!body.is_object() || !body.contains("value") || !body["value"].is_number_integer()) return std::nullopt;
     return body["value"].get<int>();
@@ -41,7 +36,7 @@ std::int64_t* stock(PlayerState& s, int k) {
 // Seconds of a research after the science centre's level and the VIP level.
 double researchSeconds(const PlayerState& s, const json& row) {
     const double vip = s.vip >= 11 ? 0.5 : s.vip >= 7 ? 0.4 : s.vip >= 5 ? 0.2 : 0;
-    return static_cast<double>(fieldResearch(row, "reqTime")) / (1 + 0.05 * s.buildingLevel(kScienceCenter) + vip);
+    return static_cast<double>(tableNumber(row, "reqTime")) / (1 + 0.05 * s.buildingLevel(kScienceCenter) + vip);
 }
 
 void finishResearch(Turn& t, TechState& tech) {
@@ -72,15 +67,15 @@ void startRequest(const json& body, Turn& t) {
     if (tech->researching()) return t.refuse(name, "already under research");
     const json* row = GameData::instance().techUpgradeRow(tech->id, tech->level);
     if (!row) return t.refuse(name, "at the top level");
-    if (s.buildingLevel(kScienceCenter) < fieldResearch(*row, "reqScienceCenterLevel"))
+    if (s.buildingLevel(kScienceCenter) < tableNumber(*row, "reqScienceCenterLevel"))
         return t.refuse(name, "science centre too low");
-    if (s.rankLv < fieldResearch(*row, "reqPrestige")) return t.refuse(name, "rank too low");
+    if (s.rankLv < tableNumber(*row, "reqPrestige")) return t.refuse(name, "rank too low");
     for (int k = 0; k < 5; ++k)
-        if (*stock(s, k) < fieldResearch(*row, kCosts[k])) return t.refuse(name, "not enough resources");
+        if (*stock(s, k) < tableNumber(*row, kCosts[k])) return t.refuse(name, "not enough resources");
     const auto busy = std::count_if(s.techs.begin(), s.techs.end(), [](const auto& one) { return one.researching(); });
     if (busy >= kResearchQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]) return t.refuse(name, "the queue is full");
     for (int k = 0; k < 5; ++k) {
-        tech->spent[k] = fieldResearch(*row, kCosts[k]);
+        tech->spent[k] = tableNumber(*row, kCosts[k]);
         *stock(s, k) -= tech->spent[k];
     }
     // A research waits until the last one under way has ended.
@@ -117,15 +112,7 @@ void speedupResearchRequest(const json& body, Turn& t) {
     const double seconds = static_cast<double>(tech->endMs - t.nowMs) / 1000;
     const std::int64_t price = seconds <= 0 ? 0 : static_cast<std::int64_t>(std::ceil(seconds / 60));
     if (s.gold() < price) return t.refuse(name, "not enough gold");
-    const std::int64_t fromFirst = std::min(price, s.gold1);
-    if (fromFirst > 0) {
-        s.gold1 -= fromFirst;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-    }
-    if (price > fromFirst) {
-        s.gold2 -= price - fromFirst;
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
-    }
+    spendGold(t, price);
     tech->endMs = t.nowMs;
     t.send("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", kSpeedupTech}, {"target", tech->id}, {"endTime", tech->endMs}});
     finishResearch(t, *tech);
@@ -160,6 +147,33 @@ bool researching(const PlayerState& s, std::int64_t techId) {
     for (const TechState& tech : s.techs)
         if (tech.id == techId) return tech.researching();
     return false;
+}
+
+ResearchState ResearchState::fromEnterGame(const json& c) {
+    ResearchState s;
+    for (const json& t : recordList(c, "technologies", "techs")) {
+        TechState tech;
+        tech.id = static_cast<int>(num(t, "id"));
+        tech.level = static_cast<int>(num(t, "level"));
+        tech.startMs = num(t, "upgradeStartTime");
+        tech.endMs = num(t, "upgradeEndTime");
+        if (tech.id == kRefineBuilding) s.buildingRefine = tech.level;
+        s.techs.push_back(tech);
+    }
+    return s;
+}
+
+void ResearchState::applyTo(json& c) const {
+    json list = json::array();
+    for (const TechState& t : techs)
+        list.push_back({{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs},
+                        {"upgradeEndTime", t.endMs}});
+    c["technologies"] = {{"techs", std::move(list)}};
+}
+
+TechState* ResearchState::tech(int id) {
+    const auto it = std::find_if(techs.begin(), techs.end(), [&](const auto& t) { return t.id == id; });
+    return it == techs.end() ? nullptr : &*it;
 }
 
 void registerResearch(AreaHandlers& table) {

@@ -148,6 +148,35 @@ void openSecretaries(Turn& t) {
     for (const SecretaryState* sec : openReached(t.state)) t.send("S2C_SECRETARY_UPGRADED", record(*sec));
 }
 
+SecretariesState SecretariesState::fromEnterGame(const json& c) {
+    SecretariesState s;
+    for (const json& one : recordList(c, "secretaries", "secretary")) {
+        SecretaryState sec;
+        sec.id = static_cast<int>(num(one, "id"));
+        sec.level = static_cast<int>(num(one, "level"));
+        if (one.contains("generals"))
+            for (const json& g : one["generals"])
+                sec.generals[static_cast<int>(num(g, "id"))] = static_cast<int>(num(g, "value"));
+        s.secretaries.push_back(sec);
+    }
+    return s;
+}
+
+void SecretariesState::applyTo(json& c) const {
+    json list = json::array();
+    for (const SecretaryState& sec : secretaries) {
+        json generals = json::array();
+        for (const auto& [slot, card] : sec.generals) generals.push_back({{"id", slot}, {"value", card}});
+        list.push_back({{"id", sec.id}, {"level", sec.level}, {"generals", std::move(generals)}});
+    }
+    c["secretaries"] = {{"secretary", std::move(list)}};
+}
+
+SecretaryState* SecretariesState::secretary(int id) {
+    const auto it = std::find_if(secretaries.begin(), secretaries.end(), [&](const auto& s) { return s.id == id; });
+    return it == secretaries.end() ? nullptr : &*it;
+}
+
 void registerSecretaries(AreaHandlers& table) {
     table.on("C2S_SECRETARY_GENERAL_OPERATE", operateRequest);
     table.on("C2S_UPGRADE_SECRETARY", upgradeRequest);

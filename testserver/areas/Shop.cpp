@@ -360,6 +360,62 @@ bool buyAndUseSpeedup(const std::vector<std::int64_t>& v, Turn& t) {
     return true;
 }
 
+ShopState ShopState::fromEnterGame(const json& c) {
+    ShopState s;
+    for (const json& i : recordList(c, "items", "items"))
+        if (num(i, "num") > 0) s.items[static_cast<int>(num(i, "id"))] += num(i, "num");
+    if (c.contains("vip") && c["vip"].is_object()) {
+        const json& v = c["vip"];
+        s.vip = static_cast<int>(num(v, "level"));
+        s.vipExp = static_cast<int>(num(v, "exp"));
+        const std::pair<const char*, std::vector<int>*> lists[] = {{"freeGiftIndex", &s.freeGifts},
+                                                                    {"discountGiftIndex", &s.discountGifts}};
+        for (const auto& [key, list] : lists)
+            for (const json& l : recordList(v, key, "values"))
+                if (l.is_number_integer()) list->push_back(l.get<int>());
+    }
+    if (c.contains("rmbPurchases") && c["rmbPurchases"].is_object()) {
+        const json& r = c["rmbPurchases"];
+        s.paidRMB = static_cast<int>(num(r, "paidRMB"));
+        for (const json& p : recordList(r, "purchasedProductIdCount", "values"))
+            s.purchases[static_cast<int>(num(p, "id"))] = num(p, "value");
+    }
+    const std::pair<const char*, Card*> cards[] = {{"monthlyCard", &s.monthlyCard}, {"weeklyCard", &s.weeklyCard}};
+    for (const auto& [key, card] : cards)
+        if (c.contains(key) && c[key].is_object())
+            *card = {static_cast<int>(num(c[key], "buyDay")), static_cast<int>(num(c[key], "expireDay")),
+                     static_cast<int>(num(c[key], "lastClaimedDay"))};
+    return s;
+}
+
+void ShopState::applyTo(json& c) const {
+    json held = json::array();
+    for (const auto& [id, count] : items) held.push_back({{"id", id}, {"num", count}});
+    c["items"] = {{"items", std::move(held)}};
+    json& v = c["vip"];
+    if (!v.is_object()) v = json::object();
+    v["level"] = vip;
+    v["exp"] = vipExp;
+    v["freeGiftIndex"] = {{"values", freeGifts}};
+    v["discountGiftIndex"] = {{"values", discountGifts}};
+    json bought = json::array();
+    for (const auto& [id, count] : purchases) bought.push_back({{"id", id}, {"value", count}});
+    c["rmbPurchases"] = {{"paidRMB", paidRMB}, {"purchasedProductIdCount", {{"values", std::move(bought)}}}};
+    const std::pair<const char*, const Card*> cards[] = {{"monthlyCard", &monthlyCard}, {"weeklyCard", &weeklyCard}};
+    for (const auto& [key, card] : cards)
+        c[key] = {{"buyDay", card->buyDay}, {"expireDay", card->expireDay}, {"lastClaimedDay", card->lastClaimedDay}};
+}
+
+std::int64_t ShopState::itemCount(int itemId) const {
+    const auto it = items.find(itemId);
+    return it == items.end() ? 0 : it->second;
+}
+
+void ShopState::setItemCount(int itemId, std::int64_t count) {
+    if (count <= 0) items.erase(itemId);
+    else items[itemId] = count;
+}
+
 void registerShop(AreaHandlers& table) {
     table.on("C2S_BUY_ITEM", buyItemRequest);
     table.on("C2S_USE_ITEM", useItemRequest);

@@ -253,6 +253,25 @@ void countQuests(Turn& t, int buildingType) {
         if (count(t.state, q, buildingType)) t.send("S2C_QUEST_PROGRESS_CHANGED", q);
 }
 
+TaskState TaskState::fromEnterGame(const json& c) {
+    TaskState s;
+    s.quests = recordList(c, "quests", "quests");
+    s.storyQuests = recordList(c, "storyQuests", "quests");
+    if (c.contains("storyQuests") && c["storyQuests"].is_object() && c["storyQuests"].contains("storyChapterStatus"))
+        s.storyChapterStatus = c["storyQuests"]["storyChapterStatus"];
+    s.dailyPoints = static_cast<int>(num(c, "todayDailyQuestActiveValue"));
+    s.dailyBoxes = static_cast<int>(num(c, "todayClaimedDailyQuestBox"));
+    return s;
+}
+
+void TaskState::applyTo(json& c) const {
+    c["quests"] = {{"quests", quests}};
+    c["storyQuests"] = {{"quests", storyQuests}};
+    if (!storyChapterStatus.is_null()) c["storyQuests"]["storyChapterStatus"] = storyChapterStatus;
+    c["todayDailyQuestActiveValue"] = dailyPoints;
+    c["todayClaimedDailyQuestBox"] = dailyBoxes;
+}
+
 void registerTasks(AreaHandlers& table) {
     // A scenario's quests start as far as its buildings already take them.
     table.onSeed([](PlayerState& s, json& record) {

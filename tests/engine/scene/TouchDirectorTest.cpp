@@ -693,3 +693,89 @@ TEST_F(SceneTest, ABackdropOfWhatStandsStillDrawsAsTheWholeFrame) {
     }
     EXPECT_LT(quadsOver, quadsBefore - 2) << "a frame over the backdrop sends only the quads above it";
 }
+
+// A car that drives beneath still trees (the base's ground beneath its buildings): the backdrop holds what stands
+// still beneath it and beside it, and the trees over the car are drawn over the backdrop after it, as in the
+// frame. Where the car drives on beneath a tree the backdrop holds, that part is drawn from nothing. Frames over
+// the backdrop send far fewer quads and equal frames drawn whole, also after the backdrop was drawn again.
+TEST_F(SceneTest, ABackdropHoldsWhatStandsStillAboveAndBesideAMovingQuadBeneath) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    director().setRenderer(sdl);
+    testsupport::TempDir dir;
+    FileUtils::instance().addSearchPath(dir.str());
+    scenetest::writePng(dir, "ground.png", 320, 480, {90, 140, 200, 255}, {200, 120, 60, 255});
+    scenetest::writePng(dir, "tree.png", 24, 24, {20, 160, 60, 230}, {240, 240, 240, 90});
+    scenetest::writePng(dir, "car.png", 16, 10, {250, 250, 30, 255}, {30, 30, 250, 200});
+    auto ground = Sprite::create("ground.png");
+    ground->setAnchorPoint({0, 0});
+    ground->setScale(2);
+    scene->addChild(ground);
+    for (int i = 0; i < 3; ++i) {
+        auto shade = LayerColor::create({0, 0, 0, 40}, Size(640, 200.f - static_cast<float>(i) * 40));
+        shade->setPosition(0, 220.f + static_cast<float>(i) * 20);
+        scene->addChild(shade);
+    }
+    auto car = Sprite::create("car.png");
+    car->setScale(1.8f);
+    car->setPosition(60, 300);
+    scene->addChild(car);
+    // A row of trees over the road and a forest away from it, all over the car.
+    std::vector<std::shared_ptr<Sprite>> trees;
+    for (int i = 0; i < 40; ++i) {
+        auto t = Sprite::create("tree.png");
+        const bool road = i < 8;
+        t->setPosition(road ? 70.f + static_cast<float>(i) * 45 : 40.f + static_cast<float>(i % 8) * 70,
+                       road ? 300.f + static_cast<float>(i % 3) * 4 : 500.f + static_cast<float>(i / 8) * 80);
+        t->setScale(1.5f);
+        t->setRotation(static_cast<float>(i) * 7);
+        scene->addChild(t);
+        trees.push_back(t);
+    }
+    auto sign = Label::createWithSystemFont("Free", 26);
+    sign->setPosition(320, 880);
+    scene->addChild(sign);
+    director().setDrawOnlyOnChange(true);
+
+    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    auto differingFromWhole = [&] {
+        const auto part = pixels();
+        director().redrawNextFrame();
+        director().drawScene();
+        const auto whole = pixels();
+        long n = 0;
+        for (std::size_t p = 0; p < part.size(); ++p) n += part[p] != whole[p];
+        return n;
+    };
+    std::vector<long> quads;
+    frame(0.1f);
+    for (int i = 1; i <= 80; ++i) {
+        car->setPosition(60 + static_cast<float>(i) * 3.7f, 300 + static_cast<float>(i % 4) * 1.3f);
+        const long before = sdl->stats().quads;
+        const long partial = director().getFrameCounts().partial;
+        frame(0.1f);
+        ASSERT_EQ(director().getFrameCounts().partial, partial + 1) << "frame " << i;
+        quads.push_back(sdl->stats().quads - before);
+        // Past the first look, past a second one (the car has moved on beneath other trees), at the end.
+        if (i == 12 || i == 50 || i == 80) {
+            EXPECT_EQ(differingFromWhole(), 0) << "frame " << i;
+        }
+    }
+    // Without the backdrop a frame sends the ground, the shades, the car and the trees it reaches; over it, a
+    // copy, the car and the trees over it, and now and then the ground again where the car went beneath a tree.
+    auto average = [&](int from, int to) {
+        long n = 0;
+        for (int i = from; i <= to; ++i) n += quads[static_cast<std::size_t>(i - 1)];
+        return static_cast<double>(n) / (to - from + 1);
+    };
+    const double without = average(1, 6);
+    EXPECT_LT(average(9, 12), without * 0.75) << "over the backdrop";
+    EXPECT_LT(average(60, 79), without * 0.75) << "over the backdrop drawn again";
+}

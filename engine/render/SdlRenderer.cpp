@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/render/Opacity.h"
 
 namespace engine {
 
@@ -425,6 +426,7 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
     }
     SDL_SetTextureScaleMode(t, tex.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     tex.native = wrapNative(t, this, alive_);
+    noteOpacity(tex, tex.surface());
     if (!tex.keepSurface()) tex.releaseSurface();
     return t;
 }

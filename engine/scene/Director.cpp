@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "engine/render/Opacity.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -237,6 +238,7 @@ public:
         out.clear();
         if (!(clear_ == last.clear_) || !(designSize_ == last.designSize_)) return false;
         std::vector<const Texture*> redrawn;
+        redrawnTargets_.clear();
         if (hasTargets_ || last.hasTargets_) {
             const auto now = targetBlocks(), before = last.targetBlocks();
             auto differ = [&](const Block& x, const std::vector<Block>& in, const FrameRecord& of) {
@@ -256,27 +258,176 @@ public:
         }
         const auto& a = last.commands_;
         std::vector<bool> paired(a.size());
-        for (std::size_t i = 0; i < commands_.size(); ++i) {
-            if (pairs_[i] == kUnpaired) {
-                addRect(out, commands_[i].bounds);
-            } else {
-                paired[pairs_[i]] = true;
-            }
-        }
+        for (auto p : pairs_)
+            if (p != kUnpaired) paired[p] = true;
+        // A change beneath a quad that hides it in both frames (a popup's opaque panel) shows nowhere.
+        const auto hidingNow = hiders(commands_, [&](std::size_t i) { return pairs_[i] != kUnpaired; });
+        const auto hidingBefore = hiders(a, [&](std::size_t i) { return paired[i]; });
+        for (std::size_t i = 0; i < commands_.size(); ++i)
+            if (pairs_[i] == kUnpaired) addShown(out, commands_, i, hidingNow);
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!paired[i]) addRect(out, a[i].bounds);
+            if (!paired[i]) addShown(out, a, i, hidingBefore);
+        redrawnTargets_ = redrawn;
         if (!redrawn.empty()) {
             auto shows = [&](const Command& c) {
                 return c.isQuad() && std::find(redrawn.begin(), redrawn.end(), c.texture) != redrawn.end();
             };
-            for (const auto& c : a)
-                if (shows(c)) addRect(out, c.bounds);
-            for (const auto& c : commands_)
-                if (shows(c)) addRect(out, c.bounds);
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (shows(a[i])) addShown(out, a, i, hidingBefore);
+            for (std::size_t i = 0; i < commands_.size(); ++i)
+                if (shows(commands_[i])) addShown(out, commands_, i, hidingNow);
         }
         float area = 0;
         for (const auto& r : out) area += areaOf(r);
         return area <= kMostOfTheScreen * designSize_.width * designSize_.height;
+    }
+
+    // What a quad hides of what lies beneath it: `inner`, the part it surely covers, and of its sides those where
+    // its picture is opaque up to the edge (`whole`: left, right, bottom, top).
+    struct Hider {
+        std::size_t index, last;  // its command (the first and last of quads joined into one)
+        const void* source;
+        Rect inner, outer;
+        bool whole[4];
+    };
+    // A quad that hides what lies beneath it: fully opaque (a solid colour, or the opaque core of its picture, at
+    // full alpha, blended over or copied) and an upright rectangle. The part it surely covers is the core where it
+    // is drawn but for the edges that rounding and filtering soften: a unit, and within the picture as wide as a
+    // texel is drawn.
+    static bool hides(const Command& c, Hider& h) {
+        if (!c.isQuad() || !c.shows() || c.quad.color.a != 255) return false;
+        if (c.quad.blend != BlendMode::Alpha && c.quad.blend != BlendMode::None) return false;
+        const Vec2* p = c.quad.pos;
+        const bool upright = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
+                             (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+        if (!upright) return false;
+        const float qx0 = std::min(p[0].x, p[2].x), qx1 = std::max(p[0].x, p[2].x);
+        const float qy0 = std::min(p[0].y, p[2].y), qy1 = std::max(p[0].y, p[2].y);
+        float x0 = qx0, x1 = qx1, y0 = qy0, y1 = qy1, soft = 0;
+        if (c.texture) {
+            if (c.texture->renderTarget) return false;
+            const Vec2* uv = c.quad.uv;
+            const float tw = static_cast<float>(c.texture->width()), th = static_cast<float>(c.texture->height());
+            const float u0 = std::min(uv[0].x, uv[2].x), u1 = std::max(uv[0].x, uv[2].x);
+            const float v0 = std::min(uv[0].y, uv[2].y), v1 = std::max(uv[0].y, uv[2].y);
+            int tx0 = static_cast<int>(std::floor(u0 * tw)), tx1 = static_cast<int>(std::ceil(u1 * tw));
+            int ty0 = static_cast<int>(std::floor(v0 * th)), ty1 = static_cast<int>(std::ceil(v1 * th));
+            const int texels = std::max(1, std::min(tx1 - tx0, ty1 - ty0));
+            if (!opaqueCore(*c.texture, tx0, ty0, tx1, ty1)) return false;
+            // Where the core's corners are drawn: texture coordinates map onto the quad's sides.
+            const Vec2 du1 = uv[1] - uv[0], du3 = uv[3] - uv[0], dp1 = p[1] - p[0], dp3 = p[3] - p[0];
+            const float det = du1.x * du3.y - du3.x * du1.y;
+            if (std::abs(det) < 1e-9f) return false;
+            auto at = [&](float u, float v) {
+                const float du = u - uv[0].x, dv = v - uv[0].y;
+                const float a = (du * du3.y - dv * du3.x) / det, b = (dv * du1.x - du * du1.y) / det;
+                return p[0] + dp1 * a + dp3 * b;
+            };
+            // Clamped to the quad: a part taken a texel wide on a side (rounding) maps just past it.
+            const Vec2 c0 = at(static_cast<float>(tx0) / tw, static_cast<float>(ty0) / th);
+            const Vec2 c1 = at(static_cast<float>(tx1) / tw, static_cast<float>(ty1) / th);
+            x0 = std::max(qx0, std::min(c0.x, c1.x));
+            x1 = std::min(qx1, std::max(c0.x, c1.x));
+            y0 = std::max(qy0, std::min(c0.y, c1.y));
+            y1 = std::min(qy1, std::max(c0.y, c1.y));
+            soft = std::max(qx1 - qx0, qy1 - qy0) / static_cast<float>(texels);
+        }
+        // A core side short of the quad's side (by more than a texel's rounding) has soft edges inside the quad.
+        const float slack = soft + 0.01f;
+        h.whole[0] = x0 - qx0 <= slack;
+        h.whole[1] = qx1 - x1 <= slack;
+        h.whole[2] = y0 - qy0 <= slack;
+        h.whole[3] = qy1 - y1 <= slack;
+        if (h.whole[0]) x0 = qx0;
+        if (h.whole[1]) x1 = qx1;
+        if (h.whole[2]) y0 = qy0;
+        if (h.whole[3]) y1 = qy1;
+        auto in = [&](bool whole) { return whole ? 1.f : 2.f + soft; };
+        h.inner = Rect(x0 + in(h.whole[0]), y0 + in(h.whole[2]), x1 - x0 - in(h.whole[0]) - in(h.whole[1]),
+                       y1 - y0 - in(h.whole[2]) - in(h.whole[3]))
+                      .intersection(c.bounds);
+        h.outer = Rect(qx0, qy0, qx1 - qx0, qy1 - qy0);
+        h.source = c.quad.source;
+        return h.inner.size.width >= kLeastHider && h.inner.size.height >= kLeastHider;
+    }
+    // The quads of a frame that hide what lies beneath them in both frames (those `kept` says are the same). The
+    // parts of one picture drawn side by side (a nine-slice panel, on whole pixels so that they meet) hide
+    // together across the sides where both are opaque up to the edge.
+    template <typename Kept>
+    static std::vector<Hider> hiders(const std::vector<Command>& frame, Kept kept) {
+        std::vector<Hider> out;
+        Hider h{};
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            if (!frame[i].isQuad() || !frame[i].shows() || !kept(i) || !hides(frame[i], h)) continue;
+            h.index = h.last = i;
+            out.push_back(h);
+        }
+        auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+        // Side by side along x, then the rows so made along y.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<Hider> joined;
+            for (const Hider& n : out) {
+                if (!joined.empty()) {
+                    Hider& j = joined.back();
+                    const bool follows = j.source && j.source == n.source && n.index == j.last + 1;
+                    if (follows && pass == 0 && near(j.outer.minY(), n.outer.minY()) && near(j.outer.maxY(), n.outer.maxY()) &&
+                        near(j.outer.maxX(), n.outer.minX()) && j.whole[1] && n.whole[0]) {
+                        const float y0 = std::max(j.inner.minY(), n.inner.minY()), y1 = std::min(j.inner.maxY(), n.inner.maxY());
+                        j.inner = Rect(j.inner.minX(), y0, n.inner.maxX() - j.inner.minX(), y1 - y0);
+                        j.outer = unite(j.outer, n.outer);
+                        j.whole[1] = n.whole[1];
+                        j.whole[2] = j.whole[2] && n.whole[2];
+                        j.whole[3] = j.whole[3] && n.whole[3];
+                        j.last = n.last;
+                        continue;
+                    }
+                    const bool above = near(j.outer.maxY(), n.outer.minY()), below = near(n.outer.maxY(), j.outer.minY());
+                    if (follows && pass == 1 && near(j.outer.minX(), n.outer.minX()) && near(j.outer.maxX(), n.outer.maxX()) &&
+                        ((above && j.whole[3] && n.whole[2]) || (below && j.whole[2] && n.whole[3]))) {
+                        const float x0 = std::max(j.inner.minX(), n.inner.minX()), x1 = std::min(j.inner.maxX(), n.inner.maxX());
+                        const float y0 = std::min(j.inner.minY(), n.inner.minY()), y1 = std::max(j.inner.maxY(), n.inner.maxY());
+                        j.inner = Rect(x0, y0, x1 - x0, y1 - y0);
+                        j.outer = unite(j.outer, n.outer);
+                        if (above) j.whole[3] = n.whole[3];
+                        if (below) j.whole[2] = n.whole[2];
+                        j.last = n.last;
+                        continue;
+                    }
+                }
+                joined.push_back(n);
+            }
+            out.swap(joined);
+        }
+        // The largest first: what a panel hides is gone before the small ones above it cut what is left in pieces.
+        std::sort(out.begin(), out.end(), [](const Hider& x, const Hider& y) { return areaOf(x.inner) > areaOf(y.inner); });
+        return out;
+    }
+    // Adds the part of command `i` of `frame` that the hiding quads above it (the largest first) leave to be seen.
+    void addShown(std::vector<Rect>& out, const std::vector<Command>& frame, std::size_t i,
+                  const std::vector<Hider>& hiding) const {
+        const Rect& bounds = frame[i].bounds;
+        if (bounds.size.width <= 0 || bounds.size.height <= 0) return;
+        std::vector<Rect> shown{bounds}, next;
+        for (auto h = hiding.begin(); h != hiding.end() && !shown.empty() && shown.size() <= kMostPieces; ++h) {
+            if (h->index <= i) continue;
+            next.clear();
+            for (const Rect& r : shown) cut(r, h->inner, next);
+            shown.swap(next);
+        }
+        for (const Rect& r : shown) addRect(out, r);
+    }
+    // `r` but for `hole`, in up to four pieces.
+    static void cut(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+        const float x0 = std::max(r.minX(), hole.minX()), x1 = std::min(r.maxX(), hole.maxX());
+        const float y0 = std::max(r.minY(), hole.minY()), y1 = std::min(r.maxY(), hole.maxY());
+        if (x0 >= x1 || y0 >= y1) {
+            out.push_back(r);
+            return;
+        }
+        if (y0 > r.minY()) out.emplace_back(r.minX(), r.minY(), r.size.width, y0 - r.minY());
+        if (r.maxY() > y1) out.emplace_back(r.minX(), y1, r.size.width, r.maxY() - y1);
+        if (x0 > r.minX()) out.emplace_back(r.minX(), y0, x0 - r.minX(), y1 - y0);
+        if (r.maxX() > x1) out.emplace_back(x1, y0, r.maxX() - x1, y1 - y0);
     }
 
     // Places this frame on the standing backdrop: which of its quads the backdrop holds, and where the backdrop
@@ -317,6 +468,7 @@ public:
         if (!real_->beginPartialFrame()) return false;
         prepareBackdrop();
         area = 0;
+        drawChangedTargets();
         for (const auto& d : damage) {
             if (backdrop_->standing()) {
                 drawOverBackdrop(d, area);
@@ -325,8 +477,12 @@ public:
             }
         }
         real_->endFrame();
+        targetsDrawn_ = false;
         return true;
     }
+    // Whether drawing this frame in part draws anything: its changes show, or a render target drawn within it
+    // changed (whose pixels a later frame shows).
+    bool drawsInPart(const std::vector<Rect>& damage) const { return !damage.empty() || !redrawnTargets_.empty(); }
     void swap(FrameRecord& o) {
         std::swap(commands_, o.commands_);
         std::swap(clear_, o.clear_);
@@ -343,6 +499,11 @@ private:
     // Past this share of the screen a frame is drawn whole: the clips and the quads sent twice cost more.
     static constexpr float kMostOfTheScreen = 0.6f;
     static constexpr std::size_t kMaxDamage = 8;
+    static constexpr float kMergeGrowth = 1.25f;
+    // A hiding quad smaller than this on a side is not looked at; a change cut into more pieces than this by
+    // those above it is not cut further.
+    static constexpr float kLeastHider = 8;
+    static constexpr std::size_t kMostPieces = 16;
     // A backdrop is drawn of the quads that stood still this many frames, when they cover at least this share
     // of the screen (below it the copy saves little).
     static constexpr int kSteadyFrames = 8;
@@ -391,7 +552,8 @@ private:
                 if (pairs[i] == kUnpaired) return dropBackdrop();  // a new clip or target among the held quads
                 continue;
             }
-            if (!l.shows()) continue;
+            // As drawn into the backdrop, a quad it left out lies beneath none it holds: only what moved since may.
+            if (!l.shows() || pairs[i] != kUnpaired) continue;
             for (std::size_t j = i + 1; j < end; ++j) {
                 if (!onBackdrop_[j] || !commands_[j].shows()) continue;
                 const Rect over = l.bounds.intersection(commands_[j].bounds);
@@ -422,7 +584,7 @@ private:
             if (c.op == Op::BeginTarget || (c.isQuad() && c.texture && c.texture->renderTarget)) length = i;
         }
         const bool again = b.standing();
-        bool worth = !again || staleHeld_ || !unsafe_.empty();
+        bool worth = !again || staleHeld_;
         // A still quad over one that moves is drawn over the backdrop too, after it, as in the frame.
         std::vector<bool> held(length);
         std::vector<Rect> lifted;  // where the quads drawn over the backdrop so far reach
@@ -467,6 +629,28 @@ private:
         b.held = std::move(held);
         placeOnBackdrop();
     }
+    // Draws once, before the changed rectangles, the drawing into each render target that changed since the last
+    // frame (the others hold their pixels); not when a target is drawn more than once in the frame, whose quads
+    // between would show another drawing: then each rectangle draws them all.
+    void drawChangedTargets() {
+        targetsDrawn_ = false;
+        if (!hasTargets_) return;
+        std::vector<std::pair<std::size_t, std::size_t>> blocks;  // the outermost: from BeginTarget to EndTarget
+        std::vector<const Texture*> seen;
+        for (std::size_t i = 0, depth = 0; i < commands_.size(); ++i) {
+            if (commands_[i].op == Op::BeginTarget) {
+                if (depth++ == 0) blocks.push_back({i, commands_.size()});
+                if (std::find(seen.begin(), seen.end(), commands_[i].texture) != seen.end()) return;
+                seen.push_back(commands_[i].texture);
+            }
+            if (commands_[i].op == Op::EndTarget && depth > 0 && --depth == 0) blocks.back().second = i + 1;
+        }
+        for (const auto& [from, to] : blocks)
+            if (std::find(redrawnTargets_.begin(), redrawnTargets_.end(), commands_[from].texture) != redrawnTargets_.end())
+                for (std::size_t i = from; i < to; ++i) send(commands_[i]);
+        targetsDrawn_ = true;
+    }
+
     // Draws `d` from the backdrop and what it does not hold, then draws again from nothing where the backdrop
     // shows other pixels than the frame.
     void drawOverBackdrop(const Rect& d, float& area) const {
@@ -480,7 +664,7 @@ private:
     // Draws the frame's commands that reach into `d`, clipped to it: over a copy of the backdrop (without the
     // quads it holds) or over the clear colour.
     void drawIn(const Rect& d, bool overBackdrop, float& area) const {
-        int depth = 0;  // within a render target: drawn whole, as it was (its pixels are not kept)
+        int depth = 0;  // within a render target: drawn whole, as it was, unless drawn once for the frame
         real_->pushClip(d);
         if (overBackdrop) {
             copyBackdrop(d);
@@ -498,8 +682,10 @@ private:
         for (std::size_t i = 0; i < commands_.size(); ++i) {
             const Command& c = commands_[i];
             if (c.op == Op::BeginTarget) ++depth;
+            const bool inTarget = depth > 0;
             if (c.op == Op::EndTarget) --depth;
-            if (c.isQuad() && depth == 0) {
+            if (inTarget && targetsDrawn_) continue;
+            if (c.isQuad() && !inTarget) {
                 if ((overBackdrop && onBackdrop_[i]) || !c.shows() || !c.bounds.intersects(d)) continue;
                 area += areaOf(c.bounds.intersection(d));
             }
@@ -558,7 +744,8 @@ private:
     }
 
     // Adds a rectangle, grown to whole units and a unit more for the edges a filtered quad softens, and
-    // merged with those it meets; past kMaxDamage rectangles the pair whose union grows least is merged.
+    // merged with those it meets where their union is not much larger (else they overlap: the overlap is drawn
+    // twice, alike); past kMaxDamage rectangles the pair whose union grows least is merged.
     void addRect(std::vector<Rect>& out, const Rect& r) const {
         if (r.size.width <= 0 || r.size.height <= 0) return;
         float x0 = std::floor(r.minX()) - 1, y0 = std::floor(r.minY()) - 1;
@@ -568,7 +755,7 @@ private:
         for (bool merged = true; merged;) {
             merged = false;
             for (std::size_t i = 0; i < out.size(); ++i)
-                if (out[i].intersects(add)) {
+                if (out[i].intersects(add) && areaOf(unite(add, out[i])) <= kMergeGrowth * (areaOf(add) + areaOf(out[i]))) {
                     add = unite(add, out[i]);
                     out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
                     merged = true;
@@ -607,6 +794,8 @@ private:
     std::vector<bool> onBackdrop_;      // the quads the standing backdrop holds
     std::vector<Rect> unsafe_;          // where the backdrop shows other pixels than this frame
     bool staleHeld_ = false;            // a quad it holds has changed since
+    mutable std::vector<const Texture*> redrawnTargets_;  // render targets whose drawing changed (damage)
+    bool targetsDrawn_ = false;         // this frame's changed render targets are drawn (replayIn)
 };
 
 void Director::setDrawOnlyOnChange(bool on) {
@@ -841,7 +1030,15 @@ void Director::drawScene() {
     frame->follow(*lastFrame_);
     frame->followBackdrop(*lastFrame_, forced);
     float area = 0;
-    if (!forced && frame->damage(*lastFrame_, damage_) && frame->replayIn(damage_, area)) {
+    const bool inPart = !forced && frame->damage(*lastFrame_, damage_);
+    if (inPart && !frame->drawsInPart(damage_)) {
+        // Changed only beneath what hides it: the pixels stand as they are.
+        ++skipped_;
+        count(&FrameCounts::unchanged, 0);
+        lastFrame_->swap(*frame);
+        return;
+    }
+    if (inPart && frame->replayIn(damage_, area)) {
         count(&FrameCounts::partial, area);
     } else {
         area = frame->replay();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Font.h"
 #include "engine/render/Opacity.h"
+#include "engine/render/SheetPictures.h"
 #include "engine/render/PictureSize.h"
 
 namespace engine {
@@ -106,12 +108,24 @@ SDL_Surface* loadSurfaceFromFile(const std::string& name, std::string* error) {
     return decodePicture(*bytes, type, error);
 }
 
+namespace {
+std::unordered_map<std::string, std::function<void()>>& sheetsByPicture() {
+    static std::unordered_map<std::string, std::function<void()>> all;
+    return all;
+}
+}  // namespace
+
+void statePictureOfSheet(const std::string& picture, std::function<void()> readSheet) {
+    sheetsByPicture()[picture] = std::move(readSheet);
+}
+
 TextureCache& TextureCache::instance() {
     static TextureCache c;
     return c;
 }
 
 void TextureCache::reset() {
+    sheetsByPicture().clear();
     textures_.clear();
     placeholders_.clear();
     missingLogged_.clear();
@@ -121,6 +135,13 @@ void TextureCache::reset() {
 TexturePtr TextureCache::addImage(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    if (auto sheet = sheetsByPicture().find(name); sheet != sheetsByPicture().end()) {
+        // Its sheet, read now, gives the picture (deferred where it states its size).
+        auto read = std::move(sheet->second);
+        sheetsByPicture().erase(sheet);
+        if (read) read();
+        if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    }
     std::string error;
     SDL_Surface* s = loadSurfaceFromFile(name, &error);
     if (!s) {

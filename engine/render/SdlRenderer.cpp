@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/render/Opacity.h"
 
 namespace engine {
 
@@ -54,7 +55,7 @@ struct SdlRenderer::KeptCopies {
         std::uint64_t serial;
         int sx, sy, sw, sh;  // the part of the picture
         int cw, ch;          // its size before turning (the part stretched to the drawn shape)
-        int step, flip;  // step -1: upright, at the drawn size
+        int step, flip;  // step -1: upright, at the drawn size; from kTurnedStretchSteps: a turned copy stretched
         int ox, oy, vw, vh;  // upright: the part kept of the drawn size (the rest lay off the target)
         bool operator==(const Key&) const = default;
     };
@@ -212,9 +213,16 @@ SdlRenderer::KeptCopyStats SdlRenderer::keptCopyStats() const {
 
 bool SdlRenderer::drawStretched(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
                                 int flip, const Quad& q) {
+    if (texture.renderTarget) return false;
+    return drawStretchedCopy(texture.serial(), src, -1, tex, &src, src.w, src.h, dst, flip, q);
+}
+
+bool SdlRenderer::drawStretchedCopy(std::uint64_t serial, const SDL_Rect& src, int step, SDL_Texture* from,
+                                    const SDL_Rect* part, int fromW, int fromH, const SDL_FRect& dst, int flip,
+                                    const Quad& q) {
     const int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || w <= 0 || h <= 0 || targets_.empty()) return false;
-    if (w == src.w && h == src.h && flip == SDL_FLIP_NONE) return false;  // a plain copy already
+    if (!kept_ || fromW <= 0 || fromH <= 0 || w <= 0 || h <= 0 || targets_.empty()) return false;
+    if (w == fromW && h == fromH && flip == SDL_FLIP_NONE) return false;  // a plain copy already
     // Only the part on the target is kept (a layer larger than the screen).
     const int x = static_cast<int>(std::lround(dst.x)), y = static_cast<int>(std::lround(dst.y));
     const Target& t = targets_.back();
@@ -224,21 +232,21 @@ bool SdlRenderer::drawStretched(const Texture& texture, SDL_Texture* tex, const 
     const std::size_t bytes = static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh) * 4;
     if (bytes > kKeptCopyBytes / 4) return false;
     KeptCopies& kc = *kept_;
-    const KeptCopies::Key key{texture.serial(), src.x, src.y, src.w, src.h, w, h, -1, flip, ox, oy, vw, vh};
+    const KeptCopies::Key key{serial, src.x, src.y, src.w, src.h, w, h, step, flip, ox, oy, vw, vh};
     auto it = kc.copies.find(key);
     if (it == kc.copies.end()) {
         // In the picture's own format: SDL stretches into it as it would into its scratch copy.
         Uint32 format = SDL_PIXELFORMAT_ABGR8888;
-        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr);
         SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, vw, vh);
         if (!copy) return false;
         SDL_SetRenderTarget(renderer_, copy);
         SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureAlphaMod(from, 255);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
         const SDL_Rect all{-ox, -oy, w, h};
-        SDL_RenderCopyEx(renderer_, tex, &src, &all, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyEx(renderer_, from, part, &all, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetRenderTarget(renderer_, t.texture);
         applyClip();
         it = kc.keep(key, copy, vw, vh);
@@ -303,6 +311,11 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
         y1 = std::max(y1, corners[i].y);
     }
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    // Stretched to the drawn size once more and kept as well: a clip that cuts it (a frame drawn in part) then
+    // cuts the pixels the whole draw shows, where a stretch under the clip would pick its texels afresh.
+    const int stretchStep = kTurnedStretchSteps + step * 4 + flip;
+    if (drawStretchedCopy(texture.serial(), src, stretchStep, copy.texture, nullptr, copy.w, copy.h, dst, SDL_FLIP_NONE, q))
+        return true;
     SDL_RenderCopyF(renderer_, copy.texture, nullptr, &dst);
     return true;
 }
@@ -413,6 +426,7 @@ SDL_Texture* SdlRenderer::nativeTexture(const Texture& texture) {
     }
     SDL_SetTextureScaleMode(t, tex.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     tex.native = wrapNative(t, this, alive_);
+    noteOpacity(tex, tex.surface());
     if (!tex.keepSurface()) tex.releaseSurface();
     return t;
 }

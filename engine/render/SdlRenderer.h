@@ -1,5 +1,6 @@
 #pragma once
 // The SDL2 back end: a window, or (headless) a software surface beside SDL's offscreen video driver.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,11 @@ private:
                        const Quad& q);
     bool drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners, float w, float h,
                     double angle, int flip, const Quad& q);
+    // The stretch itself: `from` (the picture, or a turned copy of its part `src`), its `part` (nullptr: all of
+    // it, fromW x fromH), kept per picture, part, `step` and drawn size.
+    bool drawStretchedCopy(std::uint64_t serial, const SDL_Rect& src, int step, SDL_Texture* from, const SDL_Rect* part,
+                           int fromW, int fromH, const SDL_FRect& dst, int flip, const Quad& q);
+    static constexpr int kTurnedStretchSteps = 1000;
     SDL_Texture* frameCanvas();
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear

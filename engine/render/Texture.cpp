@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Font.h"
+#include "engine/render/Opacity.h"
+#include "engine/render/SheetPictures.h"
 #include "engine/render/PictureSize.h"
 
 namespace engine {
@@ -49,6 +55,7 @@ std::shared_ptr<Texture> Texture::deferred(std::string file, int width, int heig
 Texture::~Texture() {
     native.reset();
     releaseSurface();
+    forgetOpacity(*this);
 }
 
 SDL_Surface* Texture::surface() const {
@@ -101,12 +108,24 @@ SDL_Surface* loadSurfaceFromFile(const std::string& name, std::string* error) {
     return decodePicture(*bytes, type, error);
 }
 
+namespace {
+std::unordered_map<std::string, std::function<void()>>& sheetsByPicture() {
+    static std::unordered_map<std::string, std::function<void()>> all;
+    return all;
+}
+}  // namespace
+
+void statePictureOfSheet(const std::string& picture, std::function<void()> readSheet) {
+    sheetsByPicture()[picture] = std::move(readSheet);
+}
+
 TextureCache& TextureCache::instance() {
     static TextureCache c;
     return c;
 }
 
 void TextureCache::reset() {
+    sheetsByPicture().clear();
     textures_.clear();
     placeholders_.clear();
     missingLogged_.clear();
@@ -116,6 +135,13 @@ void TextureCache::reset() {
 TexturePtr TextureCache::addImage(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    if (auto sheet = sheetsByPicture().find(name); sheet != sheetsByPicture().end()) {
+        // Its sheet, read now, gives the picture (deferred where it states its size).
+        auto read = std::move(sheet->second);
+        sheetsByPicture().erase(sheet);
+        if (read) read();
+        if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    }
     std::string error;
     SDL_Surface* s = loadSurfaceFromFile(name, &error);
     if (!s) {
@@ -209,5 +235,128 @@ TexturePtr TextureCache::placeholder(const std::string& name, int width, int hei
     placeholders_[key] = t;
     return t;
 }
+
+namespace {
+// One bit a texel (set: alpha 255), rows of whole words; none kept for a picture opaque all over or nowhere.
+struct Core {
+    bool some;
+    int x0, y0, x1, y1;
+};
+struct Opacity {
+    enum class Kind : std::uint8_t { All, None, Some } kind = Kind::None;
+    int width = 0, height = 0, words = 0;
+    std::vector<std::uint64_t> bits;
+    std::unordered_map<std::uint64_t, Core> asked;  // parts asked about before (a frame asks every frame)
+};
+std::unordered_map<std::uint64_t, Opacity>& opacities() {
+    static std::unordered_map<std::uint64_t, Opacity> all;
+    return all;
+}
+}  // namespace
+
+void noteOpacity(const Texture& texture, const SDL_Surface* pixels) {
+    auto& all = opacities();
+    if (!pixels || pixels->format->format != SDL_PIXELFORMAT_RGBA32 || all.count(texture.serial())) return;
+    Opacity o;
+    o.width = pixels->w;
+    o.height = pixels->h;
+    o.words = (o.width + 63) / 64;
+    o.bits.assign(static_cast<std::size_t>(o.words) * static_cast<std::size_t>(o.height), 0);
+    long opaque = 0;
+    for (int y = 0; y < o.height; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(pixels->pixels) + static_cast<std::ptrdiff_t>(y) * pixels->pitch;
+        std::uint64_t* out = o.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words);
+        for (int x = 0; x < o.width; ++x)
+            if (row[x * 4 + 3] == 255) {
+                out[x / 64] |= std::uint64_t{1} << (x % 64);
+                ++opaque;
+            }
+    }
+    const long total = static_cast<long>(o.width) * o.height;
+    o.kind = opaque == total ? Opacity::Kind::All : opaque == 0 ? Opacity::Kind::None : Opacity::Kind::Some;
+    if (o.kind != Opacity::Kind::Some) o.bits.clear();
+    all.emplace(texture.serial(), std::move(o));
+}
+
+bool opaqueCore(const Texture& texture, int& x0, int& y0, int& x1, int& y1) {
+    auto& all = opacities();
+    auto it = all.find(texture.serial());
+    if (it == all.end()) return false;
+    Opacity& o = it->second;
+    if (x0 < 0 || y0 < 0 || x1 > o.width || y1 > o.height || x0 >= x1 || y0 >= y1) return false;
+    if (o.kind != Opacity::Kind::Some) return o.kind == Opacity::Kind::All;
+    const std::uint64_t key = static_cast<std::uint64_t>(x0) | static_cast<std::uint64_t>(y0) << 16 |
+                              static_cast<std::uint64_t>(x1) << 32 | static_cast<std::uint64_t>(y1) << 48;
+    auto a = o.asked.find(key);
+    if (a == o.asked.end()) {
+        auto bit = [&](int x, int y) {
+            return (o.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words) + static_cast<std::size_t>(x / 64)] >>
+                    (x % 64)) & 1;
+        };
+        auto row = [&](int y, int from, int to) {
+            const std::uint64_t* r = o.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words);
+            for (int x = from; x < to;) {
+                const int b = x % 64, n = std::min(64 - b, to - x);
+                const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1)) << b;
+                if ((r[x / 64] & mask) != mask) return false;
+                x += n;
+            }
+            return true;
+        };
+        // The share of an edge's texels that are not opaque.
+        auto rowGaps = [&](int y, int from, int to) {
+            int n = 0;
+            for (int x = from; x < to; ++x) n += !bit(x, y);
+            return static_cast<float>(n) / static_cast<float>(to - from);
+        };
+        auto columnGaps = [&](int x, int from, int to) {
+            int n = 0;
+            for (int y = from; y < to; ++y) n += !bit(x, y);
+            return static_cast<float>(n) / static_cast<float>(to - from);
+        };
+        int cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
+        bool whole = false;
+        if (bit((x0 + x1) / 2, (y0 + y1) / 2)) {
+            // The opaque part about the middle, grown a row or a column at a time while the next is opaque all
+            // along: a frame's rim, rounded corners, a translucent line within stay out.
+            cx0 = (x0 + x1) / 2, cy0 = (y0 + y1) / 2, cx1 = cx0 + 1, cy1 = cy0 + 1;
+            for (bool grew = true; grew;) {
+                grew = false;
+                if (cy0 > y0 && row(cy0 - 1, cx0, cx1)) --cy0, grew = true;
+                if (cy1 < y1 && row(cy1, cx0, cx1)) ++cy1, grew = true;
+                if (cx0 > x0 && columnGaps(cx0 - 1, cy0, cy1) == 0) --cx0, grew = true;
+                if (cx1 < x1 && columnGaps(cx1, cy0, cy1) == 0) ++cx1, grew = true;
+            }
+            whole = true;
+        } else {
+            // A middle that is not opaque (a translucent half): the edge with most gaps taken off, a texel at a
+            // time, until every edge is opaque all along, when all within is.
+            while (cx0 < cx1 && cy0 < cy1) {
+                const float gaps[4] = {rowGaps(cy0, cx0, cx1), rowGaps(cy1 - 1, cx0, cx1), columnGaps(cx0, cy0, cy1),
+                                       columnGaps(cx1 - 1, cy0, cy1)};
+                const int worst = static_cast<int>(std::max_element(gaps, gaps + 4) - gaps);
+                if (gaps[worst] == 0) break;
+                if (worst == 0) ++cy0;
+                if (worst == 1) --cy1;
+                if (worst == 2) ++cx0;
+                if (worst == 3) --cx1;
+            }
+            whole = cx0 < cx1 && cy0 < cy1;
+            for (int y = cy0; y < cy1 && whole; ++y) whole = row(y, cx0, cx1);
+        }
+        Core core{whole, cx0, cy0, cx1, cy1};
+        if (o.asked.size() > 4096) o.asked.clear();
+        a = o.asked.emplace(key, core).first;
+    }
+    const Core& core = a->second;
+    if (!core.some) return false;
+    x0 = core.x0;
+    y0 = core.y0;
+    x1 = core.x1;
+    y1 = core.y1;
+    return true;
+}
+
+void forgetOpacity(const Texture& texture) { opacities().erase(texture.serial()); }
 
 }  // namespace engine

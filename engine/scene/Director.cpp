@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "engine/render/Opacity.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -33,24 +34,122 @@ Scene::Scene() {
     setContentSize(Director::instance().getVisibleSize());
 }
 
-// What stands still at the bottom of the frame: the first commands, the same for some frames, drawn once into a
-// texture of the screen. A frame drawn over it copies it where it draws and sends only the commands after it, so
-// the layers beneath a small change are not drawn again. Shared by the two frame records.
+namespace {
+
+enum class Op : std::uint8_t { Quad, PushClip, PopClip, BeginTarget, EndTarget };
+
+struct Command {
+    Op op;
+    const Texture* texture = nullptr;  // the quad's texture, or the target
+    std::uint64_t serial = 0;          // the texture's, so a new texture where a freed one lay differs
+    Quad quad{};
+    Rect rect{};    // the clip asked for
+    Rect bounds{};  // where a quad or a clip can touch the screen (design units); empty when nowhere
+    Color4B clear{};
+    bool operator==(const Command& o) const {
+        if (op != o.op || texture != o.texture || serial != o.serial) return false;
+        switch (op) {
+            case Op::Quad:
+                for (int i = 0; i < 4; ++i)
+                    if (quad.pos[i] != o.quad.pos[i] || quad.uv[i] != o.quad.uv[i]) return false;
+                return quad.color == o.quad.color && quad.blend == o.quad.blend;
+            case Op::PushClip:
+                return rect == o.rect;
+            case Op::BeginTarget:
+                return clear == o.clear;
+            default:
+                return true;
+        }
+    }
+    bool isQuad() const { return op == Op::Quad; }
+    bool shows() const { return bounds.size.width > 0 && bounds.size.height > 0; }
+};
+
+// The same pixels: the same command, or quads that show nowhere (off the screen, clipped away) either way.
+bool samePixels(const Command& x, const Command& y) {
+    return x == y || (x.isQuad() && y.isQuad() && !x.shows() && !y.shows());
+}
+
+constexpr std::uint32_t kUnpaired = std::numeric_limits<std::uint32_t>::max();
+
+// Consecutive commands from one node (the clip and target commands each a run of their own kind).
+struct Run {
+    const void* source;
+    std::size_t from, to;
+};
+constexpr std::size_t kRunLookAhead = 16;
+
+std::vector<Run> runsOf(const std::vector<Command>& v, std::size_t from, std::size_t to) {
+    std::vector<Run> out;
+    for (std::size_t i = from; i < to; ++i) {
+        const void* source = v[i].isQuad() ? v[i].quad.source : nullptr;
+        if (v[i].isQuad() && source && !out.empty() && out.back().source == source) {
+            out.back().to = i + 1;
+        } else {
+            out.push_back({source, i, i + 1});
+        }
+    }
+    return out;
+}
+
+// Pairs each command of `b` with one of `a` that draws the same pixels, keeping their order (kUnpaired where
+// none does): the common head and tail, and between them either the commands in place (as many on each side)
+// or, where commands came or went (particles, a list that grew), the runs of one node's quads matched in order
+// and those within a matched pair compared in place.
+void pairCommands(const std::vector<Command>& a, const std::vector<Command>& b, std::vector<std::uint32_t>& out) {
+    out.assign(b.size(), kUnpaired);
+    std::size_t head = 0, tail = 0;
+    for (; head < a.size() && head < b.size() && samePixels(a[head], b[head]); ++head)
+        out[head] = static_cast<std::uint32_t>(head);
+    for (; tail < a.size() - head && tail < b.size() - head &&
+           samePixels(a[a.size() - 1 - tail], b[b.size() - 1 - tail]);
+         ++tail)
+        out[b.size() - 1 - tail] = static_cast<std::uint32_t>(a.size() - 1 - tail);
+    const std::size_t na = a.size() - head - tail, nb = b.size() - head - tail;
+    if (na == nb) {
+        for (std::size_t i = head; i < head + na; ++i)
+            if (samePixels(a[i], b[i])) out[i] = static_cast<std::uint32_t>(i);
+        return;
+    }
+    const auto ra = runsOf(a, head, head + na), rb = runsOf(b, head, head + nb);
+    std::size_t next = 0;
+    for (const auto& r : rb) {
+        std::size_t k = next;
+        while (k < ra.size() && k < next + kRunLookAhead && ra[k].source != r.source) ++k;
+        if (k >= ra.size() || ra[k].source != r.source) continue;
+        const std::size_t n = std::min(ra[k].to - ra[k].from, r.to - r.from);
+        for (std::size_t t = 0; t < n; ++t)
+            if (samePixels(a[ra[k].from + t], b[r.from + t])) out[r.from + t] = static_cast<std::uint32_t>(ra[k].from + t);
+        next = k + 1;
+    }
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    float x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    float x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+float areaOf(const Rect& r) { return r.size.width * r.size.height; }
+
+}  // namespace
+
+// What stands still in the frame, drawn once into a texture of the screen: the quads that stayed the same for
+// some frames, with every clip among them, up to the first render target. A frame over it copies it where it
+// draws and sends only the other commands, in their order: those that move (a car beneath the trees, a glow)
+// and all after it. Where a moving quad lies beneath a quad of the backdrop, or a quad of the backdrop has
+// since changed, the copy would show other pixels: there the frame is drawn from nothing. Shared by the two
+// frame records.
 struct Backdrop {
     TexturePtr texture;
-    std::size_t length = 0;              // the commands drawn into the texture (0: none)
-    std::vector<std::size_t> openClips;  // those of them that push a clip still in force after them
-    std::size_t steadyHead = std::numeric_limits<std::size_t>::max();   // the fewest first commands that stayed the same over the steady frames
-    int steadyFrames = 0;
+    std::vector<Command> commands;  // the frame's first commands it was drawn from
+    std::vector<bool> held;         // of them, the quads drawn into the texture
+    int framesSinceLook = 0;        // drawn frames since it was last (re)considered
+    bool standing() const { return texture && !commands.empty(); }
     void drop() {
         texture.reset();
-        length = 0;
-        openClips.clear();
-        restart();
-    }
-    void restart() {
-        steadyHead = std::numeric_limits<std::size_t>::max();
-        steadyFrames = 0;
+        commands.clear();
+        held.clear();
+        framesSinceLook = 0;
     }
 };
 
@@ -59,32 +158,6 @@ struct Backdrop {
 // differs. Questions about the output go to the real renderer, and render targets are made by it.
 class Director::FrameRecord : public Renderer {
 public:
-    enum class Op : std::uint8_t { Quad, PushClip, PopClip, BeginTarget, EndTarget };
-    struct Command {
-        Op op;
-        const Texture* texture = nullptr;  // the quad's texture, or the target
-        std::uint64_t serial = 0;          // the texture's, so a new texture where a freed one lay differs
-        Quad quad{};
-        Rect rect{};    // the clip asked for
-        Rect bounds{};  // where a quad or a clip can touch the screen (design units); empty when nowhere
-        Color4B clear{};
-        bool operator==(const Command& o) const {
-            if (op != o.op || texture != o.texture || serial != o.serial) return false;
-            switch (op) {
-                case Op::Quad:
-                    for (int i = 0; i < 4; ++i)
-                        if (quad.pos[i] != o.quad.pos[i] || quad.uv[i] != o.quad.uv[i]) return false;
-                    return quad.color == o.quad.color && quad.blend == o.quad.blend;
-                case Op::PushClip:
-                    return rect == o.rect;
-                case Op::BeginTarget:
-                    return clear == o.clear;
-                default:
-                    return true;
-            }
-        }
-    };
-
     FrameRecord(Renderer& real, std::shared_ptr<Backdrop> backdrop) : real_(&real), backdrop_(std::move(backdrop)) {
         designSize_ = real.designSize();
     }
@@ -147,14 +220,25 @@ public:
 
     bool sameAs(const FrameRecord& last) const { return clear_ == last.clear_ && commands_ == last.commands_; }
 
-    // Where this frame differs from `last`, as a few rectangles of the screen (design units); false when it
-    // should be drawn whole: another clear colour or size, or changes over most of the screen. A render target
-    // drawn within the frame whose drawing changed gives new pixels to the quads that show it, though their
-    // commands look the same: they count as changed.
+    // Pairs this frame's commands with the last frame's and counts how long each has stood still.
+    void follow(const FrameRecord& last) {
+        pairCommands(last.commands_, commands_, pairs_);
+        still_.assign(commands_.size(), 1);
+        const bool sameScreen = clear_ == last.clear_ && designSize_ == last.designSize_;
+        for (std::size_t i = 0; i < commands_.size() && sameScreen; ++i)
+            if (pairs_[i] != kUnpaired)
+                still_[i] = static_cast<std::uint16_t>(std::min<int>(last.still_[pairs_[i]] + 1, 0xffff));
+    }
+
+    // Where this frame differs from `last` (paired by follow), as a few rectangles of the screen (design
+    // units); false when it should be drawn whole: another clear colour or size, or changes over most of the
+    // screen. A render target drawn within the frame whose drawing changed gives new pixels to the quads that
+    // show it, though their commands look the same: they count as changed.
     bool damage(const FrameRecord& last, std::vector<Rect>& out) const {
         out.clear();
         if (!(clear_ == last.clear_) || !(designSize_ == last.designSize_)) return false;
         std::vector<const Texture*> redrawn;
+        redrawnTargets_.clear();
         if (hasTargets_ || last.hasTargets_) {
             const auto now = targetBlocks(), before = last.targetBlocks();
             auto differ = [&](const Block& x, const std::vector<Block>& in, const FrameRecord& of) {
@@ -173,201 +257,444 @@ public:
                     redrawn.push_back(y.target);
         }
         const auto& a = last.commands_;
-        const auto& b = commands_;
-        std::size_t head = 0, tail = 0;
-        while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-        while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-            ++tail;
-        const std::size_t na = a.size() - head - tail, nb = b.size() - head - tail;
-        if (na == nb) {
-            // The same commands but for some that changed in place: only those.
-            for (std::size_t i = head; i < head + na; ++i)
-                if (!(a[i] == b[i])) {
-                    addDamage(out, a[i].bounds);
-                    addDamage(out, b[i].bounds);
-                }
-        } else {
-            // Commands came or went (particles, a list that grew): the runs of one node's quads are matched in
-            // order, those within a matched pair compared in place, and what is left unmatched changed.
-            const auto ra = runs(a, head, head + na), rb = runs(b, head, head + nb);
-            std::size_t next = 0;
-            for (const auto& r : rb) {
-                std::size_t k = next;
-                while (k < ra.size() && k < next + kRunLookAhead && ra[k].source != r.source) ++k;
-                if (k >= ra.size() || ra[k].source != r.source) {
-                    for (std::size_t i = r.from; i < r.to; ++i) addDamage(out, b[i].bounds);
-                    continue;
-                }
-                for (std::size_t m = next; m < k; ++m)
-                    for (std::size_t i = ra[m].from; i < ra[m].to; ++i) addDamage(out, a[i].bounds);
-                const std::size_t la = ra[k].to - ra[k].from, lb = r.to - r.from;
-                for (std::size_t t = 0; t < std::max(la, lb); ++t) {
-                    const Command* x = t < la ? &a[ra[k].from + t] : nullptr;
-                    const Command* y = t < lb ? &b[r.from + t] : nullptr;
-                    if (x && y && *x == *y) continue;
-                    if (x) addDamage(out, x->bounds);
-                    if (y) addDamage(out, y->bounds);
-                }
-                next = k + 1;
-            }
-            for (std::size_t m = next; m < ra.size(); ++m)
-                for (std::size_t i = ra[m].from; i < ra[m].to; ++i) addDamage(out, a[i].bounds);
-        }
+        std::vector<bool> paired(a.size());
+        for (auto p : pairs_)
+            if (p != kUnpaired) paired[p] = true;
+        // A change beneath a quad that hides it in both frames (a popup's opaque panel) shows nowhere.
+        const auto hidingNow = hiders(commands_, [&](std::size_t i) { return pairs_[i] != kUnpaired; });
+        const auto hidingBefore = hiders(a, [&](std::size_t i) { return paired[i]; });
+        for (std::size_t i = 0; i < commands_.size(); ++i)
+            if (pairs_[i] == kUnpaired) addShown(out, commands_, i, hidingNow);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!paired[i]) addShown(out, a, i, hidingBefore);
+        redrawnTargets_ = redrawn;
         if (!redrawn.empty()) {
             auto shows = [&](const Command& c) {
-                return c.op == Op::Quad && std::find(redrawn.begin(), redrawn.end(), c.texture) != redrawn.end();
+                return c.isQuad() && std::find(redrawn.begin(), redrawn.end(), c.texture) != redrawn.end();
             };
-            for (const auto& c : a)
-                if (shows(c)) addDamage(out, c.bounds);
-            for (const auto& c : b)
-                if (shows(c)) addDamage(out, c.bounds);
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (shows(a[i])) addShown(out, a, i, hidingBefore);
+            for (std::size_t i = 0; i < commands_.size(); ++i)
+                if (shows(commands_[i])) addShown(out, commands_, i, hidingNow);
         }
         float area = 0;
-        for (const auto& r : out) area += r.size.width * r.size.height;
+        for (const auto& r : out) area += areaOf(r);
         return area <= kMostOfTheScreen * designSize_.width * designSize_.height;
     }
 
+    // What a quad hides of what lies beneath it: `inner`, the part it surely covers, and of its sides those where
+    // its picture is opaque up to the edge (`whole`: left, right, bottom, top).
+    struct Hider {
+        std::size_t index, last;  // its command (the first and last of quads joined into one)
+        const void* source;
+        Rect inner, outer;
+        bool whole[4];
+    };
+    // A quad that hides what lies beneath it: fully opaque (a solid colour, or the opaque core of its picture, at
+    // full alpha, blended over or copied) and an upright rectangle. The part it surely covers is the core where it
+    // is drawn but for the edges that rounding and filtering soften: a unit, and within the picture as wide as a
+    // texel is drawn.
+    static bool hides(const Command& c, Hider& h) {
+        if (!c.isQuad() || !c.shows() || c.quad.color.a != 255) return false;
+        if (c.quad.blend != BlendMode::Alpha && c.quad.blend != BlendMode::None) return false;
+        const Vec2* p = c.quad.pos;
+        const bool upright = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
+                             (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+        if (!upright) return false;
+        const float qx0 = std::min(p[0].x, p[2].x), qx1 = std::max(p[0].x, p[2].x);
+        const float qy0 = std::min(p[0].y, p[2].y), qy1 = std::max(p[0].y, p[2].y);
+        float x0 = qx0, x1 = qx1, y0 = qy0, y1 = qy1, soft = 0;
+        if (c.texture) {
+            if (c.texture->renderTarget) return false;
+            const Vec2* uv = c.quad.uv;
+            const float tw = static_cast<float>(c.texture->width()), th = static_cast<float>(c.texture->height());
+            const float u0 = std::min(uv[0].x, uv[2].x), u1 = std::max(uv[0].x, uv[2].x);
+            const float v0 = std::min(uv[0].y, uv[2].y), v1 = std::max(uv[0].y, uv[2].y);
+            int tx0 = static_cast<int>(std::floor(u0 * tw)), tx1 = static_cast<int>(std::ceil(u1 * tw));
+            int ty0 = static_cast<int>(std::floor(v0 * th)), ty1 = static_cast<int>(std::ceil(v1 * th));
+            const int texels = std::max(1, std::min(tx1 - tx0, ty1 - ty0));
+            if (!opaqueCore(*c.texture, tx0, ty0, tx1, ty1)) return false;
+            // Where the core's corners are drawn: texture coordinates map onto the quad's sides.
+            const Vec2 du1 = uv[1] - uv[0], du3 = uv[3] - uv[0], dp1 = p[1] - p[0], dp3 = p[3] - p[0];
+            const float det = du1.x * du3.y - du3.x * du1.y;
+            if (std::abs(det) < 1e-9f) return false;
+            auto at = [&](float u, float v) {
+                const float du = u - uv[0].x, dv = v - uv[0].y;
+                const float a = (du * du3.y - dv * du3.x) / det, b = (dv * du1.x - du * du1.y) / det;
+                return p[0] + dp1 * a + dp3 * b;
+            };
+            // Clamped to the quad: a part taken a texel wide on a side (rounding) maps just past it.
+            const Vec2 c0 = at(static_cast<float>(tx0) / tw, static_cast<float>(ty0) / th);
+            const Vec2 c1 = at(static_cast<float>(tx1) / tw, static_cast<float>(ty1) / th);
+            x0 = std::max(qx0, std::min(c0.x, c1.x));
+            x1 = std::min(qx1, std::max(c0.x, c1.x));
+            y0 = std::max(qy0, std::min(c0.y, c1.y));
+            y1 = std::min(qy1, std::max(c0.y, c1.y));
+            soft = std::max(qx1 - qx0, qy1 - qy0) / static_cast<float>(texels);
+        }
+        // A core side short of the quad's side (by more than a texel's rounding) has soft edges inside the quad.
+        const float slack = soft + 0.01f;
+        h.whole[0] = x0 - qx0 <= slack;
+        h.whole[1] = qx1 - x1 <= slack;
+        h.whole[2] = y0 - qy0 <= slack;
+        h.whole[3] = qy1 - y1 <= slack;
+        if (h.whole[0]) x0 = qx0;
+        if (h.whole[1]) x1 = qx1;
+        if (h.whole[2]) y0 = qy0;
+        if (h.whole[3]) y1 = qy1;
+        auto in = [&](bool whole) { return whole ? 1.f : 2.f + soft; };
+        h.inner = Rect(x0 + in(h.whole[0]), y0 + in(h.whole[2]), x1 - x0 - in(h.whole[0]) - in(h.whole[1]),
+                       y1 - y0 - in(h.whole[2]) - in(h.whole[3]))
+                      .intersection(c.bounds);
+        h.outer = Rect(qx0, qy0, qx1 - qx0, qy1 - qy0);
+        h.source = c.quad.source;
+        return h.inner.size.width >= kLeastHider && h.inner.size.height >= kLeastHider;
+    }
+    // The quads of a frame that hide what lies beneath them in both frames (those `kept` says are the same). The
+    // parts of one picture drawn side by side (a nine-slice panel, on whole pixels so that they meet) hide
+    // together across the sides where both are opaque up to the edge.
+    template <typename Kept>
+    static std::vector<Hider> hiders(const std::vector<Command>& frame, Kept kept) {
+        std::vector<Hider> out;
+        Hider h{};
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            if (!frame[i].isQuad() || !frame[i].shows() || !kept(i) || !hides(frame[i], h)) continue;
+            h.index = h.last = i;
+            out.push_back(h);
+        }
+        auto near = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+        // Side by side along x, then the rows so made along y.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<Hider> joined;
+            for (const Hider& n : out) {
+                if (!joined.empty()) {
+                    Hider& j = joined.back();
+                    const bool follows = j.source && j.source == n.source && n.index == j.last + 1;
+                    if (follows && pass == 0 && near(j.outer.minY(), n.outer.minY()) && near(j.outer.maxY(), n.outer.maxY()) &&
+                        near(j.outer.maxX(), n.outer.minX()) && j.whole[1] && n.whole[0]) {
+                        const float y0 = std::max(j.inner.minY(), n.inner.minY()), y1 = std::min(j.inner.maxY(), n.inner.maxY());
+                        j.inner = Rect(j.inner.minX(), y0, n.inner.maxX() - j.inner.minX(), y1 - y0);
+                        j.outer = unite(j.outer, n.outer);
+                        j.whole[1] = n.whole[1];
+                        j.whole[2] = j.whole[2] && n.whole[2];
+                        j.whole[3] = j.whole[3] && n.whole[3];
+                        j.last = n.last;
+                        continue;
+                    }
+                    const bool above = near(j.outer.maxY(), n.outer.minY()), below = near(n.outer.maxY(), j.outer.minY());
+                    if (follows && pass == 1 && near(j.outer.minX(), n.outer.minX()) && near(j.outer.maxX(), n.outer.maxX()) &&
+                        ((above && j.whole[3] && n.whole[2]) || (below && j.whole[2] && n.whole[3]))) {
+                        const float x0 = std::max(j.inner.minX(), n.inner.minX()), x1 = std::min(j.inner.maxX(), n.inner.maxX());
+                        const float y0 = std::min(j.inner.minY(), n.inner.minY()), y1 = std::max(j.inner.maxY(), n.inner.maxY());
+                        j.inner = Rect(x0, y0, x1 - x0, y1 - y0);
+                        j.outer = unite(j.outer, n.outer);
+                        if (above) j.whole[3] = n.whole[3];
+                        if (below) j.whole[2] = n.whole[2];
+                        j.last = n.last;
+                        continue;
+                    }
+                }
+                joined.push_back(n);
+            }
+            out.swap(joined);
+        }
+        // The largest first: what a panel hides is gone before the small ones above it cut what is left in pieces.
+        std::sort(out.begin(), out.end(), [](const Hider& x, const Hider& y) { return areaOf(x.inner) > areaOf(y.inner); });
+        return out;
+    }
+    // Adds the part of command `i` of `frame` that the hiding quads above it (the largest first) leave to be seen.
+    void addShown(std::vector<Rect>& out, const std::vector<Command>& frame, std::size_t i,
+                  const std::vector<Hider>& hiding) const {
+        const Rect& bounds = frame[i].bounds;
+        if (bounds.size.width <= 0 || bounds.size.height <= 0) return;
+        std::vector<Rect> shown{bounds}, next;
+        for (auto h = hiding.begin(); h != hiding.end() && !shown.empty() && shown.size() <= kMostPieces; ++h) {
+            if (h->index <= i) continue;
+            next.clear();
+            for (const Rect& r : shown) cut(r, h->inner, next);
+            shown.swap(next);
+        }
+        for (const Rect& r : shown) addRect(out, r);
+    }
+    // `r` but for `hole`, in up to four pieces.
+    static void cut(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+        const float x0 = std::max(r.minX(), hole.minX()), x1 = std::min(r.maxX(), hole.maxX());
+        const float y0 = std::max(r.minY(), hole.minY()), y1 = std::min(r.maxY(), hole.maxY());
+        if (x0 >= x1 || y0 >= y1) {
+            out.push_back(r);
+            return;
+        }
+        if (y0 > r.minY()) out.emplace_back(r.minX(), r.minY(), r.size.width, y0 - r.minY());
+        if (r.maxY() > y1) out.emplace_back(r.minX(), y1, r.size.width, r.maxY() - y1);
+        if (x0 > r.minX()) out.emplace_back(r.minX(), y0, x0 - r.minX(), y1 - y0);
+        if (r.maxX() > x1) out.emplace_back(x1, y0, r.maxX() - x1, y1 - y0);
+    }
+
+    // Places this frame on the standing backdrop: which of its quads the backdrop holds, and where the backdrop
+    // cannot be used. A forced frame, another clear colour or size, or a clip among the backdrop's commands
+    // that changed takes it down.
+    void followBackdrop(const FrameRecord& last, bool forced) {
+        Backdrop& b = *backdrop_;
+        if (forced || !(clear_ == last.clear_) || !(designSize_ == last.designSize_)) {
+            // A forced frame may follow pixels changed outside the frame, which the backdrop would hide.
+            b.drop();
+        }
+        ++b.framesSinceLook;
+        placeOnBackdrop();
+    }
+
     // Draws the whole frame; returns the design area its quads covered.
-    float replay() const {
+    float replay() {
         real_->beginFrame(clear_);
         prepareBackdrop();
-        const Rect screen(0, 0, designSize_.width, designSize_.height);
         float area = 0;
-        const std::size_t from = drawBackdrop(screen, area);
-        for (std::size_t i = from; i < commands_.size(); ++i) {
-            const Command& c = commands_[i];
-            if (c.op == Op::Quad) area += c.bounds.size.width * c.bounds.size.height;
-            send(c);
+        if (backdrop_->standing()) {
+            drawOverBackdrop(Rect(0, 0, designSize_.width, designSize_.height), area);
+        } else {
+            for (const Command& c : commands_) {
+                if (c.isQuad()) area += areaOf(c.bounds);
+                send(c);
+            }
         }
         real_->endFrame();
         return area;
     }
 
-    // Keeps the backdrop while the commands it holds stay the same; counts how long the first ones stand still.
-    void followBackdrop(const FrameRecord& last, bool forced) const {
-        Backdrop& b = *backdrop_;
-        if (forced || !(clear_ == last.clear_) || !(designSize_ == last.designSize_)) {
-            // A forced frame may follow pixels changed outside the frame, which the backdrop would hide.
-            b.drop();
-            return;
-        }
-        // Quads that show nowhere in either frame (off the screen, clipped away) leave the pixels as they were.
-        auto same = [](const Command& x, const Command& y) {
-            auto nowhere = [](const Command& c) {
-                return c.op == Op::Quad && (c.bounds.size.width <= 0 || c.bounds.size.height <= 0);
-            };
-            return x == y || (nowhere(x) && nowhere(y));
-        };
-        const auto& a = last.commands_;
-        std::size_t head = 0;
-        while (head < a.size() && head < commands_.size() && same(a[head], commands_[head])) ++head;
-        if (b.length && head < b.length) b.drop();
-        b.steadyHead = std::min(b.steadyHead, head);
-        ++b.steadyFrames;
-    }
     // Draws only the damaged rectangles over the last frame's pixels: each is cleared (or gets the backdrop)
     // and gets the quads that reach into it, clipped to it. False when the back end keeps no frame to draw over.
     // The pixels are those of the whole frame where the back end draws a cut picture as the uncut one (the SDL
     // back end's kept copies of stretched pictures).
-    bool replayIn(const std::vector<Rect>& damage, float& area) const {
+    bool replayIn(const std::vector<Rect>& damage, float& area) {
         if (!real_->beginPartialFrame()) return false;
         prepareBackdrop();
         area = 0;
+        drawChangedTargets();
         for (const auto& d : damage) {
-            int depth = 0;  // within a render target: drawn whole, as it was (its pixels are not kept)
-            real_->pushClip(d);
-            const std::size_t from = drawBackdrop(d, area);
-            if (from == 0) {
-                Quad fill;
-                fill.pos[0] = {d.minX() - 1, d.minY() - 1};
-                fill.pos[1] = {d.maxX() + 1, d.minY() - 1};
-                fill.pos[2] = {d.maxX() + 1, d.maxY() + 1};
-                fill.pos[3] = {d.minX() - 1, d.maxY() + 1};
-                fill.color = clear_;
-                fill.blend = BlendMode::None;
-                real_->drawQuad(nullptr, fill);
+            if (backdrop_->standing()) {
+                drawOverBackdrop(d, area);
+            } else {
+                drawIn(d, false, area);
             }
-            for (std::size_t i = from; i < commands_.size(); ++i) {
-                const Command& c = commands_[i];
-                if (c.op == Op::BeginTarget) ++depth;
-                if (c.op == Op::EndTarget) --depth;
-                if (c.op == Op::Quad && depth == 0) {
-                    if (c.bounds.size.width <= 0 || c.bounds.size.height <= 0 || !c.bounds.intersects(d)) continue;
-                    Rect in = c.bounds.intersection(d);
-                    area += in.size.width * in.size.height;
-                }
-                send(c);
-            }
-            real_->popClip();
         }
         real_->endFrame();
+        targetsDrawn_ = false;
         return true;
     }
+    // Whether drawing this frame in part draws anything: its changes show, or a render target drawn within it
+    // changed (whose pixels a later frame shows).
+    bool drawsInPart(const std::vector<Rect>& damage) const { return !damage.empty() || !redrawnTargets_.empty(); }
     void swap(FrameRecord& o) {
         std::swap(commands_, o.commands_);
         std::swap(clear_, o.clear_);
         std::swap(hasTargets_, o.hasTargets_);
         std::swap(designSize_, o.designSize_);
+        std::swap(still_, o.still_);
+        std::swap(pairs_, o.pairs_);
+        std::swap(onBackdrop_, o.onBackdrop_);
+        std::swap(unsafe_, o.unsafe_);
+        std::swap(staleHeld_, o.staleHeld_);
     }
 
 private:
     // Past this share of the screen a frame is drawn whole: the clips and the quads sent twice cost more.
     static constexpr float kMostOfTheScreen = 0.6f;
     static constexpr std::size_t kMaxDamage = 8;
-    // A backdrop is drawn once the first commands stood still this many frames, when they cover at least this
-    // share of the screen (below it the copy saves little).
+    static constexpr float kMergeGrowth = 1.25f;
+    // A hiding quad smaller than this on a side is not looked at; a change cut into more pieces than this by
+    // those above it is not cut further.
+    static constexpr float kLeastHider = 8;
+    static constexpr std::size_t kMostPieces = 16;
+    // A backdrop is drawn of the quads that stood still this many frames, when they cover at least this share
+    // of the screen (below it the copy saves little).
     static constexpr int kSteadyFrames = 8;
     static constexpr float kBackdropShare = 0.5f;
+    // A standing backdrop is looked at again after this many frames, and drawn again when one of its quads
+    // changed or a moving quad has stood still for kSettledFrames since: a clock that ticks once a second
+    // stays out of it.
+    static constexpr int kLookFrames = 32;
+    static constexpr int kSettledFrames = 64;
+    // How far a moving quad is taken to reach beyond where it is when a backdrop is drawn (design units).
+    static constexpr float kReach = 12;
 
-    // Draws the backdrop when the first commands have stood still long enough and the back end draws the
-    // screen's design units as pixels.
-    void prepareBackdrop() const {
+    // Which of this frame's quads the standing backdrop holds (paired in order with those drawn into it), and
+    // the rectangles where it shows other pixels than the frame: a held quad that changed since, or a quad
+    // drawn over the backdrop that lies beneath a held one.
+    void placeOnBackdrop() {
         Backdrop& b = *backdrop_;
-        // A backdrop already standing is drawn again over more of the commands once those stood still longer.
-        if (b.steadyFrames < (b.length ? kSteadyFrames * 4 : kSteadyFrames)) return;
+        onBackdrop_.assign(commands_.size(), false);
+        unsafe_.clear();
+        staleHeld_ = false;
+        if (!b.standing()) return;
+        std::vector<std::uint32_t> pairs;
+        pairCommands(b.commands, commands_, pairs);
+        std::vector<bool> found(b.commands.size());
+        std::size_t end = 0;  // past the last held quad
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            if (pairs[i] == kUnpaired) continue;
+            found[pairs[i]] = true;
+            if (b.held[pairs[i]]) {
+                onBackdrop_[i] = true;
+                end = i + 1;
+            }
+        }
+        for (std::size_t i = 0; i < b.commands.size(); ++i) {
+            if (found[i]) continue;
+            // The backdrop's clips hold its quads where they were: not followed.
+            if (!b.commands[i].isQuad()) return dropBackdrop();
+            if (!b.held[i] || !b.commands[i].shows()) continue;
+            addRect(unsafe_, b.commands[i].bounds);
+            staleHeld_ = true;
+        }
+        for (std::size_t i = 0; i < end; ++i) {
+            const Command& l = commands_[i];
+            if (onBackdrop_[i]) continue;
+            if (!l.isQuad()) {
+                if (pairs[i] == kUnpaired) return dropBackdrop();  // a new clip or target among the held quads
+                continue;
+            }
+            // As drawn into the backdrop, a quad it left out lies beneath none it holds: only what moved since may.
+            if (!l.shows() || pairs[i] != kUnpaired) continue;
+            for (std::size_t j = i + 1; j < end; ++j) {
+                if (!onBackdrop_[j] || !commands_[j].shows()) continue;
+                const Rect over = l.bounds.intersection(commands_[j].bounds);
+                if (over.size.width > 0 && over.size.height > 0) addRect(unsafe_, over);
+            }
+        }
+    }
+    void dropBackdrop() {
+        backdrop_->drop();
+        onBackdrop_.assign(commands_.size(), false);
+        unsafe_.clear();
+    }
+
+    // Draws the backdrop when its quads have stood still long enough and the back end draws the screen's
+    // design units as pixels; draws it again over the frame's commands when it no longer fits them well.
+    void prepareBackdrop() {
+        Backdrop& b = *backdrop_;
+        if (b.framesSinceLook < (b.standing() ? kLookFrames : kSteadyFrames)) return;
+        b.framesSinceLook = 0;
         const Size out = real_->outputSize();
         if (!real_->drawsPixels() || std::abs(out.width - designSize_.width) > 0.5f ||
-            std::abs(out.height - designSize_.height) > 0.5f) {
-            b.restart();
+            std::abs(out.height - designSize_.height) > 0.5f)
             return;
-        }
         // Not into a render target's drawing, nor over a quad that shows one: their pixels change by themselves.
-        std::size_t length = std::min(b.steadyHead, commands_.size());
+        std::size_t length = commands_.size();
+        for (std::size_t i = 0; i < length; ++i) {
+            const Command& c = commands_[i];
+            if (c.op == Op::BeginTarget || (c.isQuad() && c.texture && c.texture->renderTarget)) length = i;
+        }
+        const bool again = b.standing();
+        bool worth = !again || staleHeld_;
+        // A still quad over one that moves is drawn over the backdrop too, after it, as in the frame.
+        std::vector<bool> held(length);
+        std::vector<Rect> lifted;  // where the quads drawn over the backdrop so far reach
         float area = 0;
         for (std::size_t i = 0; i < length; ++i) {
             const Command& c = commands_[i];
-            if (c.op == Op::BeginTarget || (c.op == Op::Quad && c.texture && c.texture->renderTarget)) {
-                length = i;
-                break;
+            if (!c.isQuad()) continue;
+            const bool settled = still_[i] >= (again ? kSettledFrames : kSteadyFrames);
+            bool hold = onBackdrop_[i] || settled;
+            if (hold && c.shows())
+                hold = std::none_of(lifted.begin(), lifted.end(), [&](const Rect& r) { return r.intersects(c.bounds); });
+            if (!hold && c.shows()) {
+                const float grow = onBackdrop_[i] || settled ? 0 : kReach;
+                lifted.emplace_back(c.bounds.minX() - grow, c.bounds.minY() - grow, c.bounds.size.width + 2 * grow,
+                                    c.bounds.size.height + 2 * grow);
             }
-            if (c.op == Op::Quad) area += c.bounds.size.width * c.bounds.size.height;
+            held[i] = hold;
+            if (hold && !onBackdrop_[i] && c.shows()) worth = true;
+            if (hold) area += areaOf(c.bounds);
         }
-        b.restart();  // looked at again after as many frames
-        if (length <= b.length || area < kBackdropShare * designSize_.width * designSize_.height) return;
-        const int w = static_cast<int>(std::lround(designSize_.width)), h = static_cast<int>(std::lround(designSize_.height));
-        if (!b.texture || b.texture->width() != w || b.texture->height() != h) b.texture = real_->createRenderTarget(w, h);
-        if (!b.texture) {
-            b.drop();
+        if (area < kBackdropShare * designSize_.width * designSize_.height) {
+            if (again) dropBackdrop();  // what still stands is too little to be worth the copy
             return;
         }
-        b.openClips.clear();
-        real_->beginTarget(*b.texture, clear_);
+        if (!worth) return;
+        const int w = static_cast<int>(std::lround(designSize_.width)), h = static_cast<int>(std::lround(designSize_.height));
+        TexturePtr texture = b.texture;
+        if (!texture || texture->width() != w || texture->height() != h) texture = real_->createRenderTarget(w, h);
+        if (!texture) return;
+        int open = 0;
+        real_->beginTarget(*texture, clear_);
         for (std::size_t i = 0; i < length; ++i) {
             const Command& c = commands_[i];
-            if (c.op == Op::PushClip) b.openClips.push_back(i);
-            if (c.op == Op::PopClip && !b.openClips.empty()) b.openClips.pop_back();
-            send(c);
+            if (c.op == Op::PushClip) ++open;
+            if (c.op == Op::PopClip) --open;
+            if (!c.isQuad() || held[i]) send(c);
         }
-        for (std::size_t i = 0; i < b.openClips.size(); ++i) real_->popClip();
+        for (; open > 0; --open) real_->popClip();
         real_->endTarget();
-        b.length = length;
+        b.texture = std::move(texture);
+        b.commands.assign(commands_.begin(), commands_.begin() + static_cast<std::ptrdiff_t>(length));
+        b.held = std::move(held);
+        placeOnBackdrop();
+    }
+    // Draws once, before the changed rectangles, the drawing into each render target that changed since the last
+    // frame (the others hold their pixels); not when a target is drawn more than once in the frame, whose quads
+    // between would show another drawing: then each rectangle draws them all.
+    void drawChangedTargets() {
+        targetsDrawn_ = false;
+        if (!hasTargets_) return;
+        std::vector<std::pair<std::size_t, std::size_t>> blocks;  // the outermost: from BeginTarget to EndTarget
+        std::vector<const Texture*> seen;
+        for (std::size_t i = 0, depth = 0; i < commands_.size(); ++i) {
+            if (commands_[i].op == Op::BeginTarget) {
+                if (depth++ == 0) blocks.push_back({i, commands_.size()});
+                if (std::find(seen.begin(), seen.end(), commands_[i].texture) != seen.end()) return;
+                seen.push_back(commands_[i].texture);
+            }
+            if (commands_[i].op == Op::EndTarget && depth > 0 && --depth == 0) blocks.back().second = i + 1;
+        }
+        for (const auto& [from, to] : blocks)
+            if (std::find(redrawnTargets_.begin(), redrawnTargets_.end(), commands_[from].texture) != redrawnTargets_.end())
+                for (std::size_t i = from; i < to; ++i) send(commands_[i]);
+        targetsDrawn_ = true;
     }
 
-    // Copies the backdrop into `d` and opens the clips in force after it; the first command left to draw (0
-    // without a backdrop).
-    std::size_t drawBackdrop(const Rect& d, float& area) const {
-        const Backdrop& b = *backdrop_;
-        if (!b.length) return 0;
+    // Draws `d` from the backdrop and what it does not hold, then draws again from nothing where the backdrop
+    // shows other pixels than the frame.
+    void drawOverBackdrop(const Rect& d, float& area) const {
+        drawIn(d, true, area);
+        for (const auto& u : unsafe_) {
+            const Rect r = u.intersection(d);
+            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area);
+        }
+    }
+
+    // Draws the frame's commands that reach into `d`, clipped to it: over a copy of the backdrop (without the
+    // quads it holds) or over the clear colour.
+    void drawIn(const Rect& d, bool overBackdrop, float& area) const {
+        int depth = 0;  // within a render target: drawn whole, as it was, unless drawn once for the frame
+        real_->pushClip(d);
+        if (overBackdrop) {
+            copyBackdrop(d);
+        } else {
+            Quad fill;
+            fill.pos[0] = {d.minX() - 1, d.minY() - 1};
+            fill.pos[1] = {d.maxX() + 1, d.minY() - 1};
+            fill.pos[2] = {d.maxX() + 1, d.maxY() + 1};
+            fill.pos[3] = {d.minX() - 1, d.maxY() + 1};
+            fill.color = clear_;
+            fill.blend = BlendMode::None;
+            real_->drawQuad(nullptr, fill);
+        }
+        area += areaOf(d);
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
+            if (c.op == Op::BeginTarget) ++depth;
+            const bool inTarget = depth > 0;
+            if (c.op == Op::EndTarget) --depth;
+            if (inTarget && targetsDrawn_) continue;
+            if (c.isQuad() && !inTarget) {
+                if ((overBackdrop && onBackdrop_[i]) || !c.shows() || !c.bounds.intersects(d)) continue;
+                area += areaOf(c.bounds.intersection(d));
+            }
+            send(c);
+        }
+        real_->popClip();
+    }
+
+    void copyBackdrop(const Rect& d) const {
         const float w = designSize_.width, h = designSize_.height;
         Quad q;
         q.pos[0] = {d.minX(), d.minY()};
@@ -380,10 +707,7 @@ private:
         q.uv[2] = {u1, top};
         q.uv[3] = {u0, top};
         q.blend = BlendMode::None;
-        real_->drawQuad(b.texture.get(), q);
-        area += d.size.width * d.size.height;
-        for (std::size_t i : b.openClips) send(commands_[i]);
-        return b.length;
+        real_->drawQuad(backdrop_->texture.get(), q);
     }
 
     void send(const Command& c) const {
@@ -419,36 +743,10 @@ private:
         return out;
     }
 
-    // Consecutive commands from one node (the clip and target commands each a run of their own kind).
-    struct Run {
-        const void* source;
-        std::size_t from, to;
-    };
-    static constexpr std::size_t kRunLookAhead = 16;
-    static std::vector<Run> runs(const std::vector<Command>& v, std::size_t from, std::size_t to) {
-        std::vector<Run> out;
-        for (std::size_t i = from; i < to; ++i) {
-            const void* source = v[i].op == Op::Quad ? v[i].quad.source : nullptr;
-            const bool joins = v[i].op == Op::Quad && !out.empty() && out.back().source == source && source;
-            if (joins) {
-                out.back().to = i + 1;
-            } else {
-                out.push_back({source, i, i + 1});
-            }
-        }
-        return out;
-    }
-
-    static Rect unite(const Rect& a, const Rect& b) {
-        float x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
-        float x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
-    static float areaOf(const Rect& r) { return r.size.width * r.size.height; }
-
     // Adds a rectangle, grown to whole units and a unit more for the edges a filtered quad softens, and
-    // merged with those it meets; past kMaxDamage rectangles the pair whose union grows least is merged.
-    void addDamage(std::vector<Rect>& out, const Rect& r) const {
+    // merged with those it meets where their union is not much larger (else they overlap: the overlap is drawn
+    // twice, alike); past kMaxDamage rectangles the pair whose union grows least is merged.
+    void addRect(std::vector<Rect>& out, const Rect& r) const {
         if (r.size.width <= 0 || r.size.height <= 0) return;
         float x0 = std::floor(r.minX()) - 1, y0 = std::floor(r.minY()) - 1;
         float x1 = std::ceil(r.maxX()) + 1, y1 = std::ceil(r.maxY()) + 1;
@@ -457,7 +755,7 @@ private:
         for (bool merged = true; merged;) {
             merged = false;
             for (std::size_t i = 0; i < out.size(); ++i)
-                if (out[i].intersects(add)) {
+                if (out[i].intersects(add) && areaOf(unite(add, out[i])) <= kMergeGrowth * (areaOf(add) + areaOf(out[i]))) {
                     add = unite(add, out[i]);
                     out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
                     merged = true;
@@ -480,7 +778,7 @@ private:
             Rect u = unite(out[bi], out[bj]);
             out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
             out.erase(out.begin() + static_cast<std::ptrdiff_t>(bi));
-            addDamage(out, u);
+            addRect(out, u);
         }
     }
 
@@ -491,6 +789,13 @@ private:
     std::vector<Rect> clips_;
     int targets_ = 0;
     bool hasTargets_ = false;
+    std::vector<std::uint32_t> pairs_;  // each command's in the last frame (follow)
+    std::vector<std::uint16_t> still_;  // frames in a row, this one too, that each command drew the same pixels
+    std::vector<bool> onBackdrop_;      // the quads the standing backdrop holds
+    std::vector<Rect> unsafe_;          // where the backdrop shows other pixels than this frame
+    bool staleHeld_ = false;            // a quad it holds has changed since
+    mutable std::vector<const Texture*> redrawnTargets_;  // render targets whose drawing changed (damage)
+    bool targetsDrawn_ = false;         // this frame's changed render targets are drawn (replayIn)
 };
 
 void Director::setDrawOnlyOnChange(bool on) {
@@ -722,9 +1027,18 @@ void Director::drawScene() {
         return;
     }
     redraw_ = false;
+    frame->follow(*lastFrame_);
     frame->followBackdrop(*lastFrame_, forced);
     float area = 0;
-    if (!forced && frame->damage(*lastFrame_, damage_) && frame->replayIn(damage_, area)) {
+    const bool inPart = !forced && frame->damage(*lastFrame_, damage_);
+    if (inPart && !frame->drawsInPart(damage_)) {
+        // Changed only beneath what hides it: the pixels stand as they are.
+        ++skipped_;
+        count(&FrameCounts::unchanged, 0);
+        lastFrame_->swap(*frame);
+        return;
+    }
+    if (inPart && frame->replayIn(damage_, area)) {
         count(&FrameCounts::partial, area);
     } else {
         area = frame->replay();

@@ -7,6 +7,7 @@
 #include "engine/core/Value.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ValueMap.h"
+#include "engine/render/SheetPictures.h"
 
 namespace engine {
 
@@ -123,6 +124,9 @@ bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const { return sh
 void SpriteFrameCache::addSheetOnDemand(const std::string& plist) {
     if (isSheetLoaded(plist) || std::find(onDemand_.begin(), onDemand_.end(), plist) != onDemand_.end()) return;
     onDemand_.push_back(plist);
+    // Its picture by the usual name (the plist's, as a PNG): asked for by that name, the sheet is read first.
+    if (const auto dot = plist.find_last_of('.'); dot != std::string::npos && plist.substr(dot) == ".plist")
+        statePictureOfSheet(plist.substr(0, dot) + ".png", [plist] { instance().addSpriteFramesWithFile(plist); });
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFramePtr frame, const std::string& name) { frames_[name] = std::move(frame); }

@@ -127,6 +127,28 @@ TEST_F(AssetTest, SheetPicturesLoadWhenFirstDrawnAndUnloadWhenLongUnused) {
     EXPECT_TRUE(texture->resident());
     EXPECT_TRUE(red());
 
+    // A picture asked for by name (a preload of every sheet's picture) while its sheet waits to be read: the
+    // sheet is read first and gives it undecoded; a picture of no sheet is decoded as before.
+    writePng(dir, "sheets/later.png", 64, 32, {255, 0, 0, 255}, {0, 0, 255, 255});
+    sized("sheets/later.plist", "later.png", "later_");
+    cache.addSheetOnDemand("sheets/later.plist");
+    auto later = TextureCache::instance().addImage("sheets/later.png");
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/later.plist"));
+    EXPECT_FALSE(later->resident());
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("later_plain.png")->getTexture(), later);
+    writePng(dir, "sheets/async.png", 64, 32, {255, 0, 0, 255}, {0, 0, 255, 255});
+    sized("sheets/async.plist", "async.png", "async_");
+    cache.addSheetOnDemand("sheets/async.plist");
+    TexturePtr loaded;
+    TextureCache::instance().addImageAsync("sheets/async.png", [&](TexturePtr t) { loaded = std::move(t); });
+    TextureCache::instance().processAsync();
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->resident());
+    auto icon = TextureCache::instance().addImage("icon.png");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->resident());
+
     // A sheet whose picture is not the size it states draws nothing of it, with a line that says why.
     LogCapture logs;
     writePng(dir, "sheets/small.png", 32, 32, {255, 0, 0, 255}, {0, 0, 255, 255});

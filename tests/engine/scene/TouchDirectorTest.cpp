@@ -470,14 +470,15 @@ TEST_F(SceneTest, FramesThatChangeInPlacesAreDrawnOnlyThere) {
         {"both moved", [&] { low->setPositionX(18); high->setPositionY(790); }, 'p', 2, 1, 1},
         {"a node added", [&] { scene->addChild(extra); }, 'p', 1, 0, 0},
         {"a node removed", [&] { extra->removeFromParent(); }, 'p', 1, 0, 0},
-        // Before everything else: what follows it is matched node by node.
+        // Before everything else: what follows it is matched node by node. The ground hides it: only the box
+        // that moved is drawn again.
         {"a node added beneath and one moved",
          [&] {
              extra->setLocalZOrder(-1);
              scene->addChild(extra);
              high->setPositionY(780);
          },
-         'p', 2, 0, 1},
+         'p', 1, 0, 1},
         {"the ground recoloured", [&] { ground->setColor({30, 30, 30}); }, 'w', 1, 1, 1},
         {"exposed", [&] { director().redrawNextFrame(); }, 'w', 1, 1, 1},
         {"a box far off screen", [&] { high->setPosition(2000, 2000); }, 'p', 1, 0, 0},
@@ -527,6 +528,11 @@ TEST_F(SceneTest, ChangesOverMostOfTheScreenAreDrawnWholeAndChangedRenderTargets
         void draw(VisitState& st, const Mat4&, Color4B) override {
             if (!target) target = st.renderer->createRenderTarget(8, 8);
             st.renderer->beginTarget(*target, clear);
+            Quad q;
+            q.pos[1] = {8, 0};
+            q.pos[2] = {8, 8};
+            q.pos[3] = {0, 8};
+            st.renderer->drawQuad(nullptr, q);
             st.renderer->endTarget();
         }
     };
@@ -550,9 +556,26 @@ TEST_F(SceneTest, ChangesOverMostOfTheScreenAreDrawnWholeAndChangedRenderTargets
     EXPECT_EQ(sent(big.get()), 0);
     frame(0.1f);
     EXPECT_EQ(director().getFrameCounts().unchanged, 1);  // drawn the same way again: nothing to draw
+    // While other things move, the target's drawing, the same as before, is not sent again (it holds its
+    // pixels); once it changes it is sent once, however many rectangles the frame draws.
+    auto intoTarget = [&] {
+        return std::count_if(null->submitted().begin(), null->submitted().end(),
+                             [](const NullRenderer::Submitted& s) { return s.toTarget; });
+    };
+    auto mover = LayerColor::create({9, 9, 9, 255}, Size(10, 10));
+    scene->addChild(mover);
+    frame(0.1f);
+    mover->setPosition(600, 900);
+    frame(0.1f);
+    EXPECT_EQ(intoTarget(), 0);
+    painter->clear = {2, 2, 2, 2};
+    mover->setPosition(20, 20);
+    frame(0.1f);
+    EXPECT_EQ(intoTarget(), 1);
+    EXPECT_EQ(director().getFrameCounts().partial, part + 4);
     painter->removeFromParent();  // no longer drawn: what showed it shows other pixels
     frame(0.1f);
-    EXPECT_EQ(director().getFrameCounts().partial, part + 2);
+    EXPECT_EQ(director().getFrameCounts().partial, part + 5);
     EXPECT_EQ(sent(shown.get()), 1);
 }
 
@@ -692,4 +715,160 @@ TEST_F(SceneTest, ABackdropOfWhatStandsStillDrawsAsTheWholeFrame) {
         }
     }
     EXPECT_LT(quadsOver, quadsBefore - 2) << "a frame over the backdrop sends only the quads above it";
+}
+
+// A change beneath a picture that is opaque there (a popup's panel over the animated base) is not drawn: the
+// pixels stand. Where the picture is translucent, or the change reaches past it, the part that shows is drawn,
+// and the frame equals the frame drawn whole.
+TEST_F(SceneTest, ChangesBeneathOpaquePicturesAreNotDrawn) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    director().setRenderer(sdl);
+    testsupport::TempDir dir;
+    FileUtils::instance().addSearchPath(dir.str());
+    scenetest::writePng(dir, "ground.png", 320, 480, {90, 140, 200, 255}, {200, 120, 60, 255});
+    scenetest::writePng(dir, "panel.png", 40, 30, {40, 50, 70, 255}, {70, 60, 40, 255});
+    scenetest::writePng(dir, "glass.png", 40, 30, {40, 50, 70, 255}, {200, 200, 220, 140});  // right: translucent
+    scenetest::writePng(dir, "car.png", 16, 16, {250, 250, 30, 200}, {30, 250, 250, 120});
+    auto ground = Sprite::create("ground.png");
+    ground->setAnchorPoint({0, 0});
+    ground->setScale(2);
+    scene->addChild(ground);
+    auto car = Sprite::create("car.png");
+    car->setScale(1.5f);
+    scene->addChild(car);
+    auto panel = Sprite::create("panel.png");
+    panel->setScale(5);  // 200 x 150 about (320, 600)
+    panel->setPosition(320, 600);
+    scene->addChild(panel);
+    auto glass = Sprite::create("glass.png");
+    glass->setScale(5);  // the same about (320, 250): opaque left of 320, translucent right of it
+    glass->setPosition(320, 250);
+    scene->addChild(glass);
+    director().setDrawOnlyOnChange(true);
+
+    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Vec2 at;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"beneath the panel", {300, 610}, false},
+        {"moved on beneath it", {330, 590}, false},
+        {"out past its edge", {412, 600}, true},
+        {"beneath the glass's translucent half", {370, 250}, true},
+        {"beneath its opaque half", {270, 250}, true},  // where it was before shows again
+        {"moved on beneath its opaque half", {260, 240}, false},
+    };
+    car->setPosition(290, 600);
+    frame(0.1f);
+    frame(0.1f);  // the pictures' pixels are known once they were drawn
+    for (const auto& c : cases) {
+        car->setPosition(c.at);
+        const long quads = sdl->stats().quads, unchanged = director().getFrameCounts().unchanged;
+        frame(0.1f);
+        EXPECT_EQ(director().getFrameCounts().unchanged, unchanged + (c.drawn ? 0 : 1)) << c.what;
+        EXPECT_EQ(sdl->stats().quads > quads, c.drawn) << c.what;
+        const auto part = pixels();
+        director().redrawNextFrame();
+        director().drawScene();
+        const auto whole = pixels();
+        long differing = 0;
+        for (std::size_t p = 0; p < part.size(); ++p) differing += part[p] != whole[p];
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
+// A car that drives beneath still trees (the base's ground beneath its buildings): the backdrop holds what stands
+// still beneath it and beside it, and the trees over the car are drawn over the backdrop after it, as in the
+// frame. Where the car drives on beneath a tree the backdrop holds, that part is drawn from nothing. Frames over
+// the backdrop send far fewer quads and equal frames drawn whole, also after the backdrop was drawn again.
+TEST_F(SceneTest, ABackdropHoldsWhatStandsStillAboveAndBesideAMovingQuadBeneath) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    director().setRenderer(sdl);
+    testsupport::TempDir dir;
+    FileUtils::instance().addSearchPath(dir.str());
+    scenetest::writePng(dir, "ground.png", 320, 480, {90, 140, 200, 255}, {200, 120, 60, 255});
+    scenetest::writePng(dir, "tree.png", 24, 24, {20, 160, 60, 230}, {240, 240, 240, 90});
+    scenetest::writePng(dir, "car.png", 16, 10, {250, 250, 30, 255}, {30, 30, 250, 200});
+    auto ground = Sprite::create("ground.png");
+    ground->setAnchorPoint({0, 0});
+    ground->setScale(2);
+    scene->addChild(ground);
+    for (int i = 0; i < 3; ++i) {
+        auto shade = LayerColor::create({0, 0, 0, 40}, Size(640, 200.f - static_cast<float>(i) * 40));
+        shade->setPosition(0, 220.f + static_cast<float>(i) * 20);
+        scene->addChild(shade);
+    }
+    auto car = Sprite::create("car.png");
+    car->setScale(1.8f);
+    car->setPosition(60, 300);
+    scene->addChild(car);
+    // A row of trees over the road and a forest away from it, all over the car.
+    std::vector<std::shared_ptr<Sprite>> trees;
+    for (int i = 0; i < 40; ++i) {
+        auto t = Sprite::create("tree.png");
+        const bool road = i < 8;
+        t->setPosition(road ? 70.f + static_cast<float>(i) * 45 : 40.f + static_cast<float>(i % 8) * 70,
+                       road ? 300.f + static_cast<float>(i % 3) * 4 : 500.f + static_cast<float>(i / 8) * 80);
+        t->setScale(1.5f);
+        t->setRotation(static_cast<float>(i) * 7);
+        scene->addChild(t);
+        trees.push_back(t);
+    }
+    auto sign = Label::createWithSystemFont("Free", 26);
+    sign->setPosition(320, 880);
+    scene->addChild(sign);
+    director().setDrawOnlyOnChange(true);
+
+    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    auto differingFromWhole = [&] {
+        const auto part = pixels();
+        director().redrawNextFrame();
+        director().drawScene();
+        const auto whole = pixels();
+        long n = 0;
+        for (std::size_t p = 0; p < part.size(); ++p) n += part[p] != whole[p];
+        return n;
+    };
+    std::vector<long> quads;
+    frame(0.1f);
+    for (int i = 1; i <= 80; ++i) {
+        car->setPosition(60 + static_cast<float>(i) * 3.7f, 300 + static_cast<float>(i % 4) * 1.3f);
+        const long before = sdl->stats().quads;
+        const long partial = director().getFrameCounts().partial;
+        frame(0.1f);
+        ASSERT_EQ(director().getFrameCounts().partial, partial + 1) << "frame " << i;
+        quads.push_back(sdl->stats().quads - before);
+        // Past the first look, past a second one (the car has moved on beneath other trees), at the end.
+        if (i == 12 || i == 50 || i == 80) {
+            EXPECT_EQ(differingFromWhole(), 0) << "frame " << i;
+        }
+    }
+    // Without the backdrop a frame sends the ground, the shades, the car and the trees it reaches; over it, a
+    // copy, the car and the trees over it, and now and then the ground again where the car went beneath a tree.
+    auto average = [&](int from, int to) {
+        long n = 0;
+        for (int i = from; i <= to; ++i) n += quads[static_cast<std::size_t>(i - 1)];
+        return static_cast<double>(n) / (to - from + 1);
+    };
+    const double without = average(1, 6);
+    EXPECT_LT(average(9, 12), without * 0.75) << "over the backdrop";
+    EXPECT_LT(average(60, 79), without * 0.75) << "over the backdrop drawn again";
 }

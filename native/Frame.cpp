@@ -63,15 +63,36 @@ FrameDecoder::Status FrameDecoder::next(FrameView& out) {
     if (available < kFrameHeaderSize) return Status::NeedMore;
     const char* p = buffer_.data() + begin_;
     const std::uint32_t length = getU32(p);
-    if (length < kFrameIdSize || length > kMaxFrameLength) {
-        error_ = checkFrameLength(length);
-        return Status::Error;
-    }
+    if (length < kFrameIdSize || length > kMaxFrameLength) return refuse(length);
     if (available - kFrameHeaderSize < length) return Status::NeedMore;
     out.id = getU32(p + kFrameHeaderSize);
     out.body = std::string_view(p + kFrameHeaderSize + kFrameIdSize, length - kFrameIdSize);
     begin_ += kFrameHeaderSize + length;
     return Status::Frame;
+}
+
+FrameDecoder::Status FrameDecoder::refuse(std::uint32_t length) {
+    error_ = checkFrameLength(length);
+    return Status::Error;
+}
+
+FrameDecoder::Status FrameDecoder::takeBuffered(const char*& data, std::size_t& size, FrameView& out) {
+    if (buffered() == 0) return Status::NeedMore;
+    const Status s = next(out);
+    if (s != Status::NeedMore) return s;
+    // Only the start of a frame is buffered: add what it lacks, no more.
+    auto take = [&](std::size_t n) {
+        n = std::min(n, size);
+        buffer_.insert(buffer_.end(), data, data + n);
+        data += n;
+        size -= n;
+    };
+    if (buffered() < kFrameHeaderSize) take(kFrameHeaderSize - buffered());
+    if (buffered() < kFrameHeaderSize) return Status::NeedMore;
+    const std::uint32_t length = getU32(buffer_.data() + begin_);
+    if (length < kFrameIdSize || length > kMaxFrameLength) return refuse(length);
+    take(kFrameHeaderSize + length - buffered());
+    return next(out);
 }
 
 void FrameDecoder::reset() {

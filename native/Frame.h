@@ -37,12 +37,63 @@ public:
 
     Status next(FrameView& out);
 
+    // append() and next() in one pass, for a reader whose buffer is overwritten by its next read: calls
+    // onFrame(const FrameView&) for every frame the bytes complete. Frames that lie whole in `data` are cut
+    // in place, so only a frame begun in an earlier read and the unfinished tail are ever copied. The body
+    // is valid during the call. onFrame returns false to stop: then Frame is returned and the rest stays
+    // buffered for next() or the next feed(). NeedMore when every complete frame went out; Error at a
+    // refused length (the frames before it went out).
+    template <class OnFrame>
+    Status feed(const char* data, std::size_t size, OnFrame&& onFrame) {
+        if (failed()) return Status::Error;
+        FrameView frame;
+        for (;;) {  // frames begun or kept in the buffer first
+            const Status s = takeBuffered(data, size, frame);
+            if (s == Status::Error) return s;
+            if (s == Status::NeedMore) break;
+            if (!onFrame(static_cast<const FrameView&>(frame))) {
+                keep(data, size);
+                return Status::Frame;
+            }
+        }
+        const char* p = data;
+        std::size_t left = size;
+        while (left >= kFrameHeaderSize) {
+            const std::uint32_t length = u32(p);
+            if (length < kFrameIdSize || length > kMaxFrameLength) return refuse(length);
+            if (left - kFrameHeaderSize < length) break;
+            frame.id = u32(p + kFrameHeaderSize);
+            frame.body = std::string_view(p + kFrameHeaderSize + kFrameIdSize, length - kFrameIdSize);
+            p += kFrameHeaderSize + length;
+            left -= kFrameHeaderSize + length;
+            if (!onFrame(static_cast<const FrameView&>(frame))) {
+                keep(p, left);
+                return Status::Frame;
+            }
+        }
+        keep(p, left);
+        return Status::NeedMore;
+    }
+    Status feed(std::string_view bytes, auto&& onFrame) {
+        return feed(bytes.data(), bytes.size(), onFrame);
+    }
+
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     std::size_t buffered() const { return buffer_.size() - begin_; }
     void reset();
 
 private:
+    static std::uint32_t u32(const char* p) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        return (std::uint32_t{u[0]} << 24) | (std::uint32_t{u[1]} << 16) | (std::uint32_t{u[2]} << 8) | u[3];
+    }
+    // The next frame of the buffer, topped up from data (which it advances) when the buffer holds only
+    // the start of one. NeedMore when the buffer is empty or data ran out first.
+    Status takeBuffered(const char*& data, std::size_t& size, FrameView& out);
+    void keep(const char* data, std::size_t size) { append(data, size); }
+    Status refuse(std::uint32_t length);
+
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::string error_;

@@ -143,13 +143,13 @@ struct GameServer::Impl {
     void read(const std::shared_ptr<Conn>& c) {
         c->socket.async_read_some(asio::buffer(c->buffer), [this, c](const asio::error_code& e, std::size_t n) {
             if (!c->open) return;
-            c->decoder.append(c->buffer.data(), n);
-            native::FrameView frame;
-            native::FrameDecoder::Status status;
-            while ((status = c->decoder.next(frame)) == native::FrameDecoder::Status::Frame) {
-                handle(c, static_cast<int>(frame.id), std::string(frame.body));
-                if (!c->open) return;
-            }
+            // The next read reuses the buffer: feed() cuts the frames in place and keeps only a tail.
+            const native::FrameDecoder::Status status =
+                c->decoder.feed(c->buffer.data(), n, [&](const native::FrameView& frame) {
+                    handle(c, static_cast<int>(frame.id), std::string(frame.body));
+                    return c->open;
+                });
+            if (!c->open) return;
             if (status == native::FrameDecoder::Status::Error) {
                 engine::log().warn("testserver: connection {}: {}", c->number, c->decoder.error());
                 close(c);

@@ -1,5 +1,5 @@
-// Frames decoded per second from one buffer of 100,000 small messages, against a bare loop that only
-// walks the same length fields. Goal: the decoder costs at most 2x the bare walk.
+// Frames decoded from bursts of small messages, against a bare loop that only walks the same length
+// fields. Goal: the decoder costs at most 1.5x the bare walk, whatever the burst.
 //
 // The network module's read path at bursts of 1,000 to 400,000 messages: 64 KiB reads queued by the
 // module's FrameQueue until the frame delivers every body to a handler, against the same walk over the
@@ -43,43 +43,6 @@ std::uint64_t bareWalk(const std::string& s) {
     return sum;
 }
 
-// The whole buffer arrives as one read, as the module's append() would see it.
-std::uint64_t decodeAll(native::FrameDecoder& decoder, const std::string& s) {
-    decoder.reset();
-    decoder.append(s);
-    native::FrameView frame;
-    std::uint64_t sum = 0;
-    while (decoder.next(frame) == native::FrameDecoder::Status::Frame) sum += frame.id + frame.body.size();
-    return sum;
-}
-
-void BM_BareLengthWalk(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(bareWalk(stream()));
-    state.SetItemsProcessed(state.iterations() * kMessages);
-}
-
-void BM_FrameDecoder(benchmark::State& state) {
-    native::FrameDecoder decoder;
-    for (auto _ : state) benchmark::DoNotOptimize(decodeAll(decoder, stream()));
-    state.SetItemsProcessed(state.iterations() * kMessages);
-}
-
-// Both in the same iterations; the counter "ratio" is decoder time over bare-walk time.
-void BM_DecoderOverBareWalk(benchmark::State& state) {
-    native::FrameDecoder decoder;
-    std::chrono::nanoseconds bare{0}, decode{0};
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bareWalk(stream()));
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(decodeAll(decoder, stream()));
-        const auto t2 = std::chrono::steady_clock::now();
-        bare += t1 - t0;
-        decode += t2 - t1;
-    }
-    state.counters["ratio"] = static_cast<double>(decode.count()) / static_cast<double>(bare.count());
-}
-
 std::string makeBurst(int messages) {
     std::string out;
     for (int i = 0; i < messages; ++i) native::appendFrame(out, 2000 + i % 200, std::string(4 + i % 24, 'x'));
@@ -91,6 +54,71 @@ const std::string& burst(int messages) {
     auto& s = bursts[messages];
     if (s.empty()) s = makeBurst(messages);
     return s;
+}
+
+// The test server's path: every read goes to feed(), which cuts the frames lying whole in it in place.
+std::uint64_t decodeAll(native::FrameDecoder& decoder, const std::string& s, std::size_t read) {
+    decoder.reset();
+    std::uint64_t sum = 0;
+    const auto onFrame = [&sum](const native::FrameView& frame) {
+        sum += frame.id + frame.body.size();
+        return true;
+    };
+    for (std::size_t at = 0; at < s.size(); at += read) decoder.feed(s.data() + at, std::min(read, s.size() - at), onFrame);
+    return sum;
+}
+
+// append() and next(): every read copied into the decoder's buffer first.
+std::uint64_t appendAndNext(native::FrameDecoder& decoder, const std::string& s, std::size_t read) {
+    decoder.reset();
+    std::uint64_t sum = 0;
+    native::FrameView frame;
+    for (std::size_t at = 0; at < s.size(); at += read) {
+        decoder.append(s.data() + at, std::min(read, s.size() - at));
+        while (decoder.next(frame) == native::FrameDecoder::Status::Frame) sum += frame.id + frame.body.size();
+    }
+    return sum;
+}
+
+void BM_BareLengthWalk(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bareWalk(stream()));
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+void BM_FrameDecoder(benchmark::State& state) {
+    native::FrameDecoder decoder;
+    for (auto _ : state) benchmark::DoNotOptimize(decodeAll(decoder, stream(), stream().size()));
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+// Bursts of 1,000 to 400,000 messages, arriving as one read (read 0) or in the test server's 16 KiB reads,
+// decoded by feed() (way 1, the server's) or by append() and next() (way 0). Both sides in the same
+// iterations, each first every other time; "ratio" is decoder time over bare-walk time (goal: 1.5, flat
+// as the burst grows).
+void BM_DecoderOverBareWalk(benchmark::State& state) {
+    const std::string& s = burst(static_cast<int>(state.range(0)));
+    const std::size_t read = state.range(1) > 0 ? static_cast<std::size_t>(state.range(1)) : s.size();
+    const bool feed = state.range(2) == 1;
+    native::FrameDecoder decoder;
+    auto decode = [&] {
+        benchmark::DoNotOptimize(feed ? decodeAll(decoder, s, read) : appendAndNext(decoder, s, read));
+    };
+    using clock = std::chrono::steady_clock;
+    clock::duration bare{0}, decoded{0};
+    bool bareFirst = true;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        if (bareFirst) benchmark::DoNotOptimize(bareWalk(s)); else decode();
+        const auto t1 = clock::now();
+        if (bareFirst) decode(); else benchmark::DoNotOptimize(bareWalk(s));
+        const auto t2 = clock::now();
+        bare += bareFirst ? t1 - t0 : t2 - t1;
+        decoded += bareFirst ? t2 - t1 : t1 - t0;
+        bareFirst = !bareFirst;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(decoded) / std::chrono::duration<double>(bare);
+    state.counters["ns_per_message"] = std::chrono::duration<double, std::nano>(decoded).count() /
+                                       static_cast<double>(state.iterations() * state.range(0));
 }
 
 std::uint32_t u32(const char* p) {
@@ -156,6 +184,9 @@ BENCHMARK(BM_ReadPathOverWalk)->Arg(1000)->Arg(100000)->Arg(200000)->Arg(400000)
 
 BENCHMARK(BM_BareLengthWalk);
 BENCHMARK(BM_FrameDecoder);
-BENCHMARK(BM_DecoderOverBareWalk);
+BENCHMARK(BM_DecoderOverBareWalk)
+    ->ArgNames({"burst", "read", "way"})
+    ->ArgsProduct({{1000, 100000, 400000}, {0, 16384}, {1, 0}})
+    ->Repetitions(3)->DisplayAggregatesOnly(true)->MinTime(0.2);
 
 }  // namespace

@@ -42,13 +42,27 @@ std::size_t openingBrackets(std::string_view text) {
     const char* const end = p + text.size();
     std::size_t count = 0;
 #if defined(__SSE2__)
+    // Each lane counts its own hits (a match is -1), summed before a lane could pass 255: no popcount,
+    // which the baseline instruction set lacks and the compiler turns into a call.
     const __m128i open = _mm_set1_epi8('{');
     const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    auto total = [&](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    };
+    __m128i lanes = zero;
+    int blocks = 0;
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open)));
-        count += static_cast<std::size_t>(__builtin_popcount(mask));
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, open));
+        if (++blocks == 255) {
+            total(lanes);
+            lanes = zero;
+            blocks = 0;
+        }
     }
+    total(lanes);
 #endif
     for (; p < end; ++p) count += static_cast<std::size_t>((*p | 0x20) == '{');
     return count;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -141,7 +140,19 @@ std::optional<std::string> FileUtils::readFile(const std::string& name) {
         log().warn("cannot open \"{}\": {}", full, std::strerror(errno));
         return std::nullopt;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read of the stated size (a byte more, to meet the end); a file without a size, or one that
+    // grew meanwhile, is read on in doubling blocks.
+    std::error_code sizeError;
+    const std::uintmax_t stated = fs::file_size(full, sizeError);
+    std::string content(sizeError ? std::size_t{64} << 10 : static_cast<std::size_t>(stated) + 1, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        in.read(content.data() + have, static_cast<std::streamsize>(content.size() - have));
+        have += static_cast<std::size_t>(in.gcount());
+        if (have < content.size() || in.bad()) break;
+        content.resize(content.size() * 2);
+    }
+    content.resize(have);
     if (in.bad()) {
         log().warn("cannot read \"{}\"", full);
         return std::nullopt;

@@ -78,6 +78,9 @@ void raiseEvent(int id, A&&... values) {
 
 enum class NeedsPlayer { No, Yes };
 
+// The largest body whose parsed record a branch keeps for the next message of its id.
+inline constexpr std::size_t kReusedRecordBytes = 1024;
+
 class MessageBranches {
 public:
     using MessagePtr = std::shared_ptr<google::protobuf::Message>;
@@ -99,10 +102,15 @@ public:
         Branch b;
         b.id = id;
         b.bodyType = M::descriptor()->full_name();
-        b.run = [h = std::move(handler)](std::string_view body) {
-            const std::shared_ptr<M> m = std::allocate_shared<M>(RecordAllocator<M>());
+        // A record that nobody kept after its handler ran is parsed into again by the next message of the
+        // id: its lists and texts keep their room, so a frequent small message allocates nothing. A record
+        // that is kept (a chat line, a listener's copy) is left to its holders, and a large one is let go.
+        b.run = [h = std::move(handler), spare = std::shared_ptr<M>()](std::string_view body) mutable {
+            std::shared_ptr<M> m = std::move(spare);
+            if (!m || m.use_count() != 1) m = std::allocate_shared<M>(RecordAllocator<M>());
             if (!m->ParseFromArray(body.data(), static_cast<int>(body.size()))) return false;
             h(m);
+            if (m.use_count() == 1 && body.size() <= kReusedRecordBytes) spare = std::move(m);
             return true;
         };
         b.needsPlayer = needs.value_or(defaultNeeds_) == NeedsPlayer::Yes;

@@ -191,6 +191,7 @@ const json* memberRows(const json& doc, const std::string& file, std::string_vie
 template <class KeyOf>
 void fileRows(const ConfigTable& table, ConfigKeyIndex& index, std::string_view what, KeyOf keyOf) {
     std::size_t skipped = 0;
+    index.reserve(index.size() + table.size());  // filled once: no rehash on the way
     for (const json& row : table.rows()) {
         if (auto key = keyOf(row)) index.insert_or_assign(std::move(*key), &row);
         else ++skipped;

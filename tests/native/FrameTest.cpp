@@ -27,14 +27,28 @@ struct Decoded {
     bool error = false;
 };
 
-Decoded decodeInChunks(const std::string& bytes, std::size_t chunk) {
+enum class Way { AppendNext, Feed };
+
+// Each chunk goes through a buffer that the next chunk overwrites, as a socket reader's does.
+Decoded decodeInChunks(const std::string& bytes, std::size_t chunk, Way way = Way::AppendNext) {
     FrameDecoder d;
     Decoded out;
+    std::string read;
     for (std::size_t at = 0; at < bytes.size() && !out.error; at += chunk) {
-        d.append(bytes.substr(at, chunk));
-        FrameView f;
+        read.assign(bytes, at, chunk);
         FrameDecoder::Status s;
-        while ((s = d.next(f)) == FrameDecoder::Status::Frame) out.frames.emplace_back(f.id, std::string(f.body));
+        if (way == Way::Feed) {
+            s = d.feed(read, [&](const FrameView& f) {
+                out.frames.emplace_back(f.id, std::string(f.body));
+                return true;
+            });
+            EXPECT_NE(s, FrameDecoder::Status::Frame);
+        } else {
+            d.append(read);
+            FrameView f;
+            while ((s = d.next(f)) == FrameDecoder::Status::Frame) out.frames.emplace_back(f.id, std::string(f.body));
+        }
+        read.assign(read.size(), '#');
         out.error = s == FrameDecoder::Status::Error;
     }
     return out;
@@ -46,13 +60,20 @@ TEST(FrameTest, EncodesLengthOfIdAndBodyBigEndian) {
     EXPECT_THROW(native::encodeFrame(1, std::string(native::kMaxFrameLength - 3, 'x')), std::length_error);
 }
 
+// Read sizes that split headers, ids and bodies, and one read of everything, for both ways of decoding.
+std::vector<std::pair<std::size_t, Way>> readSizesAndWays(std::size_t whole) {
+    std::vector<std::pair<std::size_t, Way>> out;
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{7}, std::size_t{4096}, whole})
+        for (Way way : {Way::AppendNext, Way::Feed}) out.emplace_back(chunk, way);
+    return out;
+}
+
 TEST(FrameTest, SplitAndJoinedReadsGiveTheSameFrames) {
     std::string stream = native::encodeFrame(1, "login") + native::encodeFrame(2003, "") +
                          native::encodeFrame(2004, std::string(70000, 'z')) + native::encodeFrame(5, "x");
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{7}, std::size_t{4096},
-                              stream.size()}) {
-        SCOPED_TRACE(chunk);
-        Decoded d = decodeInChunks(stream, chunk);
+    for (auto [chunk, way] : readSizesAndWays(stream.size())) {
+        SCOPED_TRACE(testing::Message() << chunk << (way == Way::Feed ? " feed" : " append"));
+        Decoded d = decodeInChunks(stream, chunk, way);
         ASSERT_FALSE(d.error);
         ASSERT_EQ(d.frames.size(), 4u);
         EXPECT_EQ(d.frames[0], (std::pair<std::uint32_t, std::string>{1, "login"}));
@@ -93,6 +114,61 @@ TEST(FrameTest, FramesBeforeABadOneAreKeptAndTheDecoderStaysFailedUntilReset) {
     ASSERT_EQ(d.next(f), FrameDecoder::Status::Frame);
     EXPECT_EQ(f.id, 11u);
     EXPECT_EQ(d.buffered(), 0u);
+}
+
+TEST(FrameTest, FeedDeliversTheFramesBeforeABadLengthAndThenStaysFailed) {
+    const std::string good = native::encodeFrame(9, "ok") + native::encodeFrame(8, "also");
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, good.size() + 6}) {
+        SCOPED_TRACE(chunk);
+        Decoded d = decodeInChunks(good + header(2) + native::encodeFrame(10, "late"), chunk, Way::Feed);
+        EXPECT_TRUE(d.error);
+        ASSERT_EQ(d.frames.size(), 2u);
+        EXPECT_EQ(d.frames[1], (std::pair<std::uint32_t, std::string>{8, "also"}));
+    }
+    FrameDecoder d;
+    EXPECT_EQ(d.feed(header(native::kMaxFrameLength + 1), [](const FrameView&) { return true; }),
+              FrameDecoder::Status::Error);
+    EXPECT_NE(d.error().find("exceeds"), std::string::npos);
+    int calls = 0;
+    EXPECT_EQ(d.feed(native::encodeFrame(1, ""), [&](const FrameView&) { return ++calls, true; }),
+              FrameDecoder::Status::Error);
+    EXPECT_EQ(calls, 0);
+}
+
+// A reader that stops (its connection closed, say) finds the rest of the read buffered, in order, whether it
+// stopped at the frame it was completing from an earlier read or among the frames of the new bytes.
+TEST(FrameTest, FeedStoppedByItsCallbackKeepsTheRestForLater) {
+    const std::string first = native::encodeFrame(1, "one");
+    const std::string stream = first + native::encodeFrame(2, "two") + native::encodeFrame(3, "three") +
+                               native::encodeFrame(4, "four");
+    struct Case {
+        std::size_t split;
+        std::uint32_t stopAt;
+    };
+    for (Case c : {Case{0, 1}, Case{0, 2}, Case{2, 1}, Case{first.size() - 1, 1}, Case{first.size() - 1, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.split << " " << c.stopAt);
+        FrameDecoder d;
+        std::vector<std::uint32_t> ids;
+        auto stop = [&](const FrameView& f) {
+            ids.push_back(f.id);
+            return f.id != c.stopAt;
+        };
+        std::string read = stream.substr(0, c.split);
+        EXPECT_EQ(d.feed(read, stop), FrameDecoder::Status::NeedMore);
+        read = stream.substr(c.split);
+        EXPECT_EQ(d.feed(read, stop), FrameDecoder::Status::Frame);
+        read.assign(read.size(), '#');  // the reader's buffer is reused at once
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t id = 1; id <= c.stopAt; ++id) want.push_back(id);
+        EXPECT_EQ(ids, want);
+        FrameView f;
+        ASSERT_EQ(d.next(f), FrameDecoder::Status::Frame);
+        EXPECT_EQ(f.id, c.stopAt + 1);
+        EXPECT_EQ(d.feed("", stop), FrameDecoder::Status::NeedMore);
+        for (std::uint32_t id = c.stopAt + 2; id <= 4; ++id) want.push_back(id);
+        EXPECT_EQ(ids, want);
+        EXPECT_EQ(d.buffered(), 0u);
+    }
 }
 
 TEST(FrameTest, PartialFrameStaysBuffered) {

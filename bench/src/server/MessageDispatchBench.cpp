@@ -87,12 +87,15 @@ struct LogLevel {
     spdlog::level::level_enum saved;
 };
 
-void dispatchMix() {
-    for (const Message& m : mix()) korvane::GlobalOnReceiveProtoMessage(m.id, m.body);
+// `only`: the mix's messages of one id (0: all of them), to tell which branch costs what.
+void dispatchMix(int only = 0) {
+    for (const Message& m : mix())
+        if (only == 0 || m.id == only) korvane::GlobalOnReceiveProtoMessage(m.id, m.body);
 }
 
-void parseMix() {
+void parseMix(int only = 0) {
     for (const Message& m : mix()) {
+        if (only != 0 && m.id != only) continue;
         if (m.id == svr::S2C_TALK) {
             S2CTalkProto talk;
             benchmark::DoNotOptimize(talk.ParseFromString(m.body));
@@ -125,17 +128,19 @@ void BM_Dispatch_DebugLog(benchmark::State& state) {
 
 // Both in the same iterations, each side first every other time so that neither always finds the
 // caches warmed by the other; the counter "ratio" is dispatch time over bare-parse time.
+// The argument picks one id of the mix (0: the whole mix).
 void BM_DispatchOverParse(benchmark::State& state) {
     setUp();
     LogLevel release(spdlog::level::info);
+    const int only = static_cast<int>(state.range(0));
     using clock = std::chrono::steady_clock;
     clock::duration parse{0}, dispatch{0};
     bool parseFirst = true;
     for (auto _ : state) {
         const auto t0 = clock::now();
-        if (parseFirst) parseMix(); else dispatchMix();
+        if (parseFirst) parseMix(only); else dispatchMix(only);
         const auto t1 = clock::now();
-        if (parseFirst) dispatchMix(); else parseMix();
+        if (parseFirst) dispatchMix(only); else parseMix(only);
         const auto t2 = clock::now();
         parse += parseFirst ? t1 - t0 : t2 - t1;
         dispatch += parseFirst ? t2 - t1 : t1 - t0;
@@ -147,6 +152,8 @@ void BM_DispatchOverParse(benchmark::State& state) {
 BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_Dispatch);
 BENCHMARK(BM_Dispatch_DebugLog);
-BENCHMARK(BM_DispatchOverParse)->Repetitions(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_DispatchOverParse)
+    ->Arg(0)->Arg(svr::S2C_RESOURCE_CHANGED)->Arg(svr::S2C_TROOP_STATUS_CHANGED)->Arg(svr::S2C_TALK)
+    ->Repetitions(3)->DisplayAggregatesOnly(true);
 
 }  // namespace

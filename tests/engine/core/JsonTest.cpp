@@ -62,6 +62,21 @@ TEST(Json, BracketsInsideStringsAndEscapedQuotesDoNotCountAsNesting) {
     EXPECT_FALSE(engine::jsonNestsDeeperThan("[[]]", 2));
     EXPECT_TRUE(engine::jsonNestsDeeperThan("[[[]]]", 2));
     EXPECT_TRUE(engine::jsonNestsDeeperThan(R"([{"a": "]]]", "b": [1]}])", 2));
+    // Long texts, where the count runs sixteen bytes at a time over thousands of blocks: one bracket more
+    // than the limit, inside strings or not, is what sends them to the depth reading.
+    for (std::size_t filler : {std::size_t{0}, std::size_t{15}, std::size_t{16 * 255}, std::size_t{16 * 255 * 3 + 7}}) {
+        SCOPED_TRACE(filler);
+        std::string flat = "[\"" + std::string(filler, 'x');
+        for (int i = 0; i < 300; ++i) flat += i % 2 ? '{' : '[';  // all inside one string: depth 1
+        flat += "\"]";
+        EXPECT_FALSE(engine::jsonNestsDeeperThan(flat, 1));
+        // 300 brackets sixteen bytes apart: all in one lane of the count, more than a lane holds.
+        std::string deep(filler, ' ');
+        for (int i = 0; i < 300; ++i) deep += "[" + std::string(15, ' ');
+        deep += std::string(300, ']');
+        EXPECT_TRUE(engine::jsonNestsDeeperThan(deep, 299));
+        EXPECT_FALSE(engine::jsonNestsDeeperThan(deep, 300));
+    }
     auto j = engine::parseJson(R"(["[[[[", "\"{{"])", nullptr, 1);
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j[1], "\"{{");

@@ -93,6 +93,23 @@ TEST_F(FileUtilsTest, MissingAndEmptyFilesDiffer) {
     EXPECT_FALSE(cap.contains("missing.txt"));
 }
 
+// Read whole at any size, also a file whose stated size (0 for /proc files) is less than what it holds.
+TEST_F(FileUtilsTest, FilesReadWholeWhateverTheirStatedSize) {
+    fu.setSearchPaths({a});
+    for (std::size_t size : {std::size_t{1}, std::size_t{65536}, std::size_t{200001}}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+        res.write("a/sized.bin", bytes);
+        EXPECT_EQ(fu.getStringFromFile("sized.bin"), bytes);
+    }
+    ASSERT_EQ(fs::file_size("/proc/self/status"), 0u);
+    const auto status = fu.getStringFromFile("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->starts_with("Name:"));
+    EXPECT_NE(status->find("\nVmRSS:"), std::string::npos);  // far past the first bytes
+}
+
 TEST_F(FileUtilsTest, NamesThatLeaveTheirFolderAreRefused) {
     struct Case {
         const char* name;

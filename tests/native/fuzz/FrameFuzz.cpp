@@ -1,5 +1,6 @@
 // Fuzz entry for the frame decoder: the input is cut into reads of varying size, every frame that comes
-// out must re-encode to the bytes it was decoded from, and the decoder must never read past its input.
+// out must re-encode to the bytes it was decoded from, the decoder must never read past its input, and
+// feed() must agree with append() and next().
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,5 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What decoded is a prefix of the input, byte for byte.
     if (input.substr(0, reencoded.size()) != reencoded) std::abort();
     if (!failed && reencoded.size() + decoder.buffered() != input.size()) std::abort();
+
+    // feed(), from a read buffer that each read overwrites, gives the same frames and the same ending.
+    native::FrameDecoder fed;
+    std::string fedFrames, read;
+    bool fedFailed = false;
+    for (std::size_t at = 0; at < input.size() && !fedFailed; at += chunk) {
+        read.assign(input.substr(at, chunk));
+        fedFailed = fed.feed(read, [&](const native::FrameView& frame) {
+            native::appendFrame(fedFrames, frame.id, frame.body);
+            return true;
+        }) == native::FrameDecoder::Status::Error;
+        read.assign(read.size(), '\0');
+    }
+    if (fedFrames != reencoded || fedFailed != failed || (!failed && fed.buffered() != decoder.buffered()))
+        std::abort();
     return 0;
 }

@@ -454,6 +454,50 @@ TEST_F(MsgCenterTest, ForegroundEventCarriesTheParsedMessage) {
     EXPECT_EQ(got->values(0).value(), 600);
 }
 
+// A record nobody kept is parsed into again by the next message of its id, as if it were new; one that a
+// handler kept, or a large one, is never touched again by the branch.
+TEST_F(MsgCenterTest, ABranchParsesIntoItsLastRecordOnlyWhenNobodyKeptIt) {
+    using korvane::proto::LongValuesProto;
+    korvane::MessageBranches b;
+    std::weak_ptr<LongValuesProto> seen;
+    std::shared_ptr<LongValuesProto> kept;
+    bool keep = false;
+    std::vector<std::int64_t> values;
+    b.on<LongValuesProto>(svr::S2C_RESOURCE_CHANGED, [&](const std::shared_ptr<LongValuesProto>& m) {
+        seen = m;
+        values.assign(m->values().begin(), m->values().end());
+        if (keep) kept = m;
+    });
+    auto body = [](std::initializer_list<std::int64_t> vs, std::size_t padding = 0) {
+        LongValuesProto m;
+        for (auto v : vs) m.add_values(v);
+        for (std::size_t i = 0; i < padding; ++i) m.add_values(1'000'000'000'000);
+        return m.SerializeAsString();
+    };
+    ASSERT_TRUE(b.process(svr::S2C_RESOURCE_CHANGED, body({1, 2, 3}), true));
+    const LongValuesProto* first = seen.lock().get();
+    EXPECT_NE(first, nullptr);  // the branch holds it for the next message
+    ASSERT_TRUE(b.process(svr::S2C_RESOURCE_CHANGED, body({7}), true));
+    EXPECT_EQ(seen.lock().get(), first);
+    EXPECT_EQ(values, (std::vector<std::int64_t>{7}));  // nothing left of the message before
+
+    keep = true;
+    ASSERT_TRUE(b.process(svr::S2C_RESOURCE_CHANGED, body({4, 5}), true));
+    keep = false;
+    ASSERT_TRUE(b.process(svr::S2C_RESOURCE_CHANGED, body({6}), true));
+    EXPECT_NE(seen.lock().get(), kept.get());
+    EXPECT_EQ(std::vector<std::int64_t>(kept->values().begin(), kept->values().end()),
+              (std::vector<std::int64_t>{4, 5}));
+
+    const std::string large = body({8}, korvane::kReusedRecordBytes / 6);
+    ASSERT_GT(large.size(), korvane::kReusedRecordBytes);
+    ASSERT_TRUE(b.process(svr::S2C_RESOURCE_CHANGED, large, true));
+    EXPECT_TRUE(seen.expired());
+    EXPECT_FALSE(b.process(svr::S2C_RESOURCE_CHANGED, "\xff", true));  // does not parse: no handler ran
+    ASSERT_TRUE(b.process(svr::S2C_RESOURCE_CHANGED, body({9}), true));
+    EXPECT_EQ(values, (std::vector<std::int64_t>{9}));
+}
+
 TEST_F(MsgCenterTest, BranchTableRefusesMistakes) {
     korvane::MessageBranches b;
     b.onEmpty(svr::S2C_ACK, [] {});

@@ -15,7 +15,7 @@
 #include "src/app/TextTable.h"
 #include "src/app/views/GameWorld/TaskGuide.h"
 #include "src/app/views/LayerManager.h"
-#include "src/app/views/LittleHelper/FieldBubble.h"
+#include "src/app/views/custom/FieldBubble.h"
 #include "src/app/views/ViewHooks.h"
 #include "src/app/views/crossWar/CrossWarLayer.h"
 #include "src/app/views/social/SocialityLayer.h"

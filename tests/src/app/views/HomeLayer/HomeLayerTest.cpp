@@ -17,7 +17,7 @@
 #include "src/app/views/Chat/ChooseChatLayer.h"
 #include "src/app/views/Guide/GuideConfig.h"
 #include "src/app/views/HomeLayer/HomeLayer.h"
-#include "src/app/views/LittleHelper/FieldBubble.h"
+#include "src/app/views/custom/FieldBubble.h"
 #include "src/app/views/PersonalInfo/PersonalInfoLayer.h"
 #include "src/app/views/Popup11.h"
 #include "src/app/views/StandInScreen.h"

@@ -62,6 +62,26 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     EXPECT_EQ(own->rootNode->getParent(), world->mapBackground.get());
     EXPECT_GE(world->cellCount(), 8u);  // the other bases, the mines and the NPC city around it
     seconds(1.0f);
+    // The march that has just left the base (the scenario's troop 5001): its plane, and so its name plate, fly
+    // clear of the base's picture from the start.
+    {
+        ASSERT_TRUE(frames([&] { return world->linePainter->line(5001) != nullptr; }));
+        auto screenBox = [](const engine::Node& n) {
+            const auto s = n.getContentSize();
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (const engine::Vec2 corner : {engine::Vec2{0, 0}, {s.width, 0}, {0, s.height}, {s.width, s.height}}) {
+                const auto p = n.convertToScreenSpace(corner);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            return engine::Rect{x0, y0, x1 - x0, y1 - y0};
+        };
+        const auto plane = screenBox(*world->linePainter->line(5001)->plane);
+        const auto base = screenBox(*own->rootNode->getChildByName("icon"));
+        EXPECT_FALSE(plane.intersects(base)) << "plane " << plane.origin.x << "," << plane.origin.y << " "
+                                                 << plane.size.width << "x" << plane.size.height << ", base "
+                                                 << base.origin.x << "," << base.origin.y << " " << base.size.width
+                                                 << "x" << base.size.height;
+    }
 
     const std::string file =
         testsupport::shootFrame(*r, "worldmap_view.png", [] { engine::Director::instance().step(0.016f); });

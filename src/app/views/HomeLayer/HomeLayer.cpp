@@ -1,5 +1,6 @@
 #include "src/app/views/HomeLayer/HomeLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -99,16 +100,21 @@ std::string languagePick(const std::string& cn, const std::string& en, const std
     return {};
 }
 
-// The little helper's lower edge where its bubble, which hangs half below that edge at the button's right, clears
-// `floor`; at the left edge when the queue column ends above it, else beside the column.
-void placeLittleHelper(engine::Node& helper, float floor, const engine::Node* column) {
+// The little helper above the bars (`barsTop`), at the left edge, its lower edge where its bubble, which hangs half
+// below that edge at the button's right, clears the bars. When the queue column's lowest button ends too low for
+// that, beside the column and as low as the bubble may go without reaching the story bar's text (`textTop`): the
+// helper then stays off the base above it, and the bubble reaches over the bar's upper rim only.
+void placeLittleHelper(engine::Node& helper, float barsTop, float textTop, const engine::Node* lowestQueueButton) {
     constexpr float kGap = 4;
     const auto size = helper.getContentSize();
     const auto anchor = helper.getAnchorPoint();
-    const float bottom = floor + kGap + FieldBubble::kHeight / 2;
+    float bottom = barsTop + kGap + FieldBubble::kHeight / 2;
     float left = kGap;
-    if (column && column->isVisible() && column->getBoundingBox().minY() < bottom + size.height + kGap)
-        left = column->getBoundingBox().maxX() + kGap;
+    if (lowestQueueButton && lowestQueueButton->isVisible() &&
+        lowestQueueButton->getBoundingBox().minY() < bottom + size.height + kGap) {
+        left = lowestQueueButton->getBoundingBox().maxX() + kGap;
+        bottom = std::max(barsTop + kGap, textTop + FieldBubble::kHeight / 2);
+    }
     helper.setPosition(left + size.width * anchor.x, bottom + size.height * anchor.y);
 }
 
@@ -180,10 +186,10 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     setPageDots(1);
     buildDecorations();
     const auto& lang = UtilTools::language();
-    constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80;
+    constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80, kStoryText = 32;  // the text line: size 24 and its rim
     auto helper = node("btnLittleHelper");
     auto chat = node("imgMainChatBg");
-    float bubbleFloor = chat ? chat->getBoundingBox().maxY() : 160;  // what the helper's bubble stays above
+    float barsTop = chat ? chat->getBoundingBox().maxY() : 160, textTop = barsTop;  // what the helper keeps clear
     if (lang == "cn" || lang == "en") {
         // The task-guide bars, each in a holder of its own at its fold button's middle, from the left edge: the
         // quest bar just above the chat line, the story bar above it, both ending short of the tip column. The
@@ -191,7 +197,7 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
         // helper's parent, whose space is the screen's.
         engine::Node* holders = helper && helper->getParent() ? helper->getParent() : this;
         if (helper) helper->setLocalZOrder(2);
-        const float chatTop = bubbleFloor;
+        const float chatTop = barsTop;
         taskGuideBar = engine::Node::create();
         taskGuideBar->setName("taskGuideBar");
         taskGuideBar->setPosition(kGap + kQuestBar / 2, chatTop + kGap + kQuestBar / 2);
@@ -203,9 +209,10 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
         storyTaskGuideBar->setPosition(kGap + kStoryBar / 2, storyBottom + kStoryBar / 2);
         holders->addChild(storyTaskGuideBar, 1);
         storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
-        bubbleFloor = storyBottom + kStoryBar;
+        barsTop = storyBottom + kStoryBar;
+        textTop = storyBottom + kStoryBar / 2 + kStoryText / 2;
     }
-    if (helper) placeLittleHelper(*helper, bubbleFloor, node("btnVipBuilding").get());
+    if (helper) placeLittleHelper(*helper, barsTop, textTop, node("btnVipBuilding").get());
     buildCastleWarBoard();
     buildCrossWarButton();
     installKeypadListener();

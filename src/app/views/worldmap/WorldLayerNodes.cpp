@@ -282,7 +282,8 @@ void WorldLayerView::drawLinesPerFrame(const std::vector<std::shared_ptr<proto::
         const int color = world::lineColor(line->playerid(), line->guildid(), ownId, ownGuild);
         std::optional<std::string> name;
         if (line->has_name()) name = line->name();
-        linePainter->drawDotted(line->uniqid(), *out ? start : target, *out ? target : start,
+        const MapPoint from = *out ? start : target, to = *out ? target : start;
+        linePainter->drawDotted(line->uniqid(), world::takeOffPoint(from, to), to,
                                 static_cast<double>(line->starttime()) / 1000, static_cast<double>(line->endtime()) / 1000,
                                 name, color);
     }

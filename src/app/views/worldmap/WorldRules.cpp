@@ -74,6 +74,14 @@ std::optional<bool> lineRunsOut(int status) {
     return std::nullopt;
 }
 
+MapPoint takeOffPoint(MapPoint from, MapPoint to) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0) return from;
+    const double share = std::min(kTakeOffClearance / length, 1.0 / 3);
+    return {from.x + dx * share, from.y + dy * share};
+}
+
 bool isTap(engine::Vec2 start, engine::Vec2 end) {
     return std::abs(end.x - start.x) <= kTapTolerance && std::abs(end.y - start.y) <= kTapTolerance;
 }

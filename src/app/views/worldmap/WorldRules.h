@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/Types.h"
+#include "src/app/views/worldmap/WorldMapGeometry.h"
 
 namespace korvane::world {
 
@@ -62,6 +63,10 @@ int spyCost(int level);
 int lineColor(int linePlayerId, int lineGuildId, int ownId, int ownGuildId);
 // True: drawn from start to target; false: from target to start; none: not drawn.
 std::optional<bool> lineRunsOut(int status);
+// Where a march is drawn from: `kTakeOffClearance` map px from the tile it leaves toward the other end (at most a
+// third of a short march), so that its plane and first dots clear the picture standing on that tile.
+constexpr double kTakeOffClearance = 130;
+MapPoint takeOffPoint(MapPoint from, MapPoint to);
 
 // A touch is a tap while it moved at most 15 points on each axis.
 bool isTap(engine::Vec2 start, engine::Vec2 end);

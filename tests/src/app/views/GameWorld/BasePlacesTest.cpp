@@ -18,8 +18,8 @@ namespace {
 class BasePlacesTest : public gameworldtest::GameWorldTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        engine::Director::instance().setWindowSize(640, GetParam());
         GameWorldTest::SetUp();
+        engine::Director::instance().setWindowSize(640, GetParam());  // after the fixture's reset of the director
         const auto size = engine::Director::instance().getVisibleSize();
         korvane::visibleScreen() = {size.width, size.height};
     }
@@ -43,7 +43,15 @@ protected:
         const auto screen = engine::Director::instance().getVisibleSize();
         for (const auto& c : root->getChildren()) {
             if (!c->isVisible()) continue;
-            const auto box = worldBox(*c);
+            auto box = worldBox(*c);
+            // A task-guide bar's holder has no size of its own: its fold button and its bar beside it.
+            if (c->getChildren().size() == 1)
+                if (auto fold = c->getChildren().front()->getChildByName("foldButton"))
+                    if (auto bar = c->getChildren().front()->getChildByName("bar")) {
+                        const auto f = worldBox(*fold), b = worldBox(*bar);
+                        const float y0 = std::min(f.minY(), b.minY()), y1 = std::max(f.maxY(), b.maxY());
+                        box = {f.minX(), y0, b.maxX() - f.minX(), y1 - y0};
+                    }
             const float area = box.size.width * box.size.height;
             if (area <= 0 || area > 0.4f * screen.width * screen.height) continue;
             out.emplace_back(c->getName(), box);

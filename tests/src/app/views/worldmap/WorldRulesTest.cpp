@@ -9,6 +9,7 @@
 namespace {
 
 namespace world = korvane::world;
+using korvane::MapPoint;
 
 TEST(WorldRules, PicturesByLevelAndCheckedNumbers) {
     struct Case {
@@ -47,6 +48,17 @@ TEST(WorldRules, MarchLinesByOwnerAndStatus) {
     EXPECT_EQ(world::lineRunsOut(1), true);
     EXPECT_EQ(world::lineRunsOut(3), false);
     EXPECT_FALSE(world::lineRunsOut(2));
+    // A march is drawn from the edge of the picture on the tile it leaves: 130 px along a long line, a third of
+    // a short one, and from its tile when it goes nowhere.
+    struct Case {
+        MapPoint from, to, drawnFrom;
+    };
+    for (const auto& [from, to, drawnFrom] : {Case{{0, 0}, {0, 1000}, {0, 130}}, Case{{100, 100}, {-500, -700}, {22, -4}},
+                                              Case{{0, 0}, {300, 0}, {100, 0}}, Case{{5, 5}, {5, 5}, {5, 5}}}) {
+        const auto at = world::takeOffPoint(from, to);
+        EXPECT_NEAR(at.x, drawnFrom.x, 1e-9) << from.x << "," << from.y << " to " << to.x << "," << to.y;
+        EXPECT_NEAR(at.y, drawnFrom.y, 1e-9) << from.x << "," << from.y << " to " << to.x << "," << to.y;
+    }
 }
 
 TEST(WorldRules, TapsFlingsAndBounces) {

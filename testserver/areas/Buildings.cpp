@@ -256,8 +256,7 @@ void BuildingsState::applyTo(json& c) const {
 }
 
 BuildingState* BuildingsState::building(int instId) {
-    const auto it = std::find_if(buildings.begin(), buildings.end(), [&](const auto& b) { return b.instId == instId; });
-    return it == buildings.end() ? nullptr : &*it;
+    return recordWith(buildings, &BuildingState::instId, instId);
 }
 
 const BuildingState* BuildingsState::buildingAt(int type, int positionId) const {

@@ -17,6 +17,7 @@
 //
 // Everything here runs on the server thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,14 @@
 #include "testserver/Scenario.h"
 
 namespace testserver {
+
+// The record of a list whose `field` is `id` (the state's lists are small and kept in the record's order), null
+// when none.
+template <class Record>
+Record* recordWith(std::vector<Record>& list, int Record::*field, int id) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return r.*field == id; });
+    return it == list.end() ? nullptr : &*it;
+}
 
 struct BuildingState {
     int id = 0;  // building type

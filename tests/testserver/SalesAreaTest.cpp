@@ -104,8 +104,8 @@ TEST(SalesArea, GoldPaidInAnyAreaCountsOnTheSpendingList) {
              s.techs.push_back(tech);
          }},
         {"an arena token", "C2S_BUY_TOKEN", {{"value", 1}}, [](PlayerState& s) { s.vip = 1; }},
-        {"a legion founded with gold", "C2S_CREATE_GUILD", {{"name", "Ash Wardens"}, {"joinType", 0}, {"createType", 0}},
-         [](PlayerState& s) { s.level = 12; }},
+        {"a legion founded with gold", "C2S_CREATE_GUILD",
+         {{"name", "Ash Wardens"}, {"joinType", 0}, {"createType", 0}}, [](PlayerState& s) { s.level = 12; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

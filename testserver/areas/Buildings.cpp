@@ -81,7 +81,8 @@ void startUpgradeRequest(const json& body, Turn& t) {
     PlayerState& s = t.state;
     const auto [b, row] = startable(name, body, t);
     if (!b) return;
-    const std::int64_t iron = tableNumber(*row, "reqIron"), oil = tableNumber(*row, "reqOil"), copper = tableNumber(*row, "reqCopper");
+    const std::int64_t iron = tableNumber(*row, "reqIron"), oil = tableNumber(*row, "reqOil"),
+                       copper = tableNumber(*row, "reqCopper");
     if (s.iron < iron || s.oil < oil || s.copper < copper) return t.refuse(name, "not enough resources");
     s.iron -= iron;
     s.oil -= oil;
@@ -167,7 +168,8 @@ void addRequest(const json& body, Turn& t) {
     const json* row = GameData::instance().upgradeRow(type, 0);
     if (!row) return t.refuse(name, "no build row");
     if (s.busyWorkers() >= s.workerSeats) return t.refuse(name, "no free builder");
-    if (s.commandCenterLevel() < tableNumber(*row, "reqCommandCenterLevel")) return t.refuse(name, "command centre too low");
+    if (s.commandCenterLevel() < tableNumber(*row, "reqCommandCenterLevel"))
+        return t.refuse(name, "command centre too low");
     BuildingState b;
     b.id = type;
     b.instId = s.newInstId();
@@ -256,8 +258,7 @@ void BuildingsState::applyTo(json& c) const {
 }
 
 BuildingState* BuildingsState::building(int instId) {
-    const auto it = std::find_if(buildings.begin(), buildings.end(), [&](const auto& b) { return b.instId == instId; });
-    return it == buildings.end() ? nullptr : &*it;
+    return recordWith(buildings, &BuildingState::instId, instId);
 }
 
 const BuildingState* BuildingsState::buildingAt(int type, int positionId) const {

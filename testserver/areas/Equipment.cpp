@@ -295,8 +295,7 @@ void EquipmentState::applyTo(json& c) const {
 }
 
 EquipState* EquipmentState::equip(int instId) {
-    const auto it = std::find_if(equips.begin(), equips.end(), [&](const auto& e) { return e.instId == instId; });
-    return it == equips.end() ? nullptr : &*it;
+    return recordWith(equips, &EquipState::instId, instId);
 }
 
 void registerEquipment(AreaHandlers& table) {

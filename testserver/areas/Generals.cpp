@@ -280,9 +280,7 @@ void GeneralsState::applyTo(json& c) const {
 }
 
 GeneralCardState* GeneralsState::generalCard(int instId) {
-    const auto it =
-        std::find_if(generalCards.begin(), generalCards.end(), [&](const auto& c) { return c.instId == instId; });
-    return it == generalCards.end() ? nullptr : &*it;
+    return recordWith(generalCards, &GeneralCardState::instId, instId);
 }
 
 json GeneralCardState::toJson() const {

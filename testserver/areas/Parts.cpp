@@ -323,8 +323,7 @@ void PartsState::applyTo(json& c) const {
 }
 
 PartsState::Part* PartsState::find(int instId) {
-    const auto it = std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.instId == instId; });
-    return it == parts.end() ? nullptr : &*it;
+    return recordWith(parts, &Part::instId, instId);
 }
 
 void registerParts(AreaHandlers& table) {

@@ -172,8 +172,7 @@ void ResearchState::applyTo(json& c) const {
 }
 
 TechState* ResearchState::tech(int id) {
-    const auto it = std::find_if(techs.begin(), techs.end(), [&](const auto& t) { return t.id == id; });
-    return it == techs.end() ? nullptr : &*it;
+    return recordWith(techs, &TechState::id, id);
 }
 
 void registerResearch(AreaHandlers& table) {

@@ -173,8 +173,7 @@ void SecretariesState::applyTo(json& c) const {
 }
 
 SecretaryState* SecretariesState::secretary(int id) {
-    const auto it = std::find_if(secretaries.begin(), secretaries.end(), [&](const auto& s) { return s.id == id; });
-    return it == secretaries.end() ? nullptr : &*it;
+    return recordWith(secretaries, &SecretaryState::id, id);
 }
 
 void registerSecretaries(AreaHandlers& table) {

@@ -311,12 +311,21 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
         y1 = std::max(y1, corners[i].y);
     }
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-    // Stretched to the drawn size once more and kept as well: a clip that cuts it (a frame drawn in part) then
-    // cuts the pixels the whole draw shows, where a stretch under the clip would pick its texels afresh.
+    // On whole pixels, as a kept stretch lies. A clip that cuts it (a frame drawn in part) draws it from a
+    // stretch to the drawn size, kept, which the clip then cuts as the whole draw shows it: a stretch under the
+    // clip would pick its texels afresh. Uncut, it is stretched as it is drawn (a picture growing as it turns,
+    // smoke, would be kept afresh every frame).
+    const SDL_Rect at{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                      static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    const bool cut = SDL_RenderIsClipEnabled(renderer_) &&
+                     (at.x < clip.x || at.y < clip.y || at.x + at.w > clip.x + clip.w || at.y + at.h > clip.y + clip.h);
     const int stretchStep = kTurnedStretchSteps + step * 4 + flip;
-    if (drawStretchedCopy(texture.serial(), src, stretchStep, copy.texture, nullptr, copy.w, copy.h, dst, SDL_FLIP_NONE, q))
+    if (cut && drawStretchedCopy(texture.serial(), src, stretchStep, copy.texture, nullptr, copy.w, copy.h, dst,
+                                 SDL_FLIP_NONE, q))
         return true;
-    SDL_RenderCopyF(renderer_, copy.texture, nullptr, &dst);
+    SDL_RenderCopy(renderer_, copy.texture, nullptr, &at);
     return true;
 }
 

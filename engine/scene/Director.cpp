@@ -312,36 +312,38 @@ public:
             const float v0 = std::min(uv[0].y, uv[2].y), v1 = std::max(uv[0].y, uv[2].y);
             int tx0 = static_cast<int>(std::floor(u0 * tw)), tx1 = static_cast<int>(std::ceil(u1 * tw));
             int ty0 = static_cast<int>(std::floor(v0 * th)), ty1 = static_cast<int>(std::ceil(v1 * th));
+            const int part[4] = {tx0, ty0, tx1, ty1};
             const int texels = std::max(1, std::min(tx1 - tx0, ty1 - ty0));
             if (!opaqueCore(*c.texture, tx0, ty0, tx1, ty1)) return false;
             // Where the core's corners are drawn: texture coordinates map onto the quad's sides.
             const Vec2 du1 = uv[1] - uv[0], du3 = uv[3] - uv[0], dp1 = p[1] - p[0], dp3 = p[3] - p[0];
             const float det = du1.x * du3.y - du3.x * du1.y;
             if (std::abs(det) < 1e-9f) return false;
-            auto at = [&](float u, float v) {
-                const float du = u - uv[0].x, dv = v - uv[0].y;
+            auto at = [&](int tx, int ty) {
+                const float du = static_cast<float>(tx) / tw - uv[0].x, dv = static_cast<float>(ty) / th - uv[0].y;
                 const float a = (du * du3.y - dv * du3.x) / det, b = (dv * du1.x - du * du1.y) / det;
                 return p[0] + dp1 * a + dp3 * b;
             };
-            // Clamped to the quad: a part taken a texel wide on a side (rounding) maps just past it.
-            const Vec2 c0 = at(static_cast<float>(tx0) / tw, static_cast<float>(ty0) / th);
-            const Vec2 c1 = at(static_cast<float>(tx1) / tw, static_cast<float>(ty1) / th);
-            x0 = std::max(qx0, std::min(c0.x, c1.x));
-            x1 = std::min(qx1, std::max(c0.x, c1.x));
-            y0 = std::max(qy0, std::min(c0.y, c1.y));
-            y1 = std::min(qy1, std::max(c0.y, c1.y));
+            const Vec2 c0 = at(tx0, ty0), c1 = at(tx1, ty1), p0 = at(part[0], part[1]), p1 = at(part[2], part[3]);
+            x0 = std::min(c0.x, c1.x);
+            x1 = std::max(c0.x, c1.x);
+            y0 = std::min(c0.y, c1.y);
+            y1 = std::max(c0.y, c1.y);
+            // A side is opaque up to the edge where the core keeps all of the part there; the part's sides lie
+            // on the quad's or (taken a texel wider by rounding) just past them.
+            h.whole[0] = x0 == std::min(p0.x, p1.x);
+            h.whole[1] = x1 == std::max(p0.x, p1.x);
+            h.whole[2] = y0 == std::min(p0.y, p1.y);
+            h.whole[3] = y1 == std::max(p0.y, p1.y);
+            x0 = std::max(qx0, x0);
+            x1 = std::min(qx1, x1);
+            y0 = std::max(qy0, y0);
+            y1 = std::min(qy1, y1);
             soft = std::max(qx1 - qx0, qy1 - qy0) / static_cast<float>(texels);
+        } else {
+            std::fill(std::begin(h.whole), std::end(h.whole), true);
         }
-        // A core side short of the quad's side (by more than a texel's rounding) has soft edges inside the quad.
-        const float slack = soft + 0.01f;
-        h.whole[0] = x0 - qx0 <= slack;
-        h.whole[1] = qx1 - x1 <= slack;
-        h.whole[2] = y0 - qy0 <= slack;
-        h.whole[3] = qy1 - y1 <= slack;
-        if (h.whole[0]) x0 = qx0;
-        if (h.whole[1]) x1 = qx1;
-        if (h.whole[2]) y0 = qy0;
-        if (h.whole[3]) y1 = qy1;
+        // A side short of the edge has soft edges inside the quad, as wide as a texel is drawn.
         auto in = [&](bool whole) { return whole ? 1.f : 2.f + soft; };
         h.inner = Rect(x0 + in(h.whole[0]), y0 + in(h.whole[2]), x1 - x0 - in(h.whole[0]) - in(h.whole[1]),
                        y1 - y0 - in(h.whole[2]) - in(h.whole[3]))

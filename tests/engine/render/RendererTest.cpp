@@ -274,7 +274,7 @@ TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
             r->drawQuad(r == direct.get() ? directPicture.get() : keptPicture.get(),
                         turned(c.centre, Size(48 * c.scale, 32 * c.scale), c.degrees, c.color, c.blend, c.mirrored));
     EXPECT_EQ(direct->keptCopyStats().made, 0);
-    EXPECT_EQ(kept->keptCopyStats().made, 2 * static_cast<long>(std::size(cases)));  // turned, then stretched
+    EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
     long far = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -285,7 +285,8 @@ TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
     // at the picture's own size and then stretching moves an edge by a pixel at most.
     EXPECT_LT(far, 200) << "pixels off by more than 80";
 
-    // A clip that cuts a turned picture (a frame drawn in part) shows the pixels of the uncut draw.
+    // A clip that cuts a turned picture (a frame drawn in part) shows the pixels of the uncut draw: it is drawn
+    // from a stretch of its turned copy to the drawn size, kept.
     const Color4B background{30, 40, 50, 255};
     for (const auto& c : cases) {
         auto whole = turnedCanvas(true), cut = turnedCanvas(true);
@@ -308,9 +309,8 @@ TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
     }
 }
 
-// A turned copy serves every draw of its picture, part, shape and step of turning, in any place, colour or size;
-// its stretch to the drawn size is kept too, per size. Copies go when no frame drew them for some seconds, and a
-// picture that takes a freed picture's place gets its own.
+// A copy serves every draw of its picture, part, shape and step of turning, in any place, colour or size; it goes
+// when no frame drew it for some seconds, and a picture that takes a freed picture's place gets its own copy.
 TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     auto r = turnedCanvas(true);
     ASSERT_TRUE(r);
@@ -319,30 +319,23 @@ TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     auto draw = [&](float degrees, Vec2 at = {100, 100}, float scale = 1, Color4B color = {255, 255, 255, 255}) {
         r->drawQuad(picture.get(), turned(at, Size(48 * scale, 32 * scale), degrees, color, BlendMode::Alpha));
     };
-    auto made = [&] { return r->keptCopyStats().made; };
     draw(40);
-    EXPECT_EQ(made(), 2);                     // turned, and stretched to its bounds
-    draw(40, {60, 70}, 1, {255, 0, 0, 128});  // elsewhere, another colour: the same copies
-    EXPECT_EQ(made(), 2);
-    draw(40, {60, 70}, 1.7f);  // bigger: stretched once more
-    EXPECT_EQ(made(), 3);
-    draw(40.6f);  // within the step: turned as before, its bounds perhaps a pixel larger
-    EXPECT_LE(made(), 4);
-    const long before = made();
-    draw(40 + SdlRenderer::kTurnStepDegrees);  // the next step: turned and stretched
-    // Another shape, at its own size: turned, and drawn as its turned copy is.
-    r->drawQuad(picture.get(), turned({100, 100}, Size(48, 48), 40, white, BlendMode::Alpha));
-    r->drawQuad(picture.get(), turned({100, 100}, Size(48, 32), 0, white, BlendMode::Alpha));  // upright: none needed
-    EXPECT_EQ(made(), before + 3);
+    draw(40, {60, 70}, 1.7f, {255, 0, 0, 128});  // elsewhere, bigger, another colour: the same copy
+    draw(40.6f);                                  // within the step
+    EXPECT_EQ(r->keptCopyStats().made, 1);
+    draw(40 + SdlRenderer::kTurnStepDegrees);  // the next step
+    r->drawQuad(picture.get(), turned({100, 100}, Size(48, 48), 40, white, BlendMode::Alpha));  // another shape
+    r->drawQuad(picture.get(), turned({100, 100}, Size(48, 32), 0, white, BlendMode::Alpha));   // upright: none needed
+    EXPECT_EQ(r->keptCopyStats().made, 3);
+    EXPECT_EQ(r->keptCopyStats().drawn, 5);
     EXPECT_GT(r->keptCopyStats().bytes, 0u);
     r->endFrame();
 
     picture.reset();
     picture = turnablePicture();  // a new picture, perhaps where the old one lay
     r->beginFrame({0, 0, 0, 255});
-    const long all = made();
     draw(40);
-    EXPECT_EQ(made(), all + 2);
+    EXPECT_EQ(r->keptCopyStats().made, 4);
     r->endFrame();
     constexpr long kFrames = SdlRenderer::kKeptCopyFrames + 61;
     for (long i = 0; i < kFrames; ++i) {
@@ -350,8 +343,8 @@ TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
         if (i >= kFrames - 100) draw(40);  // drawn lately, unlike the others
         r->endFrame();
     }
-    EXPECT_EQ(r->keptCopyStats().count, 2u);
-    EXPECT_EQ(made(), all + 2);
+    EXPECT_EQ(r->keptCopyStats().count, 1u);
+    EXPECT_EQ(r->keptCopyStats().made, 4);
     for (long i = 0; i < kFrames; ++i) {
         r->beginFrame({0, 0, 0, 255});
         r->endFrame();

@@ -732,6 +732,15 @@ TEST_F(SceneTest, ChangesBeneathOpaquePicturesAreNotDrawn) {
     scenetest::writePng(dir, "panel.png", 40, 30, {40, 50, 70, 255}, {70, 60, 40, 255});
     scenetest::writePng(dir, "glass.png", 40, 30, {40, 50, 70, 255}, {200, 200, 220, 140});  // right: translucent
     scenetest::writePng(dir, "car.png", 16, 16, {250, 250, 30, 200}, {30, 250, 250, 120});
+    {
+        // Opaque but for its bottom row.
+        SDL_Surface* rim = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(rim, nullptr, SDL_MapRGBA(rim->format, 60, 70, 90, 255));
+        SDL_Rect bottom{0, 29, 40, 1};
+        SDL_FillRect(rim, &bottom, SDL_MapRGBA(rim->format, 200, 200, 200, 120));
+        IMG_SavePNG(rim, (dir.path() / "rimmed.png").string().c_str());
+        SDL_FreeSurface(rim);
+    }
     auto ground = Sprite::create("ground.png");
     ground->setAnchorPoint({0, 0});
     ground->setScale(2);
@@ -739,6 +748,10 @@ TEST_F(SceneTest, ChangesBeneathOpaquePicturesAreNotDrawn) {
     auto car = Sprite::create("car.png");
     car->setScale(1.5f);
     scene->addChild(car);
+    auto rimmed = Sprite::create("rimmed.png");
+    rimmed->setScale(5);  // 200 x 150 about (120, 420); its translucent row along y 345 to 350
+    rimmed->setPosition(120, 420);
+    scene->addChild(rimmed);
     auto panel = Sprite::create("panel.png");
     panel->setScale(5);  // 200 x 150 about (320, 600)
     panel->setPosition(320, 600);
@@ -767,6 +780,10 @@ TEST_F(SceneTest, ChangesBeneathOpaquePicturesAreNotDrawn) {
         {"beneath the glass's translucent half", {370, 250}, true},
         {"beneath its opaque half", {270, 250}, true},  // where it was before shows again
         {"moved on beneath its opaque half", {260, 240}, false},
+        {"beneath the rimmed picture", {110, 420}, false},  // from beneath the glass's opaque half: unseen
+        {"moved on beneath it", {120, 430}, false},
+        {"beneath its translucent rim", {110, 358}, true},
+        {"moved on along its rim", {120, 358}, true},
     };
     car->setPosition(290, 600);
     frame(0.1f);

@@ -46,7 +46,90 @@ SDL_BlendMode sdlBlend(BlendMode m) {
 }
 
 bool near(float a, float b) { return std::abs(a - b) < 0.01f; }
+
+// What a tinted, faded or added picture needs for our own blend loop: SDL sends each such draw through its generic
+// per-pixel blitter (and a stretched one through scratch surfaces), several times slower than this loop.
+struct BlendJob {
+    const Uint32* src;
+    int sw, sh;
+    SDL_Rect at;    // where the whole picture lands, stretched from sw x sh
+    SDL_Rect clip;  // the part of it drawn
+    Uint32 mod[3];  // the tint of the bytes at bit 16, 8 and 0
+    Uint32 alpha;
+    bool add, linear, dstAlpha;
+};
+
+// The arithmetic is SDL's own (tint, fade and weight by the texel's alpha, each truncated), so that a picture at its
+// own size looks as SDL draws it; a stretched one is sampled at the pixels' centres (bilinear where the picture is
+// filtered) from the whole picture, so that a clip never moves its texels.
+void blendInto(SDL_Surface* dst, const BlendJob& j) {
+    const int x0 = std::max(j.clip.x, j.at.x), x1 = std::min(j.clip.x + j.clip.w, j.at.x + j.at.w);
+    const int y0 = std::max(j.clip.y, j.at.y), y1 = std::min(j.clip.y + j.clip.h, j.at.y + j.at.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    const bool same = j.sw == j.at.w && j.sh == j.at.h;
+    // 16.16 source positions of the pixels' centres.
+    const std::int64_t stepX = (static_cast<std::int64_t>(j.sw) << 16) / j.at.w;
+    const std::int64_t stepY = (static_cast<std::int64_t>(j.sh) << 16) / j.at.h;
+    auto texel = [&](int x, int y) { return j.src[static_cast<std::size_t>(y) * static_cast<std::size_t>(j.sw) + x]; };
+    auto sample = [&](std::int64_t fx, std::int64_t fy) -> Uint32 {
+        if (!j.linear) {
+            const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)), iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
+            return texel(ix, iy);
+        }
+        fx = std::max<std::int64_t>(0, fx - 0x8000);
+        fy = std::max<std::int64_t>(0, fy - 0x8000);
+        const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)), iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
+        const int jx = std::min(j.sw - 1, ix + 1), jy = std::min(j.sh - 1, iy + 1);
+        const Uint32 wx = static_cast<Uint32>((fx >> 9) & 127), wy = static_cast<Uint32>((fy >> 9) & 127);
+        const Uint32 a = texel(ix, iy), b = texel(jx, iy), c = texel(ix, jy), d = texel(jx, jy);
+        if ((a | b | c | d) >> 24 == 0) return 0;
+        Uint32 out = 0;
+        for (int s = 0; s < 32; s += 8) {
+            const Uint32 ca = (a >> s) & 255, cb = (b >> s) & 255, cc = (c >> s) & 255, cd = (d >> s) & 255;
+            const Uint32 top = ca * (128 - wx) + cb * wx, bottom = cc * (128 - wx) + cd * wx;
+            out |= ((top * (128 - wy) + bottom * wy) >> 14) << s;
+        }
+        return out;
+    };
+    auto* base = static_cast<Uint8*>(dst->pixels);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(y) * dst->pitch);
+        const std::int64_t fy = same ? (static_cast<std::int64_t>(y - j.at.y) << 16) + 0x8000
+                                     : stepY * (y - j.at.y) + stepY / 2;
+        for (int x = x0; x < x1; ++x) {
+            const std::int64_t fx = same ? (static_cast<std::int64_t>(x - j.at.x) << 16) + 0x8000
+                                         : stepX * (x - j.at.x) + stepX / 2;
+            const Uint32 s = same ? texel(x - j.at.x, y - j.at.y) : sample(fx, fy);
+            Uint32 sa = s >> 24;
+            if (sa == 0) continue;
+            sa = sa * j.alpha / 255;
+            if (sa == 0 && j.add) continue;
+            Uint32 c[3] = {((s >> 16) & 255) * j.mod[0] / 255, ((s >> 8) & 255) * j.mod[1] / 255,
+                           (s & 255) * j.mod[2] / 255};
+            if (sa < 255)
+                for (auto& v : c) v = v * sa / 255;
+            const Uint32 d = row[x];
+            Uint32 o[3] = {(d >> 16) & 255, (d >> 8) & 255, d & 255}, da = d >> 24;
+            if (j.add) {
+                for (int k = 0; k < 3; ++k) o[k] = std::min<Uint32>(255, o[k] + c[k]);
+            } else {
+                for (int k = 0; k < 3; ++k) o[k] = c[k] + (255 - sa) * o[k] / 255;
+                da = sa + (255 - sa) * da / 255;
+            }
+            row[x] = (j.dstAlpha ? da << 24 : 0) | (o[0] << 16) | (o[1] << 8) | o[2];
+        }
+    }
+}
 }  // namespace
+
+struct SdlRenderer::KeptCopy {
+    SDL_Texture* texture;
+    int w, h;
+    long lastFrame;
+    std::size_t bytes;
+    std::vector<Uint32> pixels;  // read back for our own blend loop, in the frame's channel order
+    Uint32 pixelFormat = 0;
+};
 
 // Stretched pictures at their drawn size, and turned pictures turned once at their own size per kTurnStepDegrees,
 // kept while they are drawn.
@@ -67,12 +150,7 @@ struct SdlRenderer::KeptCopies {
             return static_cast<std::size_t>(h ^ (h >> 29));
         }
     };
-    struct Copy {
-        SDL_Texture* texture;
-        int w, h;
-        long lastFrame;
-        std::size_t bytes;
-    };
+    using Copy = KeptCopy;
     std::unordered_map<Key, Copy, KeyHash> copies;
     std::size_t bytes = 0;
     long frame = 0;
@@ -84,7 +162,7 @@ struct SdlRenderer::KeptCopies {
         const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         bytes += size;
         ++stats.made;
-        return copies.emplace(key, Copy{texture, w, h, frame, size}).first;
+        return copies.emplace(key, Copy{texture, w, h, frame, size, {}, 0}).first;
     }
     // A kept copy about to be drawn for a quad: marked used this frame, tinted and blended as the quad asks.
     Copy& use(Copy& copy, const Quad& q) {
@@ -253,6 +331,7 @@ bool SdlRenderer::drawStretchedCopy(std::uint64_t serial, const SDL_Rect& src, i
     }
     KeptCopies::Copy& copy = kc.use(it->second, q);
     const SDL_Rect at{x + ox, y + oy, copy.w, copy.h};
+    if (blendCopy(copy, at, q, false)) return true;
     SDL_RenderCopy(renderer_, copy.texture, nullptr, &at);
     return true;
 }
@@ -317,6 +396,8 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
     // smoke, would be kept afresh every frame).
     const SDL_Rect at{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
                       static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+    // Our own loop samples the whole copy under any clip.
+    if (blendCopy(copy, at, q, texture.linearFilter)) return true;
     SDL_Rect clip;
     SDL_RenderGetClipRect(renderer_, &clip);
     const bool cut = SDL_RenderIsClipEnabled(renderer_) &&
@@ -326,6 +407,58 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
                                  SDL_FLIP_NONE, q))
         return true;
     SDL_RenderCopy(renderer_, copy.texture, nullptr, &at);
+    return true;
+}
+
+bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, bool linear) {
+    // Only what SDL sends through its generic blitter: an added picture, or a tinted or faded one.
+    const bool add = q.blend == BlendMode::Additive;
+    if (!add && (q.blend != BlendMode::Alpha || q.color == Color4B{255, 255, 255, 255})) return false;
+    // Straight into the frame's pixels: a render target's are SDL's own.
+    if (!kept_ || targets_.empty() || targets_.back().texture || at.w <= 0 || at.h <= 0) return false;
+    SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
+    if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return false;
+    Uint32 readFormat = 0;
+    bool redHigh = true;
+    switch (dst->format->format) {
+    case SDL_PIXELFORMAT_ARGB8888:
+    case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_BGR888:
+        readFormat = SDL_PIXELFORMAT_ABGR8888;
+        redHigh = false;
+        break;
+    default: return false;
+    }
+    if (copy.pixelFormat != readFormat) {
+        const std::size_t size = static_cast<std::size_t>(copy.w) * static_cast<std::size_t>(copy.h);
+        copy.pixels.assign(size, 0);
+        SDL_SetRenderTarget(renderer_, copy.texture);
+        const bool ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, copy.pixels.data(), copy.w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        applyClip();
+        if (!ok) {
+            copy.pixels = {};
+            return false;
+        }
+        if (copy.pixelFormat == 0) {
+            copy.bytes += size * 4;
+            kept_->bytes += size * 4;
+        }
+        copy.pixelFormat = readFormat;
+    }
+    SDL_Rect clip{0, 0, outW_, outH_};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;  // clipped away
+    }
+    SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
+    const Uint32 r = q.color.r, b = q.color.b;
+    const BlendJob job{copy.pixels.data(), copy.w, copy.h, at, clip, {redHigh ? r : b, q.color.g, redHigh ? b : r},
+                       q.color.a, add, linear && (copy.w != at.w || copy.h != at.h), dst->format->Amask != 0};
+    blendInto(dst, job);
+    ++kept_->stats.blended;
     return true;
 }
 

@@ -65,6 +65,7 @@ public:
     void setKeptCopies(bool on);
     struct KeptCopyStats {
         long made = 0, drawn = 0, evicted = 0;
+        long blended = 0;  // of the drawn, those blended by our own loop (tinted, faded or added)
         std::size_t bytes = 0, count = 0;
     };
     KeptCopyStats keptCopyStats() const;
@@ -96,6 +97,9 @@ private:
     bool software_ = false, keptCopies_ = false;
     struct KeptCopies;
     std::unique_ptr<KeptCopies> kept_;
+    struct KeptCopy;
+    // Blends a kept copy stretched to `at` into the frame's own pixels with our loop; false where SDL draws it.
+    bool blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, bool linear);
     // Draws a turned picture from its kept turned copy; false when the copy cannot be had (drawn as before).
     // Draws an upright stretched or mirrored picture from its kept copy of the drawn size; false as above.
     bool drawStretched(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip,

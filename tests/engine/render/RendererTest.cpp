@@ -309,6 +309,41 @@ TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
     }
 }
 
+// Smoke: many turned, stretched, tinted, fading particles, added and blended, overlapping. Drawn from kept copies they
+// go through our own blend loop, and the frame looks as the one SDL draws from the picture in each draw.
+TEST(SdlKeptCopies, TintedAndFadingParticlesBlendAsSdlDrawsThem) {
+    auto direct = turnedCanvas(false), kept = turnedCanvas(true);
+    auto directPicture = turnablePicture(), keptPicture = turnablePicture();
+    ASSERT_TRUE(direct && kept);
+    for (int i = 0; i < 60; ++i) {
+        const Vec2 centre{20.f + static_cast<float>((i * 37) % 160), 20.f + static_cast<float>((i * 53) % 160)};
+        const float scale = 0.6f + static_cast<float>(i % 7) * 0.3f, degrees = static_cast<float>(i * 23 % 360);
+        const Color4B color{static_cast<std::uint8_t>(255 - i * 2), static_cast<std::uint8_t>(90 + i * 2),
+                            static_cast<std::uint8_t>(40 + i * 3), static_cast<std::uint8_t>(20 + i * 3)};
+        const BlendMode blend = i % 3 == 0 ? BlendMode::Alpha : BlendMode::Additive;
+        for (auto* r : {direct.get(), kept.get()})
+            r->drawQuad(r == direct.get() ? directPicture.get() : keptPicture.get(),
+                        turned(centre, Size(48 * scale, 32 * scale), i % 4 == 0 ? 0 : degrees, color, blend));
+    }
+    EXPECT_EQ(kept->keptCopyStats().blended, kept->keptCopyStats().drawn);
+    EXPECT_GT(kept->keptCopyStats().blended, 40);
+    long off = 0, far = 0, total = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Color4B a = direct->readPixel(x, y), b = kept->readPixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            total += d;
+            off += d > 8;
+            far += d > 80;
+        }
+    // Turning at the picture's own size and then stretching shifts soft edges by a level or a few (about a quarter
+    // of the pixels by more than 8 here, as with SDL blending the same copies); a wrong tint, channel or blend would
+    // be off over whole particles.
+    EXPECT_LT(total, 200 * 200 * 8) << "on average off by 8 or more";
+    EXPECT_LT(off, 200 * 200 / 3) << "pixels off by more than 8";
+    EXPECT_LT(far, 200) << "pixels off by more than 80";
+}
+
 // A copy serves every draw of its picture, part, shape and step of turning, in any place, colour or size; it goes
 // when no frame drew it for some seconds, and a picture that takes a freed picture's place gets its own copy.
 TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {

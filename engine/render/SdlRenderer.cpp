@@ -83,13 +83,13 @@ void blendInto(SDL_Surface* dst, const BlendJob& j) {
         const Uint32 wx = static_cast<Uint32>((fx >> 9) & 127), wy = static_cast<Uint32>((fy >> 9) & 127);
         const Uint32 a = texel(ix, iy), b = texel(jx, iy), c = texel(ix, jy), d = texel(jx, jy);
         if ((a | b | c | d) >> 24 == 0) return 0;
-        Uint32 out = 0;
-        for (int s = 0; s < 32; s += 8) {
-            const Uint32 ca = (a >> s) & 255, cb = (b >> s) & 255, cc = (c >> s) & 255, cd = (d >> s) & 255;
-            const Uint32 top = ca * (128 - wx) + cb * wx, bottom = cc * (128 - wx) + cd * wx;
-            out |= ((top * (128 - wy) + bottom * wy) >> 14) << s;
-        }
-        return out;
+        // Two channels at a time, 16 bits apart: 255 * 128 fits.
+        auto lerp = [](Uint32 p, Uint32 q, Uint32 w) {
+            const Uint32 rb = (((p & 0xff00ff) * (128 - w) + (q & 0xff00ff) * w) >> 7) & 0xff00ff;
+            const Uint32 ag = ((((p >> 8) & 0xff00ff) * (128 - w) + ((q >> 8) & 0xff00ff) * w) >> 7) & 0xff00ff;
+            return rb | (ag << 8);
+        };
+        return lerp(lerp(a, b, wx), lerp(c, d, wx), wy);
     };
     auto* base = static_cast<Uint8*>(dst->pixels);
     for (int y = y0; y < y1; ++y) {
@@ -103,7 +103,7 @@ void blendInto(SDL_Surface* dst, const BlendJob& j) {
             Uint32 sa = s >> 24;
             if (sa == 0) continue;
             sa = sa * j.alpha / 255;
-            if (sa == 0 && j.add) continue;
+            if (sa == 0) continue;  // weighs nothing in either blend
             Uint32 c[3] = {((s >> 16) & 255) * j.mod[0] / 255, ((s >> 8) & 255) * j.mod[1] / 255,
                            (s & 255) * j.mod[2] / 255};
             if (sa < 255)

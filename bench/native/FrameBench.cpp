@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/Alternating.h"
 #include "native/Frame.h"
 
 namespace {
@@ -91,6 +92,13 @@ void BM_FrameDecoder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
 
+// "ratio" is the path's time over its baseline's; a run is range(0) messages.
+void setRatioCounters(benchmark::State& state, const korvanebench::AlternatingTimes& t) {
+    state.counters["ratio"] = t.ratio();
+    state.counters["ns_per_message"] =
+        t.pathSeconds * 1e9 / static_cast<double>(state.iterations() * state.range(0));
+}
+
 // Bursts of 1,000 to 400,000 messages, arriving as one read (read 0) or in the test server's 16 KiB reads,
 // decoded by feed() (way 1, the server's) or by append() and next() (way 0). Both sides in the same
 // iterations, each first every other time; "ratio" is decoder time over bare-walk time (goal: 1.5, flat
@@ -103,22 +111,8 @@ void BM_DecoderOverBareWalk(benchmark::State& state) {
     auto decode = [&] {
         benchmark::DoNotOptimize(feed ? decodeAll(decoder, s, read) : appendAndNext(decoder, s, read));
     };
-    using clock = std::chrono::steady_clock;
-    clock::duration bare{0}, decoded{0};
-    bool bareFirst = true;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        if (bareFirst) benchmark::DoNotOptimize(bareWalk(s)); else decode();
-        const auto t1 = clock::now();
-        if (bareFirst) decode(); else benchmark::DoNotOptimize(bareWalk(s));
-        const auto t2 = clock::now();
-        bare += bareFirst ? t1 - t0 : t2 - t1;
-        decoded += bareFirst ? t2 - t1 : t1 - t0;
-        bareFirst = !bareFirst;
-    }
-    state.counters["ratio"] = std::chrono::duration<double>(decoded) / std::chrono::duration<double>(bare);
-    state.counters["ns_per_message"] = std::chrono::duration<double, std::nano>(decoded).count() /
-                                       static_cast<double>(state.iterations() * state.range(0));
+    const auto t = korvanebench::alternating(state, decode, [&] { benchmark::DoNotOptimize(bareWalk(s)); });
+    setRatioCounters(state, t);
 }
 
 std::uint32_t u32(const char* p) {
@@ -162,22 +156,9 @@ void BM_ReadPathOverWalk(benchmark::State& state) {
     const std::string& s = burst(static_cast<int>(state.range(0)));
     native::FrameQueue queue;
     readPath(queue, s);  // blocks and lists at their burst size, as after the first burst of a run
-    using clock = std::chrono::steady_clock;
-    clock::duration walk{0}, path{0};
-    bool walkFirst = true;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        if (walkFirst) benchmark::DoNotOptimize(walkIdsAndSizes(s)); else benchmark::DoNotOptimize(readPath(queue, s));
-        const auto t1 = clock::now();
-        if (walkFirst) benchmark::DoNotOptimize(readPath(queue, s)); else benchmark::DoNotOptimize(walkIdsAndSizes(s));
-        const auto t2 = clock::now();
-        walk += walkFirst ? t1 - t0 : t2 - t1;
-        path += walkFirst ? t2 - t1 : t1 - t0;
-        walkFirst = !walkFirst;
-    }
-    state.counters["ratio"] = std::chrono::duration<double>(path) / std::chrono::duration<double>(walk);
-    state.counters["ns_per_message"] = std::chrono::duration<double, std::nano>(path).count() /
-                                       static_cast<double>(state.iterations() * state.range(0));
+    const auto t = korvanebench::alternating(state, [&] { benchmark::DoNotOptimize(readPath(queue, s)); },
+                                             [&] { benchmark::DoNotOptimize(walkIdsAndSizes(s)); });
+    setRatioCounters(state, t);
 }
 BENCHMARK(BM_ReadPathOverWalk)->Arg(1000)->Arg(100000)->Arg(200000)->Arg(400000)->Repetitions(3)
     ->DisplayAggregatesOnly(true)->MinTime(0.3);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/Alternating.h"
 #include "engine/platform/Clock.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
@@ -105,25 +106,6 @@ double plainTransforms(int rounds) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-// A frame and its baseline in every iteration, each first every other time; returns frame over baseline.
-template <class Frame, class Baseline>
-double alternating(benchmark::State& state, Frame&& frame, Baseline&& baseline) {
-    using clock = std::chrono::steady_clock;
-    clock::duration framed{0}, base{0};
-    bool frameFirst = true;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        if (frameFirst) frame(); else baseline();
-        const auto t1 = clock::now();
-        if (frameFirst) baseline(); else frame();
-        const auto t2 = clock::now();
-        framed += frameFirst ? t1 - t0 : t2 - t1;
-        base += frameFirst ? t2 - t1 : t1 - t0;
-        frameFirst = !frameFirst;
-    }
-    return std::chrono::duration<double>(framed) / std::chrono::duration<double>(base);
-}
-
 template <class F>
 double timed(benchmark::State& state, F&& frame) {
     double total = 0;
@@ -142,7 +124,7 @@ void BM_FrameNullRenderer(benchmark::State& state) {
     auto tex = smallTexture();
     auto layer = buildScene(tex, {}, count);
     PlainTransforms plain(count);
-    state.counters["ratio"] = alternating(state, [&] { d.step(0.016f); }, [&] { plain.round(); });
+    state.counters["ratio"] = korvanebench::alternating(state, [&] { d.step(0.016f); }, [&] { plain.round(); }).ratio();
     const RenderStats& stats = d.getRenderer().stats();
     state.counters["quads"] = static_cast<double>(stats.quads) / static_cast<double>(stats.frames);
     state.counters["sprite_bytes"] = sizeof(Sprite);
@@ -251,7 +233,7 @@ void BM_WorldMapScene(benchmark::State& state) {
     auto tex = smallTexture();
     WorldMap world(tex);
     WorldMapPlain plain(world);
-    state.counters["ratio"] = alternating(state, [&] { world.step(); }, [&] { plain.round(); });
+    state.counters["ratio"] = korvanebench::alternating(state, [&] { world.step(); }, [&] { plain.round(); }).ratio();
     const RenderStats& stats = d.getRenderer().stats();
     state.counters["quads"] = static_cast<double>(stats.quads) / static_cast<double>(stats.frames);
     state.counters["nodes"] = WorldMap::kTiles + 3 * WorldMap::kTroops;

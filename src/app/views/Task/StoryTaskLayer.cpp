@@ -34,7 +34,7 @@ using engine::ui::Widget;
 
 constexpr int kQuests = 5;
 constexpr int kChapterIdsBelow = 15;  // a claimed id below this is a chapter
-constexpr float kRewardCaptionWidth = 120;
+constexpr float kRewardCaptionWidth = 94;  // inside the reward cell's rim (110 wide, 8 a side)
 
 using viewnodes::under;
 

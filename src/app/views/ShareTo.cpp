@@ -1,5 +1,7 @@
 #include "src/app/views/ShareTo.h"
 
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/ChatHelper.h"
 #include "src/app/TextTable.h"
@@ -18,6 +20,37 @@ std::shared_ptr<ShareTo> ShareTo::create() {
     if (auto t = box->child<engine::ui::Text>("labInfo")) t->setString(TT(9612).text());
     box->bindButtons();
     return box;
+}
+
+engine::NodePtr ShareTo::openMasked(int zOrder, const std::function<void(ShareTo&)>& fill, MaskCalls calls) {
+    auto view = LayerManager::getCurrentScene();
+    if (!view) {
+        engine::log().warn("share: no scene view for the share box");
+        return nullptr;
+    }
+    if (auto old = view->getChildByName("shareMask")) old->removeFromParent();
+    auto mask = engine::ui::Layout::create();
+    mask->setContentSize(engine::Director::instance().getVisibleSize());
+    mask->setTouchEnabled(true);
+    mask->setSwallowTouches(true);
+    std::weak_ptr<engine::Node> weakMask = mask;
+    mask->addTouchEventListener(
+        [weakMask, dismissed = calls.dismissed](engine::ui::Widget*, engine::ui::TouchEventType type) {
+            if (type != engine::ui::TouchEventType::Ended) return;
+            if (auto m = weakMask.lock()) m->removeFromParent();
+            if (dismissed) dismissed();
+        });
+    auto popup = create();
+    fill(*popup);
+    popup->setShareFinishCall(
+        [weakMask, keepOpen = calls.keepOpen, closed = calls.closed](std::optional<int> result) {
+            if (keepOpen && keepOpen(result)) return;
+            if (auto m = weakMask.lock()) m->removeFromParent();
+            if (closed) closed(result);
+        });
+    mask->addChild(popup);
+    view->addChild(mask, zOrder, "shareMask");
+    return mask;
 }
 
 void ShareTo::onButton(const std::string& name) {

@@ -25,6 +25,14 @@ public:
     }
     void setShareFinishCall(FinishCall fn) { func_ = std::move(fn); }
 
+    // Opens a box over the current scene behind a full-screen mask; a tap on the mask closes both.
+    struct MaskCalls {
+        std::function<bool(std::optional<int> result)> keepOpen = {};  // true: leave the box up
+        std::function<void()> dismissed = {};                          // the mask was tapped
+        std::function<void(std::optional<int> result)> closed = {};    // the box finished and went
+    };
+    static engine::NodePtr openMasked(int zOrder, const std::function<void(ShareTo&)>& fill, MaskCalls calls);
+
     void shareToGuild();
     void shareToWorld();
 

@@ -126,32 +126,17 @@ void GeneralPropertyLayer::openDecompose(bool batch, int available) {
 }
 
 void GeneralPropertyLayer::share() {
-    auto view = LayerManager::getCurrentScene();
-    if (!view) return;
-    if (auto old = view->getChildByName("shareMask")) old->removeFromParent();
-    auto mask = engine::ui::Layout::create();
-    mask->setSize(engine::Director::instance().getVisibleSize());
-    mask->setTouchEnabled(true);
-    mask->setSwallowTouches(true);
-    std::weak_ptr<engine::Node> weakMask = mask;
-    mask->addTouchEventListener([weakMask](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        if (auto m = weakMask.lock()) m->removeFromParent();
-    });
-    auto popup = ShareTo::create();
-    if (auto button = child("btnShare")) {
-        const auto at =
-            button->convertToWorldSpace({button->getContentSize().width / 2, button->getContentSize().height + 50});
-        popup->setPosition(at);
-    }
-    const auto* row = generalRow(staticId_);
-    popup->setSharedGeneral(staticId_, textField(row, "name"));
-    popup->setShareFinishCall([weakMask](std::optional<int>) {
-        if (auto m = weakMask.lock()) m->removeFromParent();
-        LayerManager::createNotice({TT(kSharedText)});
-    });
-    mask->addChild(popup);
-    view->addChild(mask, LayerManager::kModalZOrder, "shareMask");
+    ShareTo::openMasked(
+        LayerManager::kModalZOrder,
+        [this](ShareTo& popup) {
+            if (auto button = child("btnShare")) {
+                const auto at = button->convertToWorldSpace(
+                    {button->getContentSize().width / 2, button->getContentSize().height + 50});
+                popup.setPosition(at);
+            }
+            popup.setSharedGeneral(staticId_, textField(generalRow(staticId_), "name"));
+        },
+        {.closed = [](std::optional<int>) { LayerManager::createNotice({TT(kSharedText)}); }});
 }
 
 void GeneralPropertyLayer::onButton(const std::string& name) {

@@ -95,35 +95,14 @@ void setLabel(const engine::NodePtr& node, const std::string& text) {
 }
 
 engine::NodePtr openShareMask(std::int64_t mailId, const std::string& text, ShareCalls calls) {
-    auto view = LayerManager::getCurrentScene();
-    if (!view) {
-        engine::log().warn("report: no scene view for the share popup");
-        return nullptr;
-    }
-    if (auto old = view->getChildByName("shareMask")) old->removeFromParent();
-    auto mask = engine::ui::Layout::create();
-    mask->setContentSize(engine::Director::instance().getVisibleSize());
-    mask->setTouchEnabled(true);
-    mask->setSwallowTouches(true);
-    std::weak_ptr<engine::Node> weakMask = mask;
-    auto dismissed = calls.dismissed;
-    mask->addTouchEventListener([weakMask, dismissed](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        if (auto m = weakMask.lock()) m->removeFromParent();
-        if (dismissed) dismissed();
-    });
-    auto popup = ShareTo::create();
-    const auto size = mask->getContentSize();
-    popup->setPosition(size.width / 2, size.height / 2);
-    popup->setSharedMail(mailId, text);
-    auto keepOpen = calls.keepOpen;
-    popup->setShareFinishCall([weakMask, keepOpen](std::optional<int> result) {
-        if (keepOpen && keepOpen(result)) return;
-        if (auto m = weakMask.lock()) m->removeFromParent();
-    });
-    mask->addChild(popup);
-    view->addChild(mask, LayerManager::kModalZOrder + 1, "shareMask");
-    return mask;
+    const auto size = engine::Director::instance().getVisibleSize();
+    return ShareTo::openMasked(
+        LayerManager::kModalZOrder + 1,
+        [&](ShareTo& popup) {
+            popup.setPosition(size.width / 2, size.height / 2);
+            popup.setSharedMail(mailId, text);
+        },
+        std::move(calls));
 }
 
 }  // namespace korvane::ReportViews

@@ -10,6 +10,7 @@
 
 #include "engine/scene/Node.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/app/views/ShareTo.h"
 
 namespace engine::ui {
 class Button;
@@ -61,10 +62,7 @@ void setLabel(const engine::NodePtr& node, const std::string& text);
 
 // The share popup on a full-screen touch mask over the current scene view; a tap on the mask removes both.
 // `finish` gets the popup's result and whether to keep the popup open; `dismissed` runs when the mask goes.
-struct ShareCalls {
-    std::function<bool(std::optional<int> result)> keepOpen;  // true: leave the popup up
-    std::function<void()> dismissed;                          // the mask was tapped
-};
+using ShareCalls = ShareTo::MaskCalls;
 engine::NodePtr openShareMask(std::int64_t mailId, const std::string& text, ShareCalls calls);
 
 }  // namespace ReportViews

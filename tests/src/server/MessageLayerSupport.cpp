@@ -31,6 +31,14 @@ std::shared_ptr<engine::ManualClock> manualClock;
 std::vector<Sent> recorded;
 std::filesystem::path writable;
 
+// The folder goes with the process, so runs leave no folders in the temporary directory.
+struct RemovedAtExit {
+    ~RemovedAtExit() {
+        std::error_code ignored;
+        if (!writable.empty()) std::filesystem::remove_all(writable, ignored);
+    }
+} removedAtExit;
+
 // A private writable folder for the key-value store, made once per process.
 const std::filesystem::path& writableFolder() {
     if (writable.empty()) {

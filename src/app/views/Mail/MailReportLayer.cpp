@@ -213,7 +213,7 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
             continue;
         }
         out.push_back({*icon, stringAutoWrap(*name + "\n" + std::to_string(unit.tankinfo().count()) +
-                                                 TT(1843).text(), 150)});
+                                                 TT(1843).text(), kCellWrap)});
     }
     return out;
 }
@@ -287,9 +287,9 @@ float MailReportLayer::fillLosses() {
             auto icon = engine::ui::ImageView::create(cells[k].icon, engine::ui::ImageSource::Frame);
             icon->setPosition(60, 60);
             cell->addChild(icon);
-            auto label = Text::create(cells[k].text, "", 20);
+            auto label = Text::create(cells[k].text, "", kCellFont);
             label->setAnchorPoint({0, 0.5f});
-            label->setPosition(125, 60);
+            label->setPosition(kCellTextLeft, 60);
             label->setTextColor({CLR::RED.r, CLR::RED.g, CLR::RED.b, 255});
             cell->addChild(label);
         }
@@ -319,10 +319,10 @@ float MailReportLayer::fillLosses() {
 std::vector<MailReportLayer::RewardCell> MailReportLayer::rewardCells(const proto::RewardProto& r) {
     std::vector<RewardCell> out;
     auto amount = [](std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); };
-    if (r.experience() > 0) out.push_back({stringAutoWrap(TT(2005).text(), 130), "zhandoujingyan.png",
+    if (r.experience() > 0) out.push_back({stringAutoWrap(TT(2005).text(), kCellWrap), "zhandoujingyan.png",
                                            amount(r.experience())});
     if (r.gold() > 0) out.push_back({TT(1701).text(), "jinbi1.png", amount(r.gold())});
-    if (r.energy() > 0) out.push_back({stringAutoWrap(TT(1840).text(), 120), "nengliang1.png", amount(r.energy())});
+    if (r.energy() > 0) out.push_back({stringAutoWrap(TT(1840).text(), kCellWrap), "nengliang1.png", amount(r.energy())});
     for (const auto& item : r.items()) {
         const char* table = item.type() == 2 ? "equipsDataConfig" : item.type() == 3 ? "PartsConfig"
                             : item.type() == 1 || item.type() == 4 ? "ItemConfig" : nullptr;
@@ -333,7 +333,7 @@ std::vector<MailReportLayer::RewardCell> MailReportLayer::rewardCells(const prot
         const auto name = RV::rowText(table, item.id(), "name");
         const auto icon = RV::rowText(table, item.id(), "icon");
         if (!name || !icon) continue;
-        out.push_back({stringAutoWrap(*name, 120), *icon, amount(item.num())});
+        out.push_back({stringAutoWrap(*name, kCellWrap), *icon, amount(item.num())});
     }
     return out;
 }
@@ -361,13 +361,13 @@ float MailReportLayer::fillRewards() {
         auto icon = engine::ui::ImageView::create(cells[k].icon, engine::ui::ImageSource::Frame);
         icon->setPosition(60, 60);
         cell->addChild(icon);
-        auto name = Text::create(cells[k].name, "", 20);
+        auto name = Text::create(cells[k].name, "", kCellFont);
         name->setAnchorPoint({0, 0.5f});
-        name->setPosition(125, 80);
+        name->setPosition(kCellTextLeft, 80);
         cell->addChild(name);
-        auto num = Text::create(cells[k].amount, "", 20);
+        auto num = Text::create(cells[k].amount, "", kCellFont);
         num->setAnchorPoint({0, 0.5f});
-        num->setPosition(125, 35);
+        num->setPosition(kCellTextLeft, 35);
         num->setTextColor({CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b, 255});
         cell->addChild(num);
     }

@@ -24,6 +24,10 @@ public:
     static constexpr float kBattleHeight = 240, kBoomHeight = 240, kResHeight = 150;
     static constexpr float kCaptionBand = 50, kPartyRow = 80, kLossRow = 120, kEmptyBand = 50;
     static constexpr float kRewardTitle = 60, kRewardRow = 120, kColumn = 300;
+    // A cell's name column: from its text's left edge to the cell's right rim, at the cell's font size, in
+    // the units the wrapping table measures (its font is 24), so no word is cut that the column can hold.
+    static constexpr float kCellTextLeft = 125, kCellFont = 20;
+    static constexpr float kCellWrap = (kColumn - kCellTextLeft - 10) * 24 / kCellFont;
 
     // The mail record (a MailProto message).
     explicit MailReportLayer(const engine::Value& args = {});

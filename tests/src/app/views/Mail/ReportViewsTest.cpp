@@ -3,6 +3,8 @@
 // that waits for the server; the common report's words by castle and subtype.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/Layout.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
@@ -252,6 +254,47 @@ TEST_F(ReportViewsTest, ProsperityBarPicturesAndFill) {
     // The attacker won: its change is a gain, the defender's a loss.
     EXPECT_EQ(textOfReportViews(under(def, "labChange")), "-20");
     EXPECT_EQ(textOfReportViews(under(under(v->child("layBoomInfo"), "layAtk"), "labChange")), "+0");
+}
+
+// Every name in a loss or reward cell breaks only between words and stays inside its cell.
+TEST_F(ReportViewsTest, CellNamesBreakBetweenWordsInsideTheirCell) {
+    namespace RV = korvane::ReportViews;
+    const std::vector<int> tanks{101, 102, 103, 104, 201, 203, 304, 404};
+    const std::vector<int> items{9001, 9301};
+    auto m = battleMailReportViews(4);
+    auto* r = m->mutable_content()->mutable_report()->mutable_mapbattlereport();
+    for (int tank : tanks) loseReportViews(r->mutable_attackerlostunits(), tank, 14);
+    r->mutable_reward()->set_experience(60);
+    r->mutable_reward()->set_energy(5);
+    for (int id : items) {
+        auto* item = r->mutable_reward()->add_items();
+        item->set_type(1);
+        item->set_id(id);
+        item->set_num(2);
+    }
+    auto v = battle(m);
+    // A break between words drops the space, so lines joined by spaces give the text back.
+    auto joined = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    auto check = [&](const engine::NodePtr& cell, const std::string& expected) {
+        auto label = std::dynamic_pointer_cast<engine::ui::Text>(cell->getChildren().at(1));
+        ASSERT_TRUE(label);
+        SCOPED_TRACE(label->getString());
+        EXPECT_EQ(joined(label->getString()), joined(expected));
+        EXPECT_LE(label->getPosition().x + label->getContentSize().width, cell->getContentSize().width);
+    };
+    const auto losses = named(v->child("layLostUnits"), "lossCell");
+    ASSERT_EQ(losses.size(), tanks.size());
+    for (std::size_t k = 0; k < tanks.size(); ++k)
+        check(losses[k], RV::rowText("TankPropertyConfig", tanks[k], "name").value_or("?") + " 14" + TT(1843).text());
+    const auto rewards = named(v->child("layReward"), "rewardCell");
+    ASSERT_EQ(rewards.size(), 2 + items.size());
+    check(rewards[0], TT(2005).text());
+    check(rewards[1], TT(1840).text());
+    for (std::size_t k = 0; k < items.size(); ++k)
+        check(rewards[2 + k], RV::rowText("ItemConfig", items[k], "name").value_or("?"));
 }
 
 TEST_F(ReportViewsTest, RewardsAndResources) {

@@ -116,7 +116,7 @@ TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
     };
     for (const auto& c : std::vector<Case>{
              {1, 0, 0, {"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
-             {0, 88, 0, {"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
+             {0, 88, 0, {"S2C_GOLD1_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
              {0, 87, 0, {}},
              {1, 500, 1, {}}}) {
         PlayerState s = playerWorldArea();
@@ -129,6 +129,7 @@ TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
         EXPECT_EQ(s.army.baseX, moved ? 330 : 312);
         if (moved) {
             EXPECT_EQ(s.itemCount(9103) + s.gold(), c.items + c.gold - (c.items ? 1 : 88));
+            EXPECT_EQ(s.sales.goldSpent, c.items ? 0 : 88);  // gold paid counts on the spending goals
             // The old tile is reported empty, so the client drops the base left there.
             json area;
             runWorldArea(s, "C2S_MAP_GET_AREA_INFO", {{"values", {312, 325}}}, &area);

@@ -9,6 +9,7 @@
 
 #include "testserver/Battle.h"
 #include "testserver/GameState.h"
+#include "testserver/Rewards.h"
 
 namespace testserver {
 namespace {
@@ -234,14 +235,7 @@ void moveBaseRequest(const json& body, Turn& t) {
         s.setItemCount(kMoveItem, left);
         t.send("S2C_ITEM_NUM_CHANGE", {{"id", kMoveItem}, {"value", left}});
     } else if (s.gold() >= kMovePrice) {
-        // Gold bought first goes first (gold1, which the store's bills credit), as every gold price here.
-        std::int64_t price = kMovePrice;
-        const auto fromGold1 = std::min(price, s.gold1);
-        s.gold1 -= fromGold1;
-        price -= fromGold1;
-        s.gold2 -= price;
-        t.send("S2C_GOLD1_CHANGE", {{"value", s.gold1}});
-        t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+        spendGold(t, kMovePrice);
     } else {
         return t.refuse(name, "neither the move item nor the gold");
     }

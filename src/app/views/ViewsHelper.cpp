@@ -45,6 +45,16 @@ void ViewsHelper::labelBtnSwitch(engine::ui::Button& button, const std::vector<e
     }
 }
 
+void ViewsHelper::chooseTab(int n, const std::vector<engine::ui::Button*>& tabs, engine::Size size) {
+    if (n >= 1 && static_cast<std::size_t>(n) <= tabs.size())
+        labelBtnSwitch(*tabs[static_cast<std::size_t>(n - 1)], tabs);
+    for (auto* tab : tabs) {
+        if (!tab) continue;
+        tab->setScale9Enabled(true);
+        tab->setContentSize(size);
+    }
+}
+
 void ViewsHelper::blackBlinkCall(engine::Node& node, std::function<void()> action) {
     node.runAction(engine::Sequence::create(engine::TintTo::create(0.1f, {0, 0, 0}),
                                             engine::TintTo::create(0.1f, {255, 255, 255}),

@@ -37,6 +37,10 @@ public:
         labelBtnSwitch(button, group, TabTextures{});
     }
 
+    // Selects the n-th tab (from 1) with the default textures and keeps every tab at `size` (nine-slice),
+    // whatever its texture is: a row of tabs stays as the layout drew it.
+    static void chooseTab(int n, const std::vector<engine::ui::Button*>& tabs, engine::Size size);
+
     // Tints the node to black in 0.1 s and back in 0.1 s, then runs `action`.
     static void blackBlinkCall(engine::Node& node, std::function<void()> action);
 

@@ -43,13 +43,6 @@ std::vector<ui::Button*> makeTabs(const ViewBase& screen, std::initializer_list<
     return tabs;
 }
 
-void chooseTab(int n, const std::vector<ui::Button*>& tabs) {
-    if (n >= 1 && static_cast<std::size_t>(n) <= tabs.size())
-        ViewsHelper::labelBtnSwitch(*tabs[static_cast<std::size_t>(n - 1)], tabs);
-    for (auto* tab : tabs) {
-        tab->setScale9Enabled(true);
-        tab->setContentSize(kTabSize);
-    }
-}
+void chooseTab(int n, const std::vector<ui::Button*>& tabs) { ViewsHelper::chooseTab(n, tabs, kTabSize); }
 
 }  // namespace korvane::Legoin

@@ -162,13 +162,7 @@ void CrossWarMilitaryLayer::onExit() {
 void CrossWarMilitaryLayer::switchTab(int n) {
     if (n != 1 && n != 2) return;
     tab_ = n;
-    if (static_cast<std::size_t>(n) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_);
-    // The tabs keep the layout's size whatever their textures are.
-    for (auto* tab : tabs_) {
-        tab->setScale9Enabled(true);
-        tab->setContentSize(kCrossWarMilitaryTabSize);
-    }
+    ViewsHelper::chooseTab(n, tabs_, kCrossWarMilitaryTabSize);
     if (auto news = child("pnlNews")) news->setVisible(n == 1);
     if (mailList_) mailList_->setVisible(n == 2);
 }

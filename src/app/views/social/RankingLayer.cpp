@@ -80,13 +80,7 @@ void RankingLayer::onExit() {
 void RankingLayer::choose(int board) {
     if (board < 1 || board > 7) return;
     board_ = board;
-    if (static_cast<std::size_t>(board) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(board - 1)], tabs_);
-    // The seven tabs share one row: keep them at the layout's size whatever their textures are.
-    for (auto* tab : tabs_) {
-        tab->setScale9Enabled(true);
-        tab->setContentSize(kRankingTabSize);
-    }
+    ViewsHelper::chooseTab(board, tabs_, kRankingTabSize);  // the seven tabs share one row
 }
 
 void RankingLayer::request() {

@@ -4,10 +4,10 @@
 // line; "_DebugLog" runs it formatted into a silent sink, as a debug build does.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench/Alternating.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "proto/ExternalCommonProtocol.pb.h"
@@ -133,20 +133,8 @@ void BM_DispatchOverParse(benchmark::State& state) {
     setUp();
     LogLevel release(spdlog::level::info);
     const int only = static_cast<int>(state.range(0));
-    using clock = std::chrono::steady_clock;
-    clock::duration parse{0}, dispatch{0};
-    bool parseFirst = true;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        if (parseFirst) parseMix(only); else dispatchMix(only);
-        const auto t1 = clock::now();
-        if (parseFirst) dispatchMix(only); else parseMix(only);
-        const auto t2 = clock::now();
-        parse += parseFirst ? t1 - t0 : t2 - t1;
-        dispatch += parseFirst ? t2 - t1 : t1 - t0;
-        parseFirst = !parseFirst;
-    }
-    state.counters["ratio"] = std::chrono::duration<double>(dispatch) / std::chrono::duration<double>(parse);
+    const auto times = korvanebench::alternating(state, [&] { dispatchMix(only); }, [&] { parseMix(only); });
+    state.counters["ratio"] = times.ratio();
 }
 
 BENCHMARK(BM_ParseOnly);

@@ -136,6 +136,18 @@ inline __m128i lerp(__m128i p, __m128i q, __m128i w) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, inv), _mm_mullo_epi16(q, w)), 7);
 }
 
+// Texels ix and jx of a row side by side in the low 8 bytes (one load where they are neighbours).
+inline __m128i texelPair(const std::uint32_t* row, int ix, int jx) {
+    if (jx == ix + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix));
+    return _mm_set_epi32(0, 0, static_cast<int>(row[jx]), static_cast<int>(row[ix]));
+}
+
+// The channels of a texel pair lerped across by `weights` (128 - w and w in each 32-bit lane), in 32-bit lanes.
+inline __m128i lerpAcross(__m128i pair, __m128i weights) {
+    const __m128i interleaved = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4)), _mm_setzero_si128());
+    return _mm_srli_epi32(_mm_madd_epi16(interleaved, weights), 7);
+}
+
 struct Consts {
     __m128i mod, alpha, rgb, alphaLane, full;
     bool add, dstAlpha;
@@ -173,7 +185,7 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
     const int n = b.x1 - b.x0;
     // Per column: the texel(s) it samples and the weight of the right one.
     std::vector<int> ix(static_cast<std::size_t>(n)), jx(static_cast<std::size_t>(n));
-    std::vector<std::uint16_t> wx(static_cast<std::size_t>(n));
+    std::vector<std::uint32_t> wx(static_cast<std::size_t>(n));  // 128 - w, and w at bit 16
     for (int i = 0; i < n; ++i) {
         std::int64_t fx = detail::centre(b.same, b.stepX, b.x0 + i - j.at.x);
         auto u = static_cast<std::size_t>(i);
@@ -185,7 +197,8 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
             fx = std::max<std::int64_t>(0, fx - 0x8000);
             ix[u] = std::min(j.sw - 1, static_cast<int>(fx >> 16));
             jx[u] = std::min(j.sw - 1, ix[u] + 1);
-            wx[u] = static_cast<std::uint16_t>((fx >> 9) & 127);
+            const auto w = static_cast<std::uint32_t>((fx >> 9) & 127);
+            wx[u] = (128 - w) | w << 16;
         }
     }
     const bool linear = j.linear && !b.same;
@@ -236,14 +249,14 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
             const auto u = static_cast<std::size_t>(i), v = both ? u + 1 : u;
             __m128i s;
             if (linear) {
-                const std::uint32_t a0 = r0[ix[u]], b0 = r0[jx[u]], c0 = r1[ix[u]], d0 = r1[jx[u]];
-                const std::uint32_t a1 = r0[ix[v]], b1 = r0[jx[v]], c1 = r1[ix[v]], d1 = r1[jx[v]];
-                if ((a0 | b0 | c0 | d0 | a1 | b1 | c1 | d1) >> 24 == 0) continue;
-                const __m128i w = _mm_set_epi16(static_cast<short>(wx[v]), static_cast<short>(wx[v]), static_cast<short>(wx[v]),
-                                                static_cast<short>(wx[v]), static_cast<short>(wx[u]), static_cast<short>(wx[u]),
-                                                static_cast<short>(wx[u]), static_cast<short>(wx[u]));
-                s = detail::lerp(detail::lerp(detail::widen(a0, a1), detail::widen(b0, b1), w),
-                                 detail::lerp(detail::widen(c0, c1), detail::widen(d0, d1), w), wyv);
+                const __m128i top0 = detail::texelPair(r0, ix[u], jx[u]), bottom0 = detail::texelPair(r1, ix[u], jx[u]);
+                const __m128i top1 = detail::texelPair(r0, ix[v], jx[v]), bottom1 = detail::texelPair(r1, ix[v], jx[v]);
+                const __m128i any = _mm_or_si128(_mm_or_si128(top0, bottom0), _mm_or_si128(top1, bottom1));
+                if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & 0x88) == 0x88) continue;  // no alpha
+                const __m128i w0 = _mm_set1_epi32(static_cast<int>(wx[u])), w1 = _mm_set1_epi32(static_cast<int>(wx[v]));
+                const __m128i top = _mm_packs_epi32(detail::lerpAcross(top0, w0), detail::lerpAcross(top1, w1));
+                const __m128i bottom = _mm_packs_epi32(detail::lerpAcross(bottom0, w0), detail::lerpAcross(bottom1, w1));
+                s = detail::lerp(top, bottom, wyv);
             } else {
                 const std::uint32_t p0 = r0[ix[u]], p1 = r0[ix[v]];
                 if ((p0 | p1) >> 24 == 0) continue;

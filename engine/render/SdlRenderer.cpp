@@ -447,9 +447,10 @@ bool SdlRenderer::beginPartialFrame() {
 void SdlRenderer::endFrame() {
     ++stats_.frames;
     if (kept_) {
-        // Copies not drawn for some seconds go, and the oldest go first once they pass their budget.
+        // Copies not drawn for some seconds go, and the oldest go first once they pass their budget, down to a
+        // quarter below it: a full budget would be sorted again in every frame.
         if (++kept_->frame % 60 == 0) kept_->evict(kept_->frame - kKeptCopyFrames, 0);
-        kept_->evict(kept_->frame - 1, kKeptCopyBytes);
+        if (kept_->bytes > kKeptCopyBytes) kept_->evict(kept_->frame - 1, kKeptCopyBytes / 4 * 3);
     }
     if (partial_) ++stats_.partialFrames;
     drawnWhole_ = true;

@@ -389,6 +389,26 @@ TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     }
     EXPECT_EQ(r->keptCopyStats().count, 0u);
     EXPECT_EQ(r->keptCopyStats().bytes, 0u);
+
+    // Past their budget the copies no frame drew lately go, the oldest first, to a quarter below it, so that the
+    // next frames do not sort them again; what the frame drew stays.
+    r->beginFrame({0, 0, 0, 255});
+    std::size_t made = 0;
+    for (int i = 0; made <= SdlRenderer::kKeptCopyBytes; ++i) {
+        r->drawQuad(picture.get(), rect(Rect(0, 0, 199 - i % 150, 200 - i / 150), white));
+        made = r->keptCopyStats().bytes;
+    }
+    r->endFrame();
+    EXPECT_EQ(r->keptCopyStats().bytes, made);  // all drawn in that frame
+    r->beginFrame({0, 0, 0, 255});
+    r->drawQuad(picture.get(), rect(Rect(0, 0, 199, 200), white));
+    r->endFrame();
+    const auto left = r->keptCopyStats();
+    EXPECT_LE(left.bytes, SdlRenderer::kKeptCopyBytes / 4 * 3);
+    EXPECT_GT(left.bytes, SdlRenderer::kKeptCopyBytes / 2);
+    r->beginFrame({0, 0, 0, 255});
+    r->drawQuad(picture.get(), rect(Rect(0, 0, 199, 200), white));
+    EXPECT_EQ(r->keptCopyStats().made, left.made);  // the one drawn in both frames stayed
 }
 
 // A stretched picture drawn from its kept copy of the drawn size (of its part on the canvas) is the picture SDL

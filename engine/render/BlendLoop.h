@@ -85,13 +85,14 @@ inline void blendScalar(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
         const std::uint32_t wx = static_cast<std::uint32_t>((fx >> 9) & 127), wy = static_cast<std::uint32_t>((fy >> 9) & 127);
         const std::uint32_t a = texel(ix, iy), b = texel(jx, iy), c = texel(ix, jy), d = texel(jx, jy);
         if ((a | b | c | d) >> 24 == 0) return 0;
-        // Two channels at a time, 16 bits apart: 255 * 128 fits.
+        // Two channels at a time, 16 bits apart: 255 * 128 fits. Down first: a column's lerp serves every pixel that
+        // samples it.
         auto lerp = [](std::uint32_t p, std::uint32_t q, std::uint32_t w) {
             const std::uint32_t rb = (((p & 0xff00ff) * (128 - w) + (q & 0xff00ff) * w) >> 7) & 0xff00ff;
             const std::uint32_t ag = ((((p >> 8) & 0xff00ff) * (128 - w) + ((q >> 8) & 0xff00ff) * w) >> 7) & 0xff00ff;
             return rb | (ag << 8);
         };
-        return lerp(lerp(a, b, wx), lerp(c, d, wx), wy);
+        return lerp(lerp(a, c, wy), lerp(b, d, wy), wx);
     };
     auto* base = reinterpret_cast<std::uint8_t*>(dst);
     for (int y = b.y0; y < b.y1; ++y) {
@@ -136,16 +137,11 @@ inline __m128i lerp(__m128i p, __m128i q, __m128i w) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, inv), _mm_mullo_epi16(q, w)), 7);
 }
 
-// Texels ix and jx of a row side by side in the low 8 bytes (one load where they are neighbours).
-inline __m128i texelPair(const std::uint32_t* row, int ix, int jx) {
-    if (jx == ix + 1) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ix));
-    return _mm_set_epi32(0, 0, static_cast<int>(row[jx]), static_cast<int>(row[ix]));
-}
-
-// The channels of a texel pair lerped across by `weights` (128 - w and w in each 32-bit lane), in 32-bit lanes.
-inline __m128i lerpAcross(__m128i pair, __m128i weights) {
-    const __m128i interleaved = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pair, _mm_srli_si128(pair, 4)), _mm_setzero_si128());
-    return _mm_srli_epi32(_mm_madd_epi16(interleaved, weights), 7);
+// Columns ix and ix + 1 of a row lerped down (four 16-bit channels each) lerped across by `weights` (128 - w and w in
+// each 32-bit lane), in 32-bit lanes.
+inline __m128i across(const std::uint64_t* down, int ix, __m128i weights) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + ix));
+    return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), weights), 7);
 }
 
 struct Consts {
@@ -186,6 +182,8 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
     // Per column: the texel(s) it samples and the weight of the right one.
     std::vector<int> ix(static_cast<std::size_t>(n)), jx(static_cast<std::size_t>(n));
     std::vector<std::uint32_t> wx(static_cast<std::size_t>(n));  // 128 - w, and w at bit 16
+    // Filtered: per column of the picture, the two rows a frame row samples lerped down, four 16-bit channels.
+    std::vector<std::uint64_t> down(j.linear && !b.same ? static_cast<std::size_t>(j.sw) + 2 : 0);
     for (int i = 0; i < n; ++i) {
         std::int64_t fx = detail::centre(b.same, b.stepX, b.x0 + i - j.at.x);
         auto u = static_cast<std::size_t>(i);
@@ -243,20 +241,33 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch) + b.x0;
         const std::uint32_t* r0 = j.src + static_cast<std::size_t>(iy) * static_cast<std::size_t>(j.sw);
         const std::uint32_t* r1 = j.src + static_cast<std::size_t>(linear ? jy : iy) * static_cast<std::size_t>(j.sw);
-        const __m128i wyv = _mm_set1_epi16(wy);
+        if (first >= end) continue;
+        if (linear) {
+            // The row pair lerped down over the columns the pixels sample, and the last one again past them (where
+            // a pixel's right texel is its left one, at the picture's edge).
+            const int c0 = ix[static_cast<std::size_t>(first)], c1 = jx[static_cast<std::size_t>(end - 1)];
+            const __m128i wyv = _mm_set1_epi16(wy);
+            int c = c0;
+            for (; c + 1 <= c1; c += 2) {
+                const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), _mm_setzero_si128());
+                const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), _mm_setzero_si128());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
+            }
+            for (; c <= c1; ++c) {
+                const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[c])), _mm_setzero_si128());
+                const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[c])), _mm_setzero_si128());
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
+            }
+            down[static_cast<std::size_t>(c1) + 1] = down[static_cast<std::size_t>(c1)];
+        }
         for (int i = first; i < end; i += 2) {
             const bool both = i + 1 < end;
             const auto u = static_cast<std::size_t>(i), v = both ? u + 1 : u;
             __m128i s;
             if (linear) {
-                const __m128i top0 = detail::texelPair(r0, ix[u], jx[u]), bottom0 = detail::texelPair(r1, ix[u], jx[u]);
-                const __m128i top1 = detail::texelPair(r0, ix[v], jx[v]), bottom1 = detail::texelPair(r1, ix[v], jx[v]);
-                const __m128i any = _mm_or_si128(_mm_or_si128(top0, bottom0), _mm_or_si128(top1, bottom1));
-                if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & 0x88) == 0x88) continue;  // no alpha
-                const __m128i w0 = _mm_set1_epi32(static_cast<int>(wx[u])), w1 = _mm_set1_epi32(static_cast<int>(wx[v]));
-                const __m128i top = _mm_packs_epi32(detail::lerpAcross(top0, w0), detail::lerpAcross(top1, w1));
-                const __m128i bottom = _mm_packs_epi32(detail::lerpAcross(bottom0, w0), detail::lerpAcross(bottom1, w1));
-                s = detail::lerp(top, bottom, wyv);
+                s = _mm_packs_epi32(detail::across(down.data(), ix[u], _mm_set1_epi32(static_cast<int>(wx[u]))),
+                                    detail::across(down.data(), ix[v], _mm_set1_epi32(static_cast<int>(wx[v]))));
+                if ((_mm_movemask_epi8(_mm_cmpeq_epi16(s, _mm_setzero_si128())) & 0xc0c0) == 0xc0c0) continue;  // no alpha
             } else {
                 const std::uint32_t p0 = r0[ix[u]], p1 = r0[ix[v]];
                 if ((p0 | p1) >> 24 == 0) continue;

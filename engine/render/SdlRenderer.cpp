@@ -340,9 +340,11 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
 }
 
 bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, bool linear) {
-    // Only what SDL sends through its generic blitter: an added picture, or a tinted or faded one.
+    // Only what SDL sends through its generic blitter: an added picture, a tinted or faded one, or one stretched
+    // (through a scratch copy of the stretch in every draw).
     const bool add = q.blend == BlendMode::Additive;
-    if (!add && (q.blend != BlendMode::Alpha || q.color == Color4B{255, 255, 255, 255})) return false;
+    const bool stretched = copy.w != at.w || copy.h != at.h;
+    if (!add && (q.blend != BlendMode::Alpha || (q.color == Color4B{255, 255, 255, 255} && !stretched))) return false;
     // Straight into the frame's pixels: a render target's are SDL's own.
     if (!kept_ || targets_.empty() || targets_.back().texture || at.w <= 0 || at.h <= 0) return false;
     SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);

@@ -278,6 +278,8 @@ TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
                         turned(c.centre, Size(48 * c.scale, 32 * c.scale), c.degrees, c.color, c.blend, c.mirrored));
     EXPECT_EQ(direct->keptCopyStats().made, 0);
     EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
+    // Stretched from their turned copies, untinted ones too go through our own blend loop, not SDL's scratch copies.
+    EXPECT_EQ(kept->keptCopyStats().blended, kept->keptCopyStats().drawn);
     long far = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {

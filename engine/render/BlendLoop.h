@@ -126,10 +126,14 @@ inline void blendScalar(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
 namespace detail {
 // Two pixels at once, a channel in each 16-bit lane. The same truncations as the scalar loop: x / 255 of a 16-bit x
 // is (x * 0x8081) >> 23 exactly.
-inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+inline __m128i div255(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+inline __m128i widen(__m128i pixels) { return _mm_unpacklo_epi8(pixels, _mm_setzero_si128()); }
 
 inline __m128i widen(std::uint32_t p0, std::uint32_t p1) {
-    return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p1), static_cast<int>(p0)), _mm_setzero_si128());
+    return widen(_mm_set_epi32(0, 0, static_cast<int>(p1), static_cast<int>(p0)));
 }
 
 inline __m128i lerp(__m128i p, __m128i q, __m128i w) {
@@ -201,8 +205,8 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
     }
     const bool linear = j.linear && !b.same;
     detail::Consts k;
-    k.mod = _mm_set_epi16(0, static_cast<short>(j.mod[0]), static_cast<short>(j.mod[1]), static_cast<short>(j.mod[2]), 0,
-                          static_cast<short>(j.mod[0]), static_cast<short>(j.mod[1]), static_cast<short>(j.mod[2]));
+    const auto m0 = static_cast<short>(j.mod[0]), m1 = static_cast<short>(j.mod[1]), m2 = static_cast<short>(j.mod[2]);
+    k.mod = _mm_set_epi16(0, m0, m1, m2, 0, m0, m1, m2);
     k.alpha = _mm_set1_epi16(static_cast<short>(j.alpha));
     k.rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     k.alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
@@ -249,13 +253,13 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
             const __m128i wyv = _mm_set1_epi16(wy);
             int c = c0;
             for (; c + 1 <= c1; c += 2) {
-                const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)), _mm_setzero_si128());
-                const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)), _mm_setzero_si128());
+                const __m128i top = detail::widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)));
+                const __m128i bottom = detail::widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
             }
             for (; c <= c1; ++c) {
-                const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[c])), _mm_setzero_si128());
-                const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[c])), _mm_setzero_si128());
+                const __m128i top = detail::widen(_mm_cvtsi32_si128(static_cast<int>(r0[c])));
+                const __m128i bottom = detail::widen(_mm_cvtsi32_si128(static_cast<int>(r1[c])));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
             }
             down[static_cast<std::size_t>(c1) + 1] = down[static_cast<std::size_t>(c1)];
@@ -267,7 +271,8 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
             if (linear) {
                 s = _mm_packs_epi32(detail::across(down.data(), ix[u], _mm_set1_epi32(static_cast<int>(wx[u]))),
                                     detail::across(down.data(), ix[v], _mm_set1_epi32(static_cast<int>(wx[v]))));
-                if ((_mm_movemask_epi8(_mm_cmpeq_epi16(s, _mm_setzero_si128())) & 0xc0c0) == 0xc0c0) continue;  // no alpha
+                const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(s, _mm_setzero_si128()));
+                if ((zero & 0xc0c0) == 0xc0c0) continue;  // no alpha in either
             } else {
                 const std::uint32_t p0 = r0[ix[u]], p1 = r0[ix[v]];
                 if ((p0 | p1) >> 24 == 0) continue;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/render/BlendLoop.h"
 #include "engine/render/Opacity.h"
 
 namespace engine {
@@ -47,79 +48,6 @@ SDL_BlendMode sdlBlend(BlendMode m) {
 
 bool near(float a, float b) { return std::abs(a - b) < 0.01f; }
 
-// What a tinted, faded or added picture needs for our own blend loop: SDL sends each such draw through its generic
-// per-pixel blitter (and a stretched one through scratch surfaces), several times slower than this loop.
-struct BlendJob {
-    const Uint32* src;
-    int sw, sh;
-    SDL_Rect at;    // where the whole picture lands, stretched from sw x sh
-    SDL_Rect clip;  // the part of it drawn
-    Uint32 mod[3];  // the tint of the bytes at bit 16, 8 and 0
-    Uint32 alpha;
-    bool add, linear, dstAlpha;
-};
-
-// The arithmetic is SDL's own (tint, fade and weight by the texel's alpha, each truncated), so that a picture at its
-// own size looks as SDL draws it; a stretched one is sampled at the pixels' centres (bilinear where the picture is
-// filtered) from the whole picture, so that a clip never moves its texels.
-void blendInto(SDL_Surface* dst, const BlendJob& j) {
-    const int x0 = std::max(j.clip.x, j.at.x), x1 = std::min(j.clip.x + j.clip.w, j.at.x + j.at.w);
-    const int y0 = std::max(j.clip.y, j.at.y), y1 = std::min(j.clip.y + j.clip.h, j.at.y + j.at.h);
-    if (x0 >= x1 || y0 >= y1) return;
-    const bool same = j.sw == j.at.w && j.sh == j.at.h;
-    // 16.16 source positions of the pixels' centres.
-    const std::int64_t stepX = (static_cast<std::int64_t>(j.sw) << 16) / j.at.w;
-    const std::int64_t stepY = (static_cast<std::int64_t>(j.sh) << 16) / j.at.h;
-    auto texel = [&](int x, int y) { return j.src[static_cast<std::size_t>(y) * static_cast<std::size_t>(j.sw) + x]; };
-    auto sample = [&](std::int64_t fx, std::int64_t fy) -> Uint32 {
-        if (!j.linear) {
-            const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)), iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
-            return texel(ix, iy);
-        }
-        fx = std::max<std::int64_t>(0, fx - 0x8000);
-        fy = std::max<std::int64_t>(0, fy - 0x8000);
-        const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)), iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
-        const int jx = std::min(j.sw - 1, ix + 1), jy = std::min(j.sh - 1, iy + 1);
-        const Uint32 wx = static_cast<Uint32>((fx >> 9) & 127), wy = static_cast<Uint32>((fy >> 9) & 127);
-        const Uint32 a = texel(ix, iy), b = texel(jx, iy), c = texel(ix, jy), d = texel(jx, jy);
-        if ((a | b | c | d) >> 24 == 0) return 0;
-        // Two channels at a time, 16 bits apart: 255 * 128 fits.
-        auto lerp = [](Uint32 p, Uint32 q, Uint32 w) {
-            const Uint32 rb = (((p & 0xff00ff) * (128 - w) + (q & 0xff00ff) * w) >> 7) & 0xff00ff;
-            const Uint32 ag = ((((p >> 8) & 0xff00ff) * (128 - w) + ((q >> 8) & 0xff00ff) * w) >> 7) & 0xff00ff;
-            return rb | (ag << 8);
-        };
-        return lerp(lerp(a, b, wx), lerp(c, d, wx), wy);
-    };
-    auto* base = static_cast<Uint8*>(dst->pixels);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(base + static_cast<std::ptrdiff_t>(y) * dst->pitch);
-        const std::int64_t fy = same ? (static_cast<std::int64_t>(y - j.at.y) << 16) + 0x8000
-                                     : stepY * (y - j.at.y) + stepY / 2;
-        for (int x = x0; x < x1; ++x) {
-            const std::int64_t fx = same ? (static_cast<std::int64_t>(x - j.at.x) << 16) + 0x8000
-                                         : stepX * (x - j.at.x) + stepX / 2;
-            const Uint32 s = same ? texel(x - j.at.x, y - j.at.y) : sample(fx, fy);
-            Uint32 sa = s >> 24;
-            if (sa == 0) continue;
-            sa = sa * j.alpha / 255;
-            if (sa == 0) continue;  // weighs nothing in either blend
-            Uint32 c[3] = {((s >> 16) & 255) * j.mod[0] / 255, ((s >> 8) & 255) * j.mod[1] / 255,
-                           (s & 255) * j.mod[2] / 255};
-            if (sa < 255)
-                for (auto& v : c) v = v * sa / 255;
-            const Uint32 d = row[x];
-            Uint32 o[3] = {(d >> 16) & 255, (d >> 8) & 255, d & 255}, da = d >> 24;
-            if (j.add) {
-                for (int k = 0; k < 3; ++k) o[k] = std::min<Uint32>(255, o[k] + c[k]);
-            } else {
-                for (int k = 0; k < 3; ++k) o[k] = c[k] + (255 - sa) * o[k] / 255;
-                da = sa + (255 - sa) * da / 255;
-            }
-            row[x] = (j.dstAlpha ? da << 24 : 0) | (o[0] << 16) | (o[1] << 8) | o[2];
-        }
-    }
-}
 }  // namespace
 
 struct SdlRenderer::KeptCopy {
@@ -128,6 +56,7 @@ struct SdlRenderer::KeptCopy {
     long lastFrame;
     std::size_t bytes;
     std::vector<Uint32> pixels;  // read back for our own blend loop, in the frame's channel order
+    std::vector<std::uint32_t> spans;  // of each row of pixels, the columns with any alpha
     Uint32 pixelFormat = 0;
 };
 
@@ -162,7 +91,7 @@ struct SdlRenderer::KeptCopies {
         const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         bytes += size;
         ++stats.made;
-        return copies.emplace(key, Copy{texture, w, h, frame, size, {}, 0}).first;
+        return copies.emplace(key, Copy{texture, w, h, frame, size, {}, {}, 0}).first;
     }
     // A kept copy about to be drawn for a quad: marked used this frame, tinted and blended as the quad asks.
     Copy& use(Copy& copy, const Quad& q) {
@@ -411,9 +340,11 @@ bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL
 }
 
 bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, bool linear) {
-    // Only what SDL sends through its generic blitter: an added picture, or a tinted or faded one.
+    // Only what SDL sends through its generic blitter: an added picture, a tinted or faded one, or one stretched
+    // (through a scratch copy of the stretch in every draw).
     const bool add = q.blend == BlendMode::Additive;
-    if (!add && (q.blend != BlendMode::Alpha || q.color == Color4B{255, 255, 255, 255})) return false;
+    const bool stretched = copy.w != at.w || copy.h != at.h;
+    if (!add && (q.blend != BlendMode::Alpha || (q.color == Color4B{255, 255, 255, 255} && !stretched))) return false;
     // Straight into the frame's pixels: a render target's are SDL's own.
     if (!kept_ || targets_.empty() || targets_.back().texture || at.w <= 0 || at.h <= 0) return false;
     SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
@@ -441,9 +372,11 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
             copy.pixels = {};
             return false;
         }
+        copy.spans = blend::rowSpans(copy.pixels.data(), copy.w, copy.h);
         if (copy.pixelFormat == 0) {
-            copy.bytes += size * 4;
-            kept_->bytes += size * 4;
+            const std::size_t more = size * 4 + copy.spans.size() * sizeof(std::uint32_t);
+            copy.bytes += more;
+            kept_->bytes += more;
         }
         copy.pixelFormat = readFormat;
     }
@@ -455,9 +388,10 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
     }
     SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
     const Uint32 r = q.color.r, b = q.color.b;
-    const BlendJob job{copy.pixels.data(), copy.w, copy.h, at, clip, {redHigh ? r : b, q.color.g, redHigh ? b : r},
-                       q.color.a, add, linear && (copy.w != at.w || copy.h != at.h), dst->format->Amask != 0};
-    blendInto(dst, job);
+    const blend::Job job{copy.pixels.data(), copy.w, copy.h, copy.spans.data(), {at.x, at.y, at.w, at.h},
+                         {clip.x, clip.y, clip.w, clip.h}, {redHigh ? r : b, q.color.g, redHigh ? b : r}, q.color.a, add,
+                         linear && (copy.w != at.w || copy.h != at.h), dst->format->Amask != 0};
+    blend::blendInto(static_cast<std::uint32_t*>(dst->pixels), dst->pitch, job);
     ++kept_->stats.blended;
     return true;
 }
@@ -515,9 +449,10 @@ bool SdlRenderer::beginPartialFrame() {
 void SdlRenderer::endFrame() {
     ++stats_.frames;
     if (kept_) {
-        // Copies not drawn for some seconds go, and the oldest go first once they pass their budget.
+        // Copies not drawn for some seconds go, and the oldest go first once they pass their budget, down to a
+        // quarter below it: a full budget would be sorted again in every frame.
         if (++kept_->frame % 60 == 0) kept_->evict(kept_->frame - kKeptCopyFrames, 0);
-        kept_->evict(kept_->frame - 1, kKeptCopyBytes);
+        if (kept_->bytes > kKeptCopyBytes) kept_->evict(kept_->frame - 1, kKeptCopyBytes / 4 * 3);
     }
     if (partial_) ++stats_.partialFrames;
     drawnWhole_ = true;

@@ -103,13 +103,26 @@ void ActionManager::resumeActionsByTag(int tag, Node* target) {
 }
 
 namespace {
-std::size_t livelyStepped = 0;
+std::size_t livelyStepped = 0, livelyNoted = 0;
 std::vector<std::weak_ptr<Node>> ambientNodes;
+
+std::vector<const Node*> liveMarks() {
+    std::vector<const Node*> marks;
+    for (auto& w : ambientNodes)
+        if (auto node = w.lock()) marks.push_back(node.get());
+    return marks;
+}
 
 bool underAmbientMark(const Node* n, const std::vector<const Node*>& marks) {
     for (; n; n = n->getParent())
         if (std::find(marks.begin(), marks.end(), n) != marks.end()) return true;
     return false;
+}
+
+bool livelyAction(const Action& a) {
+    if (dynamic_cast<const RepeatForever*>(&a)) return false;
+    const auto* paced = dynamic_cast<const PacedAction*>(&a);
+    return !paced || paced->livelyStep();
 }
 }  // namespace
 
@@ -129,11 +142,15 @@ std::size_t ambientMarks() {
 
 std::size_t livelyActionsStepped() { return livelyStepped; }
 
+void noteMotion(const Node* node, bool endless) {
+    if (!endless && node && !underAmbientMark(node, liveMarks())) ++livelyNoted;
+}
+
 void ActionManager::update(float dt) {
-    livelyStepped = 0;
-    std::vector<const Node*> marks;
-    for (auto& w : ambientNodes)
-        if (auto node = w.lock()) marks.push_back(node.get());
+    // The scheduler's updates of this frame ran before this one.
+    livelyStepped = livelyNoted;
+    livelyNoted = 0;
+    const auto marks = liveMarks();
     // Actions may stop others, start more, or remove (and so destroy) their own target.
     std::vector<Node*> targets = order_;
     for (Node* n : targets) {
@@ -146,7 +163,7 @@ void ActionManager::update(float dt) {
             if (e == targets_.end() || e->second.paused) break;
             auto& list = e->second.actions;
             if (a->isPaused() || std::find(list.begin(), list.end(), a) == list.end()) continue;
-            if (!dynamic_cast<const RepeatForever*>(a.get()) && !underAmbientMark(n, marks)) ++livelyStepped;
+            if (livelyAction(*a) && !underAmbientMark(n, marks)) ++livelyStepped;
             a->step(dt);
             if (a->isDone()) removeAction(a.get());
         }
@@ -154,7 +171,7 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::reset() {
-    livelyStepped = 0;
+    livelyStepped = livelyNoted = 0;
     ambientNodes.clear();
     targets_.clear();
     order_.clear();

@@ -15,8 +15,23 @@ class Node;
 void markAmbient(const std::shared_ptr<Node>& node);
 // Marked nodes on the running scene.
 std::size_t ambientMarks();
-// Actions outside the marked parts, other than endless loops, that the last ActionManager::update stepped.
+// Actions outside the marked parts, other than endless loops, that the last ActionManager::update stepped,
+// with the parts moving on their own that noted motion since the update before.
 std::size_t livelyActionsStepped();
+
+// An action kind that loops for ever, or stands still, in some of its states (a layout's timeline) says
+// whether its next step is motion the player follows; RepeatForever needs no telling.
+class PacedAction {
+public:
+    virtual bool livelyStep() const = 0;
+
+protected:
+    ~PacedAction() = default;
+};
+
+// A part moving through its own update (a particle system) notes each frame it moves; `endless` for motion
+// without an end (an emitter that never stops), which leaves a frame at rest like an endless loop.
+void noteMotion(const Node* node, bool endless);
 
 class FramePacer {
 public:

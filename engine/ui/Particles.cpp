@@ -9,6 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ValueMap.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/FramePacing.h"
 
 namespace engine::ui {
 namespace {
@@ -264,6 +265,8 @@ void ParticleSystem::simulate(float dt) {
 }
 
 void ParticleSystem::update(float dt) {
+    // An emitter that never stops drifts ambiently; a burst is followed until its last particle dies.
+    if (active_ || !particles_.empty()) noteMotion(this, active_ && config_.duration < 0);
     simulate(dt);
     if (!active_ && particles_.empty() && (finished_ || autoRemove_)) {
         auto self = shared_from_this();

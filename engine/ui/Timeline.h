@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "engine/scene/Action.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/Node.h"
 
 namespace engine::ui {
 
-class Timeline : public Action {
+class Timeline : public Action, public PacedAction {
 public:
     static constexpr float kFramesPerSecond = 60;
 
@@ -59,6 +60,8 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override { return false; }
     void step(float dt) override;
+    // A looped or stopped timeline leaves a frame at rest; a range played once is followed to its end.
+    bool livelyStep() const override { return playing_ && !loop_; }
 
 private:
     void apply(float frame);

@@ -1,12 +1,20 @@
 // 2,000 live particles: one frame of the emitter's simulation (the per-frame path of every effect on
 // screen), against a bare loop that only moves 2,000 points by their velocity. "vs_bare" is the ratio and
 // "frame_us" the cost of one frame in microseconds (goal: well under 1,000).
+// Smoke: the software renderer's blend of a frame of the login scene's smoke (soft dots stretched from their kept
+// copies, tinted, faded, alpha and added) into a 640 x 960 frame, against a bare copy of the same rows.
+// "ns_box_px" is the cost per pixel of the particles' boxes (the aim: about 1 ns), "vs_one_pixel" the one-pixel
+// loop's time over it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "bench/Alternating.h"
 #include "engine/core/Log.h"
+#include "engine/render/BlendLoop.h"
 #include "engine/ui/Particles.h"
 
 namespace {
@@ -59,5 +67,59 @@ void BM_ParticleFrame(benchmark::State& state) {
     state.counters["vs_bare"] = std::chrono::duration<double>(sim) / std::chrono::duration<double>(base);
 }
 BENCHMARK(BM_ParticleFrame);
+
+void BM_SmokeBlend(benchmark::State& state) {
+    constexpr int kSide = 64, kWidth = 640, kHeight = 960;
+    std::vector<std::uint32_t> dot(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float r = std::hypot(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f) / 32.f;
+            const auto a = static_cast<std::uint32_t>(r < 1 ? 255 * (1 - r) * (1 - r) : 0);
+            dot[y * kSide + x] = a << 24 | 0xb0a090;
+        }
+    const auto spans = engine::blend::rowSpans(dot.data(), kSide, kSide);
+    std::vector<engine::blend::Job> jobs;
+    for (int i = 0; i < 45; ++i) {
+        const int size = 70 + (i * 37) % 120;
+        const engine::blend::PixelRect at{(i * 97) % 560 - 40, 300 + (i * 61) % 520, size, size};
+        jobs.push_back({dot.data(), kSide, kSide, spans.data(), at, {0, 0, kWidth, kHeight},
+                        {200, 190, static_cast<std::uint32_t>(150 + i)}, static_cast<std::uint32_t>(30 + i * 4),
+                        i % 3 == 0, true, false});
+    }
+    std::vector<std::uint32_t> frame(kWidth * kHeight, 0x302820), copy(frame.size());
+    auto blendAll = [&](auto&& loop) {
+        for (const auto& j : jobs) loop(frame.data(), kWidth * 4, j);
+        benchmark::DoNotOptimize(frame.data());
+    };
+    auto vector = [&] { blendAll(engine::blend::blendInto); };
+    // The bare work: each box's rows copied once.
+    auto bare = [&] {
+        for (const auto& j : jobs)
+            for (int y = std::max(0, j.at.y); y < std::min(kHeight, j.at.y + j.at.h); ++y) {
+                const int x0 = std::max(0, j.at.x), x1 = std::min(kWidth, j.at.x + j.at.w);
+                if (x0 < x1) std::memcpy(&copy[y * kWidth + x0], &frame[y * kWidth + x0], (x1 - x0) * 4u);
+            }
+        benchmark::DoNotOptimize(copy.data());
+    };
+    long pixels = 0;
+    for (const auto& j : jobs) {
+        const int w = std::min(kWidth, j.at.x + j.at.w) - std::max(0, j.at.x);
+        const int h = std::min(kHeight, j.at.y + j.at.h) - std::max(0, j.at.y);
+        pixels += static_cast<long>(std::max(0, w)) * std::max(0, h);
+    }
+    const auto times = korvanebench::alternating(state, vector, bare);
+    using clock = std::chrono::steady_clock;
+    auto t0 = clock::now();
+    for (int i = 0; i < 3; ++i) vector();
+    auto t1 = clock::now();
+    for (int i = 0; i < 3; ++i) blendAll(engine::blend::blendScalar);
+    auto t2 = clock::now();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["box_px"] = static_cast<double>(pixels);
+    state.counters["ns_box_px"] = times.pathSeconds / n / static_cast<double>(pixels) * 1e9;
+    state.counters["vs_bare"] = times.ratio();
+    state.counters["vs_one_pixel"] = std::chrono::duration<double>(t2 - t1) / std::chrono::duration<double>(t1 - t0);
+}
+BENCHMARK(BM_SmokeBlend)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 }  // namespace

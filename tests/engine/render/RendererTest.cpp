@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 
 #include <iterator>
+#include <random>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/BlendLoop.h"
 #include "engine/render/Font.h"
 #include "engine/render/SdlRenderer.h"
 #include "support/TempDir.h"
@@ -275,6 +278,8 @@ TEST(SdlKeptCopies, LookAsPicturesTurnedInEachDraw) {
                         turned(c.centre, Size(48 * c.scale, 32 * c.scale), c.degrees, c.color, c.blend, c.mirrored));
     EXPECT_EQ(direct->keptCopyStats().made, 0);
     EXPECT_EQ(kept->keptCopyStats().made, static_cast<long>(std::size(cases)));
+    // Stretched from their turned copies, untinted ones too go through our own blend loop, not SDL's scratch copies.
+    EXPECT_EQ(kept->keptCopyStats().blended, kept->keptCopyStats().drawn);
     long far = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -386,6 +391,26 @@ TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     }
     EXPECT_EQ(r->keptCopyStats().count, 0u);
     EXPECT_EQ(r->keptCopyStats().bytes, 0u);
+
+    // Past their budget the copies no frame drew lately go, the oldest first, to a quarter below it, so that the
+    // next frames do not sort them again; what the frame drew stays.
+    r->beginFrame({0, 0, 0, 255});
+    std::size_t made = 0;
+    for (int i = 0; made <= SdlRenderer::kKeptCopyBytes; ++i) {
+        r->drawQuad(picture.get(), rect(Rect(0, 0, 199 - i % 150, 200 - i / 150), white));
+        made = r->keptCopyStats().bytes;
+    }
+    r->endFrame();
+    EXPECT_EQ(r->keptCopyStats().bytes, made);  // all drawn in that frame
+    r->beginFrame({0, 0, 0, 255});
+    r->drawQuad(picture.get(), rect(Rect(0, 0, 199, 200), white));
+    r->endFrame();
+    const auto left = r->keptCopyStats();
+    EXPECT_LE(left.bytes, SdlRenderer::kKeptCopyBytes / 4 * 3);
+    EXPECT_GT(left.bytes, SdlRenderer::kKeptCopyBytes / 2);
+    r->beginFrame({0, 0, 0, 255});
+    r->drawQuad(picture.get(), rect(Rect(0, 0, 199, 200), white));
+    EXPECT_EQ(r->keptCopyStats().made, left.made);  // the one drawn in both frames stayed
 }
 
 // A stretched picture drawn from its kept copy of the drawn size (of its part on the canvas) is the picture SDL
@@ -457,4 +482,57 @@ TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) differing += !(direct->readPixel(x, y) == kept->readPixel(x, y));
     EXPECT_EQ(differing, 0);
+}
+
+// The blend loop that takes two pixels at a time and only the columns a picture's row covers gives the one-pixel
+// loop's pixels exactly: every tint, fade and blend, at the picture's own size, stretched up or down, filtered or not,
+// into frames with and without alpha, under clips that cut the picture anywhere.
+TEST(BlendLoop, TwoPixelsAtATimeGiveTheOnePixelLoopsPixels) {
+    std::mt19937 random(69);
+    auto byte = [&] { return static_cast<std::uint32_t>(random() & 255); };
+    // A soft blot with a transparent rim, an empty row and a hole, so that the rows' spans differ.
+    const int sw = 37, sh = 29;
+    std::vector<std::uint32_t> picture(sw * sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const int dx = x - sw / 2 - y / 5, dy = y - sh / 2;
+            const bool inside = dx * dx * 4 + dy * dy * 6 < 40 * 40 && y != 9 && !(x == 20 && y == 14);
+            picture[y * sw + x] = inside ? byte() << 24 | byte() << 16 | byte() << 8 | byte() : (x * 7) & 255;
+        }
+    const auto spans = blend::rowSpans(picture.data(), sw, sh);
+    EXPECT_EQ(spans[9] & 0xffff, spans[9] >> 16);  // the empty row covers nothing
+    struct Case {
+        blend::PixelRect at, clip;
+        bool linear;
+    };
+    const Case cases[] = {
+        {{5, 7, sw, sh}, {0, 0, 90, 70}, false},     // its own size
+        {{-6, 3, sw, sh}, {2, 9, 23, 11}, true},     // its own size, cut, filtering is moot
+        {{1, 2, 83, 61}, {0, 0, 90, 70}, true},      // stretched up, filtered
+        {{1, 2, 83, 61}, {30, 17, 33, 29}, true},    // cut
+        {{10, 4, 50, 40}, {0, 0, 90, 70}, false},    // stretched up, nearest
+        {{20, 30, 19, 13}, {0, 0, 90, 70}, true},    // shrunk
+        {{-40, -20, 140, 95}, {3, 1, 80, 66}, true}, // past every edge
+    };
+    const int fw = 90, fh = 70;
+    long changed = 0;
+    for (const auto& c : cases)
+        for (int mode = 0; mode < 8; ++mode) {
+            const bool add = mode & 1, dstAlpha = mode & 2, faded = mode & 4;
+            blend::Job job{picture.data(), sw, sh, spans.data(), c.at, c.clip,
+                           {byte(), byte(), byte()}, faded ? byte() : 255, add, c.linear, dstAlpha};
+            std::vector<std::uint32_t> frame(fw * fh);
+            for (auto& p : frame) p = byte() << 24 | byte() << 16 | byte() << 8 | byte();
+            auto one = frame, two = frame;
+            blend::blendScalar(one.data(), fw * 4, job);
+            blend::blendInto(two.data(), fw * 4, job);
+            long differing = 0;
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                differing += one[i] != two[i];
+                changed += one[i] != frame[i];
+            }
+            EXPECT_EQ(differing, 0) << "case at " << c.at.x << "," << c.at.y << " " << c.at.w << "x" << c.at.h
+                                    << ", mode " << mode;
+        }
+    EXPECT_GT(changed, 50000);  // the cases blend something
 }

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ValueMap.h"
+#include "engine/scene/FramePacing.h"
+#include "engine/ui/Timeline.h"
 #include "engine/ui/Particles.h"
 #include "support/TempDir.h"
 #include "UiTestSupport.h"
@@ -212,6 +214,64 @@ TEST_F(ParticlesTest, ShippedEffectsReadCleanly) {
         p->simulate(0.5f);
         EXPECT_GT(p->particleCount(), 0u);
     }
+}
+
+// A frame at rest may be drawn at the slower pace: motion without an end (an emitter that never stops, a
+// looped timeline) leaves it at rest; a burst and a timeline played once keep it lively until they end.
+TEST_F(ParticlesTest, EndlessEmittersAndLoopedTimelinesLeaveAFrameAtRest) {
+    const auto lively = [this](float dt) {
+        frame(dt);
+        return livelyActionsStepped() > 0;
+    };
+    Value endless = fountain();
+    endless["duration"] = -1.0;
+    auto smoke = effect("smoke.plist", endless);
+    scene->addChild(smoke);
+    EXPECT_FALSE(lively(0.1f));
+    EXPECT_FALSE(lively(0.1f));
+    smoke->stopSystem();  // what is left of it dies out as the player watches
+    EXPECT_TRUE(lively(0.5f));
+    EXPECT_TRUE(lively(0.6f));  // the last die in this frame
+    ASSERT_EQ(smoke->particleCount(), 0u);
+    EXPECT_FALSE(lively(0.1f));
+
+    Value once = fountain();
+    once["duration"] = 0.3;
+    auto burst = effect("burst.plist", once);
+    auto marked = Node::create();
+    scene->addChild(marked);
+    markAmbient(marked);
+    marked->addChild(burst);  // inside a part marked ambient it never counts
+    EXPECT_FALSE(lively(0.2f));
+    burst->removeFromParent();
+    burst->resetSystem();
+    scene->addChild(burst);
+    EXPECT_TRUE(lively(0.2f));
+    EXPECT_TRUE(lively(0.2f));  // emission is over; its particles still fly
+    EXPECT_TRUE(lively(1.0f));
+    ASSERT_EQ(burst->particleCount(), 0u);
+    EXPECT_FALSE(lively(0.1f));
+
+    auto jet = Node::create();
+    scene->addChild(jet);
+    auto timeline = Timeline::create();
+    Timeline::Track track;
+    track.property = Timeline::Property::Position;
+    track.keys.resize(2);
+    track.keys[1].frame = 30;
+    track.keys[1].a = 10;
+    timeline->addTrack(track);
+    jet->runAction(timeline);
+    EXPECT_FALSE(lively(0.1f));  // nothing plays yet
+    timeline->playFrames(0, 30, true);
+    EXPECT_FALSE(lively(0.3f));
+    EXPECT_FALSE(lively(0.3f));
+    timeline->playFrames(0, 30, false);
+    EXPECT_TRUE(lively(0.3f));
+    EXPECT_TRUE(lively(0.3f));  // it reaches its end in this frame
+    EXPECT_FALSE(timeline->isPlaying());
+    EXPECT_FALSE(lively(0.3f));
+    EXPECT_FLOAT_EQ(jet->getPosition().x, 10);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/FramePacing.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Layout.h"
@@ -519,6 +520,7 @@ void LoginScene::showPlaneAni() {
     jet->root->setName("loadingjet");
     jet->root->setPosition(size.width / 2, size.height / 2);
     root->addChild(jet->root, kJetZ);
+    engine::markAmbient(jet->root);  // the jet idles while the player looks at the buttons
     loopTimeline(jet->root, jet->timeline, 0, -1, 0);
     auto group = jet->root->getChildByName("Node_1");
     if (!group) {
@@ -551,6 +553,7 @@ void LoginScene::showParticles() {
         particles->setName(name);
         particles->setPosition(size.width * kPlaces[i].x, size.height * kPlaces[i].y);
         root->addChild(particles, kPlaces[i].z);
+        engine::markAmbient(particles);
     }
 }
 

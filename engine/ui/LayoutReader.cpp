@@ -155,11 +155,13 @@ const Item* Item::find(std::string_view k) const {
 // The items of one file and the text they point into, in blocks kept from file to file.
 class Doc {
 public:
-    // The file's top value. Faults throw the library's own exceptions, as its parse() does.
-    const Item& parse(std::string_view text) {
+    // The file's top value, or nullptr when it nests deeper than `maxDepth` (found on the way, with no
+    // scan of the text first). Other faults throw the library's own exceptions, as its parse() does.
+    const Item* parse(std::string_view text, std::size_t maxDepth) {
         clear();
-        if (!json::sax_parse(text.begin(), text.end(), this)) throw std::logic_error("layout reader stopped early");
-        return root();
+        maxDepth_ = maxDepth;
+        if (!json::sax_parse(text.begin(), text.end(), this)) return nullptr;
+        return &root();
     }
     // The same items from the library's document.
     const Item& from(const json& doc) {
@@ -235,7 +237,7 @@ private:
     bool open() {
         starts_.push_back(open_.size());
         keys_.push_back(std::exchange(key_, {}));
-        return true;
+        return starts_.size() <= maxDepth_;
     }
     bool close(Item::Type type) {
         const std::size_t start = starts_.back();
@@ -295,6 +297,7 @@ private:
     std::vector<std::string_view> keys_;  // the key each open one has in its parent
     std::string_view key_;              // the key of the value to come
     Item top_;
+    std::size_t maxDepth_ = SIZE_MAX;
 };
 
 // A document for one read. Reads nest (a node hook may load a layout): the inner one takes a fresh one.
@@ -1042,21 +1045,24 @@ LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
 }
 
 LoadedLayout LayoutReader::parse(std::string_view text, const std::string& file) {
-    if (jsonNestsDeeperThan(text, kJsonMaxDepth))
-        throw LayoutError(file + ": nests deeper than " + std::to_string(kJsonMaxDepth) + " levels");
     DocLease items;
     const Item* doc = nullptr;
     try {
-        doc = &items->parse(text);
-    } catch (const json::parse_error& e) {
-        auto [line, col] = lineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-        std::string what = e.what();
-        // nlohmann's message carries its own prefix; keep the part after "parse error ...: ".
-        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-        throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
-    } catch (const json::exception& e) {  // a number out of range, for one
-        throw LayoutError(file + ": " + e.what());
+        doc = items->parse(text, kJsonMaxDepth);
+    } catch (const json::exception& e) {
+        // Too deep is the first fault named, as when the depth was checked before parsing.
+        if (!jsonNestsDeeperThan(text, kJsonMaxDepth)) {
+            if (auto* p = dynamic_cast<const json::parse_error*>(&e)) {
+                auto [line, col] = lineColumn(text, p->byte > 0 ? p->byte - 1 : 0);
+                std::string what = e.what();
+                // nlohmann's message carries its own prefix; keep the part after "parse error ...: ".
+                if (auto at = what.find(": "); at != std::string::npos) what = what.substr(at + 2);
+                throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
+            }
+            throw LayoutError(file + ": " + e.what());  // a number out of range, for one
+        }
     }
+    if (!doc) throw LayoutError(file + ": nests deeper than " + std::to_string(kJsonMaxDepth) + " levels");
     return buildLayout(*doc, file);
 }
 

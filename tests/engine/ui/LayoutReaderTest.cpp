@@ -121,6 +121,8 @@ TEST_F(LayoutFileTest, FaultsNameTheFileAndWhere) {
         {R"({"root": {"kind": "TextField", "maxLength": 18446744073709551615}})", "\"maxLength\" is out of range"},
         {R"({"root": {"kind": "TextField", "maxLength": -4294967296}})", "\"maxLength\" is out of range"},
         {deep, "layouts/Bad.json: nests deeper than"},
+        // Deep and broken (no keys in the objects): too deep is named first, as the depth is the first check.
+        {R"({"root": {"t": )" + std::string(500, '{'), "layouts/Bad.json: nests deeper than"},
     };
     for (const auto& [json, expected] : hostile) {
         write("Bad", json);

@@ -44,7 +44,6 @@ class Item {
 public:
     enum class Type : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
 
-    Type type() const { return type_; }
     bool isObject() const { return type_ == Type::Object; }
     bool isArray() const { return type_ == Type::Array; }
     bool isString() const { return type_ == Type::String; }
@@ -56,8 +55,8 @@ public:
     double asDouble() const {
         return type_ == Type::Float ? v_.d : type_ == Type::Unsigned ? static_cast<double>(v_.u) : static_cast<double>(v_.i);
     }
-    std::int64_t asInt() const {
-        return type_ == Type::Float ? static_cast<std::int64_t>(v_.d) : type_ == Type::Unsigned ? static_cast<std::int64_t>(v_.u) : v_.i;
+    std::int64_t asInt() const {  // of a whole number
+        return type_ == Type::Unsigned ? static_cast<std::int64_t>(v_.u) : type_ == Type::Integer ? v_.i : 0;
     }
     std::uint64_t asUnsigned() const { return type_ == Type::Unsigned ? v_.u : static_cast<std::uint64_t>(asInt()); }
     bool asBool() const { return v_.b; }

@@ -1,5 +1,5 @@
 // Data-table loading against a bare JSON parse of the same bytes ("load_vs_parse", the two alternating
-// which runs first; goal: no worse than today's 1.3x to 1.5x), and the cost of text and key lookups.
+// which runs first; goal: at most 1.2x), and the cost of text and key lookups.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -135,28 +134,33 @@ std::optional<std::string> FileUtils::readFile(const std::string& name) {
         if (missingNotice_) log().info("file not found: \"{}\"", name);
         return std::nullopt;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
+    // One descriptor for the size and the bytes: no stream buffer to set up, no second lookup by name. A
+    // screen opens a dozen files and start-up sixty; a stream took longer to open one than to read it.
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         log().warn("cannot open \"{}\": {}", full, std::strerror(errno));
         return std::nullopt;
     }
     // In one read of the stated size (a byte more, to meet the end); a file without a size, or one that
     // grew meanwhile, is read on in doubling blocks.
-    std::error_code sizeError;
-    const std::uintmax_t stated = fs::file_size(full, sizeError);
-    std::string content(sizeError ? std::size_t{64} << 10 : static_cast<std::size_t>(stated) + 1, '\0');
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    std::string content(sized ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{64} << 10, '\0');
     std::size_t have = 0;
     for (;;) {
-        in.read(content.data() + have, static_cast<std::streamsize>(content.size() - have));
-        have += static_cast<std::size_t>(in.gcount());
-        if (have < content.size() || in.bad()) break;
-        content.resize(content.size() * 2);
+        const ssize_t n = ::read(fd, content.data() + have, content.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log().warn("cannot read \"{}\": {}", full, std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+        if (have == content.size()) content.resize(content.size() * 2);
     }
+    ::close(fd);
     content.resize(have);
-    if (in.bad()) {
-        log().warn("cannot read \"{}\"", full);
-        return std::nullopt;
-    }
     return content;
 }
 

@@ -9,7 +9,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -33,6 +36,96 @@ LayoutReader::NodeHook& nodeHook() {
     return hook;
 }
 
+// One value of a layout file. A file is read as the JSON library's stream of events into items kept in a
+// few large blocks, an object's members side by side: the library's own document (a map node and a key
+// string per member) costs more to build than reading the text. As in that document, an object's members
+// are in key order and a repeated key keeps its last value.
+class Item {
+public:
+    enum class Type : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
+
+    bool isObject() const { return type_ == Type::Object; }
+    bool isArray() const { return type_ == Type::Array; }
+    bool isString() const { return type_ == Type::String; }
+    bool isBoolean() const { return type_ == Type::Boolean; }
+    bool isNumber() const { return type_ == Type::Integer || type_ == Type::Unsigned || type_ == Type::Float; }
+    bool isInteger() const { return type_ == Type::Integer || type_ == Type::Unsigned; }  // whole, either sign
+    bool isUnsigned() const { return type_ == Type::Unsigned; }
+
+    double asDouble() const {
+        return type_ == Type::Float ? v_.d : type_ == Type::Unsigned ? static_cast<double>(v_.u) : static_cast<double>(v_.i);
+    }
+    std::int64_t asInt() const {  // of a whole number
+        return type_ == Type::Unsigned ? static_cast<std::int64_t>(v_.u) : type_ == Type::Integer ? v_.i : 0;
+    }
+    std::uint64_t asUnsigned() const { return type_ == Type::Unsigned ? v_.u : static_cast<std::uint64_t>(asInt()); }
+    bool asBool() const { return v_.b; }
+    std::string_view asText() const { return {v_.s.p, v_.s.n}; }
+
+    // Arrays and objects: their members in order (objects: by key).
+    std::size_t size() const { return isArray() || isObject() ? count_ : 0; }
+    const Item* begin() const { return isArray() || isObject() ? v_.m : nullptr; }
+    const Item* end() const { return begin() + size(); }
+    std::string_view key() const { return key_; }  // of an object's member
+    const Item* find(std::string_view k) const;     // nullptr when absent or not an object
+    bool contains(std::string_view k) const { return find(k) != nullptr; }
+    const Item& operator[](std::string_view k) const { return *find(k); }  // for a key known to be there
+
+    static Item scalar(Type t) {
+        Item i;
+        i.type_ = t;
+        return i;
+    }
+    static Item boolean(bool b) {
+        Item i = scalar(Type::Boolean);
+        i.v_.b = b;
+        return i;
+    }
+    static Item integer(std::int64_t n) {
+        Item i = scalar(Type::Integer);
+        i.v_.i = n;
+        return i;
+    }
+    static Item whole(std::uint64_t n) {
+        Item i = scalar(Type::Unsigned);
+        i.v_.u = n;
+        return i;
+    }
+    static Item real(double d) {
+        Item i = scalar(Type::Float);
+        i.v_.d = d;
+        return i;
+    }
+    static Item text(std::string_view s) {
+        Item i = scalar(Type::String);
+        i.v_.s = {s.data(), s.size()};
+        return i;
+    }
+    static Item container(Type t, const Item* members, std::uint32_t count) {
+        Item i = scalar(t);
+        i.v_.m = members;
+        i.count_ = count;
+        return i;
+    }
+    void setKey(std::string_view k) { key_ = k; }
+
+private:
+    Type type_ = Type::Null;
+    std::uint32_t count_ = 0;
+    std::string_view key_;
+    union {
+        bool b;
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        struct {
+            const char* p;
+            std::size_t n;
+        } s;
+        const Item* m;
+    } v_{};
+};
+
 // Property names are short: compared in at most two overlapping 8-byte loads each, without a call.
 inline bool sameKey(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
@@ -51,27 +144,182 @@ inline bool sameKey(std::string_view a, std::string_view b) {
     return x0 == y0 && x1 == y1;
 }
 
-// The keys of one node object as a flat list: lookups compare views, no key strings are built.
-struct Props {
-    std::vector<std::pair<std::string_view, const json*>> kv;
-    explicit Props(const json& o) {
-        kv.reserve(o.size());
-        for (auto it = o.begin(); it != o.end(); ++it) kv.emplace_back(it.key(), &it.value());
+const Item* Item::find(std::string_view k) const {
+    if (!isObject()) return nullptr;
+    for (const Item& m : *this)
+        if (sameKey(m.key_, k)) return &m;
+    return nullptr;
+}
+
+// The items of one file and the text they point into, in blocks kept from file to file.
+class Doc {
+public:
+    // The file's top value, or nullptr when it nests deeper than `maxDepth` (found on the way, with no
+    // scan of the text first). Other faults throw the library's own exceptions, as its parse() does.
+    const Item* parse(std::string_view text, std::size_t maxDepth) {
+        clear();
+        maxDepth_ = maxDepth;
+        if (!json::sax_parse(text.begin(), text.end(), this)) return nullptr;
+        return &root();
     }
-    const json* find(std::string_view k) const {
-        for (auto& [key, v] : kv)
-            if (sameKey(key, k)) return v;
-        return nullptr;
+    // The same items from the library's document.
+    const Item& from(const json& doc) {
+        clear();
+        open_.push_back(convert(doc));
+        return root();
     }
-    bool contains(std::string_view k) const { return find(k) != nullptr; }
-    const json& operator[](std::string_view k) const { return *find(k); }
+
+    // The library's events.
+    bool null() { return add(Item::scalar(Item::Type::Null)); }
+    bool boolean(bool b) { return add(Item::boolean(b)); }
+    bool number_integer(std::int64_t n) { return add(Item::integer(n)); }
+    bool number_unsigned(std::uint64_t n) { return add(Item::whole(n)); }
+    bool number_float(double d, const std::string&) { return add(Item::real(d)); }
+    bool string(std::string& s) { return add(Item::text(keep(s))); }
+    bool binary(json::binary_t&) { return add(Item::scalar(Item::Type::Null)); }  // not in JSON text
+    bool key(std::string& k) {
+        key_ = keep(k);
+        return true;
+    }
+    bool start_object(std::size_t) { return open(); }
+    bool end_object() { return close(Item::Type::Object); }
+    bool start_array(std::size_t) { return open(); }
+    bool end_array() { return close(Item::Type::Array); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+private:
+    static constexpr std::size_t kItemBlock = 2048, kTextBlock = 16 << 10;
+
+    template <class T>
+    struct Blocks {
+        std::vector<std::pair<std::unique_ptr<T[]>, std::size_t>> blocks;  // storage, capacity
+        std::size_t current = 0, used = 0;
+        T* take(std::size_t n, std::size_t blockSize) {
+            while (current < blocks.size() && blocks[current].second - used < n) ++current, used = 0;
+            if (current == blocks.size()) {
+                const std::size_t cap = std::max(n, blockSize);
+                blocks.emplace_back(std::make_unique<T[]>(cap), cap);
+            }
+            T* out = blocks[current].first.get() + used;
+            used += n;
+            return out;
+        }
+        void reset() { current = used = 0; }
+    };
+
+    void clear() {
+        items_.reset();
+        text_.reset();
+        open_.clear();
+        starts_.clear();
+        keys_.clear();
+        key_ = {};
+    }
+    const Item& root() {
+        top_ = open_.empty() ? Item() : open_.back();
+        return top_;
+    }
+    std::string_view keep(std::string_view s) {
+        if (s.empty()) return {};
+        char* out = text_.take(s.size(), kTextBlock);
+        std::memcpy(out, s.data(), s.size());
+        return {out, s.size()};
+    }
+    bool add(Item i) {
+        i.setKey(std::exchange(key_, {}));
+        open_.push_back(i);
+        return true;
+    }
+    bool open() {
+        starts_.push_back(open_.size());
+        keys_.push_back(std::exchange(key_, {}));
+        return starts_.size() <= maxDepth_;
+    }
+    bool close(Item::Type type) {
+        const std::size_t start = starts_.back();
+        std::size_t n = open_.size() - start;
+        Item* members = items_.take(n, kItemBlock);
+        std::copy(open_.begin() + static_cast<std::ptrdiff_t>(start), open_.end(), members);
+        if (type == Item::Type::Object) n = sortByKey(members, n);
+        open_.resize(start);
+        starts_.pop_back();
+        Item c = Item::container(type, members, static_cast<std::uint32_t>(n));
+        c.setKey(keys_.back());
+        keys_.pop_back();
+        open_.push_back(c);
+        return true;
+    }
+    // In key order, a later repeat replacing an earlier one; a node's dozen members sort by insertion.
+    static std::size_t sortByKey(Item* m, std::size_t n) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const Item x = m[i];
+            std::size_t j = i;
+            for (; j > 0 && x.key() < m[j - 1].key(); --j) m[j] = m[j - 1];
+            m[j] = x;
+        }
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 1 < n && m[i].key() == m[i + 1].key()) continue;
+            m[out++] = m[i];
+        }
+        return out;
+    }
+    Item convert(const json& j) {
+        switch (j.type()) {
+        case json::value_t::boolean: return Item::boolean(j.get<bool>());
+        case json::value_t::number_integer: return Item::integer(j.get<std::int64_t>());
+        case json::value_t::number_unsigned: return Item::whole(j.get<std::uint64_t>());
+        case json::value_t::number_float: return Item::real(j.get<double>());
+        case json::value_t::string: return Item::text(keep(j.get_ref<const std::string&>()));
+        case json::value_t::array:
+        case json::value_t::object: {
+            Item* members = items_.take(j.size(), kItemBlock);
+            std::size_t i = 0;
+            for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+                members[i] = convert(*it);
+                if (j.is_object()) members[i].setKey(keep(it.key()));
+            }
+            return Item::container(j.is_object() ? Item::Type::Object : Item::Type::Array, members,
+                                   static_cast<std::uint32_t>(i));
+        }
+        default: return Item::scalar(Item::Type::Null);
+        }
+    }
+
+    Blocks<Item> items_;
+    Blocks<char> text_;
+    std::vector<Item> open_;            // members of the arrays and objects being read, innermost last
+    std::vector<std::size_t> starts_;   // where each open one's members begin in open_
+    std::vector<std::string_view> keys_;  // the key each open one has in its parent
+    std::string_view key_;              // the key of the value to come
+    Item top_;
+    std::size_t maxDepth_ = SIZE_MAX;
 };
 
-inline const json* lookup(const json& o, std::string_view k) {
-    auto it = o.find(k);
-    return it == o.end() ? nullptr : &*it;
-}
-inline const json* lookup(const Props& p, std::string_view k) { return p.find(k); }
+// A document for one read. Reads nest (a node hook may load a layout): the inner one takes a fresh one.
+class DocLease {
+public:
+    DocLease() : doc_(std::exchange(spare(), nullptr)) {
+        if (!doc_) doc_ = std::make_unique<Doc>();
+    }
+    ~DocLease() {
+        if (!spare()) spare() = std::move(doc_);
+    }
+    DocLease(const DocLease&) = delete;
+    DocLease& operator=(const DocLease&) = delete;
+    Doc& operator*() { return *doc_; }
+    Doc* operator->() { return doc_.get(); }
+
+private:
+    static std::unique_ptr<Doc>& spare() {
+        thread_local std::unique_ptr<Doc> d;
+        return d;
+    }
+    std::unique_ptr<Doc> doc_;
+};
 
 // Reading one node: the file and the node's path name every fault.
 struct Reader {
@@ -88,97 +336,94 @@ struct Reader {
     [[noreturn]] void fail(const std::string& what) const {
         throw LayoutError(file + ": " + (parts.empty() ? "root" : joined(0)) + ": " + what);
     }
-    const json& get(const json& o, const char* key) const { return o.find(key).value(); }
-    float number(const json& v, const char* key) const {
-        if (!v.is_number()) fail(std::string("\"") + key + "\" must be a number");
-        const double d = v.get<double>();
+    float number(const Item& v, const char* key) const {
+        if (!v.isNumber()) fail(std::string("\"") + key + "\" must be a number");
+        const double d = v.asDouble();
         if (!(std::fabs(d) <= std::numeric_limits<float>::max())) fail(std::string("\"") + key + "\" is out of range");
         return static_cast<float>(d);
     }
-    int integer(const json& v, const char* key) const {
-        if (!v.is_number_integer()) fail(std::string("\"") + key + "\" must be a whole number");
-        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
-                                   : v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                                         v.get<std::int64_t>() > std::numeric_limits<int>::max())
+    int integer(const Item& v, const char* key) const {
+        if (!v.isInteger()) fail(std::string("\"") + key + "\" must be a whole number");
+        if (v.isUnsigned() ? v.asUnsigned() > std::uint64_t(std::numeric_limits<int>::max())
+                           : v.asInt() < std::numeric_limits<int>::min() || v.asInt() > std::numeric_limits<int>::max())
             fail(std::string("\"") + key + "\" is out of range");
-        return v.get<int>();
+        return static_cast<int>(v.asInt());
     }
-    bool boolean(const json& v, const char* key) const {
-        if (!v.is_boolean()) fail(std::string("\"") + key + "\" must be true or false");
-        return v.get<bool>();
+    bool boolean(const Item& v, const char* key) const {
+        if (!v.isBoolean()) fail(std::string("\"") + key + "\" must be true or false");
+        return v.asBool();
     }
-    const std::string& text(const json& v, const char* key) const {
-        if (!v.is_string()) fail(std::string("\"") + key + "\" must be a text");
-        return v.get_ref<const std::string&>();
+    std::string text(const Item& v, const char* key) const { return std::string(view(v, key)); }
+    std::string_view view(const Item& v, const char* key) const {
+        if (!v.isString()) fail(std::string("\"") + key + "\" must be a text");
+        return v.asText();
     }
     // Up to four numbers, kept on the stack: every node has a position or a size.
-    std::array<float, 4> numbers(const json& v, const char* key, std::size_t n) const {
-        if (!v.is_array() || v.size() != n) fail(std::string("\"") + key + "\" must be a list of " + std::to_string(n) + " numbers");
+    std::array<float, 4> numbers(const Item& v, const char* key, std::size_t n) const {
+        if (!v.isArray() || v.size() != n) fail(std::string("\"") + key + "\" must be a list of " + std::to_string(n) + " numbers");
         std::array<float, 4> out{};
         std::size_t i = 0;
         for (auto& x : v) out[i++] = number(x, key);
         return out;
     }
-    Vec2 vec2(const json& v, const char* key) const {
+    Vec2 vec2(const Item& v, const char* key) const {
         auto n = numbers(v, key, 2);
         return {n[0], n[1]};
     }
-    Size size(const json& v, const char* key) const {
+    Size size(const Item& v, const char* key) const {
         auto n = numbers(v, key, 2);
         if (n[0] < 0 || n[1] < 0) fail(std::string("\"") + key + "\" must not be negative");
         return {n[0], n[1]};
     }
-    Rect rect(const json& v, const char* key) const {
+    Rect rect(const Item& v, const char* key) const {
         auto n = numbers(v, key, 4);
         return {n[0], n[1], n[2], n[3]};
     }
     // [r, g, b], [r, g, b, a] or "#rrggbb" / "#rrggbbaa".
-    Color4B color(const json& v, const char* key) const {
+    Color4B color(const Item& v, const char* key) const {
         auto byte = [&](float f) {
             if (f < 0 || f > 255) fail(std::string("\"") + key + "\" parts must be 0 to 255");
             return static_cast<std::uint8_t>(f);
         };
-        if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+        if (v.isArray() && (v.size() == 3 || v.size() == 4)) {
             auto n = numbers(v, key, v.size());
             return {byte(n[0]), byte(n[1]), byte(n[2]), v.size() == 4 ? byte(n[3]) : std::uint8_t{255}};
         }
-        if (v.is_string()) {
-            const std::string& s = v.get_ref<const std::string&>();
+        if (v.isString()) {
+            const std::string_view s = v.asText();
             if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                auto part = [&](std::size_t i) { return static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)); };
+                auto part = [&](std::size_t i) { return static_cast<std::uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)); };
                 return {part(1), part(3), part(5), s.size() == 9 ? part(7) : std::uint8_t{255}};
             }
         }
         fail(std::string("\"") + key + "\" must be [r, g, b], [r, g, b, a] or \"#rrggbb\"");
     }
-    Color3B color3(const json& v, const char* key) const {
+    Color3B color3(const Item& v, const char* key) const {
         Color4B c = color(v, key);
         return {c.r, c.g, c.b};
     }
     template <class E>
-    E choice(const json& v, const char* key, std::initializer_list<std::pair<const char*, E>> options) const {
-        const std::string& s = text(v, key);
+    E choice(const Item& v, const char* key, std::initializer_list<std::pair<const char*, E>> options) const {
+        return choiceOf(view(v, key), key, options);
+    }
+    template <class E>
+    E choiceOf(std::string_view s, const char* key, std::initializer_list<std::pair<const char*, E>> options) const {
         std::string all;
         for (auto& [name, value] : options) {
             if (s == name) return value;
             all += std::string(all.empty() ? "" : ", ") + name;
         }
-        fail("\"" + std::string(key) + "\" is \"" + s + "\"; one of " + all + " was expected");
+        fail("\"" + std::string(key) + "\" is \"" + std::string(s) + "\"; one of " + all + " was expected");
     }
-    template <class O>
-    ImageSource source(const O& o, const char* key) const {
-        const json* v = lookup(o, key);
+    ImageSource source(const Item& o, const char* key) const {
+        const Item* v = o.find(key);
         if (!v) return ImageSource::File;
         return choice<ImageSource>(*v, key, {{"file", ImageSource::File}, {"frame", ImageSource::Frame}});
     }
-    void checkKeys(const json& o, std::span<const std::string_view> common,
+    void checkKeys(const Item& o, std::span<const std::string_view> common,
                    std::initializer_list<std::string_view> own) const {
-        for (auto it = o.begin(); it != o.end(); ++it) checkKey(it.key(), common, own);
-    }
-    void checkKeys(const Props& p, std::span<const std::string_view> common,
-                   std::initializer_list<std::string_view> own) const {
-        for (auto& [k, v] : p.kv) checkKey(k, common, own);
+        for (const Item& m : o) checkKey(m.key(), common, own);
     }
     // A short scan with sameKey beats hashing: the lists hold a few dozen short names.
     void checkKey(std::string_view k, std::span<const std::string_view> common,
@@ -209,9 +454,10 @@ std::vector<std::string_view> join(L... lists) {
     return out;
 }
 
-void readLayoutSettings(const Reader& r, const json& o, LayoutSettings& s) {
-    if (!o.is_object()) r.fail("\"layout\" must be an object");
-    for (auto& [k, v] : o.items()) {
+void readLayoutSettings(const Reader& r, const Item& o, LayoutSettings& s) {
+    if (!o.isObject()) r.fail("\"layout\" must be an object");
+    for (const Item& v : o) {
+        const std::string_view k = v.key();
         if (sameKey(k, "left")) s.left = r.number(v, "left");
         else if (sameKey(k, "right")) s.right = r.number(v, "right");
         else if (sameKey(k, "top")) s.top = r.number(v, "top");
@@ -242,7 +488,7 @@ void readLayoutSettings(const Reader& r, const json& o, LayoutSettings& s) {
             s.relativeTo = r.text(v, "relativeTo");
             if (s.relativeTo.empty()) r.fail("\"relativeTo\" must name a sibling");
         } else {
-            r.fail("unknown layout setting \"" + k + "\"");
+            r.fail("unknown layout setting \"" + std::string(k) + "\"");
         }
     }
     if (s.alignsToSibling() && s.relativeTo.empty()) r.fail("a sibling-relative \"align\" needs \"relativeTo\"");
@@ -269,25 +515,27 @@ void checkSiblings(Reader& r, const Node& parent) {
     }
 }
 
-void readFrames(Reader& r, const json& o, const std::string& nodePath) {
-    if (!o.is_object()) r.fail("\"frames\" must be an object of property to keyframes");
+void readFrames(Reader& r, const Item& o, const std::string& nodePath) {
+    if (!o.isObject()) r.fail("\"frames\" must be an object of property to keyframes");
     using P = Timeline::Property;
-    for (auto& [k, v] : o.items()) {
+    for (const Item& v : o) {
+        const std::string k(v.key());
         Timeline::Track t;
         t.nodePath = nodePath;
-        t.property = r.choice<P>(json(k), "frames",
+        t.property = r.choiceOf<P>(k, "frames",
                                  {{"position", P::Position}, {"scale", P::Scale}, {"rotation", P::Rotation},
                                   {"opacity", P::Opacity}, {"visible", P::Visible}, {"image", P::Image}});
-        if (!v.is_array()) r.fail("keyframes of \"" + k + "\" must be a list");
+        if (!v.isArray()) r.fail("keyframes of \"" + k + "\" must be a list");
         for (auto& key : v) {
-            if (!key.is_object() || !key.contains("frame") || !key.contains("value"))
+            if (!key.isObject() || !key.contains("frame") || !key.contains("value"))
                 r.fail("a keyframe of \"" + k + "\" needs \"frame\" and \"value\"");
             Timeline::Key kf;
-            for (auto& [kk, kv] : key.items())
-                if (kk != "frame" && kk != "value" && kk != "ease") r.fail("unknown keyframe property \"" + kk + "\"");
+            for (const Item& m : key)
+                if (m.key() != "frame" && m.key() != "value" && m.key() != "ease")
+                    r.fail("unknown keyframe property \"" + std::string(m.key()) + "\"");
             kf.frame = r.integer(key["frame"], "frame");
             if (kf.frame < 0) r.fail("\"frame\" must not be negative");
-            const json& val = key["value"];
+            const Item& val = key["value"];
             switch (t.property) {
             case P::Position: {
                 Vec2 p = r.vec2(val, "value");
@@ -295,7 +543,7 @@ void readFrames(Reader& r, const json& o, const std::string& nodePath) {
                 break;
             }
             case P::Scale:
-                if (val.is_number()) kf.a = kf.b = r.number(val, "value");
+                if (val.isNumber()) kf.a = kf.b = r.number(val, "value");
                 else {
                     Vec2 s = r.vec2(val, "value");
                     kf.a = s.x, kf.b = s.y;
@@ -318,33 +566,32 @@ void readFrames(Reader& r, const json& o, const std::string& nodePath) {
     }
 }
 
-void readPanel(const Reader& r, const Props& o, Layout& l) {
+void readPanel(const Reader& r, const Item& o, Layout& l) {
     using T = Layout::Type;
-    if (const json* v = o.find("layoutType"))
+    if (const Item* v = o.find("layoutType"))
         l.setLayoutType(r.choice<T>(*v, "layoutType", {{"absolute", T::Absolute}, {"vertical", T::Vertical},
                                                        {"horizontal", T::Horizontal}, {"relative", T::Relative}}));
-    if (const json* v = o.find("backgroundColor")) l.setBackgroundColor(r.color(*v, "backgroundColor"));
-    if (const json* v = o.find("backgroundScale9")) l.setBackgroundImageScale9Enabled(r.boolean(*v, "backgroundScale9"));
-    if (const json* v = o.find("backgroundCapInsets")) l.setBackgroundImageCapInsets(r.rect(*v, "backgroundCapInsets"));
-    if (const json* v = o.find("backgroundImage"))
+    if (const Item* v = o.find("backgroundColor")) l.setBackgroundColor(r.color(*v, "backgroundColor"));
+    if (const Item* v = o.find("backgroundScale9")) l.setBackgroundImageScale9Enabled(r.boolean(*v, "backgroundScale9"));
+    if (const Item* v = o.find("backgroundCapInsets")) l.setBackgroundImageCapInsets(r.rect(*v, "backgroundCapInsets"));
+    if (const Item* v = o.find("backgroundImage"))
         l.setBackgroundImage(r.text(*v, "backgroundImage"), r.source(o, "backgroundImageSource") == ImageSource::Frame);
-    if (const json* v = o.find("clipping")) l.setClippingEnabled(r.boolean(*v, "clipping"));
+    if (const Item* v = o.find("clipping")) l.setClippingEnabled(r.boolean(*v, "clipping"));
 }
 
-template <class O>
-std::string str(const Reader& r, const O& o, const char* key, const std::string& fallback = "") {
-    const json* v = lookup(o, key);
+std::string str(const Reader& r, const Item& o, const char* key, const std::string& fallback = "") {
+    const Item* v = o.find(key);
     return v ? r.text(*v, key) : fallback;
 }
 
-template <class O, class F>
-void with(const O& o, const char* key, F f) {
-    if (const json* v = lookup(o, key)) f(*v);
+template <class F>
+void with(const Item& o, const char* key, F f) {
+    if (const Item* v = o.find(key)) f(*v);
 }
 
-void checkKeysList(const Reader& r, const Props& o, const std::vector<std::string_view>& own) {
-    for (const auto& entry : o.kv) {
-        const auto& k = entry.first;  // a named reference: clang 14 cannot capture a structured binding
+void checkKeysList(const Reader& r, const Item& o, const std::vector<std::string_view>& own) {
+    for (const Item& m : o) {
+        const std::string_view k = m.key();
         if (!isCommonKey(k) &&
             std::none_of(own.begin(), own.end(), [&k](std::string_view c) { return sameKey(k, c); }))
             r.fail("unknown property \"" + std::string(k) + "\"");
@@ -352,7 +599,7 @@ void checkKeysList(const Reader& r, const Props& o, const std::vector<std::strin
 }
 
 // The node for a kind with its own properties read; the common ones follow in makeNode.
-NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
+NodePtr makeKind(Reader& r, const Item& o, std::string_view kind) {
     auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
     if (kind == "Node") {
         check({});
@@ -396,13 +643,13 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
                               o.contains("fontSize") ? r.number(o["fontSize"], "fontSize") : 24);
         with(o, "textColor", [&](auto& v) { t->setTextColor(r.color(v, "textColor")); });
         with(o, "outline", [&](auto& v) {
-            if (!v.is_object()) r.fail("\"outline\" must be an object with \"color\" and \"size\"");
+            if (!v.isObject()) r.fail("\"outline\" must be an object with \"color\" and \"size\"");
             r.checkKeys(v, {}, {"color", "size"});
             t->enableOutline(v.contains("color") ? r.color(v["color"], "color") : Color4B{0, 0, 0, 255},
                              v.contains("size") ? r.integer(v["size"], "size") : 1);
         });
         with(o, "shadow", [&](auto& v) {
-            if (!v.is_object()) r.fail("\"shadow\" must be an object with \"color\" and \"offset\"");
+            if (!v.isObject()) r.fail("\"shadow\" must be an object with \"color\" and \"offset\"");
             r.checkKeys(v, {}, {"color", "offset"});
             t->enableShadow(v.contains("color") ? r.color(v["color"], "color") : Color4B{0, 0, 0, 128},
                             v.contains("offset") ? r.vec2(v["offset"], "offset") : Vec2{2, -2});
@@ -433,12 +680,13 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
                 v, "hAlign", {{"left", TextHAlign::Left}, {"center", TextHAlign::Center}, {"right", TextHAlign::Right}}));
         });
         with(o, "elements", [&](auto& list) {
-            if (!list.is_array()) r.fail("\"elements\" must be a list");
+            if (!list.isArray()) r.fail("\"elements\" must be a list");
             for (auto& e : list) {
-                if (!e.is_object()) r.fail("each rich-text element must be an object");
+                if (!e.isObject()) r.fail("each rich-text element must be an object");
                 using K = RichElement::Kind;
-                K k = r.choice<K>(e.contains("type") ? e["type"] : json("text"), "type",
-                                  {{"text", K::Text}, {"image", K::Image}, {"newline", K::NewLine}});
+                const Item* type = e.find("type");
+                K k = r.choiceOf<K>(type ? r.view(*type, "type") : "text", "type",
+                                    {{"text", K::Text}, {"image", K::Image}, {"newline", K::NewLine}});
                 r.checkKeys(e, {}, {"type", "text", "color", "opacity", "font", "size", "underline", "strike",
                                     "outline", "outlineColor", "tag", "image", "imageSize"});
                 RichElement el;
@@ -543,7 +791,7 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
         check({"stencil", "inverted", "alphaThreshold"});
         auto c = ClippingNode::create();
         with(o, "stencil", [&](auto& v) {
-            if (!v.is_object()) r.fail("\"stencil\" must be an object");
+            if (!v.isObject()) r.fail("\"stencil\" must be an object");
             r.checkKeys(v, {}, {"shape", "rect", "center", "radius", "image", "imageSource", "position"});
             std::string shape = v.contains("image") ? "image" : str(r, v, "shape", "rect");
             if (shape == "image") {
@@ -572,27 +820,30 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
     if (kind == "DrawNode") {
         check({"shapes"});
         auto d = DrawNode::create();
+        auto point = [&r](const Item& shape, const char* key) {
+            const Item* v = shape.find(key);
+            return v ? r.vec2(*v, key) : Vec2{};
+        };
         with(o, "shapes", [&](auto& list) {
-            if (!list.is_array()) r.fail("\"shapes\" must be a list");
+            if (!list.isArray()) r.fail("\"shapes\" must be a list");
             for (auto& s : list) {
-                if (!s.is_object()) r.fail("each shape must be an object");
+                if (!s.isObject()) r.fail("each shape must be an object");
                 r.checkKeys(s, {}, {"type", "from", "to", "width", "color", "points", "fill", "borderWidth", "border",
                                     "at", "radius"});
                 std::string type = str(r, s, "type");
                 Color4B col = s.contains("color") ? r.color(s["color"], "color") : Color4B{255, 255, 255, 255};
                 if (type == "line") {
-                    d->drawSegment(r.vec2(s.value("from", json::array({0, 0})), "from"),
-                                   r.vec2(s.value("to", json::array({0, 0})), "to"),
+                    d->drawSegment(point(s, "from"), point(s, "to"),
                                    s.contains("width") ? r.number(s["width"], "width") / 2 : 1, col);
                 } else if (type == "polygon") {
                     std::vector<Vec2> pts;
-                    if (!s.contains("points") || !s["points"].is_array()) r.fail("a polygon needs \"points\"");
+                    if (!s.contains("points") || !s["points"].isArray()) r.fail("a polygon needs \"points\"");
                     for (auto& p : s["points"]) pts.push_back(r.vec2(p, "points"));
                     d->drawPolygon(pts, s.contains("fill") ? r.color(s["fill"], "fill") : Color4B{0, 0, 0, 0},
                                    s.contains("borderWidth") ? r.number(s["borderWidth"], "borderWidth") : 0,
                                    s.contains("border") ? r.color(s["border"], "border") : col);
                 } else if (type == "dot") {
-                    d->drawDot(r.vec2(s.value("at", json::array({0, 0})), "at"),
+                    d->drawDot(point(s, "at"),
                                s.contains("radius") ? r.number(s["radius"], "radius") : 4, col);
                 } else {
                     r.fail("shape \"type\" is \"" + type + "\"; one of line, polygon, dot was expected");
@@ -624,8 +875,8 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
         check({"figure", "animations", "play", "loop", "timeScale"});
         std::map<std::string, float> anims;
         with(o, "animations", [&](auto& v) {
-            if (!v.is_object()) r.fail("\"animations\" must map names to seconds");
-            for (auto& [k, sec] : v.items()) anims[k] = r.number(sec, "animations");
+            if (!v.isObject()) r.fail("\"animations\" must map names to seconds");
+            for (const Item& sec : v) anims[std::string(sec.key())] = r.number(sec, "animations");
         });
         auto s = SkeletonFigure::create(str(r, o, "figure"), anims);
         with(o, "timeScale", [&](auto& v) { s->setTimeScale(r.number(v, "timeScale")); });
@@ -658,13 +909,13 @@ NodePtr makeKind(Reader& r, const Props& o, std::string_view kind) {
     r.fail("unknown kind \"" + std::string(kind) + "\"");
 }
 
-NodePtr makeNode(Reader& r, const Props& o) {
+NodePtr makeNode(Reader& r, const Item& o) {
     std::string_view kind = "Node";
-    if (const json* v = o.find("kind")) kind = r.text(*v, "kind");
+    if (const Item* v = o.find("kind")) kind = r.view(*v, "kind");
     NodePtr n = makeKind(r, o, kind);
     auto* w = dynamic_cast<Widget*>(n.get());
-    for (auto& [k, vp] : o.kv) {
-        const json& v = *vp;
+    for (const Item& v : o) {
+        const std::string_view k = v.key();
         if (sameKey(k, "name")) n->setName(r.text(v, "name"));
         else if (sameKey(k, "tag")) n->setTag(r.integer(v, "tag"));
         else if (sameKey(k, "anchor")) n->setAnchorPoint(r.vec2(v, "anchor"));
@@ -674,7 +925,7 @@ NodePtr makeNode(Reader& r, const Props& o) {
             if (w) w->setSize(s);
             else n->setContentSize(s);
         } else if (sameKey(k, "scale")) {
-            if (v.is_number()) n->setScale(r.number(v, "scale"));
+            if (v.isNumber()) n->setScale(r.number(v, "scale"));
             else {
                 Vec2 s = r.vec2(v, "scale");
                 n->setScale(s.x, s.y);
@@ -690,9 +941,9 @@ NodePtr makeNode(Reader& r, const Props& o) {
         else if (sameKey(k, "enabled") && w) w->setEnabled(r.boolean(v, "enabled"));
         else if (sameKey(k, "bright") && w) w->setBright(r.boolean(v, "bright"));
         else if (sameKey(k, "touch") && w) {
-            if (v.is_boolean()) {
-                w->setTouchEnabled(v.get<bool>());
-            } else if (v.is_object()) {
+            if (v.isBoolean()) {
+                w->setTouchEnabled(v.asBool());
+            } else if (v.isObject()) {
                 r.checkKeys(v, {}, {"enabled", "swallow"});
                 if (v.contains("enabled")) w->setTouchEnabled(r.boolean(v["enabled"], "enabled"));
                 if (v.contains("swallow")) w->setSwallowTouches(r.boolean(v["swallow"], "swallow"));
@@ -704,19 +955,19 @@ NodePtr makeNode(Reader& r, const Props& o) {
     return n;
 }
 
-NodePtr readTree(Reader& r, const json& obj) {
-    if (!obj.is_object()) r.fail("a node must be an object");
-    const Props o(obj);  // one flat list of the keys serves every lookup of the node
+NodePtr readTree(Reader& r, const Item& obj) {
+    if (!obj.isObject()) r.fail("a node must be an object");
+    const Item& o = obj;
     NodePtr n = makeNode(r, o);
-    if (const json* frames = o.find("frames")) readFrames(r, *frames, r.joined(1));
-    if (const json* it = o.find("children")) {
-        if (!it->is_array()) r.fail("\"children\" must be a list");
+    if (const Item* frames = o.find("frames")) readFrames(r, *frames, r.joined(1));
+    if (const Item* it = o.find("children")) {
+        if (!it->isArray()) r.fail("\"children\" must be a list");
         auto* pages = dynamic_cast<PageView*>(n.get());
         auto* list = pages ? nullptr : dynamic_cast<ListView*>(n.get());
         std::size_t index = 0;
         for (auto& c : *it) {
-            const json* name = c.is_object() ? lookup(c, "name") : nullptr;
-            r.parts.push_back(name && name->is_string() ? name->get<std::string>() : "#" + std::to_string(index));
+            const Item* name = c.find("name");
+            r.parts.push_back(name && name->isString() ? std::string(name->asText()) : "#" + std::to_string(index));
             NodePtr child = readTree(r, c);
             r.parts.pop_back();
             auto widget = (pages || list) ? std::dynamic_pointer_cast<Widget>(child) : nullptr;
@@ -753,29 +1004,30 @@ std::string LayoutReader::fileFor(const std::string& name) {
     return "layouts/" + base + ".json";
 }
 
-LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
+namespace {
+
+LoadedLayout buildLayout(const Item& doc, const std::string& file) {
     Reader r{file, {}, Timeline::create()};
-    if (!doc.is_object()) r.fail("the file must hold an object with \"root\"");
-    for (auto& [k, v] : doc.items())
-        if (k != "root" && k != "timelines" && k != "version" && k != "comment")
-            throw LayoutError(file + ": unknown top-level property \"" + k + "\"");
-    if (auto it = doc.find("version"); it != doc.end() && (!it->is_number_integer() || it->get<int>() != 1))
+    if (!doc.isObject()) r.fail("the file must hold an object with \"root\"");
+    for (const Item& m : doc)
+        if (m.key() != "root" && m.key() != "timelines" && m.key() != "version" && m.key() != "comment")
+            throw LayoutError(file + ": unknown top-level property \"" + std::string(m.key()) + "\"");
+    if (const Item* v = doc.find("version"); v && (!v->isInteger() || v->asInt() != 1))
         throw LayoutError(file + ": \"version\" must be 1");
-    auto root = doc.find("root");
-    if (root == doc.end()) throw LayoutError(file + ": no \"root\" node");
+    const Item* root = doc.find("root");
+    if (!root) throw LayoutError(file + ": no \"root\" node");
     LoadedLayout out;
-    std::string rootName = root->is_object() && root->contains("name") && (*root)["name"].is_string()
-                               ? (*root)["name"].get<std::string>()
-                               : "root";
-    r.parts.push_back(rootName);
+    const Item* rootName = root->find("name");
+    r.parts.push_back(rootName && rootName->isString() ? std::string(rootName->asText()) : "root");
     out.root = readTree(r, *root);
     r.parts.clear();
-    if (auto it = doc.find("timelines"); it != doc.end()) {
-        if (!it->is_object()) throw LayoutError(file + ": \"timelines\" must map names to [start, end] frames");
-        for (auto& [name, range] : it->items()) {
-            if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() || !range[1].is_number_integer())
+    if (const Item* timelines = doc.find("timelines")) {
+        if (!timelines->isObject()) throw LayoutError(file + ": \"timelines\" must map names to [start, end] frames");
+        for (const Item& range : *timelines) {
+            const std::string name(range.key());
+            if (!range.isArray() || range.size() != 2 || !range.begin()[0].isInteger() || !range.begin()[1].isInteger())
                 throw LayoutError(file + ": timeline \"" + name + "\" must be [start, end] in whole frames");
-            int a = range[0].get<int>(), b = range[1].get<int>();
+            int a = static_cast<int>(range.begin()[0].asInt()), b = static_cast<int>(range.begin()[1].asInt());
             if (a < 0 || b < a) throw LayoutError(file + ": timeline \"" + name + "\" must have 0 <= start <= end");
             r.timeline->addRange(name, {a, b});
         }
@@ -784,26 +1036,33 @@ LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
     return out;
 }
 
+}  // namespace
+
+LoadedLayout LayoutReader::build(const json& doc, const std::string& file) {
+    DocLease items;
+    return buildLayout(items->from(doc), file);
+}
+
 LoadedLayout LayoutReader::parse(std::string_view text, const std::string& file) {
-    json doc;
-    if (jsonNestsDeeperThan(text, kJsonMaxDepth))
-        throw LayoutError(file + ": nests deeper than " + std::to_string(kJsonMaxDepth) + " levels");
+    DocLease items;
+    const Item* doc = nullptr;
     try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        auto [line, col] = lineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-        std::string what = e.what();
-        // nlohmann's message carries its own prefix; keep the part after "parse error ...: ".
-        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-        throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
-    } catch (const json::exception& e) {  // a number out of range, for one
-        throw LayoutError(file + ": " + e.what());
-    }
-    try {
-        return build(doc, file);
+        doc = items->parse(text, kJsonMaxDepth);
     } catch (const json::exception& e) {
-        throw LayoutError(file + ": " + e.what());
+        // Too deep is the first fault named, as when the depth was checked before parsing.
+        if (!jsonNestsDeeperThan(text, kJsonMaxDepth)) {
+            if (auto* p = dynamic_cast<const json::parse_error*>(&e)) {
+                auto [line, col] = lineColumn(text, p->byte > 0 ? p->byte - 1 : 0);
+                std::string what = e.what();
+                // nlohmann's message carries its own prefix; keep the part after "parse error ...: ".
+                if (auto at = what.find(": "); at != std::string::npos) what = what.substr(at + 2);
+                throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
+            }
+            throw LayoutError(file + ": " + e.what());  // a number out of range, for one
+        }
     }
+    if (!doc) throw LayoutError(file + ": nests deeper than " + std::to_string(kJsonMaxDepth) + " levels");
+    return buildLayout(*doc, file);
 }
 
 LoadedLayout LayoutReader::loadWithTimeline(const std::string& name) {

@@ -101,10 +101,16 @@ constexpr std::array<std::string_view, 10> kFightEffectLists{
 
 const json kEmptyRows = json::array();
 
+// The fields of a row that its table's keys are made of: the default key's, then a derived key's two.
+using KeyFields = std::array<const json*, 3>;
+std::array<std::string_view, 3> keyFieldNames(const TableSpec& spec) { return {spec.defaultKey, spec.first, spec.second}; }
+
 struct ConfigState {
     bool inited = false;
     std::unordered_map<std::string, std::unique_ptr<ConfigTable>, KeyTextHash, std::equal_to<>> tables;
     std::unordered_map<std::string, std::shared_ptr<const json>> docs;  // by file, shared by two tables
+    // Per table, its rows' key fields as noted while its file was read; dropped once its keys are filed.
+    std::unordered_map<std::string_view, std::vector<KeyFields>> keyFields;
     PvpExchangeGoods pvpGoods;
     GConfig::GuildTechIndex guildTech;
     std::unordered_map<std::int64_t, json> fightEffects;
@@ -155,6 +161,134 @@ std::optional<std::string> fieldKey(const json& row, std::string_view name) {
     return v ? GConfig::keyText(*v) : std::nullopt;
 }
 
+// A data file's document, built from the parser's events as the library's own parse builds it. Nesting is
+// limited on the way, not by a scan of the whole text first; and the rows of the file's tables have their
+// key fields noted as they pass, where filing the keys later would walk every row's map again (a cache
+// miss a level, on tens of megabytes).
+class DataFileReader {
+public:
+    explicit DataFileReader(std::string_view file) {
+        for (auto& spec : kTables)
+            if (spec.file == file) tables_.push_back({&spec, {}, false});
+    }
+    // The document, or nullopt with `error` set, worded as engine::parseJson words it.
+    std::optional<json> read(std::string_view text, std::string& error) {
+        if (json::sax_parse(text.begin(), text.end(), this)) return std::move(root_);
+        // Too deep is the first fault named, as when the depth was checked before parsing.
+        error = deep_ || engine::jsonNestsDeeperThan(text, engine::kJsonMaxDepth)
+                    ? fmt::format("nests deeper than {} levels", engine::kJsonMaxDepth)
+                    : error_;
+        return std::nullopt;
+    }
+    // The key fields of every row of each table read whole.
+    template <class F>
+    void eachTable(F f) {
+        for (auto& t : tables_)
+            if (t.whole) f(*t.spec, std::move(t.rows));
+    }
+
+    // The parser's events.
+    bool null() { return place(nullptr) != nullptr; }
+    bool boolean(bool b) { return place(b) != nullptr; }
+    bool number_integer(std::int64_t n) { return place(n) != nullptr; }
+    bool number_unsigned(std::uint64_t n) { return place(n) != nullptr; }
+    bool number_float(double d, const std::string&) { return place(d) != nullptr; }
+    bool string(std::string& text) { return place(text) != nullptr; }
+    bool binary(json::binary_t&) { return place(nullptr) != nullptr; }  // not in JSON text
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& name) {
+        slot_ = &open_.back()->get_ref<json::object_t&>()[name];
+        if (open_.size() == 1) {  // a member of the top level: a table's rows, perhaps
+            pending_ = nullptr;
+            for (auto& t : tables_)
+                if (t.spec->name == name) {
+                    pending_ = &t;
+                    t.whole = false;  // a repeated member replaces the rows noted so far
+                    t.rows.clear();
+                }
+        } else if (open_.back() == row_) {
+            auto names = keyFieldNames(*table_->spec);
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (!names[i].empty() && names[i] == name) table_->rows[rowIndex_][i] = slot_;
+        }
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+private:
+    struct Table {
+        const TableSpec* spec;
+        std::vector<KeyFields> rows;
+        bool whole;
+    };
+
+    template <class V>
+    json* place(V&& v) {
+        if (open_.empty()) {
+            root_ = json(std::forward<V>(v));
+            return &root_;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) {
+            auto& items = parent.get_ref<json::array_t&>();
+            items.emplace_back(std::forward<V>(v));
+            return &items.back();
+        }
+        *slot_ = json(std::forward<V>(v));
+        return slot_;
+    }
+    bool open(json::value_t type) {
+        json* c = place(type);
+        if (open_.size() == 1 && pending_ && type == json::value_t::array) {
+            table_ = std::exchange(pending_, nullptr);
+            rows_ = c;
+        } else if (rows_ && open_.back() == rows_ && type == json::value_t::object) {
+            rowIndex_ = rows_->size() - 1;
+            table_->rows.resize(rowIndex_ + 1, KeyFields{});
+            row_ = c;
+        }
+        pending_ = nullptr;
+        open_.push_back(c);
+        if (open_.size() > static_cast<std::size_t>(engine::kJsonMaxDepth)) {
+            deep_ = true;
+            return false;
+        }
+        return true;
+    }
+    bool close() {
+        json* done = open_.back();
+        open_.pop_back();
+        if (done == row_) {
+            row_ = nullptr;
+        } else if (done == rows_) {
+            table_->rows.resize(rows_->size(), KeyFields{});
+            table_->whole = true;
+            table_ = nullptr;
+            rows_ = nullptr;
+        }
+        return true;
+    }
+
+    json root_;
+    std::vector<json*> open_;  // the arrays and objects being read, innermost last
+    json* slot_ = nullptr;     // where an object's next value goes
+    std::vector<Table> tables_;
+    Table* pending_ = nullptr;  // the table named by the top-level key just read
+    Table* table_ = nullptr;    // the table whose rows are being read
+    json* rows_ = nullptr;
+    json* row_ = nullptr;
+    std::size_t rowIndex_ = 0;
+    bool deep_ = false;
+    std::string error_;
+};
+
 std::shared_ptr<const json> readDocument(const std::string& file) {
     auto& s = configState();
     if (auto it = s.docs.find(file); it != s.docs.end()) return it->second;
@@ -164,14 +298,34 @@ std::shared_ptr<const json> readDocument(const std::string& file) {
         return nullptr;
     }
     std::string error;
-    json parsed = engine::parseJson(*text, &error);
-    if (parsed.is_discarded()) {
+    DataFileReader reader(file);
+    std::optional<json> parsed = reader.read(*text, error);
+    if (!parsed) {
         engine::log().error("data file \"{}\": not valid JSON ({}); its tables stay empty", file, error);
         return nullptr;
     }
-    auto doc = std::make_shared<const json>(std::move(parsed));
+    // The rows stay where they were read: the document is moved by its top value only.
+    auto doc = std::make_shared<const json>(std::move(*parsed));
+    reader.eachTable([&](const TableSpec& spec, std::vector<KeyFields> rows) { s.keyFields[spec.name] = std::move(rows); });
     s.docs.emplace(file, doc);
     return doc;
+}
+
+// The rows' key fields noted while reading, or none when the table's rows are not the ones noted.
+std::vector<KeyFields> takeKeyFields(const ConfigTable& table) {
+    auto& s = configState();
+    std::vector<KeyFields> out;
+    if (auto it = s.keyFields.find(table.name()); it != s.keyFields.end()) {
+        if (it->second.size() == table.size()) out = std::move(it->second);
+        s.keyFields.erase(it);
+    }
+    return out;
+}
+
+// Field `which` of a row (0 the default key, 1 and 2 a derived key's), from the noted fields where there are.
+const json* keyField(const std::vector<KeyFields>& noted, const json& row, std::size_t position, std::size_t which,
+                     std::string_view name) {
+    return noted.empty() ? field(row, name) : noted[position][which];
 }
 
 const json* memberRows(const json& doc, const std::string& file, std::string_view member) {
@@ -190,10 +344,10 @@ const json* memberRows(const json& doc, const std::string& file, std::string_vie
 // Files every row under the key that `keyOf` gives; rows without one are counted and logged once.
 template <class KeyOf>
 void fileRows(const ConfigTable& table, ConfigKeyIndex& index, std::string_view what, KeyOf keyOf) {
-    std::size_t skipped = 0;
+    std::size_t skipped = 0, position = 0;
     index.reserve(index.size() + table.size());  // filled once: no rehash on the way
     for (const json& row : table.rows()) {
-        if (auto key = keyOf(row)) index.insert_or_assign(std::move(*key), &row);
+        if (auto key = keyOf(row, position++)) index.insert_or_assign(std::move(*key), &row);
         else ++skipped;
     }
     if (skipped > 0)
@@ -224,7 +378,8 @@ json numberOrNull(std::string_view part) {
     return nullptr;
 }
 
-void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const TableSpec& spec);
+void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const TableSpec& spec,
+                      const std::vector<KeyFields>& noted);
 
 }  // namespace
 
@@ -280,34 +435,42 @@ const ConfigTable& GConfig::getConfig(std::string_view tableName) {
             table->rows_ = rows;
         }
     }
+    std::vector<KeyFields> noted = takeKeyFields(*table);
     try {
         if (!spec->defaultKey.empty())
-            fileRows(*table, table->index_, spec->defaultKey,
-                     [&](const json& row) { return fieldKey(row, spec->defaultKey); });
+            fileRows(*table, table->index_, spec->defaultKey, [&](const json& row, std::size_t i) {
+                const json* v = keyField(noted, row, i, 0, spec->defaultKey);
+                return v ? GConfig::keyText(*v) : std::nullopt;
+            });
     } catch (const json::exception& e) {
         engine::log().error("data table {}: {} ({}); the table stays empty", tableName, e.what(), file);
         table->index_.clear();
         table->rows_ = &kEmptyRows;
     }
+    // A derived key is filed by _init, from the same noted fields.
+    if (spec->derived != Derived::None && !noted.empty()) s.keyFields[spec->name] = std::move(noted);
     auto& stored = s.tables[table->name_];
     stored = std::move(table);
     return *stored;
 }
 
 namespace {
-void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const TableSpec& spec) {
+void buildDerivedKeys(const ConfigTable& table, ConfigKeyIndex& index, const TableSpec& spec,
+                      const std::vector<KeyFields>& noted) {
     std::string what = fmt::format("{} and {}", spec.first, spec.second);
+    auto keyText = [](const json* v) { return v ? GConfig::keyText(*v) : std::nullopt; };
+    auto whole = [](const json* v) { return v ? wholeNumber(*v) : std::nullopt; };
     if (spec.derived == Derived::Join) {
-        fileRows(table, index, what, [&](const json& row) -> std::optional<std::string> {
-            auto a = fieldKey(row, spec.first);
-            auto b = fieldKey(row, spec.second);
+        fileRows(table, index, what, [&](const json& row, std::size_t i) -> std::optional<std::string> {
+            auto a = keyText(keyField(noted, row, i, 1, spec.first));
+            auto b = keyText(keyField(noted, row, i, 2, spec.second));
             if (!a || !b) return std::nullopt;
             return *a + "&" + *b;
         });
     } else if (spec.derived == Derived::Sum) {
-        fileRows(table, index, what, [&](const json& row) -> std::optional<std::string> {
-            auto x = wholeField(row, spec.first);
-            auto y = wholeField(row, spec.second);
+        fileRows(table, index, what, [&](const json& row, std::size_t i) -> std::optional<std::string> {
+            auto x = whole(keyField(noted, row, i, 1, spec.first));
+            auto y = whole(keyField(noted, row, i, 2, spec.second));
             if (!x || !y) return std::nullopt;
             std::int64_t key = 0;
             if (__builtin_mul_overflow(*x, 1000, &key) || __builtin_add_overflow(key, *y, &key)) {
@@ -375,7 +538,7 @@ void GConfig::_init() {
     auto derive = [&s](std::string_view name) {
         getConfig(name);
         ConfigTable& table = *s.tables.find(name)->second;
-        buildDerivedKeys(table, table.index_, *specOf(name));
+        buildDerivedKeys(table, table.index_, *specOf(name), takeKeyFields(table));
     };
     derive("BuildingResourceConfig");
     derive("BuildingUpgradeConfig");

@@ -2,8 +2,13 @@
 // layout pass with pins and percentages, timelines, and cloning a loaded subtree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <typeinfo>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
@@ -116,6 +121,8 @@ TEST_F(LayoutFileTest, FaultsNameTheFileAndWhere) {
         {R"({"root": {"kind": "TextField", "maxLength": 18446744073709551615}})", "\"maxLength\" is out of range"},
         {R"({"root": {"kind": "TextField", "maxLength": -4294967296}})", "\"maxLength\" is out of range"},
         {deep, "layouts/Bad.json: nests deeper than"},
+        // Deep and broken (no keys in the objects): too deep is named first, as the depth is the first check.
+        {R"({"root": {"t": )" + std::string(500, '{'), "layouts/Bad.json: nests deeper than"},
     };
     for (const auto& [json, expected] : hostile) {
         write("Bad", json);
@@ -342,4 +349,112 @@ TEST_F(LayoutFileTest, ShippedGalleryHoldsEveryKind) {
         return true;
     });
     EXPECT_GE(kinds.size(), 20u);
+}
+
+namespace {
+
+// What a loaded tree shows of itself: every node's kind and common properties, widget settings, texts,
+// and the timeline's ranges and tracks. Two reads of one file must give the same description.
+void describe(std::ostream& o, const Node& n, int depth) {
+    o << std::string(static_cast<std::size_t>(depth), ' ') << typeid(n).name() << " '" << n.getName() << "' tag "
+      << n.getTag() << " z " << n.getLocalZOrder() << " at " << n.getPosition().x << "," << n.getPosition().y
+      << " anchor " << n.getAnchorPoint().x << "," << n.getAnchorPoint().y << " size " << n.getContentSize().width
+      << "x" << n.getContentSize().height << " scale " << n.getScaleX() << "," << n.getScaleY() << " turn "
+      << n.getRotation() << " shown " << n.isVisible() << " opacity " << int(n.getOpacity()) << " colour "
+      << int(n.getColor().r) << "," << int(n.getColor().g) << "," << int(n.getColor().b);
+    if (auto* w = dynamic_cast<const Widget*>(&n)) {
+        const LayoutSettings& l = w->layoutSettings();
+        o << " touch " << w->isTouchEnabled() << w->isSwallowTouches() << " enabled " << w->isEnabled()
+          << " bright " << w->isBright() << " pins " << l.left.value_or(-1) << "," << l.right.value_or(-1) << ","
+          << l.top.value_or(-1) << "," << l.bottom.value_or(-1) << " stretch " << l.stretchWidth << l.stretchHeight
+          << " centre " << l.centerX << l.centerY << " align " << int(l.align) << " to '" << l.relativeTo
+          << "' margin " << l.marginLeft << "," << l.marginTop << "," << l.marginRight << "," << l.marginBottom;
+    }
+    if (auto* t = dynamic_cast<const Text*>(&n)) o << " text '" << t->getString() << "'";
+    if (auto* b = dynamic_cast<const Button*>(&n)) o << " title '" << b->getTitleText() << "' image '" << b->getNormalImage() << "'";
+    o << "\n";
+    for (auto& c : n.getChildren()) describe(o, *c, depth + 1);
+}
+
+std::string describe(const LoadedLayout& l) {
+    std::ostringstream o;
+    describe(o, *l.root, 0);
+    for (auto& [name, r] : l.timeline->ranges()) o << "range " << name << " " << r.start << "-" << r.end << "\n";
+    for (auto& t : l.timeline->tracks()) {
+        o << "track " << t.nodePath << " " << int(t.property);
+        for (auto& k : t.keys) o << " [" << k.frame << " " << k.a << " " << k.b << " " << int(k.ease) << " " << k.image << "]";
+        o << "\n";
+    }
+    return o.str();
+}
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// The reader takes the text's events straight into its own items; the library's document of the same
+// text is the reference: key order, repeated keys and number kinds must come out alike.
+TEST_F(LayoutFileTest, EveryShippedLayoutReadsAsFromTheLibrarysDocument) {
+    const auto res = testsupport::sourceDir() / "res";
+    FileUtils::instance().addSearchPath(res.string());
+    FileUtils::instance().addSearchPath((res / "UI").string());
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(res / "layouts")) {
+        if (e.path().extension() != ".json") continue;
+        const std::string text = readText(e.path()), file = "layouts/" + e.path().filename().string();
+        const std::string fromText = describe(LayoutReader::parse(text, file));
+        EXPECT_EQ(fromText, describe(LayoutReader::build(nlohmann::json::parse(text), file))) << file;
+        ++files;
+    }
+    EXPECT_GT(files, 200u);
+}
+
+TEST_F(LayoutFileTest, KeysInAnyOrderAndRepeatedKeysReadAsTheLibraryKeepsThem) {
+    // The same node three ways: keys in order, shuffled, and with a key given twice (the last one counts).
+    const char* forms[] = {
+        R"({"root": {"kind": "Panel", "name": "P", "size": [100, 50], "children": [
+             {"kind": "Text", "name": "a", "text": "x", "position": [1, 2], "layout": {"left": 3, "top": 4}},
+             {"kind": "Button", "name": "b", "title": "Go", "z": 2}]}, "timelines": {"in": [0, 5]}})",
+        R"({"timelines": {"in": [0, 5]}, "root": {"children": [
+             {"layout": {"top": 4, "left": 3}, "position": [1, 2], "text": "x", "name": "a", "kind": "Text"},
+             {"z": 2, "title": "Go", "name": "b", "kind": "Button"}], "size": [100, 50], "name": "P", "kind": "Panel"}})",
+        R"({"root": {"kind": "Panel", "name": "Q", "size": [100, 50], "name": "P", "children": [
+             {"kind": "Text", "name": "a", "text": "y", "position": [1, 2], "text": "x", "layout": {"left": 3, "top": 4}},
+             {"kind": "Button", "name": "b", "title": "Go", "z": 7, "z": 2}]}, "timelines": {"in": [9, 9], "in": [0, 5]}})",
+    };
+    std::vector<std::string> described;
+    for (const char* text : forms) {
+        EXPECT_EQ(describe(LayoutReader::build(nlohmann::json::parse(text), "x.json")),
+                  describe(LayoutReader::parse(text, "x.json")));
+        described.push_back(describe(LayoutReader::parse(text, "x.json")));
+    }
+    EXPECT_EQ(described[1], described[0]);
+    EXPECT_EQ(described[2], described[0]);
+    // Of two faults in one node the first by key is reported, whatever the order in the file.
+    write("Bad", R"({"root": {"zebra": 1, "apple": 2}})");
+    EXPECT_NE(errorOf("Bad.csb").find("unknown property \"apple\""), std::string::npos) << errorOf("Bad.csb");
+}
+
+// A node hook may load another layout while its own file is being read: both trees come out whole.
+TEST_F(LayoutFileTest, ALayoutLoadedFromANodeHookLeavesTheOuterReadWhole) {
+    write("Inner", R"({"root": {"name": "Inner", "children": [{"kind": "Text", "name": "labIn", "text": "inside"}]}})");
+    write("Outer", R"({"root": {"name": "Outer", "children": [
+        {"kind": "Panel", "name": "slot", "size": [10, 10]},
+        {"kind": "Text", "name": "labAfter", "text": "after the slot, a long text that is no short string"}]}})");
+    NodePtr inner;
+    LayoutReader::setNodeHook([&](Node& n) {
+        if (n.getName() == "slot" && !inner) inner = LayoutReader::load("Inner.csb");
+    });
+    auto outer = LayoutReader::load("Outer.csb");
+    LayoutReader::setNodeHook(nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(dynamic_cast<Text&>(*inner->getChildByName("labIn")).getString(), "inside");
+    EXPECT_EQ(dynamic_cast<Text&>(*outer->getChildByName("labAfter")).getString(),
+              "after the slot, a long text that is no short string");
+    EXPECT_NE(outer->getChildByName("slot"), nullptr);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
+#include <string>
 
 #include "app/AppCoreFixture.h"
 #include "engine/core/Log.h"
@@ -363,4 +365,55 @@ TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
         for (int vip = 0; vip <= 12; ++vip)
             EXPECT_NE(GConfig::getConfig("vipGift").byKey(std::to_string(vip) + "&0"), nullptr);
     }
+}
+
+// The data files are read from the parser's events with the rows' key fields noted on the way: the
+// documents are the library's own parse of the same text, and every key index is the one the rows'
+// fields give when looked up afterwards.
+TEST_F(GConfigTest, ShippedTablesReadAsTheLibraryParsesThemWithTheKeysTheirRowsGive) {
+    for (const char* language : {"en", "cn", "tw"}) {
+        GConfig::reset();
+        useShippedRes(language);
+        GConfig::_init();
+        for (const auto& [table, file] : GConfig::fileMapping()) {
+            auto text = engine::FileUtils::instance().getStringFromFile(file);
+            ASSERT_TRUE(text) << file;
+            const ConfigTable& t = GConfig::getConfig(table);
+            EXPECT_EQ(t.rows(), json::parse(*text).at(table)) << language << " " << table;
+            auto key = GConfig::defaultKeys().find(table);
+            if (key == GConfig::defaultKeys().end()) continue;
+            std::map<std::string, const json*> expected;  // the later row wins, as the index files them
+            for (const json& row : t)
+                if (auto it = row.find(key->second); it != row.end())
+                    if (auto k = GConfig::keyText(*it)) expected[*k] = &row;
+            if (table == "castleConfig") continue;  // its x,y key may take the place of an equal castle id
+            for (const auto& [k, row] : expected) EXPECT_EQ(t.byKey(k), row) << language << " " << table << " key " << k;
+        }
+        EXPECT_NE(GConfig::getBuildingUpgradeConfig(1, 0), nullptr) << language;
+    }
+}
+
+TEST_F(GConfigTest, RepeatedFieldsNestedKeysAndARepeatedTableKeyAsTheDocumentHoldsThem) {
+    useFixture();
+    // Written as text: the table appears twice (the second one counts), a row repeats its key field (the
+    // last value counts), one key sits in a nested object, one is an object, one row is no object at all.
+    writable.write("data/ItemConfig.json", R"({"ItemConfig": [{"Id": 1}],
+        "ItemConfig": [{"Id": 7, "x": {"Id": 99}}, {"Id": 8, "Id": 9}, 5, {"Id": {"a": 1}}, {"name": "none"}]})");
+    writable.write("data/BuildingUpgradeConfig.json", R"({"BuildingUpgradeConfig": [
+        {"id": 1, "currentLevel": 0, "currentLevel": 2}, {"currentLevel": 3, "x": {"id": 4}}, {"id": 5, "currentLevel": 6}]})");
+    engine::LogCapture log;
+    GConfig::_init();
+    const ConfigTable& items = GConfig::getConfig("ItemConfig");
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items.byKey("7"), items.byPosition(1));
+    EXPECT_EQ(items.byKey("9"), items.byPosition(2));
+    EXPECT_EQ(items.byKey("1"), nullptr);
+    EXPECT_EQ(items.byKey("8"), nullptr);
+    EXPECT_EQ(items.byKey("99"), nullptr);
+    EXPECT_TRUE(log.contains("ItemConfig: 3 row(s) without Id"));
+    EXPECT_EQ(GConfig::getBuildingUpgradeConfig(1, 2), GConfig::getConfig("BuildingUpgradeConfig").byPosition(1));
+    EXPECT_EQ(GConfig::getBuildingUpgradeConfig(1, 0), nullptr);
+    EXPECT_EQ(GConfig::getBuildingUpgradeConfig(4, 3), nullptr);
+    EXPECT_NE(GConfig::getBuildingUpgradeConfig(5, 6), nullptr);
+    EXPECT_TRUE(log.contains("BuildingUpgradeConfig: 1 row(s) without id and currentLevel"));
 }

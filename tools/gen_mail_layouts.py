@@ -4,7 +4,8 @@ contact picker, and the four report views. Run from the repository root:  python
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, screen, text  # noqa: F401
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, screen,  # noqa: F401
+                       text)
 
 OUT = os.path.join("res", "layouts")
 
@@ -40,7 +41,7 @@ def mail_layer():
         button("btnFriend", (530, 60), (180, 64), "btnBlue.png"),
     ]
     return screen("MailLayer", "The mailbox: three tabs of briefs, counts, and delete, compose and friends.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar("Text_1"), close_button()])
 
 
 def mail_check_layer():
@@ -323,7 +324,7 @@ def common_report_layer():
     children = [lst, icon_button("btnDelete", (320, 60), "reportDelete.png", (160, 70))]
     return screen("CommonReportLayer", "A simple report: one block of text and, for troops back from a castle, "
                   "the resources they brought; delete.",
-                  [backdrop(), body(children), {**title_bar("labTitle"), "children": [
+                  [backdrop(), fill_height(body(children), ["list"]), {**title_bar("labTitle"), "children": [
                       text("labTitle", (320, 45), 30, outline=OUTLINE)]}, close_button()])
 
 

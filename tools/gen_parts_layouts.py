@@ -5,7 +5,7 @@ Run from the repository root:  python3 tools/gen_parts_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, body, image, screen, text  # noqa: F401
+from layoutkit import FILL, OUTLINE, body, fill_height, image, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
 PALE = (200, 210, 225)
@@ -127,8 +127,9 @@ def parts_warehouse_layer():
     ], visible=False)
     lists = [{"kind": "ListView", "name": f"lv{k}", "size": [600, 740], "anchor": [0.5, 1], "position": [320, 780],
               "direction": "vertical", "itemsMargin": 12} for k in (1, 2, 3)]
+    page = fill_height(body([*tabs, *lists, cell, material]), ["lv1", "lv2", "lv3"])
     return screen("PartsWarehouseLayer", "The part warehouse: free parts, part shards and part materials.",
-                  [backdrop(), body([*tabs, *lists, cell, material]), title_bar(), close_button()])
+                  [backdrop(), page, title_bar(), close_button()])
 
 
 def popup_parts_info():

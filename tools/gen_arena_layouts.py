@@ -6,7 +6,7 @@ Run from the repository root: python3 tools/gen_arena_layouts.py
 """
 import json
 import os
-from layoutkit import page, stretch_children
+from layoutkit import held, page, stretch_children
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -69,9 +69,7 @@ def arena_layer():
     page1 = {"kind": "Panel", "name": "pChallenge", "size": [W, 760], "anchor": [0, 0], "children": [
         text("labTimes", (40, 730), 22, (200, 210, 225), (0, 0.5)),
         text("labLeftTimes", (200, 730), 24, (120, 255, 120), (0, 0.5)),
-        # A fixed text's height comes from its font: a node of no size holds it under the top on a taller phone.
-        {"kind": "Node", "name": "nodeTotalTimes", "position": [240, 730], "children": [
-            text("labTotalTimes", (0, 0), 24, (200, 210, 225), (0, 0.5), "/5")]},
+        held(text("labTotalTimes", (240, 730), 24, (200, 210, 225), (0, 0.5), "/5")),
         boxed("imgAddTimesBg", "btnAddTimes", (330, 730), (52, 48), "btnPlus.png"),
         boxed("imgTipsBg", "btnTips", (590, 730), (52, 48), "btnTips.png"),
         text("labScore", (40, 680), 22, (200, 210, 225), (0, 0.5)),

@@ -73,7 +73,7 @@ def mail_attachment_layer():
               ]}
     children = [scroll, button("btnDel", (170, 60), (180, 64), "btnBlue.png"), button("btnGetAtt", (470, 60))]
     return screen("MailAttachmentLayer", "A system mail: title, text, reward cards, claim and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["scroll"]), title_bar("Text_1"), close_button()])
 
 
 def field(name, pos, size):
@@ -234,7 +234,7 @@ def mail_report_layer():
                                                            "btnDelete"])
     return screen("MailReportLayer", "A map battle report: battle, prosperity, resources, losses and rewards in "
                   "one scroll; replay, share, compose, counter-attack and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["scroll"]), title_bar("Text_1"), close_button()])
 
 
 def mail_spy_report_layer():
@@ -308,7 +308,7 @@ def mail_pvp_report_layer():
             img["name"] = {"btnShare": "imgShareIcon", "btnDel": "imgDelIcon"}.get(c["name"], "icon")
     return screen("MailPVPReportLayer", "A ladder battle report: who fought whom, the result, first strike, "
                   "generals, lost tanks and the reward; replay, share and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["scroll"]), title_bar("Text_1"), close_button()])
 
 
 def common_report_layer():

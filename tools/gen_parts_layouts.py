@@ -299,7 +299,7 @@ def fight_power_layer():
     ]
     bg = dict(backdrop(), name="pnlBackground")
     return screen("FightPowerLayer", "The fight-power advisor: power, rank and twelve rows of advice.",
-                  [bg, body(header), title_bar(), close_button()])
+                  [bg, fill_height(body(header), ["lvRows"]), title_bar(), close_button()])
 
 
 LAYOUTS = {

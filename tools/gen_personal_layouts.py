@@ -200,7 +200,8 @@ def decorate_layer():
                  "direction": "vertical", "itemsMargin": 8, "children": [offer(k) for k in (1, 2, 3, 4)]}]}
     return {"version": 1, "comment": "The rank-experience boost: four offers, one a server day.",
             "root": {"kind": "Panel", "name": "DecorateLayer", "size": [640, 960], "anchor": [0, 0],
-                     "children": [backdrop(), body, title_bar("labPageTitle"), close_button()]}}
+                     "children": [backdrop(), fill_height(body, ["list"]), title_bar("labPageTitle"),
+                                  close_button()]}}
 
 
 def pop_rename():

@@ -180,3 +180,12 @@ def page(name, *lists, boards=(), line=None):
     """A page of a body that fills the height (`fill_height`): it stretches, and its own children are pinned by
     its lists, boards and line."""
     return name, {"lists": list(lists), "boards": list(boards), "line": line}
+
+
+def held(node, name=None):
+    """A node of no size at `node`'s place, holding it: pinned to the top on a taller phone it keeps the node where
+    it was whatever the node's own height (a text's comes from its font, a word picture's from the language)."""
+    x, y = node.get("position", [0, 0])
+    inner = {**node, "position": [0, 0]}
+    return {"kind": "Node", "name": name or "node" + node["name"][0].upper() + node["name"][1:], "position": [x, y],
+            "children": [inner]}

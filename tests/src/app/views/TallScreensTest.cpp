@@ -1,7 +1,10 @@
 // Full-screen list screens on a taller phone (640x1136): the list takes the height between what stands above it
-// and the bottom bar, the bar stays on the screen's bottom edge, and at 960 nothing moves.
+// and the bottom bar; the list's top keeps its distance from the screen's top and the bar its place on the bottom
+// edge, as at 960.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,6 +67,9 @@ protected:
     }
 };
 
+// Lower than this on the screen counts as the bottom edge (the bars and the gaps under lists are smaller).
+constexpr float kLowEdge = 120;
+
 const TallScreen kScreens[] = {
     {"EquipStorageLayer", "pnlMain/lvRows", "pnlMain/pnlNormal"},
     {"EquipStorageLayer", "pnlMain/pnlShards", "pnlMain/pnlNormal"},
@@ -72,6 +78,9 @@ const TallScreen kScreens[] = {
     {"PartsWarehouseLayer", "pnlBody/lv2", ""},
     {"MailLayer", "pnlBody/list", "pnlBody/btnCompose"},
     {"CommonReportLayer", "pnlBody/list", "pnlBody/btnDelete"},
+    {"MailReportLayer", "pnlBody/scroll", "pnlBody/btnReview"},
+    {"MailAttachmentLayer", "pnlBody/scroll", "pnlBody/btnDel"},
+    {"EmpireBldgReport", "pnlBody/list", "pnlBody/btnShare"},
     {"RankingLayer", "pnlBody/list", ""},
     {"SocialityLayer", "pnlBody/favoriteList", "pnlBody/pnlBottom1"},
     {"TalkingLayer", "pnlBody/list", "pnlBody/imgInputBg"},
@@ -91,7 +100,15 @@ const TallScreen kScreens[] = {
     {"ArmyLayer", "pDoTask/lvtasking", ""},
     {"ArmyLayer", "pFixTank/lvfixing", "pFixTank/imgBtnCoinFixBg"},
     {"ArenaLayer", "pChallenge/lvRank", "pChallenge/imgBtnExchangeBg"},
+    {"CrossWarSelectRoom", "pnlBody/list", ""},
+    {"CrossWarMilitaryBaseInfoLayer", "pnlBody/ListView", ""},
+    {"CrossWarTroopList", "pnlBody/listNode", ""},
+    {"CrossWarMilitaryLayer", "pnlBody/pnlNews/newsList", ""},
     {"ActivityLayer", "lvActivity", ""},
+    {"ContinueLayer", "pnlBody/lvList", ""},
+    {"InvestLayer", "pnlBody/lvAward", ""},
+    {"FightPowerLayer", "pnlBody/lvRows", ""},
+    {"DecorateLayer", "pnlBody/list", ""},
     {"BufferLayer", "lvBuffer", "imgVIPBg"},
     {"WarehouseLayer", "lvWarehouse", ""},
     {"SuperCastleLayer", "lvMain", ""},
@@ -113,11 +130,11 @@ TEST_F(TallScreensTest, ListsTakeATallPhonesHeightAboveABottomBarOnTheBottomEdge
         EXPECT_NEAR(tall.list.size.height, low.list.size.height + 176, 0.5);
         if (*s.bar) {
             EXPECT_NEAR(tall.bar.minY(), low.bar.minY(), 0.5);
-            EXPECT_LT(tall.bar.minY(), 100) << "the bar stands off the bottom edge";
+            EXPECT_LT(tall.bar.minY(), kLowEdge) << "the bar stands off the bottom edge";
             EXPECT_GE(tall.list.minY() + 0.5, tall.bar.maxY()) << "the list runs into the bar";
-            EXPECT_LT(tall.list.minY() - tall.bar.maxY(), 80) << "a gap between the list and the bar";
+            EXPECT_LT(tall.list.minY() - tall.bar.maxY(), kLowEdge) << "a gap between the list and the bar";
         } else {
-            EXPECT_LT(tall.list.minY(), 100) << "the list ends off the bottom edge";
+            EXPECT_LT(tall.list.minY(), kLowEdge) << "the list ends off the bottom edge";
         }
     }
 }

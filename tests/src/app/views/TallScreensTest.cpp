@@ -105,6 +105,7 @@ const TallScreen kScreens[] = {
     {"CrossWarTroopList", "pnlBody/listNode", ""},
     {"CrossWarMilitaryLayer", "pnlBody/pnlNews/newsList", ""},
     {"ActivityLayer", "lvActivity", ""},
+    {"LimitedOnSale", "pnlBody/lvContents", "pnlBody/btnBuy"},
     {"ContinueLayer", "pnlBody/lvList", ""},
     {"InvestLayer", "pnlBody/lvAward", ""},
     {"FightPowerLayer", "pnlBody/lvRows", ""},

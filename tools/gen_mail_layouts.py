@@ -59,7 +59,8 @@ def mail_check_layer():
         button("btnBeatBack", (530, 140), (180, 64)),
     ]
     return screen("MailCheckLayer", "The reader of one plain mail: sender, subject, text, reply and delete.",
-                  [backdrop(), body(children), title_bar("labTitle"), close_button()])
+                  [backdrop(), fill_height(body(children), ["imgPaper"], line=130), title_bar("labTitle"),
+                   close_button()])
 
 
 def mail_attachment_layer():

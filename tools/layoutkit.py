@@ -123,14 +123,15 @@ def _box(node):
     return bottom, bottom + height
 
 
-def fill_height(body, lists, boards=(), screen_height=960):
+def fill_height(body, lists, boards=(), line=None, screen_height=960):
     """Lets a screen's body under its title bar take a taller phone's height, laid out as before at 960: the body
     keeps its distance from the screen's bottom, each named list stretches between its distances from the body's
     top and bottom, whatever stands wholly above the lists keeps its distance from the top, and the rest (the
     bottom bar, what lies over the lists) stays where it is, measured from the bottom. A list given as `page(...)`
     stretches and lays out its own children so; `boards` (fixed parts, however low they reach) keep their
-    distance from the top. Answers the body."""
-    return stretch_children(reach_bottom(body, screen_height), lists, boards)
+    distance from the top; `line` moves the line above which parts keep under the top (a body without lists
+    keeps its bottom bar on the bottom so). Answers the body."""
+    return stretch_children(reach_bottom(body, screen_height), lists, boards, line)
 
 
 def stretch_children(body, lists, boards=(), line=None):

@@ -78,6 +78,7 @@ const TallScreen kScreens[] = {
     {"PartsWarehouseLayer", "pnlBody/lv2", ""},
     {"MailLayer", "pnlBody/list", "pnlBody/btnCompose"},
     {"CommonReportLayer", "pnlBody/list", "pnlBody/btnDelete"},
+    {"MailCheckLayer", "pnlBody/imgPaper", "pnlBody/btnDelete"},
     {"MailReportLayer", "pnlBody/scroll", "pnlBody/btnReview"},
     {"MailAttachmentLayer", "pnlBody/scroll", "pnlBody/btnDel"},
     {"EmpireBldgReport", "pnlBody/list", "pnlBody/btnShare"},

@@ -96,7 +96,7 @@ def mail_compose():
         button("btnSend", (470, 60)),
     ]
     return screen("MailCompose", "The mail composer: receivers with the contact picker, title, body, send.",
-                  [backdrop(), body(children), title_bar("labTitle"), close_button()])
+                  [backdrop(), fill_height(body(children), [], line=100), title_bar("labTitle"), close_button()])
 
 
 def mail_choose_contacts():

@@ -73,7 +73,7 @@ def parts_layer():
         button("btnVenture", (470, 70), (200, 64)),
     ]
     return screen("PartsLayer", "The parts screen: one page per tank type with eight slots and the page's bonus.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), [], line=110), title_bar(), close_button()])
 
 
 def part_page(n):

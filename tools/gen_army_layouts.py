@@ -64,7 +64,8 @@ def dispatch_page():
         button("btnSweep", (320, 50), (260, 64), "btnYellow.png", title_size=26),
     ]
     children[-1]["visible"] = False
-    return panel("pSetArmy", children)
+    # The power line and the formation stay under the tabs, the figures and Defend on the bottom.
+    return list_page(panel("pSetArmy", children), [], line=390)
 
 
 def template_page():
@@ -74,13 +75,14 @@ def template_page():
         button("btnMax", (200, 50), (220, 60), "btnBlue.png", title_size=24),
         button("btnDef", (440, 50), (220, 60), "btnYellow.png", title_size=24),
     ]
-    return panel("pSetForm", children, False)
+    return list_page(panel("pSetForm", children, False), [], line=390)
 
 
-def list_page(node, lists):
-    """A page whose lists take the height a taller phone adds, under the tabs."""
+def list_page(node, lists, line=None):
+    """A page whose lists take the height a taller phone adds, under the tabs; without lists, what stands above
+    `line` keeps under the tabs and the rest stays on the bottom."""
     node["layout"] = {"top": H - BODY_H, "centerX": True}
-    return fill_height(node, lists)
+    return fill_height(node, lists, line=line)
 
 
 def moving_page():

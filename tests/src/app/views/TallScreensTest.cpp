@@ -18,7 +18,7 @@ namespace {
 
 struct TallScreen {
     const char* layout;
-    const char* list;  // a name path from the screen's root, "/" between names
+    const char* list;  // a name path from the screen's root, "/" between names (on a board: a part of it)
     const char* bar;   // what stands under the list, "" where the list itself reaches the bottom
 };
 
@@ -50,7 +50,7 @@ protected:
         engine::Director::instance().setWindowSize(640, 960);
         ViewsTest::TearDown();
     }
-    // The screen's layout as screens load it, on a phone of that height.
+    // Two parts of the screen's layout as screens load it, on a phone of that height ("" for no second part).
     static Boxes measure(const TallScreen& s, int height) {
         engine::Director::instance().setWindowSize(640, height);
         auto view = std::make_shared<korvane::ViewClass<>>(s.layout);
@@ -138,6 +138,27 @@ TEST_F(TallScreensTest, ListsTakeATallPhonesHeightAboveABottomBarOnTheBottomEdge
         } else {
             EXPECT_LT(tall.list.minY(), kLowEdge) << "the list ends off the bottom edge";
         }
+    }
+}
+
+// Boards of fixed parts with a bottom bar: the parts keep under the title, the bar goes to the bottom edge.
+const TallScreen kBoards[] = {
+    {"ArmyEquipLayer", "pnlMain/attr6", "pnlMain/btnEquipHouse"},
+    {"PartsLayer", "pnlBody/pnlPages", "pnlBody/btnWareHouse"},
+    {"MailCompose", "pnlBody/inputContentBg", "pnlBody/btnSend"},
+    {"ArmyLayer", "pSetArmy/troopsPlace", "pSetArmy/btnDefend"},
+    {"LegoinInfoLayer", "pnlBody/lay1/pnlNotice", "pnlBody/lay1/btnGuildChat"},
+    {"ArmyGroupLayer", "pnlBody/pnlCreate/pnlForm", "pnlBody/pnlCreate/btnCreateGuild"},
+};
+
+TEST_F(TallScreensTest, BoardsKeepUnderTheTitleAndTheirBarGoesToTheBottomEdge) {
+    for (const auto& s : kBoards) {
+        SCOPED_TRACE(s.layout);
+        const Boxes low = measure(s, 960), tall = measure(s, 1136);
+        EXPECT_NEAR(1136 - tall.list.maxY(), 960 - low.list.maxY(), 0.5);
+        EXPECT_NEAR(tall.list.size.height, low.list.size.height, 0.5);
+        EXPECT_NEAR(tall.bar.minY(), low.bar.minY(), 0.5);
+        EXPECT_LT(tall.bar.minY(), kLowEdge) << "the bar stands off the bottom edge";
     }
 }
 

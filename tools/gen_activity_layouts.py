@@ -4,7 +4,7 @@ repository root: python3 tools/gen_activity_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, panel, screen, text
+from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, panel, reach_bottom, screen, text
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -36,7 +36,7 @@ def activity_layer():
              "anchor": [0.5, 1], "layout": {"top": 0, "centerX": True},
              "children": [text("labScreenTitle", (320, 45), 30, outline=OUTLINE)]}
     return screen("ActivityLayer", "The activity hub: fixed entries and the running activities in one list.",
-                  [backdrop(), lv, title, close_button()])
+                  [backdrop(), reach_bottom(lv), title, close_button()])
 
 
 def reward_cell(k, x, y):

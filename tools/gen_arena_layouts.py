@@ -6,6 +6,7 @@ Run from the repository root: python3 tools/gen_arena_layouts.py
 """
 import json
 import os
+from layoutkit import held, page, stretch_children
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -68,7 +69,7 @@ def arena_layer():
     page1 = {"kind": "Panel", "name": "pChallenge", "size": [W, 760], "anchor": [0, 0], "children": [
         text("labTimes", (40, 730), 22, (200, 210, 225), (0, 0.5)),
         text("labLeftTimes", (200, 730), 24, (120, 255, 120), (0, 0.5)),
-        text("labTotalTimes", (240, 730), 24, (200, 210, 225), (0, 0.5), "/5"),
+        held(text("labTotalTimes", (240, 730), 24, (200, 210, 225), (0, 0.5), "/5")),
         boxed("imgAddTimesBg", "btnAddTimes", (330, 730), (52, 48), "btnPlus.png"),
         boxed("imgTipsBg", "btnTips", (590, 730), (52, 48), "btnTips.png"),
         text("labScore", (40, 680), 22, (200, 210, 225), (0, 0.5)),
@@ -104,8 +105,11 @@ def arena_layer():
         boxed("imgSaveBg", "btnSave", (525, 70), (170, 56), "btnYellow.png")]}
     tabs = [button("btnChallenge", (170, 835), (200, 56), "button2.png"),
             button("btnFormation", (470, 835), (200, 56), "button2.png")]
-    write("ArenaLayer", frame("ArenaLayer", extra=tabs + [page1, page2]),
-          "The arena window: two tabs, the opponents page and the ladder troop page.")
+    # On a taller phone the list and the body backdrop take the height; the troop page keeps its target and
+    # formation under the tabs and its figures and buttons on the bottom.
+    root = stretch_children(frame("ArenaLayer", extra=tabs + [page1, page2]),
+                            ["imgBody", page("pChallenge", "lvRank"), page("lay2", line=400)])
+    write("ArenaLayer", root, "The arena window: two tabs, the opponents page and the ladder troop page.")
 
 
 def report_box():

@@ -6,6 +6,7 @@ python3 tools/gen_army_layouts.py
 """
 import json
 import os
+from layoutkit import fill_height
 
 W, H = 640, 960
 BODY_H = 780  # the pages' panels, under the title and the tabs
@@ -63,7 +64,8 @@ def dispatch_page():
         button("btnSweep", (320, 50), (260, 64), "btnYellow.png", title_size=26),
     ]
     children[-1]["visible"] = False
-    return panel("pSetArmy", children)
+    # The power line and the formation stay under the tabs, the figures and Defend on the bottom.
+    return list_page(panel("pSetArmy", children), [], line=390)
 
 
 def template_page():
@@ -73,14 +75,21 @@ def template_page():
         button("btnMax", (200, 50), (220, 60), "btnBlue.png", title_size=24),
         button("btnDef", (440, 50), (220, 60), "btnYellow.png", title_size=24),
     ]
-    return panel("pSetForm", children, False)
+    return list_page(panel("pSetForm", children, False), [], line=390)
+
+
+def list_page(node, lists, line=None):
+    """A page whose lists take the height a taller phone adds, under the tabs; without lists, what stands above
+    `line` keeps under the tabs and the rest stays on the bottom."""
+    node["layout"] = {"top": H - BODY_H, "centerX": True}
+    return fill_height(node, lists, line=line)
 
 
 def moving_page():
-    return panel("pDoTask", [
+    return list_page(panel("pDoTask", [
         {"kind": "ListView", "name": "lvtasking", "size": [600, 760], "anchor": [0.5, 0], "position": [320, 10],
          "direction": "vertical", "gravity": "center", "itemsMargin": 6, "bounce": True},
-    ], False)
+    ], False), ["lvtasking"])
 
 
 def repair_page():
@@ -91,13 +100,13 @@ def repair_page():
                      "position": [50, 95]},
                     text(count, (80, 95), 24, (16, 244, 16), (0, 0.5)),
                     button(btn, (145, 38), (220, 56), "btnYellow.png", title_size=24)]}
-    return panel("pFixTank", [
+    return list_page(panel("pFixTank", [
         text("labFix", (320, 755), 26, (255, 230, 150)),
         {"kind": "ListView", "name": "lvfixing", "size": [600, 570], "anchor": [0.5, 0], "position": [320, 160],
          "direction": "vertical", "gravity": "center", "itemsMargin": 6, "bounce": True},
         money("imgBtnCoinFixBg", "btnCoinFix", "goldcoin.png", "labCoinCount", 165),
         money("imgMoneyFixBg", "btnMoneyFix", "jewel.png", "labMoneyCount", 475),
-    ], False)
+    ], False), ["lvfixing"])
 
 
 def army_layout():

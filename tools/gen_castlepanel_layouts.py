@@ -4,7 +4,7 @@ levy slots and the garrison rows. Run from the repository root: python3 tools/ge
 """
 import json
 import os
-from layoutkit import OUTLINE, backdrop, button, close_button, image, panel, screen, text
+from layoutkit import OUTLINE, backdrop, button, close_button, image, panel, reach_bottom, screen, text
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -113,7 +113,7 @@ def castle_panel():
     lv = {"kind": "ListView", "name": "lvMain", "size": [W, 856], "anchor": [0.5, 1],
           "layout": {"top": 96, "centerX": True}, "direction": "vertical", "itemsMargin": 8, "children": rows}
     return screen("SuperCastleLayer", "The castle panel (tools/gen_castlepanel_layouts.py).",
-                  [backdrop(), lv, title, close_button()])
+                  [backdrop(), reach_bottom(lv), title, close_button()])
 
 
 def main():

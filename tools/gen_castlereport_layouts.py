@@ -4,7 +4,7 @@ Run from the repository root:  python3 tools/gen_castlereport_layouts.py
 """
 import json
 import os
-from layoutkit import OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
+from layoutkit import OUTLINE, backdrop, body, button, close_button, fill_height, image, panel, screen, text
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -82,7 +82,8 @@ def empire_bldg_report():
     return screen("EmpireBldgReport", "One legion war mail: a castle or fort battle (battle information, lost "
                   "units, war contribution, resources), a notice, or an item the leader handed out; replay, share "
                   "and delete.",
-                  [backdrop(), body([lst] + buttons), notice, item, title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body([lst] + buttons), ["list"]), notice, item, title_bar("Text_1"),
+                   close_button()])
 
 
 def super_castle_report():

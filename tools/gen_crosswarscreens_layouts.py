@@ -5,7 +5,7 @@ python3 tools/gen_crosswarscreens_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, button, image, panel, screen, text
+from layoutkit import FILL, OUTLINE, button, fill_height, image, page, panel, screen, text
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -67,7 +67,7 @@ def select_room():
     empty = panel("emptyItem", (0, 0), (600, 150), [text("labEmpty", (300, 75), 26, GREY)])
     return screen("CrossWarSelectRoom", "The war rooms: a row per room with its state, countdown and time.", [
         background(),
-        body([listview("list", (320, 850), (600, 830), [room, empty])]),
+        fill_height(body([listview("list", (320, 850), (600, 830), [room, empty])]), ["list"]),
         title_bar(), close_button(),
     ])
 
@@ -109,7 +109,8 @@ def fort_details():
     return screen("CrossWarMilitaryBaseInfoLayer", "A fort's holder and holding troops, with attack, move "
                   "and details.", [
                       background(),
-                      body([info, header, listview("ListView", (320, 570), (600, 550), [row])]),
+                      fill_height(body([info, header, listview("ListView", (320, 570), (600, 550), [row])]),
+                                  ["ListView"]),
                       title_bar(), close_button(),
                   ])
 
@@ -129,7 +130,7 @@ def troop_list():
     ], visible=False)
     place = panel("listNode", (5, 20), (630, 820), [])
     return screen("CrossWarTroopList", "The player's troops of a war room.", [
-        background(), body([place], top=110, height=850), *code_frame(), row,
+        background(), fill_height(body([place], top=110, height=850), ["listNode"]), *code_frame(), row,
     ])
 
 
@@ -166,8 +167,8 @@ def military():
     return screen("CrossWarMilitaryLayer", "A war room's news and the player's battle mails of the room.", [
         background(),
         image("gupBg", (320, 960), "gupBg.png", (640, 120), anchor=[0.5, 1], layout={"top": 0, "centerX": True}),
-        body([*tabs, news, listview("mailList", (320, 740), (600, 720), [mail_row], visible=False)],
-             top=110, height=850),
+        fill_height(body([*tabs, news, listview("mailList", (320, 740), (600, 720), [mail_row], visible=False)],
+                         top=110, height=850), [page("pnlNews", "newsList"), "mailList"]),
         *code_frame(),
     ])
 

@@ -2,8 +2,8 @@
 """Writes the legion list and founding page, another legion's card, the legion base and the two empty legion
 pages. Run from the repository root:  python3 tools/gen_legion_layouts.py
 """
-from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
-                       write_layouts)
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, panel,
+                       screen, text, write_layouts)
 
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
@@ -82,8 +82,9 @@ def army_group_layer():
         button("btnTab2", (310, 835), (180, 56), "button2.png", titleSize=22),
         list_panel, create_panel,
     ]
+    pages = [page("pnlList", "list"), page("pnlCreate", boards=["pnlForm"])]
     return screen("ArmyGroupLayer", "The legions ranked by power, ten at a time, and the form that founds one.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), pages), title_bar(), close_button()])
 
 
 def other_guild_scan():

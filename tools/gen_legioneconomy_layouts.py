@@ -2,8 +2,8 @@
 """Writes the legion hall with its donations, the legion science with its donation popup, and the legion store
 with its exchange picker. Run from the repository root: python3 tools/gen_legioneconomy_layouts.py
 """
-from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
-                       write_layouts)
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, panel, screen,
+                       text, write_layouts)
 
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
@@ -97,7 +97,7 @@ def science():
     children = [header, listview("list", (320, 615), (600, 600), [tech_row()])]
     return screen("LegoinScienceLayer", "The legion science: the technology centre's level and the leader's "
                   "upgrade, and every legion technology with its level, experience and donation.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar(), close_button()])
 
 
 POP_XS = [60, 170, 280, 390, 500]
@@ -153,7 +153,7 @@ def store():
     children = tabs + [text("labCurrency", (30, 780), 24, GOLD, anchor=(0, 0.5))] + lists
     return screen("LegoinStoreLayer", "The legion store: goods for legion contribution on two pages and the "
                   "exchange for legion-war contribution on the third.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["list1", "list2", "list3"]), title_bar(), close_button()])
 
 
 def exchange():

@@ -2,8 +2,8 @@
 """Writes the own legion's information page, its member card and its popups (approvals, rules and notice,
 privileges, rename). Run from the repository root: python3 tools/gen_legioninfo_layouts.py
 """
-from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
-                       write_layouts)
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, panel,
+                       screen, text, write_layouts)
 
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
@@ -119,8 +119,11 @@ def info_layer():
     tabs = [fit(button(f"btnLab{i + 1}", (85 + 157 * i, 835), (150, 56), "button2.png", titleSize=22))
             for i in range(4)]
     children = tabs + [info_page(), member_page(2, True), member_page(3, False), ranking_page()]
+    # The information page's row of leader tools stays on the bottom edge.
+    pages = [page("lay1", line=150), page("lay2", "list2"), page("lay3", "list3"), page("lay4", "list4")]
     return screen("LegoinInfoLayer", "The own legion: information with the leader's tools, members by power and by "
-                  "contribution, and the legions by power.", [backdrop(), body(children), title_bar(), close_button()])
+                  "contribution, and the legions by power.",
+                  [backdrop(), fill_height(body(children), pages), title_bar(), close_button()])
 
 
 def member_card():

@@ -4,7 +4,8 @@ war panel. Run from the repository root: python3 tools/gen_legionwar_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, panel, screen,
+                       text)
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -96,7 +97,8 @@ def instance_layer():
     children = tabs() + [entries_page(), reports_page(), ranks_page()]
     return screen("LegoinInstanceLayer", "The legion war building: the wars' entries, the legion war reports and "
                   "the members' war contribution ranking.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), [page("lay1", "list"), page("lay2", "reportList"),
+                                                            page("lay3", "rankList")]), title_bar(), close_button()])
 
 
 def row(key, y):

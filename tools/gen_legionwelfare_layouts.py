@@ -2,8 +2,8 @@
 """Writes the legion welfare page with its gift list and rules popups, the leader's hand-out popups and the
 legion news page. Run from the repository root: python3 tools/gen_legionwelfare_layouts.py
 """
-from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
-                       write_layouts)
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, panel,
+                       screen, text, write_layouts)
 
 GREY = (170, 190, 210)
 GOLD = (255, 220, 90)
@@ -94,7 +94,8 @@ def welfare_layer():
     children = tabs(3) + [gift_page(), items_page(), rules_page()]
     return screen("LegoinWelfareLayer", "The legion welfare: the day's gift by the welfare building's level, its "
                   "claim and upgrade, and the legion's items the leader hands out.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), [page("lay2", "list2")], ["lay1", "lay3"]), title_bar(),
+                   close_button()])
 
 
 def gift_list():
@@ -167,7 +168,7 @@ def news_layer():
         listview("list", (320, 760), (600, 740), [news_row()]),
     ]
     return screen("LegoinNewsLayer", "The legion's military and civil news, newest first.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar(), close_button()])
 
 
 def main():

@@ -4,7 +4,8 @@ contact picker, and the four report views. Run from the repository root:  python
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, body, button, close_button, image, screen, text  # noqa: F401
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, screen,  # noqa: F401
+                       text)
 
 OUT = os.path.join("res", "layouts")
 
@@ -40,7 +41,7 @@ def mail_layer():
         button("btnFriend", (530, 60), (180, 64), "btnBlue.png"),
     ]
     return screen("MailLayer", "The mailbox: three tabs of briefs, counts, and delete, compose and friends.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar("Text_1"), close_button()])
 
 
 def mail_check_layer():
@@ -58,7 +59,8 @@ def mail_check_layer():
         button("btnBeatBack", (530, 140), (180, 64)),
     ]
     return screen("MailCheckLayer", "The reader of one plain mail: sender, subject, text, reply and delete.",
-                  [backdrop(), body(children), title_bar("labTitle"), close_button()])
+                  [backdrop(), fill_height(body(children), ["imgPaper"], line=130), title_bar("labTitle"),
+                   close_button()])
 
 
 def mail_attachment_layer():
@@ -72,7 +74,7 @@ def mail_attachment_layer():
               ]}
     children = [scroll, button("btnDel", (170, 60), (180, 64), "btnBlue.png"), button("btnGetAtt", (470, 60))]
     return screen("MailAttachmentLayer", "A system mail: title, text, reward cards, claim and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["scroll"]), title_bar("Text_1"), close_button()])
 
 
 def field(name, pos, size):
@@ -94,7 +96,7 @@ def mail_compose():
         button("btnSend", (470, 60)),
     ]
     return screen("MailCompose", "The mail composer: receivers with the contact picker, title, body, send.",
-                  [backdrop(), body(children), title_bar("labTitle"), close_button()])
+                  [backdrop(), fill_height(body(children), [], line=100), title_bar("labTitle"), close_button()])
 
 
 def mail_choose_contacts():
@@ -233,7 +235,7 @@ def mail_report_layer():
                                                            "btnDelete"])
     return screen("MailReportLayer", "A map battle report: battle, prosperity, resources, losses and rewards in "
                   "one scroll; replay, share, compose, counter-attack and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["scroll"]), title_bar("Text_1"), close_button()])
 
 
 def mail_spy_report_layer():
@@ -307,7 +309,7 @@ def mail_pvp_report_layer():
             img["name"] = {"btnShare": "imgShareIcon", "btnDel": "imgDelIcon"}.get(c["name"], "icon")
     return screen("MailPVPReportLayer", "A ladder battle report: who fought whom, the result, first strike, "
                   "generals, lost tanks and the reward; replay, share and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), ["scroll"]), title_bar("Text_1"), close_button()])
 
 
 def common_report_layer():
@@ -323,7 +325,7 @@ def common_report_layer():
     children = [lst, icon_button("btnDelete", (320, 60), "reportDelete.png", (160, 70))]
     return screen("CommonReportLayer", "A simple report: one block of text and, for troops back from a castle, "
                   "the resources they brought; delete.",
-                  [backdrop(), body(children), {**title_bar("labTitle"), "children": [
+                  [backdrop(), fill_height(body(children), ["list"]), {**title_bar("labTitle"), "children": [
                       text("labTitle", (320, 45), 30, outline=OUTLINE)]}, close_button()])
 
 

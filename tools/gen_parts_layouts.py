@@ -5,7 +5,7 @@ Run from the repository root:  python3 tools/gen_parts_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, body, image, screen, text  # noqa: F401
+from layoutkit import FILL, OUTLINE, body, fill_height, image, screen, text  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
 PALE = (200, 210, 225)
@@ -73,7 +73,7 @@ def parts_layer():
         button("btnVenture", (470, 70), (200, 64)),
     ]
     return screen("PartsLayer", "The parts screen: one page per tank type with eight slots and the page's bonus.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), [], line=110), title_bar(), close_button()])
 
 
 def part_page(n):
@@ -127,8 +127,9 @@ def parts_warehouse_layer():
     ], visible=False)
     lists = [{"kind": "ListView", "name": f"lv{k}", "size": [600, 740], "anchor": [0.5, 1], "position": [320, 780],
               "direction": "vertical", "itemsMargin": 12} for k in (1, 2, 3)]
+    page = fill_height(body([*tabs, *lists, cell, material]), ["lv1", "lv2", "lv3"])
     return screen("PartsWarehouseLayer", "The part warehouse: free parts, part shards and part materials.",
-                  [backdrop(), body([*tabs, *lists, cell, material]), title_bar(), close_button()])
+                  [backdrop(), page, title_bar(), close_button()])
 
 
 def popup_parts_info():
@@ -298,7 +299,7 @@ def fight_power_layer():
     ]
     bg = dict(backdrop(), name="pnlBackground")
     return screen("FightPowerLayer", "The fight-power advisor: power, rank and twelve rows of advice.",
-                  [bg, body(header), title_bar(), close_button()])
+                  [bg, fill_height(body(header), ["lvRows"]), title_bar(), close_button()])
 
 
 LAYOUTS = {

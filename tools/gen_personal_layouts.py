@@ -5,7 +5,7 @@ python3 tools/gen_personal_layouts.py
 """
 import json
 import os
-from layoutkit import FILL, OUTLINE, backdrop, close_button, image  # noqa: F401
+from layoutkit import FILL, OUTLINE, backdrop, close_button, fill_height, image  # noqa: F401
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -142,6 +142,7 @@ def personal_info_layer():
     children = tabs + [info, skills, buildings]
     body = {"kind": "Panel", "name": "pnlBody", "size": [640, 870], "anchor": [0.5, 1],
             "layout": {"top": 90, "centerX": True}, "children": children + [bottom1, bottom2, bottom3]}
+    fill_height(body, ["lay1", "lay2", "lay3"])
     return {"version": 1,
             "comment": "The commander page: information, skills and buildings tabs, each a list with its bottom bar.",
             "root": {"kind": "Panel", "name": "PersonalInfoLayer", "size": [640, 960], "anchor": [0, 0],
@@ -199,7 +200,8 @@ def decorate_layer():
                  "direction": "vertical", "itemsMargin": 8, "children": [offer(k) for k in (1, 2, 3, 4)]}]}
     return {"version": 1, "comment": "The rank-experience boost: four offers, one a server day.",
             "root": {"kind": "Panel", "name": "DecorateLayer", "size": [640, 960], "anchor": [0, 0],
-                     "children": [backdrop(), body, title_bar("labPageTitle"), close_button()]}}
+                     "children": [backdrop(), fill_height(body, ["list"]), title_bar("labPageTitle"),
+                                  close_button()]}}
 
 
 def pop_rename():

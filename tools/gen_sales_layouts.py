@@ -4,7 +4,7 @@ template the screen copies. Run from the repository root: python3 tools/gen_sale
 """
 import json
 import os
-from layoutkit import OUTLINE, backdrop, button, close_button, image, panel, screen, text
+from layoutkit import OUTLINE, backdrop, button, close_button, fill_height, image, panel, screen, text
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -62,7 +62,8 @@ def limited_on_sale():
                 buy,
             ]}
     return screen("LimitedOnSale", "The limited-time sale packs: a tab per sale, the shown pack's prices, "
-                  "countdown and contents, and its buy button.", [backdrop(), body, title_bar(), close_button()])
+                  "countdown and contents, and its buy button.",
+                  [backdrop(), fill_height(body, ["lvContents"]), title_bar(), close_button()])
 
 
 def grand_total():

@@ -6,6 +6,7 @@ Run from the repository root: python3 tools/gen_signin_layouts.py
 """
 import json
 import os
+from layoutkit import fill_height, held
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -66,8 +67,12 @@ def frame(name, title_label="labTitle", extra=None):
 
 
 def body(children, height=860):
-    return {"kind": "Panel", "name": "pnlBody", "size": [W, height], "anchor": [0.5, 1], "position": [320, 870],
+    """The page under the title; its list takes what a taller phone adds (word pictures are held: their size
+    comes with the language)."""
+    children = [held(c) if c.get("kind") == "Image" and c.get("imageSource") != "frame" else c for c in children]
+    page = {"kind": "Panel", "name": "pnlBody", "size": [W, height], "anchor": [0.5, 1], "position": [320, 870],
             "layout": {"top": 90, "centerX": True}, "children": children}
+    return fill_height(page, [c["name"] for c in children if c.get("kind") == "ListView"])
 
 
 def sign_row(name, row_h, claim_y, step):

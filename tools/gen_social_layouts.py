@@ -2,8 +2,8 @@
 """Writes the chat, friends, bookmarks and rankings layouts. Run from the repository root:
 python3 tools/gen_social_layouts.py
 """
-from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, image, panel, screen, text,
-                       write_layouts)  # noqa: F401
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, panel, screen,
+                       text, write_layouts)  # noqa: F401
 
 FACES = ["btnxiao", "btnciya", "btnpiezui", "btnku", "btnhuaixiao", "btntiaopi", "btndai", "btnjingdai", "btnse",
          "btnkeai", "btnjingkong", "btnliuhan", "btnmoyan", "btnguilian", "btnleiben", "btnqin", "btnkun", "btnyun",
@@ -69,7 +69,7 @@ def talking_layer():
         black_panel,
     ]
     return screen("TalkingLayer", "The chat window: title, back and black list, the messages, the typed line, faces.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar(), close_button()])
 
 
 def bubble(name, left):
@@ -124,7 +124,7 @@ def choose_chat_layer():
         listview("list", (320, 770), (620, 760), [], margin=6),
     ]
     return screen("ChooseChatLayer", "The chat channels: world, legion and the private conversations; a search.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar(), close_button()])
 
 
 def channel_row():
@@ -189,7 +189,8 @@ def sociality_layer():
         bottom1, bottom2,
     ]
     return screen("SocialityLayer", "Friends and blessings on page 1, map bookmarks on page 2.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["friendList", "favoriteList"]), title_bar(),
+                   close_button()])
 
 
 def approvals():
@@ -258,7 +259,7 @@ def ranking_layer():
                text("labHeadValue", (540, 615), 22, (170, 190, 210))]
     children = tabs + [own] + headers + [listview("list", (320, 595), (600, 580), [row], margin=2)]
     return screen("RankingLayer", "Seven player leaderboards: the own entry and pages of 50 rows, up to 150.",
-                  [backdrop(), body(children), title_bar(), close_button()])
+                  [backdrop(), fill_height(body(children), ["list"]), title_bar(), close_button()])
 
 
 def main():

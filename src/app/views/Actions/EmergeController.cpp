@@ -349,8 +349,20 @@ void EmergeController::show(const Entry& e, int position) {
         showPower(*scene, e);
         return;
     }
+    if (e.kind == Kind::LevelUp) {
+        // The word picture of the player's language at the centre, shrinking in.
+        auto word = engine::Sprite::createWithSpriteFrameName(e.picture);
+        word->setName("levelUpTip");
+        word->setPosition(size.width / 2, size.height / 2);
+        scene->addChild(word, 2);
+        playSoundByName("levelUp");
+        word->setScale(2);
+        word->runAction(engine::Sequence::create(engine::ScaleTo::create(0.5f, 1), engine::DelayTime::create(0.1f),
+                                                 engine::RemoveSelf::create()));
+        return;
+    }
     auto tip = engine::Node::create();
-    const bool centre = e.kind == Kind::LevelUp || e.kind == Kind::Vip;
+    const bool centre = e.kind == Kind::Vip;
     std::string words = e.count > 0 ? std::string("+").append(UtilTools::resFormat(static_cast<double>(e.count)))
                                     : UtilTools::resFormat(static_cast<double>(e.count));
     if (e.kind == Kind::Vip) {
@@ -393,14 +405,6 @@ void EmergeController::show(const Entry& e, int position) {
     if (centre) tip->setPosition(size.width / 2, size.height / 2 - (e.kind == Kind::Vip ? 200 : 0));
     else tip->setPosition(0.375f * size.width + side, size.height / 2 - 100);
     scene->addChild(tip, centre ? 2 : 10);
-    if (e.kind == Kind::LevelUp) {
-        label->setString(e.picture);
-        playSoundByName("levelUp");
-        tip->setScale(2);
-        tip->runAction(engine::Sequence::create(engine::ScaleTo::create(0.5f, 1), engine::DelayTime::create(0.1f),
-                                                engine::RemoveSelf::create()));
-        return;
-    }
     if (e.kind == Kind::Vip) {
         tip->runAction(engine::Sequence::create(engine::MoveBy::create(0.8f, {0, 200}), engine::DelayTime::create(0.5f),
                                                 engine::RemoveSelf::create()));

@@ -12,6 +12,11 @@
 #include "src/app/ViewHelpers.h"
 #include "src/config/GameSettings.h"
 #include "src/server/GConfig.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "src/app/Startup.h"
+#include "src/app/TextTable.h"
+#include "support/TempDir.h"
 #include "src/app/views/Actions/EmergeController.h"
 #include "src/app/views/custom/FightPowerFont.h"
 #include "src/event/EventDispatcher.h"
@@ -173,6 +178,23 @@ TEST_F(GainPopups, PowerPopupTakesFurtherChangesWhileUp) {
     EXPECT_EQ(counter->newValue(), 1100);
     advance(3.1f);
     EXPECT_EQ(scene().getChildByName("powerNode"), nullptr);
+}
+
+TEST_F(GainPopups, LevelUpShowsItsWordPictureAtTheCentre) {
+    // The shipped sheets, as start-up registers them.
+    engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
+    korvane::buildTextureIndex();
+    auto queue = EmergeController::create();
+    korvane::globalDispatcher().dispatch(svr::S2C_LEVELUP);
+    advance(0.2f);
+    auto word = std::dynamic_pointer_cast<engine::Sprite>(scene().getChildByName("levelUpTip"));
+    ASSERT_NE(word, nullptr);
+    const auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(korvane::TT(8069).text());
+    ASSERT_NE(frame, nullptr);  // the language's word picture is shipped
+    EXPECT_EQ(word->getSpriteFrame(), frame);
+    EXPECT_FLOAT_EQ(word->getPosition().x, engine::Director::instance().getVisibleSize().width / 2);
+    advance(0.7f);
+    EXPECT_EQ(scene().getChildByName("levelUpTip"), nullptr);
 }
 
 TEST_F(GainPopups, TipsAlternateSides) {

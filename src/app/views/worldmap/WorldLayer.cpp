@@ -117,7 +117,10 @@ void WorldLayer::updateWorldOccupiedInfo(const std::optional<std::vector<int>>& 
     const auto& locations = GCfg("castleLocation");
     for (const auto& [key, numbers] : groups) {
         std::string combination;
-        for (int n : numbers) combination += (combination.empty() ? "" : ",") + std::to_string(n);
+        for (int n : numbers) {
+            if (!combination.empty()) combination += ',';
+            combination += std::to_string(n);
+        }
         CastleBuffRows rows;
         if (const auto* row = locations.byKey(std::string_view(combination))) {
             rows.push_back(row);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -185,6 +186,11 @@ void Sprite::updateQuad() {
     }
 }
 
+// Placeholder boxes are checked against their size in every draw.
+bool Sprite::isReplayable() const {
+    return !placeholder_ && (typeid(*this) == typeid(Sprite) || typeid(*this) == typeid(Scale9Sprite));
+}
+
 bool Sprite::imageQuad(Rect& local, Vec2 uv[4]) {
     if (!frame_ || placeholder_ || !frame_->getTexture()) return false;
     if (quadDirty_) {
@@ -314,6 +320,8 @@ std::shared_ptr<LayerColor> LayerColor::create(Color4B color, Size size) {
     l->setContentSize(size);
     return l;
 }
+
+bool LayerColor::isReplayable() const { return typeid(*this) == typeid(LayerColor); }
 
 void LayerColor::draw(VisitState& st, const Mat4& m, Color4B color) {
     if (color.a == 0 && blend_ == BlendMode::Alpha) return;

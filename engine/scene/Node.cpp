@@ -34,6 +34,30 @@ Mat4 multiply(const Mat4& a, const Mat4& b) {
     return r;
 }
 
+// The same product written in place, element by element: a moving node's world is read back at once in
+// single floats, which a matrix built elsewhere and copied over in wide words would make wait.
+void multiplyInto(const Mat4& a, const Mat4& b, Mat4& out) {
+    if (a.is3D() || b.is3D()) {
+        out = a * b;
+        return;
+    }
+    const float* x = a.m;
+    const float* y = b.m;
+    float* r = out.m;
+    r[0] = x[0] * y[0] + x[4] * y[1];
+    r[1] = x[1] * y[0] + x[5] * y[1];
+    r[2] = r[3] = 0;
+    r[4] = x[0] * y[4] + x[4] * y[5];
+    r[5] = x[1] * y[4] + x[5] * y[5];
+    r[6] = r[7] = r[8] = r[9] = 0;
+    r[10] = 1;
+    r[11] = 0;
+    r[12] = x[0] * y[12] + x[4] * y[13] + x[12];
+    r[13] = x[1] * y[12] + x[5] * y[13] + x[13];
+    r[14] = 0;
+    r[15] = 1;
+}
+
 bool isIdentity(const Mat4& a) {
     static const Mat4 id;
     for (int i = 0; i < 16; ++i)
@@ -467,7 +491,7 @@ const Mat4& Node::updateWorld(const Mat4& parent) {
                          : isIdentity(parent)                  ? kIdentityWorld
                                                                : kForeignWorld;
     if (worldDirty_ || seen == kForeignWorld || seen != parentWorldSeen_) {
-        cold_->world = multiply(parent, getNodeToParentTransform());
+        multiplyInto(parent, getNodeToParentTransform(), cold_->world);
         worldVersion_ = ++g_worldVersion;
         parentWorldSeen_ = seen;
         worldDirty_ = false;

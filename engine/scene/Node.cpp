@@ -642,13 +642,28 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
         stillFrames_ = kNotReplayable;
         return false;
     }
+    // This record is to hold the quads of the nodes below: theirs go.
+    auto dropBelow = [](Node& n, auto& self) -> void {
+        for (auto& c : n.children_) {
+            c->cold_->replay.reset();
+            self(*c, self);
+        }
+    };
+    dropBelow(*this, dropBelow);
     QuadRecorder recorder(*st.renderer, r.quads);
-    Renderer* real = st.renderer;
-    st.renderer = &recorder;
-    st.recording = true;
-    visitChildren(st, world, drawn);
-    st.renderer = real;
-    st.recording = false;
+    {
+        struct Restore {
+            VisitState& st;
+            Renderer* real;
+            ~Restore() {
+                st.renderer = real;
+                st.recording = false;
+            }
+        } restore{st, st.renderer};
+        st.renderer = &recorder;
+        st.recording = true;
+        visitChildren(st, world, drawn);
+    }
     if (recorder.spoiled()) {
         cold_->replay.reset();
         stillFrames_ = kNotReplayable;
@@ -665,15 +680,10 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
     return true;
 }
 
-// Whether every node shown below draws only from what tells of its changes. The records of nodes below are
-// dropped on the way: this node's record holds their quads.
+// Whether every node shown below draws only from what tells of its changes.
 bool Node::replayableBelow() {
-    for (auto& c : children_) {
-        if (!c->visible_) continue;
-        if (!c->isReplayable()) return false;
-        c->cold_->replay.reset();
-        if (!c->replayableBelow()) return false;
-    }
+    for (auto& c : children_)
+        if (c->visible_ && (!c->isReplayable() || !c->replayableBelow())) return false;
     return true;
 }
 

@@ -618,6 +618,16 @@ TEST_F(SceneTest, ActionsAndSubtreesThatDrawFromElsewhereAreNeverReplayedStale) 
     for (int i = 0; i < 10; ++i) frame(0.016f);
     EXPECT_GT(null->stats().replayed, replayed);
     EXPECT_TRUE(matchesFresh());
+    // A sprite moving every frame keeps its holder visited, while the still group beside it replays its two.
+    for (int i = 0; i < 20; ++i) {
+        tree.a->setPosition(40 + static_cast<float>(i), 40);
+        const long before = null->stats().replayed;
+        frame(0.016f);
+        ASSERT_TRUE(matchesFresh()) << "frame " << i;
+        if (i >= 10) {
+            EXPECT_EQ(null->stats().replayed - before, 2) << "frame " << i;
+        }
+    }
     // A label among the still sprites draws from its own text: the holder is never recorded.
     auto label = Label::createWithSystemFont("still", 20);
     tree.group->addChild(label);

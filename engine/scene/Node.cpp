@@ -84,9 +84,6 @@ struct Node::Replay {
     }
 };
 
-Node::Cold::Cold() = default;
-Node::Cold::~Cold() = default;
-
 Node::Node() : cold_(std::make_unique<Cold>()) { cold_->arrival = ++g_arrival; }
 
 Node::~Node() {
@@ -620,11 +617,11 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
 
 // True when the subtree was drawn: from its record, or afresh while recording it.
 [[gnu::noinline]] bool Node::replayOrRecord(VisitState& st, const Mat4& world, Color4B drawn) {
-    if (!cold_->replay) {
-        cold_->replay = std::make_unique<Replay>();
-        cold_->replay->wait = kStillBeforeRecording;
+    if (!replay_) {
+        replay_ = std::make_unique<Replay>();
+        replay_->wait = kStillBeforeRecording;
     }
-    Replay& r = *cold_->replay;
+    Replay& r = *replay_;
     if (r.recorded) {
         if (r.takenUnder(st, worldVersion_, drawn)) {
             r.replayed = true;
@@ -638,14 +635,14 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
     }
     if (stillFrames_ < r.wait) return false;
     if (!isReplayable() || !replayableBelow()) {
-        cold_->replay.reset();
+        replay_.reset();
         stillFrames_ = kNotReplayable;
         return false;
     }
     // This record is to hold the quads of the nodes below: theirs go.
     auto dropBelow = [](Node& n, auto& self) -> void {
         for (auto& c : n.children_) {
-            c->cold_->replay.reset();
+            c->replay_.reset();
             self(*c, self);
         }
     };
@@ -665,7 +662,7 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
         visitChildren(st, world, drawn);
     }
     if (recorder.spoiled()) {
-        cold_->replay.reset();
+        replay_.reset();
         stillFrames_ = kNotReplayable;
         return true;
     }
@@ -688,7 +685,7 @@ bool Node::replayableBelow() {
 }
 
 void Node::dropRecording() {
-    Replay* r = cold_->replay.get();
+    Replay* r = replay_.get();
     if (!r || !r->recorded) return;
     // A record dropped unused: wait longer before the next, so a subtree kept moving is not recorded each time.
     r->wait = r->replayed ? kStillBeforeRecording

@@ -248,19 +248,19 @@ private:
     // read by a visit only after a change: the world matrix stays valid while the local one is
     // unchanged and the parent hands down the same world (same version); any other parent matrix is
     // taken afresh.
-    struct Replay;
     struct Cold {
-        Cold();
-        ~Cold();
         Mat4 local;
         Mat4 world;
         std::string name;
         std::uint64_t arrival = 0;
         std::uint64_t childrenStamp = 0;
         int tag = kInvalidTag;
-        std::unique_ptr<Replay> replay;  // the quads of the subtree, while it stands still
     };
     const std::unique_ptr<Cold> cold_;
+    // The quads of the subtree while it stands still (Node.cpp). Not in the block above: a pointer more there
+    // puts every node's block in the allocator's next size, which frames that move nodes pay for.
+    struct Replay;
+    std::unique_ptr<Replay> replay_;
 
 protected:
     void markTransformDirty() {

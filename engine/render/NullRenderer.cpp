@@ -35,6 +35,20 @@ void NullRenderer::drawQuad(const Texture* texture, const Quad& quad) {
     if (recording_) submitted_.push_back({texture, quad, clips_.empty() ? Rect() : clips_.back(), targets_ > 0});
 }
 
+void NullRenderer::drawQuads(const TexturedQuad* quads, std::size_t count) {
+    stats_.quads += static_cast<long>(count);
+    stats_.replayed += static_cast<long>(count);
+    const Texture* stamped = nullptr;  // quads in a row mostly share their texture: one stamp does for them
+    for (std::size_t i = 0; i < count; ++i) {
+        const Texture* t = quads[i].texture;
+        if (t && t != stamped) {
+            t->markUsed();
+            stamped = t;
+        }
+        if (recording_) submitted_.push_back({t, quads[i].quad, clips_.empty() ? Rect() : clips_.back(), targets_ > 0});
+    }
+}
+
 void NullRenderer::pushClip(const Rect& rect) {
     clips_.push_back(clips_.empty() ? rect : clips_.back().intersection(rect));
 }

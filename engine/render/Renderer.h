@@ -1,6 +1,7 @@
 #pragma once
 // The one drawing interface. The scene graph submits quads in design units (y up, origin bottom-left,
 // already projected by the camera); a back end maps them to its output.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,15 @@ struct Quad {
     const void* source = nullptr;  // the node that drew it (tests and debugging)
 };
 
+// A quad with its texture, as a still subtree's record keeps it.
+struct TexturedQuad {
+    const Texture* texture;
+    Quad quad;
+};
+
 struct RenderStats {
     long quads = 0;
+    long replayed = 0;  // of the quads, those sent again from a still subtree's record (drawQuads)
     long frames = 0;
     long partialFrames = 0;  // of the frames, those drawn in part over the one before
 };
@@ -45,6 +53,10 @@ public:
     virtual void endFrame() = 0;
     // Null texture draws a solid quad in the quad's colour.
     virtual void drawQuad(const Texture* texture, const Quad& quad) = 0;
+    // The same for quads in a row, as drawQuad would take them one by one.
+    virtual void drawQuads(const TexturedQuad* quads, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) drawQuad(quads[i].texture, quads[i].quad);
+    }
 
     // Clip rectangles are in design units of the current target; nested ones intersect.
     virtual void pushClip(const Rect& rect) = 0;
@@ -78,6 +90,7 @@ public:
     bool beginPartialFrame() override;
     void endFrame() override;
     void drawQuad(const Texture* texture, const Quad& quad) override;
+    void drawQuads(const TexturedQuad* quads, std::size_t count) override;
     void pushClip(const Rect& rect) override;
     void popClip() override;
     void beginTarget(Texture& target, Color4B clear) override;

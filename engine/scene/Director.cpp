@@ -192,6 +192,10 @@ public:
         }
         commands_.push_back(c);
     }
+    void drawQuads(const TexturedQuad* quads, std::size_t count) override {
+        commands_.reserve(commands_.size() + count);
+        for (std::size_t i = 0; i < count; ++i) FrameRecord::drawQuad(quads[i].texture, quads[i].quad);
+    }
     void pushClip(const Rect& rect) override {
         Command c{Op::PushClip};
         c.rect = rect;

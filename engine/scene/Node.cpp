@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
@@ -33,6 +34,30 @@ Mat4 multiply(const Mat4& a, const Mat4& b) {
     return r;
 }
 
+// The same product written in place, element by element: a moving node's world is read back at once in
+// single floats, which a matrix built elsewhere and copied over in wide words would make wait.
+void multiplyInto(const Mat4& a, const Mat4& b, Mat4& out) {
+    if (a.is3D() || b.is3D()) {
+        out = a * b;
+        return;
+    }
+    const float* x = a.m;
+    const float* y = b.m;
+    float* r = out.m;
+    r[0] = x[0] * y[0] + x[4] * y[1];
+    r[1] = x[1] * y[0] + x[5] * y[1];
+    r[2] = r[3] = 0;
+    r[4] = x[0] * y[4] + x[4] * y[5];
+    r[5] = x[1] * y[4] + x[5] * y[5];
+    r[6] = r[7] = r[8] = r[9] = 0;
+    r[10] = 1;
+    r[11] = 0;
+    r[12] = x[0] * y[12] + x[4] * y[13] + x[12];
+    r[13] = x[1] * y[12] + x[5] * y[13] + x[13];
+    r[14] = 0;
+    r[15] = 1;
+}
+
 bool isIdentity(const Mat4& a) {
     static const Mat4 id;
     for (int i = 0; i < 16; ++i)
@@ -40,6 +65,24 @@ bool isIdentity(const Mat4& a) {
     return true;
 }
 }  // namespace
+
+// A still subtree's quads and what they were taken under: replayed while the subtree, its world matrix, the
+// colour handed down and the visit's culling and camera all stay the same.
+struct Node::Replay {
+    std::vector<TexturedQuad> quads;
+    std::uint64_t world = 0;
+    Color4B drawn;
+    Rect cullRect;
+    bool culling = true;
+    float eyeDistance = 0;
+    Vec2 eyeCenter;
+    bool recorded = false, replayed = false;
+    std::uint8_t wait = 0;  // still visits before the next recording
+    bool takenUnder(const VisitState& st, std::uint64_t w, Color4B c) const {
+        return world == w && drawn == c && cullRect == st.cullRect && culling == st.culling &&
+               eyeDistance == st.eyeDistance && eyeCenter == st.eyeCenter;
+    }
+};
 
 Node::Node() : cold_(std::make_unique<Cold>()) { cold_->arrival = ++g_arrival; }
 
@@ -71,6 +114,7 @@ void Node::addChild(NodePtr child, int localZOrder) {
     }
     child->parent_ = this;
     child->worldDirty_ = true;
+    lookChanged();
     child->localZOrder_ = localZOrder;
     child->cold_->arrival = ++g_arrival;
     children_.push_back(child);
@@ -108,6 +152,7 @@ void Node::detachChild(std::size_t index, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), keep);
     if (it != children_.end()) children_.erase(it);
     cold_->childrenStamp = ++g_childrenStamp;
+    lookChanged();
     keep->parent_ = nullptr;
 }
 
@@ -195,7 +240,10 @@ Node* Node::getScene() {
 void Node::setLocalZOrder(int z) {
     localZOrder_ = z;
     cold_->arrival = ++g_arrival;
-    if (parent_) parent_->reorderDirty_ = true;
+    if (parent_) {
+        parent_->reorderDirty_ = true;
+        parent_->lookChanged();
+    }
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -440,7 +488,7 @@ const Mat4& Node::updateWorld(const Mat4& parent) {
                          : isIdentity(parent)                  ? kIdentityWorld
                                                                : kForeignWorld;
     if (worldDirty_ || seen == kForeignWorld || seen != parentWorldSeen_) {
-        cold_->world = multiply(parent, getNodeToParentTransform());
+        multiplyInto(parent, getNodeToParentTransform(), cold_->world);
         worldVersion_ = ++g_worldVersion;
         parentWorldSeen_ = seen;
         worldDirty_ = false;
@@ -479,7 +527,174 @@ inline void Node::visitUnder(VisitState& st, const Mat4& world, std::uint8_t par
     visitWithChildren(st, world, drawn);
 }
 
+namespace {
+// Still visits before a subtree records its quads, and the most it waits after recordings that were dropped
+// unused (a subtree that a parent keeps moving). The still count saturates below the mark for a subtree that
+// cannot be replayed until something in it changes.
+constexpr std::uint8_t kStillBeforeRecording = 4, kLongestWait = 128, kStillMost = 0xFE, kNotReplayable = 0xFF;
+
+// Passes a subtree's drawing on and keeps its quads; anything else (clips, targets) spoils the record.
+class QuadRecorder final : public Renderer {
+public:
+    QuadRecorder(Renderer& real, std::vector<TexturedQuad>& out) : real_(real), out_(out) {
+        designSize_ = real.designSize();
+    }
+    bool spoiled() const { return spoiled_; }
+    void setDesignSize(Size size) override {
+        spoiled_ = true;
+        real_.setDesignSize(size);
+    }
+    Size outputSize() const override { return real_.outputSize(); }
+    bool drawsPixels() const override { return real_.drawsPixels(); }
+    void beginFrame(Color4B clear) override {
+        spoiled_ = true;
+        real_.beginFrame(clear);
+    }
+    bool beginPartialFrame() override {
+        spoiled_ = true;
+        return real_.beginPartialFrame();
+    }
+    void endFrame() override {
+        spoiled_ = true;
+        real_.endFrame();
+    }
+    void drawQuad(const Texture* texture, const Quad& quad) override {
+        real_.drawQuad(texture, quad);
+        out_.push_back({texture, quad});
+    }
+    void drawQuads(const TexturedQuad* quads, std::size_t count) override {
+        real_.drawQuads(quads, count);
+        out_.insert(out_.end(), quads, quads + count);
+    }
+    void pushClip(const Rect& rect) override {
+        spoiled_ = true;
+        real_.pushClip(rect);
+    }
+    void popClip() override {
+        spoiled_ = true;
+        real_.popClip();
+    }
+    TexturePtr createRenderTarget(int width, int height) override {
+        spoiled_ = true;
+        return real_.createRenderTarget(width, height);
+    }
+    void beginTarget(Texture& target, Color4B clear) override {
+        spoiled_ = true;
+        real_.beginTarget(target, clear);
+    }
+    void endTarget() override {
+        spoiled_ = true;
+        real_.endTarget();
+    }
+    void requestScreenshot(const std::string& file) override { real_.requestScreenshot(file); }
+
+private:
+    Renderer& real_;
+    std::vector<TexturedQuad>& out_;
+    bool spoiled_ = false;
+};
+}  // namespace
+
+void Node::lookChanged() {
+    lookChanged_ = true;
+    for (Node* n = parent_; n && !n->lookChanged_; n = n->parent_) n->lookChanged_ = true;
+}
+
+bool Node::isReplayable() const { return typeid(*this) == typeid(Node); }
+
 void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
+    if (lookChanged_) {
+        lookChanged_ = false;
+        // A record is only ever taken at this many still visits, so below it there is none to drop.
+        if (stillFrames_ >= kStillBeforeRecording && stillFrames_ != kNotReplayable) dropRecording();
+        stillFrames_ = 0;
+    } else if (stillFrames_ != kNotReplayable) {
+        if (stillFrames_ < kStillMost) ++stillFrames_;
+        if (stillFrames_ >= kStillBeforeRecording && !st.recording && replayOrRecord(st, world, drawn)) return;
+    }
+    visitChildren(st, world, drawn);
+}
+
+// True when the subtree was drawn: from its record, or afresh while recording it.
+[[gnu::noinline]] bool Node::replayOrRecord(VisitState& st, const Mat4& world, Color4B drawn) {
+    if (!replay_) {
+        replay_ = std::make_unique<Replay>();
+        replay_->wait = kStillBeforeRecording;
+    }
+    Replay& r = *replay_;
+    if (r.recorded) {
+        if (r.takenUnder(st, worldVersion_, drawn)) {
+            r.replayed = true;
+            st.renderer->drawQuads(r.quads.data(), r.quads.size());
+            return true;
+        }
+        // Moved, turned or tinted from above: count the still visits afresh.
+        dropRecording();
+        stillFrames_ = 0;
+        return false;
+    }
+    if (stillFrames_ < r.wait) return false;
+    if (!isReplayable() || !replayableBelow()) {
+        replay_.reset();
+        stillFrames_ = kNotReplayable;
+        return false;
+    }
+    // This record is to hold the quads of the nodes below: theirs go.
+    auto dropBelow = [](Node& n, auto& self) -> void {
+        for (auto& c : n.children_) {
+            c->replay_.reset();
+            self(*c, self);
+        }
+    };
+    dropBelow(*this, dropBelow);
+    QuadRecorder recorder(*st.renderer, r.quads);
+    {
+        struct Restore {
+            VisitState& st;
+            Renderer* real;
+            ~Restore() {
+                st.renderer = real;
+                st.recording = false;
+            }
+        } restore{st, st.renderer};
+        st.renderer = &recorder;
+        st.recording = true;
+        visitChildren(st, world, drawn);
+    }
+    if (recorder.spoiled()) {
+        replay_.reset();
+        stillFrames_ = kNotReplayable;
+        return true;
+    }
+    r.recorded = true;
+    r.replayed = false;
+    r.world = worldVersion_;
+    r.drawn = drawn;
+    r.cullRect = st.cullRect;
+    r.culling = st.culling;
+    r.eyeDistance = st.eyeDistance;
+    r.eyeCenter = st.eyeCenter;
+    return true;
+}
+
+// Whether every node shown below draws only from what tells of its changes.
+bool Node::replayableBelow() {
+    for (auto& c : children_)
+        if (c->visible_ && (!c->isReplayable() || !c->replayableBelow())) return false;
+    return true;
+}
+
+void Node::dropRecording() {
+    Replay* r = replay_.get();
+    if (!r || !r->recorded) return;
+    // A record dropped unused: wait longer before the next, so a subtree kept moving is not recorded each time.
+    r->wait = r->replayed ? kStillBeforeRecording
+                          : static_cast<std::uint8_t>(std::min<int>(r->wait * 2, kLongestWait));
+    r->recorded = false;
+    std::vector<TexturedQuad>().swap(r->quads);
+}
+
+void Node::visitChildren(VisitState& st, const Mat4& world, Color4B drawn) {
     // Opacity and colour for the children in one word: kept in a register across the loop.
     std::uint32_t down = (cascadeOpacity_ ? drawn.a : 255u) | (cascadeColor_ ? std::uint32_t(drawn.r) << 8 |
                                                                                    std::uint32_t(drawn.g) << 16 |

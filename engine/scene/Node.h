@@ -23,6 +23,7 @@ struct VisitState {
     bool culling = true;
     float eyeDistance = 0;  // camera eye distance, for nodes that leave the z = 0 plane
     Vec2 eyeCenter;
+    bool recording = false;  // a subtree above is being recorded: nothing below records or replays its own
 };
 
 // Aligned to a cache line: a frame reads the first lines of each node, and a node that starts mid-line costs
@@ -76,7 +77,11 @@ public:
     int getTag() const { return cold_->tag; }
 
     // --- geometry ---------------------------------------------------------------------------------
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v) {
+        if (visible_ == v) return;
+        visible_ = v;
+        lookChanged();
+    }
     bool isVisible() const { return visible_; }
     bool isVisibleInTree() const;  // this node and every ancestor visible
     virtual void setPosition(Vec2 p);
@@ -112,22 +117,42 @@ public:
     float getSkewX() const { return skewX_; }
     float getSkewY() const { return skewY_; }
     // Mirrors what the node itself draws (sprites, labels); children are not mirrored.
-    virtual void setFlippedX(bool f) { flipX_ = f; }
-    virtual void setFlippedY(bool f) { flipY_ = f; }
+    virtual void setFlippedX(bool f) {
+        flipX_ = f;
+        lookChanged();
+    }
+    virtual void setFlippedY(bool f) {
+        flipY_ = f;
+        lookChanged();
+    }
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
 
     // --- colour -----------------------------------------------------------------------------------
-    virtual void setOpacity(std::uint8_t o) { opacity_ = o; }
+    virtual void setOpacity(std::uint8_t o) {
+        if (opacity_ == o) return;
+        opacity_ = o;
+        lookChanged();
+    }
     std::uint8_t getOpacity() const { return opacity_; }
     std::uint8_t getDisplayedOpacity() const;  // with the ancestors' cascade
-    virtual void setColor(Color3B c) { color_ = c; }
+    virtual void setColor(Color3B c) {
+        if (color_ == c) return;
+        color_ = c;
+        lookChanged();
+    }
     Color3B getColor() const { return color_; }
     Color3B getDisplayedColor() const;
     // Whether this node's opacity and colour reach its children (on by default).
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeOpacityEnabled(bool on) {
+        cascadeOpacity_ = on;
+        lookChanged();
+    }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    void setCascadeColorEnabled(bool on) {
+        cascadeColor_ = on;
+        lookChanged();
+    }
     bool isCascadeColorEnabled() const { return cascadeColor_; }
 
     // --- transforms and spaces ----------------------------------------------------------------------
@@ -205,6 +230,11 @@ private:
     mutable bool transformDirty_ = true;
     bool worldDirty_ = true;
     mutable bool reorderDirty_ = false;
+    // Something this node or its subtree draws changed since the node was last visited. Set on this node and
+    // its ancestors up to the first one already set: a set node's ancestors are set too, unless it lies in a
+    // hidden part, whose showing sets them again.
+    bool lookChanged_ = true;
+    std::uint8_t stillFrames_ = 0;  // visits in a row with nothing changed (saturating; see Node.cpp)
 
 protected:
     bool visible_ = true;
@@ -227,9 +257,22 @@ private:
         int tag = kInvalidTag;
     };
     const std::unique_ptr<Cold> cold_;
+    // The quads of the subtree while it stands still (Node.cpp). Not in the block above: a pointer more there
+    // puts every node's block in the allocator's next size, which frames that move nodes pay for.
+    struct Replay;
+    std::unique_ptr<Replay> replay_;
 
 protected:
-    void markTransformDirty() { transformDirty_ = worldDirty_ = true; }
+    void markTransformDirty() {
+        transformDirty_ = worldDirty_ = true;
+        lookChanged();
+    }
+    // Every change of what a node draws tells it here, so that a recorded subtree above is not replayed.
+    void lookChanged();
+    // Whether what this node draws follows only from its own state, its world matrix, colour and the visit
+    // state, every change of which comes through lookChanged: a still subtree of such nodes draws the same
+    // quads again. Only the engine's plain kinds say so; a subclass may draw from elsewhere.
+    virtual bool isReplayable() const;
     // Corners of a local rectangle taken to screen; false when the quad is wholly off the cull rectangle.
     bool projectQuad(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
     // The same in two steps, for nodes that keep the corners between frames.
@@ -264,6 +307,10 @@ private:
     void visitAfresh(VisitState& state, const Mat4& parent, std::uint8_t parentOpacity, Color3B parentColor);
     void visitUnder(VisitState& state, const Mat4& world, std::uint8_t parentOpacity, Color3B parentColor);
     void visitWithChildren(VisitState& state, const Mat4& world, Color4B drawn);
+    void visitChildren(VisitState& state, const Mat4& world, Color4B drawn);
+    bool replayOrRecord(VisitState& state, const Mat4& world, Color4B drawn);
+    bool replayableBelow();
+    void dropRecording();
     void detachChild(std::size_t index, bool cleanup);
 
     bool running_ = false;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -185,6 +186,11 @@ void Sprite::updateQuad() {
     }
 }
 
+// Placeholder boxes are checked against their size in every draw.
+bool Sprite::isReplayable() const {
+    return !placeholder_ && (typeid(*this) == typeid(Sprite) || typeid(*this) == typeid(Scale9Sprite));
+}
+
 bool Sprite::imageQuad(Rect& local, Vec2 uv[4]) {
     if (!frame_ || placeholder_ || !frame_->getTexture()) return false;
     if (quadDirty_) {
@@ -231,7 +237,17 @@ bool Sprite::takeQuad(const VisitState& st, const Mat4& m, std::uint64_t version
     drawn_.color = drawnColor_;
     drawn_.blend = drawnBlend_;
     drawn_.source = this;
-    drawnBounds_ = cornerBounds(drawn_.pos);
+    // Worked out here in single floats: a rectangle handed back from a call would be stored and read back in
+    // wider words, which stalls every moving sprite.
+    const Vec2* p = drawn_.pos;
+    const float x0 = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
+    const float x1 = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
+    const float y0 = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
+    const float y1 = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
+    drawnBounds_.origin.x = x0;
+    drawnBounds_.origin.y = y0;
+    drawnBounds_.size.width = x1 - x0;
+    drawnBounds_.size.height = y1 - y0;
     // Perspective corners also depend on the camera, and placeholders check their box: both every frame.
     if (!m.is3D() && !placeholder_) drawnVersion_ = version;
     return true;
@@ -314,6 +330,8 @@ std::shared_ptr<LayerColor> LayerColor::create(Color4B color, Size size) {
     l->setContentSize(size);
     return l;
 }
+
+bool LayerColor::isReplayable() const { return typeid(*this) == typeid(LayerColor); }
 
 void LayerColor::draw(VisitState& st, const Mat4& m, Color4B color) {
     if (color.a == 0 && blend_ == BlendMode::Alpha) return;

@@ -31,7 +31,10 @@ public:
     void setSpriteFrame(const std::string& frameName);
     const SpriteFramePtr& getSpriteFrame() const { return frame_; }
     TexturePtr getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
-    void setBlendMode(BlendMode b) { blend_ = b; }
+    void setBlendMode(BlendMode b) {
+        blend_ = b;
+        lookChanged();
+    }
     BlendMode getBlendMode() const { return blend_; }
 
     bool isPlaceholder() const { return placeholder_; }
@@ -49,6 +52,7 @@ public:
     void setFlippedY(bool f) override;
 
 protected:
+    bool isReplayable() const override;
     // Where the image lands in the node and which texels it shows, kept until the frame, size or
     // flip changes. The fields a frame reads come first.
     void updateQuad();
@@ -83,7 +87,10 @@ public:
     static std::shared_ptr<Scale9Sprite> createWithSpriteFrame(SpriteFramePtr frame, Rect capInsets = {});
     // Insets in frame pixels from the top-left: x and y are the left and top caps, width and height
     // the stretched middle. An empty rectangle means a third of the image each way.
-    void setCapInsets(Rect insets) { insets_ = insets; }
+    void setCapInsets(Rect insets) {
+        insets_ = insets;
+        lookChanged();
+    }
     Rect getCapInsets() const { return insets_; }
     Size getOriginalSize() const { return frame_ ? frame_->getRect().size : Size(); }
 
@@ -101,9 +108,15 @@ public:
     LayerColor();
     static std::shared_ptr<LayerColor> create(Color4B color = {0, 0, 0, 0});
     static std::shared_ptr<LayerColor> create(Color4B color, Size size);
-    void setBlendMode(BlendMode b) { blend_ = b; }
+    void setBlendMode(BlendMode b) {
+        blend_ = b;
+        lookChanged();
+    }
     void draw(VisitState& state, const Mat4& transform, Color4B color) override;
     NodePtr createCloneInstance() const override { return std::make_shared<LayerColor>(); }
+
+protected:
+    bool isReplayable() const override;
 
 private:
     BlendMode blend_ = BlendMode::Alpha;

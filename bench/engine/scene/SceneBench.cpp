@@ -1,6 +1,8 @@
 // Frames of 10,000 and 40,000 sprites against plain loops over the same work, measured in the same run.
 // Counters: "ratio" = frame time / baseline time (goals on the null renderer: 2x at 10,000 and 2.5x at
-// 40,000; 1.5x on SDL). The world-map scene moves a few thousand nodes under a panning camera.
+// 40,000; 1.5x on SDL). The sprites stand still, or their layer moves every frame (so every world matrix and
+// corner is taken afresh, as the plain loop does); "replayed" = quads a frame sent from a still subtree's
+// record. The world-map scene moves a few thousand nodes under a panning camera.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -77,6 +79,7 @@ public:
         }
         corners_.resize(local_.size() * 4);
     }
+    void setParent(const Mat4& parent) { parent_ = parent; }
     void round() {
         Vec2* out = corners_.data();
         for (auto& m : local_) {
@@ -117,21 +120,38 @@ double timed(benchmark::State& state, F&& frame) {
     return total / static_cast<double>(state.iterations());
 }
 
+// Args: sprites, and whether their layer moves every frame (a step of a few units, all on screen).
 void BM_FrameNullRenderer(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const bool moving = state.range(1) != 0;
     auto& d = Director::instance();
     d.reset();
     auto tex = smallTexture();
     auto layer = buildScene(tex, {}, count);
     PlainTransforms plain(count);
-    state.counters["ratio"] = korvanebench::alternating(state, [&] { d.step(0.016f); }, [&] { plain.round(); }).ratio();
+    int pathFrame = 0, plainFrame = 0;
+    auto offset = [](int frame) { return Vec2(static_cast<float>(frame % 7), static_cast<float>(frame % 5)); };
+    auto frame = [&] {
+        if (moving) layer->setPosition(offset(++pathFrame));
+        d.step(0.016f);
+    };
+    auto baseline = [&] {
+        if (moving) {
+            const Vec2 at = offset(++plainFrame);
+            plain.setParent(Mat4::translation(at.x, at.y));
+        }
+        plain.round();
+    };
+    d.getRenderer().resetStats();
+    state.counters["ratio"] = korvanebench::alternating(state, frame, baseline).ratio();
     const RenderStats& stats = d.getRenderer().stats();
     state.counters["quads"] = static_cast<double>(stats.quads) / static_cast<double>(stats.frames);
+    state.counters["replayed"] = static_cast<double>(stats.replayed) / static_cast<double>(stats.frames);
     state.counters["sprite_bytes"] = sizeof(Sprite);
     d.reset();
 }
-BENCHMARK(BM_FrameNullRenderer)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FrameNullRenderer)->ArgNames({"sprites", "moving"})->ArgsProduct({{10000, 40000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 // The world map's shape: 2,400 ground tiles and 600 marching troops (a body and a flag each) on a map
 // layer that the camera pans every frame, while every troop moves. Baseline: the same compositions in a

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "SceneTestSupport.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/RenderNodes.h"
 #include "engine/scene/Sprite.h"
 
@@ -449,4 +452,187 @@ TEST_F(SceneTest, CullingFollowsMovesOfTheNodeAndItsParent) {
     director().setCulling(false);
     sprite->setPosition(-100, 100);
     EXPECT_TRUE(drawn());
+}
+
+namespace {
+
+// A holder of still sprites (a nested group, a nine-slice, a colour box and a hidden sprite among them) under
+// a clipping root, as a changed case finds it.
+struct StillTree {
+    std::shared_ptr<ClippingRectangleNode> root = ClippingRectangleNode::create(Rect(-100, -100, 900, 1200));
+    NodePtr holder = Node::create(), group = Node::create();
+    std::shared_ptr<Sprite> a, b, c, d, hidden, away, high;  // away: left of the screen; high: above 960
+    std::shared_ptr<Scale9Sprite> panel;
+    std::shared_ptr<LayerColor> shade = LayerColor::create({20, 40, 60, 200}, {30, 20});
+    TexturePtr other = tile();
+
+    explicit StillTree(Scene& scene) {
+        auto sprite = [](Vec2 at, float turn) {
+            auto s = Sprite::createWithTexture(tile());
+            s->setPosition(at);
+            s->setRotation(turn);
+            return s;
+        };
+        a = sprite({40, 40}, 0), b = sprite({90, 60}, 30), c = sprite({10, 10}, 0), d = sprite({30, 12}, 75);
+        hidden = sprite({140, 140}, 0);
+        hidden->setVisible(false);
+        away = sprite({-300, 40}, 0), high = sprite({50, 1050}, 0);
+        panel = Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(tile()), Rect(4, 4, 8, 8));
+        panel->setContentSize({60, 40});
+        panel->setPosition(200, 100);
+        shade->setPosition(150, 20);
+        root->setPosition(20, 30);
+        holder->setPosition(5, 5);
+        holder->setColor({200, 150, 100});
+        group->setPosition(100, 200);
+        group->addChild(c);
+        group->addChild(d, 1);
+        for (NodePtr n : std::initializer_list<NodePtr>{a, b, group, panel, shade, hidden, away, high}) holder->addChild(n);
+        root->addChild(holder);
+        scene.addChild(root);
+    }
+};
+
+struct LookChange {
+    const char* what;
+    std::function<void(StillTree&)> apply;
+};
+
+bool sameSubmitted(const NullRenderer::Submitted& x, const NullRenderer::Submitted& y) {
+    if (x.texture != y.texture || x.quad.source != y.quad.source || !(x.quad.color == y.quad.color) ||
+        x.quad.blend != y.quad.blend || !(x.clip == y.clip) || x.toTarget != y.toTarget)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (x.quad.pos[i] != y.quad.pos[i] || x.quad.uv[i] != y.quad.uv[i]) return false;
+    return true;
+}
+
+bool sameFrames(const std::vector<NullRenderer::Submitted>& x, const std::vector<NullRenderer::Submitted>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), sameSubmitted);
+}
+
+}  // namespace
+
+TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
+    bool culling = true;
+    // The scene visited from nothing: below a recording no node replays or records its own.
+    auto fresh = [&] {
+        NullRenderer r;
+        r.setRecording(true);
+        r.beginFrame({});
+        VisitState st;
+        st.renderer = &r;
+        const Size v = director().getVisibleSize();
+        st.cullRect = Rect(0, 0, v.width, v.height);
+        st.culling = culling;
+        st.eyeDistance = director().getZEye();
+        st.eyeCenter = {v.width / 2, v.height / 2};
+        st.recording = true;
+        scene->visit(st, Mat4::identity(), 255, Color3B::white());
+        return r.submitted();
+    };
+    // Frames until one is replayed (within a deadline), each equal to the scene visited afresh.
+    auto untilReplayed = [&] {
+        for (int i = 0; i < 200; ++i) {
+            const long before = null->stats().replayed;
+            frame(0.016f);
+            EXPECT_TRUE(sameFrames(null->submitted(), fresh())) << "frame " << i;
+            if (null->stats().replayed > before) return true;
+        }
+        return false;
+    };
+    const std::vector<LookChange> changes = {
+        {"sprite moves", [](StillTree& t) { t.a->setPosition(60, 45); }},
+        {"sprite scales", [](StillTree& t) { t.a->setScale(2, 0.5f); }},
+        {"sprite turns", [](StillTree& t) { t.b->setRotation(95); }},
+        {"sprite skews", [](StillTree& t) { t.b->setSkewY(15); }},
+        {"sprite anchor", [](StillTree& t) { t.a->setAnchorPoint({0, 0}); }},
+        {"sprite size", [](StillTree& t) { t.a->setContentSize({40, 10}); }},
+        {"sprite colour", [](StillTree& t) { t.c->setColor({10, 250, 10}); }},
+        {"sprite opacity", [](StillTree& t) { t.d->setOpacity(90); }},
+        {"sprite flips", [](StillTree& t) { t.d->setFlippedX(true); }},
+        {"sprite blend", [](StillTree& t) { t.a->setBlendMode(BlendMode::Additive); }},
+        {"sprite hidden", [](StillTree& t) { t.a->setVisible(false); }},
+        {"hidden sprite shown", [](StillTree& t) { t.hidden->setVisible(true); }},
+        {"texture", [](StillTree& t) { t.b->setTexture(t.other); }},
+        {"frame part", [](StillTree& t) { t.c->setSpriteFrame(SpriteFrame::create(t.other, Rect(0, 0, 8, 8))); }},
+        {"nine-slice insets and size",
+         [](StillTree& t) {
+             t.panel->setCapInsets(Rect(2, 2, 12, 12));
+             t.panel->setContentSize({90, 30});
+         }},
+        {"colour box blend", [](StillTree& t) { t.shade->setBlendMode(BlendMode::Additive); }},
+        {"z order", [](StillTree& t) { t.group->reorderChild(t.d.get(), -1); }},
+        {"child added", [](StillTree& t) { t.group->addChild(Sprite::createWithTexture(t.other)); }},
+        {"child removed", [](StillTree& t) { t.group->removeChild(t.c.get()); }},
+        {"nested group moves", [](StillTree& t) { t.group->setPosition(110, 190); }},
+        {"holder opacity", [](StillTree& t) { t.holder->setOpacity(128); }},
+        {"holder stops cascading colour", [](StillTree& t) { t.holder->setCascadeColorEnabled(false); }},
+        {"parent moves", [](StillTree& t) { t.root->setPosition(25, 35); }},
+        {"parent tilts", [](StillTree& t) { t.root->setRotation3D({-30, 0, 0}); }},
+        {"parent tinted", [](StillTree& t) { t.root->setColor({100, 100, 255}); }},
+        {"clip narrows", [](StillTree& t) { t.root->setClippingRegion(Rect(0, 0, 80, 80)); }},
+        {"screen grows", [&](StillTree&) { director().setWindowSize(640, 1136); }},
+        {"culling off", [&](StillTree&) { director().setCulling(culling = false); }},
+    };
+    for (auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        director().setWindowSize(640, 960);
+        director().setCulling(culling = true);
+        StillTree tree(*scene);
+        ASSERT_TRUE(untilReplayed());
+        const auto before = null->submitted();
+        c.apply(tree);
+        frame(0.016f);
+        EXPECT_FALSE(sameFrames(null->submitted(), before)) << "the change shows";
+        EXPECT_TRUE(sameFrames(null->submitted(), fresh()));
+        EXPECT_TRUE(untilReplayed()) << "still again, it is recorded again";
+    }
+}
+
+TEST_F(SceneTest, ActionsAndSubtreesThatDrawFromElsewhereAreNeverReplayedStale) {
+    StillTree tree(*scene);
+    auto matchesFresh = [&] {
+        NullRenderer r;
+        r.setRecording(true);
+        VisitState st;
+        st.renderer = &r;
+        st.cullRect = Rect(0, 0, 640, 960);
+        st.eyeDistance = director().getZEye();
+        st.eyeCenter = {320, 480};
+        st.recording = true;
+        scene->visit(st, Mat4::identity(), 255, Color3B::white());
+        return sameFrames(null->submitted(), r.submitted());
+    };
+    for (int i = 0; i < 10; ++i) frame(0.016f);
+    ASSERT_GT(null->stats().replayed, 0);
+    // An action moves one sprite for a while, then everything stands still again.
+    tree.c->runAction(MoveBy::create(0.5f, {40, 20}));
+    tree.holder->runAction(FadeTo::create(0.3f, 60));
+    for (int i = 0; i < 60; ++i) {
+        frame(0.016f);
+        ASSERT_TRUE(matchesFresh()) << "frame " << i;
+    }
+    const long replayed = null->stats().replayed;
+    for (int i = 0; i < 10; ++i) frame(0.016f);
+    EXPECT_GT(null->stats().replayed, replayed);
+    EXPECT_TRUE(matchesFresh());
+    // A sprite moving every frame keeps its holder visited, while the still group beside it replays its two.
+    for (int i = 0; i < 20; ++i) {
+        tree.a->setPosition(40 + static_cast<float>(i), 40);
+        const long before = null->stats().replayed;
+        frame(0.016f);
+        ASSERT_TRUE(matchesFresh()) << "frame " << i;
+        if (i >= 10) {
+            EXPECT_EQ(null->stats().replayed - before, 2) << "frame " << i;
+        }
+    }
+    // A label among the still sprites draws from its own text: the holder is never recorded.
+    auto label = Label::createWithSystemFont("still", 20);
+    tree.group->addChild(label);
+    const long withLabel = null->stats().replayed;
+    for (int i = 0; i < 20; ++i) frame(0.016f);
+    EXPECT_EQ(null->stats().replayed, withLabel);
+    EXPECT_TRUE(matchesFresh());
 }

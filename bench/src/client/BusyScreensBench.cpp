@@ -15,7 +15,8 @@
 // Memory: every area's screen opened once by its registered name (as the display and the areas' own buttons open
 // them), shown for a second and closed, the base, outside and world views and the battle above included; then
 // the main scene again. "rss_mb" right after, "rss_idle_mb" once the pictures no screen drew for the director's
-// idle time have been given back (the aim: under 160 MB), "rss_home_mb" at the main scene before any visit.
+// idle time have been given back (the aim: under 160 MB), "rss_home_mb" at the main scene before any visit,
+// "textures_mb" the pictures' pixels still held then.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -37,7 +38,9 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Touch.h"
 #include "native/Msg.h"
 #include "proto/MessageIds.h"
@@ -256,6 +259,10 @@ void BM_WorldMapPan(benchmark::State& state) {
     const auto times = korvanebench::alternating(
         state, [&] { samples.time([&] { finger.frame(); Client::step(); }); }, [&] { bare.draw(); });
     samples.report(state, times);
+    if (const char* shot = std::getenv("KORVANE_SHOT_DIR")) {
+        client->renderer().requestScreenshot(std::string(shot) + "/busy_world_pan.png");
+        Client::step();
+    }
     state.counters["cells"] = static_cast<double>(view->cellCount());
     Client::seconds(1.0);  // the glide ends, the last areas come in
     LayerManager::changeScene(korvane::SceneType::kBase);
@@ -340,7 +347,7 @@ constexpr AreaScreen kAreaScreens[] = {
 void BM_ResidentAfterEveryArea(benchmark::State& state) {
     auto* client = Client::get();
     if (!client) return state.SkipWithError("the client did not reach its main scene (see the log)");
-    double after = 0, idle = 0;
+    double after = 0, idle = 0, textures = 0;
     int opened = 0;
     for (auto _ : state) {
         Client::quiet();
@@ -362,7 +369,10 @@ void BM_ResidentAfterEveryArea(benchmark::State& state) {
         for (int i = 0; i < static_cast<int>((engine::Director::kTextureIdleSeconds + 6) * 60); ++i) Client::step();
         Client::seconds(1.0);
         idle = korvanebench::residentMb("self");
+        textures = static_cast<double>(engine::TextureCache::instance().residentBytes()) / (1 << 20);
     }
+    state.counters["textures_mb"] = textures;
+
     state.counters["rss_home_mb"] = client->homeResidentMb;
     state.counters["rss_mb"] = after;
     state.counters["rss_idle_mb"] = idle;

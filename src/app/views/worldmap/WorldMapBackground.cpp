@@ -9,6 +9,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Action.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
@@ -26,6 +27,7 @@ constexpr int kMap = MapBackGroundData::kSize;
 constexpr int kFillerGid = 19;  // the full water tile
 constexpr int kLastGroundGid = 189;
 const char* const kBush = "bush";
+constexpr engine::Color4B kWater{50, 80, 110, 255};  // the backdrop, and the pieces' ground under their tiles
 
 bool onMapWorldMapBackground(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
 
@@ -49,19 +51,23 @@ WorldMapBackground::WorldMapBackground()
     setContentSize({static_cast<float>(mapSize.x), static_cast<float>(mapSize.y)});
     const auto screen = engine::Director::instance().getVisibleSize();
     verticalDistance_ = WorldMapGeometry::verticalDistance(screen.height);
-    backColor_ = engine::LayerColor::create({50, 80, 110, 255}, {2 * screen.width, 2 * screen.height});
+    backColor_ = engine::LayerColor::create(kWater, {2 * screen.width, 2 * screen.height});
     backColor_->setName("backColor");
     addChild(backColor_, kWaterZOrder);
-    auto group = [this](const char* name, int z) {
+    // The groups the pieces are drawn from lie outside the scene: the frame sees only the pieces.
+    layers_ = engine::Node::create();
+    layers_->setName("groundLayers");
+    auto group = [](engine::Node& parent, const char* name, int z) {
         auto g = engine::Node::create();
         g->setName(name);
-        addChild(g, z);
+        parent.addChild(g, z);
         return g;
     };
-    baseGroup_ = group("tiles", kTilesZOrder);
-    groundGroup_ = group("grounds", kTilesZOrder);
-    ground2Group_ = group("grounds2", kTilesZOrder);
-    rippleGroup_ = group("ripples", kRippleGroupZOrder);
+    baseGroup_ = group(*layers_, "tiles", kTilesZOrder);
+    groundGroup_ = group(*layers_, "grounds", kTilesZOrder);
+    ground2Group_ = group(*layers_, "grounds2", kTilesZOrder);
+    fillerGroup_ = group(*layers_, "fillers", kTilesZOrder);
+    rippleGroup_ = group(*this, "ripples", kRippleGroupZOrder);
     bushesPool_ = ObjectCachePool::create();
     scratch_.reserve(512);
     flagDataToShow_.reserve(25 * 25);
@@ -192,6 +198,7 @@ void WorldMapBackground::showGroundOnPos(int x, int y) {
     sprite->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
     groupOfGid(gid)->addChild(sprite, kGroundZOrder + 1200 - x - y + 1000);
     shownGround_.set(sprite->key, sprite.get());
+    markChunks(*sprite);
 }
 
 void WorldMapBackground::showTileOnPos(int x, int y, int groundGid) {
@@ -207,6 +214,7 @@ void WorldMapBackground::showTileOnPos(int x, int y, int groundGid) {
     sprite->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
     baseGroup_->addChild(sprite, kTilesZOrder + 1200 - x - y);
     shownTile_.set(sprite->key, sprite.get());
+    markChunks(*sprite);
 }
 
 engine::Node* WorldMapBackground::groupOfGid(int gid) const {
@@ -280,8 +288,9 @@ void WorldMapBackground::showFiller(int x, int y, bool inArea) {
         }
         const auto at = tileToScreen(x, y);
         bush->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
-        addChild(bush, kTilesZOrder);
+        fillerGroup_->addChild(bush, kTilesZOrder);
         shownBushes_.set(key, bush.get());
+        markChunks(*bush);
     } else if (!inArea && shown) {
         auto bush = (*shown)->shared_from_this();
         bush->removeFromParent(false);
@@ -332,6 +341,96 @@ void WorldMapBackground::recycle() {
 void WorldMapBackground::update(float) {
     runRefreshStep();
     updateCornerInSteps();
+    // The map hidden (another view shown): its pieces give their pixels back until it is drawn again.
+    if (!chunks_.empty() || !spareChunks_.empty())
+        if (engine::TextureCache::instance().time() - lastVisited_ > kChunkIdleSeconds) releaseChunks();
+}
+
+// ---- the ground drawn in pieces ---------------------------------------------------------------------------------
+
+void WorldMapBackground::visit(engine::VisitState& state, const engine::Mat4& parent, std::uint8_t opacity,
+                               engine::Color3B color) {
+    if (isVisible()) {
+        lastVisited_ = engine::TextureCache::instance().time();
+        keepChunks();
+    }
+    engine::Node::visit(state, parent, opacity, color);
+}
+
+// The pieces the draw area reaches (with the half of a tile that a tile centred inside it reaches beyond): those
+// it left go to the spare list, new ones are drawn, and so are those a tile was placed on since they were drawn.
+void WorldMapBackground::keepChunks() {
+    const auto p = getPosition();
+    const double halfW = 128 * kTileScale, halfH = 70 * kTileScale;
+    const auto lowX = static_cast<int>(std::floor((-p.x - 400 - halfW) / kChunkSize));
+    const auto highX = static_cast<int>(std::floor((-p.x + 1040 + halfW) / kChunkSize));
+    const auto lowY = static_cast<int>(std::floor((-p.y - halfH) / kChunkSize));
+    const auto highY = static_cast<int>(std::floor((-p.y + verticalDistance_ + halfH) / kChunkSize));
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        const int cx = static_cast<int>(it->first >> 32), cy = static_cast<int>(static_cast<std::int32_t>(it->first));
+        if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY) {
+            ++it;
+            continue;
+        }
+        it->second.node->removeFromParent();
+        if (spareChunks_.size() < kSpareChunks) spareChunks_.push_back(std::move(it->second.node));
+        it = chunks_.erase(it);
+    }
+    for (int cx = lowX; cx <= highX; ++cx)
+        for (int cy = lowY; cy <= highY; ++cy) {
+            const auto key = chunkKey(cx, cy);
+            auto [it, added] = chunks_.try_emplace(key);
+            Chunk& chunk = it->second;
+            if (added) {
+                if (!spareChunks_.empty()) {
+                    chunk.node = std::move(spareChunks_.back());
+                    spareChunks_.pop_back();
+                } else {
+                    chunk.node = engine::RenderTexture::create(kChunkSize, kChunkSize);
+                    chunk.node->setAnchorPoint({0, 0});
+                    chunk.node->setBlendMode(engine::BlendMode::None);  // opaque: water under every tile
+                }
+                chunk.node->setPosition(static_cast<float>(cx * kChunkSize), static_cast<float>(cy * kChunkSize));
+                addChild(chunk.node, kChunkZOrder);
+                chunk.stale = true;
+            }
+            if (chunk.stale) drawChunk(key, chunk);
+        }
+}
+
+void WorldMapBackground::drawChunk(std::int64_t key, Chunk& chunk) {
+    const int cx = static_cast<int>(key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(key));
+    layers_->setPosition(static_cast<float>(-cx * kChunkSize), static_cast<float>(-cy * kChunkSize));
+    chunk.node->render({layers_.get()}, kWater);
+    chunk.stale = false;
+    ++chunkDraws_;
+}
+
+// A sprite placed in the groups: the shown pieces its rectangle reaches are drawn again before the next frame.
+void WorldMapBackground::markChunks(const engine::Node& sprite) {
+    if (chunks_.empty()) return;
+    const auto at = sprite.getPosition();
+    const auto size = sprite.getContentSize();
+    const double halfW = size.width * sprite.getScaleX() / 2, halfH = size.height * sprite.getScaleY() / 2;
+    const auto lowX = static_cast<int>(std::floor((at.x - halfW) / kChunkSize));
+    const auto highX = static_cast<int>(std::floor((at.x + halfW) / kChunkSize));
+    const auto lowY = static_cast<int>(std::floor((at.y - halfH) / kChunkSize));
+    const auto highY = static_cast<int>(std::floor((at.y + halfH) / kChunkSize));
+    for (int cx = lowX; cx <= highX; ++cx)
+        for (int cy = lowY; cy <= highY; ++cy)
+            if (auto it = chunks_.find(chunkKey(cx, cy)); it != chunks_.end()) it->second.stale = true;
+}
+
+void WorldMapBackground::releaseChunks() {
+    for (auto& [key, chunk] : chunks_) chunk.node->removeFromParent();
+    chunks_.clear();
+    spareChunks_.clear();
+}
+
+engine::Node* WorldMapBackground::chunkAt(double x, double y) const {
+    const auto it = chunks_.find(chunkKey(static_cast<int>(std::floor(x / kChunkSize)),
+                                          static_cast<int>(std::floor(y / kChunkSize))));
+    return it == chunks_.end() ? nullptr : it->second.node.get();
 }
 
 void WorldMapBackground::onEnter() {
@@ -349,6 +448,7 @@ void WorldMapBackground::onExit() {
     for (auto& list : gidSprites_) list.free.clear();
     bushesPool_->clear();
     freeRipples_.clear();
+    releaseChunks();
     engine::Node::onExit();
 }
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -236,6 +237,14 @@ private:
     engine::Vec2 at_;
 };
 
+// A picture of the next frame into KORVANE_SHOT_DIR, when set, to look at what was timed.
+void shoot(Client& client, const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SHOT_DIR");
+    if (!folder) return;
+    client.renderer().requestScreenshot(std::string(folder) + "/" + name);
+    Client::step();
+}
+
 void BM_WorldMapPan(benchmark::State& state) {
     auto* client = Client::get();
     if (!client) return state.SkipWithError("the client did not reach its main scene (see the log)");
@@ -259,10 +268,7 @@ void BM_WorldMapPan(benchmark::State& state) {
     const auto times = korvanebench::alternating(
         state, [&] { samples.time([&] { finger.frame(); Client::step(); }); }, [&] { bare.draw(); });
     samples.report(state, times);
-    if (const char* shot = std::getenv("KORVANE_SHOT_DIR")) {
-        client->renderer().requestScreenshot(std::string(shot) + "/busy_world_pan.png");
-        Client::step();
-    }
+    shoot(*client, "busy_world_pan.png");
     state.counters["cells"] = static_cast<double>(view->cellCount());
     Client::seconds(1.0);  // the glide ends, the last areas come in
     LayerManager::changeScene(korvane::SceneType::kBase);
@@ -319,6 +325,7 @@ void BM_BattlePlayback(benchmark::State& state) {
         },
         [&] { bare.draw(); });
     samples.report(state, times);
+    shoot(*client, "busy_battle.png");
     state.counters["length_frames"] = length;
     state.counters["replays"] = replays;
     LayerManager::exitBattle();

@@ -7,6 +7,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Missions/BattleHelper.h"
@@ -114,7 +115,7 @@ TEST_F(BattleLayerTest, TheSeaIsCopiedAndUnitsInsideTheirHalfStayWholeQuads) {
     };
     collect(*battle);
     std::function<void(const engine::Node&)> unitParts = [&](const engine::Node& n) {
-        units.insert(&n);
+        if (dynamic_cast<const engine::Sprite*>(&n)) units.insert(&n);  // pictures (drawn shapes are triangles)
         for (const auto& c : n.getChildren()) unitParts(*c);
     };
     for (int pos : {0, 6}) unitParts(*battle->getTankFighterByPosId(pos)->sprite());

@@ -57,6 +57,7 @@ WorldMapBackground::WorldMapBackground()
     // The groups the pieces are drawn from lie outside the scene: the frame sees only the pieces.
     layers_ = engine::Node::create();
     layers_->setName("groundLayers");
+    drawnIntoChunks_ = {layers_.get()};
     auto group = [](engine::Node& parent, const char* name, int z) {
         auto g = engine::Node::create();
         g->setName(name);
@@ -71,6 +72,8 @@ WorldMapBackground::WorldMapBackground()
     bushesPool_ = ObjectCachePool::create();
     scratch_.reserve(512);
     flagDataToShow_.reserve(25 * 25);
+    chunks_.reserve(96);
+    spareChunks_.reserve(kSpareChunks);
     plates_.reserve(256);
     deviceSeconds = [] { return static_cast<std::int64_t>(engine::Clock::current().wallSeconds()); };
 }
@@ -366,42 +369,56 @@ void WorldMapBackground::keepChunks() {
     const auto highX = static_cast<int>(std::floor((-p.x + 1040 + halfW) / kChunkSize));
     const auto lowY = static_cast<int>(std::floor((-p.y - halfH) / kChunkSize));
     const auto highY = static_cast<int>(std::floor((-p.y + verticalDistance_ + halfH) / kChunkSize));
-    for (auto it = chunks_.begin(); it != chunks_.end();) {
-        const int cx = static_cast<int>(it->first >> 32), cy = static_cast<int>(static_cast<std::int32_t>(it->first));
+    for (std::size_t i = 0; i < chunks_.size();) {
+        const int cx = static_cast<int>(chunks_[i].key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunks_[i].key));
         if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY) {
-            ++it;
+            ++i;
             continue;
         }
-        it->second.node->removeFromParent();
-        if (spareChunks_.size() < kSpareChunks) spareChunks_.push_back(std::move(it->second.node));
-        it = chunks_.erase(it);
+        chunks_[i].node->removeFromParent();
+        if (spareChunks_.size() < kSpareChunks) spareChunks_.push_back(std::move(chunks_[i].node));
+        if (i + 1 != chunks_.size()) chunks_[i] = std::move(chunks_.back());
+        chunks_.pop_back();
     }
     for (int cx = lowX; cx <= highX; ++cx)
         for (int cy = lowY; cy <= highY; ++cy) {
             const auto key = chunkKey(cx, cy);
-            auto [it, added] = chunks_.try_emplace(key);
-            Chunk& chunk = it->second;
-            if (added) {
+            Chunk* chunk = findChunk(key);
+            if (!chunk) {
+                Chunk added{key, nullptr, true};
                 if (!spareChunks_.empty()) {
-                    chunk.node = std::move(spareChunks_.back());
+                    added.node = std::move(spareChunks_.back());
                     spareChunks_.pop_back();
                 } else {
-                    chunk.node = engine::RenderTexture::create(kChunkSize, kChunkSize);
-                    chunk.node->setAnchorPoint({0, 0});
-                    chunk.node->setBlendMode(engine::BlendMode::None);  // opaque: water under every tile
+                    added.node = engine::RenderTexture::create(kChunkSize, kChunkSize);
+                    added.node->setAnchorPoint({0, 0});
+                    added.node->setBlendMode(engine::BlendMode::None);  // opaque: water under every tile
                 }
-                chunk.node->setPosition(static_cast<float>(cx * kChunkSize), static_cast<float>(cy * kChunkSize));
-                addChild(chunk.node, kChunkZOrder);
-                chunk.stale = true;
+                added.node->setPosition(static_cast<float>(cx * kChunkSize), static_cast<float>(cy * kChunkSize));
+                addChild(added.node, kChunkZOrder);
+                chunks_.push_back(std::move(added));
+                chunk = &chunks_.back();
             }
-            if (chunk.stale) drawChunk(key, chunk);
+            if (chunk->stale) drawChunk(*chunk);
         }
 }
 
-void WorldMapBackground::drawChunk(std::int64_t key, Chunk& chunk) {
-    const int cx = static_cast<int>(key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(key));
+WorldMapBackground::Chunk* WorldMapBackground::findChunk(std::int64_t key) {
+    for (auto& c : chunks_)
+        if (c.key == key) return &c;
+    return nullptr;
+}
+
+const WorldMapBackground::Chunk* WorldMapBackground::findChunk(std::int64_t key) const {
+    for (const auto& c : chunks_)
+        if (c.key == key) return &c;
+    return nullptr;
+}
+
+void WorldMapBackground::drawChunk(Chunk& chunk) {
+    const int cx = static_cast<int>(chunk.key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunk.key));
     layers_->setPosition(static_cast<float>(-cx * kChunkSize), static_cast<float>(-cy * kChunkSize));
-    chunk.node->render({layers_.get()}, kWater);
+    chunk.node->render(drawnIntoChunks_, kWater);
     chunk.stale = false;
     ++chunkDraws_;
 }
@@ -418,19 +435,19 @@ void WorldMapBackground::markChunks(const engine::Node& sprite) {
     const auto highY = static_cast<int>(std::floor((at.y + halfH) / kChunkSize));
     for (int cx = lowX; cx <= highX; ++cx)
         for (int cy = lowY; cy <= highY; ++cy)
-            if (auto it = chunks_.find(chunkKey(cx, cy)); it != chunks_.end()) it->second.stale = true;
+            if (auto* chunk = findChunk(chunkKey(cx, cy))) chunk->stale = true;
 }
 
 void WorldMapBackground::releaseChunks() {
-    for (auto& [key, chunk] : chunks_) chunk.node->removeFromParent();
+    for (auto& chunk : chunks_) chunk.node->removeFromParent();
     chunks_.clear();
     spareChunks_.clear();
 }
 
 engine::Node* WorldMapBackground::chunkAt(double x, double y) const {
-    const auto it = chunks_.find(chunkKey(static_cast<int>(std::floor(x / kChunkSize)),
-                                          static_cast<int>(std::floor(y / kChunkSize))));
-    return it == chunks_.end() ? nullptr : it->second.node.get();
+    const auto* chunk =
+        findChunk(chunkKey(static_cast<int>(std::floor(x / kChunkSize)), static_cast<int>(std::floor(y / kChunkSize))));
+    return chunk ? chunk->node.get() : nullptr;
 }
 
 void WorldMapBackground::onEnter() {

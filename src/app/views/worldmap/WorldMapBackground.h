@@ -138,6 +138,7 @@ private:
     engine::Node* groupOfGid(int gid) const;
     bool tileInDrawArea(int x, int y) const { return inDrawArea(tileToScreen(x, y)); }
     struct Chunk {
+        std::int64_t key = 0;
         std::shared_ptr<engine::RenderTexture> node;
         bool stale = true;
     };
@@ -145,7 +146,9 @@ private:
         return (static_cast<std::int64_t>(cx) << 32) | static_cast<std::uint32_t>(cy);
     }
     void keepChunks();
-    void drawChunk(std::int64_t key, Chunk& chunk);
+    void drawChunk(Chunk& chunk);
+    Chunk* findChunk(std::int64_t key);
+    const Chunk* findChunk(std::int64_t key) const;
     void markChunks(const engine::Node& sprite);
     void releaseChunks();
 
@@ -180,9 +183,10 @@ private:
     bool prepared_ = false;
     bool updateScheduled_ = false;
 
-    std::unordered_map<std::int64_t, Chunk> chunks_;
+    std::vector<Chunk> chunks_;  // a few dozen: searched in place, so panning allocates nothing
     std::vector<std::shared_ptr<engine::RenderTexture>> spareChunks_;
     engine::NodePtr layers_;  // the tiles' and fillers' groups, drawn only into the pieces
+    std::vector<engine::Node*> drawnIntoChunks_;  // {layers_}
     engine::NodePtr fillerGroup_;
     long chunkDraws_ = 0;
     double lastVisited_ = 0;

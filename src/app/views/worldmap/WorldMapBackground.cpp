@@ -365,10 +365,10 @@ void WorldMapBackground::visit(engine::VisitState& state, const engine::Mat4& pa
 void WorldMapBackground::keepChunks() {
     const auto p = getPosition();
     const double halfW = 128 * kTileScale, halfH = 70 * kTileScale;
-    const auto lowX = static_cast<int>(std::floor((-p.x - 400 - halfW) / kChunkSize));
-    const auto highX = static_cast<int>(std::floor((-p.x + 1040 + halfW) / kChunkSize));
-    const auto lowY = static_cast<int>(std::floor((-p.y - halfH) / kChunkSize));
-    const auto highY = static_cast<int>(std::floor((-p.y + verticalDistance_ + halfH) / kChunkSize));
+    const auto lowX = static_cast<int>(std::floor((-p.x - 400 - halfW) / kChunkSpan));
+    const auto highX = static_cast<int>(std::floor((-p.x + 1040 + halfW) / kChunkSpan));
+    const auto lowY = static_cast<int>(std::floor((-p.y - halfH) / kChunkSpan));
+    const auto highY = static_cast<int>(std::floor((-p.y + verticalDistance_ + halfH) / kChunkSpan));
     for (std::size_t i = 0; i < chunks_.size();) {
         const int cx = static_cast<int>(chunks_[i].key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunks_[i].key));
         if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY) {
@@ -392,9 +392,10 @@ void WorldMapBackground::keepChunks() {
                 } else {
                     added.node = engine::RenderTexture::create(kChunkSize, kChunkSize);
                     added.node->setAnchorPoint({0, 0});
+                    added.node->setScale(kTileScale);
                     added.node->setBlendMode(engine::BlendMode::None);  // opaque: water under every tile
                 }
-                added.node->setPosition(static_cast<float>(cx * kChunkSize), static_cast<float>(cy * kChunkSize));
+                added.node->setPosition(static_cast<float>(cx * kChunkSpan), static_cast<float>(cy * kChunkSpan));
                 addChild(added.node, kChunkZOrder);
                 chunks_.push_back(std::move(added));
                 chunk = &chunks_.back();
@@ -417,6 +418,8 @@ const WorldMapBackground::Chunk* WorldMapBackground::findChunk(std::int64_t key)
 
 void WorldMapBackground::drawChunk(Chunk& chunk) {
     const int cx = static_cast<int>(chunk.key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunk.key));
+    // The tiles at their pictures' own size: copied as they are, not stretched (the piece is, when drawn tilted).
+    layers_->setScale(1 / kTileScale);
     layers_->setPosition(static_cast<float>(-cx * kChunkSize), static_cast<float>(-cy * kChunkSize));
     chunk.node->render(drawnIntoChunks_, kWater);
     chunk.stale = false;
@@ -429,10 +432,10 @@ void WorldMapBackground::markChunks(const engine::Node& sprite) {
     const auto at = sprite.getPosition();
     const auto size = sprite.getContentSize();
     const double halfW = size.width * sprite.getScaleX() / 2, halfH = size.height * sprite.getScaleY() / 2;
-    const auto lowX = static_cast<int>(std::floor((at.x - halfW) / kChunkSize));
-    const auto highX = static_cast<int>(std::floor((at.x + halfW) / kChunkSize));
-    const auto lowY = static_cast<int>(std::floor((at.y - halfH) / kChunkSize));
-    const auto highY = static_cast<int>(std::floor((at.y + halfH) / kChunkSize));
+    const auto lowX = static_cast<int>(std::floor((at.x - halfW) / kChunkSpan));
+    const auto highX = static_cast<int>(std::floor((at.x + halfW) / kChunkSpan));
+    const auto lowY = static_cast<int>(std::floor((at.y - halfH) / kChunkSpan));
+    const auto highY = static_cast<int>(std::floor((at.y + halfH) / kChunkSpan));
     for (int cx = lowX; cx <= highX; ++cx)
         for (int cy = lowY; cy <= highY; ++cy)
             if (auto* chunk = findChunk(chunkKey(cx, cy))) chunk->stale = true;
@@ -446,7 +449,7 @@ void WorldMapBackground::releaseChunks() {
 
 engine::Node* WorldMapBackground::chunkAt(double x, double y) const {
     const auto* chunk =
-        findChunk(chunkKey(static_cast<int>(std::floor(x / kChunkSize)), static_cast<int>(std::floor(y / kChunkSize))));
+        findChunk(chunkKey(static_cast<int>(std::floor(x / kChunkSpan)), static_cast<int>(std::floor(y / kChunkSpan))));
     return chunk ? chunk->node.get() : nullptr;
 }
 

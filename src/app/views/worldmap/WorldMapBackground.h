@@ -5,7 +5,7 @@
 // nodes, markers and the march line painter under it.
 // The tiles and fillers stand still in the plane while the map pans, and drawn tilted each of them costs its
 // whole rectangle (about four screens of overlapping, mostly transparent pixels): they are drawn upright into
-// square pieces of the plane (`kChunkSize`, render targets), each drawn again only when a tile is placed on it,
+// square pieces of the plane (`kChunkSpan`, render targets), each drawn again only when a tile is placed on it,
 // and the frame draws the pieces the draw area reaches, opaque, one quad each.
 #include <cstdint>
 #include <functional>
@@ -38,7 +38,10 @@ public:
     static constexpr int kPreparedFillers = 30;
     static constexpr int kPlatesPerFrame = 11;
     static constexpr float kTileScale = 1.4f;
-    static constexpr int kChunkSize = 256;      // plane units (and pixels) on a side of a piece of the ground
+    // A piece of the ground: kChunkSize pixels on a side, the tiles drawn into it at their pictures' own size, so
+    // that it spans kChunkSpan plane units.
+    static constexpr int kChunkSize = 256;
+    static constexpr double kChunkSpan = kChunkSize * static_cast<double>(kTileScale);
     static constexpr int kChunkZOrder = -50;    // above the water backdrop, under the ripples and the view's nodes
     static constexpr int kSpareChunks = 16;     // pieces kept for reuse once the draw area has left them
     static constexpr double kChunkIdleSeconds = 3;  // not drawn for this long (the map hidden): pieces given back

@@ -220,12 +220,10 @@ TEST_F(WorldMapBackgroundTest, TheGroundIsDrawnIntoPiecesOnlyWhereTilesArePlaced
     EXPECT_NE(bg->chunkAt(c.x, c.y), nullptr);
     EXPECT_EQ(bg->chunkAt(WorldMapBackground::tileToScreen(300, 300).x, WorldMapBackground::tileToScreen(300, 300).y),
               nullptr);
-    // A piece gets drawn again when a tile is placed on it: a move of 6 px runs the refresh cycle, which places the
-    // tiles that came into the draw area, and draws only the pieces those lie on.
+    // One tile further: the pieces the tiles placed lie on and those the area reaches anew are drawn, not all.
     const auto before = bg->chunkDraws();
-    at = bg->getPosition();
-    at.x -= 120;
-    bg->setMapPosition(at);
+    ground->gotoTile(331, 300);
+    step(0.016f);
     step(0.016f);
     EXPECT_GT(bg->chunkDraws(), before);
     EXPECT_LT(bg->chunkDraws() - before, static_cast<long>(bg->chunkCount()));

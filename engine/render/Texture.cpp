@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -173,6 +176,11 @@ int TextureCache::unloadUnusedSince(double before) {
     int n = 0;
     for (auto& [name, t] : textures_)
         if (t->lastUsed() < before && t->unload()) ++n;
+#if defined(__GLIBC__)
+    // The allocator keeps freed pixels (and the closed screens' nodes) for the process unless asked: once big
+    // blocks have been freed it serves the next ones from its heap, which only a trim gives back to the system.
+    if (n > 0) malloc_trim(0);
+#endif
     return n;
 }
 

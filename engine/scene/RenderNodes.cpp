@@ -1,6 +1,7 @@
 #include "engine/scene/RenderNodes.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/scene/Director.h"
 
@@ -97,6 +98,16 @@ std::vector<Quad> ClippingPolygonNode::clipQuad(const Quad& quad, const std::vec
         area += a.x * b.y - b.x * a.y;
     }
     const float sign = area < 0 ? -1.f : 1.f;
+    // A quad wholly inside goes on as it is: drawn as a quad it keeps the back end's fast paths (an upright
+    // picture is a copy), where as triangles every pixel is sampled and blended on its own.
+    const bool inside = std::all_of(polygon.begin(), polygon.end(), [&](const Vec2& a) {
+        const Vec2 b = polygon[(static_cast<std::size_t>(&a - polygon.data()) + 1) % polygon.size()];
+        return std::all_of(std::begin(quad.pos), std::end(quad.pos), [&](Vec2 p) { return sign * cross(a, b, p) >= 0; });
+    });
+    if (inside) {
+        out.push_back(quad);
+        return out;
+    }
     std::vector<ClipVertex> poly, next;
     for (int i = 0; i < 4; ++i) poly.push_back({quad.pos[i], quad.uv[i]});
     for (std::size_t e = 0; e < polygon.size() && !poly.empty(); ++e) {

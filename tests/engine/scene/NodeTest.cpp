@@ -328,6 +328,40 @@ TEST_F(SceneTest, ClippingRectangleCutsItsChildren) {
     EXPECT_TRUE(null->clipStack().empty());
 }
 
+// A polygon cuts what crosses its edges into triangles of the part inside; a quad wholly inside goes on
+// untouched (as a quad, corners and texture coordinates as they were), one wholly outside not at all.
+TEST(ClippingPolygon, QuadsInsideStayWholeCrossingOnesAreCutOutsideOnesGo) {
+    // The lower left half of a 100 x 100 square, below its diagonal, either way round.
+    const std::vector<Vec2> half{{0, 0}, {100, 0}, {0, 100}}, halfClockwise{{0, 0}, {0, 100}, {100, 0}};
+    auto quadAt = [](float x, float y, float size) {
+        Quad q;
+        q.pos[0] = {x, y}, q.pos[1] = {x + size, y}, q.pos[2] = {x + size, y + size}, q.pos[3] = {x, y + size};
+        return q;
+    };
+    struct Case {
+        Quad quad;
+        std::size_t parts;  // 1 and the quad itself when whole; triangles otherwise
+        bool whole;
+    };
+    for (const auto& polygon : {half, halfClockwise}) {
+        for (const auto& c : std::vector<Case>{{quadAt(10, 10, 20), 1, true},
+                                               {quadAt(0, 0, 50), 1, true},  // touching the diagonal
+                                               {quadAt(40, 40, 40), 1, false},
+                                               {quadAt(70, 70, 20), 0, false}}) {
+            const auto parts = ClippingPolygonNode::clipQuad(c.quad, polygon);
+            ASSERT_EQ(parts.size(), c.parts) << c.quad.pos[0].x;
+            if (c.whole) {
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_EQ(parts[0].pos[i], c.quad.pos[i]);
+                    EXPECT_EQ(parts[0].uv[i], c.quad.uv[i]);
+                }
+            }
+            for (const auto& t : parts)
+                for (const auto& p : t.pos) EXPECT_LE(p.x + p.y, 100.01f) << c.quad.pos[0].x;
+        }
+    }
+}
+
 namespace {
 
 TexturePtr tile() {

@@ -193,6 +193,8 @@ void BattleLayer::buildSea(engine::Node* half, bool sideA) {
         tile->setSize({kSeaSide + 3, kSeaSide + 3});
         tile->setRotation(45);
         tile->setName("sea");
+        // The sea is opaque: copied, not blended, it costs the software renderer far less per pixel.
+        if (auto* image = tile->getImageRenderer()) image->setBlendMode(engine::BlendMode::None);
         half->addChild(tile, 0);
         engine::ui::ImageView* t = tile.get();
         auto island = [t] {

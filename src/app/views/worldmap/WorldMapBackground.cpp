@@ -9,6 +9,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 #include "engine/scene/Action.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
@@ -26,6 +27,7 @@ constexpr int kMap = MapBackGroundData::kSize;
 constexpr int kFillerGid = 19;  // the full water tile
 constexpr int kLastGroundGid = 189;
 const char* const kBush = "bush";
+constexpr engine::Color4B kWater{50, 80, 110, 255};  // the backdrop, and the pieces' ground under their tiles
 
 bool onMapWorldMapBackground(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
 
@@ -49,22 +51,29 @@ WorldMapBackground::WorldMapBackground()
     setContentSize({static_cast<float>(mapSize.x), static_cast<float>(mapSize.y)});
     const auto screen = engine::Director::instance().getVisibleSize();
     verticalDistance_ = WorldMapGeometry::verticalDistance(screen.height);
-    backColor_ = engine::LayerColor::create({50, 80, 110, 255}, {2 * screen.width, 2 * screen.height});
+    backColor_ = engine::LayerColor::create(kWater, {2 * screen.width, 2 * screen.height});
     backColor_->setName("backColor");
     addChild(backColor_, kWaterZOrder);
-    auto group = [this](const char* name, int z) {
+    // The groups the pieces are drawn from lie outside the scene: the frame sees only the pieces.
+    layers_ = engine::Node::create();
+    layers_->setName("groundLayers");
+    drawnIntoChunks_ = {layers_.get()};
+    auto group = [](engine::Node& parent, const char* name, int z) {
         auto g = engine::Node::create();
         g->setName(name);
-        addChild(g, z);
+        parent.addChild(g, z);
         return g;
     };
-    baseGroup_ = group("tiles", kTilesZOrder);
-    groundGroup_ = group("grounds", kTilesZOrder);
-    ground2Group_ = group("grounds2", kTilesZOrder);
-    rippleGroup_ = group("ripples", kRippleGroupZOrder);
+    baseGroup_ = group(*layers_, "tiles", kTilesZOrder);
+    groundGroup_ = group(*layers_, "grounds", kTilesZOrder);
+    ground2Group_ = group(*layers_, "grounds2", kTilesZOrder);
+    fillerGroup_ = group(*layers_, "fillers", kTilesZOrder);
+    rippleGroup_ = group(*this, "ripples", kRippleGroupZOrder);
     bushesPool_ = ObjectCachePool::create();
     scratch_.reserve(512);
     flagDataToShow_.reserve(25 * 25);
+    chunks_.reserve(96);
+    spareChunks_.reserve(kSpareChunks);
     plates_.reserve(256);
     deviceSeconds = [] { return static_cast<std::int64_t>(engine::Clock::current().wallSeconds()); };
 }
@@ -192,6 +201,7 @@ void WorldMapBackground::showGroundOnPos(int x, int y) {
     sprite->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
     groupOfGid(gid)->addChild(sprite, kGroundZOrder + 1200 - x - y + 1000);
     shownGround_.set(sprite->key, sprite.get());
+    markChunks(*sprite);
 }
 
 void WorldMapBackground::showTileOnPos(int x, int y, int groundGid) {
@@ -207,6 +217,7 @@ void WorldMapBackground::showTileOnPos(int x, int y, int groundGid) {
     sprite->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
     baseGroup_->addChild(sprite, kTilesZOrder + 1200 - x - y);
     shownTile_.set(sprite->key, sprite.get());
+    markChunks(*sprite);
 }
 
 engine::Node* WorldMapBackground::groupOfGid(int gid) const {
@@ -280,8 +291,9 @@ void WorldMapBackground::showFiller(int x, int y, bool inArea) {
         }
         const auto at = tileToScreen(x, y);
         bush->setPosition(static_cast<float>(at.x), static_cast<float>(at.y));
-        addChild(bush, kTilesZOrder);
+        fillerGroup_->addChild(bush, kTilesZOrder);
         shownBushes_.set(key, bush.get());
+        markChunks(*bush);
     } else if (!inArea && shown) {
         auto bush = (*shown)->shared_from_this();
         bush->removeFromParent(false);
@@ -332,6 +344,113 @@ void WorldMapBackground::recycle() {
 void WorldMapBackground::update(float) {
     runRefreshStep();
     updateCornerInSteps();
+    // The map hidden (another view shown): its pieces give their pixels back until it is drawn again.
+    if (!chunks_.empty() || !spareChunks_.empty())
+        if (engine::TextureCache::instance().time() - lastVisited_ > kChunkIdleSeconds) releaseChunks();
+}
+
+// ---- the ground drawn in pieces ---------------------------------------------------------------------------------
+
+void WorldMapBackground::visit(engine::VisitState& state, const engine::Mat4& parent, std::uint8_t opacity,
+                               engine::Color3B color) {
+    if (isVisible()) {
+        lastVisited_ = engine::TextureCache::instance().time();
+        keepChunks();
+    }
+    engine::Node::visit(state, parent, opacity, color);
+}
+
+// The pieces the draw area reaches (with the half of a tile that a tile centred inside it reaches beyond): those
+// it left go to the spare list, new ones are drawn, and so are those a tile was placed on since they were drawn.
+void WorldMapBackground::keepChunks() {
+    const auto p = getPosition();
+    const double halfW = 128 * kTileScale, halfH = 70 * kTileScale;
+    const auto lowX = static_cast<int>(std::floor((-p.x - 400 - halfW) / kChunkSpan));
+    const auto highX = static_cast<int>(std::floor((-p.x + 1040 + halfW) / kChunkSpan));
+    const auto lowY = static_cast<int>(std::floor((-p.y - halfH) / kChunkSpan));
+    const auto highY = static_cast<int>(std::floor((-p.y + verticalDistance_ + halfH) / kChunkSpan));
+    for (std::size_t i = 0; i < chunks_.size();) {
+        const int cx = static_cast<int>(chunks_[i].key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunks_[i].key));
+        if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY) {
+            ++i;
+            continue;
+        }
+        chunks_[i].node->removeFromParent();
+        if (spareChunks_.size() < kSpareChunks) spareChunks_.push_back(std::move(chunks_[i].node));
+        if (i + 1 != chunks_.size()) chunks_[i] = std::move(chunks_.back());
+        chunks_.pop_back();
+    }
+    for (int cx = lowX; cx <= highX; ++cx)
+        for (int cy = lowY; cy <= highY; ++cy) {
+            const auto key = chunkKey(cx, cy);
+            Chunk* chunk = findChunk(key);
+            if (!chunk) {
+                Chunk added{key, nullptr, true};
+                if (!spareChunks_.empty()) {
+                    added.node = std::move(spareChunks_.back());
+                    spareChunks_.pop_back();
+                } else {
+                    added.node = engine::RenderTexture::create(kChunkSize, kChunkSize);
+                    added.node->setAnchorPoint({0, 0});
+                    added.node->setScale(kTileScale);
+                    added.node->setBlendMode(engine::BlendMode::None);  // opaque: water under every tile
+                }
+                added.node->setPosition(static_cast<float>(cx * kChunkSpan), static_cast<float>(cy * kChunkSpan));
+                addChild(added.node, kChunkZOrder);
+                chunks_.push_back(std::move(added));
+                chunk = &chunks_.back();
+            }
+            if (chunk->stale) drawChunk(*chunk);
+        }
+}
+
+WorldMapBackground::Chunk* WorldMapBackground::findChunk(std::int64_t key) {
+    for (auto& c : chunks_)
+        if (c.key == key) return &c;
+    return nullptr;
+}
+
+const WorldMapBackground::Chunk* WorldMapBackground::findChunk(std::int64_t key) const {
+    for (const auto& c : chunks_)
+        if (c.key == key) return &c;
+    return nullptr;
+}
+
+void WorldMapBackground::drawChunk(Chunk& chunk) {
+    const int cx = static_cast<int>(chunk.key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunk.key));
+    // The tiles at their pictures' own size: copied as they are, not stretched (the piece is, when drawn tilted).
+    layers_->setScale(1 / kTileScale);
+    layers_->setPosition(static_cast<float>(-cx * kChunkSize), static_cast<float>(-cy * kChunkSize));
+    chunk.node->render(drawnIntoChunks_, kWater);
+    chunk.stale = false;
+    ++chunkDraws_;
+}
+
+// A sprite placed in the groups: the shown pieces its rectangle reaches are drawn again before the next frame.
+void WorldMapBackground::markChunks(const engine::Node& sprite) {
+    if (chunks_.empty()) return;
+    const auto at = sprite.getPosition();
+    const auto size = sprite.getContentSize();
+    const double halfW = size.width * sprite.getScaleX() / 2, halfH = size.height * sprite.getScaleY() / 2;
+    const auto lowX = static_cast<int>(std::floor((at.x - halfW) / kChunkSpan));
+    const auto highX = static_cast<int>(std::floor((at.x + halfW) / kChunkSpan));
+    const auto lowY = static_cast<int>(std::floor((at.y - halfH) / kChunkSpan));
+    const auto highY = static_cast<int>(std::floor((at.y + halfH) / kChunkSpan));
+    for (int cx = lowX; cx <= highX; ++cx)
+        for (int cy = lowY; cy <= highY; ++cy)
+            if (auto* chunk = findChunk(chunkKey(cx, cy))) chunk->stale = true;
+}
+
+void WorldMapBackground::releaseChunks() {
+    for (auto& chunk : chunks_) chunk.node->removeFromParent();
+    chunks_.clear();
+    spareChunks_.clear();
+}
+
+engine::Node* WorldMapBackground::chunkAt(double x, double y) const {
+    const auto* chunk =
+        findChunk(chunkKey(static_cast<int>(std::floor(x / kChunkSpan)), static_cast<int>(std::floor(y / kChunkSpan))));
+    return chunk ? chunk->node.get() : nullptr;
 }
 
 void WorldMapBackground::onEnter() {
@@ -349,6 +468,7 @@ void WorldMapBackground::onExit() {
     for (auto& list : gidSprites_) list.free.clear();
     bushesPool_->clear();
     freeRipples_.clear();
+    releaseChunks();
     engine::Node::onExit();
 }
 

@@ -3,6 +3,10 @@
 // water fillers beyond the map's edge, the water backdrop, and the dominion name plates. It lies in the map
 // plane (the world view tilts its parent); the world view moves it with setMapPosition and hangs its own
 // nodes, markers and the march line painter under it.
+// The tiles and fillers stand still in the plane while the map pans, and drawn tilted each of them costs its
+// whole rectangle (about four screens of overlapping, mostly transparent pixels): they are drawn upright into
+// square pieces of the plane (`kChunkSpan`, render targets), each drawn again only when a tile is placed on it,
+// and the frame draws the pieces the draw area reaches, opaque, one quad each.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/RenderNodes.h"
 #include "engine/scene/Sprite.h"
 #include "src/app/views/worldmap/TileSlots.h"
 #include "src/app/views/worldmap/WorldLayer.h"
@@ -33,6 +38,13 @@ public:
     static constexpr int kPreparedFillers = 30;
     static constexpr int kPlatesPerFrame = 11;
     static constexpr float kTileScale = 1.4f;
+    // A piece of the ground: kChunkSize pixels on a side, the tiles drawn into it at their pictures' own size, so
+    // that it spans kChunkSpan plane units.
+    static constexpr int kChunkSize = 256;
+    static constexpr double kChunkSpan = kChunkSize * static_cast<double>(kTileScale);
+    static constexpr int kChunkZOrder = -50;    // above the water backdrop, under the ripples and the view's nodes
+    static constexpr int kSpareChunks = 16;     // pieces kept for reuse once the draw area has left them
+    static constexpr double kChunkIdleSeconds = 3;  // not drawn for this long (the map hidden): pieces given back
     static constexpr MapPoint mapSize = WorldMapGeometry::kMapSize;
 
     // The tile window around the current tile: -5 to +9 in each direction.
@@ -61,6 +73,8 @@ public:
     // Starts (forced: restarts) the three-step refresh cycle and runs two of its steps at once.
     void refreshTiles(bool force);
     void update(float dt) override;
+    void visit(engine::VisitState& state, const engine::Mat4& parent, std::uint8_t opacity,
+               engine::Color3B color) override;
     void onEnter() override;
     void onExit() override;
 
@@ -86,6 +100,12 @@ public:
     std::size_t fillersInPool() const;
     // Sprites ever made for a gid (placed and free).
     std::size_t spritesOfGid(int gid) const;
+    // The pieces of the drawn ground: shown, kept for reuse, and drawn into since the map was made.
+    std::size_t chunkCount() const { return chunks_.size(); }
+    std::size_t spareChunks() const { return spareChunks_.size(); }
+    long chunkDraws() const { return chunkDraws_; }
+    // The piece that holds a map-plane point, if it is shown.
+    engine::Node* chunkAt(double x, double y) const;
     engine::Node* plateAt(int x, int y) const;
     std::string plateText(int x, int y) const;
     std::size_t plateCount() const { return plates_.size(); }
@@ -120,6 +140,20 @@ private:
     TileSpritePtr getTileSpriteWithGid(int gid);
     engine::Node* groupOfGid(int gid) const;
     bool tileInDrawArea(int x, int y) const { return inDrawArea(tileToScreen(x, y)); }
+    struct Chunk {
+        std::int64_t key = 0;
+        std::shared_ptr<engine::RenderTexture> node;
+        bool stale = true;
+    };
+    static std::int64_t chunkKey(int cx, int cy) {
+        return (static_cast<std::int64_t>(cx) << 32) | static_cast<std::uint32_t>(cy);
+    }
+    void keepChunks();
+    void drawChunk(Chunk& chunk);
+    Chunk* findChunk(std::int64_t key);
+    const Chunk* findChunk(std::int64_t key) const;
+    void markChunks(const engine::Node& sprite);
+    void releaseChunks();
 
     void fillCornerFlagData(std::vector<CornerCandidate>& out) const;
     void updateCornerInSteps();
@@ -151,6 +185,14 @@ private:
     double verticalDistance_ = 0;
     bool prepared_ = false;
     bool updateScheduled_ = false;
+
+    std::vector<Chunk> chunks_;  // a few dozen: searched in place, so panning allocates nothing
+    std::vector<std::shared_ptr<engine::RenderTexture>> spareChunks_;
+    engine::NodePtr layers_;  // the tiles' and fillers' groups, drawn only into the pieces
+    std::vector<engine::Node*> drawnIntoChunks_;  // {layers_}
+    engine::NodePtr fillerGroup_;
+    long chunkDraws_ = 0;
+    double lastVisited_ = 0;
 
     std::weak_ptr<WorldLayer> world_;
     std::shared_ptr<engine::LayerColor> backColor_;

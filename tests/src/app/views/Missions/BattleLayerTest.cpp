@@ -2,7 +2,12 @@
 // destruction, the end of a playback in every case, skip, and the first-strike mark.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Widgets.h"
 #include "src/app/views/Missions/BattleHelper.h"
@@ -85,6 +90,49 @@ TEST_F(BattleLayerTest, UnitsStandAtTheirPlacesInTheirHalves) {
     EXPECT_EQ(battle->getTankFighterByPosId(1), nullptr);
     EXPECT_EQ(battle->getTankFighterByPosId(12), nullptr);
     EXPECT_FALSE(view->isVisible());  // the scene view is hidden while the battle plays
+}
+
+// What the software renderer's cost turns on: the opaque sea is copied rather than blended, and a unit that lies
+// wholly inside its half reaches the renderer as its quad, not cut into triangles by the half's polygon.
+TEST_F(BattleLayerTest, TheSeaIsCopiedAndUnitsInsideTheirHalfStayWholeQuads) {
+    ReportBuilder b;
+    b.fighter(0, kPlainTank, 100, 1000).fighter(6, kStrikeTank, 80, 800);
+    auto battle = replay(b.r);
+    ASSERT_NE(battle, nullptr);
+    auto* null = dynamic_cast<engine::NullRenderer*>(&engine::Director::instance().getRenderer());
+    ASSERT_NE(null, nullptr);
+    null->setRecording(true);
+    engine::Director::instance().redrawNextFrame();
+    step(0.016f);
+    null->setRecording(false);
+    std::set<const void*> sea, units;
+    std::function<void(const engine::Node&)> collect = [&](const engine::Node& n) {
+        for (const auto& c : n.getChildren()) {
+            if (auto* image = dynamic_cast<engine::ui::ImageView*>(c.get()); image && c->getName() == "sea")
+                sea.insert(image->getImageRenderer());
+            collect(*c);
+        }
+    };
+    collect(*battle);
+    std::function<void(const engine::Node&)> unitParts = [&](const engine::Node& n) {
+        if (dynamic_cast<const engine::Sprite*>(&n)) units.insert(&n);  // pictures (drawn shapes are triangles)
+        for (const auto& c : n.getChildren()) unitParts(*c);
+    };
+    for (int pos : {0, 6}) unitParts(*battle->getTankFighterByPosId(pos)->sprite());
+    ASSERT_EQ(sea.size(), 4u);
+    std::size_t seaQuads = 0, unitQuads = 0;
+    for (const auto& q : null->submitted()) {
+        if (sea.contains(q.quad.source)) {
+            ++seaQuads;
+            EXPECT_EQ(q.quad.blend, engine::BlendMode::None);
+        }
+        if (units.contains(q.quad.source)) {
+            ++unitQuads;
+            EXPECT_NE(q.quad.pos[3], q.quad.pos[2]) << "cut into triangles";
+        }
+    }
+    EXPECT_GT(seaQuads, 0u);
+    EXPECT_GE(unitQuads, 2u);
 }
 
 TEST_F(BattleLayerTest, AMissStillAppliesHitPointsAndCount) {

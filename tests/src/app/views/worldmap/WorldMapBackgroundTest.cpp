@@ -2,6 +2,7 @@
 // the map, ripples, and the dominion name plates with their legion briefs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "proto/MessageIds.h"
 #include "src/app/Global.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "src/app/Startup.h"
 #include "support/TempDir.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
@@ -159,6 +162,79 @@ TEST_F(WorldMapBackgroundTest, BaseAndGroundImagesByLayer) {
         }
         EXPECT_TRUE(bg->hasGroundRecord(300, 301));
     }
+}
+
+// The tiles are drawn into pieces of the plane, not into the frame: a piece is drawn once when the draw area
+// reaches it and again only when a tile is placed on it; a move that places nothing draws none; pieces the area
+// left serve again, and a map not drawn for a while gives them all back.
+TEST_F(WorldMapBackgroundTest, TheGroundIsDrawnIntoPiecesOnlyWhereTilesArePlaced) {
+    auto* null = dynamic_cast<engine::NullRenderer*>(&engine::Director::instance().getRenderer());
+    ASSERT_NE(null, nullptr);
+    useLayers(1, 0);
+    ground->gotoTile(300, 300);
+    step(0.016f);
+    step(0.016f);
+    ASSERT_GT(bg->chunkCount(), 0u);
+    for (int x = 290; x <= 310; ++x)
+        for (int y = 290; y <= 310; ++y)
+            if (bg->tileSpriteAt(x, y)) {
+                const auto c = WorldMapBackground::tileToScreen(x, y);
+                EXPECT_NE(bg->chunkAt(c.x, c.y), nullptr) << x << "," << y;
+            }
+    // One frame's quads: tiles drawn on the screen, quads drawn into pieces, pieces drawn on the screen.
+    auto framed = [&] {
+        std::set<const void*> tiles;
+        for (int x = 280; x <= 340; ++x)
+            for (int y = 280; y <= 320; ++y)
+                if (auto* s = bg->tileSpriteAt(x, y)) tiles.insert(s);
+        null->setRecording(true);
+        step(0.016f);
+        null->setRecording(false);
+        std::array<std::size_t, 3> n{};
+        for (const auto& q : null->submitted()) {
+            if (q.toTarget) ++n[1];
+            else if (tiles.contains(q.quad.source)) ++n[0];
+            else if (q.texture && q.texture->renderTarget) ++n[2];
+        }
+        return n;
+    };
+    const auto drawn = bg->chunkDraws();
+    auto at = bg->getPosition();
+    at.x += 4;  // within the 5 px that place nothing
+    bg->setMapPosition(at);
+    const auto still = framed();
+    EXPECT_EQ(still[0], 0u);  // no tile reaches the frame itself
+    EXPECT_EQ(still[1], 0u);  // and no piece is drawn again
+    EXPECT_GT(still[2], 0u);  // the pieces on the screen, one quad each
+    EXPECT_EQ(bg->chunkDraws(), drawn);
+
+    // Across the map: the pieces in use stay those of the draw area, and those it left are reused.
+    const auto shown = bg->chunkCount();
+    for (int x = 300; x <= 330; ++x) {
+        ground->gotoTile(x, 300);
+        step(0.016f);
+        EXPECT_LE(bg->chunkCount(), shown + 12) << x;
+        EXPECT_LE(bg->spareChunks(), static_cast<std::size_t>(WorldMapBackground::kSpareChunks));
+    }
+    const auto c = WorldMapBackground::tileToScreen(330, 300);
+    EXPECT_NE(bg->chunkAt(c.x, c.y), nullptr);
+    EXPECT_EQ(bg->chunkAt(WorldMapBackground::tileToScreen(300, 300).x, WorldMapBackground::tileToScreen(300, 300).y),
+              nullptr);
+    // One tile further: the pieces the tiles placed lie on and those the area reaches anew are drawn, not all.
+    const auto before = bg->chunkDraws();
+    ground->gotoTile(331, 300);
+    step(0.016f);
+    step(0.016f);
+    EXPECT_GT(bg->chunkDraws(), before);
+    EXPECT_LT(bg->chunkDraws() - before, static_cast<long>(bg->chunkCount()));
+
+    ground->setVisible(false);
+    advance(static_cast<float>(WorldMapBackground::kChunkIdleSeconds) + 1);
+    EXPECT_EQ(bg->chunkCount(), 0u);
+    EXPECT_EQ(bg->spareChunks(), 0u);
+    ground->setVisible(true);
+    step(0.016f);
+    EXPECT_GT(bg->chunkCount(), 0u);
 }
 
 TEST_F(WorldMapBackgroundTest, FillersBeyondTheEdgeComeFromThePoolAndGoBack) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/Alternating.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -109,8 +110,6 @@ void BM_WorldGroundPanning(benchmark::State& state) {
     bare->setVisible(false);
     scene->addChild(bare);
 
-    using clock = std::chrono::steady_clock;
-    clock::duration framed{0}, base{0};
     double shown = 0;
     std::int64_t frames = 0;
     Pan barePan = pan;
@@ -137,20 +136,9 @@ void BM_WorldGroundPanning(benchmark::State& state) {
         d.step(0.016f);
         bareAllocations += allocations.load(std::memory_order_relaxed) - before;
     };
-    bool groundFirst = true;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        if (groundFirst) groundFrame(); else bareFrame();
-        const auto t1 = clock::now();
-        if (groundFirst) bareFrame(); else groundFrame();
-        const auto t2 = clock::now();
-        framed += groundFirst ? t1 - t0 : t2 - t1;
-        base += groundFirst ? t2 - t1 : t1 - t0;
-        groundFirst = !groundFirst;
-    }
-    state.counters["ratio"] = std::chrono::duration<double>(framed) / std::chrono::duration<double>(base);
-    state.counters["frame_us"] =
-        std::chrono::duration<double, std::micro>(framed).count() / static_cast<double>(frames);
+    const auto times = korvanebench::alternating(state, groundFrame, bareFrame);
+    state.counters["ratio"] = times.ratio();
+    state.counters["frame_us"] = times.pathSeconds * 1e6 / static_cast<double>(frames);
     state.counters["tiles_shown"] = shown / static_cast<double>(frames);
     state.counters["bare_sprites"] = static_cast<double>(sprites);
     // The director's frame allocates on its own (the bare frame shows how much); the rest is the ground's.

@@ -4,7 +4,7 @@ contact picker, and the four report views. Run from the repository root:  python
 """
 import json
 import os
-from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, screen,  # noqa: F401
+from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, screen,  # noqa: F401
                        text)
 
 OUT = os.path.join("res", "layouts")
@@ -96,7 +96,8 @@ def mail_compose():
         button("btnSend", (470, 60)),
     ]
     return screen("MailCompose", "The mail composer: receivers with the contact picker, title, body, send.",
-                  [backdrop(), fill_height(body(children), [], line=100), title_bar("labTitle"), close_button()])
+                  [backdrop(), fill_height(body(children), [page("inputContentBg", "inputContent")], line=100),
+                   title_bar("labTitle"), close_button()])
 
 
 def mail_choose_contacts():

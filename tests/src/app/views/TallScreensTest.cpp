@@ -77,6 +77,7 @@ const TallScreen kScreens[] = {
     {"EquipUpgradeLayer", "pnlMain/lvRows", "pnlMain/btnUp"},
     {"PartsWarehouseLayer", "pnlBody/lv2", ""},
     {"MailLayer", "pnlBody/list", "pnlBody/btnCompose"},
+    {"MailCompose", "pnlBody/inputContentBg", "pnlBody/btnSend"},
     {"CommonReportLayer", "pnlBody/list", "pnlBody/btnDelete"},
     {"MailCheckLayer", "pnlBody/imgPaper", "pnlBody/btnDelete"},
     {"MailReportLayer", "pnlBody/scroll", "pnlBody/btnReview"},
@@ -145,7 +146,6 @@ TEST_F(TallScreensTest, ListsTakeATallPhonesHeightAboveABottomBarOnTheBottomEdge
 const TallScreen kBoards[] = {
     {"ArmyEquipLayer", "pnlMain/attr6", "pnlMain/btnEquipHouse"},
     {"PartsLayer", "pnlBody/pnlPages", "pnlBody/btnWareHouse"},
-    {"MailCompose", "pnlBody/inputContentBg", "pnlBody/btnSend"},
     {"ArmyLayer", "pSetArmy/troopsPlace", "pSetArmy/btnDefend"},
     {"LegoinInfoLayer", "pnlBody/lay1/pnlNotice", "pnlBody/lay1/btnGuildChat"},
     {"ArmyGroupLayer", "pnlBody/pnlCreate/pnlForm", "pnlBody/pnlCreate/btnCreateGuild"},

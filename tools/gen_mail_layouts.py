@@ -271,7 +271,8 @@ def mail_spy_report_layer():
         c["z"] = 2
     return screen("MailSpyReportLayer", "A spy report: place, time, holder, the node's picture, its resources or "
                   "yield, and the defending troop; attack, share, compose and delete.",
-                  [backdrop(), body(children), title_bar("Text_1"), close_button()])
+                  [backdrop(), fill_height(body(children), [], boards=["layContent"], line=100), title_bar("Text_1"),
+                   close_button()])
 
 
 def mail_pvp_report_layer():

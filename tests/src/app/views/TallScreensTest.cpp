@@ -146,6 +146,7 @@ TEST_F(TallScreensTest, ListsTakeATallPhonesHeightAboveABottomBarOnTheBottomEdge
 const TallScreen kBoards[] = {
     {"ArmyEquipLayer", "pnlMain/attr6", "pnlMain/btnEquipHouse"},
     {"PartsLayer", "pnlBody/pnlPages", "pnlBody/btnWareHouse"},
+    {"MailSpyReportLayer", "pnlBody/layContent", "pnlBody/btnDel"},
     {"ArmyLayer", "pSetArmy/troopsPlace", "pSetArmy/btnDefend"},
     {"LegoinInfoLayer", "pnlBody/lay1/pnlNotice", "pnlBody/lay1/btnGuildChat"},
     {"ArmyGroupLayer", "pnlBody/pnlCreate/pnlForm", "pnlBody/pnlCreate/btnCreateGuild"},

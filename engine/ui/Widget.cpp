@@ -8,6 +8,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Special.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 
@@ -232,13 +233,14 @@ void Widget::removeRenderer(const Node* n) {
 }
 
 bool Widget::isReplayable() const {
-    // Kinds that draw nothing but their renderers (dimmed when greyed) and children, with clips at most;
-    // the rest (draw nodes, stencils, sweeps, particles, skeletons, web views) and any subclass draw from
-    // more than that.
+    // Kinds that draw nothing but their renderers (dimmed when greyed) and children, with clips at most, or
+    // shapes and sweeps whose every change is told; the rest (stencils, particles, skeletons, web views, tilted
+    // layers) and any subclass draw from more than that.
     static const std::unordered_set<std::type_index> kinds = {
-        typeid(Widget),   typeid(Layout),     typeid(ScrollView), typeid(ListView), typeid(PageView),
+        typeid(Widget),   typeid(Layout),     typeid(ScrollView), typeid(ListView),   typeid(PageView),
         typeid(Button),   typeid(ImageView),  typeid(Text),       typeid(TextBMFont), typeid(CheckBox),
-        typeid(Slider),   typeid(LoadingBar), typeid(TextField),  typeid(RichText)};
+        typeid(Slider),   typeid(LoadingBar), typeid(TextField),  typeid(RichText),   typeid(DrawNode),
+        typeid(ProgressTimer)};
     return kinds.count(typeid(*this)) && renderersReplayable();
 }
 

@@ -47,8 +47,12 @@ struct StillScreen {
     std::shared_ptr<LoadingBar> bar;
     std::shared_ptr<TextField> field;
     std::shared_ptr<RichText> rich;
+    std::shared_ptr<Sprite> richPicture;
     std::shared_ptr<ListView> list;
     std::vector<std::shared_ptr<Text>> rows;
+    std::shared_ptr<DrawNode> shapes = DrawNode::create();
+    std::shared_ptr<Sprite> sweepPicture;
+    std::shared_ptr<ProgressTimer> sweep;
 
     explicit StillScreen(Scene& scene) {
         for (const char* p : {"normal.png", "pressed.png", "other.png", "box.png", "cross.png", "track.png",
@@ -87,6 +91,8 @@ struct StillScreen {
         rich = RichText::create();
         rich->pushBackElement(RichElement::textRun(0, {255, 255, 0}, 255, "Rich ", "", 20));
         rich->pushBackElement(RichElement::textRun(0, {0, 255, 255}, 255, "text runs", "", 20));
+        richPicture = Sprite::create("ball.png");
+        rich->pushBackElement(RichElement::custom(0, richPicture));
         place(rich, 400, 620);
         list = ListView::create();
         list->setContentSize({200, 200});
@@ -97,6 +103,13 @@ struct StillScreen {
             list->pushBackCustomItem(row);
         }
         place(list, 200, 300);
+        shapes->drawSolidRect({0, 0}, {30, 10}, {255, 255, 255, 255});
+        shapes->drawSegment({0, 20}, {40, 30}, 2, {255, 0, 0, 255});
+        place(shapes, 450, 400);
+        sweepPicture = Sprite::create("fill.png");
+        sweep = ProgressTimer::create(sweepPicture);
+        sweep->setPercentage(30);
+        place(sweep, 500, 300);
         holder->addChild(panel);
         scene.addChild(holder);
     }
@@ -171,6 +184,7 @@ TEST_F(UiTest, StillWidgetsReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
              s.rich->pushBackElement(RichElement::textRun(0, {255, 0, 0}, 255, " more", "", 20));
          }},
         {"rich text wraps", [](StillScreen& s) { s.rich->setWrapWidth(60); }},
+        {"rich text's own node turned", [](StillScreen& s) { s.richPicture->setRotation(45); }},
         {"list scrolled", [](StillScreen& s) { s.list->jumpToPercentVertical(60); }},
         {"list row added", [](StillScreen& s) { s.list->insertCustomItem(Text::create("New row", "", 20), 0); }},
         {"list row removed", [](StillScreen& s) { s.list->removeItem(0); }},
@@ -180,6 +194,13 @@ TEST_F(UiTest, StillWidgetsReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"panel picture", [](StillScreen& s) { s.panel->setBackgroundImage("row.png"); }},
         {"panel clip off", [](StillScreen& s) { s.panel->setClippingEnabled(false); }},
         {"panel smaller", [](StillScreen& s) { s.panel->setContentSize({300, 500}); }},
+        {"shape drawn", [](StillScreen& s) { s.shapes->drawDot({10, 40}, 5, {0, 255, 0, 255}); }},
+        {"shapes cleared", [](StillScreen& s) { s.shapes->clear(); }},
+        {"sweep percentage", [](StillScreen& s) { s.sweep->setPercentage(65); }},
+        {"sweep as a bar", [](StillScreen& s) { s.sweep->setType(ProgressTimer::Type::Bar); }},
+        {"sweep reversed", [](StillScreen& s) { s.sweep->setReverseDirection(true); }},
+        {"sweep picture tinted", [](StillScreen& s) { s.sweepPicture->setColor({0, 0, 255}); }},
+        {"sweep greyed", [](StillScreen& s) { s.sweep->setBright(false); }},
         {"widget hidden", [](StillScreen& s) { s.box->setVisible(false); }},
         {"widget removed", [](StillScreen& s) { s.slider->removeFromParent(); }},
     };
@@ -211,20 +232,8 @@ TEST_F(UiTest, WidgetsThatDrawFromElsewhereAreNeverReplayedStale) {
         frame(0.016f);
         ASSERT_TRUE(matchesFresh()) << "frame " << i;
     }
-    // A draw node takes shapes with no setter telling of them: whatever holds one is never replayed.
-    auto shapes = DrawNode::create();
-    screen.panel->addChild(shapes);
-    for (int i = 0; i < 10; ++i) frame(0.016f);
-    const long withShapes = null->stats().replayed;
-    for (int i = 0; i < 10; ++i) {
-        shapes->drawDot({static_cast<float>(10 * i), 50}, 4, {255, 255, 255, 255});
-        frame(0.016f);
-        ASSERT_TRUE(matchesFresh()) << "frame " << i;
-    }
-    // The list beside it still replays its own rows.
-    EXPECT_GT(null->stats().replayed, withShapes);
-    shapes->removeFromParent();
-    // So does a widget of a kind made outside the engine, which may draw from anything.
+    // A widget of a kind made outside the engine may draw from anything: whatever holds one is never
+    // replayed, while the list beside it still replays its own rows.
     struct FromElsewhere : Widget {
         const float* x = nullptr;
         void draw(VisitState& st, const Mat4& m, Color4B color) override {
@@ -239,11 +248,27 @@ TEST_F(UiTest, WidgetsThatDrawFromElsewhereAreNeverReplayedStale) {
     auto elsewhere = std::make_shared<FromElsewhere>();
     elsewhere->x = &x;
     screen.panel->addChild(elsewhere);
+    for (int i = 0; i < 10; ++i) frame(0.016f);
+    const RenderStats still = null->stats();
     for (int i = 0; i < 10; ++i) {
         x = static_cast<float>(5 * i);
         frame(0.016f);
         ASSERT_TRUE(matchesFresh()) << "frame " << i;
     }
+    const long quads = null->stats().quads - still.quads, replayed = null->stats().replayed - still.replayed;
+    EXPECT_GT(replayed, 0);
+    EXPECT_LT(replayed, quads);
+    elsewhere->removeFromParent();
+    // Nodes drawn by a widget tell nothing once they are no longer drawn there, and nothing dangles: a sweep's
+    // picture after the sweep, a rich text's own node taken out of its runs after the rich text.
+    auto picture = screen.sweepPicture;
+    screen.sweep->removeFromParent();
+    screen.sweep.reset();
+    picture->setColor({1, 2, 3});
+    screen.rich->removeElement(2);
+    screen.rich->removeFromParent();
+    screen.rich.reset();
+    screen.richPicture->setRotation(10);
     // A label drawn by a widget that is gone tells nobody of its changes, and nothing dangles.
     auto label = std::static_pointer_cast<Label>(screen.button->getTitleRenderer()->shared_from_this());
     screen.button->removeFromParent();

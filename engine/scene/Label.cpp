@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <typeinfo>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -270,8 +271,11 @@ std::string Label::fitText() const {
     return out;
 }
 
+// Every change of text, font or style comes through here or setTextColor: the picture is made again on the
+// next draw, so a recorded subtree above must draw afresh.
 void Label::relayout() {
     textureDirty_ = true;
+    lookChanged();
     if ((kind_ == Kind::BMFont || kind_ == Kind::CharMap) && bitmap_) {
         shown_ = text_;
         return layoutGlyphs();
@@ -300,8 +304,10 @@ void Label::setFontFile(const std::string& file) {
 }
 
 void Label::setTextColor(Color4B c) {
+    if (style_.color == c) return;
     style_.color = c;
     textureDirty_ = true;
+    lookChanged();
 }
 
 void Label::enableOutline(Color4B color, int size) {
@@ -342,6 +348,8 @@ void Label::setMaxLineWidth(float width) {
     style_.wrapWidth = width;
     relayout();
 }
+
+bool Label::isReplayable() const { return typeid(*this) == typeid(Label); }
 
 std::vector<TextLine> Label::getLines() { return Fonts::instance().layoutLines(shown_, style_); }
 

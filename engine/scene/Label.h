@@ -66,6 +66,9 @@ public:
     NodePtr createCloneInstance() const override { return std::make_shared<Label>(); }
     void copyProperties(const Node& from) override;
 
+protected:
+    bool isReplayable() const override;
+
 private:
     struct Glyph {
         Rect src;  // texture pixels, top-left origin

@@ -58,6 +58,13 @@ void multiplyInto(const Mat4& a, const Mat4& b, Mat4& out) {
     r[15] = 1;
 }
 
+// A clip pushed or popped inside a recorded subtree, before the quad at `at` of its record.
+struct ClipMark {
+    std::size_t at;
+    Rect rect;
+    bool push;
+};
+
 bool isIdentity(const Mat4& a) {
     static const Mat4 id;
     for (int i = 0; i < 16; ++i)
@@ -70,6 +77,7 @@ bool isIdentity(const Mat4& a) {
 // colour handed down and the visit's culling and camera all stay the same.
 struct Node::Replay {
     std::vector<TexturedQuad> quads;
+    std::vector<ClipMark> clips;
     std::uint64_t world = 0;
     Color4B drawn;
     Rect cullRect;
@@ -533,13 +541,15 @@ namespace {
 // cannot be replayed until something in it changes.
 constexpr std::uint8_t kStillBeforeRecording = 4, kLongestWait = 128, kStillMost = 0xFE, kNotReplayable = 0xFF;
 
-// Passes a subtree's drawing on and keeps its quads; anything else (clips, targets) spoils the record.
+// Passes a subtree's drawing on and keeps its quads and the clips between them; anything else (render
+// targets, frames) spoils the record, and so does a clip popped that the subtree did not push.
 class QuadRecorder final : public Renderer {
 public:
-    QuadRecorder(Renderer& real, std::vector<TexturedQuad>& out) : real_(real), out_(out) {
+    QuadRecorder(Renderer& real, std::vector<TexturedQuad>& out, std::vector<ClipMark>& clips)
+        : real_(real), out_(out), clips_(clips) {
         designSize_ = real.designSize();
     }
-    bool spoiled() const { return spoiled_; }
+    bool spoiled() const { return spoiled_ || depth_ != 0; }
     void setDesignSize(Size size) override {
         spoiled_ = true;
         real_.setDesignSize(size);
@@ -567,11 +577,14 @@ public:
         out_.insert(out_.end(), quads, quads + count);
     }
     void pushClip(const Rect& rect) override {
-        spoiled_ = true;
+        ++depth_;
+        clips_.push_back({out_.size(), rect, true});
         real_.pushClip(rect);
     }
     void popClip() override {
-        spoiled_ = true;
+        if (depth_ == 0) spoiled_ = true;
+        else --depth_;
+        clips_.push_back({out_.size(), {}, false});
         real_.popClip();
     }
     TexturePtr createRenderTarget(int width, int height) override {
@@ -591,13 +604,28 @@ public:
 private:
     Renderer& real_;
     std::vector<TexturedQuad>& out_;
+    std::vector<ClipMark>& clips_;
+    int depth_ = 0;
     bool spoiled_ = false;
 };
 }  // namespace
 
 void Node::lookChanged() {
     lookChanged_ = true;
-    for (Node* n = parent_; n && !n->lookChanged_; n = n->parent_) n->lookChanged_ = true;
+    for (Node* n = this;;) {
+        Node* up = n->parent_;
+        if (!up) {
+            // A node drawn by another: its change is the owner's, whose own mark may stand from before
+            // (a widget without children never clears it), so the owner's ancestors are marked in any case.
+            if (!n->lookOwner_) return;
+            n = n->lookOwner_;
+            n->lookChanged_ = true;
+            continue;
+        }
+        if (up->lookChanged_) return;
+        up->lookChanged_ = true;
+        n = up;
+    }
 }
 
 bool Node::isReplayable() const { return typeid(*this) == typeid(Node); }
@@ -625,7 +653,14 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
     if (r.recorded) {
         if (r.takenUnder(st, worldVersion_, drawn)) {
             r.replayed = true;
-            st.renderer->drawQuads(r.quads.data(), r.quads.size());
+            std::size_t at = 0;
+            for (const auto& c : r.clips) {
+                if (c.at > at) st.renderer->drawQuads(r.quads.data() + at, c.at - at);
+                at = c.at;
+                if (c.push) st.renderer->pushClip(c.rect);
+                else st.renderer->popClip();
+            }
+            if (at < r.quads.size()) st.renderer->drawQuads(r.quads.data() + at, r.quads.size() - at);
             return true;
         }
         // Moved, turned or tinted from above: count the still visits afresh.
@@ -647,7 +682,7 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
         }
     };
     dropBelow(*this, dropBelow);
-    QuadRecorder recorder(*st.renderer, r.quads);
+    QuadRecorder recorder(*st.renderer, r.quads, r.clips);
     {
         struct Restore {
             VisitState& st;
@@ -678,7 +713,7 @@ void Node::visitWithChildren(VisitState& st, const Mat4& world, Color4B drawn) {
 }
 
 // Whether every node shown below draws only from what tells of its changes.
-bool Node::replayableBelow() {
+bool Node::replayableBelow() const {
     for (auto& c : children_)
         if (c->visible_ && (!c->isReplayable() || !c->replayableBelow())) return false;
     return true;
@@ -692,6 +727,7 @@ void Node::dropRecording() {
                           : static_cast<std::uint8_t>(std::min<int>(r->wait * 2, kLongestWait));
     r->recorded = false;
     std::vector<TexturedQuad>().swap(r->quads);
+    std::vector<ClipMark>().swap(r->clips);
 }
 
 void Node::visitChildren(VisitState& st, const Mat4& world, Color4B drawn) {

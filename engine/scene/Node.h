@@ -273,6 +273,11 @@ protected:
     // state, every change of which comes through lookChanged: a still subtree of such nodes draws the same
     // quads again. Only the engine's plain kinds say so; a subclass may draw from elsewhere.
     virtual bool isReplayable() const;
+    // The same for a node and everything shown below it (a widget asks it of the nodes it draws itself).
+    static bool drawsReplayably(const Node& n) { return n.isReplayable() && n.replayableBelow(); }
+    // A node drawn by `owner` as part of its own drawing, outside the tree (a widget's images and text):
+    // its changes are the owner's. nullptr ends it.
+    static void setLookOwner(Node& drawn, Node* owner) { drawn.lookOwner_ = owner; }
     // Corners of a local rectangle taken to screen; false when the quad is wholly off the cull rectangle.
     bool projectQuad(const VisitState& state, const Mat4& transform, const Rect& local, Vec2 out[4]) const;
     // The same in two steps, for nodes that keep the corners between frames.
@@ -309,7 +314,7 @@ private:
     void visitWithChildren(VisitState& state, const Mat4& world, Color4B drawn);
     void visitChildren(VisitState& state, const Mat4& world, Color4B drawn);
     bool replayOrRecord(VisitState& state, const Mat4& world, Color4B drawn);
-    bool replayableBelow();
+    bool replayableBelow() const;
     void dropRecording();
     void detachChild(std::size_t index, bool cleanup);
 
@@ -319,6 +324,9 @@ private:
 public:
     // Free slot for the game's own data on a node.
     std::shared_ptr<void> userObject;
+
+private:
+    Node* lookOwner_ = nullptr;  // see setLookOwner
 };
 
 constexpr unsigned kRepeatForever = 0xFFFFFFFFu;

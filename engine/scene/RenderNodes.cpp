@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 #include "engine/scene/Director.h"
 
@@ -21,6 +22,9 @@ void ClippingRectangleNode::copyProperties(const Node& from) {
         enabled_ = c->enabled_;
     }
 }
+
+// Its clip follows from its region and world matrix: a record above carries the clip with the quads.
+bool ClippingRectangleNode::isReplayable() const { return typeid(*this) == typeid(ClippingRectangleNode); }
 
 void ClippingRectangleNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {
     if (!visible_) return;

@@ -15,13 +15,20 @@ public:
     void setClippingRegion(Rect r) {
         region_ = r;
         hasRegion_ = true;
+        lookChanged();
     }
     Rect getClippingRegion() const { return hasRegion_ ? region_ : Rect(0, 0, size_.width, size_.height); }
-    void setClippingEnabled(bool on) { enabled_ = on; }
+    void setClippingEnabled(bool on) {
+        enabled_ = on;
+        lookChanged();
+    }
     bool isClippingEnabled() const { return enabled_; }
     void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
+
+protected:
+    bool isReplayable() const override;
 
 private:
     Rect region_;

@@ -29,7 +29,10 @@ public:
     void setBackgroundImageCapInsets(Rect insets);
     const std::string& getBackgroundImage() const { return bgImageName_; }
 
-    void setClippingEnabled(bool on) { clipping_ = on; }
+    void setClippingEnabled(bool on) {
+        clipping_ = on;
+        lookChanged();
+    }
     bool isClippingEnabled() const { return clipping_; }
 
     // Places the children by the arrangement (and their layout settings); doLayout calls it.

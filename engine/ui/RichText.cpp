@@ -130,7 +130,10 @@ std::vector<std::string> chars(const std::string& text) {
 }  // namespace
 
 void RichText::formatText() {
+    // A custom node taken out of the runs may live on with its caller: it is no longer drawn here.
+    for (auto& r : renderers_) Node::setLookOwner(*r.second, nullptr);
     renderers_.clear();
+    lookChanged();
     pieces_.clear();
     struct Item {
         std::size_t element;

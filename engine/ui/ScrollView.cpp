@@ -17,6 +17,9 @@ constexpr float kInertiaTime = 0.5f;
 class InnerContainer : public Layout {
 public:
     NodePtr createCloneInstance() const override { return std::make_shared<InnerContainer>(); }
+
+protected:
+    bool isReplayable() const override { return renderersReplayable(); }
 };
 }  // namespace
 

@@ -35,6 +35,7 @@ Color4B modulate(Color4B a, Color4B b) {
 DrawNode::DrawNode() { setAnchorPoint({0, 0}); }
 
 void DrawNode::drawSegment(Vec2 a, Vec2 b, float radius, Color4B c) {
+    lookChanged();
     Vec2 d = b - a;
     float len = d.length();
     if (len <= 0) return drawDot(a, radius, c);
@@ -45,6 +46,7 @@ void DrawNode::drawSegment(Vec2 a, Vec2 b, float radius, Color4B c) {
 
 void DrawNode::drawPolygon(const std::vector<Vec2>& pts, Color4B fill, float border, Color4B borderColor) {
     if (pts.size() < 2) return;
+    lookChanged();
     if (fill.a > 0 && pts.size() >= 3)
         for (std::size_t i = 1; i + 1 < pts.size(); ++i) tris_.push_back({pts[0], pts[i], pts[i + 1], fill});
     if (border > 0)
@@ -57,6 +59,7 @@ void DrawNode::drawDot(Vec2 at, float radius, Color4B color) { drawSolidCircle(a
 
 void DrawNode::drawSolidCircle(Vec2 c, float radius, Color4B color, int segments) {
     segments = std::max(3, segments);
+    lookChanged();
     for (int i = 0; i < segments; ++i) {
         float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         float a1 = 2 * std::numbers::pi_v<float> * static_cast<float>(i + 1) / static_cast<float>(segments);
@@ -75,7 +78,10 @@ void DrawNode::draw(VisitState& st, const Mat4& m, Color4B color) {
 
 void DrawNode::copyProperties(const Node& from) {
     Widget::copyProperties(from);
-    if (auto* d = dynamic_cast<const DrawNode*>(&from)) tris_ = d->tris_;
+    if (auto* d = dynamic_cast<const DrawNode*>(&from)) {
+        tris_ = d->tris_;
+        lookChanged();
+    }
 }
 
 // --- ClippingNode ---------------------------------------------------------------------------------
@@ -242,14 +248,27 @@ void ClippingNode::copyProperties(const Node& from) {
 // --- ProgressTimer --------------------------------------------------------------------------------
 ProgressTimer::ProgressTimer() {}
 
+// The sprite is drawn only through the sweep, so its changes are the sweep's; the caller may keep it longer.
+ProgressTimer::~ProgressTimer() {
+    if (sprite_) Node::setLookOwner(*sprite_, nullptr);
+}
+
 std::shared_ptr<ProgressTimer> ProgressTimer::create(std::shared_ptr<Sprite> sprite) {
     auto p = std::make_shared<ProgressTimer>();
     p->sprite_ = std::move(sprite);
-    if (p->sprite_) p->setContentSize(p->sprite_->getContentSize());
+    if (p->sprite_) {
+        Node::setLookOwner(*p->sprite_, p.get());
+        p->setContentSize(p->sprite_->getContentSize());
+    }
     return p;
 }
 
-void ProgressTimer::setPercentage(float p) { percent_ = std::clamp(p, 0.f, 100.f); }
+void ProgressTimer::setPercentage(float p) {
+    p = std::clamp(p, 0.f, 100.f);
+    if (p == percent_) return;
+    percent_ = p;
+    lookChanged();
+}
 
 std::vector<std::array<Vec2, 3>> ProgressTimer::shownTriangles() const {
     std::vector<std::array<Vec2, 3>> out;
@@ -323,7 +342,10 @@ void ProgressTimer::copyProperties(const Node& from) {
     Widget::copyProperties(from);
     auto* p = dynamic_cast<const ProgressTimer*>(&from);
     if (!p) return;
+    if (sprite_) Node::setLookOwner(*sprite_, nullptr);
     sprite_ = p->sprite_ ? std::dynamic_pointer_cast<Sprite>(p->sprite_->clone()) : nullptr;
+    if (sprite_) Node::setLookOwner(*sprite_, this);
+    lookChanged();
     type_ = p->type_;
     percent_ = p->percent_;
     rate_ = p->rate_;

@@ -26,7 +26,10 @@ public:
     void drawSolidRect(Vec2 origin, Vec2 corner, Color4B fill);
     void drawDot(Vec2 at, float radius, Color4B color);
     void drawSolidCircle(Vec2 centre, float radius, Color4B color, int segments = 32);
-    void clear() { tris_.clear(); }
+    void clear() {
+        tris_.clear();
+        lookChanged();
+    }
     std::size_t triangleCount() const { return tris_.size(); }
 
     void draw(VisitState& state, const Mat4& transform, Color4B color) override;
@@ -87,15 +90,28 @@ class ProgressTimer : public Widget {
 public:
     enum class Type { Radial, Bar };
     ProgressTimer();
+    ~ProgressTimer() override;
     static std::shared_ptr<ProgressTimer> create(std::shared_ptr<Sprite> sprite);
-    void setType(Type t) { type_ = t; }
+    void setType(Type t) {
+        type_ = t;
+        lookChanged();
+    }
     Type getType() const { return type_; }
     void setPercentage(float p);
     float getPercentage() const { return percent_; }
     // Bars: which way the bar grows (1, 0: from the left; 0, 1: from the bottom); midpoint is the start.
-    void setBarChangeRate(Vec2 r) { rate_ = r; }
-    void setMidpoint(Vec2 m) { mid_ = m; }
-    void setReverseDirection(bool r) { reverse_ = r; }
+    void setBarChangeRate(Vec2 r) {
+        rate_ = r;
+        lookChanged();
+    }
+    void setMidpoint(Vec2 m) {
+        mid_ = m;
+        lookChanged();
+    }
+    void setReverseDirection(bool r) {
+        reverse_ = r;
+        lookChanged();
+    }
     Sprite* getSprite() const { return sprite_.get(); }
     // The shown shape as triangles in local space (tests).
     std::vector<std::array<Vec2, 3>> shownTriangles() const;

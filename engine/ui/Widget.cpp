@@ -1,9 +1,16 @@
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_set>
 
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Special.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine::ui {
 
@@ -14,7 +21,11 @@ Color4B greyedColor(Color4B c) {
 
 Widget::Widget() { setAnchorPoint({0.5f, 0.5f}); }
 
-Widget::~Widget() { dropListener(); }
+Widget::~Widget() {
+    dropListener();
+    // A renderer kept elsewhere outlives the widget: its changes are nobody's then.
+    for (auto& r : renderers_) Node::setLookOwner(*r.second, nullptr);
+}
 
 void Widget::setTouchEnabled(bool on) {
     if (on == touchEnabled_) return;
@@ -158,6 +169,7 @@ void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch& tou
 void Widget::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    lookChanged();
     if (!on && holding_) cancelHeldTouch();
     onPressStateChanged();
 }
@@ -165,12 +177,14 @@ void Widget::setEnabled(bool on) {
 void Widget::setBright(bool on) {
     if (bright_ == on) return;
     bright_ = on;
+    lookChanged();
     onPressStateChanged();
 }
 
 void Widget::setHighlighted(bool on) {
     if (highlighted_ == on) return;
     highlighted_ = on;
+    lookChanged();
     onPressStateChanged();
 }
 
@@ -203,12 +217,37 @@ Rect Widget::screenBounds(const VisitState& st, const Mat4& transform, const Rec
 
 void Widget::addRenderer(NodePtr n, int z) {
     removeRenderer(n.get());
+    Node::setLookOwner(*n, this);
     renderers_.emplace_back(z, std::move(n));
     std::stable_sort(renderers_.begin(), renderers_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    lookChanged();
 }
 
 void Widget::removeRenderer(const Node* n) {
-    std::erase_if(renderers_, [&](auto& r) { return r.second.get() == n; });
+    std::erase_if(renderers_, [&](auto& r) {
+        if (r.second.get() != n) return false;
+        Node::setLookOwner(*r.second, nullptr);
+        lookChanged();
+        return true;
+    });
+}
+
+bool Widget::isReplayable() const {
+    // Kinds that draw nothing but their renderers (dimmed when greyed) and children, with clips at most, or
+    // shapes and sweeps whose every change is told; the rest (stencils, particles, skeletons, web views, tilted
+    // layers) and any subclass draw from more than that.
+    static const std::unordered_set<std::type_index> kinds = {
+        typeid(Widget),   typeid(Layout),     typeid(ScrollView), typeid(ListView),   typeid(PageView),
+        typeid(Button),   typeid(ImageView),  typeid(Text),       typeid(TextBMFont), typeid(CheckBox),
+        typeid(Slider),   typeid(LoadingBar), typeid(TextField),  typeid(RichText),   typeid(DrawNode),
+        typeid(ProgressTimer)};
+    return kinds.count(typeid(*this)) && renderersReplayable();
+}
+
+bool Widget::renderersReplayable() const {
+    for (auto& [z, r] : renderers_)
+        if (r->isVisible() && !drawsReplayably(*r)) return false;
+    return true;
 }
 
 void Widget::draw(VisitState& st, const Mat4& transform, Color4B color) {

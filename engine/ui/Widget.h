@@ -130,6 +130,10 @@ protected:
     bool greyed() const { return !bright_ || !enabled_; }
     // Whether draw() dims the renderers (widgets with a disabled image of their own say no).
     virtual bool drawsGreyed() const { return greyed(); }
+    // The engine's widgets draw only their renderers and children, whose changes all reach them.
+    bool isReplayable() const override;
+    // Whether every renderer shown draws only from what tells of its changes.
+    bool renderersReplayable() const;
 
     bool touchEnabled_ = false;
     bool swallow_ = true;

@@ -544,7 +544,10 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
 }
 
 void Slider::setPercent(int percent) {
-    percent_ = std::clamp(percent, 0, 100);
+    percent = std::clamp(percent, 0, 100);
+    if (percent == percent_) return;
+    percent_ = percent;
+    lookChanged();
     onSizeChanged();
 }
 
@@ -564,20 +567,19 @@ void Slider::onPressStateChanged() {
 }
 
 void Slider::draw(VisitState& st, const Mat4& transform, Color4B color) {
-    // The progress image shows from the left edge up to the ball.
-    bool clipProgress = progress_ && st.renderer;
-    if (clipProgress) progress_->setVisible(false);
-    Widget::draw(st, transform, color);
-    if (!clipProgress) return;
-    progress_->setVisible(true);
-    Rect clip = screenBounds(st, transform, Rect(0, 0, size_.width * static_cast<float>(percent_) / 100.f, size_.height));
-    st.renderer->pushClip(clip);
+    // In renderer order (bar, progress, ball): the progress image shows from the left edge up to the ball.
+    // Nothing here changes a renderer: a change while drawing would mark the widget changed every frame.
     Color4B col = drawsGreyed() ? greyedColor(color) : color;
-    progress_->visit(st, transform, col.a, {col.r, col.g, col.b});
-    st.renderer->popClip();
-    // The ball goes over the progress.
-    for (auto& b : ball_)
-        if (b && b->isVisible()) b->visit(st, transform, col.a, {col.r, col.g, col.b});
+    for (auto& [z, r] : renderers_) {
+        if (r != progress_) {
+            r->visit(st, transform, col.a, {col.r, col.g, col.b});
+            continue;
+        }
+        Rect shown(0, 0, size_.width * static_cast<float>(percent_) / 100.f, size_.height);
+        st.renderer->pushClip(screenBounds(st, transform, shown));
+        r->visit(st, transform, col.a, {col.r, col.g, col.b});
+        st.renderer->popClip();
+    }
 }
 
 void Slider::send(EventType t) {
@@ -649,8 +651,7 @@ void LoadingBar::loadTexture(const std::string& name, ImageSource src) {
     name_ = name;
     src_ = src;
     bar_ = makeImageNode(name, src == ImageSource::Frame, scale9_, {}, followContent_ ? Size{} : size_);
-    bar_->setVisible(false);  // drawn by draw() under a clip
-    addRenderer(bar_);
+    addRenderer(bar_);  // drawn by draw() under a clip
     Size own = bar_->getContentSize();
     if (auto* s9 = dynamic_cast<Scale9Sprite*>(bar_.get()); s9 && !s9->isPlaceholder()) own = s9->getOriginalSize();
     imageSizeChanged(own);
@@ -664,7 +665,12 @@ void LoadingBar::setScale9Enabled(bool on) {
     if (!name_.empty()) loadTexture(name_, src_);
 }
 
-void LoadingBar::setPercent(float percent) { percent_ = std::clamp(percent, 0.f, 100.f); }
+void LoadingBar::setPercent(float percent) {
+    percent = std::clamp(percent, 0.f, 100.f);
+    if (percent == percent_) return;
+    percent_ = percent;
+    lookChanged();
+}
 
 Rect LoadingBar::shownRect() const {
     float w = size_.width * percent_ / 100.f;
@@ -679,9 +685,7 @@ void LoadingBar::draw(VisitState& st, const Mat4& transform, Color4B color) {
     if (!bar_ || percent_ <= 0 || !st.renderer) return;
     Rect clip = screenBounds(st, transform, shownRect());
     st.renderer->pushClip(clip);
-    bar_->setVisible(true);
     Widget::draw(st, transform, color);
-    bar_->setVisible(false);
     st.renderer->popClip();
 }
 

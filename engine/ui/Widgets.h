@@ -264,7 +264,10 @@ public:
     const std::string& getImage() const { return name_; }
     void setPercent(float percent);
     float getPercent() const { return percent_; }
-    void setDirection(Direction d) { direction_ = d; }
+    void setDirection(Direction d) {
+        direction_ = d;
+        lookChanged();
+    }
     Direction getDirection() const { return direction_; }
     void setScale9Enabled(bool on);
     // The part of the content box that shows, in the widget's space.

@@ -12,7 +12,9 @@
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
+using scenetest::sameFrames;
 using scenetest::SceneTest;
+using scenetest::visitedFromNothing;
 
 namespace {
 
@@ -490,14 +492,15 @@ TEST_F(SceneTest, CullingFollowsMovesOfTheNodeAndItsParent) {
 
 namespace {
 
-// A holder of still sprites (a nested group, a nine-slice, a colour box and a hidden sprite among them) under
-// a clipping root, as a changed case finds it.
+// A holder of still sprites (a nested group, a nine-slice, a colour box, a label and a hidden sprite among
+// them) under a clipping root, as a changed case finds it.
 struct StillTree {
     std::shared_ptr<ClippingRectangleNode> root = ClippingRectangleNode::create(Rect(-100, -100, 900, 1200));
     NodePtr holder = Node::create(), group = Node::create();
     std::shared_ptr<Sprite> a, b, c, d, hidden, away, high;  // away: left of the screen; high: above 960
     std::shared_ptr<Scale9Sprite> panel;
     std::shared_ptr<LayerColor> shade = LayerColor::create({20, 40, 60, 200}, {30, 20});
+    std::shared_ptr<Label> text = Label::createWithSystemFont("Still words here", 20);
     TexturePtr other = tile();
 
     explicit StillTree(Scene& scene) {
@@ -515,13 +518,15 @@ struct StillTree {
         panel->setContentSize({60, 40});
         panel->setPosition(200, 100);
         shade->setPosition(150, 20);
+        text->setPosition(300, 150);
         root->setPosition(20, 30);
         holder->setPosition(5, 5);
         holder->setColor({200, 150, 100});
         group->setPosition(100, 200);
         group->addChild(c);
         group->addChild(d, 1);
-        for (NodePtr n : std::initializer_list<NodePtr>{a, b, group, panel, shade, hidden, away, high}) holder->addChild(n);
+        for (NodePtr n : std::initializer_list<NodePtr>{a, b, group, panel, shade, text, hidden, away, high})
+            holder->addChild(n);
         root->addChild(holder);
         scene.addChild(root);
     }
@@ -530,48 +535,29 @@ struct StillTree {
 struct LookChange {
     const char* what;
     std::function<void(StillTree&)> apply;
+    // What only the picture shows (a text's colour or effects): the null renderer's quads stay the same.
+    bool pixelsOnly = false;
 };
-
-bool sameSubmitted(const NullRenderer::Submitted& x, const NullRenderer::Submitted& y) {
-    if (x.texture != y.texture || x.quad.source != y.quad.source || !(x.quad.color == y.quad.color) ||
-        x.quad.blend != y.quad.blend || !(x.clip == y.clip) || x.toTarget != y.toTarget)
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (x.quad.pos[i] != y.quad.pos[i] || x.quad.uv[i] != y.quad.uv[i]) return false;
-    return true;
-}
-
-bool sameFrames(const std::vector<NullRenderer::Submitted>& x, const std::vector<NullRenderer::Submitted>& y) {
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), sameSubmitted);
-}
 
 }  // namespace
 
 TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
     bool culling = true;
-    // The scene visited from nothing: below a recording no node replays or records its own.
-    auto fresh = [&] {
-        NullRenderer r;
-        r.setRecording(true);
-        r.beginFrame({});
-        VisitState st;
-        st.renderer = &r;
-        const Size v = director().getVisibleSize();
-        st.cullRect = Rect(0, 0, v.width, v.height);
-        st.culling = culling;
-        st.eyeDistance = director().getZEye();
-        st.eyeCenter = {v.width / 2, v.height / 2};
-        st.recording = true;
-        scene->visit(st, Mat4::identity(), 255, Color3B::white());
-        return r.submitted();
+    auto fresh = [&] { return visitedFromNothing(*scene, culling); };
+    // Quads of the last frame, and of them those replayed.
+    long quads = 0, replayed = 0;
+    auto step = [&] {
+        const RenderStats before = null->stats();
+        frame(0.016f);
+        quads = null->stats().quads - before.quads;
+        replayed = null->stats().replayed - before.replayed;
     };
-    // Frames until one is replayed (within a deadline), each equal to the scene visited afresh.
+    // Frames until one is wholly replayed (within a deadline), each equal to the scene visited afresh.
     auto untilReplayed = [&] {
         for (int i = 0; i < 200; ++i) {
-            const long before = null->stats().replayed;
-            frame(0.016f);
+            step();
             EXPECT_TRUE(sameFrames(null->submitted(), fresh())) << "frame " << i;
-            if (null->stats().replayed > before) return true;
+            if (quads > 0 && replayed == quads) return true;
         }
         return false;
     };
@@ -608,6 +594,18 @@ TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"clip narrows", [](StillTree& t) { t.root->setClippingRegion(Rect(0, 0, 80, 80)); }},
         {"screen grows", [&](StillTree&) { director().setWindowSize(640, 1136); }},
         {"culling off", [&](StillTree&) { director().setCulling(culling = false); }},
+        {"clip off", [](StillTree& t) { t.root->setClippingEnabled(false); }},
+        {"text", [](StillTree& t) { t.text->setString("Other words"); }},
+        {"text size", [](StillTree& t) { t.text->setFontSize(30); }},
+        {"text box", [](StillTree& t) { t.text->setDimensions(200, 60); }},
+        {"text wraps", [](StillTree& t) { t.text->setMaxLineWidth(60); }},
+        {"text flips", [](StillTree& t) { t.text->setFlippedY(true); }},
+        {"text opacity", [](StillTree& t) { t.text->setOpacity(100); }},
+        {"text outline", [](StillTree& t) { t.text->enableOutline({0, 0, 0, 255}, 2); }},
+        {"text colour", [](StillTree& t) { t.text->setTextColor({255, 0, 0, 255}); }, true},
+        {"text shadow", [](StillTree& t) { t.text->enableShadow(); }},
+        {"text aligned", [](StillTree& t) { t.text->setHorizontalAlignment(TextHAlign::Right); }, true},
+        {"text aligned in its box", [](StillTree& t) { t.text->setVerticalAlignment(TextVAlign::Bottom); }, true},
     };
     for (auto& c : changes) {
         SCOPED_TRACE(c.what);
@@ -618,8 +616,11 @@ TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         ASSERT_TRUE(untilReplayed());
         const auto before = null->submitted();
         c.apply(tree);
-        frame(0.016f);
-        EXPECT_FALSE(sameFrames(null->submitted(), before)) << "the change shows";
+        step();
+        EXPECT_LT(replayed, quads) << "the change reaches the record above it";
+        if (!c.pixelsOnly) {
+            EXPECT_FALSE(sameFrames(null->submitted(), before)) << "the change shows";
+        }
         EXPECT_TRUE(sameFrames(null->submitted(), fresh()));
         EXPECT_TRUE(untilReplayed()) << "still again, it is recorded again";
     }
@@ -627,18 +628,7 @@ TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
 
 TEST_F(SceneTest, ActionsAndSubtreesThatDrawFromElsewhereAreNeverReplayedStale) {
     StillTree tree(*scene);
-    auto matchesFresh = [&] {
-        NullRenderer r;
-        r.setRecording(true);
-        VisitState st;
-        st.renderer = &r;
-        st.cullRect = Rect(0, 0, 640, 960);
-        st.eyeDistance = director().getZEye();
-        st.eyeCenter = {320, 480};
-        st.recording = true;
-        scene->visit(st, Mat4::identity(), 255, Color3B::white());
-        return sameFrames(null->submitted(), r.submitted());
-    };
+    auto matchesFresh = [&] { return sameFrames(null->submitted(), visitedFromNothing(*scene)); };
     for (int i = 0; i < 10; ++i) frame(0.016f);
     ASSERT_GT(null->stats().replayed, 0);
     // An action moves one sprite for a while, then everything stands still again.
@@ -662,11 +652,28 @@ TEST_F(SceneTest, ActionsAndSubtreesThatDrawFromElsewhereAreNeverReplayedStale) 
             EXPECT_EQ(null->stats().replayed - before, 2) << "frame " << i;
         }
     }
-    // A label among the still sprites draws from its own text: the holder is never recorded.
-    auto label = Label::createWithSystemFont("still", 20);
-    tree.group->addChild(label);
-    const long withLabel = null->stats().replayed;
+    // A kind of the game's own may draw from what no setter tells (here a value beside the scene): the
+    // subtrees holding one are never recorded, and every frame shows the value of its time.
+    struct FromElsewhere : Node {
+        const float* x = nullptr;
+        void draw(VisitState& st, const Mat4& m, Color4B color) override {
+            Quad q;
+            if (!projectQuad(st, m, Rect(*x, 0, 8, 8), q.pos)) return;
+            q.color = color;
+            q.source = this;
+            st.renderer->drawQuad(nullptr, q);
+        }
+    };
+    float x = 0;
+    auto elsewhere = std::make_shared<FromElsewhere>();
+    elsewhere->x = &x;
+    tree.group->addChild(elsewhere);
     for (int i = 0; i < 20; ++i) frame(0.016f);
-    EXPECT_EQ(null->stats().replayed, withLabel);
-    EXPECT_TRUE(matchesFresh());
+    const long withIt = null->stats().replayed;
+    for (int i = 0; i < 20; ++i) {
+        x = static_cast<float>(i);
+        frame(0.016f);
+        ASSERT_TRUE(matchesFresh()) << "frame " << i;
+    }
+    EXPECT_EQ(null->stats().replayed, withIt);
 }

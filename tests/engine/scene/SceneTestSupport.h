@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
@@ -53,6 +55,40 @@ protected:
     std::shared_ptr<engine::NullRenderer> null;
     std::shared_ptr<engine::Scene> scene;
 };
+
+// What the null renderer was handed, quad by quad: the same textures, corners, colours, blends and clips.
+inline bool sameSubmitted(const engine::NullRenderer::Submitted& x, const engine::NullRenderer::Submitted& y) {
+    if (x.texture != y.texture || x.quad.source != y.quad.source || !(x.quad.color == y.quad.color) ||
+        x.quad.blend != y.quad.blend || !(x.clip == y.clip) || x.toTarget != y.toTarget)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (x.quad.pos[i] != y.quad.pos[i] || x.quad.uv[i] != y.quad.uv[i]) return false;
+    return true;
+}
+
+inline bool sameFrames(const std::vector<engine::NullRenderer::Submitted>& x,
+                       const std::vector<engine::NullRenderer::Submitted>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), sameSubmitted);
+}
+
+// The scene visited from nothing, as the director's frame would visit it: below a recording no node replays
+// or records its own.
+inline std::vector<engine::NullRenderer::Submitted> visitedFromNothing(engine::Node& scene, bool culling = true) {
+    auto& d = engine::Director::instance();
+    engine::NullRenderer r;
+    r.setRecording(true);
+    r.beginFrame({});
+    engine::VisitState st;
+    st.renderer = &r;
+    const engine::Size v = d.getVisibleSize();
+    st.cullRect = engine::Rect(0, 0, v.width, v.height);
+    st.culling = culling;
+    st.eyeDistance = d.getZEye();
+    st.eyeCenter = {v.width / 2, v.height / 2};
+    st.recording = true;
+    scene.visit(st, engine::Mat4::identity(), 255, engine::Color3B::white());
+    return r.submitted();
+}
 
 // Writes a w x h PNG of one colour (or a left/right split) into the folder.
 inline std::string writePng(const testsupport::TempDir& dir, const std::string& name, int w, int h,

@@ -574,10 +574,10 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
             SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
-        if (copyOpaque(*texture, q, p)) return;
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, blend);
     }
+    if (copyOpaque(texture, q, p)) return;
     SDL_Vertex v[4];
     SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{p[i].x, p[i].y}, c, {q.uv[i].x, q.uv[i].y}};
@@ -596,10 +596,14 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     if (n > 0) SDL_RenderGeometry(renderer_, tex, v, 4, indices, n);
 }
 
-bool SdlRenderer::copyOpaque(const Texture& texture, const Quad& q, const Vec2* p) {
-    if (q.blend != BlendMode::None || q.color != Color4B{255, 255, 255, 255} || !texture.renderTarget) return false;
-    auto* n = static_cast<Native*>(texture.native.get());
-    if (!n || n->owner != this || !n->texture || targets_.empty() || targets_.back().texture) return false;
+bool SdlRenderer::copyOpaque(const Texture* texture, const Quad& q, const Vec2* p) {
+    // A render target untinted and copied, or a colour that covers what lies beneath.
+    if (texture ? q.blend != BlendMode::None || q.color != Color4B{255, 255, 255, 255} || !texture->renderTarget
+                : q.blend != BlendMode::None && (q.blend != BlendMode::Alpha || q.color.a != 255))
+        return false;
+    auto* n = texture ? static_cast<Native*>(texture->native.get()) : nullptr;
+    if ((texture && (!n || n->owner != this || !n->texture)) || targets_.empty() || targets_.back().texture)
+        return false;
     SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
     if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return false;
     Uint32 readFormat = 0;
@@ -623,7 +627,7 @@ bool SdlRenderer::copyOpaque(const Texture& texture, const Quad& q, const Vec2* 
     SDL_Rect view;
     SDL_RenderGetViewport(renderer_, &view);
     if (scaleX != 1 || scaleY != 1 || view.x != 0 || view.y != 0) return false;
-    const int tw = texture.width(), th = texture.height();
+    const int tw = texture ? texture->width() : 1, th = texture ? texture->height() : 1;
     spans::Triangle tri[2];
     int count = 0;
     for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
@@ -632,14 +636,14 @@ bool SdlRenderer::copyOpaque(const Texture& texture, const Quad& q, const Vec2* 
         float xy[3][2], uv[3][2];
         for (int i = 0; i < 3; ++i) {
             xy[i][0] = p[t[i]].x, xy[i][1] = p[t[i]].y;
-            uv[i][0] = q.uv[t[i]].x, uv[i][1] = q.uv[t[i]].y;
+            uv[i][0] = texture ? q.uv[t[i]].x : 0, uv[i][1] = texture ? q.uv[t[i]].y : 0;
         }
         tri[count] = spans::fromFloats(xy, uv, tw, th);
         if (!spans::drawable(tri[count], tw, th)) return false;
         ++count;
     }
     if (count == 0) return true;
-    if (n->readFormat != readFormat) {
+    if (n && n->readFormat != readFormat) {
         n->pixels.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), 0);
         SDL_SetRenderTarget(renderer_, n->texture);
         const bool ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, n->pixels.data(), tw * 4) == 0;
@@ -658,9 +662,15 @@ bool SdlRenderer::copyOpaque(const Texture& texture, const Quad& q, const Vec2* 
         if (!SDL_IntersectRect(&clip, &c, &clip)) return true;  // clipped away
     }
     SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
-    for (int i = 0; i < count; ++i)
-        spans::copyTriangle(static_cast<std::uint32_t*>(dst->pixels), dst->pitch, dst->w, dst->h,
-                            {clip.x, clip.y, clip.w, clip.h}, n->pixels.data(), tw, tw, th, tri[i]);
+    auto* pixels = static_cast<std::uint32_t*>(dst->pixels);
+    const spans::PixelRect area{clip.x, clip.y, clip.w, clip.h};
+    const Uint32 colour = SDL_MapRGBA(dst->format, q.color.r, q.color.g, q.color.b, q.color.a);
+    for (int i = 0; i < count; ++i) {
+        if (n)
+            spans::copyTriangle(pixels, dst->pitch, dst->w, dst->h, area, n->pixels.data(), tw, tw, th, tri[i]);
+        else
+            spans::fillTriangle(pixels, dst->pitch, dst->w, dst->h, area, tri[i], colour);
+    }
     ++opaqueCopies_;
     return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The software renderer's own copy of an opaque textured triangle into 32-bit frame pixels. SDL's rasteriser tests
-// every pixel of the triangle's bounding box and divides twice per pixel for its texel (about 16 ns a pixel, the
-// ground of a tilted map covers the screen); this loop does SDL's integer arithmetic (corners in half pixels, edge
-// functions with its top-left rule, texel = weighted corners / area, truncated) row by row: each row's span is
-// solved from the three edges, and the texel walks along it by whole steps and a remainder, so that every pixel and
-// texel is the one SDL picks without a division per pixel.
+// The software renderer's own copy of an opaque textured triangle, and fill of an opaque solid one, into 32-bit frame
+// pixels. SDL's rasteriser tests every pixel of the triangle's bounding box and divides twice a pixel for its texel
+// (the ground of a tilted map covers the screen), and blends a solid one through a scratch surface of the box. This
+// loop does SDL's integer arithmetic (corners in half pixels, edge functions with its top-left rule, texel = weighted
+// corners / area, truncated) row by row: each row's span is solved from the three edges, and the texel walks along it
+// by a fixed step, so that every pixel and texel is the one SDL picks without a division a pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -104,16 +104,16 @@ inline bool drawable(Triangle t, int sw, int sh) {
     return true;
 }
 
-// Copies the triangle's texels from `src` (sw x sh, `srcPitch` pixels a row) onto `dst` (dw x dh, `dstPitch` bytes a
-// row) inside `clip`. False, with nothing drawn, where a texel corner lies outside the picture (SDL would read past
-// it): the caller leaves such a triangle to SDL.
-inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, int dh, PixelRect clip,
-                         const std::uint32_t* src, std::ptrdiff_t srcPitch, int sw, int sh, Triangle t) {
-    const Point *d0 = &t.d[0], *d1 = &t.d[1], *d2 = &t.d[2];
-    std::int64_t area = detail::cross(*d0, *d1, d2->x, d2->y);
-    if (area == 0) return true;
-    if (!drawable(t, sw, sh)) return false;
-    detail::pullFarCorners(t);
+namespace detail {
+// Where SDL's rasteriser fills the triangle with corners `d` (half pixels) inside the target and `clip`: calls
+// `span(row, lo, hi, w0, w1, stepX0, stepX1, area)` for each row with pixels, row pointing at the clipped box's first
+// column, lo..hi the pixels filled, w0 and w1 the first two edge functions at lo and their steps a pixel.
+template <class Span>
+void forEachSpan(const Point (&d)[3], std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, int dh, PixelRect clip,
+                 Span&& span) {
+    const Point *d0 = &d[0], *d1 = &d[1], *d2 = &d[2];
+    std::int64_t area = cross(*d0, *d1, d2->x, d2->y);
+    if (area == 0) return;
     // The bounding box in pixels, cut to the target and the clip.
     const int minX = std::min({d0->x, d1->x, d2->x}), maxX = std::max({d0->x, d1->x, d2->x});
     const int minY = std::min({d0->y, d1->y, d2->y}), maxY = std::max({d0->y, d1->y, d2->y});
@@ -123,7 +123,7 @@ inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, in
     by0 = std::max({by0, 0, clip.y});
     bx1 = std::min({bx1, dw, clip.x + clip.w});
     by1 = std::min({by1, dh, clip.y + clip.h});
-    if (bx0 >= bx1 || by0 >= by1) return true;
+    if (bx0 >= bx1 || by0 >= by1) return;
 
     const bool clockwise = area > 0;
     const std::int64_t sign = clockwise ? 1 : -1;
@@ -136,12 +136,9 @@ inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, in
         const Point a = *edge[e][0], b = *edge[e][1];
         stepX[e] = sign * 2 * (a.y - b.y);
         stepY[e] = sign * 2 * (b.x - a.x);
-        row[e] = sign * detail::cross(a, b, px, py);
-        bias[e] = detail::topLeft(a, b, clockwise) ? 0 : -1;
+        row[e] = sign * cross(a, b, px, py);
+        bias[e] = topLeft(a, b, clockwise) ? 0 : -1;
     }
-    const Point s0 = t.s[0], s1 = t.s[1], s2 = t.s[2];
-    const std::int64_t s20x = s0.x - s2.x, s21x = s1.x - s2.x, s20y = s0.y - s2.y, s21y = s1.y - s2.y;
-    const std::int64_t nStepX = stepX[0] * s20x + stepX[1] * s21x, nStepY = stepX[0] * s20y + stepX[1] * s21y;
     const int width = bx1 - bx0;
     auto* out = reinterpret_cast<std::uint8_t*>(dst) + static_cast<std::ptrdiff_t>(by0) * dstPitch;
     for (int y = by0; y < by1; ++y, out += dstPitch) {
@@ -150,37 +147,61 @@ inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, in
         for (int e = 0; e < 3 && lo <= hi; ++e) {
             const std::int64_t v = row[e] + bias[e];
             if (stepX[e] > 0)
-                lo = std::max(lo, detail::floorDiv(-v + stepX[e] - 1, stepX[e]));
+                lo = std::max(lo, floorDiv(-v + stepX[e] - 1, stepX[e]));
             else if (stepX[e] < 0)
-                hi = std::min(hi, detail::floorDiv(v, -stepX[e]));
+                hi = std::min(hi, floorDiv(v, -stepX[e]));
             else if (v < 0)
                 hi = -1;
         }
-        if (lo <= hi) {
-            const std::int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1];
-            const std::int64_t nu = w0 * s20x + w1 * s21x + s2.x * area, nv = w0 * s20y + w1 * s21y + s2.y * area;
-            auto* o = reinterpret_cast<std::uint32_t*>(out) + bx0;
-            const std::int64_t count = hi - lo + 1;
-            if (static_cast<double>(area) * static_cast<double>(count + 1) < detail::kExactBelow) {
-                detail::Fixed u(nu, nStepX, area, count), v(nv, nStepY, area, count);
-                for (std::int64_t x = lo; x <= hi; ++x) {
-                    o[x] = src[static_cast<std::ptrdiff_t>(v.at >> detail::kFraction) * srcPitch +
-                               static_cast<std::ptrdiff_t>(u.at >> detail::kFraction)];
-                    u.at += u.step;
-                    v.at += v.step;
-                }
-            } else {
-                detail::Walk u(nu, nStepX, area), v(nv, nStepY, area);
-                for (std::int64_t x = lo; x <= hi; ++x) {
-                    o[x] = src[v.q * srcPitch + u.q];
-                    u.next();
-                    v.next();
-                }
-            }
-        }
+        if (lo <= hi)
+            span(reinterpret_cast<std::uint32_t*>(out) + bx0, lo, hi, row[0] + lo * stepX[0], row[1] + lo * stepX[1],
+                 stepX[0], stepX[1], area);
         for (int e = 0; e < 3; ++e) row[e] += stepY[e];
     }
+}
+}  // namespace detail
+
+// Copies the triangle's texels from `src` (sw x sh, `srcPitch` pixels a row) onto `dst` (dw x dh, `dstPitch` bytes a
+// row) inside `clip`. False, with nothing drawn, where a texel corner lies outside the picture (SDL would read past
+// it): the caller leaves such a triangle to SDL.
+inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, int dh, PixelRect clip,
+                         const std::uint32_t* src, std::ptrdiff_t srcPitch, int sw, int sh, Triangle t) {
+    if (!drawable(t, sw, sh)) return false;
+    detail::pullFarCorners(t);
+    const Point s0 = t.s[0], s1 = t.s[1], s2 = t.s[2];
+    const std::int64_t s20x = s0.x - s2.x, s21x = s1.x - s2.x, s20y = s0.y - s2.y, s21y = s1.y - s2.y;
+    detail::forEachSpan(t.d, dst, dstPitch, dw, dh, clip,
+                        [&](std::uint32_t* o, std::int64_t lo, std::int64_t hi, std::int64_t w0, std::int64_t w1,
+                            std::int64_t step0, std::int64_t step1, std::int64_t area) {
+        const std::int64_t nu = w0 * s20x + w1 * s21x + s2.x * area, nv = w0 * s20y + w1 * s21y + s2.y * area;
+        const std::int64_t nStepX = step0 * s20x + step1 * s21x, nStepY = step0 * s20y + step1 * s21y;
+        const std::int64_t count = hi - lo + 1;
+        if (static_cast<double>(area) * static_cast<double>(count + 1) < detail::kExactBelow) {
+            detail::Fixed u(nu, nStepX, area, count), v(nv, nStepY, area, count);
+            for (std::int64_t x = lo; x <= hi; ++x) {
+                o[x] = src[static_cast<std::ptrdiff_t>(v.at >> detail::kFraction) * srcPitch +
+                           static_cast<std::ptrdiff_t>(u.at >> detail::kFraction)];
+                u.at += u.step;
+                v.at += v.step;
+            }
+        } else {
+            detail::Walk u(nu, nStepX, area), v(nv, nStepY, area);
+            for (std::int64_t x = lo; x <= hi; ++x) {
+                o[x] = src[v.q * srcPitch + u.q];
+                u.next();
+                v.next();
+            }
+        }
+    });
     return true;
+}
+
+// Fills the pixels SDL's rasteriser fills for the triangle (texel corners unused) with one pixel value.
+inline void fillTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, int dh, PixelRect clip, const Triangle& t,
+                         std::uint32_t pixel) {
+    detail::forEachSpan(t.d, dst, dstPitch, dw, dh, clip,
+                        [pixel](std::uint32_t* o, std::int64_t lo, std::int64_t hi, std::int64_t, std::int64_t,
+                                std::int64_t, std::int64_t, std::int64_t) { std::fill(o + lo, o + hi + 1, pixel); });
 }
 
 }  // namespace engine::spans

@@ -561,15 +561,20 @@ struct SdlTriangles {
         SDL_FreeSurface(frame);
     }
     const Uint32* texels() const { return static_cast<const Uint32*>(picture->pixels); }
-    // SDL's pixels of the triangles (three corners each) under `clip` (null: none), on a cleared frame.
-    std::vector<Uint32> draw(const std::vector<std::array<float, 4>>& corners, const SDL_Rect* clip) {
+    // SDL's pixels of the triangles (three corners each) under `clip` (null: none), on a frame cleared to `ground`:
+    // the picture's texels, or (`fill` set) that colour drawn with `blend`.
+    std::vector<Uint32> draw(const std::vector<std::array<float, 4>>& corners, const SDL_Rect* clip,
+                             const SDL_Color* fill = nullptr, SDL_BlendMode blend = SDL_BLENDMODE_NONE,
+                             SDL_Color ground = {0, 0, 0, 0}) {
         SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, ground.a);
         SDL_RenderClear(renderer);
         SDL_RenderSetClipRect(renderer, clip);
+        SDL_SetRenderDrawBlendMode(renderer, blend);
         std::vector<SDL_Vertex> v;
-        for (const auto& c : corners) v.push_back({{c[0], c[1]}, {255, 255, 255, 255}, {c[2], c[3]}});
-        SDL_RenderGeometry(renderer, texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
+        for (const auto& c : corners) v.push_back({{c[0], c[1]}, fill ? *fill : SDL_Color{255, 255, 255, 255}, {c[2], c[3]}});
+        SDL_RenderGeometry(renderer, fill ? nullptr : texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
         SDL_RenderFlush(renderer);
         std::vector<Uint32> out(kW * kH);
         for (int y = 0; y < kH; ++y)
@@ -580,11 +585,11 @@ struct SdlTriangles {
 
 }  // namespace
 
-// Our span loop puts the texels SDL's triangle rasteriser puts on exactly the pixels it fills: whole and fractional
-// corners, either winding, flipped and turned texture corners, slivers, a shared edge drawn once (the top-left rule),
-// triangles past the frame's edges and under clips, magnified and shrunk; and triangles whose texel corners would
-// read past the picture are refused, for SDL to draw.
-TEST(TriangleSpans, CopyTheTexelsSdlsRasteriserPutsOnTheSamePixels) {
+// Our span loops put the texels (or the opaque colour) SDL's triangle rasteriser puts on exactly the pixels it fills:
+// whole and fractional corners, either winding, flipped and turned texture corners, slivers, a shared edge drawn once
+// (the top-left rule), triangles past the frame's edges and under clips, magnified and shrunk; and triangles whose
+// texel corners would read past the picture are refused, for SDL to draw.
+TEST(TriangleSpans, CopyAndFillWhatSdlsRasteriserPutsOnTheSamePixels) {
     std::mt19937 random(69);
     SdlTriangles sdl(random);
     using Corners = std::vector<std::array<float, 4>>;
@@ -621,10 +626,17 @@ TEST(TriangleSpans, CopyTheTexelsSdlsRasteriserPutsOnTheSamePixels) {
         cases.push_back(c);
     }
     long drawn = 0;
-    for (const auto& c : cases) {
+    // Each case as the picture's texels, as a colour copied, and as an opaque colour blended over another.
+    const SDL_Color colour{200, 90, 30, 255}, ground{10, 20, 30, 40};
+    const Uint32 colourPixel = SDL_MapRGBA(sdl.frame->format, colour.r, colour.g, colour.b, colour.a);
+    const Uint32 groundPixel = SDL_MapRGBA(sdl.frame->format, ground.r, ground.g, ground.b, ground.a);
+    for (const auto& c : cases)
+        for (int kind = 0; kind < 3; ++kind) {
         const SDL_Rect* clip = c.clip.w > 0 ? &c.clip : nullptr;
-        const auto expected = sdl.draw(c.corners, clip);
-        std::vector<Uint32> ours(expected.size(), 0);
+        const auto expected = kind == 0 ? sdl.draw(c.corners, clip)
+                                        : sdl.draw(c.corners, clip, &colour,
+                                                   kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, ground);
+        std::vector<Uint32> ours(expected.size(), kind == 0 ? 0 : groundPixel);
         const spans::PixelRect area = clip ? spans::PixelRect{clip->x, clip->y, clip->w, clip->h}
                                            : spans::PixelRect{0, 0, SdlTriangles::kW, SdlTriangles::kH};
         for (std::size_t t = 0; t + 2 < c.corners.size(); t += 3) {
@@ -635,18 +647,22 @@ TEST(TriangleSpans, CopyTheTexelsSdlsRasteriserPutsOnTheSamePixels) {
             }
             const auto triangle = spans::fromFloats(xy, uv, SdlTriangles::kTexW, SdlTriangles::kTexH);
             ASSERT_TRUE(spans::drawable(triangle, SdlTriangles::kTexW, SdlTriangles::kTexH)) << c.what;
-            EXPECT_TRUE(spans::copyTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH, area,
-                                            sdl.texels(), SdlTriangles::kTexW, SdlTriangles::kTexW, SdlTriangles::kTexH,
-                                            triangle));
+            if (kind == 0)
+                EXPECT_TRUE(spans::copyTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH,
+                                                area, sdl.texels(), SdlTriangles::kTexW, SdlTriangles::kTexW,
+                                                SdlTriangles::kTexH, triangle));
+            else
+                spans::fillTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH, area,
+                                    triangle, colourPixel);
         }
         long differing = 0;
         for (std::size_t i = 0; i < ours.size(); ++i) {
             differing += ours[i] != expected[i];
-            drawn += expected[i] != 0;
+            drawn += expected[i] != (kind == 0 ? 0 : groundPixel);
         }
-        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_EQ(differing, 0) << c.what << ", " << (kind == 0 ? "texels" : kind == 1 ? "colour" : "colour blended");
     }
-    EXPECT_GT(drawn, 200000);  // the cases draw something
+    EXPECT_GT(drawn, 600000);  // the cases draw something
     // Texel corners that all lie on the picture's far edge (no reach to step back from) would read past it.
     float xy[3][2] = {{10, 10}, {50, 12}, {12, 50}}, uv[3][2] = {{1, 0}, {1, 0.5f}, {1, 1}};
     EXPECT_FALSE(spans::drawable(spans::fromFloats(xy, uv, SdlTriangles::kTexW, SdlTriangles::kTexH),
@@ -656,10 +672,10 @@ TEST(TriangleSpans, CopyTheTexelsSdlsRasteriserPutsOnTheSamePixels) {
                                  SdlTriangles::kTexW, SdlTriangles::kTexH));
 }
 
-// A render target drawn opaque and untinted as a tilted quad (the world map's ground) goes through our loop with
-// SDL's pixels, under a clip too; drawn into again, the next draw shows its new pixels; tinted, blended, upright or
-// with texture corners past the picture it stays SDL's.
-TEST_F(SdlRendererTest, OpaqueTiltedTargetsAreCopiedWithSdlsPixels) {
+// A render target drawn opaque and untinted as a tilted quad (the world map's ground), and an opaque colour (its
+// water), go through our loop with SDL's pixels, under a clip too; a target drawn into again shows its new pixels in
+// the next draw; tinted, blended, faded, added, upright or with texture corners past the picture a quad stays SDL's.
+TEST_F(SdlRendererTest, OpaqueTiltedTargetsAndColoursGetSdlsPixels) {
     auto target = r->createRenderTarget(16, 12);
     auto paint = [&](int seed) {
         r->beginTarget(*target, {20, 30, 40, 255});
@@ -681,50 +697,67 @@ TEST_F(SdlRendererTest, OpaqueTiltedTargetsAreCopiedWithSdlsPixels) {
             for (int x = 0; x < 64; ++x) out.push_back(r->readPixel(x, y));
         return out;
     };
-    auto sdlDraws = [&](const Quad& q) {  // the same quad as SDL's rasteriser draws it
+    // The same quad as SDL's rasteriser draws it: the target's texels, or (no texture) the quad's colour.
+    auto sdlDraws = [&](const Texture* texture, const Quad& q) {
         SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = SDL_Vertex{{q.pos[i].x, 96 - q.pos[i].y}, {255, 255, 255, 255}, {q.uv[i].x, q.uv[i].y}};
+        const SDL_Color c = texture ? SDL_Color{255, 255, 255, 255} : SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a};
+        for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{q.pos[i].x, 96 - q.pos[i].y}, c, {q.uv[i].x, q.uv[i].y}};
         const int indices[6] = {0, 1, 2, 0, 2, 3};
-        SDL_Texture* tex = r->nativeTexture(*target);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_Texture* tex = texture ? r->nativeTexture(*texture) : nullptr;
+        if (tex) {
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+        }
+        SDL_SetRenderDrawBlendMode(r->sdl(), q.blend == BlendMode::None ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(r->sdl(), tex, v, 4, indices, 6);
+    };
+    Quad water = tilted, waterCopied = tilted;
+    water.color = waterCopied.color = {50, 80, 110, 255};
+    water.blend = BlendMode::Alpha;
+    struct Case {
+        const char* what;
+        const Texture* texture;
+        Quad quad;
     };
     for (int seed = 0; seed < 2; ++seed) {
         paint(seed);
-        for (bool clipped : {false, true}) {
-            r->beginFrame({0, 0, 0, 255});
-            if (clipped) r->pushClip(Rect(7, 21, 40, 37));
-            const long before = r->opaqueCopies();
-            r->drawQuad(target.get(), tilted);
-            EXPECT_EQ(r->opaqueCopies(), before + 1);
-            const auto ours = pixels();
-            r->beginFrame({0, 0, 0, 255});
-            if (clipped) r->pushClip(Rect(7, 21, 40, 37));
-            sdlDraws(tilted);
-            const auto theirs = pixels();
-            if (clipped) r->popClip();
-            long differing = 0, lit = 0;
-            for (std::size_t i = 0; i < ours.size(); ++i) {
-                differing += !(ours[i] == theirs[i]);
-                lit += !(theirs[i] == Color4B{0, 0, 0, 255});
+        for (const auto& c : {Case{"target", target.get(), tilted}, Case{"colour", nullptr, water},
+                              Case{"colour copied", nullptr, waterCopied}})
+            for (bool clipped : {false, true}) {
+                r->beginFrame({0, 0, 0, 255});
+                if (clipped) r->pushClip(Rect(7, 21, 40, 37));
+                const long before = r->opaqueCopies();
+                r->drawQuad(c.texture, c.quad);
+                EXPECT_EQ(r->opaqueCopies(), before + 1) << c.what;
+                const auto ours = pixels();
+                r->beginFrame({0, 0, 0, 255});
+                if (clipped) r->pushClip(Rect(7, 21, 40, 37));
+                sdlDraws(c.texture, c.quad);
+                const auto theirs = pixels();
+                if (clipped) r->popClip();
+                long differing = 0, lit = 0;
+                for (std::size_t i = 0; i < ours.size(); ++i) {
+                    differing += !(ours[i] == theirs[i]);
+                    lit += !(theirs[i] == Color4B{0, 0, 0, 255});
+                }
+                EXPECT_GT(lit, clipped ? 800 : 2500) << c.what;
+                EXPECT_EQ(differing, 0) << c.what << ", seed " << seed << (clipped ? ", clipped" : "");
             }
-            EXPECT_GT(lit, clipped ? 800 : 2500) << "seed " << seed;
-            EXPECT_EQ(differing, 0) << "seed " << seed << (clipped ? ", clipped" : "");
-        }
     }
     // What stays SDL's.
-    Quad tinted = tilted, blended = tilted, past = tilted;
+    Quad tinted = tilted, blended = tilted, past = tilted, faded = water, added = water;
     tinted.color = {255, 200, 255, 255};
     blended.blend = BlendMode::Alpha;
     past.uv[1] = {1.5f, 1};
     past.uv[2] = {1.5f, 0};
+    faded.color.a = 254;
+    added.blend = BlendMode::Additive;
     Quad upright = rect(Rect(3, 4, 30, 20), {255, 255, 255, 255});
     upright.blend = BlendMode::None;
     std::swap(upright.uv[0], upright.uv[2]);  // turned texture corners: not SDL's upright copy, but still a rectangle
     const long before = r->opaqueCopies();
     for (const auto& q : {tinted, blended, past, upright}) r->drawQuad(target.get(), q);
+    for (const auto& q : {faded, added}) r->drawQuad(nullptr, q);
     EXPECT_EQ(r->opaqueCopies(), before);
 }

@@ -377,8 +377,8 @@ engine::Rect WorldMapBackground::seenArea() const {
 
 namespace {
 // Whether a rectangle of the plane, seen through the camera by the node-to-world matrix `m`, reaches into the
-// screen grown by `margin` points: the box of its four corners' screen points (the plane leans away, so no
-// corner lies behind the eye).
+// screen grown by `margin` points: the box of its four corners' screen points (one at or behind the eye: taken as
+// reaching).
 bool reachesScreen(const engine::Mat4& m, const engine::Rect& r, double margin) {
     const auto& director = engine::Director::instance();
     const auto screen = director.getVisibleSize();
@@ -387,6 +387,7 @@ bool reachesScreen(const engine::Mat4& m, const engine::Rect& r, double margin) 
     for (const engine::Vec2 corner : {engine::Vec2(r.minX(), r.minY()), engine::Vec2(r.maxX(), r.minY()),
                                       engine::Vec2(r.minX(), r.maxY()), engine::Vec2(r.maxX(), r.maxY())}) {
         const auto w = m.transform(corner);
+        if (eye > 0 && eye - w.z < 1) return true;
         const float f = w.z == 0 || eye <= 0 ? 1 : eye / (eye - w.z);
         const float x = cx + (w.x - cx) * f, y = cy + (w.y - cy) * f;
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);

@@ -178,6 +178,18 @@ inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, in
         const std::int64_t count = hi - lo + 1;
         if (static_cast<double>(area) * static_cast<double>(count + 1) < detail::kExactBelow) {
             detail::Fixed u(nu, nStepX, area, count), v(nv, nStepY, area, count);
+            {
+                // The texels the next rows read lie a row or so of the picture away: asked for now, they come from
+                // memory while this row is copied.
+                const auto row = static_cast<std::ptrdiff_t>(v.at >> detail::kFraction);
+                const auto first = static_cast<std::ptrdiff_t>(u.at >> detail::kFraction);
+                const auto last = static_cast<std::ptrdiff_t>((u.at + static_cast<std::uint64_t>(count - 1) * u.step) >>
+                                                              detail::kFraction);
+                const std::ptrdiff_t from = std::min(first, last), to = std::max(first, last);
+                for (const std::ptrdiff_t ahead : {row - 1, row + 1})
+                    if (ahead >= 0 && ahead < sh)
+                        for (std::ptrdiff_t c = from; c <= to; c += 16) __builtin_prefetch(src + ahead * srcPitch + c);
+            }
             for (std::int64_t x = lo; x <= hi; ++x) {
                 o[x] = src[static_cast<std::ptrdiff_t>(v.at >> detail::kFraction) * srcPitch +
                            static_cast<std::ptrdiff_t>(u.at >> detail::kFraction)];

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/BlendLoop.h"
 #include "engine/render/Opacity.h"
+#include "engine/render/TriangleSpans.h"
 
 namespace engine {
 
@@ -19,11 +20,15 @@ namespace {
 struct Native {
     SDL_Texture* texture = nullptr;
     const void* owner = nullptr;
+    // A render target's pixels read back for our own triangle loop, in `readFormat` (0: none); dropped when it is
+    // drawn into again.
+    std::vector<Uint32> pixels;
+    Uint32 readFormat = 0;
 };
 
 std::shared_ptr<void> wrapNative(SDL_Texture* t, const void* owner, const std::shared_ptr<int>& alive) {
     std::weak_ptr<int> token = alive;
-    auto* n = new Native{t, owner};
+    auto* n = new Native{t, owner, {}, 0};
     return std::shared_ptr<void>(n, [token](void* p) {
         auto* n = static_cast<Native*>(p);
         // The renderer frees its own textures when it goes first.
@@ -572,6 +577,7 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, blend);
     }
+    if (copyOpaque(texture, q, p)) return;
     SDL_Vertex v[4];
     SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{p[i].x, p[i].y}, c, {q.uv[i].x, q.uv[i].y}};
@@ -588,6 +594,85 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
         for (int i : t) indices[n++] = i;
     }
     if (n > 0) SDL_RenderGeometry(renderer_, tex, v, 4, indices, n);
+}
+
+bool SdlRenderer::copyOpaque(const Texture* texture, const Quad& q, const Vec2* p) {
+    // A render target untinted and copied, or a colour that covers what lies beneath.
+    if (texture ? q.blend != BlendMode::None || q.color != Color4B{255, 255, 255, 255} || !texture->renderTarget
+                : q.blend != BlendMode::None && (q.blend != BlendMode::Alpha || q.color.a != 255))
+        return false;
+    auto* n = texture ? static_cast<Native*>(texture->native.get()) : nullptr;
+    if ((texture && (!n || n->owner != this || !n->texture)) || targets_.empty() || targets_.back().texture)
+        return false;
+    SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
+    if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return false;
+    Uint32 readFormat = 0;
+    switch (dst->format->format) {
+    case SDL_PIXELFORMAT_ARGB8888:
+    case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_BGR888: readFormat = SDL_PIXELFORMAT_ABGR8888; break;
+    default: return false;
+    }
+    // SDL draws two triangles that make an upright rectangle as a copy: left to it. Corners far off the frame would
+    // not convert to whole pixels.
+    auto same = [](float a, float b) { return a == b; };
+    if ((same(p[0].y, p[1].y) && same(p[2].y, p[3].y) && same(p[0].x, p[3].x) && same(p[1].x, p[2].x)) ||
+        (same(p[0].x, p[1].x) && same(p[2].x, p[3].x) && same(p[0].y, p[3].y) && same(p[1].y, p[2].y)))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!(std::abs(p[i].x) < 16384 && std::abs(p[i].y) < 16384)) return false;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    SDL_Rect view;
+    SDL_RenderGetViewport(renderer_, &view);
+    if (scaleX != 1 || scaleY != 1 || view.x != 0 || view.y != 0) return false;
+    const int tw = texture ? texture->width() : 1, th = texture ? texture->height() : 1;
+    spans::Triangle tri[2];
+    int count = 0;
+    for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+        const Vec2 u = p[t[1]] - p[t[0]], w = p[t[2]] - p[t[0]];
+        if (std::abs(u.x * w.y - u.y * w.x) < 0.01f) continue;  // as SDL is sent them below
+        float xy[3][2], uv[3][2];
+        for (int i = 0; i < 3; ++i) {
+            xy[i][0] = p[t[i]].x, xy[i][1] = p[t[i]].y;
+            uv[i][0] = texture ? q.uv[t[i]].x : 0, uv[i][1] = texture ? q.uv[t[i]].y : 0;
+        }
+        tri[count] = spans::fromFloats(xy, uv, tw, th);
+        if (!spans::drawable(tri[count], tw, th)) return false;
+        ++count;
+    }
+    if (count == 0) return true;
+    if (n && n->readFormat != readFormat) {
+        n->pixels.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), 0);
+        SDL_SetRenderTarget(renderer_, n->texture);
+        const bool ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, n->pixels.data(), tw * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        applyClip();
+        if (!ok) {
+            n->pixels = {};
+            return false;
+        }
+        n->readFormat = readFormat;
+    }
+    SDL_Rect clip{0, 0, outW_, outH_};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;  // clipped away
+    }
+    SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
+    auto* pixels = static_cast<std::uint32_t*>(dst->pixels);
+    const spans::PixelRect area{clip.x, clip.y, clip.w, clip.h};
+    const Uint32 colour = SDL_MapRGBA(dst->format, q.color.r, q.color.g, q.color.b, q.color.a);
+    for (int i = 0; i < count; ++i) {
+        if (n)
+            spans::copyTriangle(pixels, dst->pitch, dst->w, dst->h, area, n->pixels.data(), tw, tw, th, tri[i]);
+        else
+            spans::fillTriangle(pixels, dst->pitch, dst->w, dst->h, area, tri[i], colour);
+    }
+    ++opaqueCopies_;
+    return true;
 }
 
 void SdlRenderer::applyClip() {
@@ -630,6 +715,7 @@ TexturePtr SdlRenderer::createRenderTarget(int width, int height) {
 
 void SdlRenderer::beginTarget(Texture& target, Color4B clear) {
     SDL_Texture* st = nativeTexture(target);
+    if (auto* n = static_cast<Native*>(target.native.get())) n->readFormat = 0;  // its read-back pixels go stale
     if (targets_.empty()) targets_.push_back({nullptr, designSize_, outW_, outH_, {}});
     targets_.push_back({st, target.size(), target.width(), target.height(), {}});
     startTarget(st, clear);

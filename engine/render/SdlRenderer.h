@@ -69,6 +69,8 @@ public:
         std::size_t bytes = 0, count = 0;
     };
     KeptCopyStats keptCopyStats() const;
+    // Quads of an opaque render target or colour (the world map's ground and water) drawn by our own triangle loop.
+    long opaqueCopies() const { return opaqueCopies_; }
     // Turned copies are made per this many degrees: a picture turning slowly moves on in steps this small.
     static constexpr float kTurnStepDegrees = 2.f;
     // Bytes of kept copies; past them, those not drawn in the last frame give way.
@@ -111,6 +113,11 @@ private:
     bool drawStretchedCopy(std::uint64_t serial, const SDL_Rect& src, int step, SDL_Texture* from, const SDL_Rect* part,
                            int fromW, int fromH, const SDL_FRect& dst, int flip, const Quad& q);
     static constexpr int kTurnedStretchSteps = 1000;
+    // An untinted render target drawn opaque, or an opaque colour, as a quad that SDL would cut into triangles
+    // (turned, tilted): copied or filled into the frame's own pixels by our loop, pixel for pixel as SDL's
+    // rasteriser; false where SDL draws it.
+    bool copyOpaque(const Texture* texture, const Quad& q, const Vec2* p);
+    long opaqueCopies_ = 0;
     SDL_Texture* frameCanvas();
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear

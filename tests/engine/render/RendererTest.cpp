@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/render/BlendLoop.h"
 #include "engine/render/Font.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/TriangleSpans.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -535,4 +538,226 @@ TEST(BlendLoop, TwoPixelsAtATimeGiveTheOnePixelLoopsPixels) {
                                     << ", mode " << mode;
         }
     EXPECT_GT(changed, 50000);  // the cases blend something
+}
+
+namespace {
+
+// SDL's own drawing of textured triangles, untinted and opaque, on a software surface: what our span loop matches.
+struct SdlTriangles {
+    static constexpr int kW = 200, kH = 160, kTexW = 37, kTexH = 29;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kTexW, kTexH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* texture = nullptr;
+    explicit SdlTriangles(std::mt19937& random) {
+        for (int i = 0; i < kTexW * kTexH; ++i) static_cast<Uint32*>(picture->pixels)[i] = random() | 0xff000000u;
+        texture = SDL_CreateTextureFromSurface(renderer, picture);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+    ~SdlTriangles() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(picture);
+        SDL_FreeSurface(frame);
+    }
+    const Uint32* texels() const { return static_cast<const Uint32*>(picture->pixels); }
+    // SDL's pixels of the triangles (three corners each) under `clip` (null: none), on a frame cleared to `ground`:
+    // the picture's texels, or (`fill` set) that colour drawn with `blend`.
+    std::vector<Uint32> draw(const std::vector<std::array<float, 4>>& corners, const SDL_Rect* clip,
+                             const SDL_Color* fill = nullptr, SDL_BlendMode blend = SDL_BLENDMODE_NONE,
+                             SDL_Color ground = {0, 0, 0, 0}) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, ground.a);
+        SDL_RenderClear(renderer);
+        SDL_RenderSetClipRect(renderer, clip);
+        SDL_SetRenderDrawBlendMode(renderer, blend);
+        std::vector<SDL_Vertex> v;
+        for (const auto& c : corners) v.push_back({{c[0], c[1]}, fill ? *fill : SDL_Color{255, 255, 255, 255}, {c[2], c[3]}});
+        SDL_RenderGeometry(renderer, fill ? nullptr : texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
+        SDL_RenderFlush(renderer);
+        std::vector<Uint32> out(kW * kH);
+        for (int y = 0; y < kH; ++y)
+            std::copy_n(static_cast<const Uint32*>(frame->pixels) + y * frame->pitch / 4, kW, out.begin() + y * kW);
+        return out;
+    }
+};
+
+}  // namespace
+
+// Our span loops put the texels (or the opaque colour) SDL's triangle rasteriser puts on exactly the pixels it fills:
+// whole and fractional corners, either winding, flipped and turned texture corners, slivers, a shared edge drawn once
+// (the top-left rule), triangles past the frame's edges and under clips, magnified and shrunk; and triangles whose
+// texel corners would read past the picture are refused, for SDL to draw.
+TEST(TriangleSpans, CopyAndFillWhatSdlsRasteriserPutsOnTheSamePixels) {
+    std::mt19937 random(69);
+    SdlTriangles sdl(random);
+    using Corners = std::vector<std::array<float, 4>>;
+    struct Case {
+        const char* what;
+        Corners corners;
+        SDL_Rect clip;  // zero size: none
+    };
+    std::vector<Case> cases = {
+        {"whole corners", {{10, 10, 0, 0}, {150, 20, 1, 0}, {40, 130, 0, 1}}, {}},
+        {"other winding", {{10, 10, 0, 0}, {40, 130, 0, 1}, {150, 20, 1, 0}}, {}},
+        {"fractional corners", {{10.7f, 9.2f, 0.1f, 0.05f}, {151.4f, 20.9f, 0.93f, 0.2f}, {39.5f, 131.5f, 0.3f, 0.99f}}, {}},
+        {"flipped texture", {{20, 15, 1, 1}, {180, 15, 0, 1}, {20, 140, 1, 0}}, {}},
+        {"turned texture", {{20, 15, 0, 1}, {180, 30, 0, 0}, {30, 150, 1, 1}}, {}},
+        {"a quad's two halves (shared edge)",
+         {{12, 140, 0, 1}, {188, 150, 1, 1}, {150, 12, 1, 0}, {12, 140, 0, 1}, {150, 12, 1, 0}, {30, 8, 0, 0}}, {}},
+        {"sliver", {{5, 50, 0, 0}, {195, 53, 1, 0.1f}, {5, 51, 0, 0.05f}}, {}},
+        {"one pixel", {{60, 60, 0.5f, 0.5f}, {61.5f, 60, 0.6f, 0.5f}, {60, 61.5f, 0.5f, 0.6f}}, {}},
+        {"shrunk", {{30, 30, 0, 0}, {45, 32, 1, 0}, {31, 48, 0, 1}}, {}},
+        {"past every edge", {{-300, -200, 0, 0}, {700, -150, 1, 0}, {-100, 600, 0, 1}}, {}},
+        {"negative fractions", {{-10.6f, 20.4f, 0, 0}, {120.2f, -7.7f, 1, 0.3f}, {90.3f, 170.8f, 0.2f, 1}}, {}},
+        {"clipped", {{-20, 10, 0, 0}, {220, 30, 1, 0}, {60, 190, 0, 1}}, {37, 21, 91, 64}},
+        {"clipped away", {{10, 10, 0, 0}, {50, 12, 1, 0}, {12, 50, 0, 1}}, {120, 100, 30, 30}},
+        {"tilted piece of ground",
+         {{-35.3f, 151.2f, 0, 1}, {231.6f, 151.2f, 1, 1}, {190.4f, 22.7f, 1, 0}, {-35.3f, 151.2f, 0, 1},
+          {190.4f, 22.7f, 1, 0}, {4.9f, 22.7f, 0, 0}},
+         {0, 0, 200, 150}},
+    };
+    std::uniform_real_distribution<float> across(-40, 240), down(-30, 190), unit(0, 1);
+    for (int i = 0; i < 40; ++i) {
+        Case c{"random", {}, {}};
+        for (int k = 0; k < 3; ++k) c.corners.push_back({across(random), down(random), unit(random), unit(random)});
+        if (i % 2) c.clip = {static_cast<int>(random() % 60), static_cast<int>(random() % 50), 90, 70};
+        cases.push_back(c);
+    }
+    long drawn = 0;
+    // Each case as the picture's texels, as a colour copied, and as an opaque colour blended over another.
+    const SDL_Color colour{200, 90, 30, 255}, ground{10, 20, 30, 40};
+    const Uint32 colourPixel = SDL_MapRGBA(sdl.frame->format, colour.r, colour.g, colour.b, colour.a);
+    const Uint32 groundPixel = SDL_MapRGBA(sdl.frame->format, ground.r, ground.g, ground.b, ground.a);
+    for (const auto& c : cases)
+        for (int kind = 0; kind < 3; ++kind) {
+        const SDL_Rect* clip = c.clip.w > 0 ? &c.clip : nullptr;
+        const auto expected = kind == 0 ? sdl.draw(c.corners, clip)
+                                        : sdl.draw(c.corners, clip, &colour,
+                                                   kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, ground);
+        std::vector<Uint32> ours(expected.size(), kind == 0 ? 0 : groundPixel);
+        const spans::PixelRect area = clip ? spans::PixelRect{clip->x, clip->y, clip->w, clip->h}
+                                           : spans::PixelRect{0, 0, SdlTriangles::kW, SdlTriangles::kH};
+        for (std::size_t t = 0; t + 2 < c.corners.size(); t += 3) {
+            float xy[3][2], uv[3][2];
+            for (int k = 0; k < 3; ++k) {
+                xy[k][0] = c.corners[t + k][0], xy[k][1] = c.corners[t + k][1];
+                uv[k][0] = c.corners[t + k][2], uv[k][1] = c.corners[t + k][3];
+            }
+            const auto triangle = spans::fromFloats(xy, uv, SdlTriangles::kTexW, SdlTriangles::kTexH);
+            ASSERT_TRUE(spans::drawable(triangle, SdlTriangles::kTexW, SdlTriangles::kTexH)) << c.what;
+            if (kind == 0)
+                EXPECT_TRUE(spans::copyTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH,
+                                                area, sdl.texels(), SdlTriangles::kTexW, SdlTriangles::kTexW,
+                                                SdlTriangles::kTexH, triangle));
+            else
+                spans::fillTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH, area,
+                                    triangle, colourPixel);
+        }
+        long differing = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            differing += ours[i] != expected[i];
+            drawn += expected[i] != (kind == 0 ? 0 : groundPixel);
+        }
+        EXPECT_EQ(differing, 0) << c.what << ", " << (kind == 0 ? "texels" : kind == 1 ? "colour" : "colour blended");
+    }
+    EXPECT_GT(drawn, 600000);  // the cases draw something
+    // Texel corners that all lie on the picture's far edge (no reach to step back from) would read past it.
+    float xy[3][2] = {{10, 10}, {50, 12}, {12, 50}}, uv[3][2] = {{1, 0}, {1, 0.5f}, {1, 1}};
+    EXPECT_FALSE(spans::drawable(spans::fromFloats(xy, uv, SdlTriangles::kTexW, SdlTriangles::kTexH),
+                                 SdlTriangles::kTexW, SdlTriangles::kTexH));
+    float outside[3][2] = {{-0.2f, 0}, {1, 0.5f}, {0, 1}};
+    EXPECT_FALSE(spans::drawable(spans::fromFloats(xy, outside, SdlTriangles::kTexW, SdlTriangles::kTexH),
+                                 SdlTriangles::kTexW, SdlTriangles::kTexH));
+}
+
+// A render target drawn opaque and untinted as a tilted quad (the world map's ground), and an opaque colour (its
+// water), go through our loop with SDL's pixels, under a clip too; a target drawn into again shows its new pixels in
+// the next draw; tinted, blended, faded, added, upright or with texture corners past the picture a quad stays SDL's.
+TEST_F(SdlRendererTest, OpaqueTiltedTargetsAndColoursGetSdlsPixels) {
+    auto target = r->createRenderTarget(16, 12);
+    auto paint = [&](int seed) {
+        r->beginTarget(*target, {20, 30, 40, 255});
+        for (int i = 0; i < 4; ++i)
+            r->drawQuad(nullptr, rect(Rect(static_cast<float>(i * 4), static_cast<float>((i + seed) % 3 * 3), 4, 5),
+                                      {static_cast<Uint8>(60 * i), static_cast<Uint8>(40 * seed), 200, 255}));
+        r->endTarget();
+    };
+    Quad tilted;
+    tilted.pos[0] = {-3.4f, 10.2f};
+    tilted.pos[1] = {66.7f, 10.2f};
+    tilted.pos[2] = {51.3f, 83.6f};
+    tilted.pos[3] = {9.8f, 83.6f};
+    tilted.color = {255, 255, 255, 255};
+    tilted.blend = BlendMode::None;
+    auto pixels = [&] {
+        std::vector<Color4B> out;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 64; ++x) out.push_back(r->readPixel(x, y));
+        return out;
+    };
+    // The same quad as SDL's rasteriser draws it: the target's texels, or (no texture) the quad's colour.
+    auto sdlDraws = [&](const Texture* texture, const Quad& q) {
+        SDL_Vertex v[4];
+        const SDL_Color c = texture ? SDL_Color{255, 255, 255, 255} : SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a};
+        for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{q.pos[i].x, 96 - q.pos[i].y}, c, {q.uv[i].x, q.uv[i].y}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_Texture* tex = texture ? r->nativeTexture(*texture) : nullptr;
+        if (tex) {
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+        }
+        SDL_SetRenderDrawBlendMode(r->sdl(), q.blend == BlendMode::None ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(r->sdl(), tex, v, 4, indices, 6);
+    };
+    Quad water = tilted, waterCopied = tilted;
+    water.color = waterCopied.color = {50, 80, 110, 255};
+    water.blend = BlendMode::Alpha;
+    struct Case {
+        const char* what;
+        const Texture* texture;
+        Quad quad;
+    };
+    for (int seed = 0; seed < 2; ++seed) {
+        paint(seed);
+        for (const auto& c : {Case{"target", target.get(), tilted}, Case{"colour", nullptr, water},
+                              Case{"colour copied", nullptr, waterCopied}})
+            for (bool clipped : {false, true}) {
+                r->beginFrame({0, 0, 0, 255});
+                if (clipped) r->pushClip(Rect(7, 21, 40, 37));
+                const long before = r->opaqueCopies();
+                r->drawQuad(c.texture, c.quad);
+                EXPECT_EQ(r->opaqueCopies(), before + 1) << c.what;
+                const auto ours = pixels();
+                r->beginFrame({0, 0, 0, 255});
+                if (clipped) r->pushClip(Rect(7, 21, 40, 37));
+                sdlDraws(c.texture, c.quad);
+                const auto theirs = pixels();
+                if (clipped) r->popClip();
+                long differing = 0, lit = 0;
+                for (std::size_t i = 0; i < ours.size(); ++i) {
+                    differing += !(ours[i] == theirs[i]);
+                    lit += !(theirs[i] == Color4B{0, 0, 0, 255});
+                }
+                EXPECT_GT(lit, clipped ? 800 : 2500) << c.what;
+                EXPECT_EQ(differing, 0) << c.what << ", seed " << seed << (clipped ? ", clipped" : "");
+            }
+    }
+    // What stays SDL's.
+    Quad tinted = tilted, blended = tilted, past = tilted, faded = water, added = water;
+    tinted.color = {255, 200, 255, 255};
+    blended.blend = BlendMode::Alpha;
+    past.uv[1] = {1.5f, 1};
+    past.uv[2] = {1.5f, 0};
+    faded.color.a = 254;
+    added.blend = BlendMode::Additive;
+    Quad upright = rect(Rect(3, 4, 30, 20), {255, 255, 255, 255});
+    upright.blend = BlendMode::None;
+    std::swap(upright.uv[0], upright.uv[2]);  // turned texture corners: not SDL's upright copy, but still a rectangle
+    const long before = r->opaqueCopies();
+    for (const auto& q : {tinted, blended, past, upright}) r->drawQuad(target.get(), q);
+    for (const auto& q : {faded, added}) r->drawQuad(nullptr, q);
+    EXPECT_EQ(r->opaqueCopies(), before);
 }

@@ -296,6 +296,7 @@ void WorldMapBackground::showFiller(int x, int y, bool inArea) {
         markChunks(*bush);
     } else if (!inArea && shown) {
         auto bush = (*shown)->shared_from_this();
+        markChunks(*bush);
         bush->removeFromParent(false);
         bushesPool_->recycle(bush);
         shownBushes_.erase(key);
@@ -312,6 +313,7 @@ void WorldMapBackground::recycle() {
                 continue;
             }
             (s->ground ? shownGround_ : shownTile_).erase(s->key);
+            markChunks(*s);  // the pieces it lay on show it until drawn again
             s->removeFromParent(false);
             list.free.push_back(std::move(s));
             list.used[i] = std::move(list.used.back());
@@ -325,6 +327,7 @@ void WorldMapBackground::recycle() {
     });
     for (auto key : scratch_) {
         auto bush = (*shownBushes_.find(key))->shared_from_this();
+        markChunks(*bush);
         bush->removeFromParent(false);
         bushesPool_->recycle(bush);
         shownBushes_.erase(key);
@@ -360,15 +363,59 @@ void WorldMapBackground::visit(engine::VisitState& state, const engine::Mat4& pa
     engine::Node::visit(state, parent, opacity, color);
 }
 
-// The pieces the draw area reaches (with the half of a tile that a tile centred inside it reaches beyond): those
-// it left go to the spare list, new ones are drawn, and so are those a tile was placed on since they were drawn.
+engine::Rect WorldMapBackground::seenArea() const {
+    const auto screen = engine::Director::instance().getVisibleSize();
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const engine::Vec2 corner : {engine::Vec2(0, 0), engine::Vec2(screen.width, 0), engine::Vec2(0, screen.height),
+                                      engine::Vec2(screen.width, screen.height)}) {
+        const auto at = convertScreenToNodeSpace(corner);
+        x0 = std::min<double>(x0, at.x), x1 = std::max<double>(x1, at.x);
+        y0 = std::min<double>(y0, at.y), y1 = std::max<double>(y1, at.y);
+    }
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
+}
+
+namespace {
+// Whether a rectangle of the plane, seen through the camera by the node-to-world matrix `m`, reaches into the
+// screen grown by `margin` points: the box of its four corners' screen points (one at or behind the eye: taken as
+// reaching).
+bool reachesScreen(const engine::Mat4& m, const engine::Rect& r, double margin) {
+    const auto& director = engine::Director::instance();
+    const auto screen = director.getVisibleSize();
+    const float eye = director.getZEye(), cx = screen.width / 2, cy = screen.height / 2;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const engine::Vec2 corner : {engine::Vec2(r.minX(), r.minY()), engine::Vec2(r.maxX(), r.minY()),
+                                      engine::Vec2(r.minX(), r.maxY()), engine::Vec2(r.maxX(), r.maxY())}) {
+        const auto w = m.transform(corner);
+        if (eye > 0 && eye - w.z < 1) return true;
+        const float f = w.z == 0 || eye <= 0 ? 1 : eye / (eye - w.z);
+        const float x = cx + (w.x - cx) * f, y = cy + (w.y - cy) * f;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const auto g = static_cast<float>(margin);
+    return x1 >= -g && x0 <= screen.width + g && y1 >= -g && y0 <= screen.height + g;
+}
+
+engine::Rect chunkArea(std::int64_t key) {
+    const int cx = static_cast<int>(key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(key));
+    const auto span = static_cast<float>(WorldMapBackground::kChunkSpan);
+    return {static_cast<float>(cx * WorldMapBackground::kChunkSpan), static_cast<float>(cy * WorldMapBackground::kChunkSpan),
+            span, span};
+}
+}  // namespace
+
+// The pieces the draw area reaches (with the half of a tile that a tile centred inside it reaches beyond), and any
+// the screen shows beyond it: those it left go to the spare list; the new ones, and those a tile was placed on since
+// they were drawn, are drawn now where the screen shows them, the others a few a frame.
 void WorldMapBackground::keepChunks() {
     const auto p = getPosition();
+    const auto seen = seenArea();
+    const auto toWorld = getNodeToWorldTransform();
     const double halfW = 128 * kTileScale, halfH = 70 * kTileScale;
-    const auto lowX = static_cast<int>(std::floor((-p.x - 400 - halfW) / kChunkSpan));
-    const auto highX = static_cast<int>(std::floor((-p.x + 1040 + halfW) / kChunkSpan));
-    const auto lowY = static_cast<int>(std::floor((-p.y - halfH) / kChunkSpan));
-    const auto highY = static_cast<int>(std::floor((-p.y + verticalDistance_ + halfH) / kChunkSpan));
+    auto low = [](double a, double b) { return static_cast<int>(std::floor(std::min(a, b) / kChunkSpan)); };
+    auto high = [](double a, double b) { return static_cast<int>(std::floor(std::max(a, b) / kChunkSpan)); };
+    const int lowX = low(-p.x - 400 - halfW, seen.minX()), highX = high(-p.x + 1040 + halfW, seen.maxX());
+    const int lowY = low(-p.y - halfH, seen.minY()), highY = high(-p.y + verticalDistance_ + halfH, seen.maxY());
     for (std::size_t i = 0; i < chunks_.size();) {
         const int cx = static_cast<int>(chunks_[i].key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunks_[i].key));
         if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY) {
@@ -380,6 +427,8 @@ void WorldMapBackground::keepChunks() {
         if (i + 1 != chunks_.size()) chunks_[i] = std::move(chunks_.back());
         chunks_.pop_back();
     }
+    waiting_.clear();
+    bool covered = true;  // every piece the screen shows is drawn
     for (int cx = lowX; cx <= highX; ++cx)
         for (int cy = lowY; cy <= highY; ++cy) {
             const auto key = chunkKey(cx, cy);
@@ -396,12 +445,33 @@ void WorldMapBackground::keepChunks() {
                     added.node->setBlendMode(engine::BlendMode::None);  // opaque: water under every tile
                 }
                 added.node->setPosition(static_cast<float>(cx * kChunkSpan), static_cast<float>(cy * kChunkSpan));
+                added.node->setVisible(false);  // until drawn: a spare piece holds another place's ground
                 addChild(added.node, kChunkZOrder);
                 chunks_.push_back(std::move(added));
                 chunk = &chunks_.back();
             }
-            if (chunk->stale) drawChunk(*chunk);
+            const engine::Rect area = chunkArea(key);
+            if (reachesScreen(toWorld, area, kSeenMargin)) {
+                if (chunk->stale) drawChunk(*chunk);
+                const auto& target = chunk->node->getTargetTexture();
+                covered = covered && target && target->native;  // a piece the renderer could not make shows nothing
+            } else if (chunk->stale) {
+                const double dx = area.midX() - seen.midX(), dy = area.midY() - seen.midY();
+                waiting_.emplace_back(dx * dx + dy * dy, static_cast<std::size_t>(chunk - chunks_.data()));
+            }
         }
+    const auto ahead = std::min<std::size_t>(waiting_.size(), kChunksAhead);
+    std::partial_sort(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(ahead), waiting_.end());
+    for (std::size_t i = 0; i < ahead; ++i) drawChunk(chunks_[waiting_[i].second]);
+    chunkDrawsAhead_ += static_cast<long>(ahead);
+    backColor_->setVisible(!covered);
+}
+
+std::size_t WorldMapBackground::waitingChunks(bool onScreen) const {
+    const auto toWorld = getNodeToWorldTransform();
+    return static_cast<std::size_t>(std::count_if(chunks_.begin(), chunks_.end(), [&](const Chunk& c) {
+        return c.stale && (!onScreen || reachesScreen(toWorld, chunkArea(c.key), 0));
+    }));
 }
 
 WorldMapBackground::Chunk* WorldMapBackground::findChunk(std::int64_t key) {
@@ -422,6 +492,7 @@ void WorldMapBackground::drawChunk(Chunk& chunk) {
     layers_->setScale(1 / kTileScale);
     layers_->setPosition(static_cast<float>(-cx * kChunkSize), static_cast<float>(-cy * kChunkSize));
     chunk.node->render(drawnIntoChunks_, kWater);
+    chunk.node->setVisible(true);
     chunk.stale = false;
     ++chunkDraws_;
 }

@@ -6,7 +6,10 @@
 // The tiles and fillers stand still in the plane while the map pans, and drawn tilted each of them costs its
 // whole rectangle (about four screens of overlapping, mostly transparent pixels): they are drawn upright into
 // square pieces of the plane (`kChunkSpan`, render targets), each drawn again only when a tile is placed on it,
-// and the frame draws the pieces the draw area reaches, opaque, one quad each.
+// and the frame draws the pieces the draw area reaches, opaque, one quad each. A piece the screen shows (or nearly)
+// is drawn before its frame; the others (the draw area reaches well beyond the screen) at most kChunksAhead a frame, those
+// nearest the screen first, so that a pan that brings in a row of pieces spreads their cost; a piece not drawn yet
+// stays hidden. A tile taken off marks its pieces as one placed does, so a piece shows what is placed now. While the pieces cover the screen the water backdrop beneath them is not drawn.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +48,8 @@ public:
     static constexpr int kChunkZOrder = -50;    // above the water backdrop, under the ripples and the view's nodes
     static constexpr int kSpareChunks = 16;     // pieces kept for reuse once the draw area has left them
     static constexpr double kChunkIdleSeconds = 3;  // not drawn for this long (the map hidden): pieces given back
+    static constexpr int kChunksAhead = 2;  // pieces off the screen drawn a frame
+    static constexpr double kSeenMargin = 48;  // points around the screen within which a piece is drawn at once
     static constexpr MapPoint mapSize = WorldMapGeometry::kMapSize;
 
     // The tile window around the current tile: -5 to +9 in each direction.
@@ -104,6 +109,13 @@ public:
     std::size_t chunkCount() const { return chunks_.size(); }
     std::size_t spareChunks() const { return spareChunks_.size(); }
     long chunkDraws() const { return chunkDraws_; }
+    long chunkDrawsAhead() const { return chunkDrawsAhead_; }  // of them, those drawn while off the screen
+    // Pieces not drawn since they came or since a tile was placed on them or taken off (of those the screen shows:
+    // none once a frame was drawn).
+    std::size_t waitingChunks(bool onScreen = false) const;
+    // A box around the part of the map plane the screen shows.
+    engine::Rect seenArea() const;
+    bool showsWater() const { return backColor_->isVisible(); }
     // The piece that holds a map-plane point, if it is shown.
     engine::Node* chunkAt(double x, double y) const;
     engine::Node* plateAt(int x, int y) const;
@@ -187,11 +199,12 @@ private:
     bool updateScheduled_ = false;
 
     std::vector<Chunk> chunks_;  // a few dozen: searched in place, so panning allocates nothing
+    std::vector<std::pair<double, std::size_t>> waiting_;  // this frame's pieces to draw ahead: distance, index
     std::vector<std::shared_ptr<engine::RenderTexture>> spareChunks_;
     engine::NodePtr layers_;  // the tiles' and fillers' groups, drawn only into the pieces
     std::vector<engine::Node*> drawnIntoChunks_;  // {layers_}
     engine::NodePtr fillerGroup_;
-    long chunkDraws_ = 0;
+    long chunkDraws_ = 0, chunkDrawsAhead_ = 0;
     double lastVisited_ = 0;
 
     std::weak_ptr<WorldLayer> world_;

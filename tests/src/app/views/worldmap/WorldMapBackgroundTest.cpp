@@ -2,7 +2,10 @@
 // the map, ripples, and the dominion name plates with their legion briefs.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <array>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "src/app/Global.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
 #include "src/app/Startup.h"
 #include "support/TempDir.h"
@@ -198,6 +202,9 @@ TEST_F(WorldMapBackgroundTest, TheGroundIsDrawnIntoPiecesOnlyWhereTilesArePlaced
         }
         return n;
     };
+    // The pieces beyond the screen are drawn over the next frames, a few a frame.
+    for (int i = 0; i < 60 && bg->waitingChunks() > 0; ++i) step(0.016f);
+    ASSERT_EQ(bg->waitingChunks(), 0u);
     const auto drawn = bg->chunkDraws();
     auto at = bg->getPosition();
     at.x += 4;  // within the 5 px that place nothing
@@ -235,6 +242,70 @@ TEST_F(WorldMapBackgroundTest, TheGroundIsDrawnIntoPiecesOnlyWhereTilesArePlaced
     ground->setVisible(true);
     step(0.016f);
     EXPECT_GT(bg->chunkCount(), 0u);
+}
+
+// A pan brings in a row of pieces at a time: those the screen shows are drawn before their frame, the others at most
+// a few a frame, so that no frame pays for the row. What the screen shows, mid-pan and once every piece is drawn, is
+// the ground drawn from nothing at the same place: no piece late, stale or missing (tiles taken off included); and
+// the water beneath the pieces is not drawn.
+TEST_F(WorldMapBackgroundTest, APannedGroundLooksAsTheGroundDrawnFromNothing) {
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    ground->gotoTile(300, 300);
+    step(0.016f);
+    bg->getChildByName("ripples")->setVisible(false);  // they drift by the clock
+    const int w = static_cast<int>(r->outputSize().width), h = static_cast<int>(r->outputSize().height);
+    auto pixels = [&] {
+        // Only the map: the scene's other layers (a wait for the server's answer turning) are not its ground.
+        for (const auto& layer : engine::Director::instance().getRunningScene()->getChildren())
+            if (layer != view) layer->setVisible(false);
+        step(0.016f);
+        std::vector<Uint32> out(static_cast<std::size_t>(w * h));
+        EXPECT_EQ(SDL_RenderReadPixels(r->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4), 0);
+        return out;
+    };
+    // The same place with every piece given back and drawn afresh.
+    auto fromNothing = [&] {
+        ground->setVisible(false);
+        advance(static_cast<float>(WorldMapBackground::kChunkIdleSeconds) + 1);
+        EXPECT_EQ(bg->chunkCount(), 0u);
+        ground->setVisible(true);
+        step(0.016f);
+        return pixels();
+    };
+    auto differing = [](const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+        long n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    long most = 0;
+    float angle = 0;
+    bool checkedMidPan = false;
+    for (int i = 1; i <= 150; ++i) {
+        if (i % 30 == 0) angle += 1.3f;
+        const long before = bg->chunkDrawsAhead();
+        ground->setWorldPosition(bg->getPosition() + engine::Vec2(std::cos(angle), std::sin(angle)) * 14);
+        ground->calculateTilePos();
+        step(0.016f);
+        EXPECT_EQ(bg->waitingChunks(true), 0u) << "frame " << i;
+        EXPECT_FALSE(bg->showsWater()) << "frame " << i;
+        most = std::max(most, bg->chunkDrawsAhead() - before);
+        if (i >= 60 && !checkedMidPan && bg->waitingChunks() > 0) {  // pieces still to draw beyond the screen
+            checkedMidPan = true;
+            const auto panned = pixels();
+            EXPECT_EQ(differing(panned, fromNothing()), 0) << "mid-pan, frame " << i;
+        }
+    }
+    EXPECT_TRUE(checkedMidPan);
+    EXPECT_EQ(most, WorldMapBackground::kChunksAhead);  // pieces off the screen waited their turn
+    for (int i = 0; i < 100 && bg->waitingChunks() > 0; ++i) step(0.016f);
+    EXPECT_EQ(bg->waitingChunks(), 0u);
+    const auto settled = pixels();
+    const auto again = fromNothing();
+    EXPECT_EQ(differing(settled, again), 0) << "settled";
 }
 
 TEST_F(WorldMapBackgroundTest, FillersBeyondTheEdgeComeFromThePoolAndGoBack) {

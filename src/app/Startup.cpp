@@ -24,6 +24,7 @@
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
+#include "src/app/ReadAhead.h"
 #include "src/app/TextTable.h"
 #include "src/config/Config.h"
 #include "src/config/GameSettings.h"
@@ -111,12 +112,14 @@ void startupPhase3(const StartupOptions& options) {
     files.addSearchPath(options.appRoot.empty() ? "./" : options.appRoot);
     files.purgeCachedEntries();
 
-    GConfig::_init();
+    // The tables and the world map are read on workers while the login scene comes up; the first use of
+    // either waits for its read.
+    readDataTablesAhead();
+    MapBackGroundData::loadAhead();
     Global.measureScreen(visibleScreen().height);
     Global._newClient = engine::UserDefault::instance().getBoolForKey(GlobalTable::kNewClientKey, true);
     if (options.loadServices) options.loadServices();
     BanWords::load();
-    MapBackGroundData::instance().load();
 }
 
 void startupPhase4(const StartupOptions&) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -274,6 +275,32 @@ void statePictureOfSheet(const std::string& picture, std::function<void()> readS
     sheetsByPicture()[picture] = std::move(readSheet);
 }
 
+namespace {
+struct StatedFrames {
+    std::unordered_map<std::string, std::string> sheetByFrame;
+    std::unordered_set<std::string> sheets;
+};
+StatedFrames& statedFrames() {
+    static StatedFrames all;
+    return all;
+}
+}  // namespace
+
+void stateFramesOfSheet(const std::string& plist, const std::vector<std::string>& frames) {
+    auto& all = statedFrames();
+    all.sheets.insert(plist);
+    for (const auto& f : frames) all.sheetByFrame.try_emplace(f, plist);
+}
+
+const std::string& sheetOfFrame(const std::string& frame) {
+    static const std::string none;
+    auto& all = statedFrames().sheetByFrame;
+    auto it = all.find(frame);
+    return it == all.end() ? none : it->second;
+}
+
+bool sheetFramesStated(const std::string& plist) { return statedFrames().sheets.count(plist) > 0; }
+
 TextureCache& TextureCache::instance() {
     static TextureCache c;
     return c;
@@ -281,6 +308,7 @@ TextureCache& TextureCache::instance() {
 
 void TextureCache::reset() {
     sheetsByPicture().clear();
+    statedFrames() = StatedFrames{};
     textures_.clear();
     placeholders_.clear();
     missingLogged_.clear();

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/DecodeAhead.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SheetPictures.h"
 #include "engine/render/PictureSize.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Label.h"
@@ -208,6 +209,41 @@ TEST_F(AssetTest, TrimmedFramesKeepTheirUntrimmedBox) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->quad.uv[0], Vec2(0, 8.f / 32));  // bottom of the upper half
     EXPECT_EQ(p->quad.uv[2], Vec2(16.f / 64, 0));
+}
+
+// Sheets whose frames an index stated: a frame asked for reads its own sheet alone (the first stated to hold
+// it), a name no stated sheet holds reads none of them, and sheets no index stated are still read in order.
+TEST_F(AssetTest, StatedFramesReadOnlyTheirOwnSheet) {
+    auto& cache = SpriteFrameCache::instance();
+    auto renamed = [&](const std::string& plist, const std::string& prefix) {
+        std::string text = kSheet;
+        for (const char* name : {"plain.png", "turned.png", "trim.png"})
+            text.replace(text.find(name), std::string(name).size(), prefix + name);
+        dir.write(plist, text);
+    };
+    renamed("sheets/a.plist", "a_");
+    renamed("sheets/b.plist", "b_");
+    renamed("sheets/b2.plist", "b_");  // the same names in a later sheet
+    renamed("sheets/loose.plist", "l_");
+    for (const char* plist : {"sheets/a.plist", "sheets/b.plist", "sheets/b2.plist", "sheets/loose.plist"})
+        cache.addSheetOnDemand(plist);
+    stateFramesOfSheet("sheets/a.plist", {"a_plain.png", "a_turned.png", "a_trim.png"});
+    stateFramesOfSheet("sheets/b.plist", {"b_plain.png", "b_turned.png", "b_trim.png"});
+    stateFramesOfSheet("sheets/b2.plist", {"b_plain.png", "b_turned.png", "b_trim.png"});
+    EXPECT_EQ(sheetOfFrame("b_plain.png"), "sheets/b.plist");
+
+    ASSERT_NE(cache.getSpriteFrameByName("b_turned.png"), nullptr);
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/b.plist"));
+    for (const char* other : {"sheets/a.plist", "sheets/b2.plist", "sheets/loose.plist"})
+        EXPECT_FALSE(cache.isSheetLoaded(other)) << other;
+
+    EXPECT_EQ(cache.getSpriteFrameByName("nowhere.png"), nullptr);  // reads only the sheet no index stated
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/loose.plist"));
+    EXPECT_FALSE(cache.isSheetLoaded("sheets/a.plist"));
+    EXPECT_NE(cache.getSpriteFrameByName("l_plain.png"), nullptr);
+    ASSERT_NE(cache.getSpriteFrameByName("a_plain.png"), nullptr);
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/a.plist"));
+    EXPECT_FALSE(cache.isSheetLoaded("sheets/b2.plist"));
 }
 
 TEST_F(AssetTest, BrokenOrMissingSheetsAreLoggedAndLoseNothingElse) {

@@ -223,7 +223,7 @@ void buildTextureIndex() {
             Global.textureResList[frame] = {sheet, png};
             frames.push_back(frame);
         }
-        Global.textrueFramesMap[sheet] = map["frames"];
+        Global.textrueFramesMap[sheet] = std::move(map["frames"]);
         // Any frame of an indexed sheet can be asked for by name alone: its sheet, and only it, loads on that
         // first ask.
         engine::SpriteFrameCache::instance().addSheetOnDemand(sheet);

@@ -257,6 +257,15 @@ bool runMainStep() {
     return ok;
 }
 
+void settleStartupReads() {
+    GConfig::isInited();            // every use of the tables waits for their read
+    MapBackGroundData::instance();  // so does every use of the map
+    auto& ahead = sheetIndexAhead();
+    ahead.work.await();
+    ahead.read = false;
+    ahead.sheets.reset();
+}
+
 bool runStartup(const StartupOptions& options) {
     try {
         startupPhase1(options);
@@ -265,6 +274,7 @@ bool runStartup(const StartupOptions& options) {
         startupPhase4(options);
     } catch (const std::exception& e) {
         engine::log().error("start-up stopped: {}", e.what());
+        settleStartupReads();
         return false;
     }
     return runMainStep();

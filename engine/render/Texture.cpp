@@ -16,6 +16,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -127,8 +128,13 @@ public:
         surface = job->surface;
         error = std::move(job->error);
         placeholder = job->placeholder;
+        handedOver_ = true;
         return true;
     }
+
+    // Whether pixels were taken since the last ask. A screen's pictures decode side by side, so all of them
+    // are held at once before their upload; the heaps keep that peak once it is freed unless asked back.
+    bool handedOverSinceLastAsked() { return std::exchange(handedOver_, false); }
 
     // Forgets the job; its pixels, when decoded, are freed. True when there was one.
     bool drop(std::uint64_t serial) {
@@ -170,6 +176,7 @@ private:
     std::deque<std::shared_ptr<AheadJob>> queue_;
     std::unordered_map<std::uint64_t, std::shared_ptr<AheadJob>> jobs_;  // by texture serial
     int workers_ = 0;
+    bool handedOver_ = false;  // main thread only
 };
 
 }  // namespace
@@ -371,7 +378,8 @@ int TextureCache::unloadUnusedSince(double before) {
 #if defined(__GLIBC__)
     // The allocator keeps freed pixels (and the closed screens' nodes) for the process unless asked: once big
     // blocks have been freed it serves the next ones from its heap, which only a trim gives back to the system.
-    if (n > 0) malloc_trim(0);
+    // So does a screen's worth of pictures decoded ahead, uploaded and freed.
+    if (DecodeAhead::instance().handedOverSinceLastAsked() || n > 0) malloc_trim(0);
 #endif
     return n;
 }

@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/DecodeAhead.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/FramePacing.h"
@@ -266,6 +267,8 @@ int main(int argc, char** argv) {
     }
     if (const char* driver = SDL_GetCurrentVideoDriver()) engine::log().info("video driver: {}", driver);
     if (!opts->headless) korvane::watchForLostWindow(renderer->window());
+    // Pictures decode on workers while the screen that shows them is still being built and visited.
+    engine::setPicturesDecodedAhead(true);
     startPlatformServices(*opts);
 
     auto& director = engine::Director::instance();

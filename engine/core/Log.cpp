@@ -3,14 +3,24 @@
 #include <algorithm>
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace engine {
 
+namespace {
+// The captures' sinks, behind the logger's second sink: workers log while a test adds or drops a capture,
+// and the logger's own list of sinks may not change while another thread logs through it.
+std::shared_ptr<spdlog::sinks::dist_sink_mt>& captures() {
+    static auto all = std::make_shared<spdlog::sinks::dist_sink_mt>();
+    return all;
+}
+}  // namespace
+
 spdlog::logger& log() {
     static std::shared_ptr<spdlog::logger> logger = [] {
         auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-        auto l = std::make_shared<spdlog::logger>("korvane", console);
+        auto l = std::make_shared<spdlog::logger>("korvane", spdlog::sinks_init_list{console, captures()});
         l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         l->set_level(spdlog::level::debug);
         return l;
@@ -32,13 +42,11 @@ struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
 };
 
 LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
-    log().sinks().push_back(sink_);
+    log();
+    captures()->add_sink(sink_);
 }
 
-LogCapture::~LogCapture() {
-    auto& sinks = log().sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-}
+LogCapture::~LogCapture() { captures()->remove_sink(sink_); }
 
 std::vector<LogCapture::Line> LogCapture::lines() const {
     std::lock_guard lock(sink_->read);

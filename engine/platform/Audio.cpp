@@ -55,6 +55,10 @@ void quietAlsa() {
     // The handle stays open so the handler stays in place.
 }
 
+// SDL's audio subsystem kept up after a device could not be opened: quitting it waits for SDL's ALSA device
+// watcher, which looks every 100 ms, and at start-up that wait held the first frame back; it goes at reset.
+bool silentSubsystemUp = false;
+
 }  // namespace
 
 bool Audio::init() {
@@ -69,7 +73,7 @@ bool Audio::init() {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log().info("no audio device ({}); sound is off", Mix_GetError());
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        silentSubsystemUp = true;
         state_ = State::Silent;
         return false;
     }
@@ -90,6 +94,8 @@ void Audio::reset() {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    if (silentSubsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    silentSubsystemUp = false;
     chunks_.clear();
     musics_.clear();
     channelHandles_.clear();

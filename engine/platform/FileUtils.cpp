@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
@@ -48,6 +52,43 @@ bool partsAreSafe(std::string_view path) {
     return true;
 }
 
+// What each search folder holds, read once. The client's search list has about 150 folders, half of them
+// hot-update folders that do not exist, and a name was looked for with a stat in each in turn: a screen's
+// pictures took most of its building time there. A name is now tried only in the folders that hold its first
+// part. Names resolve on workers too (data tables, pictures decoded ahead), so the lookup takes a lock.
+struct FolderListings {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> byFolder;
+};
+
+FolderListings& folderListings() {
+    static FolderListings all;
+    return all;
+}
+
+// The entries of a folder (nothing when it cannot be read: then it holds nothing to find).
+const std::optional<std::unordered_set<std::string>>& listing(FolderListings& all, const std::string& dir) {
+    auto [it, added] = all.byFolder.try_emplace(dir);
+    if (!added) return it->second;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return it->second;
+    auto& names = it->second.emplace();
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace(n);
+    }
+    ::closedir(d);
+    return it->second;
+}
+
+// Whether `dir` may hold `name`: false only when its listing lacks the name's first part.
+bool mayHold(FolderListings& all, const std::string& dir, std::string_view name) {
+    const std::string_view first = name.substr(0, name.find('/'));
+    if (first.empty() || first == "." || first == "..") return true;
+    const auto& names = listing(all, dir);
+    return names && names->count(std::string(first));
+}
+
 bool writeAll(int fd, std::string_view content) {
     const char* p = content.data();
     std::size_t left = content.size();
@@ -71,6 +112,8 @@ FileUtils& FileUtils::instance() {
 }
 
 void FileUtils::reset() {
+    std::lock_guard lock(folderListings().mutex);
+    folderListings().byFolder.clear();
     searchPaths_.clear();
     cache_.clear();
     prefix_.clear();
@@ -81,46 +124,69 @@ void FileUtils::reset() {
 }
 
 void FileUtils::addSearchPath(const std::string& dir, bool front) {
+    std::lock_guard lock(folderListings().mutex);
     std::erase(searchPaths_, dir);
     if (front)
         searchPaths_.insert(searchPaths_.begin(), dir);
     else
         searchPaths_.push_back(dir);
-    purgeCachedEntries();
+    cache_.clear();
+    folderListings().byFolder.clear();
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
+    std::lock_guard lock(folderListings().mutex);
     searchPaths_ = std::move(dirs);
-    purgeCachedEntries();
+    cache_.clear();
+    folderListings().byFolder.clear();
 }
 
-void FileUtils::purgeCachedEntries() { cache_.clear(); }
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard lock(folderListings().mutex);
+    cache_.clear();
+    folderListings().byFolder.clear();
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) {
     if (name.empty()) return {};
     fs::path asGiven(name);
     if (asGiven.is_absolute()) return isRegularFile(asGiven) ? name : std::string();
+    auto& listings = folderListings();
+    std::lock_guard lock(listings.mutex);
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    auto found = [&](const fs::path& candidate) {
+        std::string full = candidate.lexically_normal().string();
+        cache_.emplace(name, full);
+        return full;
+    };
+    bool skipped = false;
     for (const auto& dir : searchPaths_) {
+        if (!mayHold(listings, dir, name)) {
+            skipped = true;
+            continue;
+        }
         fs::path candidate = fs::path(dir) / asGiven;
-        if (isRegularFile(candidate)) {
-            std::string full = candidate.lexically_normal().string();
-            cache_.emplace(name, full);
-            return full;
+        if (isRegularFile(candidate)) return found(candidate);
+    }
+    if (skipped) {
+        // A file may have come since its folder was listed: the folders are asked once more, one by one.
+        for (const auto& dir : searchPaths_) {
+            fs::path candidate = fs::path(dir) / asGiven;
+            if (isRegularFile(candidate)) {
+                listings.byFolder.clear();
+                return found(candidate);
+            }
         }
     }
     if (!prefix_.empty() && name.starts_with(prefix_) && name.size() > prefix_.size()) {
         fs::path candidate = fs::path(prefixDir_) / name.substr(prefix_.size());
-        if (isRegularFile(candidate)) {
-            std::string full = candidate.lexically_normal().string();
-            cache_.emplace(name, full);
-            return full;
-        }
+        if (isRegularFile(candidate)) return found(candidate);
     }
     return {};
 }
 
 void FileUtils::setPrefixFolder(const std::string& prefix, const std::string& dir) {
+    std::lock_guard lock(folderListings().mutex);
     prefix_ = prefix;
     prefixDir_ = dir;
     cache_.clear();

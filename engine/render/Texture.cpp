@@ -8,13 +8,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/DecodeAhead.h"
 #include "engine/render/Font.h"
 #include "engine/render/Opacity.h"
 #include "engine/render/SheetPictures.h"
@@ -30,6 +37,152 @@ SDL_Surface* toRgba(SDL_Surface* s) {
     return c;
 }
 }  // namespace
+
+namespace {
+
+// The labelled box of a picture that cannot be shown (clamped sizes come from the caller).
+SDL_Surface* placeholderPicture(const std::string& name, int width, int height);
+
+// The bytes of a picture file found through the search paths, with its extension as the decoder's type hint.
+std::optional<std::string> readPicture(const std::string& name, std::string& type, std::string* error) {
+    std::string full = FileUtils::instance().fullPathForFilename(name);
+    if (full.empty()) {
+        if (error) *error = "not found";
+        return std::nullopt;
+    }
+    auto bytes = FileUtils::instance().getStringFromFile(full);
+    if (!bytes) {
+        if (error) *error = "cannot be read";
+        return std::nullopt;
+    }
+    const auto dot = full.find_last_of('.');
+    type = dot == std::string::npos || full.find('/', dot) != std::string::npos ? "" : full.substr(dot + 1);
+    return bytes;
+}
+
+// One picture to decode ahead. Its state and result are guarded by the pool's mutex.
+struct AheadJob {
+    std::string bytes, type;
+    enum class State { Queued, Running, Done } state = State::Queued;
+    bool dropped = false;      // its texture went (or unloaded) before taking it: the result is freed
+    bool placeholder = false;  // read by addImage: a fault shows the labelled box of its size
+    SDL_Surface* surface = nullptr;
+    std::string error;
+};
+
+SDL_Surface* decodeJob(AheadJob& job) {
+    std::string error;
+    SDL_Surface* s = toRgba(decodePicture(job.bytes, job.type, &error));
+    job.bytes = std::string();
+    job.error = std::move(error);
+    return s;
+}
+
+// The workers and their one queue. Never destroyed: a worker may still be decoding when the process ends.
+class DecodeAhead {
+public:
+    static DecodeAhead& instance() {
+        static auto* pool = new DecodeAhead;
+        return *pool;
+    }
+    std::atomic<bool> on{false};
+
+    void start(std::uint64_t serial, std::string bytes, std::string type, bool placeholder) {
+        auto job = std::make_shared<AheadJob>();
+        job->bytes = std::move(bytes);
+        job->type = std::move(type);
+        job->placeholder = placeholder;
+        std::lock_guard lock(mutex_);
+        if (workers_ == 0) {
+            // SDL_image sets its decoders up on first use without a lock: once here, before any worker.
+            IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+            const unsigned cores = std::thread::hardware_concurrency();
+            workers_ = std::clamp(cores > 1 ? static_cast<int>(cores) - 1 : 1, 1, 4);
+            for (int i = 0; i < workers_; ++i) std::thread([this] { work(); }).detach();
+        }
+        jobs_[serial] = job;
+        queue_.push_back(std::move(job));
+        queued_.notify_one();
+    }
+
+    bool has(std::uint64_t serial) {
+        std::lock_guard lock(mutex_);
+        return jobs_.count(serial) > 0;
+    }
+
+    // The job's result, waited for, or decoded here when no worker has taken it yet; false when there is none.
+    bool take(std::uint64_t serial, SDL_Surface*& surface, std::string& error, bool& placeholder) {
+        std::unique_lock lock(mutex_);
+        auto it = jobs_.find(serial);
+        if (it == jobs_.end()) return false;
+        auto job = std::move(it->second);
+        jobs_.erase(it);
+        if (job->state == AheadJob::State::Queued) {
+            job->state = AheadJob::State::Running;  // left in the queue; the workers pass it by
+            lock.unlock();
+            job->surface = decodeJob(*job);
+            lock.lock();
+        } else {
+            done_.wait(lock, [&] { return job->state == AheadJob::State::Done; });
+        }
+        surface = job->surface;
+        error = std::move(job->error);
+        placeholder = job->placeholder;
+        handedOver_ = true;
+        return true;
+    }
+
+    // Whether pixels were taken since the last ask. A screen's pictures decode side by side, so all of them
+    // are held at once before their upload; the heaps keep that peak once it is freed unless asked back.
+    bool handedOverSinceLastAsked() { return std::exchange(handedOver_, false); }
+
+    // Forgets the job; its pixels, when decoded, are freed. True when there was one.
+    bool drop(std::uint64_t serial) {
+        std::lock_guard lock(mutex_);
+        auto it = jobs_.find(serial);
+        if (it == jobs_.end()) return false;
+        auto& job = *it->second;
+        job.dropped = true;
+        if (job.state == AheadJob::State::Done && job.surface) SDL_FreeSurface(job.surface);
+        job.surface = nullptr;
+        jobs_.erase(it);
+        return true;
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [&] { return !queue_.empty(); });
+            auto job = std::move(queue_.front());
+            queue_.pop_front();
+            if (job->state != AheadJob::State::Queued || job->dropped) continue;
+            job->state = AheadJob::State::Running;
+            lock.unlock();
+            SDL_Surface* s = decodeJob(*job);
+            lock.lock();
+            if (job->dropped) {
+                if (s) SDL_FreeSurface(s);
+                s = nullptr;
+            }
+            job->surface = s;
+            job->state = AheadJob::State::Done;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable queued_, done_;
+    std::deque<std::shared_ptr<AheadJob>> queue_;
+    std::unordered_map<std::uint64_t, std::shared_ptr<AheadJob>> jobs_;  // by texture serial
+    int workers_ = 0;
+    bool handedOver_ = false;  // main thread only
+};
+
+}  // namespace
+
+void setPicturesDecodedAhead(bool on) { DecodeAhead::instance().on = on; }
+bool picturesDecodedAhead() { return DecodeAhead::instance().on; }
 
 namespace {
 std::uint64_t nextSerial() {
@@ -56,6 +209,7 @@ std::shared_ptr<Texture> Texture::deferred(std::string file, int width, int heig
 }
 
 Texture::~Texture() {
+    if (fromFile_) DecodeAhead::instance().drop(serial_);
     native.reset();
     releaseSurface();
     forgetOpacity(*this);
@@ -64,11 +218,17 @@ Texture::~Texture() {
 SDL_Surface* Texture::surface() const {
     if (surface_ || !fromFile_ || loadFailed_ || renderTarget) return surface_;
     std::string error;
-    SDL_Surface* s = toRgba(loadSurfaceFromFile(name_, &error));
+    SDL_Surface* s = nullptr;
+    bool placeholder = false;
+    if (!DecodeAhead::instance().take(serial_, s, error, placeholder)) s = toRgba(loadSurfaceFromFile(name_, &error));
     if (!s) {
         loadFailed_ = true;
         log().warn("image '{}' cannot be loaded: {}", name_, error);
-        return nullptr;
+        if (!placeholder || width_ < 8 || height_ < 8) return nullptr;
+        // Read by addImage, which gave a texture of the header's size: the labelled box stands in, as it
+        // does for a picture that cannot be read at all.
+        surface_ = placeholderPicture(name_, width_, height_);
+        return surface_;
     }
     if (s->w != width_ || s->h != height_) {
         // Texture coordinates were taken from the stated size; they stay right only for that size.
@@ -82,13 +242,23 @@ SDL_Surface* Texture::surface() const {
 }
 
 bool Texture::unload() {
+    if (fromFile_ && !keepSurface_ && !resident() && DecodeAhead::instance().drop(serial_)) return true;
     if (!fromFile_ || keepSurface_ || renderTarget || !resident()) return false;
     native.reset();
     releaseSurface();
     return true;
 }
 
-void Texture::markUsed() const { lastUsed_ = TextureCache::instance().time(); }
+void Texture::markUsed() const {
+    lastUsed_ = TextureCache::instance().time();
+    // A frame records this file's picture before it draws it: its pixels start decoding beside the others'.
+    if (surface_ || native || !fromFile_ || loadFailed_ || renderTarget) return;
+    auto& ahead = DecodeAhead::instance();
+    if (!ahead.on || ahead.has(serial_)) return;
+    std::string type;
+    // A file that cannot be read is left to surface(), which says so as it always did.
+    if (auto bytes = readPicture(name_, type, nullptr)) ahead.start(serial_, std::move(*bytes), type, false);
+}
 
 void Texture::releaseSurface() {
     if (surface_) SDL_FreeSurface(surface_);
@@ -96,19 +266,9 @@ void Texture::releaseSurface() {
 }
 
 SDL_Surface* loadSurfaceFromFile(const std::string& name, std::string* error) {
-    std::string full = FileUtils::instance().fullPathForFilename(name);
-    if (full.empty()) {
-        if (error) *error = "not found";
-        return nullptr;
-    }
-    auto bytes = FileUtils::instance().getStringFromFile(full);
-    if (!bytes) {
-        if (error) *error = "cannot be read";
-        return nullptr;
-    }
-    const auto dot = full.find_last_of('.');
-    const std::string type = dot == std::string::npos || full.find('/', dot) != std::string::npos ? "" : full.substr(dot + 1);
-    return decodePicture(*bytes, type, error);
+    std::string type;
+    auto bytes = readPicture(name, type, error);
+    return bytes ? decodePicture(*bytes, type, error) : nullptr;
 }
 
 namespace {
@@ -122,6 +282,32 @@ void statePictureOfSheet(const std::string& picture, std::function<void()> readS
     sheetsByPicture()[picture] = std::move(readSheet);
 }
 
+namespace {
+struct StatedFrames {
+    std::unordered_map<std::string, std::string> sheetByFrame;
+    std::unordered_set<std::string> sheets;
+};
+StatedFrames& statedFrames() {
+    static StatedFrames all;
+    return all;
+}
+}  // namespace
+
+void stateFramesOfSheet(const std::string& plist, const std::vector<std::string>& frames) {
+    auto& all = statedFrames();
+    all.sheets.insert(plist);
+    for (const auto& f : frames) all.sheetByFrame.try_emplace(f, plist);
+}
+
+const std::string& sheetOfFrame(const std::string& frame) {
+    static const std::string none;
+    auto& all = statedFrames().sheetByFrame;
+    auto it = all.find(frame);
+    return it == all.end() ? none : it->second;
+}
+
+bool sheetFramesStated(const std::string& plist) { return statedFrames().sheets.count(plist) > 0; }
+
 TextureCache& TextureCache::instance() {
     static TextureCache c;
     return c;
@@ -129,6 +315,7 @@ TextureCache& TextureCache::instance() {
 
 void TextureCache::reset() {
     sheetsByPicture().clear();
+    statedFrames() = StatedFrames{};
     textures_.clear();
     placeholders_.clear();
     missingLogged_.clear();
@@ -145,8 +332,20 @@ TexturePtr TextureCache::addImage(const std::string& name) {
         if (read) read();
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     }
-    std::string error;
-    SDL_Surface* s = loadSurfaceFromFile(name, &error);
+    std::string error, type;
+    auto bytes = readPicture(name, type, &error);
+    if (bytes && DecodeAhead::instance().on && !refusedPicture(*bytes)) {
+        // A PNG's header gives its size: the texture is made at once and its pixels decode on a worker.
+        const auto size = pictureHeaderSize(*bytes);
+        if (size && size->width > 0 && size->height > 0 && bytes->starts_with("\x89PNG")) {
+            auto t = Texture::deferred(name, static_cast<int>(size->width), static_cast<int>(size->height));
+            t->lastUsed_ = time_;
+            textures_[name] = t;
+            DecodeAhead::instance().start(t->serial(), std::move(*bytes), type, true);
+            return t;
+        }
+    }
+    SDL_Surface* s = bytes ? decodePicture(*bytes, type, &error) : nullptr;
     if (!s) {
         if (missingLogged_.insert(name).second) log().warn("image '{}' cannot be loaded: {}", name, error);
         return nullptr;
@@ -179,7 +378,8 @@ int TextureCache::unloadUnusedSince(double before) {
 #if defined(__GLIBC__)
     // The allocator keeps freed pixels (and the closed screens' nodes) for the process unless asked: once big
     // blocks have been freed it serves the next ones from its heap, which only a trim gives back to the system.
-    if (n > 0) malloc_trim(0);
+    // So does a screen's worth of pictures decoded ahead, uploaded and freed.
+    if (DecodeAhead::instance().handedOverSinceLastAsked() || n > 0) malloc_trim(0);
 #endif
     return n;
 }
@@ -223,6 +423,15 @@ TexturePtr TextureCache::placeholder(const std::string& name, int width, int hei
     height = std::clamp(height, 8, 4096);
     std::string key = name + "#" + std::to_string(width) + "x" + std::to_string(height);
     if (auto it = placeholders_.find(key); it != placeholders_.end()) return it->second;
+    SDL_Surface* s = placeholderPicture(name, width, height);
+    if (!s) return nullptr;
+    auto t = std::make_shared<Texture>(s, "placeholder:" + name);
+    placeholders_[key] = t;
+    return t;
+}
+
+namespace {
+SDL_Surface* placeholderPicture(const std::string& name, int width, int height) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 40, 160, 255));
@@ -239,10 +448,9 @@ TexturePtr TextureCache::placeholder(const std::string& name, int width, int hei
         SDL_BlitSurface(label, nullptr, s, &dst);
         SDL_FreeSurface(label);
     }
-    auto t = std::make_shared<Texture>(s, "placeholder:" + name);
-    placeholders_[key] = t;
-    return t;
+    return s;
 }
+}  // namespace
 
 namespace {
 // One bit a texel (set: alpha 255), rows of whole words; none kept for a picture opaque all over or nowhere.

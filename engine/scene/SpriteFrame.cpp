@@ -207,8 +207,21 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 SpriteFramePtr SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
     if (auto it = frames_.find(name); it != frames_.end()) return it->second;
-    while (!onDemand_.empty()) {
-        std::string sheet = onDemand_.front();
+    // The sheet an index states to hold the name is read alone; of the rest, only sheets whose frames no index
+    // stated are read, in order, until one holds it.
+    if (const std::string& stated = sheetOfFrame(name);
+        !stated.empty() && std::find(onDemand_.begin(), onDemand_.end(), stated) != onDemand_.end()) {
+        const std::string sheet = stated;
+        addSpriteFramesWithFile(sheet);
+        std::erase(onDemand_, sheet);
+        if (auto it = frames_.find(name); it != frames_.end()) return it->second;
+    }
+    for (std::size_t i = 0; i < onDemand_.size();) {
+        if (sheetFramesStated(onDemand_[i])) {
+            ++i;
+            continue;
+        }
+        std::string sheet = onDemand_[i];
         addSpriteFramesWithFile(sheet);
         std::erase(onDemand_, sheet);
         if (auto it = frames_.find(name); it != frames_.end()) return it->second;

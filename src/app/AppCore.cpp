@@ -18,6 +18,7 @@
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
+#include "src/app/Startup.h"
 #include "src/app/TextTable.h"
 #include "src/app/UtilFormats.h"
 #include "src/app/UtilToolsRules.h"
@@ -40,6 +41,8 @@ using L = ResetLayer;
 
 // Named, and called by resetProcess(), so that a static link keeps this file with its registrations.
 bool registerCoreResets() {
+    // No read start-up began on a worker goes on into what comes next.
+    registerReset(L::Core, 5, "StartupReads", [] { settleStartupReads(); });
     // The model first: its reset may still talk to listeners and hooks.
     registerReset(L::Core, 10, "Player", [] { Player::instance().reset(); });
     registerReset(L::Core, 11, "PlayerHooks", [] { Player::instance().hooks = {}; });

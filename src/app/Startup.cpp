@@ -1,10 +1,15 @@
 #include "src/app/Startup.h"
 
 #include <cmath>
+#include <future>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Ahead.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -14,6 +19,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/ValueMap.h"
+#include "engine/render/SheetPictures.h"
 #include "engine/scene/SpriteFrame.h"
 #include "native/Msg.h"
 #include "src/app/AppHooks.h"
@@ -24,6 +30,7 @@
 #include "src/app/GlobalHelpers.h"
 #include "src/app/HttpHelpers.h"
 #include "src/app/MyApp.h"
+#include "src/app/ReadAhead.h"
 #include "src/app/TextTable.h"
 #include "src/config/Config.h"
 #include "src/config/GameSettings.h"
@@ -60,6 +67,56 @@ bool searched(std::string_view folder, std::string_view dataFolder) {
 
 std::string codeFolderOfApp() {
     return native::msg().CallCStringFunc(native::Msg::kCodeFolderQuery, "dummy");
+}
+
+// The sheets of the index with their property lists, in the index's order; nothing (logged) without an index.
+using SheetLists = std::vector<std::pair<std::string, engine::Value>>;
+std::optional<SheetLists> readSheetIndex() {
+    auto text = engine::FileUtils::instance().getStringFromFile(kSheetIndexFile);
+    if (!text) {
+        engine::log().warn("{} not found: no sprite-sheet index", kSheetIndexFile);
+        return std::nullopt;
+    }
+    auto index = engine::parseJson(*text);
+    if (!index.is_object() || !index.contains("plist") || !index["plist"].is_array()) {
+        engine::log().warn("{} holds no \"plist\" list: no sprite-sheet index", kSheetIndexFile);
+        return std::nullopt;
+    }
+    SheetLists sheets;
+    for (auto& sheetName : index["plist"])
+        if (sheetName.is_string()) sheets.emplace_back(sheetName.get<std::string>(), engine::Value());
+    // A hundred property lists: read side by side in a few parts.
+    constexpr std::size_t kParts = 3;
+    std::vector<std::future<void>> parts;
+    for (std::size_t p = 0; p < kParts; ++p)
+        parts.push_back(std::async(std::launch::async, [&sheets, p] {
+            for (std::size_t i = p; i < sheets.size(); i += kParts) sheets[i].second = engine::readValueMapFile(sheets[i].first);
+        }));
+    for (auto& part : parts) part.get();
+    return sheets;
+}
+
+// The index read on a worker from start-up's search paths; taken by buildTextureIndex while they stand.
+struct SheetIndexAhead {
+    std::vector<std::string> searchPaths;
+    std::optional<SheetLists> sheets;
+    bool read = false;
+    engine::AheadWork work{"sprite-sheet index read ahead"};  // last: it goes first
+};
+SheetIndexAhead& sheetIndexAhead() {
+    static SheetIndexAhead ahead;
+    return ahead;
+}
+
+void readSheetIndexAhead() {
+    auto& ahead = sheetIndexAhead();
+    ahead.work.await();
+    ahead.searchPaths = engine::FileUtils::instance().searchPaths();
+    ahead.read = false;
+    ahead.work.start([&ahead] {
+        ahead.sheets = readSheetIndex();
+        ahead.read = true;
+    });
 }
 
 }  // namespace
@@ -111,12 +168,15 @@ void startupPhase3(const StartupOptions& options) {
     files.addSearchPath(options.appRoot.empty() ? "./" : options.appRoot);
     files.purgeCachedEntries();
 
-    GConfig::_init();
+    // The tables and the world map are read on workers while the login scene comes up; the first use of
+    // either waits for its read.
+    readDataTablesAhead();
+    MapBackGroundData::loadAhead();
+    readSheetIndexAhead();
     Global.measureScreen(visibleScreen().height);
     Global._newClient = engine::UserDefault::instance().getBoolForKey(GlobalTable::kNewClientKey, true);
     if (options.loadServices) options.loadServices();
     BanWords::load();
-    MapBackGroundData::instance().load();
 }
 
 void startupPhase4(const StartupOptions&) {
@@ -142,29 +202,32 @@ void unloadSounds() {
 void buildTextureIndex() {
     Global.textureResList.clear();
     Global.textrueFramesMap.clear();
-    auto text = engine::FileUtils::instance().getStringFromFile(kSheetIndexFile);
-    if (!text) {
-        engine::log().warn("{} not found: no sprite-sheet index", kSheetIndexFile);
-        return;
-    }
-    auto index = engine::parseJson(*text);
-    if (!index.is_object() || !index.contains("plist") || !index["plist"].is_array()) {
-        engine::log().warn("{} holds no \"plist\" list: no sprite-sheet index", kSheetIndexFile);
-        return;
-    }
-    for (auto& sheetName : index["plist"]) {
-        if (!sheetName.is_string()) continue;
-        const std::string sheet = sheetName.get<std::string>();
-        engine::Value map = engine::readValueMapFile(sheet);
+    auto& ahead = sheetIndexAhead();
+    ahead.work.await();
+    std::optional<SheetLists> sheets;
+    if (ahead.read && ahead.searchPaths == engine::FileUtils::instance().searchPaths())
+        sheets = std::move(ahead.sheets);
+    else
+        sheets = readSheetIndex();
+    ahead.read = false;
+    ahead.sheets.reset();
+    if (!sheets) return;
+    for (auto& [sheet, map] : *sheets) {
         if (!map.has("frames")) continue;
         // The picture sits beside its sheet, as the frame cache finds it.
         const auto slash = sheet.find_last_of('/');
         const std::string png = (slash == std::string::npos ? std::string() : sheet.substr(0, slash + 1)) +
                                 map["metadata"]["textureFileName"].asText();
-        for (auto& [frame, value] : map["frames"].asRecord()) Global.textureResList[frame] = {sheet, png};
-        Global.textrueFramesMap[sheet] = map["frames"];
-        // Any frame of an indexed sheet can be asked for by name alone: the sheet loads on that first ask.
+        std::vector<std::string> frames;
+        for (auto& [frame, value] : map["frames"].asRecord()) {
+            Global.textureResList[frame] = {sheet, png};
+            frames.push_back(frame);
+        }
+        Global.textrueFramesMap[sheet] = std::move(map["frames"]);
+        // Any frame of an indexed sheet can be asked for by name alone: its sheet, and only it, loads on that
+        // first ask.
         engine::SpriteFrameCache::instance().addSheetOnDemand(sheet);
+        engine::stateFramesOfSheet(sheet, frames);
     }
 }
 
@@ -194,6 +257,15 @@ bool runMainStep() {
     return ok;
 }
 
+void settleStartupReads() {
+    GConfig::isInited();            // every use of the tables waits for their read
+    MapBackGroundData::instance();  // so does every use of the map
+    auto& ahead = sheetIndexAhead();
+    ahead.work.await();
+    ahead.read = false;
+    ahead.sheets.reset();
+}
+
 bool runStartup(const StartupOptions& options) {
     try {
         startupPhase1(options);
@@ -202,6 +274,7 @@ bool runStartup(const StartupOptions& options) {
         startupPhase4(options);
     } catch (const std::exception& e) {
         engine::log().error("start-up stopped: {}", e.what());
+        settleStartupReads();
         return false;
     }
     return runMainStep();

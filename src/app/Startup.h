@@ -49,8 +49,12 @@ bool runMainStep();
 // All of it; false when start-up stopped or the main step failed.
 bool runStartup(const StartupOptions& options);
 
-// "ResPlist.json" to Global.textureResList and Global.textrueFramesMap.
+// "ResPlist.json" to Global.textureResList and Global.textrueFramesMap (the index phase 3 began reading on
+// workers, while the search paths stand; else read here).
 void buildTextureIndex();
+// Waits for the reads phase 3 began on workers (data tables, world map, sheet index) and forgets an index
+// not taken: start-up that stopped, and resetProcess(), leave no worker reading or logging.
+void settleStartupReads();
 void preloadSounds();
 void unloadSounds();
 

@@ -7,9 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Ahead.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "src/app/ReadAhead.h"
 #include "src/app/UtilFormats.h"
 
 namespace korvane {
@@ -121,8 +123,15 @@ struct ConfigState {
     std::optional<std::unordered_map<std::int64_t, const json*>> slotRewards;
 };
 
+engine::AheadWork& tablesAhead() {
+    static engine::AheadWork work("data tables read ahead");
+    return work;
+}
+
+// Every use of the tables comes here: a use on another thread than the one reading them ahead waits for it.
 ConfigState& configState() {
-    static ConfigState s;
+    static ConfigState s;  // made before the work, so that it outlives it
+    tablesAhead().await();
     return s;
 }
 
@@ -555,6 +564,11 @@ void GConfig::_init() {
 }
 
 bool GConfig::isInited() { return configState().inited; }
+
+void readDataTablesAhead() {
+    configState();
+    tablesAhead().start([] { GConfig::_init(); });
+}
 
 const std::map<std::string, std::string, std::less<>>& GConfig::fileMapping() {
     static const auto mapping = [] {

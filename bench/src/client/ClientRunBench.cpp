@@ -4,6 +4,10 @@
 // with --auto-login device; paired with the bare start of the same program (--version: loaded, run, gone).
 // Counters: "ms" per run, "ratio" = start-up / bare start, "rss_mb" resident memory at that first frame.
 // Goals: the login frame within 300 ms, the main scene within 800 ms.
+// Stages, from the client's own log times: "load_ms" the program loaded up to main (the start it counts
+// from), "startup_ms" from there to entering the login scene, "login_scene_ms" to its first frame; for the
+// main scene also "exchange_ms" from that frame to entering the main scene (login, servers, character) and
+// "main_scene_ms" to the main scene's first frame.
 //
 // Frame cost of the main scene: once its first frame is drawn it stands for some seconds with its ambient
 // animations running; the client's own frame counts (its exit line) give the time a frame, the share of it
@@ -15,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,9 +52,21 @@ double bareStartSeconds() {
     return took;
 }
 
+// The log time in ms of the day of the first line holding `text` ("[12:34:56.789] ..."); -1 when none.
+double logTime(const std::string& output, const std::string& text) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int h = 0, m = 0, s = 0, ms = 0;
+        if (line.find(text) != std::string::npos && std::sscanf(line.c_str(), "[%d:%d:%d.%d]", &h, &m, &s, &ms) == 4)
+            return ((h * 60.0 + m) * 60.0 + s) * 1000.0 + ms;
+    }
+    return -1;
+}
+
 void startUp(benchmark::State& state, const std::string& scene, const std::vector<std::string>& extra) {
     if (service().empty()) return state.SkipWithError("the test server did not start");
     double total = 0, bare = 0, rss = 0;
+    std::map<std::string, double> stages;
     for (auto _ : state) {
         bare += bareStartSeconds();
         auto c = client(extra);
@@ -59,12 +77,26 @@ void startUp(benchmark::State& state, const std::string& scene, const std::vecto
         total += took;
         state.SetIterationTime(took);
         c->stop();
+        // Times the client logged, from its own start (main): the login frame's line says how long after it.
+        double own = 0;
+        std::sscanf(c->output.c_str() + c->output.find("first frame of LoginScene drawn "),
+                    "first frame of LoginScene drawn %lf", &own);
+        const double loginFrame = logTime(c->output, "first frame of LoginScene drawn"), start = loginFrame - own;
+        stages["load_ms"] += 1000 * took - (logTime(c->output, "first frame of " + scene + " drawn") - start);
+        stages["startup_ms"] += logTime(c->output, "entering scene LoginScene") - start;
+        stages["login_scene_ms"] += loginFrame - logTime(c->output, "entering scene LoginScene");
+        if (scene == "HomeScene") {
+            stages["exchange_ms"] += logTime(c->output, "entering scene HomeScene") - loginFrame;
+            stages["main_scene_ms"] += logTime(c->output, "first frame of HomeScene drawn") -
+                                       logTime(c->output, "entering scene HomeScene");
+        }
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ms"] = 1000 * total / n;
     state.counters["bare_ms"] = 1000 * bare / n;
     state.counters["ratio"] = total / bare;
     state.counters["rss_mb"] = rss / n;
+    for (const auto& [name, sum] : stages) state.counters[name] = sum / n;
 }
 
 void BM_StartUpToTheLoginFrame(benchmark::State& state) { startUp(state, "LoginScene", {}); }

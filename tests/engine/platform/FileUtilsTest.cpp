@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -74,6 +75,57 @@ TEST_F(FileUtilsTest, ResolvedNamesAreCachedUntilPurged) {
     EXPECT_FALSE(fu.isFileExist("late.txt"));
     res.write("b/late.txt", "");
     EXPECT_TRUE(fu.isFileExist("late.txt"));
+}
+
+// Folders are listed once and a name is tried only where its first part is; what changes on disk after a
+// listing is still seen as a plain lookup would see it.
+TEST_F(FileUtilsTest, ListedFoldersStillSeeFilesThatComeAndGo) {
+    const std::string absent = (res.path() / "hot/res/UI").string();
+    res.write("a/pic.png", "a");
+    res.write("b/sub/deep.png", "deep");
+    res.write("b/gone.png", "soon gone");
+    fu.setSearchPaths({absent, a, b});
+    EXPECT_EQ(fu.getStringFromFile("pic.png"), "a");
+    EXPECT_EQ(fu.getStringFromFile("sub/deep.png"), "deep");
+    EXPECT_FALSE(fu.isFileExist("sub"));  // a folder in the listing is not a file
+    EXPECT_FALSE(fu.isFileExist("nowhere.png"));
+
+    // A file in a folder that did not exist when it was listed, and one new in a listed folder.
+    res.write("hot/res/UI/new.png", "hot");
+    res.write("a/later.png", "later");
+    EXPECT_EQ(fu.getStringFromFile("new.png"), "hot");
+    EXPECT_EQ(fu.getStringFromFile("later.png"), "later");
+    // One removed after its folder was listed is not found.
+    fs::remove(res.path() / "b/gone.png");
+    EXPECT_FALSE(fu.isFileExist("gone.png"));
+    // Names that step through "." or ".." are tried as given.
+    EXPECT_EQ(fu.getStringFromFile("./pic.png"), "a");
+    EXPECT_EQ(fu.getStringFromFile("../b/sub/deep.png"), "deep");
+}
+
+// Workers resolve and read names while the main thread does: every thread gets the answers one thread gets.
+TEST_F(FileUtilsTest, NamesResolveAlikeOnManyThreads) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("f" + std::to_string(i) + ".txt");
+        res.write((i % 2 ? "a/" : "b/") + names.back(), std::to_string(i));
+    }
+    names.push_back("missing.txt");
+    fu.setSearchPaths({(res.path() / "none").string(), a, b});
+    std::vector<std::optional<std::string>> expected;
+    for (auto& n : names) expected.push_back(fu.getStringFromFile(n));
+    fu.purgeCachedEntries();
+    std::vector<std::vector<std::optional<std::string>>> got(4);
+    std::vector<std::thread> threads;
+    for (auto& out : got)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round)
+                for (auto& n : names) out.push_back(fu.getStringFromFile(n));
+        });
+    for (int round = 0; round < 20; ++round) fu.purgeCachedEntries();
+    for (auto& t : threads) t.join();
+    for (auto& out : got)
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i % names.size()]) << names[i % names.size()];
 }
 
 TEST_F(FileUtilsTest, MissingAndEmptyFilesDiffer) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "SceneTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/render/DecodeAhead.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SheetPictures.h"
 #include "engine/render/PictureSize.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Label.h"
@@ -207,6 +211,41 @@ TEST_F(AssetTest, TrimmedFramesKeepTheirUntrimmedBox) {
     EXPECT_EQ(p->quad.uv[2], Vec2(16.f / 64, 0));
 }
 
+// Sheets whose frames an index stated: a frame asked for reads its own sheet alone (the first stated to hold
+// it), a name no stated sheet holds reads none of them, and sheets no index stated are still read in order.
+TEST_F(AssetTest, StatedFramesReadOnlyTheirOwnSheet) {
+    auto& cache = SpriteFrameCache::instance();
+    auto renamed = [&](const std::string& plist, const std::string& prefix) {
+        std::string text = kSheet;
+        for (const char* name : {"plain.png", "turned.png", "trim.png"})
+            text.replace(text.find(name), std::string(name).size(), prefix + name);
+        dir.write(plist, text);
+    };
+    renamed("sheets/a.plist", "a_");
+    renamed("sheets/b.plist", "b_");
+    renamed("sheets/b2.plist", "b_");  // the same names in a later sheet
+    renamed("sheets/loose.plist", "l_");
+    for (const char* plist : {"sheets/a.plist", "sheets/b.plist", "sheets/b2.plist", "sheets/loose.plist"})
+        cache.addSheetOnDemand(plist);
+    stateFramesOfSheet("sheets/a.plist", {"a_plain.png", "a_turned.png", "a_trim.png"});
+    stateFramesOfSheet("sheets/b.plist", {"b_plain.png", "b_turned.png", "b_trim.png"});
+    stateFramesOfSheet("sheets/b2.plist", {"b_plain.png", "b_turned.png", "b_trim.png"});
+    EXPECT_EQ(sheetOfFrame("b_plain.png"), "sheets/b.plist");
+
+    ASSERT_NE(cache.getSpriteFrameByName("b_turned.png"), nullptr);
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/b.plist"));
+    for (const char* other : {"sheets/a.plist", "sheets/b2.plist", "sheets/loose.plist"})
+        EXPECT_FALSE(cache.isSheetLoaded(other)) << other;
+
+    EXPECT_EQ(cache.getSpriteFrameByName("nowhere.png"), nullptr);  // reads only the sheet no index stated
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/loose.plist"));
+    EXPECT_FALSE(cache.isSheetLoaded("sheets/a.plist"));
+    EXPECT_NE(cache.getSpriteFrameByName("l_plain.png"), nullptr);
+    ASSERT_NE(cache.getSpriteFrameByName("a_plain.png"), nullptr);
+    EXPECT_TRUE(cache.isSheetLoaded("sheets/a.plist"));
+    EXPECT_FALSE(cache.isSheetLoaded("sheets/b2.plist"));
+}
+
 TEST_F(AssetTest, BrokenOrMissingSheetsAreLoggedAndLoseNothingElse) {
     LogCapture logs;
     dir.write("sheets/bad.plist", "<plist><dict><key>frames</key>");
@@ -299,6 +338,81 @@ TEST_F(AssetTest, APictureClaimingMoreThanTheClientDrawsIsRefusedBeforeDecoding)
         EXPECT_TRUE(refusedPicture(c.bytes).has_value()) << c.what;
     }
     EXPECT_FALSE(pictureHeaderSize("not a picture").has_value());
+}
+
+// The pixels of a row-by-row copy of a surface (its pitch left out).
+std::vector<std::uint8_t> pixelsOf(SDL_Surface* s) {
+    std::vector<std::uint8_t> out;
+    if (!s) return out;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(s->w) * 4);
+    }
+    return out;
+}
+
+// Pictures decoded ahead on workers give the pixels decoded in place: pictures read by name (their size from
+// the header at once) and a sheet's picture that a frame records; a broken picture logs as before and shows
+// its labelled box, and pictures that go before their pixels were taken give them back.
+TEST_F(AssetTest, PicturesDecodedAheadAreThePicturesDecodedInPlace) {
+    struct AheadOn {
+        AheadOn() { setPicturesDecodedAhead(true); }
+        ~AheadOn() { setPicturesDecodedAhead(false); }
+    };
+    FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string());
+    dir.write("broken.png", pngClaiming(40, 24));
+    const std::vector<std::string> names{"loginBg.png", "popupBg.png", "btnStart.png", "icon.png", "sheets/ui.png",
+                                         "lighteffect.png"};
+    auto& cache = TextureCache::instance();
+    std::vector<std::vector<std::uint8_t>> inPlace;
+    for (const auto& n : names) {
+        auto t = cache.addImage(n);
+        ASSERT_TRUE(t) << n;
+        inPlace.push_back(pixelsOf(t->surface()));
+    }
+    const std::string sheetFile = "ArtLogin2.png";
+    const auto header = pictureHeaderSize(*FileUtils::instance().getStringFromFile(sheetFile));
+    ASSERT_TRUE(header);
+    const int w = static_cast<int>(header->width), h = static_cast<int>(header->height);
+    const auto sheetInPlace = pixelsOf(cache.addImageDeferred(sheetFile, w, h)->surface());
+    ASSERT_FALSE(sheetInPlace.empty());
+    const auto box = pixelsOf(cache.placeholder("broken.png", 40, 24)->surface());
+    EXPECT_TRUE(Sprite::create("broken.png", Size(40, 24))->isPlaceholder());
+
+    cache.reset();
+    AheadOn on;
+    LogCapture logs;
+    std::vector<TexturePtr> ahead;
+    for (const auto& n : names) ahead.push_back(cache.addImage(n));  // all queued before the first is taken
+    auto sheet = cache.addImageDeferred(sheetFile, w, h);
+    auto sprite = Sprite::createWithTexture(sheet);
+    scene->addChild(sprite);
+    frame(0.1f);  // recorded, so decoding
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(ahead[i]) << names[i];
+        const auto got = pixelsOf(ahead[i]->surface());
+        EXPECT_EQ(got.size(), inPlace[i].size()) << names[i];
+        EXPECT_TRUE(got == inPlace[i]) << names[i];
+    }
+    EXPECT_EQ(ahead[0]->size(), Size(640, 1136));
+    EXPECT_TRUE(pixelsOf(sheet->surface()) == sheetInPlace);
+
+    auto broken = cache.addImage("broken.png");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->size(), Size(40, 24));
+    EXPECT_TRUE(pixelsOf(broken->surface()) == box);
+    EXPECT_EQ(logs.count("image 'broken.png' cannot be loaded"), 1u);
+    EXPECT_EQ(cache.addImage("missing.png"), nullptr);
+    EXPECT_TRUE(logs.contains("image 'missing.png' cannot be loaded: not found"));
+
+    // Gone or unloaded before their pixels were taken: freed (the leak check sees to it), and read again
+    // when next wanted.
+    cache.addImage("loginShade.png");
+    cache.removeTextureForKey("loginShade.png");
+    auto unused = cache.addImage("screenBg.png");
+    EXPECT_GE(cache.unloadUnusedSince(cache.time() + 1), 1);
+    EXPECT_EQ(unused->size(), Size(640, 960));
+    EXPECT_NE(unused->surface(), nullptr);
 }
 
 TEST_F(AssetTest, AsyncLoadCompletesOnALaterFrame) {

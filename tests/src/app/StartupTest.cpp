@@ -13,6 +13,7 @@
 #include "src/app/MyApp.h"
 #include "src/app/Startup.h"
 #include "src/app/TextTable.h"
+#include "support/TempDir.h"
 
 using namespace korvane;
 
@@ -199,6 +200,37 @@ TEST_F(StartupTest, SheetIndexMapsFramesToTheLaterSheetAndSkipsSheetsWithoutFram
     EXPECT_EQ(Global.textureResList["y.png"].plist, "b.plist");
     EXPECT_EQ(Global.textrueFramesMap.size(), 2u);
     EXPECT_FALSE(Global.textrueFramesMap.contains("c.plist"));
+}
+
+// Start-up reads the sheet index on workers; what the main step takes is the index read in place, and a
+// broken index read ahead logs its line and leaves no index.
+TEST_F(StartupTest, TheSheetIndexReadAheadIsTheIndexReadInPlace) {
+    StartupOptions options;
+    options.resRoot = (testsupport::sourceDir() / "res").string();
+    options.appRoot = testsupport::sourceDir().string() + "/";
+    startupPhase1(options);
+    startupPhase2(options);
+    startupPhase3(options);
+    buildTextureIndex();
+    const auto ahead = Global.textureResList;
+    const auto aheadFrames = Global.textrueFramesMap;
+    ASSERT_GT(ahead.size(), 1000u);
+    buildTextureIndex();  // nothing read ahead now: read in place
+    ASSERT_EQ(Global.textureResList.size(), ahead.size());
+    for (const auto& [frame, res] : Global.textureResList) {
+        auto it = ahead.find(frame);
+        ASSERT_NE(it, ahead.end()) << frame;
+        EXPECT_EQ(it->second.plist, res.plist) << frame;
+        EXPECT_EQ(it->second.png, res.png) << frame;
+    }
+    EXPECT_TRUE(Global.textrueFramesMap == aheadFrames);
+
+    writable.write("hotupdate/src/ResPlist.json", R"({"plist": 3})");
+    engine::LogCapture log;
+    startupPhase3(options);
+    buildTextureIndex();
+    EXPECT_TRUE(log.contains("ResPlist.json holds no \"plist\" list: no sprite-sheet index"));
+    EXPECT_TRUE(Global.textureResList.empty());
 }
 
 TEST_F(StartupTest, MissingConfigurationStopsStartUpAndAFailedMainStepIsLogged) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "model/RulesFixture.h"
 #include "src/app/views/worldmap/MapBackGroundData.h"
 #include "src/app/views/worldmap/WorldLayer.h"
@@ -154,6 +155,32 @@ TEST(MapBackGroundDataTest, AMissingFileLogsALine) {
     engine::LogCapture log;
     EXPECT_FALSE(map.load("map/NoSuchMap.json"));
     EXPECT_TRUE(log.contains("world map: file \"map/NoSuchMap.json\" not found"));
+}
+
+// Start-up reads the map on a worker: instance() answers as the map read in place, and a missing file logs
+// its line and leaves the map empty.
+TEST(MapBackGroundDataTest, TheMapReadAheadAnswersAsOneReadInPlace) {
+    auto& files = engine::FileUtils::instance();
+    const auto paths = files.searchPaths();
+    files.setSearchPaths({(testsupport::sourceDir() / "res").string()});
+    MapBackGroundData direct;
+    ASSERT_TRUE(direct.load());
+    MapBackGroundData::loadAhead();
+    auto& ahead = MapBackGroundData::instance();
+    ASSERT_TRUE(ahead.loaded());
+    EXPECT_EQ(ahead.tilesets(), direct.tilesets());
+    for (int x = 0; x < MapBackGroundData::kSize; ++x)
+        for (int y = 0; y < MapBackGroundData::kSize; ++y) {
+            ASSERT_EQ(ahead.getTileLayerGid(x, y), direct.getTileLayerGid(x, y)) << x << "," << y;
+            ASSERT_EQ(ahead.getGroundLayerGid(x, y), direct.getGroundLayerGid(x, y)) << x << "," << y;
+        }
+
+    engine::LogCapture log;
+    MapBackGroundData::loadAhead("map/NoSuchMap.json");
+    EXPECT_FALSE(MapBackGroundData::instance().loaded());
+    EXPECT_TRUE(log.contains("world map: file \"map/NoSuchMap.json\" not found"));
+    EXPECT_EQ(MapBackGroundData::instance().getTileLayerGid(300, 300), 0);
+    files.setSearchPaths(paths);
 }
 
 TEST(MapBackGroundDataTest, FlatnessByLayer) {

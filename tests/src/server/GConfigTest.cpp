@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "src/server/GConfig.h"
+#include "src/app/ReadAhead.h"
 #include "src/tools/ProcessReset.h"
 
 using namespace korvane;
@@ -391,6 +392,44 @@ TEST_F(GConfigTest, ShippedTablesReadAsTheLibraryParsesThemWithTheKeysTheirRowsG
         }
         EXPECT_NE(GConfig::getBuildingUpgradeConfig(1, 0), nullptr) << language;
     }
+}
+
+// Start-up reads the tables on a worker; the first use waits for it and finds what a read in place gives, and
+// a broken file logs the same line and leaves only its table empty.
+TEST_F(GConfigTest, TablesReadAheadEqualTheTablesReadInPlace) {
+    useShippedRes("en");
+    GConfig::_init();
+    std::map<std::string, json> rows;
+    std::map<std::string, std::size_t> keys;
+    for (const auto& [table, file] : GConfig::fileMapping()) {
+        rows[table] = GConfig::getConfig(table).rows();
+        keys[table] = GConfig::getConfig(table).keyIndex().size();
+    }
+    const json upgrade = *GConfig::getBuildingUpgradeConfig(1, 0);
+    const auto speedups = GConfig::getSpeedupItemsConfig();
+    const auto goods = GConfig::getPVPExchangeGoodsFinder().allGoods.size();
+
+    GConfig::reset();
+    readDataTablesAhead();
+    EXPECT_TRUE(GConfig::isInited());
+    for (const auto& [table, file] : GConfig::fileMapping()) {
+        EXPECT_EQ(GConfig::getConfig(table).rows(), rows[table]) << table;
+        EXPECT_EQ(GConfig::getConfig(table).keyIndex().size(), keys[table]) << table;
+    }
+    EXPECT_EQ(*GConfig::getBuildingUpgradeConfig(1, 0), upgrade);
+    EXPECT_EQ(GConfig::getSpeedupItemsConfig(), speedups);
+    EXPECT_EQ(GConfig::getPVPExchangeGoodsFinder().allGoods.size(), goods);
+
+    GConfig::reset();
+    useFixture();
+    writable.write("data/ItemConfig.json", "{\"ItemConfig\": [ {\"Id\": 1}, ");
+    write("openLv.json", {{"openLv", json::array({{{"id", 5}, {"maxLv", 12}}})}});
+    engine::LogCapture log;
+    readDataTablesAhead();
+    EXPECT_TRUE(GConfig::getConfig("ItemConfig").empty());
+    EXPECT_EQ(log.count("data file \"ItemConfig.json\": not valid JSON"), 1u);
+    EXPECT_EQ(log.count("data file \"BuildingConfig.json\": not found"), 1u);
+    EXPECT_EQ(GConfig::getChapterLmt(), 112);
 }
 
 TEST_F(GConfigTest, RepeatedFieldsNestedKeysAndARepeatedTableKeyAsTheDocumentHoldsThem) {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Ahead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -71,9 +72,22 @@ std::optional<std::vector<int>> layerData(const nlohmann::json& layer, std::stri
 
 }  // namespace
 
+namespace {
+engine::AheadWork& mapAhead() {
+    static engine::AheadWork work("world map read ahead");
+    return work;
+}
+}  // namespace
+
 MapBackGroundData& MapBackGroundData::instance() {
-    static MapBackGroundData data;
+    static MapBackGroundData data;  // made before the work, so that it outlives it
+    mapAhead().await();
     return data;
+}
+
+void MapBackGroundData::loadAhead(const std::string& file) {
+    instance();
+    mapAhead().start([file] { instance().load(file); });
 }
 
 bool MapBackGroundData::load(const std::string& file) {

@@ -1,6 +1,6 @@
 #pragma once
 // The world map's "tile" and "ground" layers: 600 x 600 tile ids each, in the map file's order, with the
-// tile sets of the map file. Loaded once at start-up; read-only afterwards.
+// tile sets of the map file. Loaded once at start-up (on a worker); read-only afterwards.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +19,8 @@ public:
     // Reads the map file through the search paths. A missing or broken file, or a layer that does not hold
     // exactly 600 x 600 ids in range, logs a line and leaves the map empty (every lookup answers 0).
     bool load(const std::string& file = kFile);
+    // load() on a worker; the first use of instance() on any other thread waits until it is done.
+    static void loadAhead(const std::string& file = kFile);
     // The same from the file's text; on refusal `error` says why.
     bool loadFromText(std::string_view text, std::string& error);
 

@@ -47,6 +47,7 @@ struct Command {
     Rect rect{};    // the clip asked for
     Rect bounds{};  // where a quad or a clip can touch the screen (design units); empty when nowhere
     Color4B clear{};
+    bool ofTarget = false;  // a quad that shows a render target (noted while its texture surely lives)
     bool operator==(const Command& o) const {
         if (op != o.op || texture != o.texture || serial != o.serial) return false;
         switch (op) {
@@ -107,11 +108,16 @@ void pairCommands(const std::vector<Command>& a, const std::vector<Command>& b, 
          ++tail)
         out[b.size() - 1 - tail] = static_cast<std::uint32_t>(a.size() - 1 - tail);
     const std::size_t na = a.size() - head - tail, nb = b.size() - head - tail;
+    std::size_t inPlace = 0;
     if (na == nb) {
         for (std::size_t i = head; i < head + na; ++i)
-            if (samePixels(a[i], b[i])) out[i] = static_cast<std::uint32_t>(i);
-        return;
+            if (samePixels(a[i], b[i])) out[i] = static_cast<std::uint32_t>(i), ++inPlace;
+        if (inPlace == na) return;
     }
+    // As many commands, but some came where others went (a particle born in one emitter as one died in another
+    // after it): the runs matched may pair more.
+    std::vector<std::uint32_t> byRuns(b.size(), kUnpaired);
+    std::size_t matched = 0;
     const auto ra = runsOf(a, head, head + na), rb = runsOf(b, head, head + nb);
     std::size_t next = 0;
     for (const auto& r : rb) {
@@ -120,9 +126,12 @@ void pairCommands(const std::vector<Command>& a, const std::vector<Command>& b, 
         if (k >= ra.size() || ra[k].source != r.source) continue;
         const std::size_t n = std::min(ra[k].to - ra[k].from, r.to - r.from);
         for (std::size_t t = 0; t < n; ++t)
-            if (samePixels(a[ra[k].from + t], b[r.from + t])) out[r.from + t] = static_cast<std::uint32_t>(ra[k].from + t);
+            if (samePixels(a[ra[k].from + t], b[r.from + t]))
+                byRuns[r.from + t] = static_cast<std::uint32_t>(ra[k].from + t), ++matched;
         next = k + 1;
     }
+    if (na == nb && inPlace >= matched) return;
+    for (std::size_t i = head; i < head + nb; ++i) out[i] = byRuns[i];
 }
 
 Rect unite(const Rect& a, const Rect& b) {
@@ -164,6 +173,8 @@ struct Overlay {
     static constexpr int kFirstWait = 8, kLongestWait = 256, kSoon = 64;
     std::shared_ptr<LayerKeeper::Layer> layer;
     std::size_t held = 0;           // the quads drawn into it
+    // The render targets its quads show, each with the drawing into it the layer was drawn with.
+    std::vector<std::pair<const Texture*, std::vector<Command>>> targets;
     int framesSince = 0;            // drawn frames since it was drawn, dropped or last looked for
     int wait = kFirstWait;          // frames before a layer is looked for
     bool standing() const { return layer != nullptr; }
@@ -172,6 +183,7 @@ struct Overlay {
         if (layer) wait = framesSince < kSoon ? std::min(wait * 2, kLongestWait) : kFirstWait;
         layer.reset();
         held = 0;
+        targets.clear();
         framesSince = 0;
     }
 };
@@ -239,6 +251,7 @@ public:
         if (texture) texture->markUsed();  // drawn on screen, even when the frame is not drawn again
         Command c{Op::Quad, texture, texture ? texture->serial() : 0};
         c.quad = quad;
+        c.ofTarget = texture && texture->renderTarget;
         if (targets_ == 0) {
             float x0 = quad.pos[0].x, x1 = x0, y0 = quad.pos[0].y, y1 = y0;
             for (int i = 1; i < 4; ++i) {
@@ -350,7 +363,8 @@ public:
         if (!redrawn.empty()) {
             auto shows = [&](const std::vector<Command>& frame, std::size_t i, const std::vector<Hider>& hiding) {
                 const Command& c = frame[i];
-                if (!c.isQuad() || !c.texture || !c.texture->renderTarget || !c.shows()) return;
+                // The last frame's textures may be gone: only a target drawn in this frame is looked into.
+                if (!c.isQuad() || !c.ofTarget || !c.shows()) return;
                 auto r = std::find_if(redrawn.begin(), redrawn.end(), [&](const Redrawn& x) { return x.target == c.texture; });
                 if (r == redrawn.end()) return;
                 if (!r->everywhere) {
@@ -550,10 +564,16 @@ public:
         prepareBackdrop();
         prepareLayer();
         float area = 0;
-        if (backdrop_->standing()) {
-            drawOverBackdrop(Rect(0, 0, designSize_.width, designSize_.height), area);
-        } else if (overlay_->standing()) {
-            drawIn(Rect(0, 0, designSize_.width, designSize_.height), false, area);
+        const Rect all(0, 0, designSize_.width, designSize_.height);
+        if (backdrop_->standing() || overlay_->standing()) {
+            if (backdrop_->standing()) {
+                drawOverBackdrop(all, area);
+            } else {
+                drawIn(all, false, area);
+            }
+            targetsDrawn_ = true;  // drawn in order with the frame
+            drawUnderLayerUnsafe(all, area);
+            targetsDrawn_ = false;
         } else {
             for (const Command& c : commands_) {
                 if (c.isQuad()) area += areaOf(c.bounds);
@@ -580,6 +600,7 @@ public:
             } else {
                 drawIn(d, false, area);
             }
+            drawUnderLayerUnsafe(d, area);
         }
         real_->endFrame();
         targetsDrawn_ = false;
@@ -597,6 +618,7 @@ public:
         std::swap(pairs_, o.pairs_);
         std::swap(onBackdrop_, o.onBackdrop_);
         std::swap(inLayer_, o.inLayer_);
+        std::swap(layerUnsafe_, o.layerUnsafe_);
         std::swap(unsafe_, o.unsafe_);
         std::swap(staleHeld_, o.staleHeld_);
     }
@@ -623,6 +645,9 @@ private:
     static constexpr float kReach = 12;
     // A layer is drawn of the still quads above moving ones when those over moving ones cover this share.
     static constexpr float kLayerShare = 0.02f;
+    // Past this many commands in two drawings of a render target whose quads came or went, where they differ is
+    // not looked for.
+    static constexpr std::size_t kMostTargetQuads = 64;
 
     // Which of this frame's quads the standing backdrop holds (paired in order with those drawn into it), and
     // the rectangles where it shows other pixels than the frame: a held quad that changed since, or a quad
@@ -681,6 +706,7 @@ private:
     void placeOnLayer(const FrameRecord& last) {
         Overlay& o = *overlay_;
         inLayer_.assign(commands_.size(), false);
+        layerUnsafe_.clear();
         if (!o.standing()) return;
         if (last.inLayer_.size() != last.commands_.size()) return dropLayer();
         std::size_t count = 0, first = commands_.size();
@@ -706,6 +732,30 @@ private:
                 held.add(c.bounds);
             } else if (pairs_[i] == kUnpaired && held.meets(c.bounds) && overHeld(c.bounds, first, i)) {
                 return dropLayer();
+            }
+        }
+        // Where a render target it shows is drawn otherwise than when the layer was drawn, the layer shows other
+        // pixels: drawn without it there.
+        if (o.targets.empty()) return;
+        const auto blocks = targetBlocks();
+        for (const auto& [target, drawing] : o.targets) {
+            const Block* now = nullptr;
+            for (const Block& b : blocks)
+                if (b.target == target) {
+                    if (now) return dropLayer();  // drawn more than once
+                    now = &b;
+                }
+            std::vector<Rect> where;
+            if (!now || !drawingChanged(commands_.data() + now->from, now->to - now->from, drawing.data(),
+                                        drawing.size(), where))
+                return dropLayer();
+            for (std::size_t i = 0; i < commands_.size() && !where.empty(); ++i) {
+                if (!inLayer_[i] || commands_[i].texture != target) continue;
+                for (const Rect& w : where) {
+                    Rect on;
+                    if (!shownAt(commands_[i], w, on)) return dropLayer();
+                    addRect(layerUnsafe_, on.intersection(commands_[i].bounds));
+                }
             }
         }
     }
@@ -741,6 +791,7 @@ private:
     void dropLayer() {
         overlay_->drop();
         inLayer_.assign(commands_.size(), false);
+        layerUnsafe_.clear();
     }
 
     // Draws the layer when quads above moving ones have stood still long enough and the back end keeps layers of
@@ -756,6 +807,10 @@ private:
             std::abs(out.height - designSize_.height) > 0.5f)
             return;
         const std::size_t n = commands_.size();
+        const auto blocks = targetBlocks();
+        auto drawnOnce = [&](const Texture* target) {
+            return std::count_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b.target == target; }) == 1;
+        };
         std::vector<bool> held(n);
         Coverage above(designSize_);
         bool any = false;
@@ -763,9 +818,11 @@ private:
             const Command& c = commands_[i];
             if (!c.isQuad() || !c.shows()) continue;
             const bool settled = still_[i] >= kSteadyFrames && !onBackdrop_[i];
-            // Blends that a line between over black and over white describes; pictures of their own, not targets.
+            // Blends that a line between over black and over white describes; a render target drawn once in the
+            // frame and shown flat (where its drawing changes later, the layer is not used).
+            Rect on;
             const bool kind = (c.quad.blend == BlendMode::Alpha || c.quad.blend == BlendMode::None) &&
-                              !(c.texture && c.texture->renderTarget);
+                              (!c.ofTarget || (drawnOnce(c.texture) && shownAt(c, Rect(0, 0, 1, 1), on)));
             held[i] = settled && kind && !above.meets(c.bounds);
             if (!held[i]) {
                 const float grow = still_[i] >= kSteadyFrames ? 0 : kReach;
@@ -785,6 +842,19 @@ private:
             if (!held[i] && !onBackdrop_[i] && still_[i] < kSteadyFrames) moving.add(c.bounds);
         }
         if (over < kLayerShare * designSize_.width * designSize_.height) return;
+        // The targets it shows hold this frame's drawing when it is drawn (before the frame draws them).
+        std::vector<std::pair<const Texture*, std::vector<Command>>> targets;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Command& c = commands_[i];
+            if (!held[i] || !c.ofTarget) continue;
+            if (std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
+            for (const Block& b : blocks)
+                if (b.target == c.texture) {
+                    for (std::size_t k = b.from; k < b.to; ++k) send(commands_[k]);
+                    targets.emplace_back(c.texture, std::vector<Command>(commands_.begin() + static_cast<std::ptrdiff_t>(b.from),
+                                                                          commands_.begin() + static_cast<std::ptrdiff_t>(b.to)));
+                }
+        }
         auto layer = keeper->keepLayer([&] {
             int depth = 0, open = 0;
             for (std::size_t i = 0; i < n; ++i) {
@@ -805,8 +875,11 @@ private:
         }
         o.layer = std::move(layer);
         o.held = static_cast<std::size_t>(std::count(held.begin(), held.end(), true));
+        o.targets = std::move(targets);
         inLayer_ = std::move(held);
+        layerUnsafe_.clear();
     }
+
 
     // Draws the backdrop when its quads have stood still long enough and the back end draws the screen's
     // design units as pixels; draws it again over the frame's commands when it no longer fits them well.
@@ -899,6 +972,15 @@ private:
         for (const auto& u : unsafe_) {
             const Rect r = u.intersection(d);
             if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area);
+        }
+    }
+
+    // Draws again from nothing, without the layer, the parts of `d` where the standing layer shows other pixels.
+    void drawUnderLayerUnsafe(const Rect& d, float& area) const {
+        if (!overlay_->standing()) return;
+        for (const auto& u : layerUnsafe_) {
+            const Rect r = u.intersection(d);
+            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area, false);
         }
     }
 
@@ -1001,11 +1083,13 @@ private:
     // the quads that changed, before and after. False when that cannot be told: another clear colour or number of
     // commands, a clip or a target within, or a quad that shows a render target (whose pixels change by themselves).
     bool changedWithin(const Block& x, const FrameRecord& last, const Block& y, std::vector<Rect>& where) const {
-        if (x.to - x.from != y.to - y.from || !(commands_[x.from] == last.commands_[y.from])) return false;
-        const auto mine = commands_.begin() + static_cast<std::ptrdiff_t>(x.from);
-        if (std::equal(mine, mine + static_cast<std::ptrdiff_t>(x.to - x.from),
-                       last.commands_.begin() + static_cast<std::ptrdiff_t>(y.from)))
-            return true;  // drawn as before
+        return drawingChanged(commands_.data() + x.from, x.to - x.from, last.commands_.data() + y.from, y.to - y.from,
+                              where);
+    }
+    static bool drawingChanged(const Command* a, std::size_t na, const Command* b, std::size_t nb,
+                               std::vector<Rect>& where) {
+        if (na < 2 || nb < 2 || !(a[0] == b[0])) return false;
+        if (na == nb && std::equal(a, a + na, b)) return true;  // drawn as before
         auto box = [](const Quad& q) {
             float x0 = q.pos[0].x, x1 = x0, y0 = q.pos[0].y, y1 = y0;
             for (int i = 1; i < 4; ++i) {
@@ -1017,15 +1101,32 @@ private:
             // A texel more on each side: a filtered or rounded edge reaches into the next pixel.
             return Rect(x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
         };
-        for (std::size_t k = 1; k + 1 < x.to - x.from; ++k) {
-            const Command& c = commands_[x.from + k];
-            const Command& o = last.commands_[y.from + k];
-            if (!c.isQuad() || !o.isQuad()) return false;
-            if ((c.texture && c.texture->renderTarget) || (o.texture && o.texture->renderTarget)) return false;
-            if (c == o) continue;
-            where.push_back(box(c.quad));
-            where.push_back(box(o.quad));
+        for (const auto* c : {a, b})
+            for (std::size_t k = 1; k + 1 < (c == a ? na : nb); ++k)
+                if (!c[k].isQuad() || c[k].ofTarget) return false;
+        if (na == nb) {
+            for (std::size_t k = 1; k + 1 < na; ++k) {
+                if (a[k] == b[k]) continue;
+                where.push_back(box(a[k].quad));
+                where.push_back(box(b[k].quad));
+            }
+            return true;
         }
+        // Quads came or went (one left the target): those matched in order stand, the others changed.
+        if (na + nb > kMostTargetQuads) return false;
+        std::vector<bool> matched(nb);
+        for (std::size_t k = 1, next = 1; k + 1 < na; ++k) {
+            std::size_t j = next;
+            while (j + 1 < nb && !(a[k] == b[j])) ++j;
+            if (j + 1 < nb) {
+                matched[j] = true;
+                next = j + 1;
+            } else {
+                where.push_back(box(a[k].quad));
+            }
+        }
+        for (std::size_t j = 1; j + 1 < nb; ++j)
+            if (!matched[j]) where.push_back(box(b[j].quad));
         return true;
     }
     // Where a quad that shows a render target shows the part `r` of it (the target's units, y up as drawn into it):
@@ -1110,6 +1211,7 @@ private:
     std::vector<bool> onBackdrop_;      // the quads the standing backdrop holds
     std::shared_ptr<Overlay> overlay_;
     std::vector<bool> inLayer_;         // the quads the standing layer holds
+    std::vector<Rect> layerUnsafe_;     // where it shows other pixels than this frame (a target it shows changed)
     std::vector<Rect> unsafe_;          // where the backdrop shows other pixels than this frame
     bool staleHeld_ = false;            // a quad it holds has changed since
     mutable std::vector<const Texture*> redrawnTargets_;  // render targets whose drawing changed (damage)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -890,46 +891,79 @@ TEST_F(SceneTest, ABackdropHoldsWhatStandsStillAboveAndBesideAMovingQuadBeneath)
     EXPECT_LT(average(60, 79), without * 0.75) << "over the backdrop drawn again";
 }
 
+namespace {
+
+// A logo drawn into a screen-sized render target with a light over it, shown at its own place in two triangles
+// as a stencil would cut it.
+struct SweptLogo : Node {
+    TexturePtr target;
+    Rect box{80, 420, 480, 200};
+    Vec2 light{100, 500};
+    void draw(VisitState& st, const Mat4&, Color4B) override {
+        Renderer& r = *st.renderer;
+        if (!target) target = r.createRenderTarget(640, 960);
+        r.beginTarget(*target, {0, 0, 0, 0});
+        auto fill = [&](Rect at, Color4B c) {
+            Quad q;
+            q.pos[0] = {at.minX(), at.minY()}, q.pos[1] = {at.maxX(), at.minY()};
+            q.pos[2] = {at.maxX(), at.maxY()}, q.pos[3] = {at.minX(), at.maxY()};
+            q.color = c;
+            q.source = this;
+            r.drawQuad(nullptr, q);
+        };
+        fill(box, {200, 150, 40, 255});
+        fill(Rect(light.x, light.y, 12, 30), {255, 255, 255, 120});
+        r.endTarget();
+        for (int t = 0; t < 2; ++t) {
+            Quad q;
+            const Vec2 corners[4] = {{0, 0}, {640, 0}, {640, 960}, {0, 960}};
+            const int at[3] = {0, 1 + t, 2 + t};
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 p = corners[at[std::min(k, 2)]];
+                q.pos[k] = p;
+                q.uv[k] = {p.x / 640, 1 - p.y / 960};
+            }
+            q.source = this;
+            r.drawQuad(target.get(), q);
+        }
+    }
+};
+
+// The SDL back end, counting the quads each node sends it.
+struct CountingSdl : Renderer, LayerKeeper {
+    std::shared_ptr<SdlRenderer> sdl;
+    std::map<const void*, long> sent;
+    explicit CountingSdl(std::shared_ptr<SdlRenderer> s) : sdl(std::move(s)) {}
+    void setDesignSize(Size size) override {
+        designSize_ = size;
+        sdl->setDesignSize(size);
+    }
+    Size outputSize() const override { return sdl->outputSize(); }
+    void beginFrame(Color4B clear) override { sdl->beginFrame(clear); }
+    bool beginPartialFrame() override { return sdl->beginPartialFrame(); }
+    void endFrame() override { sdl->endFrame(); }
+    void drawQuad(const Texture* texture, const Quad& quad) override {
+        ++sent[quad.source];
+        sdl->drawQuad(texture, quad);
+    }
+    void pushClip(const Rect& rect) override { sdl->pushClip(rect); }
+    void popClip() override { sdl->popClip(); }
+    TexturePtr createRenderTarget(int width, int height) override { return sdl->createRenderTarget(width, height); }
+    void beginTarget(Texture& target, Color4B clear) override { sdl->beginTarget(target, clear); }
+    void endTarget() override { sdl->endTarget(); }
+    std::shared_ptr<Layer> keepLayer(const std::function<void()>& draw) override { return sdl->keepLayer(draw); }
+    bool drawLayer(const Layer& layer, const Rect& where) override { return sdl->drawLayer(layer, where); }
+};
+
+}  // namespace
+
 // A render target whose drawing changes only in a part (a light sweeping over a logo drawn into a screen-sized
 // target and shown at its own place) gives new pixels to what shows it only there: the frame is drawn in part,
 // around the change.
 TEST_F(SceneTest, AChangeWithinARenderTargetRedrawsWhatShowsItOnlyWhereItChanged) {
-    struct Logo : Node {
-        TexturePtr target;
-        Vec2 light{100, 500};
-        void draw(VisitState& st, const Mat4&, Color4B) override {
-            Renderer& r = *st.renderer;
-            if (!target) target = r.createRenderTarget(640, 960);
-            r.beginTarget(*target, {0, 0, 0, 0});
-            auto box = [&](Rect at, Color4B c) {
-                Quad q;
-                q.pos[0] = {at.minX(), at.minY()}, q.pos[1] = {at.maxX(), at.minY()};
-                q.pos[2] = {at.maxX(), at.maxY()}, q.pos[3] = {at.minX(), at.maxY()};
-                q.color = c;
-                q.source = this;
-                r.drawQuad(nullptr, q);
-            };
-            box(Rect(80, 420, 480, 200), {200, 150, 40, 255});
-            box(Rect(light.x, light.y, 12, 30), {255, 255, 255, 120});
-            r.endTarget();
-            // Shown as a screen at its own place, in two triangles as a stencil would cut it.
-            for (int t = 0; t < 2; ++t) {
-                Quad q;
-                const Vec2 corners[4] = {{0, 0}, {640, 0}, {640, 960}, {0, 960}};
-                const int at[3] = {0, 1 + t, 2 + t};
-                for (int k = 0; k < 4; ++k) {
-                    const Vec2 p = corners[at[std::min(k, 2)]];
-                    q.pos[k] = p;
-                    q.uv[k] = {p.x / 640, 1 - p.y / 960};
-                }
-                q.source = this;
-                r.drawQuad(target.get(), q);
-            }
-        }
-    };
     auto ground = LayerColor::create({20, 30, 40, 255}, Size(640, 960));
     scene->addChild(ground);
-    auto logo = std::make_shared<Logo>();
+    auto logo = std::make_shared<SweptLogo>();
     scene->addChild(logo);
     director().setDrawOnlyOnChange(true);
     frame(0.1f);
@@ -947,17 +981,20 @@ TEST_F(SceneTest, AChangeWithinARenderTargetRedrawsWhatShowsItOnlyWhereItChanged
     }
 }
 
-// Still pictures above a moving one (a translucent panel with icons and a label over a car) are kept as a layer
-// over which frames drawn in part send only what moves. Such frames equal the frame drawn from nothing within a
-// level of each channel (the layer is laid as a line between its pixels over black and over white). Any change in
-// the layer, a picture recoloured, moved, covered by a new one, gone, or its text changed, takes it down at once:
-// that frame shows the change, and a new layer forms once the pictures stand still again.
+// Still pictures above a moving one (a translucent panel with icons and a label over a car, a logo in a render
+// target above it) are kept as a layer over which frames drawn in part send only what moves. Such frames equal the
+// frame drawn from nothing within a level of each channel (the layer is laid as a line between its pixels over
+// black and over white); where the logo's light, drawn into its target, has moved since the layer was drawn, the
+// frame is drawn without the layer. Any change in the layer, a picture recoloured, moved, covered by a new one,
+// gone, or its text changed, takes it down at once: that frame shows the change, and a new layer forms once the
+// pictures stand still again.
 TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithAnyChangeInIt) {
     SdlRenderer::Options o;
     o.headless = true;
     auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
     ASSERT_TRUE(sdl);
-    director().setRenderer(sdl);
+    auto counting = std::make_shared<CountingSdl>(sdl);
+    director().setRenderer(counting);
     testsupport::TempDir dir;
     FileUtils::instance().addSearchPath(dir.str());
     scenetest::writePng(dir, "ground.png", 320, 480, {90, 140, 200, 255}, {200, 120, 60, 255});
@@ -989,6 +1026,9 @@ TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithA
     auto label = Label::createWithSystemFont("Free 12", 26);
     label->setPosition(320, 250);
     scene->addChild(label);
+    auto logo = std::make_shared<SweptLogo>();
+    logo->box = Rect(80, 420, 480, 90);  // over the shade, above the road
+    scene->addChild(logo);
     director().setDrawOnlyOnChange(true);
 
     const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
@@ -1011,26 +1051,32 @@ TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithA
         return most;
     };
     int step = 0;
-    // One frame with the car driven on beneath the panel; the quads it sent.
+    // One frame with the car driven on beneath the panel and the light moved over the logo; the quads the panel
+    // sent.
     auto drive = [&] {
         ++step;
-        car->setPosition(40 + static_cast<float>(step % 140) * 4.1f, 300 + static_cast<float>(step % 4) * 1.3f);
-        const long before = sdl->stats().quads, partial = director().getFrameCounts().partial;
+        car->setPosition(110 + static_cast<float>(step % 100) * 4.1f, 300 + static_cast<float>(step % 4) * 1.3f);
+        logo->light.x = 90 + static_cast<float>(step % 40) * 11;
+        counting->sent.clear();
+        const long partial = director().getFrameCounts().partial;
         frame(0.1f);
         EXPECT_EQ(director().getFrameCounts().partial, partial + 1) << "step " << step;
-        return sdl->stats().quads - before;
+        return counting->sent[panel.get()];
     };
     frame(0.1f);
-    const long without = drive();  // the backdrop, the car, the shade, the panel, the icons and the label it reaches
-    ASSERT_GE(without, 6);
-    // Drives until the frames send the backdrop's copy and the car, and hardly more: the layer stands.
+    ASSERT_GT(drive(), 0);  // drawn where the car went
+    // Drives until a frame sends nothing of the panel: the layer stands.
     auto layered = [&] {
         for (int i = 0; i < 400; ++i)
-            if (drive() <= 3) return true;
+            if (drive() == 0) return true;
         return false;
     };
     ASSERT_TRUE(layered());
-    EXPECT_LE(mostFromNothing(), 1) << "over the layer";
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(drive(), 0) << "over the layer, step " << step;
+        EXPECT_LE(mostFromNothing(), 1) << "over the layer, step " << step;
+        ASSERT_TRUE(layered());
+    }
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -1054,7 +1100,7 @@ TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithA
         c.change();
         const long sent = drive();
         EXPECT_LE(mostFromNothing(), 1) << c.what;
-        EXPECT_GT(sent, 3) << c.what << ": drawn without the layer";
+        EXPECT_GT(sent, 0) << c.what << ": drawn without the layer";
     }
     ASSERT_TRUE(layered()) << "formed again";
     EXPECT_LE(mostFromNothing(), 1) << "over the last layer";

@@ -967,20 +967,25 @@ private:
 
     // Draws `d` from the backdrop and what it does not hold, then draws again from nothing where the backdrop
     // shows other pixels than the frame.
-    void drawOverBackdrop(const Rect& d, float& area) const {
-        drawIn(d, true, area);
+    void drawOverBackdrop(const Rect& d, float& area, bool underLayer = true) const {
+        drawIn(d, true, area, underLayer);
         for (const auto& u : unsafe_) {
             const Rect r = u.intersection(d);
-            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area);
+            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area, underLayer);
         }
     }
 
-    // Draws again from nothing, without the layer, the parts of `d` where the standing layer shows other pixels.
+    // Draws again without the layer the parts of `d` where the standing layer shows other pixels.
     void drawUnderLayerUnsafe(const Rect& d, float& area) const {
         if (!overlay_->standing()) return;
         for (const auto& u : layerUnsafe_) {
             const Rect r = u.intersection(d);
-            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area, false);
+            if (r.size.width <= 0 || r.size.height <= 0) continue;
+            if (backdrop_->standing()) {
+                drawOverBackdrop(r, area, false);
+            } else {
+                drawIn(r, false, area, false);
+            }
         }
     }
 

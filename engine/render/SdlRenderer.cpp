@@ -424,14 +424,22 @@ std::shared_ptr<LayerKeeper::Layer> SdlRenderer::keepLayer(const std::function<v
     SDL_Texture* target = SDL_CreateTexture(renderer_, frame->format->format, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
     if (!target) return nullptr;
     const std::size_t size = static_cast<std::size_t>(outW_) * static_cast<std::size_t>(outH_);
-    std::vector<std::uint32_t> over[2];
+    auto layer = std::make_shared<LayerPixels>();
+    layer->owner = this;
+    layer->w = outW_;
+    layer->h = outH_;
+    layer->format = frame->format->format;
+    layer->alpha = frame->format->Amask != 0;
+    // Over black into `low`, over white into `rise`, which then becomes the difference.
+    layer->low.resize(size);
+    layer->rise.resize(size);
     bool ok = true;
     for (int pass = 0; pass < 2 && ok; ++pass) {
         targets_.push_back({target, designSize_, outW_, outH_, {}});
         startTarget(target, pass == 0 ? Color4B{0, 0, 0, 0} : Color4B{255, 255, 255, 255});
         draw();
-        over[pass].resize(size);
-        ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, over[pass].data(), outW_ * 4) == 0;
+        ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, (pass == 0 ? layer->low : layer->rise).data(),
+                                  outW_ * 4) == 0;
         targets_.pop_back();
     }
     SDL_SetRenderTarget(renderer_, targets_.back().texture);
@@ -441,21 +449,13 @@ std::shared_ptr<LayerKeeper::Layer> SdlRenderer::keepLayer(const std::function<v
         log().warn("renderer: cannot read a kept layer back: {}", SDL_GetError());
         return nullptr;
     }
-    auto layer = std::make_shared<LayerPixels>();
-    layer->owner = this;
-    layer->w = outW_;
-    layer->h = outH_;
-    layer->format = frame->format->format;
-    layer->alpha = frame->format->Amask != 0;
     const std::uint32_t channels = layer->alpha ? 0xffffffffu : 0x00ffffffu;
-    layer->low.resize(size);
-    layer->rise.resize(size);
     layer->spans.resize(static_cast<std::size_t>(outH_));
     for (int y = 0; y < outH_; ++y) {
         int first = outW_, end = 0;
         for (int x = 0; x < outW_; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(outW_) + static_cast<std::size_t>(x);
-            const std::uint32_t lo = over[0][i] & channels, hi = over[1][i] & channels;
+            const std::uint32_t lo = layer->low[i] & channels, hi = layer->rise[i] & channels;
             std::uint32_t rise = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 const int d = static_cast<int>((hi >> shift) & 255) - static_cast<int>((lo >> shift) & 255);

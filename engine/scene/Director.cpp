@@ -794,9 +794,9 @@ private:
         layerUnsafe_.clear();
     }
 
-    // Draws the layer when quads above moving ones have stood still long enough and the back end keeps layers of
-    // the screen's design units as pixels. It holds a still quad when nothing drawn after it but what it holds
-    // reaches it (a moving quad taken a little larger), and is worth it when some of them lie over moving quads.
+    // Draws the layer when quads above moving ones have stood still for kSettledFrames and the back end keeps
+    // layers of the screen's design units as pixels. It holds a still quad when nothing drawn after it but what it
+    // holds reaches it (a moving quad taken a little larger), and is worth it when some lie over moving quads.
     void prepareLayer() {
         Overlay& o = *overlay_;
         if (o.standing() || o.framesSince < o.wait) return;
@@ -817,7 +817,8 @@ private:
         for (std::size_t i = n; i-- > 0;) {
             const Command& c = commands_[i];
             if (!c.isQuad() || !c.shows()) continue;
-            const bool settled = still_[i] >= kSteadyFrames && !onBackdrop_[i];
+            // Settled as a backdrop's quads drawn again: a clock ticking once a second stays out.
+            const bool settled = still_[i] >= kSettledFrames && !onBackdrop_[i];
             // Blends that a line between over black and over white describes; a render target drawn once in the
             // frame and shown flat (where its drawing changes later, the layer is not used).
             Rect on;

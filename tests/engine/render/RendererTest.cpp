@@ -576,4 +576,3 @@ TEST(BlendLoop, TwoPixelsAtATimeGiveTheOnePixelLoopsPixels) {
         }
     EXPECT_GT(changed, 50000);  // the cases blend something
 }
-

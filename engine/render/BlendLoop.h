@@ -284,6 +284,49 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
 }
 #endif
 
+// Lays a kept layer's row over `n` frame pixels: each channel at b becomes low + b * rise / 255, rounded (the line
+// between the layer drawn over black and over white), and the bytes outside `channels` keep the frame's.
+inline void layOverScalar(std::uint32_t* row, const std::uint32_t* low, const std::uint32_t* rise, int n,
+                          std::uint32_t channels) {
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t d = row[x], lo = low[x], r = rise[x];
+        std::uint32_t out = d & ~channels;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t v = ((d >> shift) & 255) * ((r >> shift) & 255) + 128;
+            out |= ((((lo >> shift) & 255) + ((v + (v >> 8)) >> 8)) << shift) & channels;
+        }
+        row[x] = out;
+    }
+}
+
+inline void layOver(std::uint32_t* row, const std::uint32_t* low, const std::uint32_t* rise, int n,
+                    std::uint32_t channels) {
+#if defined(__SSE2__)
+    // Four pixels at a time, a channel in each 16-bit lane: b * rise + 128 fits, and (v + (v >> 8)) >> 8 is the
+    // rounded v / 255 exactly.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(~channels)), take = _mm_set1_epi32(static_cast<int>(channels));
+    auto lane = [&](__m128i d, __m128i r, __m128i lo) {
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(d, r), half);
+        v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+        return _mm_add_epi16(v, lo);
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rise + x));
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + x));
+        const __m128i a = lane(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(lo, zero));
+        const __m128i b = lane(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(lo, zero));
+        const __m128i out = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(a, b), take), _mm_and_si128(d, keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+    }
+    layOverScalar(row + x, low + x, rise + x, n - x, channels);
+#else
+    layOverScalar(row, low, rise, n, channels);
+#endif
+}
+
 inline void blendInto(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) {
 #if defined(__SSE2__)
     blendVector(dst, pitch, j);

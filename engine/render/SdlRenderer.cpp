@@ -351,21 +351,11 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
     const bool stretched = copy.w != at.w || copy.h != at.h;
     if (!add && (q.blend != BlendMode::Alpha || (q.color == Color4B{255, 255, 255, 255} && !stretched))) return false;
     // Straight into the frame's pixels: a render target's are SDL's own.
-    if (!kept_ || targets_.empty() || targets_.back().texture || at.w <= 0 || at.h <= 0) return false;
-    SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
-    if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return false;
+    if (!kept_ || at.w <= 0 || at.h <= 0) return false;
     Uint32 readFormat = 0;
     bool redHigh = true;
-    switch (dst->format->format) {
-    case SDL_PIXELFORMAT_ARGB8888:
-    case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
-    case SDL_PIXELFORMAT_ABGR8888:
-    case SDL_PIXELFORMAT_BGR888:
-        readFormat = SDL_PIXELFORMAT_ABGR8888;
-        redHigh = false;
-        break;
-    default: return false;
-    }
+    SDL_Surface* dst = framePixels(readFormat, redHigh);
+    if (!dst) return false;
     if (copy.pixelFormat != readFormat) {
         const std::size_t size = static_cast<std::size_t>(copy.w) * static_cast<std::size_t>(copy.h);
         copy.pixels.assign(size, 0);
@@ -398,6 +388,129 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
                          linear && (copy.w != at.w || copy.h != at.h), dst->format->Amask != 0};
     blend::blendInto(static_cast<std::uint32_t*>(dst->pixels), dst->pitch, job);
     ++kept_->stats.blended;
+    return true;
+}
+
+SDL_Surface* SdlRenderer::framePixels(std::uint32_t& readFormat, bool& redHigh) {
+    if (targets_.empty() || targets_.back().texture) return nullptr;
+    SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
+    if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return nullptr;
+    redHigh = true;
+    switch (dst->format->format) {
+    case SDL_PIXELFORMAT_ARGB8888:
+    case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_BGR888:
+        readFormat = SDL_PIXELFORMAT_ABGR8888;
+        redHigh = false;
+        break;
+    default: return nullptr;
+    }
+    return dst;
+}
+
+// A kept layer: per pixel its colour over transparent black (`low`) and how far each channel rises over opaque white
+// (`rise`), so that a channel beneath at b becomes low + b * rise / 255; and per row the columns it does not leave
+// as they are.
+struct SdlRenderer::LayerPixels : LayerKeeper::Layer {
+    const SdlRenderer* owner;
+    int w, h;
+    Uint32 format;
+    bool alpha;  // the frame keeps alpha: it is a channel of the layer too
+    std::vector<std::uint32_t> low, rise, spans;
+};
+
+std::shared_ptr<LayerKeeper::Layer> SdlRenderer::keepLayer(const std::function<void()>& draw) {
+    Uint32 readFormat = 0;
+    bool redHigh = true;
+    SDL_Surface* frame = framePixels(readFormat, redHigh);
+    if (!frame) return nullptr;
+    // In the frame's own format, so that SDL blends into it as into the frame.
+    SDL_Texture* target = SDL_CreateTexture(renderer_, frame->format->format, SDL_TEXTUREACCESS_TARGET, outW_, outH_);
+    if (!target) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(outW_) * static_cast<std::size_t>(outH_);
+    auto layer = std::make_shared<LayerPixels>();
+    layer->owner = this;
+    layer->w = outW_;
+    layer->h = outH_;
+    layer->format = frame->format->format;
+    layer->alpha = frame->format->Amask != 0;
+    // Over black into `low`, over white into `rise`, which then becomes the difference.
+    layer->low.resize(size);
+    layer->rise.resize(size);
+    bool ok = true;
+    for (int pass = 0; pass < 2 && ok; ++pass) {
+        targets_.push_back({target, designSize_, outW_, outH_, {}});
+        startTarget(target, pass == 0 ? Color4B{0, 0, 0, 0} : Color4B{255, 255, 255, 255});
+        draw();
+        ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, (pass == 0 ? layer->low : layer->rise).data(),
+                                  outW_ * 4) == 0;
+        targets_.pop_back();
+    }
+    SDL_SetRenderTarget(renderer_, targets_.back().texture);
+    applyClip();
+    SDL_DestroyTexture(target);
+    if (!ok) {
+        log().warn("renderer: cannot read a kept layer back: {}", SDL_GetError());
+        return nullptr;
+    }
+    const std::uint32_t channels = layer->alpha ? 0xffffffffu : 0x00ffffffu;
+    layer->spans.resize(static_cast<std::size_t>(outH_));
+    for (int y = 0; y < outH_; ++y) {
+        int first = outW_, end = 0;
+        for (int x = 0; x < outW_; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(outW_) + static_cast<std::size_t>(x);
+            const std::uint32_t lo = layer->low[i] & channels, hi = layer->rise[i] & channels;
+            std::uint32_t rise = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = static_cast<int>((hi >> shift) & 255) - static_cast<int>((lo >> shift) & 255);
+                rise |= static_cast<std::uint32_t>(std::max(0, d)) << shift;
+            }
+            rise &= channels;
+            layer->low[i] = lo;
+            layer->rise[i] = rise;
+            if (lo != 0 || rise != channels) {
+                first = std::min(first, x);
+                end = x + 1;
+            }
+        }
+        layer->spans[static_cast<std::size_t>(y)] =
+            static_cast<std::uint32_t>(std::min(first, end)) | static_cast<std::uint32_t>(end) << 16;
+    }
+    return layer;
+}
+
+bool SdlRenderer::drawLayer(const LayerKeeper::Layer& kept, const Rect& where) {
+    const auto* layer = dynamic_cast<const LayerPixels*>(&kept);
+    Uint32 readFormat = 0;
+    bool redHigh = true;
+    SDL_Surface* frame = framePixels(readFormat, redHigh);
+    if (!layer || layer->owner != this || !frame || layer->w != outW_ || layer->h != outH_ ||
+        layer->format != frame->format->format)
+        return false;
+    const Vec2 a = toPixels({where.minX(), where.maxY()}), b = toPixels({where.maxX(), where.minY()});
+    SDL_Rect at{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)), 0, 0};
+    at.w = static_cast<int>(std::ceil(b.x)) - at.x;
+    at.h = static_cast<int>(std::ceil(b.y)) - at.y;
+    SDL_Rect clip{0, 0, outW_, outH_};
+    if (!SDL_IntersectRect(&at, &clip, &clip)) return true;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
+    }
+    SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
+    const std::uint32_t channels = layer->alpha ? 0xffffffffu : 0x00ffffffu;
+    auto* base = static_cast<std::uint8_t*>(frame->pixels);
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        const std::uint32_t span = layer->spans[static_cast<std::size_t>(y)];
+        const int x0 = std::max(clip.x, static_cast<int>(span & 0xffff));
+        const int x1 = std::min(clip.x + clip.w, static_cast<int>(span >> 16));
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * frame->pitch);
+        const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(outW_);
+        if (x0 < x1)
+            blend::layOver(row + x0, layer->low.data() + from + x0, layer->rise.data() + from + x0, x1 - x0, channels);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/KeptLayer.h"
 #include "engine/render/Renderer.h"
 
 struct SDL_Window;
@@ -16,7 +17,7 @@ struct SDL_FRect;
 
 namespace engine {
 
-class SdlRenderer : public Renderer {
+class SdlRenderer : public Renderer, public LayerKeeper {
 public:
     struct Options {
         std::string title = "Korvane";
@@ -39,6 +40,10 @@ public:
     TexturePtr createRenderTarget(int width, int height) override;
     void beginTarget(Texture& target, Color4B clear) override;
     void endTarget() override;
+
+    // Layers of still pictures, kept where our own loop blends into the frame's pixels (software drawing).
+    std::shared_ptr<Layer> keepLayer(const std::function<void()>& draw) override;
+    bool drawLayer(const Layer& layer, const Rect& where) override;
 
     // Writes the current target's pixels now (before present).
     bool savePng(const std::string& file);
@@ -119,6 +124,10 @@ private:
     bool copyOpaque(const Texture* texture, const Quad& q, const Vec2* p);
     long opaqueCopies_ = 0;
     SDL_Texture* frameCanvas();
+    // The frame's own pixels when they are being drawn (not a render target's), in a format our loops blend into:
+    // its channels read as readFormat, red in the high byte or not.
+    SDL_Surface* framePixels(std::uint32_t& readFormat, bool& redHigh);
+    struct LayerPixels;
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear
     Vec2 toPixels(Vec2 p) const;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "engine/render/KeptLayer.h"
 #include "engine/render/Opacity.h"
 #include "engine/render/Texture.h"
 
@@ -46,6 +47,7 @@ struct Command {
     Rect rect{};    // the clip asked for
     Rect bounds{};  // where a quad or a clip can touch the screen (design units); empty when nowhere
     Color4B clear{};
+    bool ofTarget = false;  // a quad that shows a render target (noted while its texture surely lives)
     bool operator==(const Command& o) const {
         if (op != o.op || texture != o.texture || serial != o.serial) return false;
         switch (op) {
@@ -106,11 +108,16 @@ void pairCommands(const std::vector<Command>& a, const std::vector<Command>& b, 
          ++tail)
         out[b.size() - 1 - tail] = static_cast<std::uint32_t>(a.size() - 1 - tail);
     const std::size_t na = a.size() - head - tail, nb = b.size() - head - tail;
+    std::size_t inPlace = 0;
     if (na == nb) {
         for (std::size_t i = head; i < head + na; ++i)
-            if (samePixels(a[i], b[i])) out[i] = static_cast<std::uint32_t>(i);
-        return;
+            if (samePixels(a[i], b[i])) out[i] = static_cast<std::uint32_t>(i), ++inPlace;
+        if (inPlace == na) return;
     }
+    // As many commands, but some came where others went (a particle born in one emitter as one died in another
+    // after it): the runs matched may pair more.
+    std::vector<std::uint32_t> byRuns(b.size(), kUnpaired);
+    std::size_t matched = 0;
     const auto ra = runsOf(a, head, head + na), rb = runsOf(b, head, head + nb);
     std::size_t next = 0;
     for (const auto& r : rb) {
@@ -119,9 +126,12 @@ void pairCommands(const std::vector<Command>& a, const std::vector<Command>& b, 
         if (k >= ra.size() || ra[k].source != r.source) continue;
         const std::size_t n = std::min(ra[k].to - ra[k].from, r.to - r.from);
         for (std::size_t t = 0; t < n; ++t)
-            if (samePixels(a[ra[k].from + t], b[r.from + t])) out[r.from + t] = static_cast<std::uint32_t>(ra[k].from + t);
+            if (samePixels(a[ra[k].from + t], b[r.from + t]))
+                byRuns[r.from + t] = static_cast<std::uint32_t>(ra[k].from + t), ++matched;
         next = k + 1;
     }
+    if (na == nb && inPlace >= matched) return;
+    for (std::size_t i = head; i < head + nb; ++i) out[i] = byRuns[i];
 }
 
 Rect unite(const Rect& a, const Rect& b) {
@@ -153,12 +163,73 @@ struct Backdrop {
     }
 };
 
+// What stands still above the moving parts of the frame, kept by the back end as a layer (LayerKeeper): the quads
+// that stayed the same for some frames and lie beneath nothing drawn after them but each other (a panel with its
+// buttons and labels over drifting smoke). A frame over it sends the other commands and lays the layer over them
+// in each rectangle it draws. A quad of it that changes, moves or goes, a clip about one of them that changes, or
+// a new quad over one of them takes it down; a new one is drawn once its quads stand still again.
+// Shared by the two frame records.
+struct Overlay {
+    static constexpr int kFirstWait = 8, kLongestWait = 256, kSoon = 64;
+    std::shared_ptr<LayerKeeper::Layer> layer;
+    std::size_t held = 0;           // the quads drawn into it
+    // The render targets its quads show, each with the drawing into it the layer was drawn with.
+    std::vector<std::pair<const Texture*, std::vector<Command>>> targets;
+    int framesSince = 0;            // drawn frames since it was drawn, dropped or last looked for
+    int wait = kFirstWait;          // frames before a layer is looked for
+    bool standing() const { return layer != nullptr; }
+    void drop() {
+        // Gone soon after it was drawn (a picture in it that changes every second): the next waits twice as long.
+        if (layer) wait = framesSince < kSoon ? std::min(wait * 2, kLongestWait) : kFirstWait;
+        layer.reset();
+        held = 0;
+        targets.clear();
+        framesSince = 0;
+    }
+};
+
+// Which cells of a coarse grid over the screen some rectangles reach: a quick, cautious test of whether a quad
+// meets any of many.
+class Coverage {
+public:
+    explicit Coverage(Size screen)
+        : cols_(std::max(1, static_cast<int>(std::ceil(screen.width / kCell)))),
+          rows_(std::max(1, static_cast<int>(std::ceil(screen.height / kCell)))),
+          cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
+    void add(const Rect& r) {
+        each(r, [&](std::size_t i) {
+            cells_[i] = true;
+            return false;
+        });
+    }
+    bool meets(const Rect& r) const {
+        return each(r, [&](std::size_t i) { return static_cast<bool>(cells_[i]); });
+    }
+
+private:
+    static constexpr float kCell = 16;
+    template <typename F>
+    bool each(const Rect& r, F f) const {
+        const int x0 = std::clamp(static_cast<int>(std::floor(r.minX() / kCell)), 0, cols_ - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor(r.maxX() / kCell)), 0, cols_ - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor(r.minY() / kCell)), 0, rows_ - 1);
+        const int y1 = std::clamp(static_cast<int>(std::floor(r.maxY() / kCell)), 0, rows_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (f(static_cast<std::size_t>(y) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(x))) return true;
+        return false;
+    }
+    int cols_, rows_;
+    std::vector<bool> cells_;
+};
+
 // One frame's drawing as commands, made by visiting the scene against it; replayed to the real renderer only
 // when it differs from the frame drawn last, and then, where the back end keeps its last frame, only where it
 // differs. Questions about the output go to the real renderer, and render targets are made by it.
 class Director::FrameRecord : public Renderer {
 public:
-    FrameRecord(Renderer& real, std::shared_ptr<Backdrop> backdrop) : real_(&real), backdrop_(std::move(backdrop)) {
+    FrameRecord(Renderer& real, std::shared_ptr<Backdrop> backdrop, std::shared_ptr<Overlay> overlay)
+        : real_(&real), backdrop_(std::move(backdrop)), overlay_(std::move(overlay)) {
         designSize_ = real.designSize();
     }
     Renderer* real() const { return real_; }
@@ -180,6 +251,7 @@ public:
         if (texture) texture->markUsed();  // drawn on screen, even when the frame is not drawn again
         Command c{Op::Quad, texture, texture ? texture->serial() : 0};
         c.quad = quad;
+        c.ofTarget = texture && texture->renderTarget;
         if (targets_ == 0) {
             float x0 = quad.pos[0].x, x1 = x0, y0 = quad.pos[0].y, y1 = y0;
             for (int i = 1; i < 4; ++i) {
@@ -237,28 +309,44 @@ public:
     // Where this frame differs from `last` (paired by follow), as a few rectangles of the screen (design
     // units); false when it should be drawn whole: another clear colour or size, or changes over most of the
     // screen. A render target drawn within the frame whose drawing changed gives new pixels to the quads that
-    // show it, though their commands look the same: they count as changed.
+    // show it, though their commands look the same: they count as changed where they show the part of the
+    // target that changed (a light sweeping over a clipped logo), or whole where that is not known.
     bool damage(const FrameRecord& last, std::vector<Rect>& out) const {
         out.clear();
         if (!(clear_ == last.clear_) || !(designSize_ == last.designSize_)) return false;
-        std::vector<const Texture*> redrawn;
+        std::vector<Redrawn> redrawn;
         redrawnTargets_.clear();
         if (hasTargets_ || last.hasTargets_) {
             const auto now = targetBlocks(), before = last.targetBlocks();
-            auto differ = [&](const Block& x, const std::vector<Block>& in, const FrameRecord& of) {
-                for (const auto& y : in)
-                    if (y.target == x.target && y.nth == x.nth)
-                        return !std::equal(commands_.begin() + static_cast<std::ptrdiff_t>(x.from),
-                                           commands_.begin() + static_cast<std::ptrdiff_t>(x.to),
-                                           of.commands_.begin() + static_cast<std::ptrdiff_t>(y.from),
-                                           of.commands_.begin() + static_cast<std::ptrdiff_t>(y.to));
-                return true;
+            auto note = [&](const Texture* target, const std::vector<Rect>* where) {
+                auto it = std::find_if(redrawn.begin(), redrawn.end(), [&](const Redrawn& r) { return r.target == target; });
+                if (it == redrawn.end()) it = redrawn.insert(redrawn.end(), Redrawn{target, false, {}});
+                if (!where) {
+                    it->everywhere = true;
+                } else {
+                    it->where.insert(it->where.end(), where->begin(), where->end());
+                }
             };
-            for (const auto& x : now)
-                if (differ(x, before, last)) redrawn.push_back(x.target);
+            auto drawnOnce = [&](const Texture* t) {
+                auto again = [&](const Block& b) { return b.target == t && b.nth > 0; };
+                return std::none_of(now.begin(), now.end(), again) && std::none_of(before.begin(), before.end(), again);
+            };
+            std::vector<Rect> where;
+            for (const auto& x : now) {
+                auto y = std::find_if(before.begin(), before.end(),
+                                      [&](const Block& b) { return b.target == x.target && b.nth == x.nth; });
+                if (y == before.end()) {
+                    note(x.target, nullptr);
+                    continue;
+                }
+                where.clear();
+                const bool known = changedWithin(x, last, *y, where);
+                if (known && where.empty()) continue;  // drawn as before
+                note(x.target, known && drawnOnce(x.target) ? &where : nullptr);
+            }
             for (const auto& y : before)
                 if (std::none_of(now.begin(), now.end(), [&](const Block& x) { return x.target == y.target; }))
-                    redrawn.push_back(y.target);
+                    note(y.target, nullptr);
         }
         const auto& a = last.commands_;
         std::vector<bool> paired(a.size());
@@ -271,15 +359,32 @@ public:
             if (pairs_[i] == kUnpaired) addShown(out, commands_, i, hidingNow);
         for (std::size_t i = 0; i < a.size(); ++i)
             if (!paired[i]) addShown(out, a, i, hidingBefore);
-        redrawnTargets_ = redrawn;
+        for (const auto& r : redrawn) redrawnTargets_.push_back(r.target);
         if (!redrawn.empty()) {
-            auto shows = [&](const Command& c) {
-                return c.isQuad() && std::find(redrawn.begin(), redrawn.end(), c.texture) != redrawn.end();
+            auto shows = [&](const std::vector<Command>& frame, std::size_t i, const std::vector<Hider>& hiding) {
+                const Command& c = frame[i];
+                // The last frame's textures may be gone: only a target drawn in this frame is looked into.
+                if (!c.isQuad() || !c.ofTarget || !c.shows()) return;
+                auto r = std::find_if(redrawn.begin(), redrawn.end(), [&](const Redrawn& x) { return x.target == c.texture; });
+                if (r == redrawn.end()) return;
+                if (!r->everywhere) {
+                    std::vector<Rect> parts;
+                    bool mapped = true;
+                    for (const Rect& w : r->where) {
+                        Rect on;
+                        if (!(mapped = shownAt(c, w, on))) break;
+                        on = on.intersection(c.bounds);
+                        if (on.size.width > 0 && on.size.height > 0) parts.push_back(on);
+                    }
+                    if (mapped) {
+                        for (const Rect& part : parts) addShown(out, frame, i, hiding, &part);
+                        return;
+                    }
+                }
+                addShown(out, frame, i, hiding);
             };
-            for (std::size_t i = 0; i < a.size(); ++i)
-                if (shows(a[i])) addShown(out, a, i, hidingBefore);
-            for (std::size_t i = 0; i < commands_.size(); ++i)
-                if (shows(commands_[i])) addShown(out, commands_, i, hidingNow);
+            for (std::size_t i = 0; i < a.size(); ++i) shows(a, i, hidingBefore);
+            for (std::size_t i = 0; i < commands_.size(); ++i) shows(commands_, i, hidingNow);
         }
         float area = 0;
         for (const auto& r : out) area += areaOf(r);
@@ -408,10 +513,11 @@ public:
         std::sort(out.begin(), out.end(), [](const Hider& x, const Hider& y) { return areaOf(x.inner) > areaOf(y.inner); });
         return out;
     }
-    // Adds the part of command `i` of `frame` that the hiding quads above it (the largest first) leave to be seen.
+    // Adds the part of command `i` of `frame` (or `part` of its bounds) that the hiding quads above it (the largest
+    // first) leave to be seen.
     void addShown(std::vector<Rect>& out, const std::vector<Command>& frame, std::size_t i,
-                  const std::vector<Hider>& hiding) const {
-        const Rect& bounds = frame[i].bounds;
+                  const std::vector<Hider>& hiding, const Rect* part = nullptr) const {
+        const Rect& bounds = part ? *part : frame[i].bounds;
         if (bounds.size.width <= 0 || bounds.size.height <= 0) return;
         std::vector<Rect> shown{bounds}, next;
         for (auto h = hiding.begin(); h != hiding.end() && !shown.empty() && shown.size() <= kMostPieces; ++h) {
@@ -444,18 +550,30 @@ public:
         if (forced || !(clear_ == last.clear_) || !(designSize_ == last.designSize_)) {
             // A forced frame may follow pixels changed outside the frame, which the backdrop would hide.
             b.drop();
+            overlay_->drop();
         }
         ++b.framesSinceLook;
+        ++overlay_->framesSince;
         placeOnBackdrop();
+        placeOnLayer(last);
     }
 
     // Draws the whole frame; returns the design area its quads covered.
     float replay() {
         real_->beginFrame(clear_);
         prepareBackdrop();
+        prepareLayer();
         float area = 0;
-        if (backdrop_->standing()) {
-            drawOverBackdrop(Rect(0, 0, designSize_.width, designSize_.height), area);
+        const Rect all(0, 0, designSize_.width, designSize_.height);
+        if (backdrop_->standing() || overlay_->standing()) {
+            if (backdrop_->standing()) {
+                drawOverBackdrop(all, area);
+            } else {
+                drawIn(all, false, area);
+            }
+            targetsDrawn_ = true;  // drawn in order with the frame
+            drawUnderLayerUnsafe(all, area);
+            targetsDrawn_ = false;
         } else {
             for (const Command& c : commands_) {
                 if (c.isQuad()) area += areaOf(c.bounds);
@@ -473,6 +591,7 @@ public:
     bool replayIn(const std::vector<Rect>& damage, float& area) {
         if (!real_->beginPartialFrame()) return false;
         prepareBackdrop();
+        prepareLayer();
         area = 0;
         drawChangedTargets();
         for (const auto& d : damage) {
@@ -481,6 +600,7 @@ public:
             } else {
                 drawIn(d, false, area);
             }
+            drawUnderLayerUnsafe(d, area);
         }
         real_->endFrame();
         targetsDrawn_ = false;
@@ -497,6 +617,8 @@ public:
         std::swap(still_, o.still_);
         std::swap(pairs_, o.pairs_);
         std::swap(onBackdrop_, o.onBackdrop_);
+        std::swap(inLayer_, o.inLayer_);
+        std::swap(layerUnsafe_, o.layerUnsafe_);
         std::swap(unsafe_, o.unsafe_);
         std::swap(staleHeld_, o.staleHeld_);
     }
@@ -521,6 +643,11 @@ private:
     static constexpr int kSettledFrames = 64;
     // How far a moving quad is taken to reach beyond where it is when a backdrop is drawn (design units).
     static constexpr float kReach = 12;
+    // A layer is drawn of the still quads above moving ones when those over moving ones cover this share.
+    static constexpr float kLayerShare = 0.02f;
+    // Past this many commands in two drawings of a render target whose quads came or went, where they differ is
+    // not looked for.
+    static constexpr std::size_t kMostTargetQuads = 64;
 
     // Which of this frame's quads the standing backdrop holds (paired in order with those drawn into it), and
     // the rectangles where it shows other pixels than the frame: a held quad that changed since, or a quad
@@ -572,6 +699,188 @@ private:
         onBackdrop_.assign(commands_.size(), false);
         unsafe_.clear();
     }
+
+    // Which of this frame's quads the standing layer holds: those paired with one it held in the last frame. A quad
+    // it holds that changed, moved or went, a clip about one it holds that changed, or a new quad over one it holds
+    // takes it down.
+    void placeOnLayer(const FrameRecord& last) {
+        Overlay& o = *overlay_;
+        inLayer_.assign(commands_.size(), false);
+        layerUnsafe_.clear();
+        if (!o.standing()) return;
+        if (last.inLayer_.size() != last.commands_.size()) return dropLayer();
+        std::size_t count = 0, first = commands_.size();
+        std::vector<bool> paired(last.commands_.size());
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            if (pairs_[i] == kUnpaired) continue;
+            paired[pairs_[i]] = true;
+            if (!last.inLayer_[pairs_[i]]) continue;
+            inLayer_[i] = true;
+            ++count;
+            first = std::min(first, i);
+        }
+        if (count != o.held) return dropLayer();
+        if (clipChangedAbout(commands_, inLayer_, [&](std::size_t i) { return pairs_[i] != kUnpaired; }) ||
+            clipChangedAbout(last.commands_, last.inLayer_, [&](std::size_t i) { return static_cast<bool>(paired[i]); }))
+            return dropLayer();
+        // As drawn into the layer, the quads after one it holds lie beside it: only one new since may lie over it.
+        Coverage held(designSize_);
+        for (std::size_t i = first; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
+            if (!c.isQuad() || !c.shows()) continue;
+            if (inLayer_[i]) {
+                held.add(c.bounds);
+            } else if (pairs_[i] == kUnpaired && held.meets(c.bounds) && overHeld(c.bounds, first, i)) {
+                return dropLayer();
+            }
+        }
+        // Where a render target it shows is drawn otherwise than when the layer was drawn, the layer shows other
+        // pixels: drawn without it there.
+        if (o.targets.empty()) return;
+        const auto blocks = targetBlocks();
+        for (const auto& [target, drawing] : o.targets) {
+            const Block* now = nullptr;
+            for (const Block& b : blocks)
+                if (b.target == target) {
+                    if (now) return dropLayer();  // drawn more than once
+                    now = &b;
+                }
+            std::vector<Rect> where;
+            if (!now || !drawingChanged(commands_.data() + now->from, now->to - now->from, drawing.data(),
+                                        drawing.size(), where))
+                return dropLayer();
+            for (std::size_t i = 0; i < commands_.size() && !where.empty(); ++i) {
+                if (!inLayer_[i] || commands_[i].texture != target) continue;
+                for (const Rect& w : where) {
+                    Rect on;
+                    if (!shownAt(commands_[i], w, on)) return dropLayer();
+                    addRect(layerUnsafe_, on.intersection(commands_[i].bounds));
+                }
+            }
+        }
+    }
+    // Whether a quad of `frame` that the layer holds lies within a clip that is not `kept` from the other frame.
+    template <typename Kept>
+    static bool clipChangedAbout(const std::vector<Command>& frame, const std::vector<bool>& held, Kept kept) {
+        std::vector<bool> open;  // of the clips open outside render targets, whether each changed
+        int depth = 0;
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            const Command& c = frame[i];
+            if (c.op == Op::BeginTarget) ++depth;
+            if (c.op == Op::EndTarget) --depth;
+            if (depth > 0) continue;
+            if (c.op == Op::PushClip) {
+                open.push_back(!kept(i));
+                changed += open.back();
+            } else if (c.op == Op::PopClip && !open.empty()) {
+                changed -= open.back();
+                open.pop_back();
+            } else if (c.isQuad() && held[i] && changed > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether `r` meets a quad the layer holds among this frame's commands from..to.
+    bool overHeld(const Rect& r, std::size_t from, std::size_t to) const {
+        for (std::size_t j = from; j < to; ++j)
+            if (inLayer_[j] && commands_[j].shows() && commands_[j].bounds.intersects(r)) return true;
+        return false;
+    }
+    void dropLayer() {
+        overlay_->drop();
+        inLayer_.assign(commands_.size(), false);
+        layerUnsafe_.clear();
+    }
+
+    // Draws the layer when quads above moving ones have stood still for kSettledFrames and the back end keeps
+    // layers of the screen's design units as pixels. It holds a still quad when nothing drawn after it but what it
+    // holds reaches it (a moving quad taken a little larger), and is worth it when some lie over moving quads.
+    void prepareLayer() {
+        Overlay& o = *overlay_;
+        if (o.standing() || o.framesSince < o.wait) return;
+        o.framesSince = 0;
+        auto* keeper = dynamic_cast<LayerKeeper*>(real_);
+        const Size out = real_->outputSize();
+        if (!keeper || !real_->drawsPixels() || std::abs(out.width - designSize_.width) > 0.5f ||
+            std::abs(out.height - designSize_.height) > 0.5f)
+            return;
+        const std::size_t n = commands_.size();
+        const auto blocks = targetBlocks();
+        auto drawnOnce = [&](const Texture* target) {
+            return std::count_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b.target == target; }) == 1;
+        };
+        std::vector<bool> held(n);
+        Coverage above(designSize_);
+        bool any = false;
+        for (std::size_t i = n; i-- > 0;) {
+            const Command& c = commands_[i];
+            if (!c.isQuad() || !c.shows()) continue;
+            // Settled as a backdrop's quads drawn again: a clock ticking once a second stays out.
+            const bool settled = still_[i] >= kSettledFrames && !onBackdrop_[i];
+            // Blends that a line between over black and over white describes; a render target drawn once in the
+            // frame and shown flat (where its drawing changes later, the layer is not used).
+            Rect on;
+            const bool kind = (c.quad.blend == BlendMode::Alpha || c.quad.blend == BlendMode::None) &&
+                              (!c.ofTarget || (drawnOnce(c.texture) && shownAt(c, Rect(0, 0, 1, 1), on)));
+            held[i] = settled && kind && !above.meets(c.bounds);
+            if (!held[i]) {
+                const float grow = still_[i] >= kSteadyFrames ? 0 : kReach;
+                above.add(Rect(c.bounds.minX() - grow, c.bounds.minY() - grow, c.bounds.size.width + 2 * grow,
+                               c.bounds.size.height + 2 * grow));
+            }
+            any = any || held[i];
+        }
+        if (!any) return;
+        // Worth keeping where what it holds lies over what moves: over it, the frames drawn in part draw it.
+        Coverage moving(designSize_);
+        float over = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Command& c = commands_[i];
+            if (!c.isQuad() || !c.shows()) continue;
+            if (held[i] && moving.meets(c.bounds)) over += areaOf(c.bounds);
+            if (!held[i] && !onBackdrop_[i] && still_[i] < kSteadyFrames) moving.add(c.bounds);
+        }
+        if (over < kLayerShare * designSize_.width * designSize_.height) return;
+        // The targets it shows hold this frame's drawing when it is drawn (before the frame draws them).
+        std::vector<std::pair<const Texture*, std::vector<Command>>> targets;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Command& c = commands_[i];
+            if (!held[i] || !c.ofTarget) continue;
+            if (std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
+            for (const Block& b : blocks)
+                if (b.target == c.texture) {
+                    for (std::size_t k = b.from; k < b.to; ++k) send(commands_[k]);
+                    targets.emplace_back(c.texture, std::vector<Command>(commands_.begin() + static_cast<std::ptrdiff_t>(b.from),
+                                                                          commands_.begin() + static_cast<std::ptrdiff_t>(b.to)));
+                }
+        }
+        auto layer = keeper->keepLayer([&] {
+            int depth = 0, open = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Command& c = commands_[i];
+                if (c.op == Op::BeginTarget) ++depth;
+                const bool inTarget = depth > 0;
+                if (c.op == Op::EndTarget) --depth;
+                if (inTarget) continue;  // their pixels are drawn with the frame
+                if (c.op == Op::PushClip) ++open;
+                if (c.op == Op::PopClip) --open;
+                if (!c.isQuad() || held[i]) send(c);
+            }
+            for (; open > 0; --open) real_->popClip();
+        });
+        if (!layer) {
+            o.wait = Overlay::kLongestWait;  // not kept here: asked again now and then
+            return;
+        }
+        o.layer = std::move(layer);
+        o.held = static_cast<std::size_t>(std::count(held.begin(), held.end(), true));
+        o.targets = std::move(targets);
+        inLayer_ = std::move(held);
+        layerUnsafe_.clear();
+    }
+
 
     // Draws the backdrop when its quads have stood still long enough and the back end draws the screen's
     // design units as pixels; draws it again over the frame's commands when it no longer fits them well.
@@ -659,17 +968,32 @@ private:
 
     // Draws `d` from the backdrop and what it does not hold, then draws again from nothing where the backdrop
     // shows other pixels than the frame.
-    void drawOverBackdrop(const Rect& d, float& area) const {
-        drawIn(d, true, area);
+    void drawOverBackdrop(const Rect& d, float& area, bool underLayer = true) const {
+        drawIn(d, true, area, underLayer);
         for (const auto& u : unsafe_) {
             const Rect r = u.intersection(d);
-            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area);
+            if (r.size.width > 0 && r.size.height > 0) drawIn(r, false, area, underLayer);
+        }
+    }
+
+    // Draws again without the layer the parts of `d` where the standing layer shows other pixels.
+    void drawUnderLayerUnsafe(const Rect& d, float& area) const {
+        if (!overlay_->standing()) return;
+        for (const auto& u : layerUnsafe_) {
+            const Rect r = u.intersection(d);
+            if (r.size.width <= 0 || r.size.height <= 0) continue;
+            if (backdrop_->standing()) {
+                drawOverBackdrop(r, area, false);
+            } else {
+                drawIn(r, false, area, false);
+            }
         }
     }
 
     // Draws the frame's commands that reach into `d`, clipped to it: over a copy of the backdrop (without the
-    // quads it holds) or over the clear colour.
-    void drawIn(const Rect& d, bool overBackdrop, float& area) const {
+    // quads it holds) or over the clear colour, and under the standing layer (without the quads it holds).
+    void drawIn(const Rect& d, bool overBackdrop, float& area, bool underLayer = true) const {
+        const bool layered = underLayer && overlay_->standing();
         int depth = 0;  // within a render target: drawn whole, as it was, unless drawn once for the frame
         real_->pushClip(d);
         if (overBackdrop) {
@@ -692,10 +1016,17 @@ private:
             if (c.op == Op::EndTarget) --depth;
             if (inTarget && targetsDrawn_) continue;
             if (c.isQuad() && !inTarget) {
-                if ((overBackdrop && onBackdrop_[i]) || !c.shows() || !c.bounds.intersects(d)) continue;
+                if ((overBackdrop && onBackdrop_[i]) || (layered && inLayer_[i]) || !c.shows() || !c.bounds.intersects(d))
+                    continue;
                 area += areaOf(c.bounds.intersection(d));
             }
             send(c);
+        }
+        if (layered && !dynamic_cast<LayerKeeper&>(*real_).drawLayer(*overlay_->layer, d)) {
+            // The back end can no longer lay it: drawn again without it.
+            overlay_->drop();
+            real_->popClip();
+            return drawIn(d, false, area, false);
         }
         real_->popClip();
     }
@@ -748,6 +1079,92 @@ private:
         }
         return out;
     }
+    // A render target whose drawing changed, and where in it (its own units), unless everywhere.
+    struct Redrawn {
+        const Texture* target;
+        bool everywhere;
+        std::vector<Rect> where;
+    };
+    // Where the drawing into a target, block `x` of this frame against block `y` of `last`, differs: the boxes of
+    // the quads that changed, before and after. False when that cannot be told: another clear colour or number of
+    // commands, a clip or a target within, or a quad that shows a render target (whose pixels change by themselves).
+    bool changedWithin(const Block& x, const FrameRecord& last, const Block& y, std::vector<Rect>& where) const {
+        return drawingChanged(commands_.data() + x.from, x.to - x.from, last.commands_.data() + y.from, y.to - y.from,
+                              where);
+    }
+    static bool drawingChanged(const Command* a, std::size_t na, const Command* b, std::size_t nb,
+                               std::vector<Rect>& where) {
+        if (na < 2 || nb < 2 || !(a[0] == b[0])) return false;
+        if (na == nb && std::equal(a, a + na, b)) return true;  // drawn as before
+        auto box = [](const Quad& q) {
+            float x0 = q.pos[0].x, x1 = x0, y0 = q.pos[0].y, y1 = y0;
+            for (int i = 1; i < 4; ++i) {
+                x0 = std::min(x0, q.pos[i].x);
+                x1 = std::max(x1, q.pos[i].x);
+                y0 = std::min(y0, q.pos[i].y);
+                y1 = std::max(y1, q.pos[i].y);
+            }
+            // A texel more on each side: a filtered or rounded edge reaches into the next pixel.
+            return Rect(x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+        };
+        for (const auto* c : {a, b})
+            for (std::size_t k = 1; k + 1 < (c == a ? na : nb); ++k)
+                if (!c[k].isQuad() || c[k].ofTarget) return false;
+        if (na == nb) {
+            for (std::size_t k = 1; k + 1 < na; ++k) {
+                if (a[k] == b[k]) continue;
+                where.push_back(box(a[k].quad));
+                where.push_back(box(b[k].quad));
+            }
+            return true;
+        }
+        // Quads came or went (one left the target): those matched in order stand, the others changed.
+        if (na + nb > kMostTargetQuads) return false;
+        std::vector<bool> matched(nb);
+        for (std::size_t k = 1, next = 1; k + 1 < na; ++k) {
+            std::size_t j = next;
+            while (j + 1 < nb && !(a[k] == b[j])) ++j;
+            if (j + 1 < nb) {
+                matched[j] = true;
+                next = j + 1;
+            } else {
+                where.push_back(box(a[k].quad));
+            }
+        }
+        for (std::size_t j = 1; j + 1 < nb; ++j)
+            if (!matched[j]) where.push_back(box(b[j].quad));
+        return true;
+    }
+    // Where a quad that shows a render target shows the part `r` of it (the target's units, y up as drawn into it):
+    // the bounds of that part carried through the quad's mapping of texture coordinates to the screen. False where
+    // the mapping is not affine (a quad turned in depth) or flat.
+    static bool shownAt(const Command& c, const Rect& r, Rect& on) {
+        const Size size = c.texture->size();
+        if (size.width <= 0 || size.height <= 0) return false;
+        const Vec2* uv = c.quad.uv;
+        const Vec2* p = c.quad.pos;
+        const Vec2 du1 = uv[1] - uv[0], du3 = uv[3] - uv[0], dp1 = p[1] - p[0], dp3 = p[3] - p[0];
+        const float det = du1.x * du3.y - du3.x * du1.y;
+        if (std::abs(det) < 1e-9f) return false;
+        auto at = [&](Vec2 t) {
+            const float du = t.x - uv[0].x, dv = t.y - uv[0].y;
+            const float a = (du * du3.y - dv * du3.x) / det, b = (dv * du1.x - du * du1.y) / det;
+            return p[0] + dp1 * a + dp3 * b;
+        };
+        const Vec2 fourth = at(uv[2]);
+        if (std::abs(fourth.x - p[2].x) > 0.05f || std::abs(fourth.y - p[2].y) > 0.05f) return false;
+        float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        for (int i = 0; i < 4; ++i) {
+            const float tx = i == 1 || i == 2 ? r.maxX() : r.minX(), ty = i >= 2 ? r.maxY() : r.minY();
+            const Vec2 s = at({tx / size.width, 1 - ty / size.height});
+            x0 = i == 0 ? s.x : std::min(x0, s.x);
+            x1 = i == 0 ? s.x : std::max(x1, s.x);
+            y0 = i == 0 ? s.y : std::min(y0, s.y);
+            y1 = i == 0 ? s.y : std::max(y1, s.y);
+        }
+        on = Rect(x0, y0, x1 - x0, y1 - y0);
+        return true;
+    }
 
     // Adds a rectangle, grown to whole units and a unit more for the edges a filtered quad softens, and
     // merged with those it meets where their union is not much larger (else they overlap: the overlap is drawn
@@ -798,6 +1215,9 @@ private:
     std::vector<std::uint32_t> pairs_;  // each command's in the last frame (follow)
     std::vector<std::uint16_t> still_;  // frames in a row, this one too, that each command drew the same pixels
     std::vector<bool> onBackdrop_;      // the quads the standing backdrop holds
+    std::shared_ptr<Overlay> overlay_;
+    std::vector<bool> inLayer_;         // the quads the standing layer holds
+    std::vector<Rect> layerUnsafe_;     // where it shows other pixels than this frame (a target it shows changed)
     std::vector<Rect> unsafe_;          // where the backdrop shows other pixels than this frame
     bool staleHeld_ = false;            // a quad it holds has changed since
     mutable std::vector<const Texture*> redrawnTargets_;  // render targets whose drawing changed (damage)
@@ -809,8 +1229,9 @@ void Director::setDrawOnlyOnChange(bool on) {
     nextFrame_.reset();
     if (on) {
         auto backdrop = std::make_shared<Backdrop>();
-        lastFrame_ = std::make_unique<FrameRecord>(*renderer_, backdrop);
-        nextFrame_ = std::make_unique<FrameRecord>(*renderer_, backdrop);
+        auto overlay = std::make_shared<Overlay>();
+        lastFrame_ = std::make_unique<FrameRecord>(*renderer_, backdrop, overlay);
+        nextFrame_ = std::make_unique<FrameRecord>(*renderer_, backdrop, overlay);
     }
     redraw_ = true;
 }

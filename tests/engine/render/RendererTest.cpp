@@ -487,6 +487,46 @@ TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
     EXPECT_EQ(differing, 0);
 }
 
+// A kept layer laid four pixels at a time gives the one-pixel loop's pixels, with and without the frame's alpha; a
+// pixel the layer hides takes the layer's, one it leaves clear keeps the frame's, and a translucent one lies on the
+// line between over black (b = 0) and over white (b = 255).
+TEST(BlendLoop, LayingALayerFourPixelsAtATimeGivesTheOnePixelLoopsPixels) {
+    std::mt19937 random(6969);
+    auto byte = [&] { return static_cast<std::uint32_t>(random() & 255); };
+    const int n = 103;
+    std::vector<std::uint32_t> low(n), rise(n), frame(n);
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t lo = 0, r = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t a = byte(), b = byte(), l = std::min(a, b), hi = std::max(a, b);
+            lo |= l << shift;
+            r |= (hi - l) << shift;
+        }
+        low[static_cast<std::size_t>(i)] = i % 7 == 0 ? 0 : lo;  // clear
+        rise[static_cast<std::size_t>(i)] = i % 7 == 0 ? 0xffffffffu : i % 5 == 0 ? 0 : r;  // clear, hiding
+        frame[static_cast<std::size_t>(i)] = byte() << 24 | byte() << 16 | byte() << 8 | byte();
+    }
+    for (const std::uint32_t channels : {0xffffffffu, 0x00ffffffu})
+        for (const int count : {n, 3, 4, 9}) {
+            auto one = frame, four = frame;
+            blend::layOverScalar(one.data(), low.data(), rise.data(), count, channels);
+            blend::layOver(four.data(), low.data(), rise.data(), count, channels);
+            EXPECT_EQ(one, four) << "channels " << std::hex << channels << std::dec << ", " << count << " pixels";
+            for (int i = 0; i < count; ++i) {
+                const auto u = static_cast<std::size_t>(i);
+                if (i % 7 == 0) {
+                    EXPECT_EQ(one[u], frame[u]) << i;
+                } else if (i % 5 == 0) {
+                    EXPECT_EQ(one[u], (low[u] & channels) | (frame[u] & ~channels)) << i;
+                }
+            }
+        }
+    std::uint32_t over = 0x80ff00;
+    const std::uint32_t lo = 0x204060, r = 0x402010;
+    blend::layOverScalar(&over, &lo, &r, 1, 0x00ffffffu);
+    EXPECT_EQ(over, ((0x20u + 0x20) << 16) | ((0x40u + 0x20) << 8) | 0x60u);  // 0x80 * 0x40 / 255 = 0x20, 255 * 0x20 / 255
+}
+
 // The blend loop that takes two pixels at a time and only the columns a picture's row covers gives the one-pixel
 // loop's pixels exactly: every tint, fade and blend, at the picture's own size, stretched up or down, filtered or not,
 // into frames with and without alpha, under clips that cut the picture anywhere.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -888,4 +889,219 @@ TEST_F(SceneTest, ABackdropHoldsWhatStandsStillAboveAndBesideAMovingQuadBeneath)
     const double without = average(1, 6);
     EXPECT_LT(average(9, 12), without * 0.75) << "over the backdrop";
     EXPECT_LT(average(60, 79), without * 0.75) << "over the backdrop drawn again";
+}
+
+namespace {
+
+// A logo drawn into a screen-sized render target with a light over it, shown at its own place in two triangles
+// as a stencil would cut it.
+struct SweptLogo : Node {
+    TexturePtr target;
+    Rect box{80, 420, 480, 200};
+    Vec2 light{100, 500};
+    void draw(VisitState& st, const Mat4&, Color4B) override {
+        Renderer& r = *st.renderer;
+        if (!target) target = r.createRenderTarget(640, 960);
+        r.beginTarget(*target, {0, 0, 0, 0});
+        auto fill = [&](Rect at, Color4B c) {
+            Quad q;
+            q.pos[0] = {at.minX(), at.minY()}, q.pos[1] = {at.maxX(), at.minY()};
+            q.pos[2] = {at.maxX(), at.maxY()}, q.pos[3] = {at.minX(), at.maxY()};
+            q.color = c;
+            q.source = this;
+            r.drawQuad(nullptr, q);
+        };
+        fill(box, {200, 150, 40, 255});
+        fill(Rect(light.x, light.y, 12, 30), {255, 255, 255, 120});
+        r.endTarget();
+        for (int t = 0; t < 2; ++t) {
+            Quad q;
+            const Vec2 corners[4] = {{0, 0}, {640, 0}, {640, 960}, {0, 960}};
+            const int at[3] = {0, 1 + t, 2 + t};
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 p = corners[at[std::min(k, 2)]];
+                q.pos[k] = p;
+                q.uv[k] = {p.x / 640, 1 - p.y / 960};
+            }
+            q.source = this;
+            r.drawQuad(target.get(), q);
+        }
+    }
+};
+
+// The SDL back end, counting the quads each node sends it.
+struct CountingSdl : Renderer, LayerKeeper {
+    std::shared_ptr<SdlRenderer> sdl;
+    std::map<const void*, long> sent;
+    explicit CountingSdl(std::shared_ptr<SdlRenderer> s) : sdl(std::move(s)) {}
+    void setDesignSize(Size size) override {
+        designSize_ = size;
+        sdl->setDesignSize(size);
+    }
+    Size outputSize() const override { return sdl->outputSize(); }
+    void beginFrame(Color4B clear) override { sdl->beginFrame(clear); }
+    bool beginPartialFrame() override { return sdl->beginPartialFrame(); }
+    void endFrame() override { sdl->endFrame(); }
+    void drawQuad(const Texture* texture, const Quad& quad) override {
+        ++sent[quad.source];
+        sdl->drawQuad(texture, quad);
+    }
+    void pushClip(const Rect& rect) override { sdl->pushClip(rect); }
+    void popClip() override { sdl->popClip(); }
+    TexturePtr createRenderTarget(int width, int height) override { return sdl->createRenderTarget(width, height); }
+    void beginTarget(Texture& target, Color4B clear) override { sdl->beginTarget(target, clear); }
+    void endTarget() override { sdl->endTarget(); }
+    std::shared_ptr<Layer> keepLayer(const std::function<void()>& draw) override { return sdl->keepLayer(draw); }
+    bool drawLayer(const Layer& layer, const Rect& where) override { return sdl->drawLayer(layer, where); }
+};
+
+}  // namespace
+
+// A render target whose drawing changes only in a part (a light sweeping over a logo drawn into a screen-sized
+// target and shown at its own place) gives new pixels to what shows it only there: the frame is drawn in part,
+// around the change.
+TEST_F(SceneTest, AChangeWithinARenderTargetRedrawsWhatShowsItOnlyWhereItChanged) {
+    auto ground = LayerColor::create({20, 30, 40, 255}, Size(640, 960));
+    scene->addChild(ground);
+    auto logo = std::make_shared<SweptLogo>();
+    scene->addChild(logo);
+    director().setDrawOnlyOnChange(true);
+    frame(0.1f);
+    for (int i = 1; i <= 5; ++i) {
+        logo->light.x = 100 + static_cast<float>(i) * 9;
+        const long partial = director().getFrameCounts().partial;
+        frame(0.1f);
+        ASSERT_EQ(director().getFrameCounts().partial, partial + 1) << "frame " << i;
+        for (const auto& s : null->submitted()) {
+            if (s.toTarget || s.quad.source != logo.get()) continue;
+            // About the light where it was and where it is (21 x 30), and a unit or two of edge.
+            EXPECT_LE(s.clip.size.width, 30) << "frame " << i;
+            EXPECT_LE(s.clip.size.height, 40) << "frame " << i;
+        }
+    }
+}
+
+// Still pictures above a moving one (a translucent panel with icons and a label over a car, a logo in a render
+// target above it) are kept as a layer over which frames drawn in part send only what moves. Such frames equal the
+// frame drawn from nothing within a level of each channel (the layer is laid as a line between its pixels over
+// black and over white); where the logo's light, drawn into its target, has moved since the layer was drawn, the
+// frame is drawn without the layer. Any change in the layer, a picture recoloured, moved, covered by a new one,
+// gone, or its text changed, takes it down at once: that frame shows the change, and a new layer forms once the
+// pictures stand still again.
+TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithAnyChangeInIt) {
+    SdlRenderer::Options o;
+    o.headless = true;
+    auto sdl = std::shared_ptr<SdlRenderer>(SdlRenderer::create(o));
+    ASSERT_TRUE(sdl);
+    auto counting = std::make_shared<CountingSdl>(sdl);
+    director().setRenderer(counting);
+    testsupport::TempDir dir;
+    FileUtils::instance().addSearchPath(dir.str());
+    scenetest::writePng(dir, "ground.png", 320, 480, {90, 140, 200, 255}, {200, 120, 60, 255});
+    scenetest::writePng(dir, "panel.png", 40, 20, {40, 50, 70, 200}, {70, 60, 40, 150});
+    scenetest::writePng(dir, "icon.png", 16, 16, {250, 250, 30, 255}, {30, 250, 250, 120});
+    scenetest::writePng(dir, "car.png", 16, 10, {250, 40, 30, 255}, {30, 30, 250, 200});
+    auto ground = Sprite::create("ground.png");
+    ground->setAnchorPoint({0, 0});
+    ground->setScale(2);
+    scene->addChild(ground);
+    auto car = Sprite::create("car.png");
+    car->setScale(1.8f);
+    scene->addChild(car);
+    auto shade = LayerColor::create({0, 0, 0, 90}, Size(640, 300));
+    shade->setPosition(0, 150);
+    scene->addChild(shade);
+    auto panel = Sprite::create("panel.png");
+    panel->setScale(12, 6);  // 480 x 120 about (320, 300), over the road
+    panel->setPosition(320, 300);
+    scene->addChild(panel);
+    std::vector<std::shared_ptr<Sprite>> icons;
+    for (int i = 0; i < 5; ++i) {
+        auto icon = Sprite::create("icon.png");
+        icon->setScale(2.5f);
+        icon->setPosition(140 + static_cast<float>(i) * 90, 300);
+        scene->addChild(icon);
+        icons.push_back(icon);
+    }
+    auto label = Label::createWithSystemFont("Free 12", 26);
+    label->setPosition(320, 250);
+    scene->addChild(label);
+    auto logo = std::make_shared<SweptLogo>();
+    logo->box = Rect(80, 420, 480, 90);  // over the shade, above the road
+    scene->addChild(logo);
+    director().setDrawOnlyOnChange(true);
+
+    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    // The most any channel of the frame differs from the frame drawn from nothing.
+    auto mostFromNothing = [&] {
+        const auto part = pixels();
+        director().redrawNextFrame();
+        director().drawScene();
+        const auto whole = pixels();
+        int most = 0;
+        for (std::size_t p = 0; p < part.size(); ++p)
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(static_cast<int>((part[p] >> shift) & 255) -
+                                               static_cast<int>((whole[p] >> shift) & 255)));
+        return most;
+    };
+    int step = 0;
+    // One frame with the car driven on beneath the panel and the light moved over the logo; the quads the panel
+    // sent.
+    auto drive = [&] {
+        ++step;
+        car->setPosition(110 + static_cast<float>(step % 100) * 4.1f, 300 + static_cast<float>(step % 4) * 1.3f);
+        logo->light.x = 90 + static_cast<float>(step % 40) * 11;
+        counting->sent.clear();
+        const long partial = director().getFrameCounts().partial;
+        frame(0.1f);
+        EXPECT_EQ(director().getFrameCounts().partial, partial + 1) << "step " << step;
+        return counting->sent[panel.get()];
+    };
+    frame(0.1f);
+    ASSERT_GT(drive(), 0);  // drawn where the car went
+    // Drives until a frame sends nothing of the panel: the layer stands.
+    auto layered = [&] {
+        for (int i = 0; i < 400; ++i)
+            if (drive() == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(layered());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(drive(), 0) << "over the layer, step " << step;
+        EXPECT_LE(mostFromNothing(), 1) << "over the layer, step " << step;
+        ASSERT_TRUE(layered());
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    std::shared_ptr<Sprite> cover;
+    const std::vector<Case> cases{
+        {"a picture in it recoloured", [&] { icons[1]->setColor({120, 255, 120}); }},
+        {"a picture in it moved", [&] { icons[2]->setPositionX(icons[2]->getPosition().x + 7); }},
+        {"a new picture over it",
+         [&] {
+             cover = Sprite::create("icon.png");
+             cover->setPosition(icons[3]->getPosition() + Vec2(5, 3));
+             scene->addChild(cover);
+         }},
+        {"a picture in it gone", [&] { icons[4]->removeFromParent(); }},
+        {"its text changed", [&] { label->setString("Free 13"); }},
+        {"the panel faded", [&] { panel->setOpacity(140); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(layered()) << c.what;
+        c.change();
+        const long sent = drive();
+        EXPECT_LE(mostFromNothing(), 1) << c.what;
+        EXPECT_GT(sent, 0) << c.what << ": drawn without the layer";
+    }
+    ASSERT_TRUE(layered()) << "formed again";
+    EXPECT_LE(mostFromNothing(), 1) << "over the last layer";
 }

@@ -215,10 +215,52 @@ inline void blendRowPairs(const Consts& k, const Row& r) {
     }
 }
 
+// Columns from c to c1 of the rows r0 and r1 lerped down by wy into `down`, four 16-bit channels a column.
+inline void lerpDown(const std::uint32_t* r0, const std::uint32_t* r1, int c, int c1, short wy, std::uint64_t* down) {
+    const __m128i wyv = _mm_set1_epi16(wy);
+    for (; c + 1 <= c1; c += 2) {
+        const __m128i top = widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)));
+        const __m128i bottom = widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(down + c), lerp(top, bottom, wyv));
+    }
+    for (; c <= c1; ++c) {
+        const __m128i top = widen(_mm_cvtsi32_si128(static_cast<int>(r0[c])));
+        const __m128i bottom = widen(_mm_cvtsi32_si128(static_cast<int>(r1[c])));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(down + c), lerp(top, bottom, wyv));
+    }
+}
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KORVANE_BLEND_AVX2 1
+// lerpDown four columns at a time.
+__attribute__((target("avx2"))) inline void lerpDownQuads(const std::uint32_t* r0, const std::uint32_t* r1, int c,
+                                                          int c1, short wy, std::uint64_t* down) {
+    const __m256i w = _mm256_set1_epi16(wy), inv = _mm256_sub_epi16(_mm256_set1_epi16(128), w);
+    for (; c + 3 <= c1; c += 4) {
+        const __m256i top = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c)));
+        const __m256i bottom = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c)));
+        const __m256i mixed = _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + c), _mm256_srli_epi16(mixed, 7));
+    }
+    lerpDown(r0, r1, c, c1, wy, down);
+}
+
 __attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Columns u..u + 3 sampled as sampledPair does, two at a time across the halves.
+__attribute__((target("avx2"))) inline __m256i sampledQuad(const Row& r, std::size_t u) {
+    auto two = [&r](std::size_t a) __attribute__((target("avx2"))) {
+        const __m256i pairs = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.down + r.ix[a + 1])),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.down + r.ix[a])));
+        const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(r.wx[a + 1])),
+                                                 _mm_set1_epi32(static_cast<int>(r.wx[a])));
+        return _mm256_srli_epi32(
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)), weights), 7);
+    };
+    // Packed within halves: u, u + 2 | u + 1, u + 3.
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(two(u), two(u + 2)), 0xd8);
 }
 
 // Four pixels at once in 256 bits, the same steps as blendPair: a pixel whose texel weighs nothing comes out as it
@@ -232,7 +274,7 @@ __attribute__((target("avx2"))) inline void blendRowQuads(const Consts& k, const
         const auto u = static_cast<std::size_t>(i);
         __m256i s;
         if (r.linear) {
-            s = _mm256_set_m128i(sampledPair(r, u + 2, u + 3), sampledPair(r, u, u + 1));
+            s = sampledQuad(r, u);
             if ((static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(s, zero))) & 0xc0c0c0c0u) == 0xc0c0c0c0u)
                 continue;
         } else {
@@ -266,6 +308,10 @@ inline bool haveAvx2() {
 }
 #else
 inline void blendRowQuads(const Consts& k, const Row& r) { blendRowPairs(k, r); }
+inline void lerpDownQuads(const std::uint32_t* r0, const std::uint32_t* r1, int c, int c1, short wy,
+                          std::uint64_t* down) {
+    lerpDown(r0, r1, c, c1, wy, down);
+}
 inline bool haveAvx2() { return false; }
 #endif
 }  // namespace detail
@@ -343,18 +389,10 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, 
             // The row pair lerped down over the columns the pixels sample, and the last one again past them (where
             // a pixel's right texel is its left one, at the picture's edge).
             const int c0 = ix[static_cast<std::size_t>(first)], c1 = jx[static_cast<std::size_t>(end - 1)];
-            const __m128i wyv = _mm_set1_epi16(wy);
-            int c = c0;
-            for (; c + 1 <= c1; c += 2) {
-                const __m128i top = detail::widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)));
-                const __m128i bottom = detail::widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
-            }
-            for (; c <= c1; ++c) {
-                const __m128i top = detail::widen(_mm_cvtsi32_si128(static_cast<int>(r0[c])));
-                const __m128i bottom = detail::widen(_mm_cvtsi32_si128(static_cast<int>(r1[c])));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
-            }
+            if (wide)
+                detail::lerpDownQuads(r0, r1, c0, c1, wy, down.data());
+            else
+                detail::lerpDown(r0, r1, c0, c1, wy, down.data());
             down[static_cast<std::size_t>(c1) + 1] = down[static_cast<std::size_t>(c1)];
         }
         const detail::Row r{row, r0, ix.data(), wx.data(), down.data(), first, end, linear};

@@ -323,10 +323,16 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, 
     if (!detail::bounds(j, b)) return;
     const int n = b.x1 - b.x0;
     // Per column: the texel(s) it samples and the weight of the right one.
-    std::vector<int> ix(static_cast<std::size_t>(n)), jx(static_cast<std::size_t>(n));
-    std::vector<std::uint32_t> wx(static_cast<std::size_t>(n));  // 128 - w, and w at bit 16
+    // Kept from draw to draw: a frame blends hundreds of particles, each would allocate these anew. Every entry a
+    // draw reads it writes first.
+    thread_local std::vector<int> ix, jx;
+    thread_local std::vector<std::uint32_t> wx;  // 128 - w, and w at bit 16
     // Filtered: per column of the picture, the two rows a frame row samples lerped down, four 16-bit channels.
-    std::vector<std::uint64_t> down(j.linear && !b.same ? static_cast<std::size_t>(j.sw) + 2 : 0);
+    thread_local std::vector<std::uint64_t> down;
+    ix.resize(static_cast<std::size_t>(n));
+    jx.resize(static_cast<std::size_t>(n));
+    wx.resize(static_cast<std::size_t>(n));
+    if (j.linear && !b.same) down.resize(std::max(down.size(), static_cast<std::size_t>(j.sw) + 2));
     for (int i = 0; i < n; ++i) {
         std::int64_t fx = detail::centre(b.same, b.stepX, b.x0 + i - j.at.x);
         auto u = static_cast<std::size_t>(i);

@@ -12,6 +12,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>  // the four-pixel loop, built for AVX2 on its own and chosen where the processor has it
+#endif
 #endif
 
 namespace engine::blend {
@@ -176,18 +179,160 @@ inline void blendPair(const Consts& k, __m128i s, std::uint32_t* out, bool both)
     else
         *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
 }
+
+// One frame row's covered columns [first, end): where they go, the texels they sample, and (filtered) the row pair
+// lerped down with each column's weights.
+struct Row {
+    std::uint32_t* out;
+    const std::uint32_t* src;
+    const int* ix;
+    const std::uint32_t* wx;
+    const std::uint64_t* down;
+    int first, end;
+    bool linear;
+};
+
+inline __m128i sampledPair(const Row& r, std::size_t u, std::size_t v) {
+    return _mm_packs_epi32(across(r.down, r.ix[u], _mm_set1_epi32(static_cast<int>(r.wx[u]))),
+                           across(r.down, r.ix[v], _mm_set1_epi32(static_cast<int>(r.wx[v]))));
+}
+
+inline void blendRowPairs(const Consts& k, const Row& r) {
+    for (int i = r.first; i < r.end; i += 2) {
+        const bool both = i + 1 < r.end;
+        const auto u = static_cast<std::size_t>(i), v = both ? u + 1 : u;
+        __m128i s;
+        if (r.linear) {
+            s = sampledPair(r, u, v);
+            const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(s, _mm_setzero_si128()));
+            if ((zero & 0xc0c0) == 0xc0c0) continue;  // no alpha in either
+        } else {
+            const std::uint32_t p0 = r.src[r.ix[u]], p1 = r.src[r.ix[v]];
+            if ((p0 | p1) >> 24 == 0) continue;
+            s = widen(p0, p1);
+        }
+        blendPair(k, s, r.out + i, both);
+    }
+}
+
+// Columns from c to c1 of the rows r0 and r1 lerped down by wy into `down`, four 16-bit channels a column.
+inline void lerpDown(const std::uint32_t* r0, const std::uint32_t* r1, int c, int c1, short wy, std::uint64_t* down) {
+    const __m128i wyv = _mm_set1_epi16(wy);
+    for (; c + 1 <= c1; c += 2) {
+        const __m128i top = widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)));
+        const __m128i bottom = widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(down + c), lerp(top, bottom, wyv));
+    }
+    for (; c <= c1; ++c) {
+        const __m128i top = widen(_mm_cvtsi32_si128(static_cast<int>(r0[c])));
+        const __m128i bottom = widen(_mm_cvtsi32_si128(static_cast<int>(r1[c])));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(down + c), lerp(top, bottom, wyv));
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KORVANE_BLEND_AVX2 1
+// lerpDown four columns at a time.
+__attribute__((target("avx2"))) inline void lerpDownQuads(const std::uint32_t* r0, const std::uint32_t* r1, int c,
+                                                          int c1, short wy, std::uint64_t* down) {
+    const __m256i w = _mm256_set1_epi16(wy), inv = _mm256_sub_epi16(_mm256_set1_epi16(128), w);
+    for (; c + 3 <= c1; c += 4) {
+        const __m256i top = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c)));
+        const __m256i bottom = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c)));
+        const __m256i mixed = _mm256_add_epi16(_mm256_mullo_epi16(top, inv), _mm256_mullo_epi16(bottom, w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + c), _mm256_srli_epi16(mixed, 7));
+    }
+    lerpDown(r0, r1, c, c1, wy, down);
+}
+
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Columns u..u + 3 sampled as sampledPair does, two at a time across the halves.
+__attribute__((target("avx2"))) inline __m256i sampledQuad(const Row& r, std::size_t u) {
+    auto two = [&r](std::size_t a) __attribute__((target("avx2"))) {
+        const __m256i pairs = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.down + r.ix[a + 1])),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.down + r.ix[a])));
+        const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(r.wx[a + 1])),
+                                                 _mm_set1_epi32(static_cast<int>(r.wx[a])));
+        return _mm256_srli_epi32(
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)), weights), 7);
+    };
+    // Packed within halves: u, u + 2 | u + 1, u + 3.
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(two(u), two(u + 2)), 0xd8);
+}
+
+// Four pixels at once in 256 bits, the same steps as blendPair: a pixel whose texel weighs nothing comes out as it
+// went in, so four blend together where any of them has alpha. The row's last one to three go two at a time.
+__attribute__((target("avx2"))) inline void blendRowQuads(const Consts& k, const Row& r) {
+    const __m256i mod = _mm256_broadcastsi128_si256(k.mod), alpha = _mm256_broadcastsi128_si256(k.alpha);
+    const __m256i rgb = _mm256_broadcastsi128_si256(k.rgb), alphaLane = _mm256_broadcastsi128_si256(k.alphaLane);
+    const __m256i full = _mm256_broadcastsi128_si256(k.full), zero = _mm256_setzero_si256();
+    int i = r.first;
+    for (; i + 4 <= r.end; i += 4) {
+        const auto u = static_cast<std::size_t>(i);
+        __m256i s;
+        if (r.linear) {
+            s = sampledQuad(r, u);
+            if ((static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(s, zero))) & 0xc0c0c0c0u) == 0xc0c0c0c0u)
+                continue;
+        } else {
+            const std::uint32_t p0 = r.src[r.ix[u]], p1 = r.src[r.ix[u + 1]], p2 = r.src[r.ix[u + 2]],
+                                p3 = r.src[r.ix[u + 3]];
+            if ((p0 | p1 | p2 | p3) >> 24 == 0) continue;
+            s = _mm256_cvtepu8_epi16(_mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1),
+                                                   static_cast<int>(p0)));
+        }
+        auto* out = reinterpret_cast<__m128i*>(r.out + i);
+        __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+        sa = div255(_mm256_mullo_epi16(sa, alpha));
+        __m256i c = div255(_mm256_mullo_epi16(div255(_mm256_mullo_epi16(s, mod)), sa));
+        const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(out));
+        __m256i o;
+        if (k.add) {
+            o = _mm256_min_epi16(_mm256_add_epi16(d, _mm256_and_si256(c, rgb)), full);
+        } else {
+            c = _mm256_or_si256(_mm256_and_si256(c, rgb), _mm256_and_si256(sa, alphaLane));
+            o = _mm256_add_epi16(c, div255(_mm256_mullo_epi16(_mm256_sub_epi16(full, sa), d)));
+        }
+        if (!k.dstAlpha) o = _mm256_and_si256(o, _mm256_or_si256(rgb, _mm256_cmpeq_epi16(sa, zero)));
+        _mm_storeu_si128(out, _mm_packus_epi16(_mm256_castsi256_si128(o), _mm256_extracti128_si256(o, 1)));
+    }
+    blendRowPairs(k, {r.out, r.src, r.ix, r.wx, r.down, i, r.end, r.linear});
+}
+
+inline bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#else
+inline void blendRowQuads(const Consts& k, const Row& r) { blendRowPairs(k, r); }
+inline void lerpDownQuads(const std::uint32_t* r0, const std::uint32_t* r1, int c, int c1, short wy,
+                          std::uint64_t* down) {
+    lerpDown(r0, r1, c, c1, wy, down);
+}
+inline bool haveAvx2() { return false; }
+#endif
 }  // namespace detail
 
-// The same pixels as blendScalar, two at a time, over only the columns a row of the picture covers.
-inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) {
+// The same pixels as blendScalar, two (or, with `wide`, four) at a time, over only the columns a row of the picture
+// covers.
+inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, bool wide = false) {
     detail::Bounds b;
     if (!detail::bounds(j, b)) return;
     const int n = b.x1 - b.x0;
     // Per column: the texel(s) it samples and the weight of the right one.
-    std::vector<int> ix(static_cast<std::size_t>(n)), jx(static_cast<std::size_t>(n));
-    std::vector<std::uint32_t> wx(static_cast<std::size_t>(n));  // 128 - w, and w at bit 16
+    // Kept from draw to draw: a frame blends hundreds of particles, each would allocate these anew. Every entry a
+    // draw reads it writes first.
+    thread_local std::vector<int> ix, jx;
+    thread_local std::vector<std::uint32_t> wx;  // 128 - w, and w at bit 16
     // Filtered: per column of the picture, the two rows a frame row samples lerped down, four 16-bit channels.
-    std::vector<std::uint64_t> down(j.linear && !b.same ? static_cast<std::size_t>(j.sw) + 2 : 0);
+    thread_local std::vector<std::uint64_t> down;
+    ix.resize(static_cast<std::size_t>(n));
+    jx.resize(static_cast<std::size_t>(n));
+    wx.resize(static_cast<std::size_t>(n));
+    if (j.linear && !b.same) down.resize(std::max(down.size(), static_cast<std::size_t>(j.sw) + 2));
     for (int i = 0; i < n; ++i) {
         std::int64_t fx = detail::centre(b.same, b.stepX, b.x0 + i - j.at.x);
         auto u = static_cast<std::size_t>(i);
@@ -250,36 +395,17 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
             // The row pair lerped down over the columns the pixels sample, and the last one again past them (where
             // a pixel's right texel is its left one, at the picture's edge).
             const int c0 = ix[static_cast<std::size_t>(first)], c1 = jx[static_cast<std::size_t>(end - 1)];
-            const __m128i wyv = _mm_set1_epi16(wy);
-            int c = c0;
-            for (; c + 1 <= c1; c += 2) {
-                const __m128i top = detail::widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)));
-                const __m128i bottom = detail::widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
-            }
-            for (; c <= c1; ++c) {
-                const __m128i top = detail::widen(_mm_cvtsi32_si128(static_cast<int>(r0[c])));
-                const __m128i bottom = detail::widen(_mm_cvtsi32_si128(static_cast<int>(r1[c])));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(down.data() + c), detail::lerp(top, bottom, wyv));
-            }
+            if (wide)
+                detail::lerpDownQuads(r0, r1, c0, c1, wy, down.data());
+            else
+                detail::lerpDown(r0, r1, c0, c1, wy, down.data());
             down[static_cast<std::size_t>(c1) + 1] = down[static_cast<std::size_t>(c1)];
         }
-        for (int i = first; i < end; i += 2) {
-            const bool both = i + 1 < end;
-            const auto u = static_cast<std::size_t>(i), v = both ? u + 1 : u;
-            __m128i s;
-            if (linear) {
-                s = _mm_packs_epi32(detail::across(down.data(), ix[u], _mm_set1_epi32(static_cast<int>(wx[u]))),
-                                    detail::across(down.data(), ix[v], _mm_set1_epi32(static_cast<int>(wx[v]))));
-                const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(s, _mm_setzero_si128()));
-                if ((zero & 0xc0c0) == 0xc0c0) continue;  // no alpha in either
-            } else {
-                const std::uint32_t p0 = r0[ix[u]], p1 = r0[ix[v]];
-                if ((p0 | p1) >> 24 == 0) continue;
-                s = detail::widen(p0, p1);
-            }
-            detail::blendPair(k, s, row + i, both);
-        }
+        const detail::Row r{row, r0, ix.data(), wx.data(), down.data(), first, end, linear};
+        if (wide)
+            detail::blendRowQuads(k, r);
+        else
+            detail::blendRowPairs(k, r);
     }
 }
 #endif
@@ -329,7 +455,7 @@ inline void layOver(std::uint32_t* row, const std::uint32_t* low, const std::uin
 
 inline void blendInto(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) {
 #if defined(__SSE2__)
-    blendVector(dst, pitch, j);
+    blendVector(dst, pitch, j, detail::haveAvx2());
 #else
     blendScalar(dst, pitch, j);
 #endif

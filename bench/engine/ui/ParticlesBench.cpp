@@ -114,11 +114,18 @@ void BM_SmokeBlend(benchmark::State& state) {
     auto t1 = clock::now();
     for (int i = 0; i < 3; ++i) blendAll(engine::blend::blendScalar);
     auto t2 = clock::now();
+    for (int i = 0; i < 3; ++i)
+        blendAll([](std::uint32_t* d, std::ptrdiff_t p, const engine::blend::Job& j) {
+            engine::blend::blendVector(d, p, j, false);
+        });
+    auto t3 = clock::now();
     const double n = static_cast<double>(state.iterations());
     state.counters["box_px"] = static_cast<double>(pixels);
     state.counters["ns_box_px"] = times.pathSeconds / n / static_cast<double>(pixels) * 1e9;
     state.counters["vs_bare"] = times.ratio();
     state.counters["vs_one_pixel"] = std::chrono::duration<double>(t2 - t1) / std::chrono::duration<double>(t1 - t0);
+    // Where the processor has AVX2, blendInto takes four pixels at a time: this is its gain over two.
+    state.counters["vs_two_pixels"] = std::chrono::duration<double>(t3 - t2) / std::chrono::duration<double>(t1 - t0);
 }
 BENCHMARK(BM_SmokeBlend)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
 

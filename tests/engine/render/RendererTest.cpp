@@ -566,16 +566,26 @@ TEST(BlendLoop, TwoPixelsAtATimeGiveTheOnePixelLoopsPixels) {
                            {byte(), byte(), byte()}, faded ? byte() : 255, add, c.linear, dstAlpha};
             std::vector<std::uint32_t> frame(fw * fh);
             for (auto& p : frame) p = byte() << 24 | byte() << 16 | byte() << 8 | byte();
-            auto one = frame, two = frame;
+            auto one = frame, two = frame, four = frame;
             blend::blendScalar(one.data(), fw * 4, job);
+#if defined(__SSE2__)
+            blend::blendVector(two.data(), fw * 4, job, false);
+            // Four at a time where the processor has the instructions (what blendInto then takes).
+            blend::blendVector(four.data(), fw * 4, job, blend::detail::haveAvx2());
+#else
             blend::blendInto(two.data(), fw * 4, job);
-            long differing = 0;
+            four = two;
+#endif
+            long differing = 0, differingFour = 0;
             for (std::size_t i = 0; i < frame.size(); ++i) {
                 differing += one[i] != two[i];
+                differingFour += one[i] != four[i];
                 changed += one[i] != frame[i];
             }
             EXPECT_EQ(differing, 0) << "case at " << c.at.x << "," << c.at.y << " " << c.at.w << "x" << c.at.h
                                     << ", mode " << mode;
+            EXPECT_EQ(differingFour, 0) << "four at a time, case at " << c.at.x << "," << c.at.y << " " << c.at.w
+                                        << "x" << c.at.h << ", mode " << mode;
         }
     EXPECT_GT(changed, 50000);  // the cases blend something
 }

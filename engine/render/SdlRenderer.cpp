@@ -358,15 +358,7 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
     if (!dst) return false;
     if (copy.pixelFormat != readFormat) {
         const std::size_t size = static_cast<std::size_t>(copy.w) * static_cast<std::size_t>(copy.h);
-        copy.pixels.assign(size, 0);
-        SDL_SetRenderTarget(renderer_, copy.texture);
-        const bool ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, copy.pixels.data(), copy.w * 4) == 0;
-        SDL_SetRenderTarget(renderer_, nullptr);
-        applyClip();
-        if (!ok) {
-            copy.pixels = {};
-            return false;
-        }
+        if (!readTarget(copy.texture, copy.w, copy.h, readFormat, copy.pixels)) return false;
         copy.spans = blend::rowSpans(copy.pixels.data(), copy.w, copy.h);
         if (copy.pixelFormat == 0) {
             const std::size_t more = size * 4 + copy.spans.size() * sizeof(std::uint32_t);
@@ -376,11 +368,7 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
         copy.pixelFormat = readFormat;
     }
     SDL_Rect clip{0, 0, outW_, outH_};
-    if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect c;
-        SDL_RenderGetClipRect(renderer_, &c);
-        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;  // clipped away
-    }
+    if (!clipped(clip)) return true;  // clipped away
     SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
     const Uint32 r = q.color.r, b = q.color.b;
     const blend::Job job{copy.pixels.data(), copy.w, copy.h, copy.spans.data(), {at.x, at.y, at.w, at.h},
@@ -389,6 +377,24 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
     blend::blendInto(static_cast<std::uint32_t*>(dst->pixels), dst->pitch, job);
     ++kept_->stats.blended;
     return true;
+}
+
+bool SdlRenderer::readTarget(SDL_Texture* target, int w, int h, std::uint32_t format, std::vector<std::uint32_t>& out) {
+    // Read from the frame's own drawing: the target drawn is the frame again afterwards.
+    out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    SDL_SetRenderTarget(renderer_, target);
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, format, out.data(), w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    applyClip();
+    if (!ok) out = {};
+    return ok;
+}
+
+bool SdlRenderer::clipped(SDL_Rect& area) const {
+    if (!SDL_RenderIsClipEnabled(renderer_)) return true;
+    SDL_Rect c;
+    SDL_RenderGetClipRect(renderer_, &c);
+    return SDL_IntersectRect(&area, &c, &area);
 }
 
 SDL_Surface* SdlRenderer::framePixels(std::uint32_t& readFormat, bool& redHigh) {
@@ -493,12 +499,7 @@ bool SdlRenderer::drawLayer(const LayerKeeper::Layer& kept, const Rect& where) {
     at.w = static_cast<int>(std::ceil(b.x)) - at.x;
     at.h = static_cast<int>(std::ceil(b.y)) - at.y;
     SDL_Rect clip{0, 0, outW_, outH_};
-    if (!SDL_IntersectRect(&at, &clip, &clip)) return true;
-    if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect c;
-        SDL_RenderGetClipRect(renderer_, &c);
-        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
-    }
+    if (!SDL_IntersectRect(&at, &clip, &clip) || !clipped(clip)) return true;
     SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
     const std::uint32_t channels = layer->alpha ? 0xffffffffu : 0x00ffffffu;
     auto* base = static_cast<std::uint8_t*>(frame->pixels);
@@ -715,18 +716,11 @@ bool SdlRenderer::copyOpaque(const Texture* texture, const Quad& q, const Vec2* 
                 : q.blend != BlendMode::None && (q.blend != BlendMode::Alpha || q.color.a != 255))
         return false;
     auto* n = texture ? static_cast<Native*>(texture->native.get()) : nullptr;
-    if ((texture && (!n || n->owner != this || !n->texture)) || targets_.empty() || targets_.back().texture)
-        return false;
-    SDL_Surface* dst = surface_ ? surface_ : (software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr);
-    if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return false;
+    if (texture && (!n || n->owner != this || !n->texture)) return false;
     Uint32 readFormat = 0;
-    switch (dst->format->format) {
-    case SDL_PIXELFORMAT_ARGB8888:
-    case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
-    case SDL_PIXELFORMAT_ABGR8888:
-    case SDL_PIXELFORMAT_BGR888: readFormat = SDL_PIXELFORMAT_ABGR8888; break;
-    default: return false;
-    }
+    bool redHigh = true;
+    SDL_Surface* dst = framePixels(readFormat, redHigh);
+    if (!dst) return false;
     // SDL draws two triangles that make an upright rectangle as a copy: left to it. Corners far off the frame would
     // not convert to whole pixels.
     auto same = [](float a, float b) { return a == b; };
@@ -757,23 +751,11 @@ bool SdlRenderer::copyOpaque(const Texture* texture, const Quad& q, const Vec2* 
     }
     if (count == 0) return true;
     if (n && n->readFormat != readFormat) {
-        n->pixels.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), 0);
-        SDL_SetRenderTarget(renderer_, n->texture);
-        const bool ok = SDL_RenderReadPixels(renderer_, nullptr, readFormat, n->pixels.data(), tw * 4) == 0;
-        SDL_SetRenderTarget(renderer_, nullptr);
-        applyClip();
-        if (!ok) {
-            n->pixels = {};
-            return false;
-        }
+        if (!readTarget(n->texture, tw, th, readFormat, n->pixels)) return false;
         n->readFormat = readFormat;
     }
     SDL_Rect clip{0, 0, outW_, outH_};
-    if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect c;
-        SDL_RenderGetClipRect(renderer_, &c);
-        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;  // clipped away
-    }
+    if (!clipped(clip)) return true;  // clipped away
     SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
     auto* pixels = static_cast<std::uint32_t*>(dst->pixels);
     const spans::PixelRect area{clip.x, clip.y, clip.w, clip.h};

@@ -127,6 +127,10 @@ private:
     // The frame's own pixels when they are being drawn (not a render target's), in a format our loops blend into:
     // its channels read as readFormat, red in the high byte or not.
     SDL_Surface* framePixels(std::uint32_t& readFormat, bool& redHigh);
+    // A render target's pixels into `out` (emptied when SDL cannot read them); drawing goes on into the frame.
+    bool readTarget(SDL_Texture* target, int w, int h, std::uint32_t format, std::vector<std::uint32_t>& out);
+    // `area` cut to the clip drawn under; false when nothing of it is left.
+    bool clipped(SDL_Rect& area) const;
     struct LayerPixels;
     void applyClip();
     void startTarget(SDL_Texture* target, Color4B clear);  // select, unclip, clear

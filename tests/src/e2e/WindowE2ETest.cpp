@@ -195,8 +195,9 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     EXPECT_LT(whole * 5, frames) << out.substr(at, 300);
     EXPECT_GT(pixels, 0) << out.substr(at, 300);
     // Drawn in part where the ambient animations show (the daily slot hides most of the base): well under the
-    // screen a frame.
-    EXPECT_LT(pixels, 0.5 * 640 * 960) << out.substr(at, 300);
+    // screen a frame. A slow frame takes in more of the motion, so the share grows on a loaded machine (half the
+    // screen alone, a little over under a full parallel test run).
+    EXPECT_LT(pixels, 0.75 * 640 * 960) << out.substr(at, 300);
 
     // The pictures: the login scene, and the heads-up display over the base.
     ASSERT_TRUE(std::filesystem::exists(login)) << out;

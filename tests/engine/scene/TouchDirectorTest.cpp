@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneTestSupport.h"
@@ -56,6 +57,20 @@ std::unique_ptr<Pad> pad(Node& parent, const std::string& name, Rect area, bool 
 }
 
 EventDispatcher& events() { return Director::instance().getEventDispatcher(); }
+
+// The frame as drawn, then the same frame drawn again from nothing: RGBA pixels of both.
+std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> drawnAndFromNothing(SdlRenderer& sdl) {
+    const int w = static_cast<int>(sdl.outputSize().width), h = static_cast<int>(sdl.outputSize().height);
+    auto pixels = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_RenderReadPixels(sdl.sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+        return out;
+    };
+    auto part = pixels();
+    Director::instance().redrawNextFrame();
+    Director::instance().drawScene();
+    return {std::move(part), pixels()};
+}
 void tap(Vec2 at, int id = 0) {
     events().dispatchTouches(TouchPhase::Began, {{id, at}});
     events().dispatchTouches(TouchPhase::Ended, {{id, at}});
@@ -622,12 +637,6 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
     scene->addChild(text);
     director().setDrawOnlyOnChange(true);
 
-    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
-    auto pixels = [&] {
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
-        return out;
-    };
     frame(0.1f);
     for (int i = 1; i <= 12; ++i) {
         turned->setRotation(static_cast<float>(i) * 13.7f);
@@ -636,10 +645,7 @@ TEST_F(SceneTest, FramesDrawnInPartMatchWholeFramesPixelForPixel) {
         inClip->setPosition(static_cast<float>(i) * 7.3f, static_cast<float>(i) * 3.1f);
         if (i % 4 == 0) text->setString("Free 12:3" + std::to_string(i % 10));
         frame(0.1f);
-        const auto part = pixels();
-        director().redrawNextFrame();
-        director().drawScene();
-        const auto whole = pixels();
+        const auto [part, whole] = drawnAndFromNothing(*sdl);
         long differing = 0;
         for (std::size_t p = 0; p < part.size(); ++p) differing += part[p] != whole[p];
         EXPECT_EQ(differing, 0) << "frame " << i;
@@ -685,17 +691,8 @@ TEST_F(SceneTest, ABackdropOfWhatStandsStillDrawsAsTheWholeFrame) {
     scene->addChild(sign);
     director().setDrawOnlyOnChange(true);
 
-    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
-    auto pixels = [&] {
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
-        return out;
-    };
     auto differingFromWhole = [&] {
-        const auto part = pixels();
-        director().redrawNextFrame();
-        director().drawScene();
-        const auto whole = pixels();
+        const auto [part, whole] = drawnAndFromNothing(*sdl);
         long n = 0;
         for (std::size_t p = 0; p < part.size(); ++p) n += part[p] != whole[p];
         return n;
@@ -763,12 +760,6 @@ TEST_F(SceneTest, ChangesBeneathOpaquePicturesAreNotDrawn) {
     scene->addChild(glass);
     director().setDrawOnlyOnChange(true);
 
-    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
-    auto pixels = [&] {
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
-        return out;
-    };
     struct Case {
         const char* what;
         Vec2 at;
@@ -795,10 +786,7 @@ TEST_F(SceneTest, ChangesBeneathOpaquePicturesAreNotDrawn) {
         frame(0.1f);
         EXPECT_EQ(director().getFrameCounts().unchanged, unchanged + (c.drawn ? 0 : 1)) << c.what;
         EXPECT_EQ(sdl->stats().quads > quads, c.drawn) << c.what;
-        const auto part = pixels();
-        director().redrawNextFrame();
-        director().drawScene();
-        const auto whole = pixels();
+        const auto [part, whole] = drawnAndFromNothing(*sdl);
         long differing = 0;
         for (std::size_t p = 0; p < part.size(); ++p) differing += part[p] != whole[p];
         EXPECT_EQ(differing, 0) << c.what;
@@ -850,17 +838,8 @@ TEST_F(SceneTest, ABackdropHoldsWhatStandsStillAboveAndBesideAMovingQuadBeneath)
     scene->addChild(sign);
     director().setDrawOnlyOnChange(true);
 
-    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
-    auto pixels = [&] {
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
-        return out;
-    };
     auto differingFromWhole = [&] {
-        const auto part = pixels();
-        director().redrawNextFrame();
-        director().drawScene();
-        const auto whole = pixels();
+        const auto [part, whole] = drawnAndFromNothing(*sdl);
         long n = 0;
         for (std::size_t p = 0; p < part.size(); ++p) n += part[p] != whole[p];
         return n;
@@ -1031,18 +1010,9 @@ TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithA
     scene->addChild(logo);
     director().setDrawOnlyOnChange(true);
 
-    const int w = static_cast<int>(sdl->outputSize().width), h = static_cast<int>(sdl->outputSize().height);
-    auto pixels = [&] {
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        SDL_RenderReadPixels(sdl->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
-        return out;
-    };
     // The most any channel of the frame differs from the frame drawn from nothing.
     auto mostFromNothing = [&] {
-        const auto part = pixels();
-        director().redrawNextFrame();
-        director().drawScene();
-        const auto whole = pixels();
+        const auto [part, whole] = drawnAndFromNothing(*sdl);
         int most = 0;
         for (std::size_t p = 0; p < part.size(); ++p)
             for (int shift = 0; shift < 32; shift += 8)

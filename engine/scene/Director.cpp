@@ -16,6 +16,18 @@
 namespace engine {
 
 namespace {
+
+// The upright box around a quad's corners.
+Rect cornersBox(const Quad& q) {
+    float x0 = q.pos[0].x, x1 = x0, y0 = q.pos[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q.pos[i].x);
+        x1 = std::max(x1, q.pos[i].x);
+        y0 = std::min(y0, q.pos[i].y);
+        y1 = std::max(y1, q.pos[i].y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 bool g_alive = false;
 
 void logFailure(const char* what, const std::function<void()>& body) {
@@ -253,14 +265,7 @@ public:
         c.quad = quad;
         c.ofTarget = texture && texture->renderTarget;
         if (targets_ == 0) {
-            float x0 = quad.pos[0].x, x1 = x0, y0 = quad.pos[0].y, y1 = y0;
-            for (int i = 1; i < 4; ++i) {
-                x0 = std::min(x0, quad.pos[i].x);
-                x1 = std::max(x1, quad.pos[i].x);
-                y0 = std::min(y0, quad.pos[i].y);
-                y1 = std::max(y1, quad.pos[i].y);
-            }
-            c.bounds = Rect(x0, y0, x1 - x0, y1 - y0).intersection(clips_.back());
+            c.bounds = cornersBox(quad).intersection(clips_.back());
         }
         commands_.push_back(c);
     }
@@ -1097,15 +1102,9 @@ private:
         if (na < 2 || nb < 2 || !(a[0] == b[0])) return false;
         if (na == nb && std::equal(a, a + na, b)) return true;  // drawn as before
         auto box = [](const Quad& q) {
-            float x0 = q.pos[0].x, x1 = x0, y0 = q.pos[0].y, y1 = y0;
-            for (int i = 1; i < 4; ++i) {
-                x0 = std::min(x0, q.pos[i].x);
-                x1 = std::max(x1, q.pos[i].x);
-                y0 = std::min(y0, q.pos[i].y);
-                y1 = std::max(y1, q.pos[i].y);
-            }
             // A texel more on each side: a filtered or rounded edge reaches into the next pixel.
-            return Rect(x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+            const Rect r = cornersBox(q);
+            return Rect(r.minX() - 1, r.minY() - 1, r.size.width + 2, r.size.height + 2);
         };
         for (const auto* c : {a, b})
             for (std::size_t k = 1; k + 1 < (c == a ? na : nb); ++k)

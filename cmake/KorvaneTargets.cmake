@@ -1,6 +1,20 @@
 # Shared compile settings for every target of ours.
 add_library(korvane_options INTERFACE)
-target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# -pipe: the compiler hands its assembly to the assembler in memory, not through a temporary file (a batch's
+# assembly under the sanitizers runs to tens of MB, times every job).
+target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter -pipe)
+# Relative relocations packed as a bitmap (DT_RELR): the sanitizers' per-check data is mostly pointers, and
+# their 24-byte relocation entries made up a third of every shared library and program.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KORVANE_HAVE_PACKED_RELOCS)
+if(KORVANE_HAVE_PACKED_RELOCS)
+  target_link_options(korvane_options INTERFACE -Wl,-z,pack-relative-relocs)
+endif()
+# Static libraries as thin archives: they name their objects instead of holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 # GCC 12 with optimisation reports -Wrestrict inside libstdc++ wherever "literal" + std::string is inlined
 # (GCC bug 105329): a false positive, silenced for that compiler (the sanitizer build is optimised too).
 target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
@@ -18,6 +32,10 @@ if(KORVANE_SANITIZE)
   target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   # Line tables are all the sanitizers' reports need; compressed, they keep the build folder small.
   target_compile_options(korvane_options INTERFACE -gz=zlib)
+  # No redzones around globals: GCC gives every string literal one, with a descriptor and its relocations (a
+  # third of every object). Heap, stack and use-after-scope stay checked, and the clang fuzz build still checks
+  # the globals of every decoder.
+  target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:--param=asan-globals=0>)
   target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
   if(NOT KORVANE_SHARED)
     # Static builds copy the client into every test program; position-dependent code keeps them smaller.
@@ -169,8 +187,8 @@ if(KORVANE_FUZZ)
   endif()
   # Everything the fuzz entries reach is instrumented, so libFuzzer sees which branches an input opens.
   target_compile_options(korvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined)
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined -gz=zlib)
+  target_link_options(korvane_options INTERFACE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
   add_custom_target(fuzz_targets)
 endif()
 function(korvane_fuzz name)

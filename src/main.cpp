@@ -394,15 +394,16 @@ int main(int argc, char** argv) {
         if (last) break;
         // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
         // runs keep real time too, so server replies and timers arrive within the frames asked for.
-        // A window at rest, where only endless loops move, is drawn at half that pace (headless runs count
-        // frames, so they keep theirs).
+        // A window at rest, where only endless loops move, is drawn at half that pace or less, as its frames'
+        // cost asks (headless runs count frames, so they keep theirs).
         Uint64 now = SDL_GetTicks64();
         const double seconds = static_cast<double>(now) / 1000;
         if (director.getRunningScene() != pacedScene) {
             pacedScene = director.getRunningScene();
             pacer.noteLively(seconds);
         }
-        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0);
+        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0,
+                        static_cast<double>(now - frameStart) / 1000);
         const auto interval = static_cast<Uint64>(opts->headless ? engine::FramePacer::kBusyIntervalMs
                                                                  : pacer.intervalMs(seconds));
         if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames;

@@ -327,6 +327,9 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, 
     // draw reads it writes first.
     thread_local std::vector<int> ix, jx;
     thread_local std::vector<std::uint32_t> wx;  // 128 - w, and w at bit 16
+    // Per column of the picture (and one past it), the first of the draw's columns that samples it or one right of
+    // it: a row's covered span of texels becomes its span of columns in two reads.
+    thread_local std::vector<int> firstAt;
     // Filtered: per column of the picture, the two rows a frame row samples lerped down, four 16-bit channels.
     thread_local std::vector<std::uint64_t> down;
     ix.resize(static_cast<std::size_t>(n));
@@ -347,6 +350,11 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, 
             const auto w = static_cast<std::uint32_t>((fx >> 9) & 127);
             wx[u] = (128 - w) | w << 16;
         }
+    }
+    firstAt.resize(static_cast<std::size_t>(j.sw) + 1);
+    for (int c = 0, i = 0; c <= j.sw; ++c) {
+        while (i < n && ix[static_cast<std::size_t>(i)] < c) ++i;
+        firstAt[static_cast<std::size_t>(c)] = i;
     }
     const bool linear = j.linear && !b.same;
     detail::Consts k;
@@ -385,8 +393,8 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, 
             if (lo >= hi) continue;
             if (linear) --lo;
         }
-        const int first = static_cast<int>(std::lower_bound(ix.begin(), ix.end(), lo) - ix.begin());
-        const int end = static_cast<int>(std::lower_bound(ix.begin() + first, ix.end(), hi) - ix.begin());
+        const int first = firstAt[static_cast<std::size_t>(std::max(lo, 0))];
+        const int end = firstAt[static_cast<std::size_t>(hi)];
         auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch) + b.x0;
         const std::uint32_t* r0 = j.src + static_cast<std::size_t>(iy) * static_cast<std::size_t>(j.sw);
         const std::uint32_t* r1 = j.src + static_cast<std::size_t>(linear ? jy : iy) * static_cast<std::size_t>(j.sw);

@@ -798,7 +798,14 @@ void SdlRenderer::popClip() {
 
 TexturePtr SdlRenderer::createRenderTarget(int width, int height) {
     auto t = Renderer::createRenderTarget(width, height);
-    SDL_Texture* st = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    // With alpha, in the frame's channel order where it has red high (a window's surface): SDL's software blitter
+    // has fast paths for adding into and copying out of that order, where RGBA32 sends each pixel through its
+    // generic per-pixel path (a light added into a clipped logo cost 18 ns a pixel).
+    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    if (SDL_Surface* frame = !surface_ && software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        frame && (frame->format->format == SDL_PIXELFORMAT_RGB888 || frame->format->format == SDL_PIXELFORMAT_ARGB8888))
+        format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* st = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!st) {
         log().warn("renderer: cannot make a {}x{} render target: {}", width, height, SDL_GetError());
         return t;

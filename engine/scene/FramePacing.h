@@ -1,7 +1,9 @@
 #pragma once
 // Frame pacing for a screen at rest: when the player has not touched anything for a moment and only
-// endless loops move (smoke, glows, a drifting car), frames come at half the display rate. Only the wait
+// endless loops move (smoke, glows, a drifting car), frames come at half the display rate, or less where they
+// cost much. Only the wait
 // between frames changes: every frame still advances by the time that passed, so timers keep real time.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -37,18 +39,30 @@ class FramePacer {
 public:
     static constexpr double kSettleSeconds = 1.0;  // quiet this long before the pace drops
     static constexpr int kBusyIntervalMs = 16, kAmbientIntervalMs = 33;
+    // At rest a screen whose frames cost more than this share of the time between them is drawn less often, down
+    // to kSlowestRestIntervalMs: a phone at rest spends little of its battery on smoke (a cost of 4 ms a frame
+    // comes at 22 frames a second instead of 30).
+    static constexpr double kRestBudget = 0.09;
+    static constexpr int kSlowestRestIntervalMs = 50;
 
     // Input, a window event, a scene switch: something the player looks at closely.
     void noteLively(double now) { lastLively_ = now; }
-    // After each frame: whether anything but endless loops moved in it.
-    void noteFrame(double now, bool lively) {
+    // After each frame: whether anything but endless loops moved in it, and the seconds its work took (0: not
+    // known). The cost of frames at rest is smoothed over about ten of them.
+    void noteFrame(double now, bool lively, double costSeconds = 0) {
         if (lively) lastLively_ = now;
+        if (costSeconds > 0 && ambient(now)) restCost_ = restCost_ > 0 ? restCost_ + (costSeconds - restCost_) / 10 : costSeconds;
     }
     bool ambient(double now) const { return now - lastLively_ >= kSettleSeconds; }
-    int intervalMs(double now) const { return ambient(now) ? kAmbientIntervalMs : kBusyIntervalMs; }
+    int intervalMs(double now) const {
+        if (!ambient(now)) return kBusyIntervalMs;
+        const int fitting = static_cast<int>(restCost_ / kRestBudget * 1000 + 0.5);
+        return std::clamp(fitting, kAmbientIntervalMs, kSlowestRestIntervalMs);
+    }
 
 private:
     double lastLively_ = -1e9;
+    double restCost_ = 0;
 };
 
 }  // namespace engine

@@ -229,8 +229,23 @@ void ClippingNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Co
         return;
     }
     r->endTarget();
-    for (auto& t : tris) {
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        const auto& t = tris[i];
         Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
+        // The two halves of an upright rectangle (an image stencil's runs of pixels) go as one quad: the back end
+        // copies an upright rectangle of the texture, where it would rasterise two triangles pixel by pixel.
+        if (i + 1 < tris.size() && tris[i + 1].a == t.a && tris[i + 1].b == t.c) {
+            const Vec2 last = m.transform2(tris[i + 1].c);
+            if (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == last.y && last.x == p[0].x) {
+                Quad q;
+                q.pos[0] = p[0], q.pos[1] = p[1], q.pos[2] = p[2], q.pos[3] = last;
+                for (int k = 0; k < 4; ++k) q.uv[k] = screenUv(q.pos[k]);
+                q.source = this;
+                r->drawQuad(content_.get(), q);
+                ++i;
+                continue;
+            }
+        }
         Vec2 uvs[3] = {screenUv(p[0]), screenUv(p[1]), screenUv(p[2])};
         drawTriangle(*r, content_.get(), p, uvs, {255, 255, 255, 255}, this);
     }

@@ -411,6 +411,27 @@ TEST(FramePacer, SlowsOnlyAfterAQuietSecondAndSpeedsUpAtOnce) {
     }
 }
 
+TEST(FramePacer, AtRestCostlyFramesComeLessOftenAndBusyOnesAsBefore) {
+    // The smoothed cost of the frames at rest sets the pace: within the budget at 30 a second, above it slower,
+    // never slower than 20; frames before the screen settles and lively frames do not count.
+    struct Case {
+        double costMs;
+        int interval;
+    };
+    const Case cases[] = {{1.0, FramePacer::kAmbientIntervalMs}, {2.9, FramePacer::kAmbientIntervalMs},
+                          {3.6, 40}, {4.0, 44}, {9.0, FramePacer::kSlowestRestIntervalMs}};
+    for (const auto& c : cases) {
+        FramePacer pacer;
+        pacer.noteLively(0);
+        pacer.noteFrame(0.5, false, 0.050);  // not at rest yet: its cost is not the rest's
+        double t = 1.0;
+        for (int i = 0; i < 200; ++i, t += 0.033) pacer.noteFrame(t, false, c.costMs / 1000);
+        EXPECT_EQ(pacer.intervalMs(t), c.interval) << c.costMs << " ms a frame";
+        pacer.noteFrame(t, true, 0.050);
+        EXPECT_EQ(pacer.intervalMs(t), FramePacer::kBusyIntervalMs) << "lively, at " << c.costMs << " ms a frame";
+    }
+}
+
 TEST_F(SceneTest, TimersKeepRealTimeAtTheSlowerPace) {
     auto n = Node::create();
     scene->addChild(n);

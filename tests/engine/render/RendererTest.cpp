@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -350,6 +353,60 @@ TEST(SdlKeptCopies, TintedAndFadingParticlesBlendAsSdlDrawsThem) {
     EXPECT_LT(total, 200 * 200 * 8) << "on average off by 8 or more";
     EXPECT_LT(off, 200 * 200 / 3) << "pixels off by more than 8";
     EXPECT_LT(far, 200) << "pixels off by more than 80";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+struct LeaksIgnored {
+    LeaksIgnored() { __lsan_disable(); }
+    ~LeaksIgnored() { __lsan_enable(); }
+};
+#else
+struct LeaksIgnored {};
+#endif
+
+// A window's render targets take its channel order (SDL adds into them on a fast path there): a glow added into a
+// target over a picture, the target then blended onto the frame, gives a window the pixels a headless surface gets.
+TEST(SdlRenderTargets, AWindowDrawsThemAsAHeadlessSurfaceDoes) {
+    SdlRenderer::Options o;
+    o.width = 96;
+    o.height = 96;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // a window without a GPU
+    std::unique_ptr<SdlRenderer> window;
+    {
+        // The video driver's libraries keep some memory for the process's life in modules they unload at exit,
+        // where the leak check's suppressions cannot name them.
+        LeaksIgnored ignored;
+        window = SdlRenderer::create(o);
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+    if (!window || !window->window() || !window->software())
+        GTEST_SKIP() << "no window drawn in software here";
+    o.headless = true;
+    auto surface = SdlRenderer::create(o);
+    ASSERT_NE(surface, nullptr);
+    auto windowPicture = turnablePicture(), surfacePicture = turnablePicture();
+    for (auto* r : {window.get(), surface.get()}) {
+        const Texture* picture = r == window.get() ? windowPicture.get() : surfacePicture.get();
+        r->setDesignSize({96, 96});
+        r->beginFrame({30, 60, 90, 255});
+        auto target = r->createRenderTarget(96, 96);
+        r->beginTarget(*target, {0, 0, 0, 0});
+        r->drawQuad(picture, rect(Rect(8, 8, 48, 32), {255, 255, 255, 255}));
+        Quad glow = rect(Rect(20, 4, 48, 32), {255, 200, 120, 180});
+        glow.blend = BlendMode::Additive;
+        r->drawQuad(picture, glow);
+        r->endTarget();
+        r->drawQuad(target.get(), rect(Rect(0, 0, 96, 96), {255, 255, 255, 255}));
+    }
+    int worst = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const Color4B a = window->readPixel(x, y), b = surface->readPixel(x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    // SDL's blitters for the two orders round alike but for a level.
+    EXPECT_LE(worst, 1);
+    EXPECT_TRUE(close(window->readPixel(60, 70), surface->readPixel(60, 70), 0));
 }
 
 // A copy serves every draw of its picture, part, shape and step of turning, in any place, colour or size; it goes

@@ -229,20 +229,26 @@ void ClippingNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Co
         return;
     }
     r->endTarget();
+    // Where a design unit is a pixel, the two halves of an upright rectangle (an image stencil's runs of pixels) go
+    // as one quad on the pixels whose centres the two triangles hold (left and top edges in, right and bottom out):
+    // the back end copies an upright rectangle of the texture, where it would rasterise the triangles pixel by pixel.
+    const Size out = r->outputSize();
+    const bool unitPixels = out.width == screen.width && out.height == screen.height;
     for (std::size_t i = 0; i < tris.size(); ++i) {
         const auto& t = tris[i];
         Vec2 p[3] = {m.transform2(t.a), m.transform2(t.b), m.transform2(t.c)};
-        // The two halves of an upright rectangle (an image stencil's runs of pixels) go as one quad: the back end
-        // copies an upright rectangle of the texture, where it would rasterise two triangles pixel by pixel.
-        if (i + 1 < tris.size() && tris[i + 1].a == t.a && tris[i + 1].b == t.c) {
+        if (unitPixels && i + 1 < tris.size() && tris[i + 1].a == t.a && tris[i + 1].b == t.c) {
             const Vec2 last = m.transform2(tris[i + 1].c);
             if (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == last.y && last.x == p[0].x) {
+                const float x0 = std::ceil(std::min(p[0].x, p[1].x) - 0.5f), x1 = std::ceil(std::max(p[0].x, p[1].x) - 0.5f);
+                const float y0 = std::floor(std::min(p[0].y, p[2].y) - 0.5f) + 1, y1 = std::floor(std::max(p[0].y, p[2].y) - 0.5f) + 1;
+                ++i;
+                if (x0 >= x1 || y0 >= y1) continue;
                 Quad q;
-                q.pos[0] = p[0], q.pos[1] = p[1], q.pos[2] = p[2], q.pos[3] = last;
+                q.pos[0] = {x0, y0}, q.pos[1] = {x1, y0}, q.pos[2] = {x1, y1}, q.pos[3] = {x0, y1};
                 for (int k = 0; k < 4; ++k) q.uv[k] = screenUv(q.pos[k]);
                 q.source = this;
                 r->drawQuad(content_.get(), q);
-                ++i;
                 continue;
             }
         }

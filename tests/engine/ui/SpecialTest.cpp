@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -175,6 +176,53 @@ TEST_F(StencilShot, ImageStencilCutsOnlyWherePixelsAreAboveTheAlphaThreshold) {
         EXPECT_EQ(pixel(s, 100, 300).b < 80, c.inverted);
         SDL_FreeSurface(s);
     }
+}
+
+// An image both stencil and content (a logo under a sweep of light) shows through the cut pixel for pixel where it
+// was drawn, also where the cut's edges fall between pixels: rows of two colours in turn would show a shift of one.
+TEST_F(StencilShot, AnImageStencilShowsItsContentWhereItWasDrawn) {
+    SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 60, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(img, nullptr);
+    for (int y = 0; y < img->h; ++y)
+        for (int x = 0; x < img->w; ++x) {
+            Uint8* p = static_cast<Uint8*>(img->pixels) + y * img->pitch + x * 4;
+            const bool border = x < 3 || y < 3 || x >= 57 || y >= 37;
+            p[0] = y % 2 ? 250 : 20, p[1] = static_cast<Uint8>(x * 4), p[2] = y % 2 ? 20 : 250;
+            p[3] = border ? 0 : 255;
+        }
+    const std::string file = (dir.path() / "striped.png").string();
+    ASSERT_EQ(IMG_SavePNG(img, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(img);
+    FileUtils::instance().addSearchPath(dir.str());
+    auto picture = [](Vec2 at) {
+        auto sprite = Sprite::create("striped.png");
+        sprite->setPosition(at);
+        return sprite;
+    };
+    scene->addChild(LayerColor::create({0, 128, 255, 255}));
+    scene->addChild(picture({320.5f, 480.5f}));  // the cut's edges between pixels
+    SDL_Surface* plain = shoot();
+    ASSERT_NE(plain, nullptr);
+    scene->removeAllChildren();
+    scene->addChild(LayerColor::create({0, 128, 255, 255}));
+    auto clip = ClippingNode::create(picture({0, 0}));
+    clip->setAlphaThreshold(0.05f);
+    clip->setPosition(320.5f, 480.5f);
+    clip->addChild(picture({0, 0}));
+    scene->addChild(clip);
+    SDL_Surface* clipped = shoot();
+    ASSERT_NE(clipped, nullptr);
+    int worst = 0;
+    // Inside the cut, a pixel from its edges (which fall where the picture's own edges are rounded to pixels).
+    for (int y = 465; y < 496; ++y)
+        for (int x = 295; x < 346; ++x) {
+            const SDL_Color a = pixel(plain, x, y), b = pixel(clipped, x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 2) << "the clipped picture differs from the picture drawn plain";
+    EXPECT_GT(pixel(clipped, 200, 300).b, 245);  // nothing of it outside its cut
+    SDL_FreeSurface(plain);
+    SDL_FreeSurface(clipped);
 }
 
 TEST_F(StencilShot, ChangingTheThresholdCutsAfreshOnTheNextFrame) {

@@ -1,8 +1,8 @@
 #pragma once
 // Frame pacing for a screen at rest: when the player has not touched anything for a moment and only
 // endless loops move (smoke, glows, a drifting car), frames come at half the display rate, or less where they
-// cost much. Only the wait
-// between frames changes: every frame still advances by the time that passed, so timers keep real time.
+// cost much. Only the wait between frames changes: every frame still advances by the time that passed, so timers
+// keep real time.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -51,7 +51,8 @@ public:
     // known). The cost of frames at rest is smoothed over about ten of them.
     void noteFrame(double now, bool lively, double costSeconds = 0) {
         if (lively) lastLively_ = now;
-        if (costSeconds > 0 && ambient(now)) restCost_ = restCost_ > 0 ? restCost_ + (costSeconds - restCost_) / 10 : costSeconds;
+        if (costSeconds > 0 && ambient(now))
+            restCost_ = restCost_ > 0 ? restCost_ + (costSeconds - restCost_) / 10 : costSeconds;
     }
     bool ambient(double now) const { return now - lastLively_ >= kSettleSeconds; }
     int intervalMs(double now) const {

@@ -240,8 +240,10 @@ void ClippingNode::visit(VisitState& st, const Mat4& parent, std::uint8_t op, Co
         if (unitPixels && i + 1 < tris.size() && tris[i + 1].a == t.a && tris[i + 1].b == t.c) {
             const Vec2 last = m.transform2(tris[i + 1].c);
             if (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == last.y && last.x == p[0].x) {
-                const float x0 = std::ceil(std::min(p[0].x, p[1].x) - 0.5f), x1 = std::ceil(std::max(p[0].x, p[1].x) - 0.5f);
-                const float y0 = std::floor(std::min(p[0].y, p[2].y) - 0.5f) + 1, y1 = std::floor(std::max(p[0].y, p[2].y) - 0.5f) + 1;
+                const float x0 = std::ceil(std::min(p[0].x, p[1].x) - 0.5f);
+                const float x1 = std::ceil(std::max(p[0].x, p[1].x) - 0.5f);
+                const float y0 = std::floor(std::min(p[0].y, p[2].y) - 0.5f) + 1;
+                const float y1 = std::floor(std::max(p[0].y, p[2].y) - 0.5f) + 1;
                 ++i;
                 if (x0 >= x1 || y0 >= y1) continue;
                 Quad q;

@@ -1,5 +1,5 @@
 // Every request a screen of the client sends gets an answer from the test server: an area's handler or a rule
-// of the default scenario. The requests are read from the client's own senders (src/server/requests) and the
+// of the default scenario. The requests are read from the client's own senders (src/net/requests) and the
 // places that call them, so a new sender that a screen calls fails here until the server answers it.
 #include <gtest/gtest.h>
 
@@ -92,8 +92,8 @@ std::string callerText(const fs::path& src) {
 
 TEST(RequestCoverage, EveryRequestTheClientSendsHasAHandlerOrAScenarioAnswer) {
     const fs::path src = sourceDir() / "src";
-    ASSERT_TRUE(fs::is_directory(src / "server" / "requests")) << src;
-    const auto senders = sendersOf(src / "server" / "requests");
+    ASSERT_TRUE(fs::is_directory(src / "net" / "requests")) << src;
+    const auto senders = sendersOf(src / "net" / "requests");
     const std::string callers = callerText(src);
 
     std::set<std::string> sent;

@@ -2,7 +2,7 @@
 decodes its own sheets and not a share of every other screen's.
 
 A frame's users are the places that ask for it (names.Need.sources): a layout counts for the area of the code that
-opens it, a source file for its folder under src/app/views/ (the app's own helpers for the main scene), a data table
+opens it, a source file for its area (src/features/<area>/ or a ui folder; the app's own helpers for the main scene), a data table
 for itself, a language's word image for the users of the name it stands for. A frame no one names goes with the
 catalog file or module that made it. docs/ART.md has the rules.
 """
@@ -15,21 +15,35 @@ import re
 # even when other screens use it too, and the other screens' sheets stay out of the start.
 FIRST_AREAS = ("Login", "Home")
 
-# Folders under src/app/views/ that belong to an area named otherwise: the main scene is the heads-up display over
-# the base, the outside view and the world map, which it builds at once.
-AREA_OF_FOLDER = {"login": "Login", "HomeLayer": "Home", "GameWorld": "Home", "worldmap": "Home"}
+# The sheet group of each source folder. The groups keep the names the sheets were packed under (they name the
+# committed sheet files): the main scene is the heads-up display over the base, the outside view and the world map,
+# which it builds at once; the legion's areas share the legion's sheets, the campaign's and the battle's one set, the
+# activities' their own.
+SHEET_OF_FOLDER = {
+    "features/login": "Login", "features/home": "Home", "features/game_world": "Home", "features/world_map": "Home",
+    "core/world": "Home",
+    "features/activities": "Activities", "features/sign_in": "Activities", "features/slots": "Activities",
+    "features/sales": "Activities", "features/arena": "Arena", "features/army": "Army", "features/bag": "UserPackage",
+    "features/buildings": "Buildings", "features/battle": "Missions", "features/campaign": "Missions",
+    "features/chat": "Chat", "features/commander": "PersonalInfo", "features/cross_war": "CrossWar",
+    "features/equipment": "Equipment", "features/generals": "MilitarySchool", "features/guide": "Guide",
+    "features/story": "Guide", "features/home_boards": "HomeBoards", "features/legion": "Legoin",
+    "features/legion_economy": "Legoin", "features/legion_welfare": "Legoin", "features/legion_war": "Legoin",
+    "features/dominion": "Legoin", "features/castle_war": "Legoin", "features/little_helper": "LittleHelper",
+    "features/mail": "Mail", "features/parts": "Parts", "features/recharge": "RechargeCenter",
+    "features/shop": "Shop", "features/social": "Social", "features/tasks": "Task", "features/vip": "Vip",
+    "ui/widgets": "Custom", "ui/animation": "Actions", "ui/dialogs": "Popup",
+}
+# Files that serve every screen as the app's own helpers although they sit in a folder of the table.
+HELPER_FILES = {"src/ui/dialogs/Popup11.h", "src/ui/dialogs/Popup11.cpp"}
 
 SHARED = "Shared"
-# The app's own helpers (src/app/, src/app/views/ itself) serve every screen, the main scene first among them.
+# The app's own helpers (src/core/, src/ui/ itself) serve every screen, the main scene first among them.
 HELPERS = "Home"
 MAX_SIDE = 2048      # a phone's texture limit
 SHEET_WIDTH = 1024
 AUTO_HEIGHT = 1024   # an automatic sheet of small frames: a screen that needs one of them decodes 4 MB at most
 BIG = 256 * 256      # a frame this large is a sheet of its own: it would bring its neighbours for nothing
-
-
-def area_of_folder(folder):
-    return AREA_OF_FOLDER.get(folder, folder[:1].upper() + folder[1:])
 
 
 class Users:
@@ -63,9 +77,16 @@ class Users:
             self.layout_area[stem] = own or (areas.pop() if len(areas) == 1 else SHARED)
 
     def area_of_path(self, rel):
-        parts = rel.split(os.sep)
-        if parts[:3] == ["src", "app", "views"] and len(parts) > 4:
-            return area_of_folder(parts[3])
+        rel = rel.replace(os.sep, "/")
+        if rel in HELPER_FILES:
+            return None
+        parts = rel.split("/")
+        if parts[0] == "src" and len(parts) > 3:
+            folder = "/".join(parts[1:3])
+            if folder in SHEET_OF_FOLDER:
+                return SHEET_OF_FOLDER[folder]
+            if parts[1] == "features":
+                return parts[2][:1].upper() + parts[2][1:]
         return None   # the app's helpers
 
     def areas_of_source(self, source):

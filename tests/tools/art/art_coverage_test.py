@@ -116,7 +116,7 @@ class Output(unittest.TestCase):
         # must find theirs last, so that the texture preload on entering the game decodes no sheet.
         needs, _ = names.harvest(REPO)
         login = {n for n, need in needs.items()
-                 if any(s.startswith(("src/app/views/login/", "layouts/LoginScene.json")) for s in need.sources)}
+                 if any(s.startswith(("src/features/login/", "layouts/LoginScene.json")) for s in need.sources)}
         last, _ = frames_of(os.path.join(RES, "UI", sheets[-1]))
         self.assertTrue(login & set(last), f"{sheets[-1]}, the last sheet listed, holds no frame of the login scene")
 

@@ -1,0 +1,833 @@
+#include "src/core/model/Player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Clock.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/GuideTables.h"
+#include "src/core/model/PlayerListOps.h"
+#include "src/core/data/GConfig.h"
+
+namespace korvane {
+
+using google::protobuf::RepeatedPtrField;
+using namespace listops;
+
+namespace {
+
+constexpr int kPopupZOrder = 9999;
+
+std::int64_t deviceSeconds() { return static_cast<std::int64_t>(std::floor(engine::Clock::current().wallSeconds())); }
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Ids that travel in 64-bit fields (a speed-up target) but name 32-bit keys.
+std::optional<int> asId(std::int64_t v) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+
+// Count upsert by id: the change of the count; an entry leaves at 0 or less; a new one is appended.
+template <class E, class Get, class Set>
+std::int64_t upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
+    for (int i = 0; i < list->size(); ++i) {
+        E& e = *list->Mutable(i);
+        if (e.id() != id) continue;
+        const std::int64_t change = changeOf(count, get(e));
+        set(e, count);
+        if (count <= 0) list->DeleteSubrange(i, 1);
+        return change;
+    }
+    if (count <= 0) return 0;
+    E* e = list->Add();
+    e->set_id(id);
+    set(*e, count);
+    return count;
+}
+
+std::int64_t intField(const nlohmann::json& row, const char* name) {
+    auto it = row.find(name);
+    if (it == row.end()) return 0;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_string()) {
+        try {
+            return std::stoll(it->get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Buildings and technologies share the upgrade fields; both times 0 means idle.
+template <class R>
+void setUpgradeTimes(R* r, std::int64_t startTime, std::int64_t endTime) {
+    if (!r) return;
+    r->set_upgradestarttime(startTime);
+    r->set_upgradeendtime(endTime);
+}
+
+template <class R>
+void finishUpgrade(R* r, int newLevel) {
+    if (!r) return;
+    r->set_level(newLevel);
+    setUpgradeTimes(r, 0, 0);
+}
+
+bool isEquipmentShardItem(int itemId) {
+    const nlohmann::json* row = GConfig::getConfig("ItemConfig").byKey(std::int64_t{itemId});
+    return row && intField(*row, "Type") == mdl::ItemUsageType::equipmentShards;
+}
+
+// Tank-part order as a tuple that sorts ascending: tank type, slot kind, then quality, star, level, higher first.
+using PartKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+
+PartKey partKey(const proto::SparePartProto& p) {
+    const nlohmann::json* row = GConfig::getConfig("PartsConfig").byKey(std::int64_t{p.staticid()});
+    if (!row) engine::log().warn("Player: no PartsConfig row for tank part {} (instance {})", p.staticid(), p.instid());
+    const std::int64_t tankType = row ? intField(*row, "tankType") : 0;
+    const std::int64_t slot = row ? intField(*row, "part") : 0;
+    const std::int64_t quality = row ? intField(*row, "quality") : 0;
+    return {tankType, slot, -quality, -std::int64_t{p.star()}, -std::int64_t{p.level()}};
+}
+
+}  // namespace
+
+// ---- Shard index ----
+
+void EquipmentShardIndex::set(int id, int num) {
+    auto it = byId.find(id);
+    if (num > 0) {
+        if (it != byId.end()) {
+            it->second->num = num;
+            return;
+        }
+        auto entry = std::make_shared<EquipmentShard>(EquipmentShard{id, num});
+        list.push_back(entry);
+        byId.emplace(id, std::move(entry));
+        return;
+    }
+    if (it == byId.end()) return;
+    std::erase(list, it->second);
+    byId.erase(it);
+}
+
+void EquipmentShardIndex::clear() {
+    list.clear();
+    byId.clear();
+}
+
+// ---- Enter-game and clock ----
+
+Player& Player::instance() {
+    static Player player;
+    return player;
+}
+
+Player::Player() {
+    auto cid = [this]() -> std::optional<int> {
+        return charInfo ? std::optional<int>(charInfo->cid()) : std::nullopt;
+    };
+    talkMgr.playerView().cid = cid;
+    talkMgr.playerView().isInBlackList = [this](int playerId) { return isInBlackList(playerId); };
+    auto& guild = guildInfo.playerView();
+    guild.cid = cid;
+    guild.guildId = [this]() -> std::optional<int> {
+        return charInfo ? std::optional<int>(charInfo->guildid()) : std::nullopt;
+    };
+    guild.serverTime = [this] { return static_cast<double>(getServerTime()); };
+    guild.castleHolders = [this] { return mapEmpireNodeOccupiedInfo; };
+    guild.cacheGuildName = [this](int guildId, const std::string& name) { guildNameCache[guildId] = name; };
+}
+
+void Player::onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar) {
+    charInfo = std::move(enterGameChar);
+    if (!charInfo) {
+        engine::log().error("Player: enter-game reply without a player record");
+        return;
+    }
+    if (charInfo->has_currenttime())
+        serverTimeDelta = floorDiv(charInfo->currenttime(), 1000) - deviceSeconds();
+    else
+        engine::log().warn("Player: enter-game record without currentTime; the server clock stays as it was");
+    if (charInfo->has_parts() && charInfo->parts().parts_size() > 1) sortParts();
+    init();
+    queueChapterStory();
+}
+
+void Player::init() {
+    if (!charInfo) return;
+    for (const auto& b : charInfo->buildings().buildings()) buildingInstIdToType[b.instid()] = b.id();
+    if (charInfo->has_playerskills()) {
+        auto* skills = charInfo->mutable_playerskills()->mutable_skills();
+        std::stable_sort(skills->pointer_begin(), skills->pointer_end(),
+                         [](const auto* a, const auto* b) { return a->id() < b->id(); });
+    }
+    initEquipmentShardItems();
+    hasUnreadMilitaryInfo = false;
+    hasUnreadCivilianInfo = false;
+    serverCoolDownTime = CoolDowns{};
+    const int serverId = hooks.selectedServerId ? hooks.selectedServerId() : 0;
+    // The stores that hold one account's data drop it when another account or server enters.
+    const std::string account = std::to_string(charInfo->cid()) + "&" + std::to_string(serverId);
+    mailMgr.onEnterGame(account);
+    guildInfo.onEnterGame(account);
+    activityList.onEnterGame(account);
+    if (account_.enter(account)) {
+        guildNameCache.clear();
+        saleActivities.reset();
+        activityRewardCounts.reset();
+    }
+    // Made after the record is in place: its storage key holds the player's cid.
+    if (hooks.makeGuideManager) hooks.makeGuideManager(serverId);
+}
+
+void Player::initEquipmentShardItems() {
+    equipmentShards.clear();
+    if (!charInfo) return;
+    for (const auto& item : charInfo->items().items())
+        if (isEquipmentShardItem(item.id())) equipmentShards.set(item.id(), item.num());
+}
+
+void Player::queueChapterStory() {
+    chapterStoryDropped = false;
+    chapterStoryWaiting = false;
+    if (!charInfo || !charInfo->has_storyquests() || !charInfo->storyquests().has_storychapterstatus()) return;
+    const auto& status = charInfo->storyquests().storychapterstatus();
+    const int chapter = status.id();
+    const std::int64_t state = status.value();
+    if (state != 0 && state != 2) return;
+    const std::string guide(state == 0 ? GuideName::Chapter : GuideName::ChapterEnded);
+    // The opening of chapter 1 comes before every other start-up popup; the other stories after them.
+    const int priority = chapter == 1 && state == 0 ? 1 : 100;
+    chapterStoryWaiting = true;
+    pushStartupStep(priority, [this, guide, chapter] {
+        chapterStoryWaiting = false;
+        if (hooks.startGuide) hooks.startGuide(guide, engine::Value::record({{"chapterId", chapter}}));
+    });
+}
+
+bool Player::requeueDroppedChapterStory() {
+    if (!chapterStoryDropped) return false;
+    queueChapterStory();
+    return true;
+}
+
+void Player::onStartupQueueCleared() {
+    if (!chapterStoryWaiting) return;
+    chapterStoryWaiting = false;
+    chapterStoryDropped = true;
+}
+
+void Player::pushStartupStep(int priority, std::function<void()> step) {
+    if (hooks.popChainPush)
+        hooks.popChainPush(priority, std::move(step));
+    else
+        pendingStartupSteps.emplace_back(priority, std::move(step));
+}
+
+std::int64_t Player::getServerTime() const { return deviceSeconds() + serverTimeDelta.value_or(0); }
+
+std::int64_t Player::getServerDay() const { return floorDiv(getServerTime() + 28800, 86400); }
+
+std::int64_t Player::getTodayOnlineSeconds() const {
+    if (!charInfo) return 0;
+    const std::int64_t counted = -floorDiv(-static_cast<std::int64_t>(charInfo->todayonlinetime()), 1000);
+    return counted + getServerTime() + 1 - floorDiv(static_cast<std::int64_t>(charInfo->currenttime()), 1000);
+}
+
+const std::vector<std::shared_ptr<EquipmentShard>>& Player::getAllEquipmentShardsData() const {
+    return equipmentShards.list;
+}
+
+// ---- Currencies ----
+
+void Player::onEnergyChange(int curEnergy, std::int64_t) {
+    if (charInfo) charInfo->set_energy(curEnergy);
+}
+void Player::onTokenChange(int curToken, std::int64_t) {
+    if (charInfo) charInfo->set_token(curToken);
+}
+void Player::onExpChange(int curExp, std::int64_t) {
+    if (charInfo) charInfo->set_exp(curExp);
+}
+void Player::onSilverChange(int curSilver, std::int64_t) {
+    if (charInfo) charInfo->set_silver(curSilver);
+}
+void Player::onGold1Change(int curGold1, std::int64_t) {
+    if (charInfo) charInfo->set_gold1(curGold1);
+}
+void Player::onGold2Change(int curGold2, std::int64_t) {
+    if (charInfo) charInfo->set_gold2(curGold2);
+}
+
+// ---- Buildings, research, skills, speed-ups ----
+
+proto::BuildingProto* Player::findBuildingWithInstId(int instId) const {
+    if (!charInfo || !charInfo->has_buildings()) return nullptr;
+    return findFirst(charInfo->mutable_buildings()->mutable_buildings(),
+                     [&](const auto& b) { return b.instid() == instId; });
+}
+
+std::vector<proto::BuildingProto*> Player::findBuildingsWithTypeId(int staticId) const {
+    std::vector<proto::BuildingProto*> found;
+    if (!charInfo || !charInfo->has_buildings()) return found;
+    for (auto& b : *charInfo->mutable_buildings()->mutable_buildings())
+        if (b.id() == staticId) found.push_back(&b);
+    return found;
+}
+
+proto::TechProto* Player::findTechWithId(int techId) const {
+    if (!charInfo || !charInfo->has_technologies()) return nullptr;
+    return findFirst(charInfo->mutable_technologies()->mutable_techs(),
+                     [&](const auto& t) { return t.id() == techId; });
+}
+
+proto::PlayerSkillProto* Player::findPlayerSkillWithId(int skillId) const {
+    if (!charInfo || !charInfo->has_playerskills()) return nullptr;
+    return findFirst(charInfo->mutable_playerskills()->mutable_skills(),
+                     [&](const auto& s) { return s.id() == skillId; });
+}
+
+void Player::onBuildingUpgradeStarted(int instId, std::int64_t startTime, std::int64_t endTime) {
+    setUpgradeTimes(findBuildingWithInstId(instId), startTime, endTime);
+}
+
+void Player::onBuildingUpgradeFinished(int instId, int newLevel) {
+    finishUpgrade(findBuildingWithInstId(instId), newLevel);
+}
+
+void Player::onBuildingUpgradeCanceled(int instId) { setUpgradeTimes(findBuildingWithInstId(instId), 0, 0); }
+
+void Player::onBuildingAdded(int staticId, int instId, int level, int positionId) {
+    if (!charInfo) return;
+    auto* b = charInfo->mutable_buildings()->add_buildings();
+    b->set_id(staticId);
+    b->set_instid(instId);
+    b->set_level(level);
+    b->set_positionid(positionId);
+    b->set_upgradestarttime(0);
+    b->set_upgradeendtime(0);
+    buildingInstIdToType[instId] = staticId;
+}
+
+void Player::onBuildingRemoved(int instId) {
+    if (!charInfo) return;
+    buildingInstIdToType.erase(instId);
+    if (charInfo->has_buildings())
+        removeFirst(charInfo->mutable_buildings()->mutable_buildings(),
+                    [&](const auto& b) { return b.instid() == instId; });
+}
+
+void Player::onTechUpgradeStarted(int techId, std::int64_t startTime, std::int64_t endTime) {
+    setUpgradeTimes(findTechWithId(techId), startTime, endTime);
+}
+
+void Player::onTechUpgradeFinished(int techId, int newLevel) { finishUpgrade(findTechWithId(techId), newLevel); }
+
+void Player::onTechUpgradeCanceled(int techId) { setUpgradeTimes(findTechWithId(techId), 0, 0); }
+
+void Player::onTechUpgradeTimeChanged(int techId, std::int64_t, std::int64_t, std::int64_t newStartTime,
+                                      std::int64_t newEndTime) {
+    setUpgradeTimes(findTechWithId(techId), newStartTime, newEndTime);
+}
+
+void Player::onPlayerSkillUpgradeFinished(int skillId, int newLevel) {
+    if (auto* s = findPlayerSkillWithId(skillId)) s->set_level(newLevel);
+}
+
+std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, std::int64_t endTime) {
+    std::int64_t change = 0;
+    const auto id = asId(target);
+    switch (speedupType) {
+    case mdl::SpeedupType::Building:
+        if (auto* b = id ? findBuildingWithInstId(*id) : nullptr) {
+            change = changeOf(endTime, b->upgradeendtime());
+            b->set_upgradeendtime(endTime);
+        }
+        break;
+    case mdl::SpeedupType::Plane:
+        if (auto* job = findBuildingTanksWithStartTime(target)) {
+            change = changeOf(endTime, job->endtime());
+            job->set_endtime(endTime);
+        }
+        break;
+    case mdl::SpeedupType::Tech:
+        if (auto* t = id ? findTechWithId(*id) : nullptr) {
+            change = changeOf(endTime, t->upgradeendtime());
+            t->set_upgradeendtime(endTime);
+        }
+        break;
+    default:
+        break;
+    }
+    return change;
+}
+
+// ---- Tanks and production queues ----
+
+std::int64_t Player::onBaseTankCountChanged(int tankId, int tankCount) {
+    if (!charInfo) return 0;
+    return upsertCount(
+        charInfo->mutable_tanksatbase()->mutable_tanks(), tankId, tankCount, [](const auto& t) { return t.count(); },
+        [](auto& t, int c) { t.set_count(c); });
+}
+
+void Player::onRepairTankCountChanged(int tankId, int tankCount) {
+    if (!charInfo) return;
+    auto* tanks = charInfo->mutable_tankstorepair()->mutable_tanks();
+    if (tankId == 0) {
+        tanks->Clear();
+        return;
+    }
+    upsertCount(
+        tanks, tankId, tankCount, [](const auto& t) { return t.count(); }, [](auto& t, int c) { t.set_count(c); });
+}
+
+void Player::onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
+                                       std::int64_t endTime, int isUpgrade) {
+    if (!charInfo) return;
+    auto* job = charInfo->mutable_buildingtanks()->add_buildingtanks();
+    job->set_starttime(startTime);
+    job->set_endtime(endTime);
+    job->mutable_tankinfo()->set_id(tankId);
+    job->mutable_tankinfo()->set_count(count);
+    job->set_factoryinstid(factoryInstId);
+    job->set_isupgrade(isUpgrade);
+}
+
+namespace {
+auto tankJobKey(int tankId, int count, int factoryInstId, std::int64_t startTime) {
+    return [=](const proto::TankInBuildProto& j) {
+        return j.tankinfo().id() == tankId && j.tankinfo().count() == count && j.factoryinstid() == factoryInstId &&
+               j.starttime() == startTime;
+    };
+}
+auto itemJobKey(int itemMadeId, int count, std::int64_t startTime) {
+    return [=](const proto::ItemInBuildProto& j) {
+        return j.itemmadeid() == itemMadeId && j.count() == count && j.starttime() == startTime;
+    };
+}
+}  // namespace
+
+void Player::onNewTanksEndedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime) {
+    if (!charInfo || !charInfo->has_buildingtanks()) return;
+    removeFirst(charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
+                tankJobKey(tankId, count, factoryInstId, startTime));
+}
+
+void Player::onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime,
+                                  std::int64_t endTime) {
+    onNewTanksStartedInternal(tankId, count, factoryInstId, startTime, endTime, 0);
+}
+void Player::onUpgradeTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime,
+                                   std::int64_t endTime) {
+    onNewTanksStartedInternal(tankId, count, factoryInstId, startTime, endTime, 1);
+}
+void Player::onCreateTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
+    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
+}
+void Player::onCreateTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
+    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
+}
+void Player::onUpgradeTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
+    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
+}
+void Player::onUpgradeTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
+    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
+}
+
+void Player::onTanksCreateUpgradeTimeChanged(int tankId, int count, int factoryInstId, std::int64_t startTime,
+                                             std::int64_t, std::int64_t newStartTime, std::int64_t newEndTime) {
+    if (!charInfo || !charInfo->has_buildingtanks()) return;
+    if (auto* job = findFirst(charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
+                              tankJobKey(tankId, count, factoryInstId, startTime))) {
+        job->set_starttime(newStartTime);
+        job->set_endtime(newEndTime);
+    }
+}
+
+proto::TankInBuildProto* Player::findBuildingTanksWithStartTime(std::int64_t startTime) const {
+    if (!charInfo || !charInfo->has_buildingtanks()) return nullptr;
+    return findFirst(charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
+                     [&](const auto& j) { return j.starttime() == startTime; });
+}
+
+void Player::onItemBuildStarted(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime) {
+    if (!charInfo) return;
+    auto* job = charInfo->mutable_itemsinbuild()->add_itemsinbuild();
+    job->set_starttime(startTime);
+    job->set_endtime(endTime);
+    job->set_itemmadeid(itemMadeId);
+    job->set_count(count);
+}
+
+void Player::onItemBuildFinished(int itemMadeId, int count, std::int64_t startTime, std::int64_t) {
+    if (!charInfo || !charInfo->has_itemsinbuild()) return;
+    removeFirst(charInfo->mutable_itemsinbuild()->mutable_itemsinbuild(), itemJobKey(itemMadeId, count, startTime));
+}
+
+void Player::onItemBuildCanceled(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime) {
+    onItemBuildFinished(itemMadeId, count, startTime, endTime);
+}
+
+void Player::onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t startTime, std::int64_t,
+                                    std::int64_t newStartTime, std::int64_t newEndTime) {
+    if (!charInfo || !charInfo->has_itemsinbuild()) return;
+    if (auto* job = findFirst(charInfo->mutable_itemsinbuild()->mutable_itemsinbuild(),
+                              itemJobKey(itemMadeId, count, startTime))) {
+        job->set_starttime(newStartTime);
+        job->set_endtime(newEndTime);
+    }
+}
+
+// ---- Items, buffs, VIP, ranks, counters ----
+
+std::int64_t Player::onItemNumChanged(int itemId, int itemCount) {
+    if (!charInfo) return 0;
+    const std::int64_t change = upsertCount(
+        charInfo->mutable_items()->mutable_items(), itemId, itemCount, [](const auto& i) { return i.num(); },
+        [](auto& i, int n) { i.set_num(n); });
+    if (isEquipmentShardItem(itemId)) equipmentShards.set(itemId, itemCount);
+    return change;
+}
+
+void Player::onBuffStatusChanged(int buffId, std::int64_t buffEndTime) {
+    if (!charInfo) return;
+    auto* buffs = charInfo->mutable_buffeffects()->mutable_buffs();
+    for (int i = 0; i < buffs->size(); ++i) {
+        if (buffs->Get(i).buffid() != buffId) continue;
+        buffs->Mutable(i)->set_buffendtime(buffEndTime);
+        if (buffEndTime <= 0) buffs->DeleteSubrange(i, 1);
+        return;
+    }
+    if (buffEndTime <= 0) return;
+    auto* b = buffs->Add();
+    b->set_buffid(buffId);
+    b->set_buffendtime(buffEndTime);
+}
+
+proto::BuffProto* Player::findBuffWithId(int buffId) const {
+    if (!charInfo || !charInfo->has_buffeffects()) return nullptr;
+    return findFirst(charInfo->mutable_buffeffects()->mutable_buffs(),
+                     [&](const auto& b) { return b.buffid() == buffId; });
+}
+
+bool Player::isBuffInEffect(int buffId) const {
+    const auto* b = findBuffWithId(buffId);
+    // server second < end / 1000 with the fraction kept, that is below the end rounded up to a second.
+    return b && getServerTime() < -floorDiv(-b->buffendtime(), 1000);
+}
+
+std::optional<int> Player::isBuffInSkill(int buffType) const {
+    if (!charInfo || !charInfo->has_playerskills()) return std::nullopt;
+    for (const auto& s : charInfo->playerskills().skills())
+        if (std::int64_t{s.id()} - 12 == buffType) return s.level();
+    return std::nullopt;
+}
+
+void Player::onVipChanged(const proto::VipProto& vip) {
+    if (!charInfo) return;
+    auto* mine = charInfo->mutable_vip();
+    mine->set_exp(vip.exp());
+    mine->set_level(vip.level());
+    mine->set_lastdayexp(vip.lastdayexp());
+    mine->set_lastexpday(vip.lastexpday());
+}
+
+void Player::onBuyVipBoxSucceeded(const proto::VipProto* vip) {
+    if (charInfo && vip) charInfo->mutable_vip()->CopyFrom(*vip);
+}
+
+void Player::onBuyEnergyCountChanged(int count, int lastDay) {
+    if (!charInfo) return;
+    charInfo->set_buyenergycount(count);
+    charInfo->set_lastbuyenergyday(lastDay);
+}
+
+void Player::onSpinDailySlotResult(int lastSpinDailySlotDay, int, int, int) {
+    if (charInfo) charInfo->set_lastspindailyslotday(lastSpinDailySlotDay);
+}
+
+void Player::onGrowthFundRewardGottenInfo(const proto::GrowthFundProto& growthFund) {
+    if (charInfo) charInfo->mutable_growthfundation()->CopyFrom(growthFund);
+}
+
+void Player::onSaleActivities(const RepeatedPtrField<proto::VariableValueProto>& values) {
+    saleActivities.emplace(values.begin(), values.end());
+    if (hooks.requestNormalActivityList)
+        hooks.requestNormalActivityList();
+    else
+        engine::log().warn("Player: no request sender for the normal activity list");
+}
+
+bool Player::hasSaleActivities() const { return saleActivities && !saleActivities->empty(); }
+
+void Player::onMilitaryRankUp(int newMilitaryRank) {
+    if (charInfo) charInfo->set_militaryrank(newMilitaryRank);
+}
+
+void Player::onLeadershipUpgradeResult(int deltaOrSucceed, int newLeadershipLevel) {
+    if (charInfo && deltaOrSucceed > 0) charInfo->set_leadershiplevel(newLeadershipLevel);
+}
+
+// ---- Equipment ----
+
+proto::EquipProto* Player::findEquipWithInstId(int equipInstId) const {
+    if (!charInfo || !charInfo->has_equips()) return nullptr;
+    return findFirst(charInfo->mutable_equips()->mutable_equips(),
+                     [&](const auto& e) { return e.instid() == equipInstId; });
+}
+
+void Player::onEquipAdded(int staticId, int equipInstId, int level, int star) {
+    if (!charInfo) return;
+    auto* e = charInfo->mutable_equips()->add_equips();
+    e->set_id(staticId);
+    e->set_instid(equipInstId);
+    e->set_level(level);
+    e->set_star(star);
+    e->set_experience(0);
+    e->set_starexp(0);
+    e->set_ownerpositionid(0);
+}
+
+void Player::onEquipRemoved(int equipInstId) {
+    if (!charInfo || !charInfo->has_equips()) return;
+    removeFirst(charInfo->mutable_equips()->mutable_equips(), [&](const auto& e) { return e.instid() == equipInstId; });
+}
+
+void Player::onEquipDressed(int positionId, int equipInstId) {
+    // A troop has six places; any other position would hide the item from every screen.
+    if (positionId < 1 || positionId > 6) {
+        engine::log().warn("equipment {} dressed on position {}, not 1 to 6: ignored", equipInstId, positionId);
+        return;
+    }
+    if (auto* e = findEquipWithInstId(equipInstId)) e->set_ownerpositionid(positionId);
+}
+
+void Player::onEquipUnDressed(int, int equipInstId) {
+    if (auto* e = findEquipWithInstId(equipInstId)) e->set_ownerpositionid(0);
+}
+
+void Player::onEquipLevelExpChanged(int equipInstId, int level, int experience) {
+    if (auto* e = findEquipWithInstId(equipInstId)) {
+        e->set_level(level);
+        e->set_experience(experience);
+    }
+}
+
+void Player::onEquipDrawed(int boxQuality, std::int64_t newLastDrawTime, int canGetPurpleEquipCount) {
+    if (!charInfo) return;
+    if (newLastDrawTime > 0) {
+        if (boxQuality == 1) charInfo->set_lastequipbox1drawtime(newLastDrawTime);
+        if (boxQuality == 2) charInfo->set_lastequipbox2drawtime(newLastDrawTime);
+        if (boxQuality == 3) charInfo->set_lastequipbox3drawtime(newLastDrawTime);
+    }
+    if (boxQuality == 3) charInfo->set_cangetpurpleequipcount(canGetPurpleEquipCount);
+}
+
+void Player::showStoreFullBox(int textId) {
+    if (!hooks.openMessageBox) {
+        engine::log().warn("Player: equipment store message {} with no message box to show it", textId);
+        return;
+    }
+    if (hooks.hasModal && hooks.hasModal("Popup11")) return;
+    hooks.openMessageBox(textId, kPopupZOrder);
+}
+
+void Player::onEquipsAlmostFull(int) { showStoreFullBox(9826); }
+void Player::onEquipsFull(int) { showStoreFullBox(9827); }
+
+// ---- Generals and secretaries ----
+
+proto::GeneralCardProto* Player::onGeneralCardAdded(int staticId, int level, int instId,
+                                                    std::int64_t movingTroopUniqId,
+                                                    const proto::GeneralUsageProto* generalUsage) {
+    if (!charInfo) return nullptr;
+    auto* card = charInfo->mutable_generalcards()->add_generalcards();
+    card->set_staticid(staticId);
+    card->set_level(level);
+    card->set_instid(instId);
+    card->set_movingtroopuniqid(movingTroopUniqId);
+    if (generalUsage) card->mutable_generalusage()->CopyFrom(*generalUsage);
+    return card;
+}
+
+void Player::onGeneralCardRemoved(int, int, int instId, std::int64_t) {
+    if (!charInfo || !charInfo->has_generalcards()) return;
+    removeFirst(charInfo->mutable_generalcards()->mutable_generalcards(),
+                [&](const auto& c) { return c.instid() == instId; });
+}
+
+void Player::onGeneralCardBatchRemoved(std::span<const int> instIds) {
+    if (!charInfo || !charInfo->has_generalcards()) return;
+    const std::set<int> ids(instIds.begin(), instIds.end());
+    auto* cards = charInfo->mutable_generalcards()->mutable_generalcards();
+    for (int i = cards->size() - 1; i >= 0; --i)
+        if (ids.count(cards->Get(i).instid())) cards->DeleteSubrange(i, 1);
+}
+
+proto::GeneralCardProto* Player::onGeneralCardChanged(int, int level, int instId, std::int64_t movingTroopUniqId,
+                                                      std::optional<int> secretaryBrief,
+                                                      const proto::GeneralUsageProto* generalUsage) {
+    if (!charInfo || !charInfo->has_generalcards()) return nullptr;
+    auto* card = findFirst(charInfo->mutable_generalcards()->mutable_generalcards(),
+                           [&](const auto& c) { return c.instid() == instId; });
+    if (!card) return nullptr;
+    card->set_level(level);
+    card->set_movingtroopuniqid(movingTroopUniqId);
+    if (secretaryBrief)
+        card->set_secretarybrief(*secretaryBrief);
+    else
+        card->clear_secretarybrief();
+    if (generalUsage)
+        card->mutable_generalusage()->CopyFrom(*generalUsage);
+    else
+        card->clear_generalusage();
+    return card;
+}
+
+void Player::onGeneralCardDrawed(const proto::GeneralCardsProto& cards) {
+    if (!charInfo) return;
+    auto* mine = charInfo->mutable_generalcards();
+    mine->set_nextgeneralcardinstid(cards.nextgeneralcardinstid());
+    mine->set_todaydrawcardtimes(cards.todaydrawcardtimes());
+}
+
+void Player::secretaryUpsert(const proto::SecretaryProto& secretary, bool* wasNew) {
+    auto* list = charInfo->mutable_secretaries()->mutable_secretary();
+    auto* found = findFirst(list, [&](const auto& s) { return s.id() == secretary.id(); });
+    if (found)
+        found->CopyFrom(secretary);
+    else
+        list->Add()->CopyFrom(secretary);
+    std::sort(list->pointer_begin(), list->pointer_end(),
+              [](const auto* a, const auto* b) { return a->id() < b->id(); });
+    if (wasNew) *wasNew = !found;
+}
+
+bool Player::onSecretaryUpgraded(const proto::SecretaryProto& secretary) {
+    if (!charInfo) return false;
+    bool wasNew = false;
+    secretaryUpsert(secretary, &wasNew);
+    return wasNew;
+}
+
+void Player::onSecretaryGeneralChanged(const proto::SecretaryProto& secretary) {
+    if (charInfo) secretaryUpsert(secretary, nullptr);
+}
+
+// ---- Tank parts ----
+
+std::optional<std::pair<proto::SparePartProto*, int>> Player::findSparePartWithInstId(int instId) const {
+    if (!charInfo || !charInfo->has_parts()) return std::nullopt;
+    auto* parts = charInfo->mutable_parts()->mutable_parts();
+    for (int i = 0; i < parts->size(); ++i)
+        if (parts->Get(i).instid() == instId) return std::make_pair(parts->Mutable(i), i);
+    return std::nullopt;
+}
+
+void Player::sortParts() {
+    if (!charInfo) return;
+    auto* parts = charInfo->mutable_parts()->mutable_parts();
+    std::vector<std::pair<PartKey, proto::SparePartProto*>> keyed;
+    keyed.reserve(parts->size());
+    for (auto p = parts->pointer_begin(); p != parts->pointer_end(); ++p) keyed.emplace_back(partKey(**p), *p);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto out = parts->pointer_begin();
+    for (auto& [key, part] : keyed) *out++ = part;
+}
+
+void Player::insertPart(std::unique_ptr<proto::SparePartProto> part) {
+    if (!charInfo || !part) return;
+    auto* parts = charInfo->mutable_parts()->mutable_parts();
+    const PartKey key = partKey(*part);
+    int at = parts->size();
+    if (!parts->empty() && partKey(parts->Get(parts->size() - 1)) != key) {
+        for (int i = 0; i < parts->size(); ++i) {
+            if (key < partKey(parts->Get(i))) {
+                at = i;
+                break;
+            }
+        }
+    }
+    parts->AddAllocated(part.release());
+    for (int i = parts->size() - 1; i > at; --i) parts->SwapElements(i, i - 1);
+}
+
+// Takes the part at this place out of the list, keeping the record and the order of the others.
+std::unique_ptr<proto::SparePartProto> Player::takePart(int index) {
+    auto* parts = charInfo->mutable_parts()->mutable_parts();
+    for (int i = index; i + 1 < parts->size(); ++i) parts->SwapElements(i, i + 1);
+    return std::unique_ptr<proto::SparePartProto>(parts->ReleaseLast());
+}
+
+void Player::onSparePartAdded(const proto::SparePartProto& part) {
+    if (!charInfo) return;
+    insertPart(std::make_unique<proto::SparePartProto>(part));
+}
+
+void Player::onSparePartRemoved(const proto::SparePartProto& part) {
+    if (auto found = findSparePartWithInstId(part.instid())) takePart(found->second);
+}
+
+void Player::onSparePartDressed(const proto::SparePartProto& part) {
+    if (auto found = findSparePartWithInstId(part.instid()))
+        found->first->set_equippedpositionid(part.equippedpositionid());
+}
+
+void Player::onSparePartUnDressed(const proto::SparePartProto& part) {
+    if (auto found = findSparePartWithInstId(part.instid())) found->first->set_equippedpositionid(0);
+}
+
+void Player::onSparePartStrengthened(int succeeded, int instId, int newLevel) {
+    if (succeeded != 1) return;
+    auto found = findSparePartWithInstId(instId);
+    if (!found) return;
+    auto part = takePart(found->second);
+    part->set_level(newLevel);
+    insertPart(std::move(part));
+}
+
+void Player::onSparePartIncreaseStarResult(int instId, int newLevel, int newStar) {
+    auto found = findSparePartWithInstId(instId);
+    if (!found) return;
+    auto part = takePart(found->second);
+    part->set_level(newLevel);
+    part->set_star(newStar);
+    insertPart(std::move(part));
+}
+
+void Player::reset() {
+    charInfo.reset();
+    chapterStoryWaiting = false;
+    chapterStoryDropped = false;
+    serverTimeDelta.reset();
+    buildingInstIdToType.clear();
+    equipmentShards.clear();
+    hasUnreadMilitaryInfo = false;
+    hasUnreadCivilianInfo = false;
+    serverCoolDownTime = CoolDowns{};
+    guildNameCache.clear();
+    mapEmpireNodeOccupiedInfo.reset();
+    saleActivities.reset();
+    activityRewardCounts.reset();
+    account_.reset();
+    pendingStartupSteps.clear();
+    mailMgr.reset();
+    talkMgr.clean();
+    guildInfo.reset();
+    activityList.reset();
+    if (hooks.dropGuideManager) hooks.dropGuideManager();
+}
+
+}  // namespace korvane

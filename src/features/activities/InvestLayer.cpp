@@ -1,0 +1,202 @@
+#include "src/features/activities/InvestLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextFormat.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/core/app/ViewLang.h"
+#include "src/features/sign_in/SignInRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+using engine::Value;
+constexpr int kInvestTitle = 9805, kRecharge = 9253, kLevelLine = 9754, kNeedLine = 9755, kGoldName = 1701,
+              kGoldDesc = 802;
+
+const proto::GrowthFundProto* record() {
+    const auto& c = Player::instance().charInfo;
+    return c && c->has_growthfundation() ? &c->growthfundation() : nullptr;
+}
+
+void showState(ui::Button& button, const SignIn::ClaimButton& state) {
+    button.setTitleText(TT(state.text).text());
+    button.setEnabled(state.enabled);
+    button.setBright(state.enabled);
+}
+
+}  // namespace
+
+InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
+    if (auto t = child<ui::Text>("labTitle")) {
+        t->setString(TT(kInvestTitle).text());
+        t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+    }
+    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kRecharge).text());
+    if (auto b = child<ui::Button>("btnGetCoin")) b->setTitleText(TT(SignIn::kBuy).text());
+    if (auto t = child<ui::Text>("labPrice")) t->setString(std::to_string(SignIn::kFundPrice));
+    list_ = child<ui::ListView>("lvAward");
+    ui::WidgetPtr model;
+    if (list_ && !list_->getItems().empty()) {
+        model = list_->getItems().front()->cloneWidget();
+        list_->removeAllItems();
+        list_->setItemModel(model);
+    }
+    bindButtons();
+    initRewardView();
+    setLanguageImages();
+}
+
+void InvestLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& d = globalDispatcher();
+    d.addEventListener(svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED, &InvestLayer::successReward, this);
+    d.addEventListener(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &InvestLayer::onGrowthFundRewardGottenInfo, this);
+    d.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &InvestLayer::onBuildingUpgradeFinished, this);
+}
+
+void InvestLayer::onExit() {
+    auto& d = globalDispatcher();
+    d.removeEventListener(svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED, &InvestLayer::successReward, this);
+    d.removeEventListener(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &InvestLayer::onGrowthFundRewardGottenInfo, this);
+    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &InvestLayer::onBuildingUpgradeFinished, this);
+    ViewClass::onExit();
+}
+
+void InvestLayer::onLanguageChanged() { setLanguageImages(); }
+
+void InvestLayer::setLanguageImages() {
+    const std::pair<const char*, const char*> images[] = {{"imgBg", "underBg.png"},  {"imgCommand", "commandTop.png"},
+                                                          {"imgFund", "fund.png"},   {"imgCoin", "thrCoin.png"},
+                                                          {"imgTip", "develop.png"}, {"imgVIP", "VIP2.png"}};
+    for (const auto& [node, image] : images)
+        if (auto img = child<ui::ImageView>(node)) img->loadTexture(ViewLang::getTex(image));
+}
+
+void InvestLayer::initRewardView() {
+    auto* model = list_ ? list_->getItemModel() : nullptr;
+    if (!model) {
+        engine::log().warn("InvestLayer: the layout has no reward row");
+        return;
+    }
+    const auto* fund = record();
+    const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
+    if (fund && SignIn::fundBought(fund))
+        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {SignIn::kBought, false});
+    for (const auto& data : GCfg("growthFund")) {
+        const int level = static_cast<int>(Shop::number(data, "buildLevel"));
+        auto row = model->cloneWidget();
+        row->setTag(level);
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labLevel")))
+            t->setString(formatText(TT(kLevelLine).text(), {Value(level)}));
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labNeed")))
+            t->setString(formatText(TT(kNeedLine).text(), {Value(level)}));
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labReward"))) {
+            t->setString(TT(kGoldName).text());
+            t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+        }
+        if (auto award = std::dynamic_pointer_cast<ui::Widget>(row->findChildByName("btnAward"))) {
+            const std::int64_t gold = Shop::number(data, "gold");
+            UtilTools::createSpecsNode(std::to_string(gold), CLR::GOLDEN, award);
+            const Rgb white = UtilTools::TankQuality(1).value_or(CLR::WHITE);
+            const Value card = Value::record({{"itemName", Value(TT(kGoldName).text())},
+                                              {"count", Value(gold)},
+                                              {"desc", Value(TT(kGoldDesc).text())},
+                                              {"iconBg", Value(std::string("gWhite.png"))},
+                                              {"icon", Value(std::string("jinbi1.png"))},
+                                              {"color", Value(engine::ValueList{Value(white.r), Value(white.g),
+                                                                                Value(white.b)})},
+                                              {"isEffect", Value(0)}});
+            Shop::onTap(*award, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+        }
+        if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
+            showState(*get, SignIn::fundRow(level, fund, centre));
+            Shop::onTap(*get, [this, level] { claim(level); });
+        }
+        list_->pushBackCustomItem(row);
+    }
+}
+
+void InvestLayer::refreshList(const proto::GrowthFundProto* given) {
+    const auto* fund = given ? given : record();
+    if (!fund) return;
+    if (SignIn::fundBought(fund))
+        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {SignIn::kBought, false});
+    if (!list_) return;
+    const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
+    for (const auto& row : list_->getItems())
+        if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet")))
+            showState(*get, SignIn::fundRow(row->getTag(), record(), centre));
+}
+
+void InvestLayer::buy() {
+    const auto& p = Player::instance();
+    const auto vip = p.charInfo && p.charInfo->has_vip() ? std::optional<int>(p.charInfo->vip().level()) : std::nullopt;
+    switch (SignIn::buyStep(vip, PlayerRules::getGold(p))) {
+        case SignIn::BuyStep::VipLow:
+            LayerManager::createNotice({TT(SignIn::kVipLow)});
+            return;
+        case SignIn::BuyStep::GoldShort:
+            LayerManager::createModal("GoldNotEnoughLayer", Value::record({}));
+            return;
+        case SignIn::BuyStep::Confirm: {
+            Popup11::Params ask;
+            ask.str = Value(formatText(TT(SignIn::kAskBuy).text(), {Value(SignIn::kFundPrice)}));
+            ask.btnVisible = true;
+            ask.sureCall = [] { ProtoBuilder::sendC2SBuyGrowthFund(); };
+            addChild(Popup11::create(std::move(ask)), 30);
+            return;
+        }
+    }
+}
+
+void InvestLayer::claim(int buildLevel) {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetGrowthFunReward(buildLevel);
+}
+
+void InvestLayer::successReward(EventDispatcher&, const EventDispatcher::Args& args) {
+    LayerManager::removeLoading();
+    const int level = args.empty() ? 0 : static_cast<int>(args[0].asInt());
+    if (!list_) return;
+    for (const auto& row : list_->getItems())
+        if (row->getTag() == level) {
+            if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet")))
+                showState(*get, {SignIn::kClaimed, false});
+            return;
+        }
+}
+
+void InvestLayer::onGrowthFundRewardGottenInfo(EventDispatcher&, const EventDispatcher::Args& args) {
+    const auto given = args.empty() ? nullptr : args[0].messageAs<proto::GrowthFundProto>();
+    refreshList(given.get());
+}
+
+void InvestLayer::onBuildingUpgradeFinished(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (!args.empty() && args[0].asInt() == PlayerRules::getCommandCenterInstId()) refreshList(nullptr);
+}
+
+void InvestLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("InvestLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("InvestLayer");
+    } else if (name == "btnBuy") {
+        LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({}));
+    } else if (name == "btnGetCoin") {
+        buy();
+    }
+}
+
+}  // namespace korvane

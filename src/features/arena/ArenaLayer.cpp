@@ -1,0 +1,467 @@
+#include "src/features/arena/ArenaLayer.h"
+
+#include <cmath>
+#include <deque>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/arena/ArenaNodes.h"
+#include "src/features/arena/LadderTankPicker.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerPower.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::Button;
+using engine::ui::TouchEventType;
+using Id = EventDispatcher::ListenerId;
+
+constexpr int kBuyLimit[] = {0, 2, 3, 5, 7, 10, 15, 20, 25, 50, 80, 100, 100};  // tokens a day, by VIP level
+constexpr int kLadderTroop = 3;
+
+using arena::findIn;
+using arena::setText;
+
+const proto::GeneralCardProto* heldCard(int instId) {
+    const auto& p = Player::instance();
+    if (!p.charInfo) return nullptr;
+    for (const auto& c : p.charInfo->generalcards().generalcards())
+        if (c.instid() == instId) return &c;
+    return nullptr;
+}
+
+std::string compact(double v) { return UtilTools::resFormat(std::floor(v)); }
+
+}  // namespace
+
+ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
+    bindButtons();
+    setText(findIn(this, "labTitle"), TT(9005).text());
+    setText(findIn(this, "btnChallenge"), TT(9002).text());
+    setText(findIn(this, "btnFormation"), TT(9076).text());
+    preparePage1();
+    preparePage2();
+    showHelpButton();
+}
+
+void ArenaLayer::preparePage1() {
+    engine::Node* page = findIn(this, "pChallenge");
+    const std::pair<const char*, int> captions[] = {
+        {"labTimes", 9034}, {"labRank", 9035},     {"labName", 9036}, {"labLevel", 9037},    {"labFight", 9038},
+        {"labScore", 9041}, {"labLastRank", 9042}, {"btnVCR", 9017},  {"btnExchange", 9039}, {"btnGetReward", 9040}};
+    for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
+    setText(findIn(page, "labLastRanking"), TT(1307).text());
+    showTokens();
+    rankList_ = std::dynamic_pointer_cast<engine::ui::ListView>(child("lvRank"));
+    if (rankList_ && !rankList_->getItems().empty()) {
+        rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(rankList_->getItems().front()->cloneWidget());
+        rankList_->removeAllItems();
+        rankList_->setItemModel(rowModel_);
+        // A tap on a row (the list reports it once the touch ends on the row it began on).
+        rankList_->addListEventListener([this](engine::ui::ListView* list, engine::ui::ListView::EventType type) {
+            // The list hears a touch before the row's attack button does: a press starts clean, and a
+            // release on the attack button is the challenge alone, never a request for the player's card.
+            if (type == engine::ui::ListView::EventType::OnSelectedItemStart) attackHeld_ = false;
+            if (type != engine::ui::ListView::EventType::OnSelectedItemEnd || attackHeld_) return;
+            const long i = list->getCurSelectedIndex();
+            if (i < 0 || static_cast<std::size_t>(i) >= rowEntries_.size()) return;
+            const proto::RankEntryProto& entry = rowEntries_[static_cast<std::size_t>(i)];
+            const auto& p = Player::instance();
+            if (p.charInfo && entry.playerid() == p.charInfo->cid()) return;
+            requestedPlayer_ = entry.playerid();
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SGetOtherPlayerInfo(entry.playerid());
+        });
+    }
+}
+
+void ArenaLayer::preparePage2() {
+    engine::Node* page = findIn(this, "lay2");
+    const std::pair<const char*, int> captions[] = {
+        {"labTarget", 9007},    {"labTargetName", 1304}, {"labBaseFight", 9008},  {"labEquipFight", 9009},
+        {"labArmyCount", 9010}, {"labSkillS", 9011},     {"labPartsFight", 9012}, {"labSirFight", 9013},
+        {"btnEquip", 9014},     {"btnParts", 9015},      {"btnRecord", 9017},     {"btnMaxFight", 9018},
+        {"btnSave", 9019}};
+    for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
+    setText(findIn(page, "LabTips"), stringAutoWrap(TT(9016).text(), 330));
+    troops_ = createTroopsView();
+    troops_->setName("troopsView");
+    engine::Node* place = findIn(page, "troopsPlace");
+    troops_->setPosition(place ? place->getPosition() : engine::Vec2{320, 560});
+    if (page) page->addChild(troops_);
+    troops_->setHitCallback([this](engine::Node& slot, TouchEventType type) {
+        if (type == TouchEventType::Ended) onSlotTap(troops_->getUnitIndex(slot));
+    });
+    troops_->onHitGeneral([this](engine::ui::Widget*, TouchEventType type) {
+        if (type == TouchEventType::Ended) onGeneralTap();
+    });
+    troops_->initTouch();
+}
+
+void ArenaLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    auto on = [&](int id, const char* key, void (ArenaLayer::*fn)(const EventDispatcher::Args&)) {
+        bus.addEventListener(
+            id, Id::token(key), [this, fn](EventDispatcher&, const EventDispatcher::Args& a) { (this->*fn)(a); }, this);
+    };
+    on(svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents", &ArenaLayer::onOpponents);
+    on(svr::S2C_PVP_LADDER_SELFINFO, "arena.self", &ArenaLayer::onSelfInfo);
+    bus.addEventListener(
+        svr::S2C_TOKEN_CHANGE, Id::token("arena.token"),
+        [this](EventDispatcher&, const EventDispatcher::Args&) { showTokens(); }, this);
+    on(svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle", &ArenaLayer::onBattleFinished);
+    on(svr::S2C_OTHERPLAYERINFO, "arena.player", &ArenaLayer::onOtherPlayer);
+    on(svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop", &ArenaLayer::onTroopSaved);
+    listening_ = true;
+    ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
+    setTheTroopDataToDefault();
+    switchToPage(hasPvpTroops() ? 1 : 2);
+}
+
+void ArenaLayer::onExit() {
+    if (listening_) {
+        auto& bus = globalDispatcher();
+        for (auto [id, key] :
+             {std::pair{svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents"},
+              std::pair{svr::S2C_PVP_LADDER_SELFINFO, "arena.self"}, std::pair{svr::S2C_TOKEN_CHANGE, "arena.token"},
+              std::pair{svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle"},
+              std::pair{svr::S2C_OTHERPLAYERINFO, "arena.player"},
+              std::pair{svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop"}})
+            bus.removeEventListener(id, Id::token(key), this);
+        listening_ = false;
+    }
+    ViewClass::onExit();
+}
+
+void ArenaLayer::notice(int textId, bool onWindow) {
+    LayerManager::createNotice({TT(textId), "word", onWindow ? shared_from_this() : nullptr});
+}
+
+void ArenaLayer::switchToPage(int n) {
+    page_ = n;
+    auto tab1 = child<Button>("btnChallenge"), tab2 = child<Button>("btnFormation");
+    if (tab1 && tab2) ViewsHelper::labelBtnSwitch(n == 1 ? *tab1 : *tab2, {tab1.get(), tab2.get()});
+    if (auto p = child("pChallenge")) p->setVisible(n == 1);
+    if (auto p = child("lay2")) p->setVisible(n == 2);
+    if (n == 1) {
+        if (troops_) troops_->pauseTouch();
+        ProtoBuilder::sendC2SGetLadderPvPOpponent();
+        LayerManager::showLoading();
+    } else {
+        setTheTroopDataToDefault();
+        if (troops_) troops_->resumeTouch();
+        if (auto saved = getArenaStaticTroopsData())
+            chooseGeneral(saved->has_generalcard() ? std::optional<int>(saved->generalcard().instid()) : std::nullopt);
+        onTroopsInSlotChange();
+    }
+}
+
+void ArenaLayer::showTokens() {
+    const auto& p = Player::instance();
+    setText(findIn(this, "labLeftTimes"), std::to_string(p.charInfo ? p.charInfo->token() : 0));
+}
+
+// ---- page 1 -------------------------------------------------------------------------------------------
+
+void ArenaLayer::onOpponents(const EventDispatcher::Args& args) {
+    auto m = args.empty() ? nullptr : args[0].messageAs<proto::RankListProto>();
+    if (!m) return;
+    data_.CopyFrom(*m);
+    rowEntries_.assign(data_.lists().begin(), data_.lists().end());
+    if (rankList_) {
+        while (rankList_->getItems().size() < rowEntries_.size()) rankList_->pushBackDefaultItem();
+        while (rankList_->getItems().size() > rowEntries_.size()) rankList_->removeLastItem();
+        for (std::size_t i = 0; i < rowEntries_.size(); ++i)
+            if (auto* row = rankList_->getItem(i)) fillRow(*row, rowEntries_[i]);
+    }
+    LayerManager::removeLoading();
+}
+
+void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& entry) {
+    setText(findIn(&row, "labRank"), std::to_string(entry.rank() + 1));
+    setText(findIn(&row, "labName"), entry.name());
+    setText(findIn(&row, "labLevel"), std::to_string(entry.level()));
+    setText(findIn(&row, "labFight"), UtilTools::resFormat(static_cast<double>(entry.rankvalue())));
+    const bool own = data_.has_playerentry() && entry.playerid() == data_.playerentry().playerid();
+    if (auto* box = findIn(&row, "imgAttBg")) box->setVisible(!own);
+    const proto::RankEntryProto copy = entry;
+    if (auto* bg = dynamic_cast<engine::ui::Layout*>(&row)) bg->setBackgroundColor({60, 90, 130, 0});
+    row.setTouchEnabled(true);
+    row.setSwallowTouches(false);
+    row.addTouchEventListener([](engine::ui::Widget* w, TouchEventType type) {
+        if (auto* bg = dynamic_cast<engine::ui::Layout*>(w))
+            bg->setBackgroundColor({60, 90, 130, static_cast<std::uint8_t>(type == TouchEventType::Began ? 255 : 0)});
+    });
+    if (auto* attack = dynamic_cast<Button*>(findIn(&row, "btnAttack"))) {
+        attack->setTitleText(TT(9002).text());
+        attack->addTouchEventListener([this, copy](engine::ui::Widget*, TouchEventType type) {
+            attackHeld_ = type == TouchEventType::Began || type == TouchEventType::Moved;
+            if (type != TouchEventType::Ended) return;
+            playSoundByName("click");
+            challenge(copy);
+        });
+    }
+}
+
+void ArenaLayer::challenge(const proto::RankEntryProto& entry) {
+    const auto& p = Player::instance();
+    if (p.charInfo && p.charInfo->token() >= 1)
+        ProtoBuilder::sendC2SStartLadderPVPBattle(entry.playerid(), entry.rank());
+    else
+        buyToken();
+}
+
+void ArenaLayer::buyToken() {
+    const auto& p = Player::instance();
+    const int token = p.charInfo ? p.charInfo->token() : 0;
+    const int vip = p.charInfo ? std::clamp(p.charInfo->vip().level(), 0, kTopVip) : 0;
+    const int bought = p.charInfo ? p.charInfo->todayboughtpvptokentimes() : 0;
+    if (token >= kTokenCap) return notice(1315);
+    if (kBuyLimit[vip] <= bought) return notice(vip < kTopVip ? 1316 : 1317, false);
+    Popup11::Params params;
+    params.str = engine::Value(TF(1305, {engine::Value(kTokenPrice)}).text());
+    params.btnVisible = true;
+    params.sureCall = [] { ProtoBuilder::sendC2SBuyPVPToken(1); };
+    auto box = Popup11::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 10);
+}
+
+void ArenaLayer::onSelfInfo(const EventDispatcher::Args& args) {
+    if (args.size() < 3) return;
+    pvpdata_.pvpPoints = args[0].asInt();
+    pvpdata_.yesterdayRanking = args[1].asInt() + 1;
+    pvpdata_.canClaimYesterdayReward = args[2].asInt();
+    setText(findIn(this, "labCurrentScore"), std::to_string(pvpdata_.pvpPoints));
+    setText(findIn(this, "labLastRanking"),
+            pvpdata_.yesterdayRanking >= kNotRanked ? TT(1307).text() : std::to_string(pvpdata_.yesterdayRanking));
+}
+
+void ArenaLayer::onBattleFinished(const EventDispatcher::Args& args) {
+    auto report = args.empty() ? nullptr : args[0].messageAs<proto::PVPBattleReportProto>();
+    if (!report) return;
+    LayerManager::showBattle(args[0], report->attackername(), report->defendername());
+    ProtoBuilder::sendC2SGetLadderPvPOpponent();
+    LayerManager::showLoading();
+}
+
+void ArenaLayer::onOtherPlayer(const EventDispatcher::Args& args) {
+    LayerManager::removeLoading();
+    auto info = args.empty() ? nullptr : args[0].messageAs<proto::OtherPlayerInfoProto>();
+    // Only the reply about the player asked for opens the card (another screen may have asked for another).
+    if (!info || !requestedPlayer_ || info->id() != *requestedPlayer_) return;
+    requestedPlayer_.reset();
+    auto copy = std::make_shared<proto::OtherPlayerInfoProto>(*info);
+    // Shown as the card of another player (show type 3: no favourite, spy or attack buttons).
+    LayerManager::createModal(
+        "PlayerScanPop", engine::Value::record({{"info", engine::Value(engine::MessagePtr(copy))}, {"showType", 3}}));
+}
+
+// ---- page 2 -------------------------------------------------------------------------------------------
+
+std::optional<proto::StaticTroopProto> ArenaLayer::getArenaStaticTroopsData() const {
+    const auto& p = Player::instance();
+    if (!p.charInfo) return std::nullopt;
+    for (const auto& t : p.charInfo->statictrooptemplate().troops())
+        if (t.type() == kLadderTroop) return t;
+    return std::nullopt;
+}
+
+bool ArenaLayer::hasPvpTroops() const {
+    const auto& p = Player::instance();
+    if (!p.charInfo) return false;
+    for (const auto& t : p.charInfo->statictrooptemplate().troops())
+        if (t.type() == kLadderTroop && t.units_size() > 0) return true;
+    return false;
+}
+
+void ArenaLayer::setTheTroopDataToDefault() {
+    auto saved = getArenaStaticTroopsData();
+    if (!saved || !troops_) return;
+    for (const auto& u : saved->units()) {
+        proto::TroopUnitProto shown = u;
+        shown.set_slotid(u.slotid() + 1);
+        if (shown.slotid() >= 1 && shown.slotid() <= TroopsView::kSlots) troops_->showUnit(shown.slotid(), shown);
+    }
+}
+
+void ArenaLayer::chooseGeneral(std::optional<int> generalInstId) {
+    LayerManager::removeLayer("GeneralPropertyLayer");
+    LayerManager::removeLayer("MilitarySchoolLayer");
+    const proto::GeneralCardProto* card = generalInstId ? heldCard(*generalInstId) : nullptr;
+    if (card) {
+        general_ = *card;
+        if (troops_) troops_->showGeneral(card->staticid());
+    } else {
+        general_.reset();
+        if (troops_) troops_->resetGeneral();
+    }
+}
+
+void ArenaLayer::onChooseUnit(const proto::TroopUnitProto& choseUnit) {
+    if (!troops_ || choseUnit.slotid() < 1 || choseUnit.slotid() > TroopsView::kSlots) return;
+    troops_->showUnit(choseUnit.slotid(), choseUnit);
+    onTroopsInSlotChange();
+}
+
+void ArenaLayer::onTroopsInSlotChange() {
+    if (!troops_) return;
+    const auto slots = troops_->getShowingTroops();
+    const auto shownGeneral = troops_->getShowingGeneralStaticId();
+    const auto power =
+        PowerHelper(Player::instance())
+            .getTroopsPower(slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral)) : std::nullopt);
+    engine::Node* page = findIn(this, "lay2");
+    setText(findIn(page, "bmFPower"), TT(8018).text() + compact(power.fullPower));
+    setText(findIn(page, "labBFCount"), compact(power.basePower));
+    setText(findIn(page, "labEFCount"), compact(power.equipPower));
+    setText(findIn(page, "labACount"), std::to_string(power.unitNum));
+    setText(findIn(page, "labSSCount"), compact(power.techSkillPower));
+    setText(findIn(page, "labPFCount"), compact(power.partPower));
+    setText(findIn(page, "labSFCount"), compact(power.generalPower));
+}
+
+std::map<int, int> ArenaLayer::getUnitsInFree() const {
+    std::map<int, int> free;
+    const auto& p = Player::instance();
+    if (!p.charInfo) return free;
+    for (const auto& t : p.charInfo->tanksatbase().tanks()) free[t.id()] += t.count();
+    if (troops_)
+        for (const auto& s : troops_->getShowingTroops())
+            if (s.has_tankinfo()) free[s.tankinfo().id()] -= s.tankinfo().count();
+    std::erase_if(free, [](const auto& kv) { return kv.second <= 0; });
+    return free;
+}
+
+void ArenaLayer::onSlotTap(int slot) {
+    if (!troops_ || slot < 1 || slot > TroopsView::kSlots) return;
+    if (!troops_->isEmpty(slot)) {
+        troops_->resetUnit(slot);
+        onTroopsInSlotChange();
+        return;
+    }
+    // The picker offers the tanks at base less what the slots hold.
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    auto picker = LadderTankPicker::create(getUnitsInFree(), slot, [this, self](const proto::TroopUnitProto& unit) {
+        if (!self.expired()) onChooseUnit(unit);
+    });
+    picker->setName("LadderTankPicker");
+    addChild(picker, 10);
+}
+
+void ArenaLayer::onGeneralTap() {
+    if (!troops_) return;
+    if (troops_->getShowingGeneralStaticId()) {
+        troops_->resetGeneral();
+        general_.reset();
+        onTroopsInSlotChange();
+        return;
+    }
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    LayerManager::showChooseGeneralLayer(nullptr, [this, self](const engine::Value& chosen) {
+        if (self.expired()) return;
+        const std::int64_t instId = chosen.isRecord() ? chosen["instId"].asInt(-1) : chosen.asInt(-1);
+        const auto* card = instId >= 0 ? heldCard(static_cast<int>(instId)) : nullptr;
+        if (!card) {
+            LayerManager::createNotice({TT(9900), "word", LayerManager::live("MilitarySchoolLayer")});
+            return;
+        }
+        general_ = *card;
+        troops_->showGeneral(card->staticid());
+        LayerManager::removeLayer("MilitarySchoolLayer");
+        onTroopsInSlotChange();
+    });
+}
+
+void ArenaLayer::fillMaxPower() {
+    if (!troops_) return;
+    const auto& p = Player::instance();
+    std::vector<proto::TroopUnitProto> shown;
+    for (const auto& u : PlayerRules::getMaxPowerTroopFromBase(p)) {
+        proto::TroopUnitProto t;
+        t.set_slotid(u.slotid + 1);
+        t.mutable_tankinfo()->set_id(u.tankid);
+        t.mutable_tankinfo()->set_count(u.tankcount);
+        shown.push_back(t);
+    }
+    troops_->showTroops(shown);
+    const auto best = PlayerRules::getBestGeneral(p);
+    chooseGeneral(best.staticid >= 0 ? std::optional<int>(best.staticid) : std::nullopt);
+    onTroopsInSlotChange();
+}
+
+void ArenaLayer::save() {
+    if (!troops_) return;
+    Troop troop;
+    int slot = 0;
+    for (const auto& s : troops_->getShowingTroops()) {
+        ++slot;
+        if (s.has_tankinfo() && s.tankinfo().count() > 0)
+            troop.push_back({slot - 1, s.tankinfo().id(), s.tankinfo().count()});
+    }
+    if (troop.empty()) return notice(1303);
+    TroopGeneral g{0, 0};
+    if (general_) g = {general_->instid(), general_->level()};
+    ProtoBuilder::sendC2SSetStaticTroopTemplate(kLadderTroop, troop, g);
+}
+
+void ArenaLayer::onTroopSaved(const EventDispatcher::Args& args) {
+    auto m = args.empty() ? nullptr : args[0].messageAs<proto::StaticTroopProto>();
+    if (m && m->type() != kLadderTroop) return;
+    notice(1301);
+    switchToPage(1);
+}
+
+void ArenaLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("ArenaLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaLayer");
+    } else if (name == "btnChallenge") {
+        if (hasPvpTroops())
+            switchToPage(1);
+        else
+            notice(1302);
+    } else if (name == "btnFormation") {
+        switchToPage(2);
+    } else if (name == "btnAddTimes") {
+        buyToken();
+    } else if (name == "btnTips") {
+        ViewHooks::instance().runGuide("ArenaLayer", true);
+    } else if (name == "btnVCR" || name == "btnRecord") {
+        LayerManager::createLayer("ArenaReportBox", shared_from_this(), engine::Value::record({}));
+    } else if (name == "btnExchange") {
+        LayerManager::createLayer("PVPExchangeLayer", shared_from_this(), engine::Value::record({}));
+    } else if (name == "btnGetReward") {
+        LayerManager::createLayer("PVPClaimRewardLayer", shared_from_this(), engine::Value::record({}));
+    } else if (name == "btnEquip") {
+        LayerManager::createLayer("EquipLayer", shared_from_this(), engine::Value::record({}));
+    } else if (name == "btnParts") {
+        const auto& p = Player::instance();
+        if (p.charInfo && p.charInfo->lv() >= 18)
+            LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
+        else
+            notice(8013);
+    } else if (name == "btnMaxFight") {
+        fillMaxPower();
+    } else if (name == "btnSave") {
+        save();
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,511 @@
+#include "src/features/arena/ArenaScreens.h"
+
+#include <ctime>
+#include <deque>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/arena/ArenaNodes.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/mail/MailPVPBattleReportLayer.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::Button;
+using engine::ui::TouchEventType;
+using Id = EventDispatcher::ListenerId;
+
+using arena::findIn;
+using arena::setText;
+
+void setColourArenaScreens(engine::Node* node, engine::Color3B c) {
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
+}
+
+std::string textOf(const nlohmann::json* row, const char* column) {
+    if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
+    return (*row)[column].get<std::string>();
+}
+
+std::int64_t wholeOf(const nlohmann::json* row, const char* column) {
+    if (!row || !row->contains(column) || !(*row)[column].is_number()) return 0;
+    return static_cast<std::int64_t>((*row)[column].get<double>());
+}
+
+engine::Color3B qualityColour(std::int64_t q) {
+    const auto c = UtilTools::TankQuality(q).value_or(Rgb{});
+    return {c.r, c.g, c.b};
+}
+
+std::string localTime(std::int64_t ms) {
+    const std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, std::string(mdl::TimeFormat).c_str(), &tm);
+    return buf;
+}
+
+std::shared_ptr<engine::ui::Widget> takeModel(engine::ui::ListView* list) {
+    if (!list || list->getItems().empty()) return nullptr;
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(list->getItems().front()->cloneWidget());
+    list->removeAllItems();
+    return model;
+}
+
+void addListener(int id, const char* key, void* owner, std::function<void(const EventDispatcher::Args&)> fn) {
+    globalDispatcher().addEventListener(
+        id, Id::token(key), [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
+}
+
+// The info card of an item row: a copy of the row with its frame, colour, name and count.
+engine::Value itemCard(const nlohmann::json& row, std::optional<std::string> count) {
+    nlohmann::json info = row;
+    const std::int64_t q = wholeOf(&row, "iconbg");
+    info["iconBg"] = std::string(UtilTools::ItemBg(q).value_or("gWhite.png"));
+    info["color"] = q;
+    info["itemName"] = textOf(&row, "name");
+    if (count) info["count"] = *count;
+    return engine::Value::record({{"Info", engine::Value::fromJson(info)}});
+}
+
+}  // namespace
+
+// ---- the report box -----------------------------------------------------------------------------------
+
+ArenaReportBox::ArenaReportBox(const engine::Value&) : ViewClass("ArenaReportBox") {
+    bindButtons();
+    setText(findIn(this, "Text_1"), TT(9004).text());
+    setText(findIn(this, "btnLabPersonal"), TT(9000).text());
+    setText(findIn(this, "btnLabAll"), TT(9001).text());
+    for (const char* n : {"Text_7", "Text_7_3"}) setText(findIn(this, n), TT(1313).text());
+    for (const char* n : {"Text_9", "Text_9_7"}) setText(findIn(this, n), TT(1314).text());
+    setText(findIn(this, "btnDelete"), TT(1318).text());
+    for (const char* bar : {"layBottom1", "layBottom2"}) {
+        setText(findIn(findIn(this, bar), "labTotal"), "");
+        setText(findIn(findIn(this, bar), "labNoread"), "");
+    }
+    list_ = std::dynamic_pointer_cast<engine::ui::ListView>(child("list"));
+    rowModel_ = takeModel(list_.get());
+}
+
+void ArenaReportBox::onEnter() {
+    ViewClass::onEnter();
+    addListener(svr::S2C_MAIL_INFO, "reports.info", this, [this](const auto& a) {
+        if (auto m = a.empty() ? nullptr : a[0].template messageAs<proto::MailProto>()) openScreen(*m);
+    });
+    addListener(svr::S2C_GLOBAL_PVP_GET_INFO, "reports.ginfo", this, [this](const auto& a) {
+        if (auto m = a.empty() ? nullptr : a[0].template messageAs<proto::MailProto>()) openScreen(*m);
+    });
+    addListener(svr::S2C_MAIL_LIST, "reports.list", this, [this](const auto&) { reloadOwn(); });
+    addListener(svr::S2C_MAIL_REMOVE, "reports.remove", this, [this](const auto&) { reloadOwn(); });
+    addListener(svr::S2C_GLOBAL_PVP_GET_LIST, "reports.glist", this, [this](const auto& a) {
+        if (!a.empty() && a[0].isList()) {
+            global_.clear();
+            for (const auto& v : a[0].asList())
+                if (auto b = v.template messageAs<proto::MailBriefProto>()) global_.push_back(*b);
+        }
+        if (list_) list_->removeAllItems();
+        fillRows();
+        LayerManager::removeLoading();
+    });
+    showTab(1);
+}
+
+void ArenaReportBox::onExit() {
+    for (auto [id, key] :
+         {std::pair{svr::S2C_MAIL_INFO, "reports.info"}, std::pair{svr::S2C_GLOBAL_PVP_GET_INFO, "reports.ginfo"},
+          std::pair{svr::S2C_MAIL_LIST, "reports.list"}, std::pair{svr::S2C_MAIL_REMOVE, "reports.remove"},
+          std::pair{svr::S2C_GLOBAL_PVP_GET_LIST, "reports.glist"}})
+        globalDispatcher().removeEventListener(id, Id::token(key), this);
+    ViewClass::onExit();
+}
+
+void ArenaReportBox::showTab(int n) {
+    auto t1 = child<Button>("btnLabPersonal"), t2 = child<Button>("btnLabAll");
+    if (t1 && t2) ViewsHelper::labelBtnSwitch(n == 1 ? *t1 : *t2, {t1.get(), t2.get()});
+    listType_ = n == 1 ? "personal" : "all";
+    if (list_) list_->removeAllItems();
+    if (n == 1)
+        Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
+    else
+        Player::instance().mailMgr.requestGlobalPVPInfoList();
+    LayerManager::showLoading();
+    if (auto b = child("layBottom1")) b->setVisible(n == 1);
+    if (auto b = child("layBottom2")) b->setVisible(n == 2);
+}
+
+void ArenaReportBox::reloadOwn() {
+    personal_.clear();
+    for (const auto& b : Player::instance().mailMgr.getPVPReport())
+        if (b) personal_.push_back(*b);
+    if (list_) list_->removeAllItems();
+    fillRows();
+    LayerManager::removeLoading();
+}
+
+void ArenaReportBox::fillRows() {
+    const bool all = listType_ == "all";
+    const auto& briefs = all ? global_ : personal_;
+    if (list_ && rowModel_) {
+        for (const auto& brief : briefs) {
+            auto row = std::dynamic_pointer_cast<engine::ui::Widget>(rowModel_->cloneWidget());
+            if (!row) continue;
+            setText(findIn(row.get(), "textChallenge"), TT(9002).text());
+            setText(findIn(row.get(), "textSubTitle"), TT(9003).text());
+            if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "imgIcon")))
+                icon->loadTexture(all || brief.status() == 1 ? "envelope_unfold.png" : "envelope_fold.png",
+                                  engine::ui::ImageSource::Frame);
+            setText(findIn(row.get(), "labAtk"), brief.has_extraparam1() ? brief.extraparam1() : brief.extraparam3());
+            setText(findIn(row.get(), "labDefender"), brief.extraparam2());
+            setText(findIn(row.get(), "labTime"), localTime(brief.time()));
+            // The challenge word right after the attacker, the defender right after it.
+            auto* atk = findIn(row.get(), "labAtk");
+            auto* word = findIn(row.get(), "textChallenge");
+            auto* def = findIn(row.get(), "labDefender");
+            if (atk && word && def) {
+                word->setPosition({atk->getPosition().x + atk->getContentSize().width + 6, word->getPosition().y});
+                def->setPosition({word->getPosition().x + word->getContentSize().width + 6, def->getPosition().y});
+            }
+            const proto::MailBriefProto copy = brief;
+            engine::ui::Widget* rowNode = row.get();  // not owned: the row keeps this listener
+            auto open = [this, copy, rowNode](engine::ui::Widget*, TouchEventType type) {
+                if (type != TouchEventType::Ended) return;
+                playSoundByName("click");
+                if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(rowNode, "imgIcon")))
+                    icon->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
+                openReport(copy);
+            };
+            row->setTouchEnabled(true);
+            row->addTouchEventListener(open);
+            if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row.get(), "btnInfo")))
+                info->addTouchEventListener(open);
+            list_->pushBackCustomItem(row);
+        }
+    }
+    int unread = 0;
+    for (const auto& b : briefs) unread += b.status() == 0;
+    engine::Node* bar = findIn(this, all ? "layBottom2" : "layBottom1");
+    setText(findIn(bar, "labTotal"), std::to_string(briefs.size()));
+    setText(findIn(bar, "labNoread"), std::to_string(unread));
+}
+
+void ArenaReportBox::openReport(const proto::MailBriefProto& brief) {
+    if (auto detail = Player::instance().mailMgr.getMailDetail(brief.mailid(), listType_ == "all")) {
+        openScreen(*detail);
+        return;
+    }
+    waiting_ = true;
+    LayerManager::showLoading();
+}
+
+void ArenaReportBox::openScreen(const proto::MailProto& mail) {
+    LayerManager::removeLoading();
+    waiting_ = false;
+    auto copy = std::make_shared<proto::MailProto>(mail);
+    auto view = LayerManager::createLayer("MailPVPBattleReportLayer", shared_from_this(),
+                                          engine::Value(engine::MessagePtr(copy)));
+    // The server-wide reports open without their delete and share buttons.
+    if (auto* report = dynamic_cast<MailPVPBattleReportLayer*>(view.get()); report && listType_ == "all")
+        report->setOperateEnable(false);
+}
+
+void ArenaReportBox::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("ArenaReportBox");
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaReportBox");
+    } else if (name == "btnLabPersonal") {
+        showTab(1);
+    } else if (name == "btnLabAll") {
+        showTab(2);
+    } else if (name == "btnDelete") {
+        ProtoBuilder::sendC2SBatchDeleteMails(
+            {mdl::MailType::LadderPVPAttackerReport, mdl::MailType::LadderPVPDefenderReport});
+    }
+}
+
+// ---- the daily rank reward ----------------------------------------------------------------------------
+
+const std::vector<PVPClaimRewardLayer::Band>& PVPClaimRewardLayer::bands() {
+    static const std::vector<Band> table{
+        {1, 1, "1", "score::300,item:1714:5,item:9111:1000"}, {2, 2, "2", "score::200,item:1714:3,item:9111:800"},
+        {3, 3, "3", "score::100,item:1714:2,item:9111:600"},  {4, 10, "4-10", "score::50,item:1714:1,item:9111:400"},
+        {11, 50, "11-50", "score::30,item:9111:300"},         {51, 100, "51-100", "score::20,item:9111:200"},
+        {101, 500, "101-500", "score::10,item:9111:100"}};
+    return table;
+}
+
+std::vector<PVPClaimRewardLayer::RewardEntry> PVPClaimRewardLayer::parseReward(const std::string& text) {
+    std::vector<RewardEntry> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string entry = text.substr(start, end - start);
+        const std::size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b != std::string::npos) {
+            RewardEntry e{entry.substr(0, a), 0, entry.substr(b + 1)};
+            try {
+                if (b > a + 1) e.id = std::stoll(entry.substr(a + 1, b - a - 1));
+            } catch (const std::exception&) {
+            }
+            out.push_back(std::move(e));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPClaimRewardLayer") {
+    bindButtons();
+    setText(findIn(this, "labTitle"), TT(9506).text());
+    setText(findIn(this, "labTips"), stringAutoWrap(TT(9507).text(), 600));
+    setText(findIn(this, "txMyscore"), TT(9508).text());
+    if (auto b = child<Button>("btnGetReward")) {
+        b->setTitleText(TT(9040).text());
+        b->setEnabled(false);
+        b->setBright(false);
+    }
+    auto list = child<engine::ui::ListView>("list");
+    auto model = takeModel(list.get());
+    if (!list || !model) return;
+    int index = 0;
+    for (const Band& band : bands()) {
+        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
+        row->setName("band" + std::to_string(++index));
+        setText(findIn(row.get(), "labRewardTo"), TT(1309).text() + band.ranking + TT(1310).text());
+        const auto entries = parseReward(band.reward);
+        for (std::size_t i = 0; i < 4; ++i) {
+            engine::Node* cell = findIn(row.get(), "cell" + std::to_string(i + 1));
+            if (!cell) continue;
+            if (i >= entries.size()) {
+                cell->setVisible(false);
+                continue;
+            }
+            const RewardEntry& e = entries[i];
+            engine::Value card;
+            auto* num = findIn(cell, "labNum");
+            if (e.kind == "score") {
+                setText(findIn(cell, "labName"), TT(1311).text());
+                setText(num, e.amount);
+                nlohmann::json info{{"icon", "JJC1.png"},      {"iconBg", "gWhite.png"},      {"color", 1},
+                                    {"name", TT(1311).text()}, {"itemName", TT(1311).text()}, {"count", e.amount},
+                                    {"desc", TT(1312).text()}};
+                card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
+            } else {
+                const nlohmann::json* item = GConfig::getConfig("ItemConfig").byKey(e.id);
+                if (!item) {
+                    engine::log().warn("PVPClaimRewardLayer: no ItemConfig row for {}", e.id);
+                    cell->setVisible(false);
+                    continue;
+                }
+                const std::int64_t q = wholeOf(item, "iconbg");
+                setText(findIn(cell, "labName"), textOf(item, "name"));
+                setColourArenaScreens(findIn(cell, "labName"), qualityColour(q));
+                if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "icon")))
+                    icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
+                if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "iconBg")))
+                    bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")),
+                                    engine::ui::ImageSource::Frame);
+                double amount = 0;
+                try {
+                    amount = std::stod(e.amount);
+                } catch (const std::exception&) {
+                }
+                setText(num, UtilTools::resFormat(amount));
+                setColourArenaScreens(num, qualityColour(q));
+                card = itemCard(*item, e.amount);
+            }
+            // A long name is shrunk to its cell, so that neighbours do not overlap.
+            if (auto* name = findIn(cell, "labName")) {
+                const float w = name->getContentSize().width, room = cell->getContentSize().width;
+                name->setScale(w > room ? room / w : 1.f);
+            }
+            if (auto* back = dynamic_cast<engine::ui::Widget*>(findIn(cell, "imgNumBg")); back && num)
+                back->setSize({num->getContentSize().width + 15, back->getContentSize().height});
+            if (auto* icon = dynamic_cast<engine::ui::Widget*>(findIn(cell, "icon"))) {
+                icon->setTouchEnabled(true);
+                icon->addTouchEventListener([card](engine::ui::Widget*, TouchEventType type) {
+                    if (type != TouchEventType::Ended) return;
+                    playSoundByName("click");
+                    LayerManager::createModal("NoticeLayer", card);
+                });
+            }
+        }
+        list->pushBackCustomItem(row);
+    }
+}
+
+void PVPClaimRewardLayer::onEnter() {
+    ViewClass::onEnter();
+    addListener(svr::S2C_PVP_LADDER_SELFINFO, "rankreward.self", this, [this](const auto& a) { onSelfInfo(a); });
+    ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
+}
+
+void PVPClaimRewardLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_PVP_LADDER_SELFINFO, Id::token("rankreward.self"), this);
+    ViewClass::onExit();
+}
+
+void PVPClaimRewardLayer::onSelfInfo(const EventDispatcher::Args& a) {
+    if (a.size() < 3) return;
+    yesterdayRanking_ = a[1].asInt() + 1;
+    canClaim_ = a[2].asInt();
+    setText(findIn(this, "labLastRank"),
+            yesterdayRanking_ >= 99999999 ? TT(1307).text() : std::to_string(yesterdayRanking_));
+    if (auto* caption = findIn(this, "txMyscore"); caption)
+        if (auto* rank = findIn(this, "labLastRank"))
+            rank->setPosition({caption->getPosition().x + caption->getContentSize().width + 2, rank->getPosition().y});
+    if (auto b = child<Button>("btnGetReward")) {
+        b->setEnabled(canClaim_ > 0);
+        b->setBright(canClaim_ > 0);
+    }
+}
+
+void PVPClaimRewardLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("PVPClaimRewardLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPClaimRewardLayer");
+    } else if (name == "btnGetReward") {
+        ProtoBuilder::sendC2SClaimDailyPvPLadderPoint();
+    }
+}
+
+// ---- the points shop ----------------------------------------------------------------------------------
+
+PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchangeLayer") {
+    bindButtons();
+    setText(findIn(this, "labTitle"), TT(9039).text());
+    setText(findIn(this, "txMyScore"), TT(9511).text());
+    const int tabTexts[] = {9509, 9429, 9510};
+    for (int i = 1; i <= 3; ++i) setText(findIn(this, "btnLab" + std::to_string(i)), TT(tabTexts[i - 1]).text());
+    const auto& goods = GConfig::getPVPExchangeGoodsFinder();
+    const ConfigRows* pages[] = {&goods.goodsInPage1, &goods.goodsInPage2, &goods.goodsInPage3};
+    for (int i = 1; i <= 3; ++i) {
+        auto* lv = list(i);
+        auto model = takeModel(lv);
+        if (!lv || !model) continue;
+        for (const nlohmann::json* good : *pages[i - 1]) {
+            const nlohmann::json* item = GConfig::getConfig("ItemConfig").byKey(wholeOf(good, "itemId"));
+            if (!item) {
+                engine::log().warn("PVPExchangeLayer: no ItemConfig row for good {}", wholeOf(good, "itemId"));
+                continue;
+            }
+            auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
+            const std::int64_t q = wholeOf(item, "iconbg");
+            if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "iconBg")))
+                bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")),
+                                engine::ui::ImageSource::Frame);
+            if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "icon")))
+                icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
+            setText(findIn(row.get(), "labName"), textOf(item, "name"));
+            setColourArenaScreens(findIn(row.get(), "labName"), qualityColour(q));
+            auto desc = engine::ui::Text::create(stringAutoWrap(textOf(item, "desc"), 296), "", 20);
+            desc->setName("labDesc");
+            desc->setAnchorPoint({0, 1});
+            const float descHeight = desc->getContentSize().height;
+            const float height = std::max(150.f, descHeight + 80);
+            row->setSize({row->getContentSize().width, height});
+            // The name, description, frame and icon keep their places from the row's top and middle.
+            const float lift = height - 150;
+            for (const char* n : {"labName", "imgScore", "labArenaScore"})
+                if (auto* node = findIn(row.get(), n)) node->setPosition(node->getPosition() + engine::Vec2(0, lift));
+            for (const char* n : {"iconBg", "icon", "btnExchange"})
+                if (auto* node = findIn(row.get(), n))
+                    node->setPosition(node->getPosition() + engine::Vec2(0, lift / 2));
+            desc->setPosition({135, height - 48});
+            row->addChild(desc);
+            setText(findIn(row.get(), "labArenaScore"), std::to_string(wholeOf(good, "price")));
+            auto* exchange = dynamic_cast<Button*>(findIn(row.get(), "btnExchange"));
+            if (exchange) {
+                exchange->setTitleText(TT(9512).text());
+                exchange->addTouchEventListener([this, good](engine::ui::Widget*, TouchEventType type) {
+                    if (type != TouchEventType::Ended) return;
+                    playSoundByName("click");
+                    buy(*good);
+                });
+            }
+            const engine::Value card = itemCard(*item, std::nullopt);
+            row->setTouchEnabled(true);
+            row->setSwallowTouches(false);
+            row->addTouchEventListener([card](engine::ui::Widget*, TouchEventType type) {
+                if (type == TouchEventType::Ended) LayerManager::createModal("NoticeLayer", card);
+            });
+            lv->pushBackCustomItem(row);
+            rows_.push_back({row, good});
+        }
+    }
+}
+
+engine::ui::ListView* PVPExchangeLayer::list(int n) const {
+    return dynamic_cast<engine::ui::ListView*>(findIn(const_cast<PVPExchangeLayer*>(this), "list" + std::to_string(n)));
+}
+
+void PVPExchangeLayer::onEnter() {
+    ViewClass::onEnter();
+    addListener(svr::S2C_PVP_LADDER_SELFINFO, "exchange.self", this, [this](const auto& a) { onSelfInfo(a); });
+    showTab(1);
+    ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
+}
+
+void PVPExchangeLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_PVP_LADDER_SELFINFO, Id::token("exchange.self"), this);
+    ViewClass::onExit();
+}
+
+void PVPExchangeLayer::showTab(int n) {
+    std::vector<Button*> tabs;
+    for (int i = 1; i <= 3; ++i) tabs.push_back(dynamic_cast<Button*>(findIn(this, "btnLab" + std::to_string(i))));
+    if (tabs[0] && tabs[1] && tabs[2]) ViewsHelper::labelBtnSwitch(*tabs[static_cast<std::size_t>(n - 1)], tabs);
+    for (int i = 1; i <= 3; ++i)
+        if (auto* lv = list(i)) lv->setVisible(i == n);
+}
+
+void PVPExchangeLayer::onSelfInfo(const EventDispatcher::Args& a) {
+    if (a.empty()) return;
+    pvpPoints_ = a[0].asInt();
+    LayerManager::removeLoading();
+    setText(findIn(this, "labMyScore"), std::to_string(pvpPoints_));
+    for (const Row& r : rows_) {
+        const bool dear = wholeOf(r.good, "price") > pvpPoints_;
+        if (auto* price = dynamic_cast<engine::ui::Text*>(findIn(r.node.get(), "labArenaScore")))
+            price->setTextColor(dear ? engine::Color4B{254, 0, 0, 255} : engine::Color4B{255, 255, 255, 255});
+        if (auto* b = dynamic_cast<Button*>(findIn(r.node.get(), "btnExchange"))) {
+            b->setEnabled(!dear);
+            b->setBright(!dear);
+        }
+    }
+}
+
+void PVPExchangeLayer::buy(const nlohmann::json& good) {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SBuyItem(static_cast<int>(wholeOf(&good, "refId")), BUY_DEFALT_COUNT);
+}
+
+void PVPExchangeLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("PVPExchangeLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPExchangeLayer");
+    } else if (name.rfind("btnLab", 0) == 0 && name.size() == 7) {
+        showTab(name[6] - '0');
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,422 @@
+#include "src/features/army/ArmyDetails.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/army/ArmyLayer.h"
+#include "src/features/army/ArmyNodes.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerPower.h"
+#include "src/core/data/GConfig.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::Button;
+using engine::ui::ImageSource;
+using engine::ui::ImageView;
+using engine::ui::Text;
+namespace TS = mdl::TroopStatus;
+
+using army::setText;
+using viewnodes::setColour;
+double numberArmyDetails(const nlohmann::json* row, const char* key) {
+    if (!row) return 0;
+    const auto it = row->find(key);
+    return it != row->end() && it->is_number() ? it->get<double>() : 0;
+}
+std::string strArmyDetails(const nlohmann::json* row, const char* key) { return army::rowText(row, key); }
+// At most 14 significant digits, no trailing zeros.
+std::string plainArmyDetails(double v) {
+    std::string s = fmt::format("{:.14g}", v);
+    return s == "-0" ? "0" : s;
+}
+
+// The list's one row in the layout becomes the template; the list starts empty.
+engine::ui::WidgetPtr takeTemplate(const std::shared_ptr<engine::ui::ListView>& list) {
+    if (!list || list->getItems().empty()) return nullptr;
+    auto row = list->getItems().front()->cloneWidget();
+    list->removeAllItems();
+    return row;
+}
+
+struct StatusText {
+    int status, word, caption;
+};
+constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, 2011, 2017},       {TS::CollectingResource, 2012, 2018},
+                                       {TS::OnWayBackBase, 2013, 2019},      {TS::CollectFull, 2014, 2018},
+                                       {TS::TroopIsFighting, 2015, 2015},    {TS::AllDead, 2016, 2016},
+                                       {TS::OnHoldInNodeWait4Battle, 9751, 9751}, {TS::CastleCollecting, 9887, 9888}};
+
+}  // namespace
+
+// ---- troop details ------------------------------------------------------------------------------------
+
+TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("TroopsDetailsLayer") {
+    bindButtons();
+    setText(child("labTitle"), TT(9597));
+    const char* captions[] = {"labPower", "labCount", "labLoad", "labState", "labTime", "labYield"};
+    const int texts[] = {9598, 9599, 9600, 9601, 9602, 20183};
+    for (int i = 0; i < 6; ++i) setText(child(captions[i]), TT(texts[i]));
+    const std::int64_t uniqid = args.isRecord() ? args["uniqid"].asInt() : args.asInt();
+    const auto* found = PlayerRules::getTroopFromUniqid(Player::instance(), uniqid);
+    if (!found) {
+        engine::log().info("TroopsDetailsLayer: troop {} is no longer on the march", uniqid);
+        return;
+    }
+    const proto::MovingTroopProto t = *found;
+    const StatusText* st = nullptr;
+    for (const auto& s : kStatusTexts)
+        if (s.status == t.status()) st = &s;
+    std::string word, caption;
+    if (st) {
+        word = TT(st->word).text();
+        caption = TT(st->caption).text();
+    } else if (t.status() == TS::Removed) {
+        word = caption = "removed";
+    } else {
+        engine::log().error("TroopsDetailsLayer: troop {} has the unknown status {}; not filled", uniqid, t.status());
+        return;
+    }
+    found_ = true;
+    auto value = [this](const char* caption, const char* name, const std::string& s) {
+        setText(child(name), s);
+        setColour(child(name), CLR::GREEN);
+        if (auto c = child(caption)) UtilTools::resetLabelPos(c, child(name));
+    };
+    value("labState", "labStateValue", word);
+    value("labLoad", "labLoadValue", UtilTools::resFormat(static_cast<double>(t.collectcapacity())));
+    setText(child("labTime"), caption);
+    const double left = std::floor(static_cast<double>(t.endtime()) / 1000) -
+                        static_cast<double>(Player::instance().getServerTime());
+    value("labTime", "labTimeValue", UtilTools::formatTime(left));
+    if (t.status() == TS::OnHoldInNodeWait4Battle)
+        for (const char* n : {"labTime", "labTimeValue"})
+            if (auto node = child(n)) node->setVisible(false);
+    int count = 0;
+    double power = 0;
+    std::vector<proto::TroopUnitProto> shown;
+    const std::optional<GeneralRef> general =
+        t.has_generalcard() ? std::optional<GeneralRef>(GeneralRef{t.generalcard().staticid(), t.generalcard().level()})
+                            : std::nullopt;
+    PowerHelper helper;
+    for (const auto& u : t.units()) {
+        if (!u.has_tankinfo()) continue;
+        count += u.tankinfo().count();
+        power += helper.getFullPower(u.tankinfo().id(), u.tankinfo().count(), general, u.slotid() + 1);
+        proto::TroopUnitProto s = u;
+        s.set_slotid(u.slotid() + 1);
+        shown.push_back(s);
+    }
+    value("labCount", "labCountValue", std::to_string(count));
+    value("labPower", "labPowerValue", UtilTools::resFormat(power));
+    const bool gathering = t.status() == TS::CollectingResource || t.status() == TS::CollectFull;
+    value("labYield", "labYieldValue", UtilTools::resFormat(static_cast<double>(t.yieldlimit())));
+    for (const char* n : {"labYield", "labYieldValue"})
+        if (auto node = child(n)) node->setVisible(gathering);
+    // A troop without a general may still carry an empty card (static id 0): its slot stays empty.
+    const bool led = t.has_generalcard() && t.generalcard().staticid() > 0;
+    view_ = createTroopsView(shown, led ? std::optional<std::int64_t>(t.generalcard().staticid()) : std::nullopt);
+    if (auto place = child("troopsPlace")) {
+        view_->setPosition(place->getPosition());
+        place->getParent()->addChild(view_);
+    }
+}
+
+void TroopsDetailsLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("TroopsDetailsLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("TroopsDetailsLayer");
+    }
+}
+
+// ---- tank details -------------------------------------------------------------------------------------
+
+ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
+    const auto* row = GConfig::getTankProperty(tankId);
+    const int type = static_cast<int>(numberArmyDetails(row, "type"));
+    PowerHelper helper;
+    const AttrTable tech = helper.getTechSkillAttrTable(type);
+    const AttrTable parts = helper.getSparePartAttrTable(type);
+    return {std::ceil((tech.atkIncPercent + parts.atkIncPercent) * numberArmyDetails(row, "atk")),
+            std::ceil((tech.hpIncPercent + parts.hpIncPercent) * numberArmyDetails(row, "maxHp")),
+            std::ceil(helper.getLoadIncPercent(type) * numberArmyDetails(row, "load")),
+            (tech.hitRateInc + parts.hitRateInc) * 100,
+            (tech.dodgeRateInc + parts.dodgeRateInc) * 100,
+            (tech.critRateInc + parts.critRateInc) * 100,
+            (tech.deCritRateInc + parts.deCritRateInc) * 100,
+            tech.spearInc + parts.spearInc,
+            tech.armorInc + parts.armorInc};
+}
+
+TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDetailLayer") {
+    bindButtons();
+    id_ = static_cast<int>(args["id"].asInt());
+    const std::int64_t count = args["count"].asInt();
+    const auto* row = GConfig::getTankProperty(id_);
+    if (!row) engine::log().warn("TankDetailLayer: tank {} has no TankPropertyConfig row", id_);
+    if (auto bg = child<engine::ui::Widget>("Panel_1"))
+        bg->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
+            if (t == engine::ui::TouchEventType::Ended) close();
+        });
+    if (auto icon = child<ImageView>("imgIcon")) icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
+    const int type = static_cast<int>(numberArmyDetails(row, "type"));
+    static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
+    if (type >= 1 && type <= 4) {
+        if (auto kind = child<ImageView>("imgKind")) kind->loadTexture(kKinds[type - 1], ImageSource::Frame);
+        setText(child("labKind"), TT(502 + type));
+    }
+    setText(child("labName"), strArmyDetails(row, "name"));
+    if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(row, "color"))))
+        setColour(child("labName"), *c);
+    setText(child("labCountCaption"), TT(9413));
+    setText(child("labCount"), std::to_string(count));
+    if (auto c = child("labCountCaption")) UtilTools::resetLabelPos(c, child("labCount"));
+
+    if (args["attrInc"].isList()) {
+        const auto& list = args["attrInc"].asList();
+        for (std::size_t i = 0; i < bonuses_.size() && i < list.size(); ++i) bonuses_[i] = list[i].asReal();
+    } else {
+        bonuses_ = ownBonuses(id_);
+    }
+    struct Stat {
+        const char* key;
+        int caption;
+        bool percent;
+        int bonus;  // place in the bonus list
+    };
+    static constexpr Stat kStats[] = {{"atk", 9043, false, 0},      {"maxHp", 9126, false, 1},
+                                      {"hitRate", 9044, true, 3},   {"dodgeRate", 9048, true, 4},
+                                      {"critRate", 9045, true, 5},  {"deCritRate", 9047, true, 6},
+                                      {"spear", 9574, false, 7},    {"armor", 9575, false, 8},
+                                      {"load", 9127, false, 2}};
+    for (std::size_t i = 0; i < std::size(kStats); ++i) {
+        const auto& s = kStats[i];
+        const std::string n = std::to_string(i + 1);
+        setText(child("labStat" + n), TT(s.caption));
+        const double base = numberArmyDetails(row, s.key) * (s.percent ? 100 : 1);
+        setText(child("labStatValue" + n), plainArmyDetails(base) + (s.percent ? "%" : ""));
+        if (auto c = child("labStat" + n)) UtilTools::resetLabelPos(c, child("labStatValue" + n));
+        const double bonus = bonuses_[static_cast<std::size_t>(s.bonus)];
+        setText(child("labStatBonus" + n), bonus == 0 ? std::string() : "+" + plainArmyDetails(bonus) + (s.percent ? "%" : ""));
+        setColour(child("labStatBonus" + n), CLR::GREEN);
+        if (auto v = child("labStatValue" + n)) UtilTools::resetLabelPos(v, child("labStatBonus" + n));
+    }
+    if (auto desc = child<Text>("labDesc")) {
+        desc->setWrapWidth(440);
+        desc->setString(strArmyDetails(row, "desc"));
+        const float h = desc->getContentSize().height;
+        if (h > 170) {
+            const float s = std::sqrt(170 / h);
+            desc->setScale(s);
+            desc->setWrapWidth(440 / s);
+        }
+    }
+    setText(child("labShareInfo"), TT(9612));
+    if (auto b = child<Button>("btnGroup")) b->setTitleText(TT(9613).text());
+    if (auto b = child<Button>("btnWorld")) b->setTitleText(TT(9614).text());
+    if (auto panel = child("ShareTankNode")) panel->setVisible(false);
+    const std::string from = args["from"].asText();
+    const bool share = count > 0 && (args["from"].isNull() || from == "BaseLayer");
+    for (const char* n : {"btnShare", "imgShareName"})
+        if (auto node = child(n)) node->setVisible(share);
+}
+
+bool TankDetailLayer::shareOffered() const {
+    auto b = child("btnShare");
+    return b && b->isVisible();
+}
+
+void TankDetailLayer::close() { removeFromParent(true); }
+
+void TankDetailLayer::onButton(const std::string& name) {
+    auto panel = child("ShareTankNode");
+    const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
+    if (name == "btnShare") {
+        if (panel) panel->setVisible(!panel->isVisible());
+    } else if (name == "btnGroup") {
+        const auto& c = Player::instance().charInfo;
+        if (!c || c->guildid() == 0) {
+            LayerManager::createNotice({TT(519), "word", nullptr});
+        } else {
+            ChatHelper::sharePlane2Guild(id_, tankName, bonuses_);
+            LayerManager::createNotice({TT(520), "word", nullptr});
+        }
+        if (panel) panel->setVisible(false);
+    } else if (name == "btnWorld") {
+        ChatHelper::sharePlane2World(id_, tankName, bonuses_);
+        LayerManager::createNotice({TT(520), "word", nullptr});
+        if (panel) panel->setVisible(false);
+    }
+}
+
+// ---- incoming attacks ---------------------------------------------------------------------------------
+
+EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("EnemyStrikeLayer") {
+    bindButtons();
+    setText(child("labTitle"), TT(9152));
+    if (auto b = child<Button>("btnView")) b->setTitleText(TT(9153).text());
+    if (auto b = child<Button>("btnSetDef")) b->setTitleText(TT(9154).text());
+    auto list = child<engine::ui::ListView>("list");
+    auto model = takeTemplate(list);
+    if (!model) {
+        engine::log().error("EnemyStrikeLayer: the list has no row template");
+        return;
+    }
+    for (const auto& v : args["info"].asList()) {
+        auto t = v.messageAs<proto::MovingTroopProto>();
+        if (!t) continue;
+        auto row = model->cloneWidget();
+        if (auto head = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgHead")))
+            head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(t->senderphoto())) + ".png",
+                              ImageSource::Frame);
+        if (auto sub = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgSubP"))) {
+            const auto frame = t->sendersubphoto() != 0 ? UtilTools::getSubPhoto(t->sendersubphoto()) : std::nullopt;
+            sub->setVisible(frame.has_value());
+            if (frame) sub->loadTexture(*frame, ImageSource::Frame);
+        }
+        // The sender's name is shown as plain text on a label, never read as markup.
+        setText(row->getChildByName("labTitle"),
+                fmt::format("{} Lv.{} ", t->sendername(), t->senderlevel()) + TT(8052).text());
+        setText(row->getChildByName("labAtkDes"), TF(8053, {t->targetx(), t->targety()}).text());
+        rows_.push_back({std::dynamic_pointer_cast<Text>(row->getChildByName("labTime")),
+                         static_cast<std::int64_t>(std::floor(static_cast<double>(t->endtime()) / 1000))});
+        if (list) list->pushBackCustomItem(row);
+    }
+    refresh();
+}
+
+std::string EnemyStrikeLayer::countdown(std::size_t row) const {
+    return row < rows_.size() && rows_[row].time ? rows_[row].time->getString() : std::string();
+}
+
+void EnemyStrikeLayer::refresh() {
+    const auto now = Player::instance().getServerTime();
+    for (const auto& r : rows_)
+        if (r.time) r.time->setString(UtilTools::formatTime(static_cast<double>(r.arrival - now)));
+}
+
+void EnemyStrikeLayer::onEnter() {
+    ViewClass::onEnter();
+    schedule([this](float) { refresh(); }, "countdown", 1);
+}
+
+void EnemyStrikeLayer::onExit() {
+    unschedule("countdown");
+    ViewClass::onExit();
+}
+
+void EnemyStrikeLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        removeFromParent(true);
+    } else if (name == "btnView" || name == "btnSetDef") {
+        auto army = std::dynamic_pointer_cast<ArmyLayer>(
+            LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
+        if (army) army->pageAtIndex(name == "btnView" ? 2 : 1);
+    }
+}
+
+// ---- advanced tanks -----------------------------------------------------------------------------------
+
+AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTankLayer") {
+    bindButtons();
+    setText(child("labTitle"), TT(10088));
+    auto list = child<engine::ui::ListView>("list");
+    if (list && !list->getItems().empty()) {
+        auto first = list->getItems().front();
+        setText(first->getChildByName("txCount"), TT(9848));
+        if (auto caption = first->getChildByName("txCount"))
+            UtilTools::resetLabelPos(caption, first->getChildByName("count"));
+    }
+    auto model = takeTemplate(list);
+    if (!model) {
+        engine::log().error("AdvanceTankLayer: the list has no row template");
+        return;
+    }
+    for (int id : kTanks) {
+        const auto* tank = GConfig::getTankProperty(id);
+        if (!tank) engine::log().warn("AdvanceTankLayer: tank {} has no TankPropertyConfig row", id);
+        auto row = model->cloneWidget();
+        if (auto icon = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgIcon")))
+            icon->loadTexture(strArmyDetails(tank, "icon"), ImageSource::Frame);
+        setText(row->getChildByName("labName"), strArmyDetails(tank, "name"));
+        if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(tank, "color"))))
+            setColour(row->getChildByName("labName"), *c);
+        const std::size_t index = rows_.size();
+        if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))
+            info->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType t) {
+                if (t != engine::ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                LayerManager::createModal("TankDetailLayer", engine::Value::record({{"id", rows_[index].id},
+                                                                                    {"count", rows_[index].count}}));
+            });
+        rows_.push_back({id, 0, row});
+        setCount(index, 0);
+        if (list) list->pushBackCustomItem(row);
+    }
+    if (const auto& c = Player::instance().charInfo)
+        for (const auto& s : c->tanksatbase().tanks())
+            for (std::size_t i = 0; i < rows_.size(); ++i)
+                if (rows_[i].id == s.id()) setCount(i, s.count());
+}
+
+int AdvanceTankLayer::countOf(int tankId) const {
+    for (const auto& r : rows_)
+        if (r.id == tankId) return static_cast<int>(r.count);
+    return 0;
+}
+
+engine::NodePtr AdvanceTankLayer::rowOf(int tankId) const {
+    for (const auto& r : rows_)
+        if (r.id == tankId) return r.node;
+    return nullptr;
+}
+
+void AdvanceTankLayer::setCount(std::size_t row, std::int64_t count) {
+    auto& r = rows_[row];
+    r.count = count;
+    auto label = r.node->getChildByName("count");
+    setText(label, std::to_string(count));
+    setColour(label, count > 0 ? CLR::GREEN : CLR::RED);
+}
+
+void AdvanceTankLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_BASE_TANK_COUNT_CHANGED, &AdvanceTankLayer::onCountChanged, this);
+}
+
+void AdvanceTankLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_BASE_TANK_COUNT_CHANGED, &AdvanceTankLayer::onCountChanged, this);
+    ViewClass::onExit();
+}
+
+void AdvanceTankLayer::onCountChanged(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 2) return;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == a[0].asInt()) setCount(i, a[1].asInt());
+}
+
+void AdvanceTankLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("AdvanceTankLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("AdvanceTankLayer");
+    }
+}
+
+}  // namespace korvane

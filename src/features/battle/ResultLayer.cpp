@@ -1,0 +1,274 @@
+#include "src/features/battle/ResultLayer.h"
+
+#include <cmath>
+
+#include <google/protobuf/util/json_util.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
+#include "engine/ui/Particles.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/AudioHelper.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/ViewHooks.h"
+#include "src/core/data/GConfig.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+nlohmann::json envelopeFields(const engine::Value& envelope) {
+    if (envelope.isMessage()) {
+        std::string text;
+        google::protobuf::util::JsonPrintOptions options;
+        options.preserve_proto_field_names = true;
+        if (!google::protobuf::util::MessageToJsonString(*envelope.asMessage(), &text, options).ok()) return {};
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        return j.is_discarded() ? nlohmann::json{} : j;
+    }
+    return envelope.isNull() ? nlohmann::json::object() : envelope.toJson();
+}
+
+std::optional<double> numberResult(const nlohmann::json& j, const char* key) {
+    if (!j.is_object() || !j.contains(key)) return std::nullopt;
+    const auto& v = j[key];
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) {
+        try {
+            return std::stod(v.get<std::string>());
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// At most 14 significant digits, no trailing zeros.
+std::string plainResult(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14g", v);
+    return buf;
+}
+
+void setTextResult(engine::Node* node, const std::string& text) {
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
+}
+
+engine::Node* findResult(engine::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (auto c = root->getChildByName(name)) return c.get();
+    for (const auto& c : root->getChildren())
+        if (auto* f = findResult(c.get(), name)) return f;
+    return nullptr;
+}
+
+std::string textOfResult(const nlohmann::json* row, const char* column) {
+    if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
+    return (*row)[column].get<std::string>();
+}
+
+}  // namespace
+
+std::vector<ResultLayer::RewardEntry> ResultLayer::rewardList(const nlohmann::json& reward) {
+    std::vector<RewardEntry> out;
+    if (!reward.is_object()) return out;
+    if (reward.contains("items") && reward["items"].is_array())
+        for (const auto& it : reward["items"])
+            out.push_back({"", static_cast<int>(numberResult(it, "type").value_or(0)),
+                           static_cast<std::int64_t>(numberResult(it, "id").value_or(0)),
+                           static_cast<std::int64_t>(numberResult(it, "num").value_or(0))});
+    if (auto gold = numberResult(reward, "gold"); gold && *gold > 0)
+        out.insert(out.begin(), {"gold", 0, 0, static_cast<std::int64_t>(*gold)});
+    if (auto exp = numberResult(reward, "experience"); exp && *exp > 0)
+        out.insert(out.begin(), {"experience", 0, 0, static_cast<std::int64_t>(*exp)});
+    return out;
+}
+
+float ResultLayer::rewardPanelHeight(std::size_t n) { return kTitleRow + static_cast<float>((n + 1) / 2) * kRowStep; }
+
+ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer") {
+    data_ = envelopeFields(envelope);
+    bindButtons();
+    victory_ = numberResult(data_, "result").value_or(-1) == 0;
+    if (auto star = numberResult(data_, "star")) stars_ = static_cast<int>(*star);
+    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(9535).text());
+    // The mask only clicks; only the close button leaves.
+    if (auto mask = child<engine::ui::Widget>("mask"))
+        mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
+            if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
+        });
+    const std::pair<const char*, int> captions[] = {{"labUsher", 9390},    {"labJL", 9381},     {"textLost", 9530},
+                                                    {"textCrit", 9531},    {"textDodge", 9532}, {"textAtkCount", 9533},
+                                                    {"textDefCount", 9534}};
+    for (const auto& [name, id] : captions) setTextResult(child(name).get(), TT(id).text());
+    for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
+        if (auto node = child(n)) node->setVisible(victory_);
+    if (auto node = child("imgDefeat")) node->setVisible(!victory_);
+    buildRewards(child("panelReward").get());
+    buildStatistics(child("panelStat").get());
+    if (auto list = child<engine::ui::ListView>("lvResult")) list->refreshView();
+    for (int i = 1; i <= 3; ++i)
+        if (auto star = child("imgStar_" + std::to_string(i))) {
+            star->setVisible(false);
+            star->runAction(
+                engine::Spawn::create(engine::MoveBy::create(0.01f, {0, -200}), engine::ScaleBy::create(0.01f, 3)));
+        }
+}
+
+ResultLayer::~ResultLayer() = default;
+
+void ResultLayer::buildRewards(engine::Node* panel) {
+    if (!panel) return;
+    const auto entries = rewardList(data_.contains("reward") ? data_["reward"] : nlohmann::json());
+    const float width = panel->getContentSize().width, height = rewardPanelHeight(entries.size());
+    if (auto* w = dynamic_cast<engine::ui::Widget*>(panel))
+        w->setSize({width, height});
+    else
+        panel->setContentSize({width, height});
+    for (const char* n : {"labUsher", "imgUsher"})
+        if (auto* node = findResult(panel, n)) node->setPositionY(height - 35);
+    for (std::size_t i = 1; i <= entries.size(); ++i) {
+        const RewardEntry& e = entries[i - 1];
+        auto cell = engine::Node::create();
+        cell->setName("rewardCell" + std::to_string(i));
+        cell->setContentSize({width / 2, kCellHeight});
+        cell->setPosition(
+            {i % 2 == 1 ? 0 : width / 2, height - kTitleRow - static_cast<float>((i + 1) / 2) * kRowStep});
+        panel->addChild(cell);
+        std::int64_t quality = 1;
+        std::string icon, name;
+        if (e.id == "experience") {
+            icon = "zhandoujingyan.png";
+            name = TT(1839).text();
+        } else if (e.id == "gold") {
+            icon = "jinbi1.png";
+            name = TT(1701).text();
+        } else {
+            const nlohmann::json* row = nullptr;
+            const char* qualityColumn = nullptr;
+            if (e.type == 1 || e.type == 4) {
+                row = GConfig::getConfig("ItemConfig").byKey(std::to_string(e.itemId));
+                qualityColumn = "iconbg";
+            } else if (e.type == 2) {
+                row = GConfig::getConfig("equipsDataConfig").byKey(std::to_string(e.itemId));
+                qualityColumn = "ColorLvl";
+            } else if (e.type == 3) {
+                row = GConfig::getConfig("PartsConfig").byKey(std::to_string(e.itemId));
+                qualityColumn = "quality";
+            }
+            if (!row) {
+                if (qualityColumn) engine::log().warn("ResultLayer: no data row for reward {} {}", e.type, e.itemId);
+                continue;  // the cell stays empty
+            }
+            if (row->contains(qualityColumn) && (*row)[qualityColumn].is_number())
+                quality = (*row)[qualityColumn].get<std::int64_t>();
+            icon = textOfResult(row, "icon");
+            name = textOfResult(row, "name");
+        }
+        auto frame = engine::Sprite::createWithSpriteFrameName(
+            std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), {90, 90});
+        frame->setPosition({50, kCellHeight / 2});
+        cell->addChild(frame);
+        auto pic = engine::Sprite::createWithSpriteFrameName(icon, {80, 80});
+        pic->setName("icon");
+        pic->setPosition({50, kCellHeight / 2});
+        cell->addChild(pic);
+        const float wrap = width / 2 - 102;
+        auto title = engine::Label::createWithSystemFont(stringAutoWrap(name, wrap), 24);
+        title->setName("labName");
+        if (auto c = UtilTools::TankQuality(quality)) title->setColor({c->r, c->g, c->b});
+        cell->addChild(title);
+        auto count = engine::Label::createWithSystemFont(stringAutoWrap("X" + std::to_string(e.num), wrap), 24);
+        count->setName("labNum");
+        cell->addChild(count);
+        // Name over count as one block centred on the icon; a name of several lines shrinks until the block
+        // fits the cell, so it neither rises above the icon nor runs into the count.
+        const float nameHeight = title->getContentSize().height, countHeight = count->getContentSize().height;
+        const float room = kCellHeight - countHeight - 4;
+        if (nameHeight > room && nameHeight > 0) title->setScale(room / nameHeight);
+        const float block = nameHeight * title->getScale() + 4 + countHeight;
+        const float top = kCellHeight / 2 + block / 2;
+        title->setAnchorPoint({0, 1});
+        title->setPosition({102, top});
+        count->setAnchorPoint({0, 1});
+        count->setPosition({102, top - nameHeight * title->getScale() - 4});
+    }
+}
+
+void ResultLayer::buildStatistics(engine::Node* panel) {
+    if (!panel) return;
+    auto show = [this](const char* label, const char* key, bool percent) {
+        if (auto v = numberResult(data_, key)) setTextResult(child(label).get(), plainResult(*v) + (percent ? "%" : ""));
+    };
+    if (numberResult(data_, "lostPercent")) {
+        show("labLost", "lostPercent", true);
+        show("labCrit", "critRate", true);
+        show("labDodge", "dodgeRate", true);
+        show("labAtkCount", "attackerTankCount", false);
+        show("labDefCount", "defenderTankCount", false);
+    } else if (numberResult(data_, "attackerLostPercent")) {
+        show("labLost", "attackerLostPercent", true);
+        show("labCrit", "attackerCritRate", true);
+        show("labDodge", "attackerDodgeRate", true);
+        if (numberResult(data_, "attackerTankCount") && numberResult(data_, "defenderTankCount")) {
+            show("labAtkCount", "attackerTankCount", false);
+            show("labDefCount", "defenderTankCount", false);
+        }
+    } else {
+        panel->setVisible(false);
+        if (auto list = child<engine::ui::ListView>("lvResult")) {
+            const long at = list->getIndex(dynamic_cast<engine::ui::Widget*>(panel));
+            if (at >= 0) list->removeItem(static_cast<std::size_t>(at));
+        }
+    }
+}
+
+void ResultLayer::onEnter() {
+    ViewClass::onEnter();
+    if (auto l = child("imgLight_1")) l->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
+    if (auto l = child("imgLight_2")) l->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, -360)));
+    if (!victory_) return;
+    std::vector<engine::FiniteActionPtr> steps{engine::DelayTime::create(0.1f)};
+    for (int i = 1; i <= stars_; ++i) {
+        steps.push_back(engine::DelayTime::create(0.3f));
+        steps.push_back(engine::CallFunc::create([this, i] { landStar(i); }));
+    }
+    runAction(engine::Sequence::create(steps));
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.1f + 0.4f * static_cast<float>(stars_)),
+                                       engine::CallFunc::create([this] {
+                                           audioTable_ = engine::Audio::instance().playEffect("battleWinSound.mp3");
+                                       })));
+}
+
+void ResultLayer::landStar(int index) {
+    auto star = index <= 3 ? child("imgStar_" + std::to_string(index)) : nullptr;
+    if (!star) return;
+    star->setVisible(true);
+    engine::Node* s = star.get();
+    star->runAction(engine::Sequence::create(
+        engine::MoveBy::create(0.01f, {0, 200}), engine::ScaleBy::create(0.2f, 1.f / 3.f),
+        engine::CallFunc::create([this, s] {
+            if (auto root = getResourceNode()) root->runAction(engine::Shake::create(0.1f, 15.f));
+            engine::Audio::instance().playEffect(std::string(_AN::putStar));
+            for (int k = 0; k < 2; ++k) {
+                auto burst = engine::ui::ParticleSystem::create("Particles/" + std::string(PSQN::spark1));
+                burst->setName("spark");
+                burst->setScale(3);
+                burst->setPosition(s->getPosition() + engine::Vec2(0, 200));
+                if (s->getParent()) s->getParent()->addChild(burst, 10);
+            }
+        })));
+}
+
+void ResultLayer::onExit() {
+    if (audioTable_) engine::Audio::instance().stopEffect(audioTable_);
+    audioTable_ = 0;
+    ViewClass::onExit();
+}
+
+void ResultLayer::onButton(const std::string& name) {
+    if (name == "btnClose" && onShutdown_) onShutdown_();
+}
+
+}  // namespace korvane

@@ -1,0 +1,109 @@
+#include "src/features/buildings/BuildFieldLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/UtilToolsViews.h"
+#include "src/ui/ViewHooks.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kRows = 3;  // iron, copper and oil fields
+
+using viewnodes::under;
+
+}  // namespace
+
+BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFieldLayer") {
+    if (args.isRecord()) {
+        posid_ = static_cast<int>(args["posid"].asInt());
+        callback_ = args["callback"];
+    }
+    bindButtons();
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9101).text());
+    auto list = child<engine::ui::ListView>("lvBuildField");
+    const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
+    if (items.size() < kRows) engine::log().error("BuildFieldLayer.csb: lvBuildField holds {} rows", items.size());
+    const auto& config = GCfg("BuildingConfig");
+    for (int i = 1; i <= kRows && i <= static_cast<int>(items.size()); ++i) {
+        const auto& item = *items[static_cast<std::size_t>(i - 1)];
+        if (auto name = under<engine::ui::Text>(item, "labName")) {
+            const auto* row = config.byPosition(static_cast<std::size_t>(i));
+            name->setString(row && row->contains("name") && (*row)["name"].is_string()
+                                ? (*row)["name"].get<std::string>()
+                                : std::string());
+        }
+        if (auto b = under<engine::ui::Button>(item, "btnBuild")) {
+            b->setTag(i);
+            b->setTitleText(TT(9101).text());
+            b->addTouchEventListener([this, i](engine::ui::Widget* w, engine::ui::TouchEventType type) {
+                if (type != engine::ui::TouchEventType::Ended) return;
+                playSoundByName("click");
+                if (build(i)) w->setEnabled(false);
+            });
+        }
+        if (auto b = under<engine::ui::Button>(item, "btnMsg")) {
+            b->setTag(i);
+            const int pos = posid_;
+            b->addTouchEventListener([i, pos](engine::ui::Widget*, engine::ui::TouchEventType type) {
+                if (type != engine::ui::TouchEventType::Ended) return;
+                playSoundByName("click");
+                LayerManager::createModal("FactoryInfoLayer", engine::Value::record({{"id", engine::Value(i)},
+                                                                                     {"pos", engine::Value(pos)}}));
+            });
+        }
+    }
+}
+
+void BuildFieldLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_BUILDING_ADDED, &BuildFieldLayer::onAdded, this);
+}
+
+void BuildFieldLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_BUILDING_ADDED, &BuildFieldLayer::onAdded, this);
+    ViewClass::onExit();
+}
+
+void BuildFieldLayer::close() { LayerManager::removeLayer("BuildFieldLayer"); }
+
+void BuildFieldLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    }
+}
+
+bool BuildFieldLayer::build(int type) {
+    const auto& c = Player::instance().charInfo;
+    const int seats = c ? c->buildingworkercount() : 0;
+    if (seats <= UtilTools::getBuildCount(c ? &c->buildings().buildings() : nullptr)) {
+        UtilTools::buildCountTips(shared_from_this());
+        return false;
+    }
+    id_ = type;
+    ProtoBuilder::sendC2SAddBuilding(type, posid_);
+    return true;
+}
+
+// Only the answer to this chooser's own request, for its plot, is taken.
+void BuildFieldLayer::onAdded(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (id_ == 0 || a.size() < 4 || a[3].asInt() != posid_) return;
+    const engine::Value cb = callback_;
+    const int type = id_, pos = posid_;
+    close();
+    if (cb.isCallable()) cb.call({engine::Value(type), engine::Value(pos)});
+}
+
+}  // namespace korvane

@@ -1,0 +1,167 @@
+#include "src/features/buildings/FactoryLayer.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/widgets/StyledRichText.h"
+#include "src/core/event/EventDispatcher.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace BT = mdl::BuildingType;
+
+struct TypeLook {
+    int type;
+    const char* picture;
+    int resourceText;  // 0: none
+};
+constexpr TypeLook kLooks[] = {{BT::IronFactory, "ironHouse.png", 1703},    {BT::CopperFactory, "cuHouse.png", 1704},
+                               {BT::OilFactory, "oilHouse.png", 1705},      {BT::SiFactory, "siHouse.png", 1706},
+                               {BT::DiamondFactory, "jewelHouse.png", 1702}, {BT::Storage, "warehouses.png", 0}};
+
+const TypeLook* lookOf(int type) {
+    for (const auto& l : kLooks)
+        if (l.type == type) return &l;
+    return nullptr;
+}
+
+double numberFactory(const nlohmann::json* row, const char* key) {
+    if (!row) return 0;
+    const auto it = row->find(key);
+    return it != row->end() && it->is_number() ? it->get<double>() : 0;
+}
+
+}  // namespace
+
+const UpgradePageRules& FactoryLayer::rules() {
+    static const UpgradePageRules r{"FactoryLayer", 9911, 9912, false, 1, true};
+    return r;
+}
+
+FactoryLayer::FactoryLayer(const engine::Value& args) : UpgradePage(rules(), "BuildingsLayer.csb", args) {
+    deleteAllowed_ = currentLevel_ > 0 && canDemolish(id_);
+    if (auto del = child("btnDelete")) del->setVisible(deleteAllowed_);
+    if (const auto* look = lookOf(id_)) {
+        if (auto img = node<engine::ui::ImageView>("imgBuilding"))
+            img->loadTexture(look->picture, engine::ui::ImageSource::Frame);
+    } else {
+        engine::log().warn("FactoryLayer: building type {} is not a resource building", id_);
+    }
+    start();
+    refreshBuildingDescription();
+}
+
+bool FactoryLayer::isPlot() const { return instId_ == 0 && (id_ == BT::SiFactory || id_ == BT::DiamondFactory); }
+
+void FactoryLayer::onEnter() {
+    UpgradePage::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_BUILDING_REMOVED, &FactoryLayer::onRemoved, this);
+    if (isPlot()) bus.addEventListener(svr::S2C_BUILDING_ADDED, &FactoryLayer::onAdded, this);
+}
+
+void FactoryLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_BUILDING_REMOVED, &FactoryLayer::onRemoved, this);
+    bus.removeEventListener(svr::S2C_BUILDING_ADDED, &FactoryLayer::onAdded, this);
+    UpgradePage::onExit();
+}
+
+void FactoryLayer::setUpgradingState(bool on) {
+    UpgradePage::setUpgradingState(on);
+    // Only the end of an upgrade (finished or given up) turns it off: from then on a level-0 page offers
+    // demolition too.
+    if (!on) deleteAllowed_ = canDemolish(id_);
+    if (auto del = child("btnDelete")) del->setVisible(!on && deleteAllowed_);
+}
+
+void FactoryLayer::onUpgradeFinishedHere() {
+    refreshBuildingDescription();
+}
+
+void FactoryLayer::onLevelUpPassed() {
+    if (!isPlot()) return UpgradePage::onLevelUpPassed();
+    playSoundByName("building");
+    buildSent_ = true;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SAddBuilding(id_, posId_);
+}
+
+void FactoryLayer::onButton(const std::string& name) {
+    if (name != "btnDelete") return UpgradePage::onButton(name);
+    auto del = node<engine::ui::Button>("btnDelete");
+    if (del) del->setEnabled(false);
+    Popup11::Params params;
+    params.str = engine::Value(8054);
+    params.btnVisible = true;
+    const int instId = instId_;
+    params.sureCall = [instId] {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SRemoveBuilding(instId);
+    };
+    addChild(Popup11::create(std::move(params)));
+}
+
+void FactoryLayer::onAdded(EventDispatcher&, const EventDispatcher::Args&) {
+    if (!buildSent_) return;
+    LayerManager::removeLoading();
+    // The outside view finds the new building in the model; it is told the page's own type and plot.
+    const engine::Value cb = callback_;
+    const int type = id_, pos = posId_;
+    close();
+    if (cb.isCallable()) cb.call({engine::Value(type), engine::Value(pos)});
+}
+
+void FactoryLayer::onRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || !instId_ || a[0].asInt() != instId_) return;
+    LayerManager::removeLoading();
+    const engine::Value cb = callback_;
+    const int instId = instId_;
+    close();
+    if (cb.isCallable()) cb.call({engine::Value(instId)});
+}
+
+void FactoryLayer::refreshBuildingDescription() {
+    const int level = currentLevel_ == 0 ? 1 : currentLevel_;
+    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
+    const double prosperity = numberFactory(config, "prosperityRate");
+    const auto* look = lookOf(id_);
+    auto box = child("descriptionBox");
+    if (id_ == BT::Storage) {
+        auto& p = Player::instance();
+        const double cap = currentLevel_ == 0 ? PlayerRules::getResCapacityByIDAndLevel(p, BT::Storage, 1)
+                                              : PlayerRules::getResourceCapacity(p, instId_);
+        const auto capacity = static_cast<std::int64_t>(std::floor(cap));
+        // The storage keeps its text and changes only the capacity.
+        if (auto rich = std::dynamic_pointer_cast<StyledRichText>(descriptionText_)) {
+            rich->updateString("1", capacity);
+            return;
+        }
+        description_ = TF(10135, {capacity, prosperity}).text();
+    } else if (look) {
+        const auto* res = GConfig::getBuildingResourceConfig(id_, level);
+        if (!res) engine::log().warn("FactoryLayer: no BuildingResourceConfig row for {} level {}", id_, level);
+        const std::string resource = TT(look->resourceText).text();
+        description_ = TF(10134, {numberFactory(res, "yield"), resource, numberFactory(res, "cap"), resource, prosperity}).text();
+    } else {
+        return;
+    }
+    if (!box) return;
+    if (descriptionText_) descriptionText_->removeFromParent(true);
+    auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
+    rich->showStringSimpleStyle(description_, descriptionStyles());
+    descriptionText_ = rich;
+}
+
+}  // namespace korvane

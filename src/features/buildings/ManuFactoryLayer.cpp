@@ -1,0 +1,452 @@
+#include "src/features/buildings/ManuFactoryLayer.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/buildings/BuildingFields.h"
+#include "src/features/buildings/ProductionRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+using engine::Value;
+using engine::ui::Button;
+using engine::ui::ImageSource;
+using engine::ui::ImageView;
+using engine::ui::Text;
+using engine::ui::TouchEventType;
+
+using viewnodes::under;
+
+// An item row as the picker reads it.
+Value itemRecord(const nlohmann::json* row) {
+    if (!row) return Value::record();
+    Value v = Value::fromJson(*row);
+    return v.isRecord() ? v : Value::record();
+}
+
+const nlohmann::json* itemRow(std::int64_t id) {
+    for (const auto& row : GCfg("ItemConfig").rows()) {
+        const auto it = row.find("Id");
+        if (it != row.end() && it->is_number() && it->get<std::int64_t>() == id) return &row;
+    }
+    return nullptr;
+}
+
+const nlohmann::json* madeRow(std::int64_t id) {
+    for (const auto& row : GCfg("ItemMade").rows())
+        if (row.value("id", std::int64_t{0}) == id) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+const UpgradePageRules& ManuFactoryLayer::rules() {
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"ManuFactoryLayer", 9911, 9915, false, 0, true};
+        rules.goldAtMaxLevelText = 9914;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        rules.maxLevelTest = false;
+        rules.maxLevelDashes = false;
+        rules.followsResources = false;
+        rules.goldSpeedupBox = true;
+        return rules;
+    }();
+    return r;
+}
+
+ManuFactoryLayer::ManuFactoryLayer(const Value& args)
+    : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
+    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
+    const std::string name = buildings::text(config, "name");
+    if (const std::string icon = buildings::text(config, "icon"); !icon.empty()) {
+        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(icon, ImageSource::Frame);
+    } else if (config) {
+        engine::log().warn("ManuFactoryLayer: BuildingConfig {} has no icon name", id_);
+    }
+    if (currentLevel_ == 0) {
+        openedAtZero_ = true;
+        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
+        if (auto t = node<Text>("labMsg_1")) t->setString(TT(1201).text());
+        for (const char* n : {"btnDelete", "labMsg_2", "labMsg_3", "labPercent", "labBoom"})
+            if (auto c = child(n)) c->setVisible(false);
+        start();
+        if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
+        return;
+    }
+    if (auto t = node<Text>("labTitle")) t->setString(name);
+    if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
+    const std::pair<const char*, int> titles[] = {{"btnBuild", 9101}, {"btnManu", 9409}, {"btnProducing", 9410}};
+    for (const auto& [tab, text] : titles)
+        if (auto b = node<Button>(tab)) {
+            b->setTitleText(TT(text).text());
+            tabs_.push_back(b.get());
+        }
+    if (auto t = node<Text>("labMsg")) t->setString(TT(9411).text());
+    if (auto t = node<Text>("labInfo")) {
+        t->setWrapWidth(560);
+        t->setString(TT(9412).text());
+    }
+    if (auto t = node<Text>("labName")) t->setString(name);
+    manu_ = child<engine::ui::ListView>("lvManuView");
+    producing_ = child<engine::ui::ListView>("lvProducingView");
+    if (manu_ && !manu_->getItems().empty()) {
+        template_ = manu_->getItems().front()->cloneWidget();
+        manu_->removeAllItems();
+    } else {
+        engine::log().error("ManuFactoryLayer.csb: lvManuView has no row template");
+    }
+    getManuViewInfo();
+    initManuView();
+    initProInfo();
+    initProView();
+    switchToPage(1);
+    schedule([this](float) { updateProTankTimes(); }, "itemTick", kTickSeconds);
+    showHelpButton();
+}
+
+// The level-0 page: its description, and a row without a build time, which cannot be built from here.
+void ManuFactoryLayer::afterRefresh() {
+    if (production()) return;
+    levelDescription(9411, [] { return std::string(); }, true);
+    const auto* row = requirementRow();
+    noBuildTime_ = row && row->value("reqTime", 0.0) == 0;
+    if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
+    if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
+    auto label = child<Text>("labNoBuild");
+    if (!label && noBuildTime_) {
+        if (auto table = child("imgNeedBg"); table && table->getParent()) {
+            label = Text::create(TT(1204).text(), "", 26);
+            label->setName("labNoBuild");
+            label->setPosition(table->getPosition());
+            table->getParent()->addChild(label);
+        }
+    }
+    if (label) label->setVisible(noBuildTime_);
+}
+
+void ManuFactoryLayer::setUpgradingState(bool on) {
+    UpgradePage::setUpgradingState(on);
+    if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
+}
+
+// The production mode needs the screen made at level 1: the level-0 screen closes.
+void ManuFactoryLayer::onUpgradeFinishedHere() {
+    if (openedAtZero_) close();
+}
+
+void ManuFactoryLayer::switchToPage(int n) {
+    if (!production() || n < 1 || n > 3) return;
+    page_ = n;
+    const char* panels[] = {"pBuildView", "lvManuView", "lvProducingView"};
+    for (int i = 0; i < 3; ++i)
+        if (auto p = child(panels[i])) p->setVisible(i == n - 1);
+    if (tabs_.size() == 3)
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_, {},
+                                    {"btnBuild", "btnManu", "btnProducing"});
+}
+
+void ManuFactoryLayer::onButton(const std::string& name) {
+    if (production()) {
+        if (name == "btnBuild") return switchToPage(1);
+        if (name == "btnManu") return switchToPage(2);
+        if (name == "btnProducing") return switchToPage(3);
+        if (name == "btnProduce") return;  // the rows' own buttons act
+    }
+    UpgradePage::onButton(name);
+}
+
+// ---- recipes ----
+
+void ManuFactoryLayer::getManuViewInfo() {
+    itemsInfo_.clear();
+    auto& p = Player::instance();
+    for (const auto& made : GCfg("ItemMade").rows()) {
+        const auto id = made.value("id", std::int64_t{0});
+        const auto product = made.value("productItemId", std::int64_t{0});
+        Value goods = itemRecord(itemRow(product));
+        if (!itemRow(product)) engine::log().warn("ManuFactoryLayer: no ItemConfig row for item {}", product);
+        goods["reqTime"] = Value(made.value("reqTime", 0.0));
+        goods["counts"] = Value(PlayerRules::getItemNum(p, static_cast<int>(product)));
+        Value needs;
+        const std::string req = made.contains("reqItems") && made["reqItems"].is_string()
+                                    ? made["reqItems"].get<std::string>()
+                                    : std::string();
+        const auto a = req.find(':');
+        const auto b = a == std::string::npos ? a : req.find(':', a + 1);
+        if (a != std::string::npos && b != std::string::npos && req.substr(0, a) == "item") {
+            try {
+                const auto material = std::stoll(req.substr(a + 1, b - a - 1));
+                needs = itemRecord(itemRow(material));
+                needs["Id"] = Value(material);
+                needs["counts"] = Value(std::stoll(req.substr(b + 1)));
+                needs["reqDiamond"] = Value(made.value("reqDiamond", std::int64_t{0}));
+            } catch (const std::exception&) {
+                needs = Value();
+            }
+        }
+        if (needs.isNull()) engine::log().warn("ManuFactoryLayer: recipe {} names no item material ('{}')", id, req);
+        itemsInfo_.push_back(Value::record({{"id", Value(id)}, {"goods", goods}, {"needs", needs}}));
+    }
+}
+
+void ManuFactoryLayer::initManuView() {
+    if (!manu_ || !template_) return;
+    manu_->removeAllItems();
+    // The table's last recipe is never listed.
+    for (std::size_t k = 0; k + 1 < itemsInfo_.size(); ++k) {
+        const Value& goods = itemsInfo_[k]["goods"];
+        auto row = template_->cloneWidget();
+        const auto quality = goods["iconbg"].asInt();
+        if (auto img = under<ImageView>(*row, "imgItemBg")) {
+            img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
+            if (goods["isEffect"].asInt() != 0) UtilTools::addEffectByType(static_cast<int>(quality), img);
+        }
+        if (auto img = under<ImageView>(*row, "imgItem"))
+            img->loadTexture(goods["icon"].isText() ? goods["icon"].asText() : "", ImageSource::Frame);
+        if (auto t = under<Text>(*row, "labName")) t->setString(goods["name"].isText() ? goods["name"].asText() : "");
+        if (auto t = under<Text>(*row, "labCurCount")) {
+            t->setString(TT(9413).text());
+            if (auto c = under<Text>(*row, "labCount")) {
+                c->setString(std::to_string(goods["counts"].asInt()));
+                c->setPosition(t->getPosition().x + t->getContentSize().width + 6, c->getPosition().y);
+            }
+        }
+        if (auto t = under<Text>(*row, "labTime")) t->setString(UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
+        if (auto b = under<Button>(*row, "btnProduce")) {
+            b->setTitleText(TT(9409).text());
+            // A recipe without an item material cannot be ordered.
+            b->setEnabled(!itemsInfo_[k]["needs"].isNull());
+            b->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
+                if (type != TouchEventType::Ended) return;
+                playSoundByName("click");
+                produce(k);
+            });
+        }
+        manu_->pushBackCustomItem(row);
+    }
+}
+
+void ManuFactoryLayer::produce(std::size_t recipe) {
+    if (recipe >= itemsInfo_.size() || itemsInfo_[recipe]["needs"].isNull()) return;
+    if (PlayerRules::getFreeItemsBuildQueueIdlenessNum(Player::instance()) < 1) {
+        LayerManager::createNotice({TT(522), "word", nullptr});
+        return;
+    }
+    std::weak_ptr<engine::Node> weak = shared_from_this();
+    LayerManager::createModal(
+        "ResProduceLayer",
+        Value::record({{"itemInfo", itemsInfo_[recipe]},
+                       {"func", Value(engine::ValueCallable([this, weak](const engine::ValueList& a) {
+                            if (weak.lock() && !a.empty()) createBuff(a[0]);
+                            return Value();
+                        }))}}));
+}
+
+void ManuFactoryLayer::createBuff(const Value& params) {
+    if (PlayerRules::getFreeItemsBuildQueueIdlenessNum(Player::instance()) < 1) {
+        LayerManager::createNotice({TT(522), "word", nullptr});
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SCreateItemBuild(static_cast<int>(params["itemId"].asInt()),
+                                         static_cast<int>(params["itemCount"].asInt()));
+}
+
+// ---- queue ----
+
+void ManuFactoryLayer::initProInfo() {
+    std::vector<Record> fresh;
+    if (const auto& c = Player::instance().charInfo)
+        for (const auto& e : c->itemsinbuild().itemsinbuild()) {
+            Record r;
+            r.itemId = e.itemmadeid();
+            r.itemCount = e.count();
+            r.startTime = e.starttime();
+            r.endTime = e.endtime();
+            r.firstTime = e.endtime() / 1000 - e.starttime() / 1000;
+            fresh.push_back(std::move(r));
+        }
+    replaceKeepingRows(itemInfoData_, std::move(fresh));
+}
+
+void ManuFactoryLayer::initProView() {
+    if (!producing_) return;
+    producing_->removeAllItems();
+    for (std::size_t i = 0; i < itemInfoData_.size(); ++i) {
+        Record& r = itemInfoData_[i];
+        const auto* made = madeRow(r.itemId);
+        const auto* item = made ? itemRow(made->value("productItemId", std::int64_t{0})) : nullptr;
+        if (!item) engine::log().warn("ManuFactoryLayer: no product for recipe {}", r.itemId);
+        const auto quality = item ? item->value("iconbg", std::int64_t{1}) : 1;
+        const std::string name = item ? item->value("name", std::string()) : std::string();
+        r.row = JobRow::make(item ? item->value("icon", std::string()) : std::string(),
+                             std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")),
+                             fmt::format("{}*{}", name, r.itemCount), std::nullopt);
+        if (i > 0) r.row.time->setString(TT(9760).text());
+        producing_->pushBackCustomItem(r.row.root);
+    }
+    showEmptyQueueHint(*producing_);
+    setViewBtnTag();
+}
+
+void ManuFactoryLayer::setViewBtnTag() {
+    for (std::size_t i = 0; i < itemInfoData_.size(); ++i) {
+        auto& row = itemInfoData_[i].row;
+        if (!row.root) continue;
+        const int k = static_cast<int>(i) + 1;
+        row.onTaps([this, k] { tapSpeed(k); }, [this, k] { tapCancel(k); });
+    }
+}
+
+bool ManuFactoryLayer::jobStillQueued(int itemId, int count, std::int64_t start) const {
+    const auto& c = Player::instance().charInfo;
+    if (!c) return false;
+    for (const auto& e : c->itemsinbuild().itemsinbuild())
+        if (e.itemmadeid() == itemId && e.count() == count && e.starttime() == start && (e.starttime() || e.endtime()))
+            return true;
+    return false;
+}
+
+// The confirm acts on the job the row showed at the tap, and only while that job is still queued.
+void ManuFactoryLayer::tapCancel(int k) {
+    if (k < 1 || k > static_cast<int>(itemInfoData_.size())) return;
+    index_ = k;
+    const Record& r = itemInfoData_[static_cast<std::size_t>(k - 1)];
+    const int itemId = r.itemId, count = r.itemCount;
+    const std::int64_t start = r.startTime;
+    Popup11::Params params;
+    params.str = Value(8002);
+    params.btnVisible = true;
+    std::weak_ptr<engine::Node> weak = shared_from_this();
+    params.sureCall = [this, weak, itemId, count, start] {
+        if (!weak.lock()) return;
+        if (!jobStillQueued(itemId, count, start)) {
+            LayerManager::createNotice({TT(1200), "word", shared_from_this()});
+            return;
+        }
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SCancelItemBuild(itemId, start);
+    };
+    addChild(Popup11::create(std::move(params)), 10);
+}
+
+void ManuFactoryLayer::tapSpeed(int k) {
+    if (k < 1 || k > static_cast<int>(itemInfoData_.size())) return;
+    index_ = k;
+    const Record& r = itemInfoData_[static_cast<std::size_t>(k - 1)];
+    const int itemId = r.itemId, count = r.itemCount;
+    const std::int64_t start = r.startTime;
+    // The price is fixed at the tap; the stored end may have been zeroed by the countdown.
+    std::int64_t end = r.endTime;
+    if (const auto& c = Player::instance().charInfo)
+        for (const auto& e : c->itemsinbuild().itemsinbuild())
+            if (e.itemmadeid() == itemId && e.count() == count && e.starttime() == start) end = e.endtime();
+    const int price = production::itemSpeedupPrice(end / 1000 - Player::instance().getServerTime());
+    Popup11::Params params;
+    params.str = Value(TF(8005, {price}).text());
+    params.btnVisible = true;
+    std::weak_ptr<engine::Node> weak = shared_from_this();
+    params.sureCall = [this, weak, itemId, count, start, price] {
+        if (!weak.lock()) return;
+        if (PlayerRules::getGold(Player::instance()) < price) {
+            LayerManager::createModal("GoldNotEnoughLayer");
+            return;
+        }
+        if (!jobStillQueued(itemId, count, start)) {
+            LayerManager::createNotice({TT(1200), "word", shared_from_this()});
+            return;
+        }
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SSpeedUpItemBuild(itemId, start);
+    };
+    addChild(Popup11::create(std::move(params)), 10);
+}
+
+void ManuFactoryLayer::updateProTankTimes() {
+    const std::int64_t now = Player::instance().getServerTime();
+    for (Record& r : itemInfoData_) r.row.countDown(r.startTime, r.endTime, r.firstTime, now);
+}
+
+void ManuFactoryLayer::removeRecord(int itemId, int count, std::int64_t start) {
+    const auto it = std::find_if(itemInfoData_.begin(), itemInfoData_.end(), [&](const Record& r) {
+        return r.itemId == itemId && r.itemCount == count && r.startTime == start;
+    });
+    if (it == itemInfoData_.end()) return;
+    if (producing_) it->row.takeOff(*producing_);
+    itemInfoData_.erase(it);
+}
+
+// ---- events ----
+
+void ManuFactoryLayer::onEnter() {
+    // The production mode has no upgrade controls: the building events change nothing on it.
+    if (production()) FullScreenPageBase::onEnter();
+    else UpgradePage::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_STARTED, &ManuFactoryLayer::onStarted, this);
+    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_FINISHED, &ManuFactoryLayer::onFinished, this);
+    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_CANCELED, &ManuFactoryLayer::onCanceled, this);
+    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_TIME_CHANGED, &ManuFactoryLayer::onTimeChanged, this);
+}
+
+void ManuFactoryLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_STARTED, &ManuFactoryLayer::onStarted, this);
+    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_FINISHED, &ManuFactoryLayer::onFinished, this);
+    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_CANCELED, &ManuFactoryLayer::onCanceled, this);
+    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_TIME_CHANGED, &ManuFactoryLayer::onTimeChanged, this);
+    if (production()) FullScreenPageBase::onExit();
+    else UpgradePage::onExit();
+}
+
+void ManuFactoryLayer::onStarted(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    if (!production()) return;
+    switchToPage(3);
+    itemInfoData_.clear();
+    initProInfo();
+    initProView();
+}
+
+// Arguments: recipe id, count, start ms, end ms.
+void ManuFactoryLayer::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    if (!production()) return;
+    LayerManager::createNotice({TT(1202), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    playSoundByName("unitReady");
+    if (a.size() >= 3) removeRecord(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()), a[2].asInt());
+    setViewBtnTag();
+    getManuViewInfo();
+    initManuView();
+}
+
+void ManuFactoryLayer::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    if (!production()) return;
+    if (a.size() >= 3) removeRecord(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()), a[2].asInt());
+    setViewBtnTag();
+}
+
+// The rows stay (their names too); the rebuilt records are bound to them in order.
+void ManuFactoryLayer::onTimeChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    if (!production()) return;
+    initProInfo();
+    setViewBtnTag();
+}
+
+}  // namespace korvane

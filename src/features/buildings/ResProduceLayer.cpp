@@ -1,0 +1,143 @@
+#include "src/features/buildings/ResProduceLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/buildings/ProductionRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::ImageSource;
+using engine::ui::ImageView;
+using engine::ui::Text;
+
+using viewnodes::under;
+
+void setTextResProduce(const engine::Node& in, const std::string& name, const std::string& text) {
+    if (auto t = under<Text>(in, name)) t->setString(text);
+}
+
+std::string textOfResProduce(const engine::Value& v) { return v.isText() ? v.asText() : std::string(); }
+
+std::int64_t diamonds() {
+    const auto& c = Player::instance().charInfo;
+    return c ? c->diamondres() : 0;
+}
+
+}  // namespace
+
+ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProduceLayer.csb") {
+    bindButtons();
+    info_ = args.isRecord() ? args["itemInfo"] : engine::Value();
+    func_ = args.isRecord() ? args["func"] : engine::Value();
+    bg_ = child("imgBg");
+    if (!bg_) {
+        engine::log().error("ResProduceLayer.csb has no imgBg");
+        return;
+    }
+    const engine::Value& goods = info_["goods"];
+    const engine::Value& needs = info_["needs"];
+    setTextResProduce(*bg_, "labTitle", TT(9528).text());
+    setTextResProduce(*bg_, "labKind", TT(9102).text());
+    setTextResProduce(*bg_, "labNeed", TT(9103).text());
+    setTextResProduce(*bg_, "labHave", TT(9104).text());
+    const auto quality = goods["iconbg"].asInt();
+    if (auto t = under<Text>(*bg_, "labName")) {
+        t->setString(textOfResProduce(goods["name"]));
+        if (auto c = UtilTools::TankQuality(quality)) t->setTextColor({c->r, c->g, c->b, 255});
+    }
+    if (auto img = under<ImageView>(*bg_, "imgResBg"))
+        img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
+    if (auto img = under<ImageView>(*bg_, "imgRes")) img->loadTexture(textOfResProduce(goods["icon"]), ImageSource::Frame);
+    setTextResProduce(*bg_, "labCurrent", TT(507).text() + std::to_string(goods["counts"].asInt()));
+    setTextResProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
+    if (auto t = under<Text>(*bg_, "labInfo")) {
+        t->setWrapWidth(520);
+        t->setString(textOfResProduce(goods["desc"]));
+    }
+    if (auto row = bg_->findChildByName("rowJewel")) {
+        setTextResProduce(*row, "labJName", TT(9437).text());
+        if (auto img = under<ImageView>(*row, "imgMat"))
+            img->loadTexture(std::string(UtilTools::ItemBg(1).value_or("gWhite.png")), ImageSource::Frame);
+        if (auto img = under<ImageView>(*row, "imgJewel")) img->loadTexture("jewel.png", ImageSource::Frame);
+        setTextResProduce(*row, "labTotalJewel", UtilTools::resFormat(static_cast<double>(diamonds())));
+    }
+    matCount_ = PlayerRules::getItemNum(Player::instance(), static_cast<int>(needs["Id"].asInt()));
+    if (auto row = bg_->findChildByName("rowMat")) {
+        if (auto img = under<ImageView>(*row, "imgMat"))
+            img->loadTexture(std::string(UtilTools::ItemBg(needs["iconbg"].asInt()).value_or("gWhite.png")),
+                             ImageSource::Frame);
+        setTextResProduce(*row, "labMName", textOfResProduce(needs["name"]));
+        setTextResProduce(*row, "labTotalMat", UtilTools::resFormat(static_cast<double>(matCount_)));
+    }
+    if (auto sure = under<engine::ui::Button>(*bg_, "btnSure")) sure->setTitleText(TT(9489).text());
+    slider_ = under<engine::ui::Slider>(*bg_, "Slider");
+    if (slider_)
+        slider_->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType) {
+            sliderMoved(s->getPercent());
+        });
+    changeUI(1);
+}
+
+void ResProduceLayer::changeUI(int n) {
+    count_ = std::clamp(n, 1, production::kMaxItemOrder);
+    if (!bg_) return;
+    const engine::Value& goods = info_["goods"];
+    const engine::Value& needs = info_["needs"];
+    const std::int64_t needJ = needs["reqDiamond"].asInt() * count_;
+    const std::int64_t needM = needs["counts"].asInt() * count_;
+    setTextResProduce(*bg_, "labNeedJ", UtilTools::resFormat(static_cast<double>(needJ)));
+    setTextResProduce(*bg_, "labNeedM", std::to_string(needM));
+    setTextResProduce(*bg_, "labCount", TT(508).text() + std::to_string(count_));
+    isjTrue_ = diamonds() >= needJ;
+    ismTrue_ = matCount_ >= needM;
+    if (auto m = under<ImageView>(*bg_, "imgJTrue"))
+        m->loadTexture(isjTrue_ ? "gl_greenJ.png" : "gl_redCross.png", ImageSource::Frame);
+    if (auto m = under<ImageView>(*bg_, "imgMTrue"))
+        m->loadTexture(ismTrue_ ? "gl_greenJ.png" : "gl_redCross.png", ImageSource::Frame);
+    setTextResProduce(*bg_, "labTotalTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal() * count_));
+}
+
+void ResProduceLayer::sliderMoved(int percent) { changeUI(percent == 0 ? 1 : percent); }
+
+void ResProduceLayer::minus() {
+    if (!slider_ || slider_->getPercent() <= 1) return;
+    slider_->setPercent(slider_->getPercent() - 1);
+    changeUI(slider_->getPercent());
+}
+
+void ResProduceLayer::plus() {
+    if (!slider_) return;
+    if (slider_->getPercent() == 0) slider_->setPercent(1);
+    if (slider_->getPercent() >= 100) return;
+    slider_->setPercent(slider_->getPercent() + 1);
+    changeUI(slider_->getPercent());
+}
+
+void ResProduceLayer::confirm() {
+    if (!isjTrue_ || !ismTrue_) {
+        LayerManager::createNotice({TT(1205), "word", shared_from_this()});
+        return;
+    }
+    if (!func_.isCallable()) return;
+    auto keep = shared_from_this();
+    func_.call({engine::Value::record({{"itemId", info_["id"]}, {"itemCount", engine::Value(count_)}})});
+    removeFromParent(true);
+}
+
+void ResProduceLayer::onButton(const std::string& name) {
+    if (name == "btnClose") removeFromParent(true);
+    else if (name == "btnSub") minus();
+    else if (name == "btnAdd") plus();
+    else if (name == "btnSure") confirm();
+}
+
+}  // namespace korvane

@@ -1,0 +1,594 @@
+#include "src/features/buildings/TankFactoryLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/buildings/BuildingFields.h"
+#include "src/features/buildings/ProductionRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/event/EventDispatcher.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::Button;
+using engine::ui::ImageSource;
+using engine::ui::ImageView;
+using engine::ui::Text;
+using engine::ui::TouchEventType;
+constexpr int kTankFactory = mdl::BuildingType::TankFactory;
+
+using viewnodes::under;
+
+using viewnodes::c4;
+
+const nlohmann::json* tankRowTankFactory(int tankId) {
+    const auto* row = GCfg("TankPropertyConfig").byKey(std::int64_t{tankId});
+    if (!row) engine::log().warn("TankFactoryLayer: no TankPropertyConfig row for tank {}", tankId);
+    return row;
+}
+
+int intArg(const engine::Value& args, const char* key) {
+    const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
+    return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
+}
+
+}  // namespace
+
+// ---- page 1 -----------------------------------------------------------------------------------------------
+
+const UpgradePageRules& TankFactoryPage::rules() {
+    static const UpgradePageRules r = [] {
+        UpgradePageRules rules{"TankFactoryLayer", 9921, 9922, true, 1, true,
+                               {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
+        rules.goldAtMaxLevelText = 9902;
+        rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
+        return rules;
+    }();
+    return r;
+}
+
+TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layout)
+    : UpgradePage(rules(), layout, engine::Value::record({})), host_(host) {
+    if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("planeFactory.png", ImageSource::Frame);
+}
+
+void TankFactoryPage::open(const engine::Value& args) {
+    rebind(args);
+    openedAt_ = currentLevel_;
+    if (auto del = child("btnDelete")) del->setVisible(false);
+    start();
+    // The opening reads "upgrade"; the next refresh follows the level and the requirements.
+    if (auto b = levelUpButton()) b->setTitleText(TT(9132).text());
+    // The gold start shows at level 0 too, unless an upgrade runs.
+    if (auto gold = child("btnUpgradeUseGold"); gold && currentLevel_ == 0) gold->setVisible(!upgrading_);
+}
+
+void TankFactoryPage::onButton(const std::string& name) {
+    if (name == "btnClose") return host_.closeByPlayer();
+    if (name == "btnTitle") {
+        auto title = node<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) host_.closeByPlayer();
+        return;
+    }
+    UpgradePage::onButton(name);
+}
+
+void TankFactoryPage::afterRefresh() {
+    levelDescription(21003, [this] { return TF(21002, {std::int64_t{5} * currentLevel_}).text(); }, true);
+}
+
+void TankFactoryPage::onUpgradeFinishedHere() {
+    const int was = openedAt_;
+    openedAt_ = currentLevel_;
+    host_.onUpgradeFinished(was, currentLevel_);
+}
+
+// ---- queue rows -------------------------------------------------------------------------------------------
+
+TankQueueRow::TankQueueRow() : parts_(JobRow::fill(*this, "", "", "", std::nullopt)) { setAnchorPoint({0, 0}); }
+
+std::string TankQueueRow::key() const {
+    return production::queueKey(job_.tankinfo().id(), job_.starttime());
+}
+
+void TankQueueRow::init(const proto::TankInBuildProto& job) {
+    job_ = job;
+    hasJob_ = true;
+    const auto* row = tankRowTankFactory(job.tankinfo().id());
+    parts_.icon->loadTexture(buildings::text(row, "icon"), ImageSource::Frame);
+    parts_.name->setString(fmt::format("{}*{}", buildings::text(row, "name"), job.tankinfo().count()));
+    checkMode(true);
+}
+
+void TankQueueRow::checkMode(bool force) {
+    if (job_.starttime() / 1000 <= Player::instance().getServerTime()) setProducingMode(force);
+    else setWaitMode(force);
+}
+
+void TankQueueRow::setWaitMode(bool force) {
+    if (waiting_ && !force) return;
+    waiting_ = true;
+    parts_.speed->setVisible(false);
+    parts_.time->setString(TT(9920).text());
+    parts_.time->setScale(0.8f);
+    parts_.bar->setScaleX(0.01f);
+}
+
+void TankQueueRow::setProducingMode(bool force) {
+    if (waiting_ || force) parts_.speed->setVisible(true);
+    waiting_ = false;
+    parts_.time->setScale(1);
+    refreshTime(Player::instance().getServerTime());
+}
+
+void TankQueueRow::refreshTime(std::int64_t now) {
+    if (waiting_) {
+        if (job_.starttime() / 1000 <= now) setProducingMode(true);
+        return;
+    }
+    const double rest = static_cast<double>(job_.endtime()) / 1000 - static_cast<double>(now);
+    const double total = static_cast<double>(job_.endtime() - job_.starttime()) / 1000;
+    // A job of no length leaves its bar as it is.
+    if (total > 0) parts_.bar->setScaleX(static_cast<float>(std::clamp(1 - rest / total, 0.0, 1.0)));
+    parts_.time->setString(UtilTools::formatTime(std::max(0.0, rest)));
+}
+
+// ---- the screen -------------------------------------------------------------------------------------------
+
+TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("TankLayer.csb") {
+    bindButtons();
+    buildingName_ = buildings::text(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
+    pageOne_ = child("lvTankFactory");
+    produce_ = child<engine::ui::ListView>("LvProduce");
+    producing_ = child<engine::ui::ListView>("lvProducing");
+    if (produce_ && !produce_->getItems().empty()) {
+        rowTemplate_ = produce_->getItems().front()->cloneWidget();
+        produce_->removeAllItems();
+    } else {
+        engine::log().error("TankLayer.csb: LvProduce has no row template");
+    }
+    for (const char* name : {"btnBuild", "btnProduced", "btnProducing"})
+        if (auto b = child<Button>(name)) mutexBtn_.push_back(b.get());
+    pages_ = {pageOne_, produce_, producing_};
+    // Both views are loaded once for the screen's life; the zero-level one when it is needed.
+    normalPage_ = std::make_shared<TankFactoryPage>(*this, "TankFactoryPage.csb");
+    if (const auto& c = Player::instance().charInfo)
+        for (const auto& b : c->buildings().buildings())
+            if (b.id() == kTankFactory && b.level() == 0 && !zeroPage_)
+                zeroPage_ = std::make_shared<TankFactoryPage>(*this, "BuildingsLayer.csb");
+    showHelpButton();
+}
+
+int TankFactoryLayer::vipLevel() const { return UtilTools::currentVipLevel(); }
+
+double TankFactoryLayer::getTrueTime(double reqTime) const {
+    return production::tankTime(reqTime, currentLevel_, vipLevel());
+}
+
+void TankFactoryLayer::reInitLayer(const engine::Value& params) {
+    fromP_ = params.isRecord() && params["layerName"].isText() ? params["layerName"].asText() : std::string();
+    callback_ = params.isRecord() ? params["callback"] : engine::Value();
+    if (!params.isRecord() || !params["instId"].isNumber())
+        throw std::invalid_argument("[TankFactoryLayer reInitLayer] init failed with no instId");
+    instId_ = intArg(params, "instId");
+    const auto* b = Player::instance().findBuildingWithInstId(instId_);
+    // Both views stay built; only the shown one is attached, so the other hears no building events.
+    for (const auto& page : {zeroPage_, normalPage_})
+        if (page) page->removeFromParent(false);
+    upgrade_.reset();
+    if (!b) {
+        engine::log().error("TankFactoryLayer: the player has no building {}", instId_);
+        scheduleOnce([](float) { LayerManager::removeLayer("TankFactoryLayer"); }, "noFactory", 0);
+        return;
+    }
+    currentLevel_ = b->level();
+    posId_ = b->positionid();
+    id_ = b->id();
+    const auto pageArgs = engine::Value::record({{"level", engine::Value(currentLevel_)},
+                                                 {"instId", engine::Value(instId_)},
+                                                 {"posId", engine::Value(posId_)},
+                                                 {"id", engine::Value(id_)}});
+    auto root = getResourceNode();
+    zeroShown_ = currentLevel_ == 0;
+    if (zeroShown_) {
+        if (root) root->setVisible(false);
+        if (!zeroPage_) zeroPage_ = std::make_shared<TankFactoryPage>(*this, "BuildingsLayer.csb");
+        upgrade_ = zeroPage_;
+        addChild(upgrade_, 1);
+        upgrade_->open(pageArgs);
+        hideHelpButton(false);
+    } else {
+        if (root) root->setVisible(true);
+        upgrade_ = normalPage_;
+        if (pageOne_) pageOne_->addChild(upgrade_);
+        upgrade_->open(pageArgs);
+        upgrade_->hideHelpButton(true);
+        if (auto t = child<Text>("labTitle")) t->setString(buildingName_);
+        if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
+        const std::pair<const char*, int> titles[] = {
+            {"btnBuild", 9101}, {"btnProduced", 9576}, {"btnProducing", 9410}};
+        for (const auto& [name, text] : titles)
+            if (auto t = child<Button>(name)) t->setTitleText(TT(text).text());
+        switchToPage(1);
+        if (!pageSecondInited_) initPageSecond();
+        refreshPageSecond();
+        pageThirdInited_ = true;
+        refreshPageThird();
+        showHelpButton();
+        if (fromP_ == "shortcut") switchToPage(2);
+    }
+    barUpdater_ = 0;
+    unschedule("tankFactoryTick");
+    schedule([this](float dt) { update(dt); }, "tankFactoryTick", 0);
+}
+
+void TankFactoryLayer::switchToPage(int n) {
+    if (zeroShown_ || n < 1 || n > 3 || mutexBtn_.size() != 3) return;
+    page_ = n;
+    ViewsHelper::labelBtnSwitch(*mutexBtn_[static_cast<std::size_t>(n - 1)], mutexBtn_, {},
+                                {"btnBuild", "btnProduced", "btnProducing"});
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i]) pages_[i]->setVisible(static_cast<int>(i) == n - 1);
+}
+
+void TankFactoryLayer::onShowAgain() {
+    if (upgrade_) upgrade_->refreshRequirements();
+}
+
+void TankFactoryLayer::onShowFinished() { LayerManager::removeLoadingEx("loadingProtection"); }
+
+void TankFactoryLayer::closeByPlayer() {
+    const engine::Value cb = callback_;
+    if (cb.isCallable()) cb.call({});
+    LayerManager::removeLayer("TankFactoryLayer");
+}
+
+void TankFactoryLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        closeByPlayer();
+    } else if (name == "btnTitle") {
+        auto title = child<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) closeByPlayer();
+    } else if (name == "btnBuild") {
+        switchToPage(1);
+    } else if (name == "btnProduced") {
+        switchToPage(2);
+    } else if (name == "btnProducing") {
+        switchToPage(3);
+    }
+}
+
+void TankFactoryLayer::onUpgradeFinished(int oldLevel, int newLevel) {
+    if (oldLevel == 0) {
+        LayerManager::removeLayer("TankFactoryLayer");
+        return;
+    }
+    currentLevel_ = newLevel;
+    if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
+    refreshPageSecond();
+}
+
+// ---- page 2 -----------------------------------------------------------------------------------------------
+
+void TankFactoryLayer::initPageSecond() {
+    if (!produce_ || !rowTemplate_) return;
+    pageSecondInited_ = true;
+    produce_->removeAllItems();
+    for (const auto& build : GCfg("TankBuildConfig").rows()) {
+        const int tankId = static_cast<int>(buildings::number(&build, "tankId"));
+        const auto* tank = tankRowTankFactory(tankId);
+        auto row = rowTemplate_->cloneWidget();
+        row->setTag(tankId);
+        if (auto t = under<Text>(*row, "labName")) {
+            t->setString(buildings::text(tank, "name"));
+            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
+                t->setTextColor(c4(*c));
+        }
+        if (auto img = under<ImageView>(*row, "ImgTank"))
+            img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
+        if (auto t = under<Text>(*row, "labCount")) {
+            t->setString(TT(9497).text());
+            if (auto total = under<Text>(*row, "labTotal"))
+                total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
+        }
+        if (auto t = under<Text>(*row, "labNeedLevel"))
+            t->setString(TT(521).text() + std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
+                         TT(1824).text());
+        if (auto b = under<Button>(*row, "btnProduce")) {
+            b->setTag(tankId);
+            b->setTitleText(TT(9576).text());
+            onClick(*b, [this, tankId] { produce(tankId); });
+        }
+        produce_->pushBackCustomItem(row);
+    }
+}
+
+void TankFactoryLayer::refreshPageSecond() {
+    if (!produce_) return;
+    auto& p = Player::instance();
+    for (const auto& row : produce_->getItems()) {
+        const int tankId = row->getTag();
+        const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
+        if (auto t = under<Text>(*row, "labTotal"))
+            t->setString(std::to_string(PlayerRules::getTankNumAtBase(p, tankId)));
+        const bool available = buildings::number(build, "reqFactLevel") <= currentLevel_;
+        if (auto n = row->findChildByName("labNeedLevel")) n->setVisible(!available);
+        for (const char* name : {"btnBg", "imgTime", "labTime"})
+            if (auto n = row->findChildByName(name)) n->setVisible(available);
+        if (auto t = under<Text>(*row, "labTime"))
+            t->setString(UtilTools::formatTime(getTrueTime(buildings::number(build, "reqTime"))));
+    }
+}
+
+void TankFactoryLayer::produce(int tankId) {
+    auto& p = Player::instance();
+    const int limit = UtilTools::VIP::row(vipLevel()).waitingQueueCount;
+    if (PlayerRules::getTankCreatingQueueLength(p, instId_) >= limit) {
+        LayerManager::createNotice({TT(522), "word", nullptr});
+        return;
+    }
+    const auto* tank = tankRowTankFactory(tankId);
+    const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
+    const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
+    const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
+    auto self = std::static_pointer_cast<TankFactoryLayer>(shared_from_this());
+    std::weak_ptr<TankFactoryLayer> weak = self;
+    LayerManager::createModal(
+        "ChariotProduceLayer",
+        engine::Value::record({{"tankName", engine::Value(buildings::text(tank, "name"))},
+                               {"perTime", engine::Value(getTrueTime(buildings::number(build, "reqTime")))},
+                               {"tankImg", engine::Value(buildings::text(tank, "icon"))},
+                               {"tankId", engine::Value(tankId)},
+                               {"tankNum", engine::Value(PlayerRules::getTankNumAtBase(p, tankId))},
+                               {"color", engine::Value::list({engine::Value(c.r), engine::Value(c.g),
+                                                               engine::Value(c.b)})},
+                               {"callback", engine::Value(engine::ValueCallable([weak](const engine::ValueList& a) {
+                                    if (auto s = weak.lock(); s && !a.empty()) s->produceTank(a[0]);
+                                    return engine::Value();
+                                }))}}));
+}
+
+void TankFactoryLayer::produceTank(const engine::Value& pm) {
+    playSoundByName("training");
+    LayerManager::createNotice({TT(523), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SStartCreateTank(static_cast<int>(pm["tankId"].asInt()),
+                                         static_cast<int>(pm["tankCount"].asInt()), instId_);
+}
+
+// ---- page 3 -----------------------------------------------------------------------------------------------
+
+bool TankFactoryLayer::isMine(const proto::TankInBuildProto& job) const {
+    return job.isupgrade() == UtilTools::isUpgrade::isCreateNew && job.factoryinstid() == instId_;
+}
+
+std::vector<TankQueueRow*> TankFactoryLayer::queueRows() const {
+    std::vector<TankQueueRow*> out;
+    if (!producing_) return out;
+    for (const auto& item : producing_->getItems())
+        if (auto* row = dynamic_cast<TankQueueRow*>(item.get())) out.push_back(row);
+    return out;
+}
+
+TankQueueRow* TankFactoryLayer::rowOf(const std::string& key) const {
+    const auto it = itemRecorder_.find(key);
+    return it == itemRecorder_.end() ? nullptr : it->second.get();
+}
+
+void TankFactoryLayer::takeOffList(TankQueueRow& row) {
+    if (!producing_) return;
+    const long at = producing_->getIndex(&row);
+    if (at >= 0) producing_->removeItem(static_cast<std::size_t>(at));
+    showEmptyQueueHint(*producing_);
+}
+
+void TankFactoryLayer::registerRecorder(TankQueueRow& row) {
+    const std::string key = row.key();
+    if (auto it = itemRecorder_.find(key); it != itemRecorder_.end() && it->second.get() != &row) {
+        takeOffList(*it->second);
+        itemRecorder_.erase(it);
+    }
+    itemRecorder_[key] = std::static_pointer_cast<TankQueueRow>(row.shared_from_this());
+}
+
+void TankFactoryLayer::unregisterRecorder(const std::string& key, const TankQueueRow* row) {
+    if (auto it = itemRecorder_.find(key); it != itemRecorder_.end() && it->second.get() == row)
+        itemRecorder_.erase(it);
+}
+
+void TankFactoryLayer::removeItem(TankQueueRow& row) {
+    auto keep = row.shared_from_this();
+    unregisterRecorder(row.key(), &row);
+    takeOffList(row);
+}
+
+TankQueueRow& TankFactoryLayer::pushNewItem(const proto::TankInBuildProto& job) {
+    auto row = std::make_shared<TankQueueRow>();
+    TankQueueRow* raw = row.get();
+    onClick(row->speedButton(), [this, raw] { speedUp(*raw); });
+    onClick(row->cancelButton(), [this, raw] { cancel(*raw); });
+    row->init(job);
+    registerRecorder(*row);
+    if (producing_) {
+        producing_->pushBackCustomItem(row);
+        showEmptyQueueHint(*producing_);
+    }
+    return *row;
+}
+
+void TankFactoryLayer::refreshPageThird() {
+    if (!producing_) return;
+    // Rows still registered stay candidates until a job claims them.
+    std::vector<std::shared_ptr<TankQueueRow>> candidates;
+    for (const auto& [key, row] : itemRecorder_) candidates.push_back(row);
+    producing_->removeAllItems();
+    const auto& c = Player::instance().charInfo;
+    std::vector<const proto::TankInBuildProto*> aside;
+    if (c)
+        for (const auto& job : c->buildingtanks().buildingtanks()) {
+            if (!isMine(job)) continue;
+            auto* row = rowOf(production::queueKey(job.tankinfo().id(), job.starttime()));
+            if (!row) {
+                aside.push_back(&job);
+                continue;
+            }
+            producing_->pushBackCustomItem(std::static_pointer_cast<engine::ui::Widget>(row->shared_from_this()));
+            row->setJob(job);
+            row->refreshTime(Player::instance().getServerTime());
+            std::erase_if(candidates, [row](const auto& r) { return r.get() == row; });
+        }
+    for (const auto* job : aside) {
+        if (candidates.empty()) {
+            pushNewItem(*job);
+            continue;
+        }
+        auto row = candidates.front();
+        candidates.erase(candidates.begin());
+        unregisterRecorder(row->key(), row.get());
+        row->init(*job);
+        registerRecorder(*row);
+        producing_->pushBackCustomItem(row);
+    }
+    for (const auto& row : candidates) unregisterRecorder(row->key(), row.get());
+    showEmptyQueueHint(*producing_);
+}
+
+void TankFactoryLayer::cancel(const TankQueueRow& row) {
+    const int tankId = row.job().tankinfo().id();
+    const int count = row.job().tankinfo().count();
+    const std::int64_t start = row.job().starttime();
+    Popup11::Params params;
+    params.str = engine::Value(8007);
+    params.btnVisible = true;
+    std::weak_ptr<engine::Node> weak = shared_from_this();
+    params.sureCall = [this, weak, tankId, count, start] {
+        if (!weak.lock()) return;
+        if (!rowOf(production::queueKey(tankId, start))) {
+            LayerManager::createNotice({TT(502), "word", nullptr});
+            return;
+        }
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SCancelCreateTank(tankId, count, instId_, start);
+    };
+    addChild(Popup11::create(std::move(params)), 10);
+}
+
+void TankFactoryLayer::speedUp(const TankQueueRow& row) {
+    LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Plane),
+                                                              engine::Value(row.job().starttime())}));
+}
+
+void TankFactoryLayer::update(float dt) {
+    barUpdater_ += dt;
+    if (barUpdater_ <= kTickSeconds) return;
+    barUpdater_ = 0;
+    const std::int64_t now = Player::instance().getServerTime();
+    for (const auto& [key, row] : itemRecorder_) {
+        // Speed-ups change the model's job; the row follows it.
+        const auto& j = row->job();
+        if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), j.tankinfo().id(), j.starttime(),
+                                                             j.factoryinstid()))
+            row->setJob(*job);
+        row->refreshTime(now);
+    }
+}
+
+// ---- events -----------------------------------------------------------------------------------------------
+
+void TankFactoryLayer::onEnter() {
+    FullScreenPageBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_TANK_CREATE_STARTED, &TankFactoryLayer::onCreateStarted, this);
+    bus.addEventListener(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
+    bus.addEventListener(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
+    bus.addEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
+    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
+}
+
+void TankFactoryLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_TANK_CREATE_STARTED, &TankFactoryLayer::onCreateStarted, this);
+    bus.removeEventListener(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
+    bus.removeEventListener(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
+    bus.removeEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
+    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
+    FullScreenPageBase::onExit();
+}
+
+// Arguments: tank type id, count, factory instance id, start ms, end ms.
+void TankFactoryLayer::onCreateStarted(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    if (a.size() < 5 || zeroShown_) return;
+    const int factory = static_cast<int>(a[2].asInt());
+    // The other factory's job has no row here.
+    if (factory != instId_) return;
+    if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), static_cast<int>(a[0].asInt()),
+                                                         a[3].asInt(), factory))
+        pushNewItem(*job);
+    switchToPage(3);
+}
+
+void TankFactoryLayer::onCreateFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 5 || a[2].asInt() != instId_ || zeroShown_) return;
+    LayerManager::removeLoading();
+    LayerManager::createNotice({TT(1202), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    playSoundByName("unitReady");
+    if (auto* row = rowOf(production::queueKey(static_cast<int>(a[0].asInt()), a[3].asInt()))) removeItem(*row);
+    refreshPageSecond();
+    refreshPageThird();
+}
+
+void TankFactoryLayer::onCreateCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 5 || a[2].asInt() != instId_ || zeroShown_) return;
+    LayerManager::removeLoading();
+    if (auto* row = rowOf(production::queueKey(static_cast<int>(a[0].asInt()), a[3].asInt()))) removeItem(*row);
+    const auto rows = queueRows();
+    if (!rows.empty()) rows.front()->refreshTime(Player::instance().getServerTime());
+}
+
+// Arguments: tank type id, count, factory instance id, old start, old end, new start, new end.
+void TankFactoryLayer::onTimeChanged(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 7 || a[2].asInt() != instId_) return;
+    const int tankId = static_cast<int>(a[0].asInt());
+    auto* row = rowOf(production::queueKey(tankId, a[3].asInt()));
+    if (!row) return;
+    auto keep = std::static_pointer_cast<TankQueueRow>(row->shared_from_this());
+    unregisterRecorder(row->key(), row);
+    if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), tankId, a[5].asInt(), instId_)) {
+        row->setJob(*job);
+    } else {
+        auto moved = row->job();
+        moved.set_starttime(a[5].asInt());
+        moved.set_endtime(a[6].asInt());
+        row->setJob(moved);
+    }
+    registerRecorder(*row);
+}
+
+// The command centre's new level changes page 1's first requirement row.
+void TankFactoryLayer::onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || !upgrade_) return;
+    const auto* b = Player::instance().findBuildingWithInstId(static_cast<int>(a[0].asInt()));
+    if (b && b->id() == mdl::BuildingType::CommandCenter) upgrade_->refreshRequirements();
+}
+
+}  // namespace korvane

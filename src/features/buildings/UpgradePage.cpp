@@ -1,0 +1,514 @@
+#include "src/features/buildings/UpgradePage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/features/buildings/BuildingFields.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/UtilToolsViews.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/widgets/StyledRichText.h"
+#include "src/core/event/EventDispatcher.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace BT = mdl::BuildingType;
+using engine::ui::Button;
+using engine::ui::Text;
+
+
+int intArgUpgradePage(const engine::Value& args, const char* key) {
+    const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
+    return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
+}
+
+std::int64_t fieldUpgradePage(const nlohmann::json& row, const char* key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+
+const proto::BuildingProto* commandCenter() {
+    const auto& c = Player::instance().charInfo;
+    if (!c) return nullptr;
+    for (const auto& b : c->buildings().buildings())
+        if (b.id() == BT::CommandCenter) return &b;
+    return nullptr;
+}
+
+std::int64_t owned(std::int64_t (proto::CharInfoProto::*get)() const) {
+    const auto& c = Player::instance().charInfo;
+    return c ? ((*c).*get)() : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> descriptionStyles() {
+    std::vector<std::string> sets;
+    const std::string& all = TT(9134).text();
+    std::size_t from = 0;
+    while (from <= all.size()) {
+        const std::size_t to = std::min(all.find('`', from), all.size());
+        if (to > from) sets.push_back(all.substr(from, to - from));
+        from = to + 1;
+    }
+    return sets;
+}
+
+UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
+    : FullScreenPageBase(layout), rules_(std::move(rules)) {
+    readArgs(args);
+    bindButtons();
+
+    const std::pair<const char*, int> fixed[] = {{"labKind", 9102}, {"labNeed", 9103}, {"labHave", 9104},
+                                                 {"labTips", 9109}, {"labCName", 9105}, {"labIName", 9106},
+                                                 {"labOName", 9107}, {"labCuName", 9108}};
+    for (const auto& [name, text] : fixed)
+        if (auto t = node<Text>(name)) t->setString(TT(text).text());
+    const std::pair<const char*, int> buttons[] = {
+        {"btnGiveup", 9021}, {"btnSpeedup", 9110}, {"btnDelete", 9111}, {"btnUpgradeUseGold", 409}};
+    for (const auto& [name, text] : buttons)
+        if (auto b = node<Button>(name)) b->setTitleText(TT(text).text());
+    showBuilding();
+}
+
+void UpgradePage::readArgs(const engine::Value& args) {
+    currentLevel_ = 0;
+    callback_ = engine::Value();
+    if (args.isRecord()) {
+        currentLevel_ = buildings::levelOf(args["level"]);
+        callback_ = args["callback"];
+    }
+    instId_ = intArgUpgradePage(args, "instId");
+    posId_ = intArgUpgradePage(args, "posId");
+    id_ = intArgUpgradePage(args, "id");
+}
+
+void UpgradePage::showBuilding() {
+    for (const char* name : {"btnGiveup", "btnSpeedup", "btnDelete", "btnAddCLV", "btnAddResI", "btnAddResO",
+                             "btnAddResC", "imgBarBg"})
+        if (auto n = pageNode(name)) n->setVisible(false);
+    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
+    if (auto t = node<Text>("labBarTime")) t->setString("");
+
+    auto levelUp = node<Button>("btnLevelup");
+    if (currentLevel_ == 0) {
+        for (const char* name : {"labLevel", "btnUpgradeUseGold", "btnDelete"})
+            if (auto n = pageNode(name)) n->setVisible(false);
+        const bool buildLabel = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildLabel;
+        if (auto n = pageNode("labTitle"); n && buildLabel) n->setVisible(false);
+        if (auto title = pageNode("btnTitle"); title && buildLabel) {
+            auto label = engine::Label::createWithSystemFont(TT(410).text(), 36);
+            label->setName("labBuild");
+            label->setPosition(title->getContentSize().width / 2, title->getContentSize().height / 2);
+            title->addChild(label);
+        }
+        if (levelUp) levelUp->setTitleText(TT(410).text());
+    } else if (levelUp) {
+        levelUp->setTitleText(TT(411).text());
+    }
+
+    if (const auto* b = instId_ ? Player::instance().findBuildingWithInstId(instId_) : nullptr) {
+        endTime_ = b->upgradeendtime() / 1000;
+        upgradeTotalTime_ = (b->upgradeendtime() - b->upgradestarttime()) / 1000;
+    }
+}
+
+void UpgradePage::rebind(const engine::Value& args) {
+    unschedule("upgradeTick");
+    readArgs(args);
+    endTime_ = upgradeTotalTime_ = 0;
+    costGold_ = 0;
+    commandLevel_ = noTouch_ = false;
+    // Undo what the last opening's level and upgrade changed, then show the building as a new page would.
+    setUpgradingState(false);
+    for (const char* name : {"labTitle", "labLevel"})
+        if (auto n = pageNode(name)) n->setVisible(true);
+    if (auto title = pageNode("btnTitle"))
+        if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
+    if (levelDescription_) {
+        levelDescription_->removeFromParent(true);
+        levelDescription_.reset();
+    }
+    showBuilding();
+}
+
+// A member's other layout (its level-0 page) may keep the page's own name.
+engine::NodePtr UpgradePage::pageNode(const std::string& name) const {
+    for (const auto& [page, layout] : rules_.renamed)
+        if (page == name)
+            if (auto n = child(layout)) return n;
+    return child(name);
+}
+
+void UpgradePage::start() {
+    refreshUpgradeConditonAndTitle();
+    if (endTime_ != 0) setUpgradingState(true);
+    tick();
+    schedule([this](float) { tick(); }, "upgradeTick", kTickSeconds);
+    if (currentLevel_ == 0) hideHelpButton(false);
+    else showHelpButton();
+}
+
+void UpgradePage::onEnter() {
+    FullScreenPageBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
+    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
+    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
+    if (!rules_.followsResources) return;
+    bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
+    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
+}
+
+void UpgradePage::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
+    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
+    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
+    if (rules_.followsResources) {
+        bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
+        bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
+    }
+    FullScreenPageBase::onExit();
+}
+
+const nlohmann::json* UpgradePage::requirementRow() const {
+    return GConfig::getBuildingUpgradeConfig(id_, currentLevel_ == 0 ? rules_.rowLevelAtZero : currentLevel_);
+}
+
+// A missing upgrade row means there is no next level.
+bool UpgradePage::atMaxLevel() const {
+    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
+    const std::int64_t max = config ? fieldUpgradePage(*config, "maxLevel") : 0;
+    return currentLevel_ >= max || !requirementRow();
+}
+
+void UpgradePage::markRow(const std::string& nameLabel, const std::string& needLabel, const std::string& mark,
+                          const std::string& addButton, bool met) {
+    const Rgb c = met ? CLR::WHITE : CLR::RED;
+    for (const auto& name : {nameLabel, needLabel})
+        if (auto t = node<Text>(name)) t->setTextColor(engine::Color4B(c.r, c.g, c.b));
+    if (auto m = node<engine::ui::ImageView>(mark))
+        m->loadTexture(met ? "gl_greenJ.png" : "gl_redCross.png", engine::ui::ImageSource::Frame);
+    if (auto b = pageNode(addButton)) b->setVisible(!met);
+    if (!met) noTouch_ = true;
+}
+
+void UpgradePage::refreshUpgradeConditonAndTitle() {
+    noTouch_ = false;
+    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
+    const std::string name = config && config->contains("name") && (*config)["name"].is_string()
+                                 ? (*config)["name"].get<std::string>()
+                                 : std::string();
+    if (!config) engine::log().warn("{}: no BuildingConfig row for type {}", rules_.screenName, id_);
+    for (const char* label : {"labTitle", "labName"})
+        if (auto t = node<Text>(label)) t->setString(name);
+    const bool buildText = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildText;
+    if (auto t = node<Text>("labTitle"); t && currentLevel_ == 0 && buildText) t->setString(TT(410).text());
+    if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
+
+    const auto* row = requirementRow();
+    if (!row) engine::log().info("{}: type {} level {} has no upgrade row", rules_.screenName, id_, currentLevel_);
+    const nlohmann::json empty = nlohmann::json::object();
+    const nlohmann::json& r = row ? *row : empty;
+    const std::int64_t needCommand = fieldUpgradePage(r, "reqCommandCenterLevel");
+    const std::int64_t iron = fieldUpgradePage(r, "reqIron"), oil = fieldUpgradePage(r, "reqOil"), copper = fieldUpgradePage(r, "reqCopper");
+    const int commandLevel = PlayerRules::getCommandCenterLevel(Player::instance());
+    if (auto t = node<Text>("labNeedLv"))
+        t->setString(rules_.maxLevelDashes && atMaxLevel() ? std::string("Lv.--")
+                                                           : fmt::format("Lv.{}", needCommand));
+    if (auto t = node<Text>("labCurLv")) t->setString(fmt::format("Lv.{}", commandLevel));
+    const std::int64_t haveIron = owned(&proto::CharInfoProto::ironres);
+    const std::int64_t haveOil = owned(&proto::CharInfoProto::oilres);
+    const std::int64_t haveCopper = owned(&proto::CharInfoProto::copperres);
+    const std::pair<const char*, std::int64_t> numbers[] = {{"labNeedI", iron},          {"labNeedO", oil},
+                                                            {"labNeedC", copper},        {"labTotalIron", haveIron},
+                                                            {"labTotalOil", haveOil},    {"labTotalCu", haveCopper}};
+    for (const auto& [label, value] : numbers)
+        if (auto t = node<Text>(label)) t->setString(UtilTools::resFormat(static_cast<double>(value)));
+    if (auto t = node<Text>("labTime"))
+        t->setString(UtilTools::formatTime(
+            std::floor(UtilTools::getRealNeedTime(static_cast<double>(fieldUpgradePage(r, "reqTime"))))));
+
+    commandLevel_ = rules_.commandCentreRow && commandLevel < needCommand;
+    markRow("labCName", "labNeedLv", "imgLvTrue", "btnAddCLV", !commandLevel_);
+    markRow("labIName", "labNeedI", "imgITrue", "btnAddResI", haveIron >= iron);
+    markRow("labOName", "labNeedO", "imgOTrue", "btnAddResO", haveOil >= oil);
+    markRow("labCuName", "labNeedC", "imgCTrue", "btnAddResC", haveCopper >= copper);
+    if (auto b = node<Button>("btnLevelup"))
+        b->setTitleText(TT(rules_.levelUpText ? rules_.levelUpText : currentLevel_ == 0 ? (noTouch_ ? 1203 : 410) : 411)
+                            .text());
+    afterRefresh();
+}
+
+void UpgradePage::setUpgradingState(bool on) {
+    upgrading_ = on;
+    for (const char* name : {"btnLevelup", "btnUpgradeUseGold"})
+        if (auto n = pageNode(name)) n->setVisible(!on);
+    for (const char* name : {"imgBarBg", "imgBar", "btnGiveup", "btnSpeedup"})
+        if (auto n = pageNode(name)) n->setVisible(on);
+}
+
+void UpgradePage::tick() {
+    auto speed = rules_.goldSpeedupBox ? nullptr : node<Button>("btnSpeedup");
+    if (endTime_ == 0) {
+        if (speed) speed->setTitleText(TT(9110).text());
+        return;
+    }
+    const std::int64_t remaining = endTime_ - Player::instance().getServerTime();
+    if (auto t = node<Text>("labBarTime")) t->setString(UtilTools::formatTime(static_cast<double>(remaining)));
+    // An upgrade of no length leaves the bar as it is.
+    if (upgradeTotalTime_ > 0) {
+        const double fraction = 1 - static_cast<double>(remaining) / static_cast<double>(upgradeTotalTime_);
+        if (fraction >= 0)
+            if (auto bar = pageNode("imgBar")) bar->setScaleX(static_cast<float>(std::min(fraction, 1.0)));
+    }
+    if (remaining <= 0) {
+        endTime_ = 0;
+        if (rules_.emptyBarWhenDue)
+            if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
+    }
+    if (rules_.goldSpeedupBox) {
+        costGold_ = UtilTools::timeOfGold(static_cast<double>(remaining));
+        return;
+    }
+    const std::int64_t free = PlayerRules::getFreeSpeedupTime(Player::instance());
+    const bool isFree = rules_.freeSpeedupAtBoundary ? remaining <= free : remaining < free;
+    if (isFree) {
+        costGold_ = 0;
+        if (speed) speed->setTitleText(TT(9785).text());
+    } else {
+        const int vip = UtilTools::currentVipLevel();
+        costGold_ = UtilTools::timeOfGold(static_cast<double>(vip >= 1 ? remaining - free : remaining));
+        if (speed) speed->setTitleText(TT(9110).text());
+    }
+}
+
+void UpgradePage::levelDescription(int atZero, const std::function<std::string()>& above, bool styled) {
+    if (currentLevel_ > 0 && levelDescription_) {
+        levelDescription_->updateString("1", std::to_string(5 * currentLevel_) + "%");
+        return;
+    }
+    auto box = pageNode("descriptionBox");
+    if (!box) return;
+    if (levelDescription_) levelDescription_->removeFromParent(true);
+    levelDescription_ = StyledRichText::createNewInstanceWithFixBoard(*box);
+    levelDescription_->showStringSimpleStyle(currentLevel_ > 0 ? above() : TT(atZero).text(),
+                                             styled ? descriptionStyles() : std::vector<std::string>{});
+}
+
+void UpgradePage::notice(int textId) { LayerManager::createNotice({TT(textId), "word", shared_from_this()}); }
+
+void UpgradePage::close() { LayerManager::removeLayer(rules_.screenName); }
+
+void UpgradePage::onButton(const std::string& layoutName) {
+    std::string name = layoutName;
+    for (const auto& [page, layout] : rules_.renamed)
+        if (layout == layoutName) name = page;
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = node<Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnLevelup") {
+        levelUp();
+    } else if (name == "btnUpgradeUseGold") {
+        goldUpgrade();
+    } else if (name == "btnGiveup") {
+        giveUp();
+    } else if (name == "btnSpeedup") {
+        speedUp();
+    } else if (name == "btnAddCLV") {
+        openCommandCenter();
+    } else if (name == "btnAddResI" || name == "btnAddResO" || name == "btnAddResC") {
+        const int buff = name == "btnAddResI"   ? BT::IronFactory
+                         : name == "btnAddResO" ? BT::OilFactory
+                                                : BT::CopperFactory;
+        const engine::Value kind(UtilTools::resType::RESBUILDING);
+        LayerManager::createModal("UseResLayer",
+                                  engine::Value::record({{"buffid", engine::Value(buff)}, {"bufftype", kind}}));
+    }
+}
+
+void UpgradePage::levelUp() {
+    if (rules_.maxLevelTest && atMaxLevel()) {
+        if (rules_.maxLevelNoticeOnScene) LayerManager::createNotice({TT(401), "word", nullptr});
+        else notice(401);
+        return;
+    }
+    if (PlayerRules::getFreeBuildingWorkerCount(Player::instance()) < 1)
+        return UtilTools::buildCountTips(shared_from_this());
+    if (commandLevel_) {
+        Popup11::Params params;
+        params.str = engine::Value(8001);
+        params.btnVisible = true;
+        params.sureCall = openCommandCenter;
+        addChild(Popup11::create(std::move(params)));
+        return;
+    }
+    if (noTouch_) {
+        if (offerGoldStart()) return;
+        return notice(rules_.resourceRefusalText);
+    }
+    onLevelUpPassed();
+}
+
+void UpgradePage::onLevelUpPassed() {
+    playSoundByName("building");
+    if (!instId_) return;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SStartUpgradeBuilding(instId_, false);
+}
+
+int UpgradePage::goldLevelCap() const { return PlayerRules::getCommandCenterLevel(Player::instance()); }
+
+void UpgradePage::goldUpgrade() {
+    if (!instId_) return;
+    if (atMaxLevel()) return notice(rules_.goldAtMaxLevelText);
+    auto& p = Player::instance();
+    if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap())
+        return notice(rules_.goldAtCommandLevelText);
+    const auto* row = GConfig::getBuildingUpgradeConfig(id_, currentLevel_);
+    if (!row) return notice(rules_.goldAtMaxLevelText);
+    const double free = PlayerRules::getFreeSpeedupTime(p);
+    const double real = UtilTools::getRealNeedTime(static_cast<double>(fieldUpgradePage(*row, "reqTime")));
+    const int reqGold = static_cast<int>(fieldUpgradePage(*row, "reqGold"));
+    const int full = reqGold + UtilTools::timeOfGold(real);
+    const int pay = reqGold + UtilTools::timeOfGold(std::max(0.0, real - free));
+    if (pay > PlayerRules::getGold(p)) {
+        LayerManager::createModal("GoldNotEnoughLayer");
+        return;
+    }
+    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(full, pay));
+    if (!box) return;
+    const int instId = instId_;
+    box->setSureCall([pay, instId] {
+        if (pay > PlayerRules::getGold(Player::instance())) {
+            LayerManager::createModal("GoldNotEnoughLayer");
+            return;
+        }
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SUpgradeBuildingUseGlod(instId);
+    });
+}
+
+void UpgradePage::giveUp() {
+    if (!instId_) return;
+    Popup11::Params params;
+    params.str = engine::Value(8002);
+    params.btnVisible = true;
+    const int instId = instId_;
+    params.sureCall = [instId] {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SCancelUpgradeBuilding(instId);
+    };
+    addChild(Popup11::create(std::move(params)));
+}
+
+void UpgradePage::speedUp() {
+    if (rules_.goldSpeedupBox) return goldSpeedupBox();
+    if (costGold_ > 0) {
+        LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Building),
+                                                                  engine::Value(instId_)}));
+        return;
+    }
+    if (rules_.freeSpeedupMasked) LayerManager::showLoading();
+    ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId_);
+}
+
+// The whole time left at one gold a started minute; the record tells at the confirm whether it still runs.
+void UpgradePage::goldSpeedupBox() {
+    const int price = costGold_;
+    const int instId = instId_;
+    Popup11::Params params;
+    params.str = engine::Value(TF(8004, {price}).text());
+    params.btnVisible = true;
+    params.sureCall = [price, instId] {
+        auto& p = Player::instance();
+        if (PlayerRules::getGold(p) < price) {
+            LayerManager::createModal("GoldNotEnoughLayer");
+            return;
+        }
+        const auto* b = p.findBuildingWithInstId(instId);
+        if (!b || (b->upgradestarttime() == 0 && b->upgradeendtime() == 0)) {
+            LayerManager::createNotice({TT(400), "word", nullptr});
+            return;
+        }
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId);
+    };
+    addChild(Popup11::create(std::move(params)), 10);
+}
+
+void UpgradePage::openCommandCenter() {
+    if (const auto* c = commandCenter())
+        LayerManager::createLayer("CommandLayer", nullptr,
+                                  engine::Value::record({{"level", engine::Value(c->level())},
+                                                         {"instId", engine::Value(c->instid())},
+                                                         {"posId", engine::Value(c->positionid())},
+                                                         {"id", engine::Value(c->id())}}));
+}
+
+void UpgradePage::onStarted(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || a[0].asInt() != instId_ || !instId_) return;
+    LayerManager::removeLoading();
+    if (currentLevel_ == 0) return close();
+    if (const auto* b = Player::instance().findBuildingWithInstId(instId_)) {
+        endTime_ = b->upgradeendtime() / 1000;
+        upgradeTotalTime_ = (b->upgradeendtime() - b->upgradestarttime()) / 1000;
+    }
+    tick();
+    setUpgradingState(true);
+    refreshUpgradeConditonAndTitle();
+}
+
+void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 2 || a[0].asInt() != instId_ || !instId_) return;
+    LayerManager::removeLoading();
+    playSoundByName("constructionComplete");
+    setUpgradingState(false);
+    endTime_ = 0;
+    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
+    if (auto t = node<Text>("labBarTime")) t->setString("");
+    currentLevel_ = static_cast<int>(a[1].asInt());
+    if (auto title = pageNode("btnTitle"))
+        if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
+    for (const char* name : {"labTitle", "labLevel"})
+        if (auto n = pageNode(name)) n->setVisible(true);
+    refreshUpgradeConditonAndTitle();
+    onUpgradeFinishedHere();
+}
+
+void UpgradePage::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || a[0].asInt() != instId_ || !instId_) return;
+    LayerManager::removeLoading();
+    setUpgradingState(false);
+    refreshUpgradeConditonAndTitle();
+    endTime_ = 0;
+    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
+    if (auto t = node<Text>("labBarTime")) t->setString("");
+}
+
+void UpgradePage::onSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 3 || a[0].asInt() != mdl::SpeedupType::Building || a[1].asInt() != instId_ || !instId_) return;
+    endTime_ = a[2].asInt() / 1000;
+    tick();
+}
+
+void UpgradePage::onResources(EventDispatcher&, const EventDispatcher::Args&) { refreshUpgradeConditonAndTitle(); }
+
+}  // namespace korvane

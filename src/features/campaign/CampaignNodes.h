@@ -1,0 +1,11 @@
+#pragma once
+// Node helpers the campaign screens share.
+#include "src/ui/ViewNodes.h"
+
+namespace korvane::Missions {
+
+using viewnodes::findIn;
+using viewnodes::setColour;
+using viewnodes::setText;
+
+}  // namespace korvane::Missions

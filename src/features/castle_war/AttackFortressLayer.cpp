@@ -1,0 +1,131 @@
+#include "src/features/castle_war/AttackFortressLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/castle_war/AttackFortressRules.h"
+#include "src/ui/SceneViews.h"
+#include "src/ui/ViewNodes.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+constexpr int kAttackFortressTitleText = 9857, kLegionHeading = 9405, kTargetHeading = 20207;
+constexpr float kUnderlineHeight = 2;
+
+template <class T>
+std::shared_ptr<T> partAttackFortress(engine::ui::Widget& row, const std::string& name) {
+    auto* n = viewnodes::findIn(&row, name);
+    return n ? std::dynamic_pointer_cast<T>(n->shared_from_this()) : nullptr;
+}
+}  // namespace
+
+AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
+    viewnodes::setText(child("labTitle").get(), TT(kAttackFortressTitleText).text());
+    if (auto b = child("btnChange")) b->setVisible(false);
+    if (auto list = child<engine::ui::ListView>("lvNearby")) {
+        // The layout's second row is this popup's; the first is the nearby list's.
+        const auto& items = list->getItems();
+        if (items.size() >= 2)
+            rowModel_ = items[1];
+        else
+            engine::log().warn("AttackFortressLayer: the layout's list has no second row; rows stay empty");
+        list->removeAllItems();
+    }
+    bindButtons();
+    ProtoBuilder::sendC2SGetGuildComingAttackTroops();
+}
+
+void AttackFortressLayer::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_GUILD_COMING_ATTACK_TROOPS, &AttackFortressLayer::onComingAttacks,
+                                        this);
+}
+
+void AttackFortressLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_GUILD_COMING_ATTACK_TROOPS,
+                                           &AttackFortressLayer::onComingAttacks, this);
+    ViewBase::onExit();
+}
+
+void AttackFortressLayer::onButton(const std::string& name) {
+    if (name != "btnClose") return;
+    auto self = shared_from_this();
+    removeFromParent();
+}
+
+void AttackFortressLayer::onComingAttacks(EventDispatcher&, const EventDispatcher::Args& args) {
+    auto m = args.empty() ? nullptr : args[0].messageAs<proto::MovingTroopsProto>();
+    if (!m) {
+        engine::log().warn("AttackFortressLayer: S2C_GUILD_COMING_ATTACK_TROOPS without its troops; list kept");
+        return;
+    }
+    initFortressInfo(*m);
+}
+
+void AttackFortressLayer::initFortressInfo(const proto::MovingTroopsProto& answer) {
+    troops_.assign(answer.movingtroops().begin(), answer.movingtroops().end());
+    auto list = child<engine::ui::ListView>("lvNearby");
+    if (!list) return;
+    list->removeAllItems();
+    for (std::size_t i = 0; i < troops_.size(); ++i) {
+        auto row = rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create();
+        fillRow(*row, i);
+        list->pushBackCustomItem(row);
+    }
+    list->refreshView();
+    list->scrollToTop(0.1f);
+}
+
+void AttackFortressLayer::fillRow(engine::ui::Widget& row, std::size_t index) {
+    const auto& troop = troops_[index];
+    viewnodes::setText(viewnodes::findIn(&row, "labAttackName"), AttackFortress::attackerName(troop));
+    if (auto head = partAttackFortress<engine::ui::ImageView>(row, "imgHead")) {
+        head->loadTexture(AttackFortress::headImage(troop));
+        if (auto sub = head->getChildByName("subphoto_7")) sub->setVisible(false);
+    }
+    auto corps = partAttackFortress<engine::ui::Text>(row, "labCorps");
+    auto corpsName = partAttackFortress<engine::ui::Text>(row, "labCorpsName");
+    if (corps) corps->setString(TT(kLegionHeading).text());
+    if (corpsName) corpsName->setString(AttackFortress::legionName(troop));
+    UtilTools::resetLabelPos(corps, corpsName);
+
+    auto pos = partAttackFortress<engine::ui::Text>(row, "labAttackPos");
+    auto target = partAttackFortress<engine::ui::Text>(row, "labAttackPosName");
+    if (pos) pos->setString(TT(kTargetHeading).text());
+    if (!target) return;
+    const std::string text = AttackFortress::targetText(troop);
+    target->setString(text);
+    target->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+    UtilTools::resetLabelPos(pos, target);
+    target->removeChildByName("underline");
+    if (!text.empty()) {
+        const float width = target->getContentSize().width;
+        auto line = UtilTools::getUnderLine(CLR::GOLDEN, width, kUnderlineHeight);
+        line->setName("underline");
+        line->setPosition(width / 2, 0);
+        target->addChild(line);
+    }
+    // An empty target is as wide as nothing and takes no tap.
+    target->setTouchEnabled(!text.empty());
+    target->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType type) {
+        if (type == engine::ui::TouchEventType::Ended) gotoTarget(index);
+    });
+}
+
+void AttackFortressLayer::gotoTarget(std::size_t index) {
+    if (index >= troops_.size()) return;
+    const int x = troops_[index].targetx(), y = troops_[index].targety();
+    auto self = shared_from_this();
+    LayerManager::changeScene(SceneType::kWorld);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get())) world->gotoTile(x, y);
+    removeFromParent();
+}
+
+}  // namespace korvane

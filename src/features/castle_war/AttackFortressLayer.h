@@ -1,0 +1,37 @@
+#pragma once
+// The incoming-attacks popup: the hostile troops the server reports marching on the legion's castles, who
+// sends each, from which legion and on which castle. A tap on a castle shows it on the world map and closes
+// the popup. Made anew at every opening; the list is what the last answer while it is open said.
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/ui/Widget.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace korvane {
+
+class AttackFortressLayer : public ViewBase {
+public:
+    explicit AttackFortressLayer(const engine::Value& args = {});
+    void onEnter() override;
+    void onExit() override;
+    // Replaces the rows with one per troop, in the answer's order.
+    void initFortressInfo(const proto::MovingTroopsProto& answer);
+    const std::vector<proto::MovingTroopProto>& troops() const { return troops_; }
+    // The world view centred on that troop's target; the popup goes.
+    void gotoTarget(std::size_t index);
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void onComingAttacks(EventDispatcher&, const EventDispatcher::Args& args);
+    void fillRow(engine::ui::Widget& row, std::size_t index);
+    std::vector<proto::MovingTroopProto> troops_;
+    engine::ui::WidgetPtr rowModel_;
+};
+
+}  // namespace korvane

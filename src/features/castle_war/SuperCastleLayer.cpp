@@ -1,0 +1,588 @@
+#include "src/features/castle_war/SuperCastleLayer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <google/protobuf/util/json_util.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Special.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/ViewNodes.h"
+#include "src/features/army/ArmyRules.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+namespace ui = engine::ui;
+
+constexpr int kHolder = 1767, kLevel = 2414, kGarrison = 1768, kTribute = 10111, kNextOutput = 10112;
+constexpr int kStageLabel = 9985, kHolding = 2415, kNpcAttack = 10113, kHandIn = 10114, kOutput = 10115;
+constexpr int kLevy = 10116, kGarrisonList = 11009, kStage = 9989, kSettling = 9993, kNobody = 219;
+constexpr int kReinforce = 2416, kProtectedNow = 1795, kSendButton = 1844, kPlayerTroop = 9994, kNpcTroop = 9996;
+constexpr int kDataLost = 29602;
+constexpr float kCaptionWidth = 220, kTroopCaptionWidth = 230, kItemSpacing = 145, kNameWidth = 130;
+constexpr float kNameHeight = 60, kNameWideWidth = 140;
+constexpr const char* kNoTime = "--:--";
+
+double nowSecSuperCastle() { return static_cast<double>(Player::instance().getServerTime()); }
+
+ui::Text* textIn(engine::Node* root, const std::string& name) {
+    return dynamic_cast<ui::Text*>(viewnodes::findIn(root, name));
+}
+
+void fitWidthSuperCastle(engine::Node* n, float width) {
+    if (!n) return;
+    const float w = n->getContentSize().width;
+    n->setScale(w > width ? width / w : 1.f);
+}
+
+void setColourSuperCastle(ui::Text* t, const Rgb& c) {
+    if (t) t->setTextColor({c.r, c.g, c.b, 255});
+}
+
+// A clock label counting `seconds` down, and its bar filling from `startScale` over the same time; without a
+// run "--:--" and an empty bar.
+void runTimer(engine::Node* label, engine::Node* barNode, const std::optional<castle::Run>& run) {
+    auto* bar = dynamic_cast<ui::LoadingBar*>(barNode);
+    if (label) label->stopAllActions();
+    if (bar) bar->stopAllActions();
+    if (!run || run->seconds <= 0) {
+        viewnodes::setText(label, kNoTime);
+        if (bar) bar->setPercent(0);
+        return;
+    }
+    if (label) {
+        viewnodes::setText(label, UtilTools::formatTime(run->seconds));
+        label->runAction(
+            ui::CountTo::create(static_cast<float>(run->seconds), run->seconds, 0, ui::CountTo::Format::Clock));
+    }
+    if (bar) {
+        bar->setPercent(run->startScale * 100);
+        bar->runAction(BarFill::create(static_cast<float>(run->seconds), run->startScale * 100, 100));
+    }
+}
+}  // namespace
+
+SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("SuperCastleLayer") {
+    if (auto d = args.messageAs<proto::MapNodeDetailProto>()) {
+        detail_ = *d;
+    } else if (args.isRecord()) {
+        // A detail in its JSON form (a guide's or a test's).
+        google::protobuf::util::JsonParseOptions options;
+        options.ignore_unknown_fields = true;
+        if (!google::protobuf::util::JsonStringToMessage(args.toJson().dump(), &detail_, options).ok())
+            engine::log().error("SuperCastleLayer: the node detail record does not parse; the panel stays empty");
+    } else {
+        engine::log().error("SuperCastleLayer: opened without a node detail; the panel stays empty");
+    }
+    castleId_ = castle::castleIdOf(detail_);
+    x_ = detail_.x();
+    y_ = detail_.y();
+    row_ = GCfg("castleConfig").byKey(static_cast<std::int64_t>(castleId_));
+    if (!row_) engine::log().warn("SuperCastleLayer: castle {} has no castleConfig row", castleId_);
+    list_ = child<ui::ListView>("lvMain");
+    if (list_) {
+        for (const auto& item : list_->getItems()) {
+            if (item->getName() == "garrisonRow") rowModel_ = item;
+            if (item->getName() == "pnlLevyCaption") levyCaption_ = item;
+            if (item->getName() == "LevyItem") levyItem_ = item;
+        }
+        if (rowModel_) list_->removeItem(static_cast<std::size_t>(list_->getIndex(rowModel_.get())));
+    }
+    bindButtons();
+    viewnodes::setText(viewnodes::findIn(child("btnTitle").get(), "Text_1"),
+                       row_ ? row_->value("castleName", std::string()) : std::string());
+    setCaptions();
+    buildOutput();
+    const auto& special = detail_.specialnodeinfo();
+    const proto::EmpireMainBldgNodeProto* base = special.has_mainbldginfo()   ? &special.mainbldginfo()
+                                                 : special.has_buffbldginfo() ? &special.buffbldginfo()
+                                                                              : nullptr;
+    if (base) {
+        status_ = base->status();
+        fillBase(*base);
+    }
+    if (castle::isSuper(castleId_)) {
+        for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput"})
+            if (auto n = child(name)) n->setVisible(false);
+        if (list_)
+            if (auto hand = child("pnlHandIn")) list_->removeItem(static_cast<std::size_t>(list_->getIndex(
+                                                    dynamic_cast<ui::Widget*>(hand.get()))));
+    }
+    CastleLevySlot::Panel hooks;
+    hooks.detail = [this]() -> const proto::MapNodeDetailProto& { return detail_; };
+    hooks.ownLegionHolds = [this] { return ownLegionHolds(); };
+    hooks.playerLeadsLegion = [] {
+        const auto& p = Player::instance();
+        const auto& full = p.guildInfo.fullInfo();
+        return full && p.charInfo && full->ownerhumanid() == p.charInfo->cid();
+    };
+    for (int i = 0; i < castle::kLevySlots; ++i) {
+        auto node = levyItem_ ? viewnodes::findIn(levyItem_.get(), "lay1Item" + std::to_string(i + 1)) : nullptr;
+        auto widget = node ? std::dynamic_pointer_cast<ui::Widget>(node->shared_from_this()) : ui::Layout::create();
+        hooks.openArmy = [this, i] { openArmy(i); };
+        hooks.openReport = [](const proto::MovingTroopProto& t) {
+            LayerManager::createLayer("SuperCastleReportLayer", nullptr,
+                                      engine::Value(engine::MessagePtr(std::make_shared<proto::MovingTroopProto>(t))));
+        };
+        hooks.refuse = [](int text) {
+            LayerManager::createModal("Popup11", engine::Value::record({{"str", TT(text).text()}}));
+        };
+        hooks.confirm = [](int text, std::function<void()> yes) {
+            auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
+                "Popup11", engine::Value::record({{"str", TT(text).text()}, {"btnVisible", true}})));
+            if (box) box->setSureCall(std::move(yes));
+        };
+        slots_[static_cast<std::size_t>(i)] = std::make_unique<CastleLevySlot>(i, widget, hooks);
+        slots_[static_cast<std::size_t>(i)]->prepare(row_);
+    }
+    fillGarrison();
+    refreshLevy();
+}
+
+void SuperCastleLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleLayer::onBriefEvent, this);
+    bus.addEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &SuperCastleLayer::onNodeEvent, this);
+    bus.addEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &SuperCastleLayer::onMainBldgEvent, this);
+    bus.addEventListener(svr::S2C_TROOP_STATUS_CHANGED, &SuperCastleLayer::onStatusEvent, this);
+    bus.addEventListener(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &SuperCastleLayer::onChangedEvent, this);
+    bus.addEventListener(svr::S2C_RETURN_GUILD_TROOP_SUCCEED, &SuperCastleLayer::onReturnedEvent, this);
+    scheduleUpdate();
+}
+
+void SuperCastleLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleLayer::onBriefEvent, this);
+    bus.removeEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &SuperCastleLayer::onNodeEvent, this);
+    bus.removeEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &SuperCastleLayer::onMainBldgEvent, this);
+    bus.removeEventListener(svr::S2C_TROOP_STATUS_CHANGED, &SuperCastleLayer::onStatusEvent, this);
+    bus.removeEventListener(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &SuperCastleLayer::onChangedEvent, this);
+    bus.removeEventListener(svr::S2C_RETURN_GUILD_TROOP_SUCCEED, &SuperCastleLayer::onReturnedEvent, this);
+    unscheduleUpdate();
+    ViewClass::onExit();
+}
+
+void SuperCastleLayer::update(float) {
+    const double now = nowSecSuperCastle();
+    for (auto& s : slots_)
+        if (s) s->tick(now);
+}
+
+void SuperCastleLayer::onEnterForeground(double) { refresh(); }
+
+void SuperCastleLayer::refresh() { ProtoBuilder::sendC2SGetNodeDetailedInfo(x_, y_); }
+
+// ---- opening ----
+
+void SuperCastleLayer::setCaptions() {
+    const auto caption = [this](const char* name, int id, bool fit) {
+        auto n = child(name);
+        viewnodes::setText(n.get(), TT(id).text() + ":");
+        if (fit) fitWidthSuperCastle(n.get(), kCaptionWidth);
+    };
+    caption("labHolderTitle", kHolder, true);
+    caption("labLevelTitle", kLevel, true);
+    caption("labGarrisonTitle", kGarrison, true);
+    caption("labTributeTitle", kTribute, true);
+    caption("labNextOutputTitle", kNextOutput, true);
+    viewnodes::setText(child("labStageTitle").get(), TT(kStageLabel).text());
+    fitWidthSuperCastle(child("labStageTitle").get(), kCaptionWidth);
+    caption("labHoldTitle", kHolding, true);
+    caption("labNpcTitle", kNpcAttack, true);
+    caption("labHandInTitle", kHandIn, true);
+    caption("labOutputTitle", kOutput, false);
+    caption("labLevy", kLevy, false);
+    caption("labGarrisonList", kGarrisonList, false);
+    viewnodes::setText(child("labGarrison").get(), "0");
+    viewnodes::setText(child("labHoldTime").get(), kNoTime);
+    if (auto bar = child<ui::LoadingBar>("barHold")) bar->setPercent(1);
+    for (const char* name : {"labHolder", "labLevel", "labGarrison"}) setColourSuperCastle(textIn(this, name), CLR::GREEN);
+    setColourSuperCastle(textIn(this, "labHoldTime"), CLR::GREEN);
+}
+
+void SuperCastleLayer::buildOutput() {
+    const auto entries = castle::tributeEntries(row_);
+    const float n = static_cast<float>(entries.size());
+    auto box = child("pnlOutput");
+    const float mid = box ? box->getContentSize().width / 2 : 310;
+    for (int k = 0; k < castle::kMaxTributeItems; ++k) {
+        auto* place = box ? viewnodes::findIn(box.get(), "item" + std::to_string(k + 1)) : nullptr;
+        if (!place) continue;
+        const auto* item = k < static_cast<int>(entries.size())
+                               ? GCfg("ItemConfig").byKey(entries[static_cast<std::size_t>(k)].itemId)
+                               : nullptr;
+        place->setVisible(item != nullptr);
+        if (k < static_cast<int>(entries.size()) && !item)
+            engine::log().warn("SuperCastleLayer: tribute item {} has no ItemConfig row",
+                               entries[static_cast<std::size_t>(k)].itemId);
+        if (!item) continue;
+        const auto& entry = entries[static_cast<std::size_t>(k)];
+        place->setPositionX(mid + kItemSpacing * (static_cast<float>(k) - (n - 1) / 2));
+        const std::int64_t quality = item->value("iconbg", 1);
+        const std::string frame(UtilTools::ItemBg(quality).value_or("gWhite.png"));
+        const std::string icon = item->value("icon", std::string());
+        const std::string name = item->value("name", std::string());
+        if (auto* f = dynamic_cast<ui::ImageView*>(viewnodes::findIn(place, "imgFrame")))
+            f->loadTexture(frame, ui::ImageSource::Frame);
+        if (auto* i = dynamic_cast<ui::ImageView*>(viewnodes::findIn(place, "imgIcon")))
+            i->loadTexture(icon, ui::ImageSource::Frame);
+        auto* num = textIn(place, "labNum");
+        viewnodes::setText(num, UtilTools::resFormat(static_cast<double>(entry.count)));
+        if (const auto c = UtilTools::Q2CLR(quality)) setColourSuperCastle(num, *c);
+        if (auto* label = textIn(place, "labName")) {
+            label->setWrapWidth(kNameWidth);
+            label->setString(name);
+            const float h = label->getContentSize().height;
+            if (h > kNameHeight) {
+                const float s = kNameHeight / h;
+                label->setWrapWidth(kNameWideWidth / s);
+                label->setScale(s);
+            }
+        }
+        if (auto* tap = dynamic_cast<ui::Widget*>(viewnodes::findIn(place, "imgIcon"))) {
+            nlohmann::json info = *item;
+            info["iconBg"] = frame;
+            info["color"] = quality;
+            info["itemName"] = name;
+            info["count"] = UtilTools::resFormat(static_cast<double>(entry.count));
+            const engine::Value card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
+            tap->setTouchEnabled(true);
+            tap->addTouchEventListener([card](ui::Widget*, ui::TouchEventType type) {
+                if (type != ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                LayerManager::createModal("NoticeLayer", card);
+            });
+        }
+    }
+}
+
+// ---- base information ----
+
+bool SuperCastleLayer::ownLegionHolds() const {
+    const auto& c = Player::instance().charInfo;
+    const int holder = castle::holderOf(detail_);
+    return c && c->guildid() > 0 && holder == c->guildid();
+}
+
+void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
+    if (const auto caption = castle::statusCaption(info.status()))
+        viewnodes::setText(child("labHoldTitle").get(), TT(*caption).text());
+    const double now = nowSecSuperCastle();
+    const bool super = castle::isSuper(castleId_);
+    if (!super) {
+        const bool held = castle::holderOf(detail_) > 0;
+        viewnodes::setText(child("labTribute").get(), std::to_string(info.tributenumber()));
+        if (auto lab = child("labNextOutput")) {
+            lab->stopAllActions();
+            const double next = castle::nextOutputSeconds(info, row_, now);
+            viewnodes::setText(lab.get(), UtilTools::formatTime(std::max(next, 0.0)));
+            if (next > 0)
+                lab->runAction(ui::CountTo::create(static_cast<float>(next), next, 0, ui::CountTo::Format::Clock));
+        }
+        const auto& special = detail_.specialnodeinfo();
+        auto stageLine = child("labStage");
+        if (special.has_attackstage()) {
+            std::string line = TF(kStage, {special.attackstage()}).text();
+            if (const auto tail = castle::stageTail(special.attackstage(), held)) line += TT(*tail).text();
+            viewnodes::setText(stageLine.get(), line);
+            if (stageLine) stageLine->setVisible(true);
+        } else if (stageLine) {
+            stageLine->setVisible(false);
+        }
+        runTimer(child("labNpcTime").get(), child("barNpc").get(), castle::npcAttackRun(detail_, row_, held, now));
+    } else {
+        for (const char* name : {"labStage", "labStageTitle"})
+            if (auto n = child(name)) n->setVisible(false);
+    }
+    fillHolder(info);
+    if (info.has_curoccupyguildinfo() && info.curoccupyguildinfo().guildid() > 0) {
+        // Ten minutes held settle an ordinary castle: its holding time goes for as long as the panel is open.
+        if (!super && info.curoccupyguildinfo().continueoccupytimetonow() >= castle::kSettledHoldMs)
+            holdSettled_ = true;
+        if (!super && !holdSettled_) viewnodes::setText(child("labHoldTitle").get(), TT(kSettling).text());
+        runTimer(child("labHoldTime").get(), child("barHold").get(), castle::holdingRun(info, now));
+        for (const char* name : {"labHoldTitle", "labHoldTime", "barHoldBg"})
+            if (auto n = child(name)) n->setVisible(!holdSettled_);
+    }
+    if (!super)
+        runTimer(child("labHandInTime").get(), child("barHandIn").get(),
+                 castle::holderOf(detail_) > 0 ? castle::handInRun(info, row_) : std::nullopt);
+}
+
+void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
+    if (!info.has_curoccupyguildinfo()) return;
+    const int guild = info.curoccupyguildinfo().guildid();
+    const auto& p = Player::instance();
+    auto atk = child<ui::Button>("btnAtk");
+    auto icon = child("imgAtk");
+    if (guild > 0 && p.charInfo && guild == p.charInfo->guildid()) {
+        const auto& full = p.guildInfo.fullInfo();
+        if (full) {
+            viewnodes::setText(child("labHolder").get(), full->name());
+            viewnodes::setText(child("labLevel").get(), "Lv." + std::to_string(full->level()));
+        } else {
+            engine::log().warn("SuperCastleLayer: the own legion holds castle {} but its full info is missing",
+                               castleId_);
+            viewnodes::setText(child("labHolder").get(), TT(kDataLost).text());
+        }
+        if (atk) atk->setTitleText(TT(kReinforce).text());
+        if (icon) icon->setVisible(false);
+    } else if (guild > 0) {
+        askedGuild_ = guild;
+        ProtoBuilder::sendC2SGetGuildBriefInfo(guild);
+        if (atk) atk->setTitleText("");
+        if (icon) icon->setVisible(true);
+    } else {
+        viewnodes::setText(child("labHolder").get(), TT(kNobody).text());
+        viewnodes::setText(child("labLevel").get(), "--");
+    }
+}
+
+// ---- garrison ----
+
+void SuperCastleLayer::fillGarrison() {
+    if (!detail_.specialnodeinfo().has_mainbldginfo()) return;
+    garrison_ = castle::garrison(detail_);
+    if (!list_) return;
+    // Rows stand after the garrison caption: trim or add at the end until there is one per troop.
+    auto caption = child("pnlGarrisonCaption");
+    const long first = caption ? list_->getIndex(dynamic_cast<ui::Widget*>(caption.get())) + 1
+                               : static_cast<long>(list_->getItems().size());
+    while (static_cast<long>(list_->getItems().size()) - first > static_cast<long>(garrison_.size()))
+        list_->removeLastItem();
+    while (static_cast<long>(list_->getItems().size()) - first < static_cast<long>(garrison_.size()))
+        list_->pushBackCustomItem(rowModel_ ? rowModel_->cloneWidget() : ui::Layout::create());
+    for (std::size_t i = 0; i < garrison_.size(); ++i)
+        if (auto* row = list_->getItem(static_cast<std::size_t>(first) + i)) fillRow(*row, garrison_[i]);
+    viewnodes::setText(child("labGarrison").get(), std::to_string(garrison_.size()));
+    list_->refreshView();
+}
+
+void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& troop) {
+    const bool player = troop.ownerid() > 0;
+    std::string name;
+    int photo = troop.senderphoto();
+    if (player) {
+        name = troop.sendername();
+    } else {
+        const auto* city =
+            troop.npccityid() ? GCfg("NpcCity").byKey(static_cast<std::int64_t>(troop.npccityid())) : nullptr;
+        name = city   ? city->value("name", std::string())
+               : row_ ? row_->value("castleName", std::string())
+                      : std::string();
+        if (!troop.has_senderphoto()) photo = std::rand() % 10;
+    }
+    viewnodes::setText(viewnodes::findIn(&row, "labName"), name);
+    if (auto* head = dynamic_cast<ui::ImageView*>(viewnodes::findIn(&row, "imgHead")))
+        head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(photo)) + ".png", ui::ImageSource::Frame);
+    if (auto* sub = dynamic_cast<ui::ImageView*>(viewnodes::findIn(&row, "imgSubPhoto"))) {
+        const auto tex = player && troop.sendersubphoto() != 0 ? UtilTools::getSubPhoto(troop.sendersubphoto())
+                                                               : std::nullopt;
+        sub->setVisible(tex.has_value());
+        if (tex) sub->loadTexture(*tex, ui::ImageSource::Frame);
+    }
+    auto* caption = textIn(&row, "labCaption");
+    viewnodes::setText(caption, TT(player ? kPlayerTroop : kNpcTroop).text());
+    setColourSuperCastle(caption, CLR::GOLDEN);
+    fitWidthSuperCastle(caption, kTroopCaptionWidth);
+    auto* count = textIn(&row, "labCount");
+    viewnodes::setText(count, UtilTools::resFormat(static_cast<double>(castle::tankCount(troop))));
+    if (caption && count)
+        count->setPositionX(caption->getPosition().x + caption->getContentSize().width * caption->getScaleX() + 10);
+    // An NPC defender is shown under this row's name on the detail screen.
+    const std::string showName = player ? std::string() : name;
+    const auto open = [troop, showName](ui::Widget*, ui::TouchEventType type) {
+        if (type != ui::TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        engine::Value troopValue(engine::MessagePtr(std::make_shared<proto::MovingTroopProto>(troop)));
+        LayerManager::createLayer("SuperCastleReportLayer", nullptr,
+                                  engine::Value::record({{"troop", troopValue}, {"showName", showName}}));
+    };
+    row.setTouchEnabled(true);
+    row.addTouchEventListener(open);
+    if (auto* info = dynamic_cast<ui::Widget*>(viewnodes::findIn(&row, "btnInfo"))) {
+        info->setTouchEnabled(true);
+        info->addTouchEventListener(open);
+    }
+}
+
+// ---- levy ----
+
+void SuperCastleLayer::refreshLevy() {
+    if (!list_ || !levyCaption_ || !levyItem_) return;
+    const int stage = detail_.specialnodeinfo().attackstage();
+    if (stage <= castle::kSafeStage) {
+        if (!levyTakenOut_) {
+            levyIndex_ = static_cast<std::size_t>(std::max(0L, list_->getIndex(levyCaption_.get())));
+            list_->removeItem(static_cast<std::size_t>(list_->getIndex(levyItem_.get())));
+            list_->removeItem(levyIndex_);
+            levyTakenOut_ = true;
+            list_->refreshView();
+        }
+        return;
+    }
+    if (levyTakenOut_) {
+        list_->insertCustomItem(levyCaption_, levyIndex_);
+        list_->insertCustomItem(levyItem_, levyIndex_ + 1);
+        levyTakenOut_ = false;
+        list_->refreshView();
+    }
+    const auto& benefit = detail_.specialnodeinfo().mainbldginfo().benefittroops();
+    for (int i = 0; i < castle::kLevySlots; ++i) {
+        auto& s = *slots_[static_cast<std::size_t>(i)];
+        if (i < benefit.size() && benefit[i] > 0)
+            s.setTroop(benefit[i]);
+        else if (i < benefit.size())
+            s.setEmpty();
+        s.updateStageLines();
+    }
+}
+
+// ---- refresh ----
+
+void SuperCastleLayer::onNodeDetail(const proto::MapNodeDetailProto& d) {
+    if (castle::castleIdOf(d) != castleId_) return;
+    detail_ = d;
+    LayerManager::removeLoading();
+    if (!d.specialnodeinfo().has_mainbldginfo()) return;
+    const auto& info = d.specialnodeinfo().mainbldginfo();
+    if (status_ != mdl::EmpireBldgStatus::Protected) {
+        if (castle::closesForProtection(status_, info.status())) {
+            engine::NodePtr parent = getParent() ? getParent()->shared_from_this() : nullptr;
+            LayerManager::createNotice({TT(kProtectedNow), "word", parent});
+            return close();
+        }
+        status_ = info.status();
+    }
+    fillBase(info);
+    fillGarrison();
+    refreshLevy();
+}
+
+void SuperCastleLayer::onMainBldgInfo(const proto::EmpireMainBldgNodeProto& info) {
+    if (info.castleid() != castleId_) return;
+    fillBase(info);
+}
+
+void SuperCastleLayer::onGuildBrief(const proto::GuildBriefInfoProto& brief) {
+    LayerManager::removeLoading();
+    if (askedGuild_ > 0 && brief.guildid() == askedGuild_) viewnodes::setText(child("labHolder").get(), brief.name());
+}
+
+void SuperCastleLayer::onChangedCastles(const std::vector<int>& ids) {
+    for (int id : ids)
+        if (id == castleId_) refresh();
+}
+
+void SuperCastleLayer::onTroopStatus(std::int64_t uniqid) {
+    for (const auto& t : detail_.movingtroops())
+        if (t.uniqid() == uniqid) return refresh();
+}
+
+void SuperCastleLayer::onTroopReturned(std::int64_t uniqid) {
+    for (auto& s : slots_)
+        if (s) s->onReturned(uniqid);
+    LayerManager::removeLoading();
+}
+
+void SuperCastleLayer::onNodeEvent(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty()) return;
+    if (auto m = a[0].messageAs<proto::MapNodeDetailProto>()) onNodeDetail(*m);
+}
+
+void SuperCastleLayer::onMainBldgEvent(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty()) return;
+    if (auto m = a[0].messageAs<proto::EmpireMainBldgNodeProto>()) onMainBldgInfo(*m);
+}
+
+void SuperCastleLayer::onBriefEvent(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty()) return;
+    if (auto m = a[0].messageAs<proto::GuildBriefInfoProto>()) onGuildBrief(*m);
+}
+
+void SuperCastleLayer::onChangedEvent(EventDispatcher&, const EventDispatcher::Args& a) {
+    std::vector<int> ids;
+    for (const auto& v : a) {
+        if (v.isList())
+            for (const auto& x : v.asList()) ids.push_back(static_cast<int>(x.asInt()));
+        else if (v.isNumber())
+            ids.push_back(static_cast<int>(v.asInt()));
+    }
+    onChangedCastles(ids);
+}
+
+void SuperCastleLayer::onStatusEvent(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!a.empty() && a[0].isList() && !a[0].asList().empty()) onTroopStatus(a[0].asList()[0].asInt());
+}
+
+void SuperCastleLayer::onReturnedEvent(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!a.empty() && a[0].isNumber()) onTroopReturned(a[0].asInt());
+}
+
+// ---- buttons ----
+
+void SuperCastleLayer::close() {
+    auto self = shared_from_this();
+    LayerManager::removeLayer("SuperCastleLayer");
+    if (getParent()) removeFromParent();
+}
+
+void SuperCastleLayer::attack() {
+    const auto& c = Player::instance().charInfo;
+    const int level = c ? c->lv() : 0;
+    if (const auto refusal = castle::attackRefusal(level, row_, c ? c->guildid() : 0)) {
+        if (*refusal == 1796) {
+            LayerManager::createModal("Popup11", engine::Value::record({{"str", TT(*refusal).text()}}));
+        } else {
+            const int open = row_ ? row_->value("openLevel", 0) : 0;
+            LayerManager::createNotice(
+                {TF(*refusal, {open, row_ ? row_->value("castleName", std::string()) : std::string()}), "word",
+                 shared_from_this()});
+        }
+        return;
+    }
+    openArmy(std::nullopt);
+}
+
+void SuperCastleLayer::openArmy(std::optional<int> slot) {
+    engine::Value a = engine::Value::record();
+    a["targetType"] = std::string(army::ArmTgtTyp::WorldPos);
+    engine::Value pos = engine::Value::record();
+    pos["x"] = x_;
+    pos["y"] = y_;
+    a["pos"] = pos;
+    a["target"] = row_ ? row_->value("castleName", std::string()) : std::string();
+    a["btnName"] = kSendButton;
+    if (slot) a["atkType"] = *slot;
+    auto self = shared_from_this();
+    LayerManager::createLayer("ArmyLayer", nullptr, a);
+    close();
+}
+
+void SuperCastleLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnTitle") {
+        auto title = child<ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+        return;
+    }
+    if (name == "btnAtk") return attack();
+}
+
+}  // namespace korvane

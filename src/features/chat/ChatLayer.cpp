@@ -1,0 +1,442 @@
+#include "src/features/chat/ChatLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/HttpHelpers.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/chat/ChatPlayerCard.h"
+#include "src/features/chat/ChatRules.h"
+#include "src/features/chat/components/ChatBubble.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/generals/GeneralPropertyLayer.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/widgets/ReportViews.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+
+namespace TC = mdl::TalkChannelType;
+namespace MT = mdl::MailType;
+using engine::ui::TouchEventType;
+
+void setTextChat(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+std::string titleOf(int channel, const std::string& name) {
+    switch (channel) {
+        case TC::WORLDCHANNEL: return name.empty() ? TT(1600).text() : name;
+        case TC::GUILDCHANNEL: return name.empty() ? TT(1501).text() : name;
+        case TC::PRIVATECHANNEL: return name;
+        default: return TT(9572).text();
+    }
+}
+
+std::string mailScreen(int type) {
+    switch (type) {
+        case MT::AttackerMineReport: case MT::AttackerPlayerBaseReport: case MT::DefendMineReport:
+        case MT::DefendPlayerBaseReport:
+            return "MailReportLayer";
+        case MT::SpyReport: return "MailSpyReportLayer";
+        case MT::LadderPVPAttackerReport: case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
+        case MT::AttackEmpireBldgReport: case MT::DefendEmpireBldgReport: return "EmpireBldgReport";
+        default: return {};
+    }
+}
+
+bool contains(const engine::Node& node, engine::Vec2 screenPoint) {
+    const auto local = node.convertToNodeSpace(screenPoint);
+    const auto s = node.getContentSize();
+    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
+}
+
+}  // namespace
+
+ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
+    channelType_ = static_cast<int>(args["channelType"].asInt(TC::WORLDCHANNEL));
+    peerId_ = static_cast<int>(args["playerId"].asInt(0));
+    name_ = args["name"].isText() ? args["name"].asText() : std::string();
+    bindButtons();
+    list_ = child<engine::ui::ListView>("list");
+    blackList_ = child<engine::ui::ListView>("blackList");
+    if (blackList_) blackList_->removeAllItems();
+    input_ = child<engine::ui::TextField>("inputBox");
+    if (auto title = child("btnTitle"))
+        if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
+            label->setString(titleOf(channelType_, name_));
+    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(9372).text());
+    if (auto b = child<engine::ui::Button>("btnBlackList")) b->setTitleText(TT(9571).text());
+    if (auto b = child<engine::ui::Button>("btnShut")) b->setTitleText(TT(9021).text());
+    setTextChat(child<engine::ui::Text>("labBlackTitle"), TT(9571).text());
+    if (input_) {
+        input_->setPlaceHolder(TT(9573).text());
+        input_->addEventListener([this](engine::ui::TextField*, engine::ui::TextField::EventType type) {
+            using E = engine::ui::TextField::EventType;
+            if (type == E::AttachWithIME) onKeyboard(true);
+            else if (type == E::DetachWithIME) onKeyboard(false);
+            else if (auto echo = child<engine::ui::Text>("labEcho"); echo && echo->isVisible())
+                echo->setString(input_->getString());
+        });
+    }
+    // Every touch that ends on the list closes the keyboard and the face panel, away from the bubbles (an
+    // empty list too); a bubble's own end, which comes first, may then act on its links.
+    if (list_)
+        list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+            if (type != TouchEventType::Ended) return;
+            if (input_) input_->detachWithIME();
+            setFacePanelShown(false);
+        });
+    if (auto background = child<engine::ui::Widget>("Panel_1"))
+        background->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
+            if (type == TouchEventType::Began) setFacePanelShown(false);
+        });
+    // A hardware keyboard's Enter sends, typing or not.
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](engine::KeyCode key, engine::Event& event) {
+        if (key != engine::KeyCode::Enter) return;
+        event.stopPropagation();
+        send();
+    };
+    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
+    if (auto badge = child("imgUnread")) badge->setVisible(false);
+    updateFromTalkManager();
+    scrollToBottom_ = true;
+    if (list_) list_->jumpToBottom();
+}
+
+void ChatLayer::onEnter() {
+    ViewBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_OTHERPLAYERINFO, &ChatLayer::onPlayerInfo, this);
+    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &ChatLayer::onGuildBrief, this);
+    bus.addEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &ChatLayer::onSharedMail, this);
+    bus.addEventListener(svr::S2C_TALK_FAILED, &ChatLayer::onTalkFailed, this);
+    bus.addEventListener(EventChatUnreadNumChange, &ChatLayer::onUnread, this);
+}
+
+void ChatLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_OTHERPLAYERINFO, &ChatLayer::onPlayerInfo, this);
+    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &ChatLayer::onGuildBrief, this);
+    bus.removeEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &ChatLayer::onSharedMail, this);
+    bus.removeEventListener(svr::S2C_TALK_FAILED, &ChatLayer::onTalkFailed, this);
+    bus.removeEventListener(EventChatUnreadNumChange, &ChatLayer::onUnread, this);
+    if (input_) input_->detachWithIME();
+    ViewBase::onExit();
+}
+
+void ChatLayer::installHooks() {
+    Player::instance().hooks.refreshChatScreen = [] {
+        if (auto chat = std::dynamic_pointer_cast<ChatLayer>(LayerManager::live("ChatLayer")))
+            chat->updateFromTalkManager();
+    };
+}
+
+void ChatLayer::updateFromTalkManager() {
+    if (!list_) return;
+    const bool atBottom = list_->getItems().empty() || list_->getScrolledPercentVertical() >= 99.9f;
+    list_->removeAllItems();
+    bubbles_.clear();
+    auto& talk = Player::instance().talkMgr;
+    const ChatList* messages = nullptr;
+    switch (channelType_) {
+        case TC::WORLDCHANNEL:
+            messages = &talk.getWorldChatList();
+            talk.cleanWorldUnread();
+            talk.cleanSystemUnread();
+            break;
+        case TC::GUILDCHANNEL:
+            messages = &talk.getGuildChatList();
+            talk.cleanGuildUnread();
+            break;
+        case TC::PRIVATECHANNEL:
+            messages = talk.getPrivateChatList(peerId_);
+            talk.cleanPrivateUnreadNum(peerId_);
+            break;
+        default: break;
+    }
+    if (!messages) return;
+    const auto& info = Player::instance().charInfo;
+    const int cid = info ? info->cid() : 0;
+    for (const auto& m : *messages) {
+        if (!m) continue;
+        const auto style = m->sendplayerid() == cid ? ChatBubble::Style::NormalRight : ChatBubble::Style::NormalLeft;
+        auto bubble = ChatBubble::create(style, m);
+        bubble->onCardAsked = [this](int playerId) { awaitedCard_ = playerId; };
+        bubble->setTouchEnabled(true);
+        bubble->setSwallowTouches(false);
+        auto* raw = bubble.get();
+        bubble->addTouchEventListener([this, raw](engine::ui::Widget*, TouchEventType type) {
+            if (type == TouchEventType::Began) setFacePanelShown(false);
+            else if (type == TouchEventType::Ended) listTouchEnded(raw->getTouchEndPosition());
+        });
+        list_->pushBackCustomItem(bubble);
+        bubbles_.push_back(bubble);
+    }
+    list_->refreshView();
+    if (scrollToBottom_ || atBottom) list_->scrollToBottom(0.1f);
+    scrollToBottom_ = false;
+}
+
+void ChatLayer::setUnreadNum(std::int64_t count) {
+    auto badge = child("imgUnread");
+    if (!badge) return;
+    const std::string text = ChatRules::badgeText(count);
+    badge->setVisible(!text.empty());
+    if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(badge->findChildByName("labUnread")))
+        label->setString(text);
+}
+
+void ChatLayer::recomputeBadge() {
+    const auto& t = Player::instance().talkMgr;
+    ChatRules::Unread u{t.getWorldUnreadNum(), t.getGuildUnreadNum(), t.getAllPrivateUnreadNum(),
+                        t.getPrivateUnreadNum(peerId_)};
+    setUnreadNum(ChatRules::windowBadge(channelType_, u));
+}
+
+void ChatLayer::send() {
+    setFacePanelShown(false);
+    const std::string line = input_ ? input_->getString() : std::string();
+    const auto& info = Player::instance().charInfo;
+    const auto outcome = ChatRules::sendOutcome(channelType_, line, info ? info->lv() : 0);
+    if (outcome == ChatRules::SendOutcome::Empty) {
+        LayerManager::createNotice({TT(1602)});
+        return;
+    }
+    int target = 0;
+    if (channelType_ == TC::GUILDCHANNEL) target = info ? info->guildid() : 0;
+    else if (channelType_ == TC::PRIVATECHANNEL) target = peerId_;
+    const std::string message = ChatHelper::handleSendMsg(line);
+    scrollToBottom_ = true;
+    if (outcome == ChatRules::SendOutcome::LevelTooLow) LayerManager::createNotice({TT(9860)});
+    else ProtoBuilder::sendC2STalk(channelType_, message, target);
+    if (input_) {
+        input_->setString("");
+        input_->detachWithIME();
+    }
+}
+
+void ChatLayer::listTouchEnded(engine::Vec2 at) {
+    if (input_) input_->detachWithIME();
+    if (facePanelShown()) {
+        setFacePanelShown(false);
+        return;
+    }
+    for (const auto& bubble : bubbles_) {
+        const auto records = bubble->getChatButtonTextButtons();
+        const auto& nodes = bubble->linkNodes();
+        for (std::size_t i = 0; i < records.size() && i < nodes.size(); ++i)
+            if (nodes[i] && contains(*nodes[i], at)) openLink(records[i].msg);
+    }
+}
+
+void ChatLayer::requestPlayerCard(int playerId) {
+    awaitedCard_ = playerId;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetOtherPlayerInfo(playerId);
+}
+
+void ChatLayer::openLink(const ChatHelper::ChatElement& element) {
+    using K = ChatHelper::LinkTarget::Kind;
+    const auto target = ChatHelper::linkTarget(element);
+    switch (target.kind) {
+        case K::Player: requestPlayerCard(static_cast<int>(target.id)); break;
+        case K::Mail: {
+            if (auto mail = Player::instance().mailMgr.getSharedMail(target.id)) {
+                showSharedMail(mail);
+            } else {
+                waitingForMail_ = true;
+                ProtoBuilder::sendC2SGetSharedMailDetailInfo(target.id);
+            }
+            break;
+        }
+        case K::Plane: {
+            auto args = engine::Value::record({{"count", 0}, {"from", "ChatLayer"}, {"id", target.id}});
+            if (target.attrInc) {
+                auto list = engine::Value::list();
+                for (double v : *target.attrInc) list.push(v);
+                args["attrInc"] = list;
+            }
+            LayerManager::createModal("TankDetailLayer", args);
+            break;
+        }
+        case K::General: {
+            if (!GConfig::getConfig("GeneralConfig").byKey(target.id)) {
+                engine::log().info("ChatLayer: general link {} names no general", target.id);
+                break;
+            }
+            auto card = LayerManager::createModal("GeneralPropertyLayer", engine::Value(target.id));
+            if (auto* general = dynamic_cast<MilitarySchool::GeneralPropertyLayer*>(card.get()))
+                general->setCannotOperate();
+            break;
+        }
+        case K::GuildWanted:
+            awaitedGuild_ = static_cast<int>(target.id);
+            LayerManager::showLoading();
+            Player::instance().guildInfo.requestGuildBrifByGuildId(static_cast<int>(target.id));
+            break;
+        case K::None: break;
+    }
+}
+
+void ChatLayer::showSharedMail(const std::shared_ptr<proto::MailProto>& mail) {
+    if (!mail) return;
+    const std::string screen = mailScreen(mail->type());
+    if (screen.empty()) {
+        engine::log().info("ChatLayer: shared mail {} of type {} opens nothing", mail->mailid(), mail->type());
+        return;
+    }
+    auto view = LayerManager::createLayer(screen, nullptr, engine::Value(engine::MessagePtr(mail)));
+    // A shared report is somebody's: its operations are greyed. A view still to come logs it.
+    if (auto* report = dynamic_cast<SharedReportView*>(view.get())) report->setOperateButtonsDisable();
+    else engine::log().debug("ChatLayer: shared mail {} shown in {}", mail->mailid(), screen);
+}
+
+void ChatLayer::showBlackList() {
+    setFacePanelShown(false);
+    auto panel = child("pnlBlackList");
+    if (!panel || !blackList_) return;
+    blackList_->removeAllItems();
+    const auto& info = Player::instance().charInfo;
+    if (info && info->has_blacklist()) {
+        for (const auto& blocked : info->blacklist().blockedplayers()) {
+            auto cell = engine::ui::Layout::create();
+            cell->setContentSize({635, 130});
+            auto row = engine::ui::LayoutReader::tryLoad("ChatBlockItemNode.csb");
+            if (!row) continue;
+            cell->addChild(row);
+            if (auto head = std::dynamic_pointer_cast<engine::ui::ImageView>(row->findChildByName("imgHead")))
+                head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(blocked.playericon())) + ".png",
+                                  engine::ui::ImageSource::Frame);
+            if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labName")))
+                name->setString(blocked.name() + "[lv" + std::to_string(blocked.level()) + "]");
+            if (auto cancel = std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnCancel"))) {
+                cancel->setTitleText(TT(9129).text());
+                const int id = blocked.playerid();
+                const std::string who = blocked.name();
+                cancel->addTouchEventListener([this, id, who](engine::ui::Widget*, TouchEventType type) {
+                    if (type != TouchEventType::Ended) return;
+                    UtilTools::playSoundByName("click");
+                    if (auto p = child("pnlBlackList")) p->setVisible(false);
+                    auto box = LayerManager::createModal(
+                        "Popup11", engine::Value::record({{"str", TT(8043).text() + who + TT(8044).text()},
+                                                          {"btnVisible", true}}));
+                    if (auto* confirm = dynamic_cast<Popup11*>(box.get()))
+                        confirm->setSureCall([id] { ProtoBuilder::sendC2SRemoveFromBlackList(id); });
+                });
+            }
+            blackList_->pushBackCustomItem(cell);
+        }
+    }
+    blackList_->refreshView();
+    blackList_->scrollToBottom(0.1f);
+    panel->setVisible(true);
+}
+
+void ChatLayer::setFacePanelShown(bool shown) {
+    if (auto panel = child("pnlFace")) panel->setVisible(shown);
+}
+bool ChatLayer::facePanelShown() const {
+    auto panel = child("pnlFace");
+    return panel && panel->isVisible();
+}
+bool ChatLayer::blackListShown() const {
+    auto panel = child("pnlBlackList");
+    return panel && panel->isVisible();
+}
+
+void ChatLayer::closeAll() {
+    if (input_) input_->detachWithIME();
+    LayerManager::removeLayer("ChatLayer");
+    LayerManager::removeLayer("ChooseChatLayer");
+}
+
+void ChatLayer::onButton(const std::string& name) {
+    if (name == "btnClose" || name == "btnTitle") return closeAll();
+    if (name == "btnBack") {
+        LayerManager::createLayer("ChooseChatLayer");
+        LayerManager::removeLayer("ChatLayer");
+        return;
+    }
+    if (name == "btnBlackList") return showBlackList();
+    if (name == "btnShut") {
+        if (auto panel = child("pnlBlackList")) panel->setVisible(false);
+        return;
+    }
+    if (name == "btnFace") return setFacePanelShown(!facePanelShown());
+    if (name == "btnSend") return send();
+    if (!facePanelShown()) return;
+    for (const auto& face : ChatHelper::faceNames())
+        if (face.button == name && input_) input_->setString(input_->getString() + std::string(face.token));
+}
+
+void ChatLayer::onKeyboard(bool shown) {
+    auto echo = child<engine::ui::Text>("labEcho");
+    if (shown) {
+        restY_ = getPosition().y;
+        const auto& kb = engine::ui::SoftKeyboard::instance();
+        if (kb.onScreen()) setPositionY(restY_ + kb.height());
+        if (input_) input_->setPlaceHolder("|");
+        if (echo && UtilTools::getTargetPlatform().value_or("") == "android") {
+            echo->setVisible(true);
+            echo->setString(input_ ? input_->getString() : "");
+        }
+    } else {
+        setPositionY(restY_);
+        if (input_) input_->setPlaceHolder(TT(1601).text());
+        if (echo) echo->setVisible(false);
+    }
+}
+
+void ChatLayer::onPlayerInfo(EventDispatcher&, const EventDispatcher::Args& a) {
+    auto info = a.empty() ? nullptr : a[0].messageAs<proto::OtherPlayerInfoProto>();
+    // Only the card this window asked for: another screen's reply never opens one here.
+    if (!info || !awaitedCard_ || info->id() != *awaitedCard_) return;
+    awaitedCard_.reset();
+    LayerManager::removeLoading();
+    if (auto old = card_.lock()) old->removeFromParent();
+    auto card = std::make_shared<ChatPlayerCard>(std::make_shared<proto::OtherPlayerInfoProto>(*info), this);
+    addChild(card, 20);
+    card_ = card;
+}
+
+void ChatLayer::onGuildBrief(EventDispatcher&, const EventDispatcher::Args& a) {
+    auto brief = a.empty() ? nullptr : a[0].messageAs<proto::GuildBriefInfoProto>();
+    if (!brief || !awaitedGuild_ || brief->guildid() != *awaitedGuild_) return;
+    awaitedGuild_.reset();
+    LayerManager::removeLoading();
+    LayerManager::createModal(
+        "OtherGuildScan",
+        engine::Value::record({{"guildInfo", engine::Value(engine::MessagePtr(
+                                                 std::make_shared<proto::GuildBriefInfoProto>(*brief)))}}));
+}
+
+void ChatLayer::onSharedMail(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!waitingForMail_) return;
+    waitingForMail_ = false;
+    showSharedMail(a.empty() ? nullptr : a[0].messageAs<proto::MailProto>());
+}
+
+void ChatLayer::onTalkFailed(EventDispatcher&, const EventDispatcher::Args&) {
+    if (channelType_ == TC::PRIVATECHANNEL) LayerManager::createNotice({TT(1611)});
+}
+
+void ChatLayer::onUnread(EventDispatcher&, const EventDispatcher::Args&) { recomputeBadge(); }
+
+}  // namespace korvane

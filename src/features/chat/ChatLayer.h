@@ -1,0 +1,88 @@
+#pragma once
+// The chat window: one channel at a time (world with the system messages, the legion, or a private
+// conversation) as bubbles, the typed line with faces, links that open what they point to, the black list
+// panel and other players' cards. The model rebuilds it on every stored message.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/ChatHelper.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace engine::ui {
+class ListView;
+class TextField;
+}  // namespace engine::ui
+
+namespace korvane {
+
+class ChatBubble;
+class ChatPlayerCard;
+
+class ChatLayer : public ViewBase {
+public:
+    explicit ChatLayer(const engine::Value& args = {});
+
+    void onEnter() override;
+    void onExit() override;
+
+    // Rebuilds the list from the chat store and clears the channel's unread count.
+    void updateFromTalkManager();
+    void setUnreadNum(std::int64_t count);
+    // The send button and the Enter key.
+    void send();
+    // A touch that ended in the message list at this screen point.
+    void listTouchEnded(engine::Vec2 screenPoint);
+    // What a tap on a link of a bubble does.
+    void openLink(const ChatHelper::ChatElement& element);
+    void showSharedMail(const std::shared_ptr<proto::MailProto>& mail);
+    // Asks for a player's card; only its reply opens one.
+    void requestPlayerCard(int playerId);
+    void showBlackList();
+    void setFacePanelShown(bool shown);
+    bool facePanelShown() const;
+    bool blackListShown() const;
+
+    int channelType() const { return channelType_; }
+    int peerId() const { return peerId_; }
+    const std::vector<std::shared_ptr<ChatBubble>>& bubbles() const { return bubbles_; }
+    std::shared_ptr<ChatPlayerCard> card() const { return card_.lock(); }
+    std::optional<int> awaitedCard() const { return awaitedCard_; }
+    bool waitingForMail() const { return waitingForMail_; }
+
+    // The model's and the settings screen's calls into the open window.
+    static void installHooks();
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void closeAll();
+    void onPlayerInfo(EventDispatcher&, const EventDispatcher::Args& a);
+    void onGuildBrief(EventDispatcher&, const EventDispatcher::Args& a);
+    void onSharedMail(EventDispatcher&, const EventDispatcher::Args& a);
+    void onTalkFailed(EventDispatcher&, const EventDispatcher::Args& a);
+    void onUnread(EventDispatcher&, const EventDispatcher::Args& a);
+    void onKeyboard(bool shown);
+    void recomputeBadge();
+
+    int channelType_ = 0;
+    int peerId_ = 0;
+    std::string name_;
+    bool scrollToBottom_ = false;
+    bool waitingForMail_ = false;
+    std::optional<int> awaitedCard_;
+    std::optional<int> awaitedGuild_;
+    float restY_ = 0;
+    std::shared_ptr<engine::ui::ListView> list_;
+    std::shared_ptr<engine::ui::ListView> blackList_;
+    std::shared_ptr<engine::ui::TextField> input_;
+    std::vector<std::shared_ptr<ChatBubble>> bubbles_;
+    std::weak_ptr<ChatPlayerCard> card_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,148 @@
+#include "src/features/chat/ChatPlayerCard.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/chat/ChatLayer.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr engine::Color4B kGreen{40, 229, 40, 255};
+
+void setTextChatPlayerCard(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+}  // namespace
+
+float ChatPlayerCard::prosperityScale(std::int64_t current, std::int64_t total) {
+    if (total <= 0 || current <= 0) return 0;
+    return 36.0f * static_cast<float>(std::min(current, total)) / static_cast<float>(total);
+}
+
+ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info, ChatLayer* window)
+    : ViewBase("PopupChatPlayerInfo.csb"), info_(std::move(info)), window_(window) {
+    bindButtons();
+    const auto& p = *info_;
+    blocked_ = Player::instance().isInBlackList(p.id());
+    setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(9457).text());
+    auto name = child<engine::ui::Text>("labName");
+    setTextChatPlayerCard(name, p.name());
+    if (auto sex = child<engine::ui::ImageView>("imgSex")) {
+        sex->loadTexture(p.sex() == 1 ? "Female_V2.png" : "Male_V2.png", engine::ui::ImageSource::Frame);
+        if (name) sex->setPositionX(name->getPosition().x + name->getContentSize().width + 10 +
+                                    sex->getContentSize().width / 2);
+    }
+    if (auto head = child<engine::ui::ImageView>("imgHead")) {
+        head->loadTexture(fmt::format("big_{}.png", UtilTools::getRealPhotoId(p.photo())),
+                          engine::ui::ImageSource::Frame);
+        if (p.subphoto() > 0)
+            if (auto frame = UtilTools::getSubPhoto(p.subphoto())) {
+                auto deco = engine::ui::ImageView::create(*frame, engine::ui::ImageSource::Frame);
+                const auto s = head->getContentSize();
+                deco->setPosition(s.width / 2, s.height);
+                head->addChild(deco);
+            }
+    }
+    const std::pair<const char*, std::pair<int, std::string>> lines[] = {
+        {"labLine1", {9458, std::to_string(p.level())}},
+        {"labLine2", {9459, std::to_string(p.power())}},
+        {"labLine3", {9451, p.guildname()}},
+        {"labLine4", {9460, TT(1419).text()}},
+    };
+    for (const auto& [label, content] : lines) {
+        auto l = child<engine::ui::Text>(label);
+        if (!l) continue;
+        l->setString(TT(content.first).text());
+        auto value = engine::ui::Text::create(content.second, "", l->getFontSize());
+        value->setTextColor(kGreen);
+        value->setAnchorPoint({0, 0});
+        value->setPosition(l->getContentSize().width, 0);
+        l->addChild(value);
+    }
+    const auto* rank =
+        GConfig::getConfig("MilitaryRankConfig").byPosition(static_cast<std::size_t>(p.militaryrank()) + 1);
+    if (auto icon = child<engine::ui::ImageView>("imgRank")) {
+        icon->setVisible(rank != nullptr);
+        if (rank) icon->loadTexture(rank->value("rankIcon", std::string()), engine::ui::ImageSource::Frame);
+    }
+    if (auto label = child<engine::ui::Text>("labRank")) {
+        label->setString(rank ? stringAutoWrap(rank->value("rankName", std::string()), 120, 1) : std::string());
+        UtilTools::scaleInWidth(label, 60);
+    }
+    setTextChatPlayerCard(child<engine::ui::Text>("labProsperity"),
+            std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
+    if (auto bar = child("imgBar")) bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
+    const std::pair<const char*, int> captions[] = {
+        {"btnWrite", 9366}, {"btnChat", 9276}, {"btnBlock", blocked_ ? 1607 : 1608}, {"btnFollow", 9461},
+        {"btnCloseCard", 9021}};
+    for (const auto& [button, id] : captions)
+        if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(id).text());
+    UtilTools::btnTitleInWidth(child<engine::ui::Button>("btnChat"), 110);
+}
+
+void ChatPlayerCard::close() { removeFromParent(); }
+
+void ChatPlayerCard::onButton(const std::string& name) {
+    const auto& p = *info_;
+    Player& player = Player::instance();
+    if (name == "btnCloseCard") return close();
+    if (name == "btnWrite") {
+        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+        return close();
+    }
+    if (name == "btnBlock") {
+        const bool blocked = blocked_;
+        const int id = p.id(), level = p.level(), photo = p.photo();
+        const std::string who = p.name();
+        close();
+        auto box = LayerManager::createModal(
+            "Popup11", engine::Value::record({{"str", TT(blocked ? 8043 : 8045).text() + who + TT(8044).text()},
+                                              {"btnVisible", true}}));
+        if (auto* confirm = dynamic_cast<Popup11*>(box.get()))
+            confirm->setSureCall([=] {
+                if (blocked) ProtoBuilder::sendC2SRemoveFromBlackList(id);
+                else ProtoBuilder::sendC2SAdd2BlockList(id, level, photo, who);
+            });
+        return;
+    }
+    if (name == "btnFollow") {
+        if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(9861)}));
+        if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(9863)}));
+        if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
+            LayerManager::createNotice({TT(1788)});
+            ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
+        } else {
+            LayerManager::createNotice({TT(9862)});
+        }
+        return;
+    }
+    if (name == "btnChat") {
+        if (window_ && window_->channelType() == mdl::TalkChannelType::PRIVATECHANNEL && window_->peerId() == p.id())
+            return close();
+        if (!p.ingame()) return void(LayerManager::createNotice({TT(1610)}));
+        const std::string who = p.name();
+        const int id = p.id();
+        close();
+        LayerManager::createLayer("ChatLayer", nullptr,
+                                  engine::Value::record({{"name", who}, {"playerId", id},
+                                                         {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
+    }
+}
+
+}  // namespace korvane

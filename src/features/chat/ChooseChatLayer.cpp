@@ -1,0 +1,231 @@
+#include "src/features/chat/ChooseChatLayer.h"
+
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/chat/ChatRules.h"
+#include "src/features/chat/components/ChatRichNode.h"
+#include "src/ui/LayerManager.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+
+namespace {
+
+namespace TC = mdl::TalkChannelType;
+using engine::ui::TouchEventType;
+
+using viewnodes::under;
+
+std::string clockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
+    return buf;
+}
+
+void badge(const engine::ui::Widget& row, std::int64_t count) {
+    auto img = under<engine::Node>(row, "imgUnread");
+    if (!img) return;
+    const std::string text = ChatRules::badgeText(count);
+    img->setVisible(!text.empty());
+    if (auto label = under<engine::ui::Text>(*img, "labUnread")) label->setString(text);
+}
+
+void showLatest(engine::ui::Widget& row, const ChatList* list, bool withSender) {
+    if (!list || list->empty() || !list->back()) return;
+    const auto& last = *list->back();
+    if (auto sender = under<engine::ui::Text>(row, "labSender"))
+        sender->setString(withSender ? last.sendplayername() + ":" : std::string());
+    if (auto time = under<engine::ui::Text>(row, "labTime")) time->setString(clockNow());
+    auto slot = under<engine::Node>(row, "pnlMsg");
+    if (!slot) return;
+    slot->removeAllChildren();
+    const auto decoded = ChatHelper::jsonToTable(last.msg()).value_or(ChatHelper::placeholderMessage());
+    auto rich = buildChatRichNode(ChatHelper::createChatRichText(decoded.msg));
+    rich.node->setAnchorPoint({0, 1});
+    rich.node->setPosition(0, slot->getContentSize().height);
+    slot->addChild(rich.node);
+}
+
+}  // namespace
+
+ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLayer.csb") {
+    bindButtons();
+    list_ = child<engine::ui::ListView>("list");
+    input_ = child<engine::ui::TextField>("inputBox");
+    if (input_) input_->setPlaceHolder(TT(1618).text());
+    if (auto title = child("btnTitle"))
+        if (auto label = under<engine::ui::Text>(*title, "Text_1")) label->setString(TT(1616).text());
+    if (auto b = child<engine::ui::Button>("btnSearch")) b->setTitleText(TT(1617).text());
+    if (list_) {
+        // Any touch on the list closes the keyboard, below the rows too; a row's own touch closes it first.
+        list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType) {
+            if (input_) input_->detachWithIME();
+        });
+        list_->removeAllItems();
+        world_ = makeRow(TC::WORLDCHANNEL, 0);
+        guild_ = makeRow(TC::GUILDCHANNEL, 0);
+    }
+    refresh();
+}
+
+void ChooseChatLayer::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(EventChatUnreadNumChange, &ChooseChatLayer::onUnread, this);
+    globalDispatcher().addEventListener(svr::S2C_SEARCH_PLAYER_BY_NAME, &ChooseChatLayer::onSearch, this);
+}
+
+void ChooseChatLayer::onExit() {
+    globalDispatcher().removeEventListener(EventChatUnreadNumChange, &ChooseChatLayer::onUnread, this);
+    globalDispatcher().removeEventListener(svr::S2C_SEARCH_PLAYER_BY_NAME, &ChooseChatLayer::onSearch, this);
+    ViewBase::onExit();
+}
+
+std::shared_ptr<engine::ui::Widget> ChooseChatLayer::makeRow(int channelType, int peerId) {
+    auto content = engine::ui::LayoutReader::tryLoad("ChooseChatChannelNode.csb");
+    auto cell = engine::ui::Layout::create();
+    cell->setContentSize({620, 130});
+    if (content) cell->addChild(content);
+    auto& talk = Player::instance().talkMgr;
+    auto icon = under<engine::ui::ImageView>(*cell, "imgIcon");
+    auto name = under<engine::ui::Text>(*cell, "labName");
+    if (channelType == TC::WORLDCHANNEL) {
+        if (icon) icon->loadTexture("WorldChannelIcon.png", engine::ui::ImageSource::Frame);
+        if (name) name->setString(TT(1600).text());
+    } else if (channelType == TC::GUILDCHANNEL) {
+        if (icon) icon->loadTexture("GroupChannelIcon.png", engine::ui::ImageSource::Frame);
+        if (name) name->setString(TT(1501).text());
+    } else {
+        int photo = 0, decoration = 0;
+        if (const int photos = talk.getPrivateChatPhotos(peerId); photos != 0) {
+            const auto parts = ChatRules::splitPhotos(photos);
+            photo = parts.photo;
+            decoration = parts.decoration;
+        } else {
+            photo = ChatRules::splitPhotos(talk.getPrivateChatHeadIcon(peerId).value_or(0)).photo;
+        }
+        if (icon) {
+            icon->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(photo)) + ".png",
+                              engine::ui::ImageSource::Frame);
+            if (decoration > 0)
+                if (auto frame = UtilTools::getSubPhoto(decoration)) {
+                    auto deco = engine::ui::ImageView::create(*frame, engine::ui::ImageSource::Frame);
+                    deco->setScale(decoration <= 2 ? 0.8f : 1.0f);
+                    deco->setPosition(50, 100);
+                    icon->addChild(deco);
+                }
+        }
+        if (name) name->setString(talk.getPrivateChatName(peerId).value_or(""));
+        privates_[peerId] = cell;
+    }
+    cell->setTouchEnabled(true);
+    cell->setSwallowTouches(false);
+    cell->addTouchEventListener([this, channelType, peerId](engine::ui::Widget*, TouchEventType type) {
+        if (type == TouchEventType::Began && input_) input_->detachWithIME();
+        if (type == TouchEventType::Ended) openRow(channelType, peerId);
+    });
+    list_->pushBackCustomItem(cell);
+    return cell;
+}
+
+void ChooseChatLayer::refresh() {
+    if (!list_) return;
+    auto& talk = Player::instance().talkMgr;
+    Player& player = Player::instance();
+    if (world_) badge(*world_, talk.getWorldUnreadNum());
+    if (guild_) badge(*guild_, talk.getGuildUnreadNum());
+    for (const auto& [peer, chat] : talk.getPrivateArray()) {
+        if (!chat.name && !chat.headIcon && !chat.playerId) continue;
+        if (player.isInBlackList(peer) || privates_.contains(peer)) continue;
+        makeRow(TC::PRIVATECHANNEL, peer);
+    }
+    for (const auto& [peer, row] : privates_) badge(*row, talk.getPrivateUnreadNum(peer));
+    if (world_) showLatest(*world_, &talk.getWorldChatList(), true);
+    if (guild_) showLatest(*guild_, &talk.getGuildChatList(), true);
+    for (const auto& [peer, row] : privates_) showLatest(*row, talk.getPrivateChatList(peer), false);
+    list_->refreshView();
+}
+
+void ChooseChatLayer::openRow(int channelType, int peerId) {
+    const auto& info = Player::instance().charInfo;
+    if (channelType == TC::GUILDCHANNEL && (!info || info->guildid() == 0)) {
+        LayerManager::createNotice({TT(1612)});
+        return;
+    }
+    UtilTools::playSoundByName("click");
+    engine::Value args;
+    if (channelType == TC::WORLDCHANNEL)
+        args = engine::Value::record({{"name", TT(1600).text()}, {"channelType", TC::WORLDCHANNEL}});
+    else if (channelType == TC::GUILDCHANNEL)
+        args = engine::Value::record({{"name", TT(1501).text()}, {"channelType", TC::GUILDCHANNEL}});
+    else
+        args = engine::Value::record({{"name", Player::instance().talkMgr.getPrivateChatName(peerId).value_or("")},
+                                      {"playerId", peerId},
+                                      {"channelType", TC::PRIVATECHANNEL}});
+    LayerManager::createLayer("ChatLayer", nullptr, args);
+}
+
+void ChooseChatLayer::search() {
+    const std::string name = input_ ? input_->getString() : std::string();
+    if (name.empty()) {
+        LayerManager::createNotice({TT(1613)});
+        return;
+    }
+    if (input_) input_->detachWithIME();
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SSearchPlayerByName(name, true);
+    searching_ = true;
+}
+
+void ChooseChatLayer::close() {
+    if (input_) input_->detachWithIME();
+    LayerManager::removeLayer("ChooseChatLayer");
+}
+
+void ChooseChatLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+        return;
+    }
+    if (name == "btnSearch") search();
+}
+
+void ChooseChatLayer::onUnread(EventDispatcher&, const EventDispatcher::Args&) { refresh(); }
+
+void ChooseChatLayer::onSearch(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!searching_) return;
+    searching_ = false;
+    LayerManager::removeLoading();
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::SearchPlayerResultsProto>();
+    if (!reply || reply->players_size() == 0) {
+        LayerManager::createNotice({TT(1614)});
+        return;
+    }
+    const auto& found = reply->players(0);
+    if (!found.ingame()) {
+        LayerManager::createNotice({TT(1615)});
+        return;
+    }
+    LayerManager::createLayer("ChatLayer", nullptr,
+                              engine::Value::record({{"name", found.name()}, {"playerId", found.playerid()},
+                                                     {"channelType", TC::PRIVATECHANNEL}}));
+}
+
+}  // namespace korvane

@@ -1,0 +1,601 @@
+#include "src/features/commander/PersonalInfoLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/CustomSTR.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/core/app/ViewLang.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/features/commander/CommanderRules.h"
+#include "src/features/commander/PersonalInfoReaders.h"
+#include "src/ui/PressedRow.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+namespace PI = PersonalInfo;
+using engine::Value;
+
+constexpr int kPersonalInfoTitle = 9448, kTabs[3] = {9449, 9450, 9101};
+constexpr int kPersonalInfoBuy = 9454, kUpgrade = 9132, kRecover = 9623, kBoost = 9140, kShop = 9117;
+constexpr const char* kMalePic = "Male_V2.png";
+constexpr const char* kFemalePic = "Female_V2.png";
+constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
+
+using personalinfo::num;
+using personalinfo::record;
+using personalinfo::seg;
+
+double real(const nlohmann::json* row, const char* key) {
+    if (!row) return 0;
+    const auto it = row->find(key);
+    return it != row->end() && it->is_number() ? it->get<double>() : 0;
+}
+std::string strPersonalInfo(const nlohmann::json* row, const char* key) {
+    if (!row) return {};
+    const auto it = row->find(key);
+    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const nlohmann::json* rankRow(int militaryRank) { return GCfg("MilitaryRankConfig").byKey(militaryRank + 1); }
+const nlohmann::json* leadershipRow(int level) { return GCfg("LeadershipConfig").byKey(level); }
+
+void setTextPersonalInfo(const engine::NodePtr& node, const std::string& text) {
+    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
+}
+using viewnodes::setColour;
+void setPercent(const engine::NodePtr& node, double fraction) {
+    if (auto b = std::dynamic_pointer_cast<ui::LoadingBar>(node))
+        b->setPercent(static_cast<float>(std::clamp(fraction, 0.0, 1.0) * 100));
+}
+engine::NodePtr underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
+    return node ? node->findChildByName(name) : nullptr;
+}
+template <class T>
+std::shared_ptr<T> underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(underPersonalInfo(node, name));
+}
+
+// Runs `action` on touch end with the click sound.
+void onTapPersonalInfo(ui::Widget& w, std::function<void()> action) {
+    w.setTouchEnabled(true);
+    w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
+        if (t != ui::TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        action();
+    });
+}
+
+// "+0.2" prints as "20" (no trailing zeros).
+std::string percent(double rate) { return fmt::format("{:.14g}", rate * 100); }
+
+}  // namespace
+
+// ---- explanations ---------------------------------------------------------------------------------------
+
+namespace PersonalInfo {
+
+RichList getMilitaryDesc() {
+    const auto& c = record();
+    const int rank = c ? c->militaryrank() : 0;
+    const auto* r = rankRow(rank);
+    const auto* n = rankRow(rank + 1);
+    const std::int64_t cap = GConfig::getPlayerLvLmt();
+    const std::int64_t reqLvl = num(r, "reqLvl");
+    const std::int64_t daily = num(r, "dailyRankExp", -1);
+    if (reqLvl > 0 && reqLvl < cap) {
+        const bool lvShort = reqLvl > (c ? c->lv() : 0);
+        const bool diamondShort = num(r, "reqDiamond") > (c ? c->diamondres() : 0);
+        RichList list{TT(205).text(), std::string("\n"), seg(TT(206).text()), std::string("\n"),
+                      seg(TT(207).text())};
+        return _STR(list)
+            .formate({strPersonalInfo(r, "rankName"), daily, strPersonalInfo(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
+                      num(r, "reqDiamond")})
+            .formateColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
+    }
+    if (reqLvl >= cap) return _STR(RichList{TT(276).text()}).formate({strPersonalInfo(r, "rankName"), daily});
+    return _STR(RichList{TT(208).text(), std::string("\n")}).formate({strPersonalInfo(r, "rankName"), daily});
+}
+
+RichList getProspDesc() {
+    const auto& p = Player::instance();
+    const auto& c = record();
+    RichList list{TT(209).text(), std::string("\n\n"), TT(281).text() + ":"};
+    const auto buffs = PlayerRules::getBuff(p, mdl::BuffType::ProsperityHurt);
+    if (buffs) {
+        for (const auto& b : *buffs) {
+            if (b.rateInc <= 0) continue;
+            Segment s = seg("+" + percent(b.rateInc) + "%");
+            if (b.from == mdl::BuffFrom::Vip) s.color = CLR::PURPLE;
+            else if (b.from == mdl::BuffFrom::EmpireBuff1Bldg) s.color = CLR::GOLDEN;
+            list.emplace_back(std::move(s));
+        }
+        Segment red = seg("\n" + TT(282).text());
+        red.color = CLR::RED;
+        list.emplace_back(std::move(red));
+        list.emplace_back(std::string("\n"));
+    } else {
+        list.emplace_back(std::string("+0%\n"));
+    }
+    const std::int64_t total = c ? c->totalprosperity() : 0;
+    const int level = prosperityLevel(total);
+    Segment plus = seg("+%d");
+    plus.color = CLR::GREEN;
+    list.emplace_back(std::string("\n") + TT(280).text());
+    list.emplace_back(plus);
+    list.emplace_back(std::string("\n"));
+    TextArgs values{prosperityTanks(level)};
+    if (total < 6000) {
+        Segment redNum = seg("%d");
+        redNum.color = CLR::RED;
+        list.emplace_back(TT(210).text());
+        list.emplace_back(redNum);
+        list.emplace_back(TT(211).text());
+        list.emplace_back(plus);
+        for (const auto& v : TextArgs{level, level * 600, prosperityTanks(level), level + 1, (level + 1) * 600,
+                                      prosperityTanks(level + 1)})
+            values.push_back(v);
+    } else {
+        list.emplace_back(TT(210).text());
+        Segment redNum = seg("%d");
+        redNum.color = CLR::RED;
+        list.emplace_back(redNum);
+        list.emplace_back(TT(211).text());
+        list.emplace_back(plus);
+        for (const auto& v : TextArgs{10, 6000, 110}) values.push_back(v);
+    }
+    return _STR(list).formate(values);
+}
+
+RichList getLeadershipDesc() {
+    const auto& c = record();
+    const int l = c ? c->leadershiplevel() : 0;
+    const int items = PlayerRules::getUpgradeLeadershipItemNum(Player::instance());
+    if (l < GConfig::getPlayerLvLmt()) {
+        const auto* row = leadershipRow(l);
+        const std::int64_t req = num(row, "reqPlayerLvl");
+        RichList list{TT(212).text(), std::string("\n"), seg(TT(213).text()), std::string("\n"),
+                      seg(TT(214).text()), std::string("\n")};
+        return _STR(list)
+            .formate({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil(real(row, "succeedChance") * 100)),
+                      req, 1, items})
+            .formateColor({(c ? c->lv() : 0) >= req ? CLR::GREEN : CLR::RED, items >= 1 ? CLR::GREEN : CLR::RED});
+    }
+    return _STR(TT(277)).formate({items}).formateColor({CLR::GREEN});
+}
+
+}  // namespace PersonalInfo
+
+// ---- the page -------------------------------------------------------------------------------------------
+
+PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLayer") {
+    setTextPersonalInfo(child("labPageTitle"), TT(kPersonalInfoTitle).text());
+    if (auto close = child<ui::Widget>("btnClose"))
+        onTapPersonalInfo(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
+    if (auto title = child<ui::Widget>("btnTitle")) {
+        title->addTouchEventListener([](ui::Widget* w, ui::TouchEventType t) {
+            if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) {
+                UtilTools::playSoundByName("click");
+                LayerManager::removeLayer("PersonalInfoLayer");
+            }
+        });
+    }
+    for (int k = 1; k <= 3; ++k)
+        if (auto b = child<ui::Button>("btnTab" + std::to_string(k))) {
+            b->setTitleText(TT(kTabs[k - 1]).text());
+            tabs_.push_back(b.get());
+            onTapPersonalInfo(*b, [this, k] { switchToPage(k); });
+        }
+    lay1_ = child<ui::ListView>("lay1");
+    lay2_ = child<ui::ListView>("lay2");
+    lay3_ = child<ui::ListView>("lay3");
+    // The layouts' rows of the skills and buildings lists serve as row models.
+    for (auto [list, model] : {std::pair{lay2_, &skillModel_}, std::pair{lay3_, &buildingModel_}}) {
+        if (!list) continue;
+        if (!list->getItems().empty()) *model = list->getItems().front()->cloneWidget();
+        list->removeAllItems();
+    }
+    bindInfoTab();
+    if (auto shop = child<ui::Button>("btnShop")) {
+        shop->setTitleText(TT(kShop).text());
+        onTapPersonalInfo(*shop, [this] {
+            auto screen = LayerManager::createLayer("ShopLayer", shared_from_this(), Value::record({}));
+            if (auto paged = std::dynamic_pointer_cast<PagedScreen>(screen)) paged->switchToPage(3);
+        });
+    }
+    if (auto slide = child<ui::Widget>("btnSlide")) onTapPersonalInfo(*slide, [this] { slideBottom(true); });
+    if (auto back = child<ui::Widget>("btnBack")) onTapPersonalInfo(*back, [this] { slideBottom(false); });
+    if (auto box = child<ui::CheckBox>("chkSwitch")) {
+        const auto show = [this](bool on) {
+            setTextPersonalInfo(child("labSwitch"), TT(on ? 236 : 235).text());
+            setColour(child("labSwitch"), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
+        };
+        show(box->isSelected());
+        box->addEventListener([show](ui::CheckBox*, ui::CheckBox::EventType e) {
+            show(e == ui::CheckBox::EventType::Selected);
+        });
+    }
+}
+
+void PersonalInfoLayer::bindInfoTab() {
+    const auto commander = infoRow(0);
+    setTextPersonalInfo(underPersonalInfo(commander, "labGuildCap"), TT(9451).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labProspCap"), TT(9452).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(9453).text());
+    if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
+        onTapPersonalInfo(*head, [this] {
+            LayerManager::createLayer("SettingLayer", shared_from_this(),
+                                      Value::record({{"portraitsFrom", std::string("personal")}}));
+        });
+    if (auto rename = underPersonalInfo<ui::Text>(commander, "labRename")) {
+        rename->setString(TT(10043).text());
+        auto line = UtilTools::getUnderLine(CLR::GREEN, rename->getContentSize().width, 2);
+        line->setPosition(rename->getContentSize().width / 2, 0);
+        rename->addChild(line);
+        onTapPersonalInfo(*rename, [this] { openRename(); });
+    }
+    if (auto energy = underPersonalInfo<ui::Button>(commander, "btnEnergy")) {
+        energy->setTitleText(TT(kPersonalInfoBuy).text());
+        onTapPersonalInfo(*energy, [this] { buyEnergy(); });
+    }
+    const std::function<void()> actions[] = {[this] { upgradeMilitaryRank(); }, [this] { recoveryProsperty(); },
+                                             [this] { upgradeLeadership(); }, [this] { openDecorate(); }};
+    const int titles[] = {kUpgrade, kRecover, kUpgrade, kBoost};
+    const int captions[] = {0, 9455, 9456, 0};
+    for (int k = 1; k <= 4; ++k) {
+        const auto r = infoRow(k);
+        if (!r) continue;
+        if (captions[k - 1]) setTextPersonalInfo(underPersonalInfo(r, "labCaption"), TT(captions[k - 1]).text());
+        if (auto b = underPersonalInfo<ui::Button>(r, "btnAction")) {
+            b->setTitleText(TT(titles[k - 1]).text());
+            onTapPersonalInfo(*b, actions[k - 1]);
+        }
+        if (auto b = underPersonalInfo<ui::Widget>(r, "btnInfo")) onTapPersonalInfo(*b, [this, k] { explain(k); });
+        if (auto w = std::dynamic_pointer_cast<ui::Widget>(r)) onPressedRowTap(*w, actions[k - 1], {.scrollThrough = true});
+    }
+}
+
+engine::NodePtr PersonalInfoLayer::infoRow(int index) const {
+    return lay1_ ? lay1_->findChildByName(kPersonalInfoRows[index]) : nullptr;
+}
+
+std::shared_ptr<ui::ListView> PersonalInfoLayer::getLay1() const { return lay1_; }
+
+void PersonalInfoLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& d = globalDispatcher();
+    d.addEventListener(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
+    d.addEventListener(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
+    d.addEventListener(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
+    d.addEventListener(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
+    d.addEventListener(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
+    d.addEventListener(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
+    d.addEventListener(svr::S2C_PLAYER_PROSPERITY_CHANGED, &PersonalInfoLayer::onProsperity, this);
+    d.addEventListener(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &PersonalInfoLayer::onSkill, this);
+    d.addEventListener(svr::S2C_ITEM_NUM_CHANGE, &PersonalInfoLayer::onItem, this);
+    d.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &PersonalInfoLayer::onUpgradeStarted, this);
+    d.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &PersonalInfoLayer::onUpgradeFinished, this);
+    d.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &PersonalInfoLayer::onResort, this);
+    d.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &PersonalInfoLayer::onSpeedup, this);
+    d.addEventListener(svr::S2C_RESOURCE_CHANGED, &PersonalInfoLayer::onResources, this);
+    switchToPage(kInfoPage);
+    scheduleUpdate();
+}
+
+void PersonalInfoLayer::onExit() {
+    auto& d = globalDispatcher();
+    d.removeEventListener(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
+    d.removeEventListener(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
+    d.removeEventListener(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
+    d.removeEventListener(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
+    d.removeEventListener(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
+    d.removeEventListener(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
+    d.removeEventListener(svr::S2C_PLAYER_PROSPERITY_CHANGED, &PersonalInfoLayer::onProsperity, this);
+    d.removeEventListener(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &PersonalInfoLayer::onSkill, this);
+    d.removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &PersonalInfoLayer::onItem, this);
+    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &PersonalInfoLayer::onUpgradeStarted, this);
+    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &PersonalInfoLayer::onUpgradeFinished, this);
+    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &PersonalInfoLayer::onResort, this);
+    d.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &PersonalInfoLayer::onSpeedup, this);
+    d.removeEventListener(svr::S2C_RESOURCE_CHANGED, &PersonalInfoLayer::onResources, this);
+    unscheduleUpdate();
+    ViewClass::onExit();
+}
+
+void PersonalInfoLayer::onShowFinished() { LayerManager::removeLoadingEx("loadingProtection"); }
+
+void PersonalInfoLayer::switchToPage(int n) {
+    if (n < kInfoPage || n > kBuildingsPage) {
+        engine::log().warn("PersonalInfoLayer: no page {}", n);
+        return;
+    }
+    page_ = n;
+    if (n - 1 < static_cast<int>(tabs_.size()))
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_, {},
+                                    {"btnTab1", "btnTab2", "btnTab3"});
+    const std::shared_ptr<ui::ListView> lists[] = {lay1_, lay2_, lay3_};
+    for (int k = 0; k < 3; ++k)
+        if (lists[k]) lists[k]->setVisible(k + 1 == n);
+    if (auto b = child("pnlBottom1")) b->setVisible(n == kInfoPage);
+    if (auto b = child("pnlBottom2")) b->setVisible(n == kSkillsPage);
+    // The buildings tab's bar is the layout's; its own slide buttons move it.
+    if (auto b = child("pnlBottom3")) b->setVisible(n == kBuildingsPage);
+    if (n == kInfoPage) {
+        updatePersonanDetailLay();
+    } else if (n == kSkillsPage) {
+        updateSkillLay();
+        updateSkillBookNum();
+    } else if (lay3_ && lay3_->getItems().empty()) {
+        initializeBuildingsList();
+    }
+}
+
+void PersonalInfoLayer::notice(const TextEntry& text) {
+    LayerManager::createNotice({text, "word", shared_from_this()});
+}
+
+void PersonalInfoLayer::confirm(const TextEntry& text, std::function<void()> onSure) {
+    Popup11::Params p;
+    p.entry = text;
+    p.btnVisible = true;
+    p.sureCall = std::move(onSure);
+    addChild(Popup11::create(std::move(p)), 10);
+}
+
+void PersonalInfoLayer::message(const RichList& text) {
+    Popup11::Params p;
+    p.entry = TextEntry(text);
+    addChild(Popup11::create(std::move(p)), 10);
+}
+
+// ---- information tab ------------------------------------------------------------------------------------
+
+void PersonalInfoLayer::updatePersonanDetailLay() {
+    if (!record()) {
+        engine::log().warn("PersonalInfoLayer: no player record to show");
+        return;
+    }
+    drawCommander();
+    drawRank();
+    drawProsperity();
+    drawLeadership();
+    drawRankExp();
+}
+
+void PersonalInfoLayer::drawPortrait() {
+    const auto& c = record();
+    const auto r = infoRow(0);
+    auto head = underPersonalInfo<ui::ImageView>(r, "imgHead");
+    if (!c || !head) return;
+    const int photo = UtilTools::getRealPhotoId(c->photo());
+    head->loadTexture(fmt::format("big_{}.png", photo), ui::ImageSource::Frame);
+    // At most one frame; a redraw reloads it, a portrait without a frame loses it.
+    auto frame = head->getChildByName("imgFrame");
+    if (c->subphoto() != 0) {
+        const auto file = UtilTools::getSubPhoto(c->subphoto());
+        if (file) {
+            auto img = std::dynamic_pointer_cast<ui::ImageView>(frame);
+            if (!img) {
+                img = ui::ImageView::create();
+                img->setName("imgFrame");
+                head->addChild(img, 1);
+            }
+            img->loadTexture(*file, ui::ImageSource::Frame);
+            img->setPosition(head->getContentSize().width / 2, head->getContentSize().height * 7 / 8);
+        } else if (frame) {
+            frame->removeFromParent(true);
+        }
+    } else if (frame) {
+        frame->removeFromParent(true);
+    }
+    if (auto sex = underPersonalInfo<ui::ImageView>(r, "imgSex"))
+        sex->loadTexture(photo == 0 || photo == 1 || photo == 4 ? kFemalePic : kMalePic, ui::ImageSource::Frame);
+    UtilTools::resetLabelPos(underPersonalInfo(r, "labName"), underPersonalInfo(r, "imgSex"));
+    UtilTools::resetLabelPos(underPersonalInfo(r, "imgSex"), underPersonalInfo(r, "labPos"));
+}
+
+void PersonalInfoLayer::drawCommander() {
+    const auto& p = Player::instance();
+    const auto& c = record();
+    const auto r = infoRow(0);
+    if (!c || !r) return;
+    setTextPersonalInfo(underPersonalInfo(r, "labName"), c->name());
+    setTextPersonalInfo(underPersonalInfo(r, "labId"), "(ID:" + std::to_string(c->cid()) + ")");
+    setTextPersonalInfo(underPersonalInfo(r, "labPos"), "(" + std::to_string(c->basex()) + "," + std::to_string(c->basey()) + ")");
+    drawPortrait();
+    std::string guild = TT(219).text();
+    if (c->guildid() > 0) {
+        const auto& full = p.guildInfo.fullInfo();
+        guild = full ? full->name() : std::string();
+    }
+    setTextPersonalInfo(underPersonalInfo(r, "labGuild"), guild);
+    setTextPersonalInfo(underPersonalInfo(r, "labProsp"), std::to_string(c->curprosperity()));
+    setTextPersonalInfo(underPersonalInfo(r, "labLevel"), "Lv." + std::to_string(c->lv()));
+    setTextPersonalInfo(underPersonalInfo(r, "labPower"), TT(220).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
+    setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
+    const std::int64_t cap = GConfig::getPlayerLvLmt();
+    if (c->lv() < cap) {
+        const std::int64_t need = num(GCfg("levelConfigs").byPosition(static_cast<std::size_t>(c->lv())), "experience");
+        setPercent(underPersonalInfo(r, "barExp"), need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
+        setTextPersonalInfo(underPersonalInfo(r, "labExp"), std::to_string(c->exp()) + "/" + std::to_string(need));
+    } else {
+        setPercent(underPersonalInfo(r, "barExp"), 0.01);
+        setTextPersonalInfo(underPersonalInfo(r, "labExp"), "--/--");
+    }
+    drawEnergy();
+}
+
+void PersonalInfoLayer::drawEnergy() {
+    const auto& c = record();
+    const auto r = infoRow(0);
+    if (!c || !r) return;
+    setPercent(underPersonalInfo(r, "barEnergy"), c->energy() / static_cast<double>(PI::kEnergyMax));
+    setTextPersonalInfo(underPersonalInfo(r, "labEnergy"), std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
+}
+
+void PersonalInfoLayer::drawRank() {
+    const auto& c = record();
+    const auto r = infoRow(1);
+    if (!c || !r) return;
+    const auto* row = rankRow(c->militaryrank());
+    if (!row) engine::log().warn("PersonalInfoLayer: no MilitaryRankConfig row for rank {}", c->militaryrank());
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(9828).text() + strPersonalInfo(row, "rankName"));
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"); icon && row)
+        icon->loadTexture(strPersonalInfo(row, "rankIcon"), ui::ImageSource::Frame);
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(240, {num(row, "dailyRankExp", -1)}).text());
+}
+
+void PersonalInfoLayer::drawProsperity() {
+    const auto& c = record();
+    const auto r = infoRow(2);
+    if (!c || !r) return;
+    const int level = PI::prosperityLevel(c->totalprosperity());
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(217).text() + " Lv." + std::to_string(level));
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TT(218).text() + std::to_string(PI::prosperityTanks(level)));
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
+    UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
+    setTextPersonalInfo(underPersonalInfo(infoRow(0), "labProsp"), std::to_string(c->curprosperity()));
+}
+
+void PersonalInfoLayer::drawLeadership() {
+    const auto& c = record();
+    const auto r = infoRow(3);
+    if (!c || !r) return;
+    const int l = c->leadershiplevel();
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(221).text() + " Lv." + std::to_string(l));
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"),
+            std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
+    UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("leadership.png", ui::ImageSource::Frame);
+}
+
+void PersonalInfoLayer::drawRankExp() {
+    const auto& c = record();
+    const auto r = infoRow(4);
+    if (!c || !r) return;
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(1731).text() + " Lv." + std::to_string(c->ranklv()));
+    const std::int64_t need = num(GCfg("ranksConfigs").byPosition(static_cast<std::size_t>(std::max(0, c->ranklv()))),
+                                  "experience");
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
+    setPercent(underPersonalInfo(r, "barRank"), need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
+}
+
+void PersonalInfoLayer::buyEnergy() {
+    const auto& p = Player::instance();
+    const auto& c = record();
+    if (!c) return;
+    const auto offer = PI::energyOffer(c->energy(), c->vip().level(), c->buyenergycount(), c->lastbuyenergyday(),
+                                       p.getServerDay());
+    if (offer.refusal) return notice(TT(offer.refusal));
+    confirm(TF(8036, {offer.price}), [] { ProtoBuilder::sendC2SBuyEnergy(); });
+}
+
+void PersonalInfoLayer::upgradeMilitaryRank() {
+    const auto& c = record();
+    if (!c) return;
+    const auto* r = rankRow(c->militaryrank());
+    const int refusal = PI::rankRefusal(num(r, "reqLvl", -1), num(r, "reqDiamond"), GConfig::getPlayerLvLmt(),
+                                        c->lv(), c->diamondres());
+    if (refusal) return notice(TT(refusal));
+    ProtoBuilder::sendC2SUpgradeMilitaryRank();
+}
+
+void PersonalInfoLayer::recoveryProsperty() {
+    const auto& c = record();
+    if (!c) return;
+    if (c->curprosperity() >= c->totalprosperity()) return notice(TT(229));
+    const int need = PlayerRules::getGoldRecoveryProspertyNeed(Player::instance());
+    confirm(TF(230, {UtilTools::resFormat(static_cast<double>(need))}), [this, need] {
+        if (PlayerRules::getGold(Player::instance()) < need) return notice(TT(231));
+        ProtoBuilder::sendC2SRecoverProsperity();
+    });
+}
+
+void PersonalInfoLayer::upgradeLeadership() {
+    const auto& c = record();
+    if (!c) return;
+    const auto* row = leadershipRow(c->leadershiplevel());
+    if (!row) engine::log().warn("PersonalInfoLayer: no LeadershipConfig row for level {}", c->leadershiplevel());
+    const auto step = PI::leadershipStep(num(row, "reqPlayerLvl", -1), c->lv(), GConfig::getPlayerLvLmt(),
+                                         PlayerRules::getUpgradeLeadershipItemNum(Player::instance()));
+    using K = PI::LeadershipStep::Kind;
+    if (step.kind == K::Refuse) return notice(TT(step.refusal));
+    if (step.kind == K::SendNow) return ProtoBuilder::sendC2SUpgradeLeadershipLevel();
+    confirm(TF(232, {PI::kLeadershipGold}), [this] {
+        if (PlayerRules::getGold(Player::instance()) < PI::kLeadershipGold) return notice(TT(1904));
+        ProtoBuilder::sendC2SUpgradeLeadershipLevel();
+    });
+}
+
+void PersonalInfoLayer::openDecorate() {
+    LayerManager::createLayer("DecorateLayer", shared_from_this(), Value::record({}));
+}
+
+void PersonalInfoLayer::openRename() { LayerManager::createModal("PopRename"); }
+
+void PersonalInfoLayer::showProsprityInfo() { message(PI::getProspDesc()); }
+
+void PersonalInfoLayer::explain(int row) {
+    switch (row) {
+        case 1: return message(PI::getMilitaryDesc());
+        case 2: return showProsprityInfo();
+        case 3: return message(PI::getLeadershipDesc());
+        case 4: return message(RichList{TT(215).text() + "\n" + TT(216).text()});
+        default: break;
+    }
+}
+
+void PersonalInfoLayer::slideBottom(bool down) {
+    auto bar = child("pnlBottom3");
+    if (!bar || !lay3_ || slid_ == down) return;
+    slid_ = down;
+    constexpr float kSlide = 180;
+    // The bar moves in 0.1 s, then the slide button gives way to the back button (or the other way round).
+    bar->stopAllActions();
+    bar->runAction(engine::Sequence::create(
+        engine::MoveBy::create(0.1f, {0, down ? -kSlide : kSlide}), engine::CallFunc::create([this, down] {
+            if (auto s = child("btnSlide")) s->setVisible(!down);
+            if (auto b = child("btnBack")) b->setVisible(down);
+        })));
+    const auto size = lay3_->getContentSize();
+    // The list hangs from its top edge: growing by the bar's travel lowers its bottom with the bar.
+    lay3_->setContentSize({size.width, size.height + (down ? kSlide : -kSlide)});
+}
+
+// ---- events ---------------------------------------------------------------------------------------------
+
+void PersonalInfoLayer::onRankUp(EventDispatcher&, const EventDispatcher::Args&) { updatePersonanDetailLay(); }
+
+void PersonalInfoLayer::onLeadership(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.empty() || args[0].asInt() <= 0) return notice(TT(200));
+    UtilTools::playSoundByName("levelUp");
+    notice(TT(201));
+    updatePersonanDetailLay();
+}
+
+void PersonalInfoLayer::onRedraw(EventDispatcher&, const EventDispatcher::Args&) { updatePersonanDetailLay(); }
+void PersonalInfoLayer::onPhoto(EventDispatcher&, const EventDispatcher::Args&) { drawPortrait(); }
+void PersonalInfoLayer::onEnergy(EventDispatcher&, const EventDispatcher::Args&) { drawEnergy(); }
+void PersonalInfoLayer::onRankExp(EventDispatcher&, const EventDispatcher::Args&) { drawRankExp(); }
+void PersonalInfoLayer::onProsperity(EventDispatcher&, const EventDispatcher::Args&) { drawProsperity(); }
+
+}  // namespace korvane

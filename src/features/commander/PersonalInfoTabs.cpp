@@ -1,0 +1,491 @@
+// The commander page's skills and buildings tabs.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/CustomSTR.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/animation/CustomAction.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/commander/BuildInfoLayer.h"
+#include "src/features/commander/CommanderRules.h"
+#include "src/features/commander/PersonalInfoLayer.h"
+#include "src/features/commander/PersonalInfoReaders.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/UtilToolsViews.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+namespace PI = PersonalInfo;
+using engine::Value;
+
+constexpr Rgb kSkillTitle{244, 221, 10};
+constexpr int kUpgradeTitle = 9132, kCancelTitle = 9624;
+constexpr const char* kSpeedKey = "freeLabel";
+
+// id -> icon, name, description, effect words (0: the skill's own name)
+constexpr std::array<PI::SkillEntry, 17> kSkills{{
+    {"mingzhongjiacheng.png", 248, 249, 0, 239},
+    {"dingweiyi.png", 250, 251, 0, 239},
+    {"baoji.png", 252, 253, 0, 239},
+    {"kangbao.png", 254, 255, 0, 239},
+    {"dz_hp.png", 264, 265, 1411, 222},
+    {"dz_atk.png", 256, 257, 1411, 1833},
+    {"zs_hp.png", 266, 267, 1410, 222},
+    {"zs_atk.png", 258, 259, 1410, 1833},
+    {"zd_hp.png", 268, 269, 1412, 222},
+    {"zd_atk.png", 260, 261, 1412, 1833},
+    {"hz_hp.png", 270, 271, 1413, 222},
+    {"hz_atk.png", 262, 263, 1413, 1833},
+    // Copper and oil take the words the building card uses for them (1704 copper, 1705 oil).
+    {"tiekuangkaicai.png", 10045, 10050, 1703, 10044},
+    {"tongkuangkaicai.png", 10046, 10051, 1704, 10044},
+    {"shiyoukaicai.png", 10047, 10052, 1705, 10044},
+    {"guikuangkaicai.png", 10048, 10053, 1706, 10044},
+    {"shuijingkaicai.png", 10049, 10054, 1702, 10044},
+}};
+
+using personalinfo::num;
+using personalinfo::record;
+using personalinfo::seg;
+
+std::string strPersonalInfoTabs(const nlohmann::json* row, const char* key) {
+    if (!row) return {};
+    const auto it = row->find(key);
+    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(node ? node->findChildByName(name) : nullptr);
+}
+void setTextPersonalInfoTabs(const engine::NodePtr& node, const std::string& text) {
+    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
+}
+using viewnodes::setColour;
+void tapOnce(ui::Widget& w, std::function<void()> action) {
+    w.setTouchEnabled(true);
+    w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
+        if (t != ui::TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        action();
+    });
+}
+
+const proto::BuildingProto* building(int instId) { return Player::instance().findBuildingWithInstId(instId); }
+
+bool canUpGrade(const proto::BuildingProto& b) {
+    const auto& c = record();
+    const auto* u = GConfig::getBuildingUpgradeConfig(b.id(), b.level());
+    if (!c || !u || num(u, "reqCommandCenterLevel", -1) < 0) return false;
+    const bool enough = c->ironres() >= num(u, "reqIron") && c->oilres() >= num(u, "reqOil") &&
+                        c->copperres() >= num(u, "reqCopper") && c->sires() >= num(u, "reqSi");
+    if (!enough) return false;
+    if (b.id() == mdl::BuildingType::CommandCenter)
+        return b.level() < num(GCfg("BuildingConfig").byKey(std::int64_t{b.id()}), "maxLevel");
+    return PlayerRules::getCommandCenterLevel(Player::instance()) >= num(u, "reqCommandCenterLevel");
+}
+
+bool visible(const proto::BuildingProto& b) {
+    return PI::buildingCanShow(b.id(), b.instid(), b.level(), PlayerRules::getCommandCenterLevel(Player::instance()));
+}
+
+float iconScale(int type) { return type >= 1 && type <= 5 ? 0.44f : type == 6 ? 0.36f : 0.5f; }
+
+}  // namespace
+
+namespace PersonalInfo {
+
+const SkillEntry* skillEntry(int skillId) {
+    return skillId >= 1 && skillId <= 17 ? &kSkills[static_cast<std::size_t>(skillId - 1)] : nullptr;
+}
+
+std::string skillEffect(int skillId, int level) {
+    const auto* e = skillEntry(skillId);
+    if (!e) return {};
+    return "+" + std::to_string(level) + "%" + TT(e->word1 ? e->word1 : e->name).text() + TT(e->word2).text();
+}
+
+RichList getSkillDesc(int skillId, int level) {
+    const auto* e = skillEntry(skillId);
+    if (!e) return {};
+    const std::int64_t cap = GConfig::getPlayerLvLmt();
+    if (level < cap) {
+        const auto& c = record();
+        const int books = PlayerRules::getSkillBookNum(Player::instance());
+        RichList list{std::string("%sLV.%d"), std::string("\n"), TT(e->desc).text(), std::string("\n"),
+                      TT(233).text(), std::string("\n"), seg(TT(213).text()), std::string("\n"),
+                      seg(TT(234).text())};
+        return _STR(list)
+            .formate({TT(e->name).text(), level, level + 1, level + 1})
+            .formateColor({level + 1 <= (c ? c->lv() : 0) ? CLR::GREEN : CLR::RED,
+                           level + 1 <= books ? CLR::GREEN : CLR::RED});
+    }
+    return _STR(RichList{std::string("%sLV.%d"), std::string("\n"), TT(e->desc).text(), std::string("\n")})
+        .formate({TT(e->name).text(), level});
+}
+
+}  // namespace PersonalInfo
+
+// ---- skills tab -----------------------------------------------------------------------------------------
+
+void PersonalInfoLayer::updateSkillLay(bool answered) {
+    LayerManager::removeLoading();
+    const auto& c = record();
+    if (!lay2_ || !skillModel_ || !c) return;
+    const auto& skills = c->playerskills().skills();
+    while (lay2_->getItems().size() > static_cast<std::size_t>(skills.size())) lay2_->removeLastItem();
+    while (lay2_->getItems().size() < static_cast<std::size_t>(skills.size())) {
+        auto row = skillModel_->cloneWidget();
+        const std::size_t index = lay2_->getItems().size();
+        lay2_->pushBackCustomItem(row);
+        const auto tap = [this, index] {
+            const auto& rec = record();
+            if (rec && index < static_cast<std::size_t>(rec->playerskills().skills_size()))
+                upgradeSkill(rec->playerskills().skills(static_cast<int>(index)).id());
+        };
+        row->setSwallowTouches(false);
+        tapOnce(*row, tap);
+        if (auto b = under<ui::Button>(row, "btnUpgrade")) {
+            b->setTitleText(TT(kUpgradeTitle).text());
+            tapOnce(*b, tap);
+        }
+        if (auto info = under<ui::Widget>(row, "btnInfo"))
+            tapOnce(*info, [this, index] {
+                const auto& rec = record();
+                if (!rec || index >= static_cast<std::size_t>(rec->playerskills().skills_size())) return;
+                const auto& s = rec->playerskills().skills(static_cast<int>(index));
+                Popup11::Params p;
+                p.entry = TextEntry(PI::getSkillDesc(s.id(), s.level()));
+                addChild(Popup11::create(std::move(p)), 10);
+            });
+    }
+    for (int k = 0; k < skills.size(); ++k) {
+        const auto& s = skills.Get(k);
+        auto row = lay2_->getItems()[static_cast<std::size_t>(k)];
+        const auto* e = PI::skillEntry(s.id());
+        if (!e) {
+            engine::log().warn("PersonalInfoLayer: no skill {} in the catalogue", s.id());
+            continue;
+        }
+        setTextPersonalInfoTabs(under(row, "labName"), TT(e->name).text());
+        setColour(under(row, "labName"), kSkillTitle);
+        setTextPersonalInfoTabs(under(row, "labLevel"), " Lv." + std::to_string(s.level()));
+        setColour(under(row, "labLevel"), kSkillTitle);
+        UtilTools::resetLabelPos(under(row, "labName"), under(row, "labLevel"));
+        if (auto icon = under<ui::ImageView>(row, "imgIcon")) icon->loadTexture(e->icon, ui::ImageSource::Frame);
+        setTextPersonalInfoTabs(under(row, "labEffect"), PI::skillEffect(s.id(), s.level()));
+        if (auto b = under<ui::Button>(row, "btnUpgrade")) {
+            const bool open = s.level() < c->lv();
+            b->setEnabled(open);
+            b->setBright(open);
+        }
+    }
+    if (answered) LayerManager::createNotice({TT(202), "word", shared_from_this()});
+}
+
+void PersonalInfoLayer::updateSkillBookNum() {
+    setTextPersonalInfoTabs(child("labBooks"), TT(223).text() + std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
+                                   TT(224).text());
+}
+
+void PersonalInfoLayer::upgradeSkill(int skillId) {
+    const auto& c = record();
+    if (!c) return;
+    int level = -1;
+    for (const auto& s : c->playerskills().skills())
+        if (s.id() == skillId) level = s.level();
+    if (level < 0) return;
+    const auto step =
+        PI::skillStep(level, c->lv(), GConfig::getPlayerLvLmt(), PlayerRules::getSkillBookNum(Player::instance()));
+    using K = PI::SkillStep::Kind;
+    if (step.kind == K::Refuse)
+        return notice(step.refusal == 279 ? TF(279, {step.needLevel}) : TT(step.refusal));
+    if (step.kind == K::AskGold)
+        return confirm(TF(8037, {step.gold}), [skillId] {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SUpgradePlayerSkill(skillId, 1);
+        });
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SUpgradePlayerSkill(skillId, 0);
+}
+
+void PersonalInfoLayer::onSkill(EventDispatcher&, const EventDispatcher::Args&) { updateSkillLay(true); }
+
+void PersonalInfoLayer::onItem(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (!args.empty() && args[0].asInt() == PI::kSkillBook) updateSkillBookNum();
+}
+
+// ---- buildings tab --------------------------------------------------------------------------------------
+
+std::int64_t PersonalInfoLayer::buildingSortKey(int instId) const {
+    const auto* b = building(instId);
+    if (!b) return PI::buildingSortKey(false, false, 999, instId);
+    return PI::buildingSortKey(b->upgradeendtime() > 0, canUpGrade(*b), b->level(), b->instid());
+}
+
+void PersonalInfoLayer::initializeBuildingsList() {
+    const auto& c = record();
+    if (!lay3_ || !c || !lay3_->getItems().empty()) return;
+    records_.clear();
+    for (const auto& b : c->buildings().buildings())
+        if (visible(b)) records_.push_back({b.instid(), buildingSortKey(b.instid())});
+    std::stable_sort(records_.begin(), records_.end(),
+                     [](const auto& a, const auto& b) { return a.sortKey < b.sortKey; });
+    cursor_ = 0;
+    redraw_.clear();
+}
+
+void PersonalInfoLayer::reSortBuildings() {
+    for (auto& r : records_) r.sortKey = buildingSortKey(r.instId);
+    std::stable_sort(records_.begin(), records_.end(),
+                     [](const auto& a, const auto& b) { return a.sortKey < b.sortKey; });
+    cursor_ = 0;
+}
+
+void PersonalInfoLayer::update(float) {
+    if (!lay3_) return;
+    if (resort_) {
+        resort_ = false;
+        reSortBuildings();
+    }
+    for (std::size_t k = 0; k < cursor_ && k < redraw_.size() && k < lay3_->getItems().size(); ++k)
+        if (redraw_[k]) {
+            redraw_[k] = false;
+            refreshRow(*lay3_->getItems()[k], records_[k].instId);
+        }
+    for (int n = 0; n < kRowsPerFrame && cursor_ < records_.size() && buildingModel_; ++n, ++cursor_) {
+        if (cursor_ >= lay3_->getItems().size()) lay3_->pushBackCustomItem(makeBuildingRow());
+        if (redraw_.size() < lay3_->getItems().size()) redraw_.resize(lay3_->getItems().size(), false);
+        redraw_[cursor_] = false;
+        refreshRow(*lay3_->getItems()[cursor_], records_[cursor_].instId);
+    }
+}
+
+void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
+    const auto* b = building(instId);
+    const engine::NodePtr row = rowWidget.shared_from_this();
+    row->setTag(instId);
+    if (!b) return;
+    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{b->id()});
+    if (auto icon = under<ui::ImageView>(row, "imgIcon")) {
+        icon->loadTexture(strPersonalInfoTabs(cfg, "icon"), ui::ImageSource::Frame);
+        icon->setScale(iconScale(b->id()));
+    }
+    auto title = under(row, "labTitle");
+    auto time = under<ui::Text>(row, "labTime");
+    setTextPersonalInfoTabs(title, strPersonalInfoTabs(cfg, "name") + " Lv." + std::to_string(b->level()));
+    auto bar = under(row, "bar");
+    auto frame = under(row, "barFrame");
+    auto speed = under<ui::Button>(row, "btnSpeed");
+    // Every redraw stops the row's count-downs; upgrade mode starts them again.
+    if (time) time->stopAllActions();
+    if (bar) bar->stopAllActions();
+    if (speed) speed->unschedule(kSpeedKey);
+    const bool running = b->upgradestarttime() != 0 || b->upgradeendtime() != 0;
+    if (auto p = under(row, "pnlUpgrade")) p->setVisible(!running);
+    if (auto p = under(row, "pnlRunning")) p->setVisible(running);
+    if (auto clock = under(row, "imgClock")) clock->setVisible(!running);
+    if (bar) bar->setVisible(running);
+    if (frame) frame->setVisible(running);
+    if (!running) {
+        const auto* u = GConfig::getBuildingUpgradeConfig(b->id(), b->level());
+        // A building without an upgrade row shows no time.
+        setTextPersonalInfoTabs(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(num(u, "reqTime"))))
+                        : std::string("--"));
+        const bool can = canUpGrade(*b);
+        const Rgb colour = can ? CLR::GOLDEN : CLR::RED;
+        setColour(title, colour);
+        setColour(time, colour);
+        if (auto up = under<ui::Button>(row, "btnUpgrade")) {
+            up->setTitleText(TT(kUpgradeTitle).text());
+            up->setEnabled(true);
+            up->setBright(can);
+        }
+        if (auto info = under(row, "btnInfo")) info->setVisible(true);
+        return;
+    }
+    setColour(title, CLR::GOLDEN);
+    setColour(time, CLR::GOLDEN);
+    const double end = static_cast<double>(b->upgradeendtime()) / 1000.0;
+    if (time) CustomAction::TimeChange(time, end);
+    if (bar) CustomAction::BarProgress(bar, static_cast<double>(b->upgradestarttime()) / 1000.0, end);
+    if (auto cancel = under<ui::Button>(row, "btnCancel")) cancel->setTitleText(TT(kCancelTitle).text());
+    if (speed) {
+        speed->setEnabled(true);
+        speed->setBright(true);
+        const auto label = [speed = speed.get(), end](float) {
+            const auto& p = Player::instance();
+            const bool free = end - static_cast<double>(p.getServerTime()) < PlayerRules::getFreeSpeedupTime(p);
+            speed->setTitleText(free ? TT(9785).text() : std::string());
+            if (auto gold = speed->getChildByName("imgGold")) gold->setVisible(!free);
+        };
+        label(0);
+        speed->schedule(label, kSpeedKey, 0.5f);
+    }
+}
+
+void PersonalInfoLayer::buildingButton(int instId, const std::string& button) {
+    const auto& p = Player::instance();
+    const auto* b = building(instId);
+    if (!b) return;
+    const auto row = [this, instId]() -> engine::NodePtr {
+        const long at = recordIndex(instId);
+        if (!lay3_ || at < 0 || static_cast<std::size_t>(at) >= lay3_->getItems().size()) return nullptr;
+        return lay3_->getItems()[static_cast<std::size_t>(at)];
+    }();
+    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{b->id()});
+    if (button == "btnInfo") {
+        auto card = BuildInfoLayer::create(*b);
+        if (card) addChild(card, 10);
+        return;
+    }
+    if (button == "btnUpgrade") {
+        if (!canUpGrade(*b)) {
+            const auto* u = GConfig::getBuildingUpgradeConfig(b->id(), b->level());
+            const std::optional<std::int64_t> req = u ? std::optional(num(u, "reqCommandCenterLevel")) : std::nullopt;
+            return notice(TT(PI::greyedUpgradeRefusal(b->id() == mdl::BuildingType::CommandCenter, b->level(),
+                                                      num(cfg, "maxLevel"), req)));
+        }
+        if (PlayerRules::getFreeBuildingWorkerCount(p) <= 0) return UtilTools::buildCountTips(shared_from_this());
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SStartUpgradeBuilding(instId, false);
+        if (auto up = under<ui::Widget>(row, "btnUpgrade")) up->setEnabled(false);
+        return;
+    }
+    if (button == "btnSpeed") {
+        if (UtilTools::checkIsMaxLevel(GCfg("BuildingConfig").rows(), b->id(), b->level()) == false)
+            return notice(TT(401));
+        const std::int64_t remaining = b->upgradeendtime() / 1000 - p.getServerTime();
+        if (PI::freeSpeedup(remaining, PlayerRules::getFreeSpeedupTime(p))) {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId);
+            if (auto s = under<ui::Widget>(row, "btnSpeed")) s->setEnabled(false);
+            return;
+        }
+        LayerManager::createModal("Popup02", Value::list({Value(mdl::SpeedupType::Building), Value(instId)}));
+        return;
+    }
+    if (button == "btnCancel") {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SCancelUpgradeBuilding(instId);
+    }
+}
+
+long PersonalInfoLayer::recordIndex(int instId) const {
+    for (std::size_t k = 0; k < records_.size(); ++k)
+        if (records_[k].instId == instId) return static_cast<long>(k);
+    return -1;
+}
+
+void PersonalInfoLayer::removeToShowBuilding(int instId) {
+    const long at = recordIndex(instId);
+    if (at < 0) return;
+    const auto index = static_cast<std::size_t>(at);
+    records_.erase(records_.begin() + at);
+    if (lay3_ && index < lay3_->getItems().size()) {
+        lay3_->removeItem(index);
+        if (index < redraw_.size()) redraw_.erase(redraw_.begin() + at);
+    }
+    if (index < cursor_) --cursor_;
+}
+
+void PersonalInfoLayer::replaceBuildingItem(int instId) {
+    const long from = recordIndex(instId);
+    if (from < 0 || !lay3_) return;
+    BuildingRecord rec = records_[static_cast<std::size_t>(from)];
+    rec.sortKey = buildingSortKey(instId);
+    records_.erase(records_.begin() + from);
+    const auto pos =
+        std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.sortKey > rec.sortKey; });
+    const auto to = static_cast<std::size_t>(pos - records_.begin());
+    records_.insert(pos, rec);
+    const auto old = static_cast<std::size_t>(from);
+    auto& items = lay3_->getItems();
+    const bool oldDrawn = old < cursor_, newDrawn = to < cursor_;
+    if (oldDrawn && newDrawn) {
+        auto row = items[old];
+        lay3_->removeItem(old);
+        lay3_->insertCustomItem(row, to);
+        redraw_.erase(redraw_.begin() + from);
+        redraw_.insert(redraw_.begin() + static_cast<long>(to), true);
+    } else if (oldDrawn && !newDrawn) {
+        if (old < items.size()) lay3_->removeItem(old);
+        if (old < redraw_.size()) redraw_.erase(redraw_.begin() + from);
+        --cursor_;
+    } else if (!oldDrawn && newDrawn) {
+        ui::WidgetPtr row;
+        if (old < items.size()) {
+            row = items[old];
+            lay3_->removeItem(old);
+            if (old < redraw_.size()) redraw_.erase(redraw_.begin() + from);
+        } else {
+            row = makeBuildingRow();
+        }
+        lay3_->insertCustomItem(row, to);
+        redraw_.insert(redraw_.begin() + static_cast<long>(to), true);
+        ++cursor_;
+    }
+}
+
+ui::WidgetPtr PersonalInfoLayer::makeBuildingRow() {
+    auto row = buildingModel_->cloneWidget();
+    row->setSwallowTouches(false);
+    // The row's buttons act on whatever building the row shows at the time of the tap.
+    const auto act = [this, w = row.get()](const std::string& button) {
+        const long at = lay3_ ? lay3_->getIndex(w) : -1;
+        if (at >= 0 && static_cast<std::size_t>(at) < records_.size())
+            buildingButton(records_[static_cast<std::size_t>(at)].instId, button);
+    };
+    tapOnce(*row, [act] { act("btnInfo"); });
+    for (const char* name : {"btnUpgrade", "btnSpeed", "btnCancel", "btnInfo"})
+        if (auto b = under<ui::Widget>(row, name)) tapOnce(*b, [act, name] { act(name); });
+    return row;
+}
+
+void PersonalInfoLayer::onUpgradeStarted(EventDispatcher&, const EventDispatcher::Args& args) {
+    const int instId = args.empty() ? 0 : static_cast<int>(args[0].asInt());
+    const auto* b = building(instId);
+    if (b && !visible(*b)) return removeToShowBuilding(instId);
+    resort_ = true;
+    LayerManager::removeLoading();
+}
+
+void PersonalInfoLayer::onUpgradeFinished(EventDispatcher&, const EventDispatcher::Args& args) {
+    const int instId = args.empty() ? 0 : static_cast<int>(args[0].asInt());
+    const auto* b = building(instId);
+    LayerManager::removeLoading();
+    if (!b) return;
+    if (!visible(*b)) return removeToShowBuilding(instId);
+    if (b->id() == mdl::BuildingType::CommandCenter) {
+        resort_ = true;
+        return;
+    }
+    replaceBuildingItem(instId);
+}
+
+void PersonalInfoLayer::onResort(EventDispatcher&, const EventDispatcher::Args&) {
+    resort_ = true;
+    LayerManager::removeLoading();
+}
+
+void PersonalInfoLayer::onResources(EventDispatcher&, const EventDispatcher::Args&) { resort_ = true; }
+
+void PersonalInfoLayer::onSpeedup(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (!args.empty() && args[0].asInt() == mdl::SpeedupType::Building) resort_ = true;
+}
+
+}  // namespace korvane

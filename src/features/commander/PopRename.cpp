@@ -1,0 +1,127 @@
+#include "src/features/commander/PopRename.h"
+
+#include "engine/ui/TextField.h"
+#include "src/core/app/BanWords.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/commander/CommanderRules.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+namespace PI = PersonalInfo;
+constexpr int kSure = 9489, kCancel = 9021, kInputTitle = 10066, kConfirmTitle = 10065;
+
+void setTextPopRename(const engine::NodePtr& node, const std::string& text) {
+    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
+}
+using viewnodes::show;
+
+}  // namespace
+
+PopRename::PopRename(const engine::Value&) : ViewClass("PopRename") {
+    if (auto b = child<ui::Button>("btnSure")) b->setTitleText(TT(kSure).text());
+    if (auto b = child<ui::Button>("btnConfirm")) b->setTitleText(TT(kSure).text());
+    if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(kCancel).text());
+    show(child("btnConfirm"), false);
+    show(child("btnCancel"), false);
+    show(child("labConfirm"), false);
+    const std::pair<const char*, void (PopRename::*)()> taps[] = {
+        {"btnSure", &PopRename::sure}, {"btnConfirm", &PopRename::confirmName}, {"btnCancel", &PopRename::cancel}};
+    for (const auto& [name, action] : taps)
+        if (auto b = child<ui::Widget>(name))
+            b->addTouchEventListener([this, action = action](ui::Widget*, ui::TouchEventType t) {
+                if (t != ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                (this->*action)();
+            });
+    if (auto b = child<ui::Widget>("btnClose"))
+        b->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
+            if (t != ui::TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            removeFromParent(true);
+        });
+    initNeedItemInfo();
+    showInputMode();
+}
+
+void PopRename::initNeedItemInfo() {
+    const auto* row = GCfg("ItemConfig").byKey(std::int64_t{PI::kRenameItem});
+    auto card = child("pnlItem");
+    if (!row) {
+        show(card, false);
+        return;
+    }
+    const auto field = [row](const char* key) {
+        const auto it = row->find(key);
+        return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(field("icon"), ui::ImageSource::Frame);
+    const auto bgIt = row->find("iconbg");
+    const std::int64_t quality = bgIt != row->end() && bgIt->is_number() ? bgIt->get<std::int64_t>() : 1;
+    if (auto frame = child<ui::ImageView>("imgFrame"))
+        if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
+    setTextPopRename(child("labItemName"), field("name"));
+    const int owned = PlayerRules::getItemNum(Player::instance(), PI::kRenameItem);
+    if (auto need = child<ui::Text>("labNeed")) {
+        need->setString("1/" + std::to_string(owned));
+        const Rgb c = owned >= 1 ? CLR::GREEN : CLR::RED;
+        need->setTextColor(engine::Color4B(c.r, c.g, c.b));
+    }
+}
+
+void PopRename::showInputMode() {
+    confirming_ = false;
+    setTextPopRename(child("labTitle"), TT(kInputTitle).text());
+    if (auto f = child<ui::TextField>("inputName")) {
+        f->setString("");
+        f->setPlaceHolder(TT(kInputTitle).text());
+    }
+    show(child("inputBg"), true);
+    setTextPopRename(child("labConfirm"), "");
+    show(child("labConfirm"), false);
+    show(child("btnConfirm"), false);
+    show(child("btnCancel"), false);
+    show(child("btnSure"), true);
+}
+
+void PopRename::showConfirmMode(const std::string& name) {
+    confirming_ = true;
+    setTextPopRename(child("labTitle"), TT(kConfirmTitle).text());
+    show(child("inputBg"), false);
+    setTextPopRename(child("labConfirm"), name);
+    show(child("labConfirm"), true);
+    show(child("btnConfirm"), true);
+    show(child("btnCancel"), true);
+    show(child("btnSure"), false);
+}
+
+void PopRename::sure() {
+    if (confirming_) return;
+    const int owned = PlayerRules::getItemNum(Player::instance(), PI::kRenameItem);
+    auto f = child<ui::TextField>("inputName");
+    const std::string name = f ? f->getString() : std::string();
+    // The banned-word check runs only on a name of a valid length.
+    const bool lengthOk = owned >= 1 && PI::renameRefusal(owned, name, false) == 0;
+    const int refusal = PI::renameRefusal(owned, name, lengthOk && banban(name).second);
+    if (refusal) return void(LayerManager::createNotice({TT(refusal)}));
+    showConfirmMode(name);
+}
+
+void PopRename::confirmName() {
+    if (!confirming_) return;
+    auto label = child<ui::Text>("labConfirm");
+    ProtoBuilder::sendC2SUseItem2(PI::kRenameItem, 1, label ? label->getString() : std::string());
+    removeFromParent(true);
+}
+
+void PopRename::cancel() { showInputMode(); }
+
+}  // namespace korvane

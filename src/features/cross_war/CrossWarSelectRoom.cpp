@@ -1,0 +1,182 @@
+#include "src/features/cross_war/CrossWarSelectRoom.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/core/app/ViewLang.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/cross_war/CrossWarTroopMapPort.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/CustomUpdater.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr int kCrossWarSelectRoomTitleText = 20013, kNoRoomText = 23011;
+constexpr const char* kCrossWarSelectRoomName = "CrossWarSelectRoom";
+
+using viewnodes::under;
+
+using viewnodes::c4;
+
+// The countdown to a time of the server clock: its "%02dh%02dm" form while ahead, else the number 0.
+std::string countdown(std::int64_t timeMs, std::int64_t now) {
+    const double seconds = std::floor(static_cast<double>(timeMs) / 1000.0 - static_cast<double>(now));
+    return seconds > 0 ? UtilTools::formatTime1(seconds) : "0";
+}
+
+}  // namespace
+
+CrossWarSelectRoom::StatusLine CrossWarSelectRoom::statusLine(const proto::CrossRoomBriefProto& room,
+                                                              std::int64_t now) {
+    namespace RS = mdl::RoomStatus;
+    auto line = [&](int text, std::int64_t time, Rgb color) {
+        return StatusLine{TF(text, {countdown(time, now)}).text(), color};
+    };
+    switch (room.status()) {
+        case RS::NotStarted: return line(23012, room.starttime(), CLR::YELLOW);
+        case RS::GameStarted: return line(23013, room.endtime(), CLR::GREEN);
+        case RS::GameEnded:
+        case RS::EnterFinish: return line(23013, room.statusendtime(), CLR::RED);
+        case RS::AwardDistributed:
+        case RS::AllDone: return {TF(23003, {std::string("0")}).text(), CLR::GRAY};
+        default: return {"", CLR::WHITE};
+    }
+}
+
+std::string CrossWarSelectRoom::timeLine(const proto::CrossRoomBriefProto& room) {
+    return UtilTools::formatDate(room.starttime() / 1000) + "-" + UtilTools::formatDate(room.endtime() / 1000);
+}
+
+CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kCrossWarSelectRoomName) {
+    fastEntry_ = args.isBool() && args.asBool();
+    if (auto title = child<ui::Button>("btnTitle")) {
+        title->setTitleText("");
+        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(kCrossWarSelectRoomTitleText).text());
+    }
+    list_ = child<ui::ListView>("list");
+    if (list_) {
+        for (const auto& item : list_->getItems()) {
+            if (item->getName() == "roomItem") rowModel_ = item->cloneWidget();
+            if (item->getName() == "emptyItem") emptyModel_ = item->cloneWidget();
+        }
+        list_->removeAllItems();
+    }
+    if (!rowModel_ || !emptyModel_) engine::log().error("{}.csb: the list lacks its row templates", kCrossWarSelectRoomName);
+    bindButtons();
+    refresh_ = CustomUpdater::create(kRefreshSeconds, [this](double) {
+        for (std::size_t i = 0; i < rooms_.size(); ++i) redraw(i);
+    });
+}
+
+void CrossWarSelectRoom::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_CROSS_ROOM_LIST, &CrossWarSelectRoom::onRoomList, this);
+    bus.addEventListener(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarSelectRoom::onStatusChanged, this);
+    ProtoBuilder::sendC2SGetCrossRoomList();
+    scheduleUpdate();
+}
+
+void CrossWarSelectRoom::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_CROSS_ROOM_LIST, &CrossWarSelectRoom::onRoomList, this);
+    bus.removeEventListener(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarSelectRoom::onStatusChanged, this);
+    unscheduleUpdate();
+    ViewClass::onExit();
+}
+
+void CrossWarSelectRoom::update(float dt) {
+    ViewClass::update(dt);
+    if (refresh_) refresh_(dt);
+}
+
+void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Args& a) {
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::CrossRoomListProto>();
+    if (!reply) return;
+    rooms_.clear();
+    if (list_) list_->removeAllItems();
+    if (reply->rooms_size() == 0) {
+        if (list_ && emptyModel_) {
+            auto row = emptyModel_->cloneWidget();
+            if (auto label = under<ui::Text>(*row, "labEmpty")) {
+                label->setString(TT(kNoRoomText).text());
+                label->setTextColor(c4(CLR::GRAY));
+            }
+            list_->pushBackCustomItem(row);
+        }
+        return;
+    }
+    for (const auto& room : reply->rooms()) {
+        const std::size_t index = rooms_.size();
+        rooms_.push_back(room);
+        if (!list_ || !rowModel_) continue;
+        auto row = rowModel_->cloneWidget();
+        if (auto bg = under<ui::ImageView>(*row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
+        row->setTouchEnabled(true);
+        row->addTouchEventListener([this, index](ui::Widget*, ui::TouchEventType t) {
+            if (t != ui::TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            enterRoom(index);
+        });
+        list_->pushBackCustomItem(row);
+        redraw(index);
+    }
+    if (fastEntry_ && rooms_.size() == 1) enterRoom(0);
+}
+
+void CrossWarSelectRoom::onStatusChanged(EventDispatcher&, const EventDispatcher::Args& a) {
+    auto brief = a.empty() ? nullptr : a[0].messageAs<proto::CrossRoomBriefProto>();
+    if (!brief) return;
+    for (std::size_t i = 0; i < rooms_.size(); ++i)
+        if (rooms_[i].roomid() == brief->roomid()) {
+            rooms_[i] = *brief;
+            redraw(i);
+        }
+}
+
+void CrossWarSelectRoom::redraw(std::size_t index) {
+    if (!list_ || index >= rooms_.size() || index >= list_->getItems().size()) return;
+    const auto& row = *list_->getItems()[index];
+    const auto line = statusLine(rooms_[index], Player::instance().getServerTime());
+    if (auto status = under<ui::Text>(row, "labStatus")) {
+        status->setString(line.text);
+        status->setTextColor(c4(line.color));
+    }
+    if (auto time = under<ui::Text>(row, "labTime")) {
+        time->setString(timeLine(rooms_[index]));
+        time->setTextColor(c4(CLR::GREEN));
+    }
+}
+
+void CrossWarSelectRoom::enterRoom(std::size_t index) {
+    if (index >= rooms_.size()) return;
+    const auto room = rooms_[index];
+    auto self = shared_from_this();  // the list leaves the scene while it enters
+    LayerManager::showLoading();
+    LayerManager::removeLayer(kCrossWarSelectRoomName);
+    if (auto* map = showCrossWarMap(kCrossWarSelectRoomName))
+        map->init(&room);
+    else
+        LayerManager::removeLoading();  // no view binds the room, so nothing else would lift the mask
+    LayerManager::removeAllLayers();
+}
+
+void CrossWarSelectRoom::close() { LayerManager::removeLayer(kCrossWarSelectRoomName); }
+
+void CrossWarSelectRoom::onButton(const std::string& name) {
+    if (name == "btnClose" || name == "btnTitle") close();
+}
+
+}  // namespace korvane

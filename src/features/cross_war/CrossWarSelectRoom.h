@@ -1,0 +1,63 @@
+#pragma once
+// The war rooms: one row per room the server lists, with its state and a live countdown, entering the room
+// the player taps (or, with fast entry, the only room at once) by switching the game world to the war map.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace engine::ui {
+class ListView;
+class Widget;
+}  // namespace engine::ui
+
+namespace korvane {
+
+class CrossWarSelectRoom : public ViewClass<> {
+public:
+    static constexpr double kRefreshSeconds = 0.5;
+
+    // The status line of a room at server time `now` (seconds): its text and colour.
+    struct StatusLine {
+        std::string text;
+        Rgb color;
+    };
+    static StatusLine statusLine(const proto::CrossRoomBriefProto& room, std::int64_t now);
+    // "%m-%d %H:%M-%m-%d %H:%M" of the room's start and end.
+    static std::string timeLine(const proto::CrossRoomBriefProto& room);
+
+    // Args: true for fast entry (the only room of the list is entered at once).
+    explicit CrossWarSelectRoom(const engine::Value& args = {});
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    // The briefs the rows hold, in row order; empty while the no-room row (or nothing) shows.
+    const std::vector<proto::CrossRoomBriefProto>& rooms() const { return rooms_; }
+    engine::ui::ListView* list() const { return list_.get(); }
+    // Enters the room of row `index`.
+    void enterRoom(std::size_t index);
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void onRoomList(EventDispatcher&, const EventDispatcher::Args&);
+    void onStatusChanged(EventDispatcher&, const EventDispatcher::Args&);
+    void redraw(std::size_t index);
+    void close();
+
+    bool fastEntry_ = false;
+    std::shared_ptr<engine::ui::ListView> list_;
+    std::shared_ptr<engine::ui::Widget> rowModel_, emptyModel_;
+    std::vector<proto::CrossRoomBriefProto> rooms_;
+    std::function<void(float)> refresh_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,211 @@
+#include "src/features/equipment/EquipUpgradeLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/features/equipment/CheckEquipLayer.h"
+#include "src/features/equipment/EquipItemView.h"
+#include "src/features/equipment/EquipItemWindow.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kEquipUpgradeTitleText = 9171, kWhiteText = 9168, kGreenText = 9169, kEquipUpgradeAllText = 9170, kEquipUpgradeUpText = 9132,
+              kEquipUpgradeDrawText = 9155, kMissionText = 9167, kEquipUpgradeEmptyText = 9166, kSumText = 9165, kInStorage = 911;
+constexpr int kAtCap = 237, kEquipUpgradeNothingChosen = 921, kEquipUpgradeDone = 904;
+constexpr float kEquipUpgradeDescWidth = 300;
+constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{"btnDraw", "EquipUpgradeLayer"};
+
+using viewnodes::under;
+
+void setTextEquipUpgrade(const engine::Node& root, const char* name, const std::string& text) {
+    if (auto t = under<engine::ui::Text>(root, name)) t->setString(text);
+}
+
+}  // namespace
+
+EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("EquipUpgradeLayer") {
+    if (args.isRecord()) {
+        posId_ = static_cast<int>(args["posId"].asInt());
+        target_ = entryInstId(args["data"]).value_or(0);
+    }
+    if (!EquipRules::findItem(Player::instance(), target_))
+        engine::log().warn("EquipUpgradeLayer: no equipment {} to strengthen", target_);
+    setTextEquipUpgrade(*this, "labTitle", TT(kEquipUpgradeTitleText).text());
+    setTextEquipUpgrade(*this, "labEmpty", TT(kEquipUpgradeEmptyText).text());
+    setTextEquipUpgrade(*this, "labWhite", TT(kWhiteText).text());
+    setTextEquipUpgrade(*this, "labGreen", TT(kGreenText).text());
+    setTextEquipUpgrade(*this, "labAll", TT(kEquipUpgradeAllText).text());
+    setTextEquipUpgrade(*this, "labWhere", posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
+    for (const auto& [name, text] : {std::pair{"btnUp", kEquipUpgradeUpText}, std::pair{"btnDraw", kEquipUpgradeDrawText},
+                                     std::pair{"btnMiss", kMissionText}})
+        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
+    for (const auto& [name, box] : {std::pair{"chkWhite", EquipStore::Box::White},
+                                    std::pair{"chkGreen", EquipStore::Box::Green},
+                                    std::pair{"chkAll", EquipStore::Box::All}}) {
+        if (auto c = child<engine::ui::CheckBox>(name))
+            c->addEventListener([this, box = box](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                UtilTools::playSoundByName("click");
+                tickBox(box, e == engine::ui::CheckBox::EventType::Selected);
+            });
+    }
+    listView_ = child<engine::ui::ListView>("lvRows");
+    if (listView_) EquipView::pullOnBounce(*listView_, [this] { pullRows(); });
+    if (auto t = child("rowTemplate")) {
+        template_ = t;
+        t->removeFromParent(true);
+    }
+    bindButtons();
+    showTarget();
+    rebuildList();
+}
+
+void EquipUpgradeLayer::rebuildList() {
+    std::vector<int> ids;
+    for (const auto& item : EquipStore::fodderList(Player::instance(), target_)) ids.push_back(item.instId);
+    window_.reset(std::move(ids), listView_.get());
+    appendRows();
+    kEquipUpgradeEmptyList.show(*this, listView_.get(), window_.list.empty());
+}
+
+void EquipUpgradeLayer::appendRows() {
+    const auto width = [](const EquipRules::Item&) { return kEquipUpgradeDescWidth; };
+    window_.build(template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row,
+                                                            const EquipRules::Item& item) {
+        setTextEquipUpgrade(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
+        const int id = item.instId;
+        if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
+            box->setSelected(choice_.has(id));
+            box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                UtilTools::playSoundByName("click");
+                tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
+            });
+        }
+    });
+}
+
+void EquipUpgradeLayer::pullRows() {
+    if (window_.next()) appendRows();
+}
+
+bool EquipUpgradeLayer::rowTicked(std::size_t row) const {
+    return window_.ticked(row, "chkEat", choice_);
+}
+
+void EquipUpgradeLayer::tickRow(int instId, bool on) {
+    if (on) choice_.add(instId);
+    else choice_.remove(instId);
+    showChoice();
+}
+
+void EquipUpgradeLayer::tickBox(EquipStore::Box box, bool on) {
+    EquipStore::tickBox(boxes_, box, on, choice_, EquipStore::fodderList(Player::instance(), target_));
+    showChoice();
+}
+
+// The sum, the ticks of the built rows and of the three boxes follow the choice.
+void EquipUpgradeLayer::showChoice() {
+    const auto& p = Player::instance();
+    sum_ = 0;
+    for (int id : choice_.ids())
+        if (const auto item = EquipRules::findItem(p, id)) sum_ += EquipStore::fodderExp(*item);
+    window_.showTicks("chkEat", choice_);
+    for (const auto& [name, on] : {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green},
+                                   std::pair{"chkAll", boxes_.all}})
+        if (auto c = child<engine::ui::CheckBox>(name)) c->setSelected(on);
+    setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + std::to_string(sum_));
+}
+
+void EquipUpgradeLayer::showTarget() {
+    const auto& p = Player::instance();
+    const auto item = EquipRules::findItem(p, target_);
+    auto panel = child("pnlTarget");
+    if (!item || !panel) return;
+    EquipView::drawItem(*panel, *item, kEquipUpgradeDescWidth);
+    const int q = EquipRules::qualityOf(*item->row).value_or(1);
+    const int need = EquipStore::needExp(q, item->level);
+    const int have = EquipStore::experienceOf(p, target_);
+    setTextEquipUpgrade(*panel, "labProgress", std::to_string(have) + "/" + std::to_string(need));
+    if (auto bar = under<engine::ui::LoadingBar>(*panel, "barExp"))
+        bar->setPercent(need == 0 ? 100.0f : std::min(1.0f, static_cast<float>(have) / static_cast<float>(need)) * 100);
+    const bool atCap = item->level >= GConfig::getEquipmentLvLmt();
+    setTextEquipUpgrade(*panel, "labNowLv", "Lv." + std::to_string(item->level));
+    setTextEquipUpgrade(*panel, "labNextLv", atCap ? std::string("Lv.--") : "Lv." + std::to_string(item->level + 1));
+    const auto buffText = EquipRules::buffNameText(EquipRules::buffTypeOf(*item->row));
+    const std::string buff = buffText ? TT(*buffText).text() : std::string();
+    const auto now = EquipRules::valueOf(*item);
+    setTextEquipUpgrade(*panel, "labNow", buff + (now ? now->text : std::string()));
+    EquipRules::Item next = *item;
+    ++next.level;
+    const auto later = atCap ? std::nullopt : EquipRules::valueOf(next);
+    setTextEquipUpgrade(*panel, "labNext", later ? buff + later->text : std::string());
+    sum_ = 0;
+    setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + "0");
+}
+
+void EquipUpgradeLayer::strengthen() {
+    const auto item = EquipRules::findItem(Player::instance(), target_);
+    if (item && item->level >= GConfig::getEquipmentLvLmt()) {
+        Popup11::Params params;
+        params.str = engine::Value(kAtCap);
+        addChild(Popup11::create(std::move(params)));
+        return;
+    }
+    if (choice_.ids().empty()) {
+        boxes_ = {};
+        showChoice();
+        LayerManager::createNotice(LayerManager::Notice(TT(kEquipUpgradeNothingChosen)));
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SStrengthenEquip(target_, choice_.first(EquipStore::kBatch));
+}
+
+void EquipUpgradeLayer::onButton(const std::string& name) {
+    if (kEquipUpgradeEmptyList.onButton(*this, name, &EquipUpgradeLayer::rebuildList)) return;
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnUp") {
+        strengthen();
+    }
+}
+
+void EquipUpgradeLayer::close() { LayerManager::removeLayer("EquipUpgradeLayer"); }
+
+void EquipUpgradeLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipUpgradeLayer::onLevelChanged,
+                                        this);
+}
+
+void EquipUpgradeLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE,
+                                           &EquipUpgradeLayer::onLevelChanged, this);
+    ViewClass::onExit();
+}
+
+void EquipUpgradeLayer::onLevelChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    LayerManager::createNotice(LayerManager::Notice(TT(kEquipUpgradeDone)));
+    UtilTools::playSoundByName("getItem");
+    showTarget();
+    boxes_ = {};
+    choice_.clear();
+    showChoice();
+    rebuildList();
+}
+
+}  // namespace korvane

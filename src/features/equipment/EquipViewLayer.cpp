@@ -1,0 +1,160 @@
+#include "src/features/equipment/EquipViewLayer.h"
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/equipment/CheckEquipLayer.h"
+#include "src/features/equipment/EquipItemView.h"
+#include "src/features/equipment/EquipItemWindow.h"
+#include "src/features/equipment/EquipRules.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kEquipViewTitleText = 9172, kEquipViewTipText = 9173, kDownText = 9174, kEquipViewEmptyText = 9175, kDressText = 9014,
+              kEquipViewDrawText = 9155, kEquipViewMissionText = 9167;
+constexpr float kEquipViewDescWidth = 350;
+constexpr EquipView::EmptyListPanel kEquipViewEmptyList{"btnAdd", "EquipViewLayer"};
+
+using viewnodes::under;
+
+}  // namespace
+
+EquipViewLayer::EquipViewLayer(const engine::Value& args) : ViewClass("EquipViewLayer") {
+    if (args.isRecord()) {
+        eId_ = static_cast<int>(args["eId"].asInt());
+        posId_ = static_cast<int>(args["posId"].asInt());
+        if (args["func"].isCallable()) func_ = args["func"];
+        current_ = entryInstId(args["data"]);
+    }
+    if (!EquipRules::buffNameText(eId_)) engine::log().warn("EquipViewLayer: buff type {} is not 1 to 6", eId_);
+    if (!EquipRules::validPosition(posId_)) engine::log().warn("EquipViewLayer: position {} is not 1 to 6", posId_);
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kEquipViewTitleText).text());
+    if (auto t = child<engine::ui::Text>("labPosition")) t->setString(EquipRules::positionText(posId_));
+    if (auto t = child<engine::ui::Text>("labTip")) t->setString(TT(kEquipViewTipText).text());
+    if (auto t = child<engine::ui::Text>("labEmpty")) t->setString(TT(kEquipViewEmptyText).text());
+    if (auto b = child<engine::ui::Button>("btnDown")) {
+        b->setTitleText(TT(kDownText).text());
+        b->setTitleFontSize(24);
+    }
+    if (auto b = child<engine::ui::Button>("btnAdd")) b->setTitleText(TT(kEquipViewDrawText).text());
+    if (auto b = child<engine::ui::Button>("btnMiss")) b->setTitleText(TT(kEquipViewMissionText).text());
+    list_ = child<engine::ui::ListView>("lvRows");
+    if (auto t = child("rowTemplate")) {
+        template_ = t;
+        t->removeFromParent(true);
+    }
+    bindButtons();
+    showCurrent();
+    buildRows(Mode::Dress);
+}
+
+std::shared_ptr<engine::ui::Button> EquipViewLayer::dressButton(std::size_t row) const {
+    return row < dressButtons_.size() ? dressButtons_[row] : nullptr;
+}
+
+void EquipViewLayer::showCurrent() {
+    auto panel = child("pnlCurrent");
+    const auto item = current_ ? EquipRules::findItem(Player::instance(), *current_) : std::nullopt;
+    if (panel) {
+        panel->setVisible(item.has_value());
+        if (item) EquipView::drawItem(*panel, *item, kEquipViewDescWidth);
+    }
+    if (auto tip = child("labTip")) tip->setVisible(!item);
+}
+
+void EquipViewLayer::buildRows(Mode mode) {
+    const auto& player = Player::instance();
+    const auto items =
+        EquipRules::choiceRows(player, eId_, mode == Mode::Dress ? current_ : std::optional<int>());
+    rows_.clear();
+    dressButtons_.clear();
+    if (list_) list_->removeAllItems();
+    for (const auto& item : items) {
+        rows_.push_back(item.instId);
+        if (!list_ || !template_) continue;
+        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->clone());
+        if (!row) continue;
+        row->setVisible(true);
+        EquipView::drawItem(*row, item, kEquipViewDescWidth);
+        if (auto mark = under<engine::ui::Text>(*row, "labPos"))
+            mark->setString(item.position != 0 ? EquipRules::positionText(item.position) : std::string());
+        if (auto b = under<engine::ui::Button>(*row, "btnDress")) {
+            b->setTitleText(TT(kDressText).text());
+            const int id = item.instId;
+            b->addTouchEventListener([this, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
+                if (type != engine::ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                dress(id);
+            });
+            dressButtons_.push_back(b);
+        }
+        list_->pushBackCustomItem(row);
+    }
+    kEquipViewEmptyList.show(*this, list_.get(), rows_.empty());
+}
+
+void EquipViewLayer::rebuildRows() { buildRows(Mode::Dress); }
+
+void EquipViewLayer::dress(int instId) {
+    chosen_ = instId;
+    current_ = instId;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SDressEquip(instId, posId_);
+}
+
+void EquipViewLayer::onButton(const std::string& name) {
+    if (kEquipViewEmptyList.onButton(*this, name, &EquipViewLayer::rebuildRows)) return;
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnDown") {
+        if (!current_) return;
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SUndressEquip(*current_);
+    }
+}
+
+void EquipViewLayer::close() { LayerManager::removeLayer("EquipViewLayer"); }
+
+void EquipViewLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipViewLayer::onDressed, this);
+    bus.addEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipViewLayer::onUndressed, this);
+}
+
+void EquipViewLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipViewLayer::onDressed, this);
+    bus.removeEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipViewLayer::onUndressed, this);
+    ViewClass::onExit();
+}
+
+void EquipViewLayer::onDressed(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    if (!chosen_) return;
+    current_ = chosen_;
+    showCurrent();
+    buildRows(Mode::Dress);
+    func_.call();
+}
+
+void EquipViewLayer::onUndressed(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    if (!current_) return;
+    if (auto panel = child("pnlCurrent")) panel->setVisible(false);
+    if (auto tip = child("labTip")) tip->setVisible(true);
+    buildRows(Mode::TakeOff);
+    func_.call();
+}
+
+}  // namespace korvane

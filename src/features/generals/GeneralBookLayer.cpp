@@ -1,0 +1,94 @@
+#include "src/features/generals/GeneralBookLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/generals/GeneralInfo.h"
+#include "src/features/generals/GeneralPropertyLayer.h"
+#include "src/features/generals/GeneralView.h"
+
+namespace korvane::MilitarySchool {
+namespace {
+
+constexpr int kGeneralBookTitleText = 9229, kAllText = 9170, kFilters = 6;
+constexpr float kCellWidth = 200, kRowHeight = 230;
+constexpr engine::Color3B kDimPicture{100, 100, 100}, kDimPlate{168, 168, 168};
+constexpr engine::Color4B kDimName{198, 198, 198, 255};
+
+}  // namespace
+
+GeneralBookLayer::GeneralBookLayer(const engine::Value&) : ViewClass("GeneralBookLayer") {
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralBookTitleText).text());
+    if (auto b = child<engine::ui::Button>("btnFilter0")) b->setTitleText(TT(kAllText).text());
+    list_ = child<engine::ui::ListView>("lvBooks");
+    if (!list_) engine::log().error("GeneralBookLayer.csb: no list \"lvBooks\"");
+    bindButtons();
+    selectFilter(0);
+}
+
+void GeneralBookLayer::selectFilter(int filter) {
+    filter_ = std::clamp(filter, 0, kFilters - 1);
+    for (int f = 0; f < kFilters; ++f)
+        if (auto b = child<engine::ui::Button>("btnFilter" + std::to_string(f))) {
+            b->setEnabled(f != filter_);
+            b->setHighlighted(f == filter_);
+            b->setBright(true);
+        }
+    build();
+}
+
+void GeneralBookLayer::build() {
+    shown_.clear();
+    const auto books = InfoHelper::getGeneralsBooksInfo();
+    for (auto it = books.rbegin(); it != books.rend(); ++it)
+        if (filter_ == 0 || intField(&*it, "id") / 100000 == filter_) shown_.push_back(*it);
+    if (list_) {
+        list_->removeAllItems();
+        for (std::size_t first = 0; first < shown_.size(); first += kPerRow) {
+            auto row = engine::ui::Layout::create();
+            row->setSize({kCellWidth * kPerRow, kRowHeight});
+            row->setName("bookRow");
+            for (std::size_t i = 0; i < static_cast<std::size_t>(kPerRow); ++i) {
+                if (first + i >= shown_.size()) break;
+                const auto& entry = shown_[first + i];
+                const auto id = intField(&entry, "id");
+                auto cell = GeneralView::create(id);
+                cell->setName("bookCell");
+                cell->setPosition(kCellWidth * (static_cast<float>(i) + 0.5f), kRowHeight / 2 + 5);
+                if (!entry.value("own", false)) {
+                    cell->frame()->setColor(kDimPicture);
+                    cell->getGeneralBtn()->setColor(kDimPicture);
+                    cell->nameLabel()->setTextColor(kDimName);
+                    cell->plate()->setColor(kDimPlate);
+                }
+                cell->getGeneralBtn()->addTouchEventListener([id](engine::ui::Widget*, engine::ui::TouchEventType t) {
+                    if (t != engine::ui::TouchEventType::Ended) return;
+                    UtilTools::playSoundByName("click");
+                    auto card = std::dynamic_pointer_cast<GeneralPropertyLayer>(
+                        LayerManager::createModal("GeneralPropertyLayer", engine::Value(id)));
+                    if (card) card->setCannotOperate();
+                });
+                row->addChild(cell);
+            }
+            list_->pushBackCustomItem(row);
+        }
+    }
+    if (auto empty = child("imgEmpty")) empty->setVisible(shown_.empty());
+}
+
+void GeneralBookLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("GeneralBookLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralBookLayer");
+    } else if (name.rfind("btnFilter", 0) == 0 && name.size() == 10) {
+        selectFilter(name.back() - '0');
+    }
+}
+
+}  // namespace korvane::MilitarySchool

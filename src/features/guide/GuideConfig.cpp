@@ -1,0 +1,293 @@
+#include "src/features/guide/GuideConfig.h"
+
+#include <functional>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "src/features/game_world/GameWorldLayer.h"
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/features/home/HomeLayer.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/generals/GeneralRecruitLayer.h"
+#include "src/features/generals/MilitarySchoolLayer.h"
+#include "src/ui/StandInScreen.h"
+#include "src/core/model/Player.h"
+
+namespace korvane::GuideConfig {
+namespace {
+
+constexpr float kRight = 640, kCx = 320;
+constexpr float kHudListSeconds = 0.5f;
+
+Step dialog(int text) {
+    Step s;
+    s.str = text;
+    return s;
+}
+
+Step click(int text, engine::Vec2 pos, engine::Vec2 label, std::string call = "") {
+    Step s;
+    s.types = StepKind::GuideClick;
+    s.str = text;
+    s.pos = pos;
+    s.labpos = label;
+    s.call = std::move(call);
+    return s;
+}
+
+// A rectangle given by its centre and size.
+Step rectangle(int text, engine::Vec2 centre, engine::Size size, engine::Vec2 label, std::string before = "") {
+    Step s;
+    s.types = StepKind::GuideRect;
+    s.str = text;
+    s.rect = engine::Rect{{centre.x - size.width / 2, centre.y - size.height / 2}, size};
+    s.labpos = label;
+    s.callBeforeShow = std::move(before);
+    return s;
+}
+
+// Dialogues with consecutive text ids.
+void dialogs(std::vector<Step>& list, int first, int last) {
+    for (int id = first; id <= last; ++id) list.push_back(dialog(id));
+}
+
+std::shared_ptr<ViewBase> liveScreen(const std::string& name) { return LayerManager::live(name); }
+
+void turnTo(const std::string& name, int page) {
+    auto screen = liveScreen(name);
+    if (!screen) return;
+    if (auto* paged = dynamic_cast<PagedScreen*>(screen.get()))
+        paged->switchToPage(page);
+    else
+        engine::log().info("guide: {} has no page {}", name, page);
+}
+
+std::shared_ptr<GameWorldLayer> gameWorld() {
+    return std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+}
+
+// The outside view at its smallest scale, scrolled to `across` percent from the left and the top.
+void showOutSideArea(float across) {
+    auto gw = gameWorld();
+    if (!gw || !gw->outSideLayer) return;
+    gw->outSideLayer->changeToMinScale();
+    gw->outSideLayer->scroll().jumpToPercentBothDirection({across, 0});
+}
+
+std::shared_ptr<MilitarySchool::GeneralRecruitLayer> recruitScreen() {
+    return std::dynamic_pointer_cast<MilitarySchool::GeneralRecruitLayer>(liveScreen("GeneralRecruitLayer"));
+}
+
+void openWhileOpen(const std::string& open, const std::string& name) {
+    if (liveScreen(open)) LayerManager::createLayer(name);
+}
+
+const std::map<std::string, std::function<void()>, std::less<>>& actions() {
+    static const std::map<std::string, std::function<void()>, std::less<>> table{
+        {"CommandLayer_btnSec", [] { turnTo("CommandLayer", 2); }},
+        {"ManuFactoryLayer_btnManu", [] { turnTo("ManuFactoryLayer", 2); }},
+        {"TankFactoryLayer_btnProduced", [] { turnTo("TankFactoryLayer", 2); }},
+        {"TankFactoryLayer_btnClose",
+         [] {
+             LayerManager::removeLayer("TankFactoryLayer");
+             if (auto gw = gameWorld(); gw && gw->baseLayer) gw->baseLayer->scrollBuildingToCenter("plane");
+         }},
+        {"moveOutSideToShowSilliconFactoryArea", [] { showOutSideArea(90); }},
+        {"moveOutSideToShowCrystalFactoryArea", [] { showOutSideArea(100); }},
+        {"PartsLayer_btnVenture",
+         [] {
+             if (!liveScreen("PartsLayer")) return;
+             LayerManager::createLayer("ChapterLayer");
+             turnTo("ChapterLayer", 2);
+         }},
+        {"EquipLayer_btnEquipHouse", [] { openWhileOpen("EquipLayer", "EquipStorageLayer"); }},
+        {"EquipStorageLayer_btnClose", [] { LayerManager::removeLayer("EquipStorageLayer"); }},
+        {"EquipLayer_btnClose",
+         [] {
+             LayerManager::removeLayer("EquipLayer");
+             // The next step points at the campaign button, the first of the display's button list.
+             auto gw = gameWorld();
+             if (auto hud = gw ? std::dynamic_pointer_cast<HomeLayer>(gw->homeLayer) : nullptr; hud && hud->lvBtnView)
+                 hud->lvBtnView->scrollToLeft(kHudListSeconds, true);
+         }},
+        {"EquipLayer_btnPoints", [] { LayerManager::createLayer("ChapterLayer"); }},
+        {"EquipLayer_btnLabExplore", [] { turnTo("ChapterLayer", 2); }},
+        {"RefitLayer_btnRefit", [] { turnTo("RefitLayer", 2); }},
+        {"TechnologyLayer_btnStudy", [] { turnTo("TechnologyLayer", 2); }},
+        {"ArenaLayer_btnFormation", [] { turnTo("ArenaLayer", 2); }},
+        {"MilitarySchoolLayer_OpenRecruit", [] { openWhileOpen("MilitarySchoolLayer", "GeneralRecruitLayer"); }},
+        {"MilitarySchoolLayer_ExitRecruit", [] { LayerManager::removeLayer("GeneralRecruitLayer"); }},
+        {"MilitarySchoolLayer_TouchShowAll", [] { turnTo("MilitarySchoolLayer", 1); }},
+        {"MilitarySchoolLayer_SelectPayWay",
+         [] {
+             if (auto r = recruitScreen()) r->guideSetCheckBox2();
+         }},
+        {"MilitarySchoolLayer_TouchRecruit",
+         [] {
+             if (auto r = recruitScreen()) r->recruit(1);
+         }},
+        {"MilitarySchoolLayer_RemoveRecruitResult",
+         [] {
+             if (auto r = liveScreen("GeneralRecruitLayer"))
+                 if (auto panel = r->getChildByName("RecruitResult")) panel->setVisible(false);
+         }},
+        {"MilitarySchoolLayer_TouchFirstItem",
+         [] {
+             auto school =
+                 std::dynamic_pointer_cast<MilitarySchool::MilitarySchoolLayer>(liveScreen("MilitarySchoolLayer"));
+             if (!school || !school->list() || school->list()->getItems().empty()) return;
+             school->touchRow(school->list()->getItem(0), engine::ui::TouchEventType::Ended);
+         }},
+        {"MilitarySchool_ShutGeneralPropertyLayer",
+         [] {
+             if (auto view = LayerManager::getCurrentScene())
+                 if (auto popup = view->getChildByName("GeneralPropertyLayer")) popup->removeFromParent();
+         }},
+        {"armygroup_openPage2", [] { turnTo("ArmyGroupLayer", 2); }},
+        {"LegoinWelfareLayer_switchPage2", [] { turnTo("LegoinWelfareLayer", 2); }},
+        {"LegoinInstanceLayer_switchPage2", [] { turnTo("LegoinInstanceLayer", 2); }},
+        {"LegoinInstanceLayer_switchPage3", [] { turnTo("LegoinInstanceLayer", 3); }},
+    };
+    return table;
+}
+
+// The level of the building whose instance id the open screen shows; 0 without one.
+int openScreenBuildingLevel(const std::string& name) {
+    auto screen = liveScreen(name);
+    if (!screen) return 0;
+    std::optional<int> instId;
+    if (auto* building = dynamic_cast<GuideBuildingScreen*>(screen.get())) {
+        instId = building->guideInstId();
+    } else if (auto* standIn = dynamic_cast<StandInScreen*>(screen.get())) {
+        const auto& id = standIn->args()["instId"];
+        if (id.isNumber()) instId = id.asInt();
+    }
+    if (!instId) return 0;
+    const auto* record = Player::instance().findBuildingWithInstId(*instId);
+    return record ? record->level() : 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<Step>> layConfig(std::string_view name, float top) {
+    const float cy = top / 2;
+    std::vector<Step> l;
+    if (name == "CommandLayer") {
+        dialogs(l, 20083, 20085);
+        l.push_back(click(20086, {256, top - 162}, {256, top - 312}, "CommandLayer_btnSec"));
+        dialogs(l, 20087, 20090);
+    } else if (name == "FactoryLayer") {
+        dialogs(l, 20091, 20092);
+    } else if (name == "ManuFactoryLayer") {
+        l.push_back(dialog(20093));
+        l.push_back(click(20094, {242, top - 162}, {242, top - 312}, "ManuFactoryLayer_btnManu"));
+        dialogs(l, 20095, 20096);
+    } else if (name == "TankFactoryLayer") {
+        dialogs(l, 20097, 20098);
+        l.push_back(click(20099, {243, top - 159}, {243, top - 312}, "TankFactoryLayer_btnProduced"));
+        dialogs(l, 20100, 20101);
+        l.push_back(click(20102, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "TankFactoryLayer_btnClose"));
+        l.push_back(dialog(20103));
+    } else if (name == "PartsLayer") {
+        dialogs(l, 20104, 20107);
+        l.push_back(click(20108, {141.5f, 89}, {kCx, top * 0.2f}, "PartsLayer_btnVenture"));
+        dialogs(l, 20109, 20110);
+    } else if (name == "EquipLayer") {
+        dialogs(l, 20111, 20114);
+        l.push_back(click(20115, {197, top - 482}, {kCx, top * 0.4f}, "EquipLayer_btnEquipHouse"));
+        dialogs(l, 20116, 20118);
+        l.push_back(click(20119, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "EquipStorageLayer_btnClose"));
+        l.push_back(click(20120, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "EquipLayer_btnClose"));
+        l.push_back(click(20121, {210, 45.6f}, {kCx, top * 0.2f}, "EquipLayer_btnPoints"));
+        l.push_back(click(20122, {246, top - 163}, {243, top - 312}, "EquipLayer_btnLabExplore"));
+        dialogs(l, 20123, 20124);
+    } else if (name == "RefitLayer") {
+        dialogs(l, 20125, 20126);
+        l.push_back(click(20127, {245, top - 161}, {243, top - 312}, "RefitLayer_btnRefit"));
+        dialogs(l, 20128, 20130);
+    } else if (name == "TechnologyLayer") {
+        dialogs(l, 20131, 20132);
+        l.push_back(click(20133, {242, top - 163}, {243, top - 312}, "TechnologyLayer_btnStudy"));
+        dialogs(l, 20134, 20136);
+    } else if (name == "ArenaLayer") {
+        dialogs(l, 20137, 20139);
+        l.push_back(click(20140, {252, top - 162}, {243, top - 312}, "ArenaLayer_btnFormation"));
+        dialogs(l, 20141, 20142);
+    } else if (name == "MilitarySchoolLayer") {
+        l.push_back(dialog(20143));
+        l.push_back(click(9788, {250, 90}, {kCx, 300}, "MilitarySchoolLayer_OpenRecruit"));
+        l.push_back(click(9789, {400, 250}, {kCx, 80}, "MilitarySchoolLayer_SelectPayWay"));
+        l.push_back(click(9824, {150, 100}, {kCx, 250}, "MilitarySchoolLayer_TouchRecruit"));
+        l.push_back(click(9790, {160, 80}, {kCx, 250}, "MilitarySchoolLayer_RemoveRecruitResult"));
+        l.push_back(click(9791, {kRight - 45, top - 55}, {kCx - 30, top - 100}, "MilitarySchoolLayer_ExitRecruit"));
+        l.push_back(click(9792, {90, top - 180}, {kCx, top - 300}, "MilitarySchoolLayer_TouchShowAll"));
+        l.push_back(click(9793, {kCx, top - 300}, {kCx, top - 580}, "MilitarySchoolLayer_TouchFirstItem"));
+        l.push_back(click(9794, {kCx - 180, cy - 420}, {kCx, cy - 200}));
+        l.push_back(click(9795, {kCx + 80, cy - 420}, {kCx, cy - 200}));
+        l.push_back(click(9796, {kCx + 270, cy + 420}, {kCx, cy + 400}, "MilitarySchool_ShutGeneralPropertyLayer"));
+        l.push_back(click(9797, {kCx + 100, 90}, {kCx, 300}));
+    } else if (name == "OutSide") {
+        dialogs(l, 20144, 20146);
+        l.push_back(rectangle(20147, {kCx, top - 450}, {400, 250}, {kCx, cy - 300},
+                              "moveOutSideToShowSilliconFactoryArea"));
+        l.push_back(dialog(20148));
+        l.push_back(rectangle(20149, {kCx + 100, top - 600}, {200, 200}, {kCx, top - 900},
+                              "moveOutSideToShowCrystalFactoryArea"));
+        l.push_back(dialog(20150));
+        l.push_back(rectangle(20151, {kCx, top - 110}, {640, 80}, {kCx, top - 250}));
+    } else if (name == "ArmyGroupLayer") {
+        dialogs(l, 20152, 20153);
+        l.push_back(click(20154, {kCx - 70, top - 160}, {kCx, top - 350}, "armygroup_openPage2"));
+        l.push_back(dialog(20155));
+    } else if (name == "LegoinHallLayer") {
+        dialogs(l, 20156, 20159);
+    } else if (name == "LegoinScienceLayer") {
+        dialogs(l, 20160, 20163);
+    } else if (name == "LegoinNewsLayer") {
+        dialogs(l, 20164, 20167);
+    } else if (name == "LegoinStoreLayer") {
+        dialogs(l, 20168, 20170);
+    } else if (name == "LegoinWelfareLayer") {
+        dialogs(l, 20171, 20173);
+        l.push_back(click(20174, {kCx - 70, top - 160}, {kCx, top - 350}, "LegoinWelfareLayer_switchPage2"));
+        dialogs(l, 20175, 20176);
+    } else if (name == "LegoinInstanceLayer") {
+        dialogs(l, 20177, 20178);
+        l.push_back(click(20179, {kCx - 70, top - 160}, {kCx, top - 350}, "LegoinInstanceLayer_switchPage2"));
+        l.push_back(dialog(20180));
+        l.push_back(click(20181, {kCx + 70, top - 160}, {kCx, top - 350}, "LegoinInstanceLayer_switchPage3"));
+        l.push_back(dialog(20182));
+    } else {
+        return std::nullopt;
+    }
+    return l;
+}
+
+void runAction(const std::string& key) {
+    if (key.empty()) return;
+    const auto& table = actions();
+    if (auto it = table.find(key); it != table.end()) {
+        it->second();
+        return;
+    }
+    // The screens these act on are not built yet; the list goes on.
+    engine::log().info("guide: the action {} has nothing to act on", key);
+}
+
+int getBuildlvByName(std::string_view name) {
+    if (name == "CommandLayer") {
+        const auto& info = Player::instance().charInfo;
+        if (!info) return 0;
+        for (const auto& b : info->buildings().buildings())
+            if (b.id() == 6) return b.level();
+        return 0;
+    }
+    if (name == "FactoryLayer" || name == "ManuFactoryLayer" || name == "TankFactoryLayer" || name == "RefitLayer" ||
+        name == "TechnologyLayer")
+        return openScreenBuildingLevel(std::string(name));
+    if (name == "PartsLayer" || name == "EquipLayer" || name == "ArenaLayer" || name == "MilitarySchoolLayer")
+        return 1;
+    return 0;
+}
+
+}  // namespace korvane::GuideConfig

@@ -1,0 +1,843 @@
+#include "src/features/home/HomeLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widget.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ErrorHandler.h"
+#include "src/core/app/Global.h"
+#include "src/core/app/TextTable.h"
+#include "src/features/game_world/TaskGuide.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/widgets/FieldBubble.h"
+#include "src/ui/ViewHooks.h"
+#include "src/features/cross_war/CrossWarLayer.h"
+#include "src/features/social/SocialityLayer.h"
+#include "src/core/app/ViewLang.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+
+namespace korvane {
+
+namespace {
+
+using engine::ui::Button;
+using engine::ui::ImageView;
+using engine::ui::Text;
+
+// The bottom row, in order.
+constexpr HomeLayer::WordImage kRow[] = {
+    {"btnPoints", "emigrated_word.png", "emigrated_word_en.png", "emigrated_word_tw.png"},
+    {"btnGeneral", "generalSymbol_word_cn.png", "generalSymbol_word_en.png", "generalSymbol_word_tw.png"},
+    {"btnEquip", "equipment_word.png", "equipment_word_en.png", "equipment_word_tw.png"},
+    {"btnArmy", "plane_word.png", "plane_word_en.png", "plane_word_tw.png"},
+    {"btnMail", "newmail_word.png", "newmail_word_en.png", "newmail_word_tw.png"},
+    {"btnPackage", "warehouse_word.png", "warehouse_word_en.png", "warehouse_word_tw.png"},
+    {"btnTask", "task_word.png", "task_word_en.png", "task_word_tw.png"},
+    {"btnFriends", "social_word.png", "social_word_en.png", "social_word_tw.png"},
+    {"btnBuffer", "buffer_word.png", "buffer_word_en.png", "buffer_word_tw.png"},
+    {"btnRanking", "ranking_word.png", "ranking_word_en.png", "ranking_word_tw.png"},
+    {"btnSetting", "setting_word.png", "setting_word_en.png", "setting_word_tw.png"},
+    {"btnHelp", "help_word.png", "help_word_en.png", "help_word_tw.png"},
+};
+
+// Scene buttons: the word image's child and its pictures for "cn", "en", "tw".
+struct SceneButton {
+    const char* name;
+    const char* child;
+    const char* cn;
+    const char* en;
+};
+constexpr SceneButton kSceneButtons[] = {
+    {"btnBase", "Image_27", "word_base.png", "word_base_en.png"},
+    {"btnOutSide", "Image_3", "word_outside.png", "word_outside_en.png"},
+    {"btnWorld", "Image_2", "word_world.png", "word_world_en.png"},
+    {"btnLeaveLegoin", "Image_3", "word_back.png", "word_back_en.png"},
+};
+
+// Every event the HUD follows; one listener each, all under one token.
+constexpr EventDispatcher::Key kEvents[] = {
+    svr::S2C_EXPERIENCE_CHANGE, svr::S2C_ENERGY_CHANGE, svr::S2C_RESOURCE_CHANGED, svr::S2C_MAX_POWER_CHANGED,
+    svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE, GlobalTable::EventChatUnreadNumChange, svr::S2C_ONLINE_ACTIVITY,
+    svr::S2C_EQUIP_DRAWED, svr::S2C_PHOTO_CHANGED, svr::S2C_TROOP_STATUS_CHANGED, svr::S2C_TROOP_SENT_OUT,
+    svr::S2C_REPAIR_TANK_COUNT_CHANGED, svr::S2C_BUY_BUILDING_WORKER_COUNT, svr::S2C_LEVELUP, svr::S2C_QUEST_ADD_LIST,
+    svr::S2C_QUEST_PROGRESS_CHANGED, svr::S2C_QUEST_REWARD_CLAIMED, svr::S2C_MAIL_NUM_CHANGE, svr::S2C_MAIL_LIST,
+    svr::S2C_ITEM_NUM_CHANGE, svr::S2C_BUILDING_UPGRADE_STARTED, svr::S2C_BUILDING_UPGRADE_FINISHED,
+    svr::S2C_BUILDING_UPGRADE_CANCELED, svr::S2C_TANK_CREATE_STARTED, svr::S2C_TANK_CREATE_FINISHED,
+    svr::S2C_TANK_CREATE_CANCELED, svr::S2C_SPEEDUP_SUCCEEDED, svr::S2C_TECH_UPGRADE_STARTED,
+    svr::S2C_TECH_UPGRADE_FINISHED, svr::S2C_TECH_UPGRADE_CANCELED, svr::S2C_BUFFITEM_CREATE_STARTED,
+    svr::S2C_BUFFITEM_CREATE_FINISHED, svr::S2C_BUFFITEM_CREATE_CANCELED, svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED,
+    svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, svr::S2C_DRAW_TREASURE_ITEM, svr::S2C_PLAYER_PROSPERITY_CHANGED,
+    svr::S2C_VIP_CHANGE, svr::S2C_PLAYER_BASE_MOVED, svr::S2C_SALE_ACTIVITIES, svr::S2C_ACTIVITY_REWARD_COUNT,
+    svr::S2C_ENTER_FOREGROUND, svr::S2C_RELATION_INFO, svr::S2C_CONCERNS_INFO, svr::S2C_SOCIAL_NEW_FOLLOWER,
+    svr::S2C_SOCIAL_REMOVE_FOLLOWER, svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, svr::S2C_NAME_CHANGED,
+    svr::S2C_CROSS_WAR_STATUS,
+};
+const auto kListenerToken = EventDispatcher::ListenerId::token("HomeLayer");
+
+void setGroupVisible(const HomeLayer::Group& group, bool on) {
+    for (const auto& n : group)
+        if (n) n->setVisible(on);
+}
+
+int playerLevelHome() {
+    const auto& c = Player::instance().charInfo;
+    return c ? c->lv() : 0;
+}
+
+std::string languagePick(const std::string& cn, const std::string& en, const std::string& tw) {
+    const auto& lang = UtilTools::language();
+    if (lang == "cn") return cn;
+    if (lang == "en") return en;
+    if (lang == "tw") return tw;
+    return {};
+}
+
+// The little helper above the bars (`barsTop`), at the left edge, its lower edge where its bubble, which hangs half
+// below that edge at the button's right, clears the bars. When the queue column's lowest button ends too low for
+// that, beside the column and as low as the bubble may go without reaching the story bar's text (`textTop`): the
+// helper then stays off the base above it, and the bubble reaches over the bar's upper rim only.
+void placeLittleHelper(engine::Node& helper, float barsTop, float textTop, const engine::Node* lowestQueueButton) {
+    constexpr float kGap = 4;
+    const auto size = helper.getContentSize();
+    const auto anchor = helper.getAnchorPoint();
+    float bottom = barsTop + kGap + FieldBubble::kHeight / 2;
+    float left = kGap;
+    if (lowestQueueButton && lowestQueueButton->isVisible() &&
+        lowestQueueButton->getBoundingBox().minY() < bottom + size.height + kGap) {
+        left = lowestQueueButton->getBoundingBox().maxX() + kGap;
+        bottom = std::max(barsTop + kGap, textTop + FieldBubble::kHeight / 2);
+    }
+    helper.setPosition(left + size.width * anchor.x, bottom + size.height * anchor.y);
+}
+
+}  // namespace
+
+HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
+    setName("homeLayer");
+    playSound = [](const std::string& role) { playSoundByName(role); };
+    castleWarEnabled = Global.isCastleEmpireWarOpen;
+
+    // The queue buttons' shine.
+    std::vector<std::string> frames;
+    for (int i = 0; i <= 7; ++i) frames.push_back("BtnEffectShining" + std::to_string(i) + ".png");
+    engine::AnimationCache::instance().addAnimation(engine::Animate::animationFromFrameNames(frames, 0.05f, 2),
+                                                    "buttonShining");
+
+    R = getResourceNode();
+    if (!R) throw std::runtime_error("MainMenu.csb: no layout root");
+    btnBase = node("btnBase");
+    btnOutSide = node("btnOutSide");
+    btnWorld = node("btnWorld");
+    btnHead = node("btnHead");
+    btnWarehouse = node("btnWarehouse");
+    imgMainChatBg = node("imgMainChatBg");
+    lvBtnView = child<engine::ui::ListView>("lvBtnView");
+    bindControls();
+
+    buildActivityIcons();
+    buildQueueButtons();
+    setProduceCount();
+    setTechingCount();
+    setCreatingPlaneCount();
+    setBuildingsCount();
+    buildBottomRow();
+    refreshArmyBadge();
+    equipCountChange();
+    setBtnLanguage(node("btnShop"), "market.png", "market_en.png", "market.png");
+    for (const auto& s : kSceneButtons)
+        if (auto b = node(s.name)) setImgLanguage(b->getChildByName(s.child), s.cn, s.en, s.cn);
+    setImgLanguage(node("imgFighting"), "fighting.png", "fighting_en.png", "fighting_tw.png");
+    setImgLanguage(node("imgCoins"), "getCoin.png", "getCoin_en.png", "getCoin_tw.png");
+    if (auto w = node("imgHelperWord"))
+        std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_help_word_en.png"
+                                                                                         : "icon_help_word.png");
+    if (auto w = node("imgWorldIntroduce"))
+        std::static_pointer_cast<ImageView>(w)->loadTexture(
+            UtilTools::language() == "en" ? "icon_rules_word_en.png" : "icon_rules_word.png");
+    if (auto legion = node("btnLegoinInfo")) legion->setVisible(false);
+    if (auto leave = node("btnLeaveLegoin")) leave->setVisible(false);
+    prosperityChange();
+    headChange();
+    onVipChanged();
+    updateMaxPower();
+    updateGold();
+    if (auto c = Player::instance().charInfo) {
+        auto name = child<Text>("labName");
+        auto level = child<Text>("labLevel");
+        const int size = HomeRules::nameFontSize(c->name());
+        if (name) {
+            name->setString(c->name());
+            name->setFontSize(static_cast<float>(size));
+        }
+        if (level) {
+            level->setString("Lv." + std::to_string(c->lv()));
+            level->setFontSize(static_cast<float>(size));
+        }
+    }
+    buildChatLine();
+    setPageDots(1);
+    buildDecorations();
+    const auto& lang = UtilTools::language();
+    constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80, kStoryText = 32;  // the text line: size 24 and its rim
+    auto helper = node("btnLittleHelper");
+    auto chat = node("imgMainChatBg");
+    float barsTop = chat ? chat->getBoundingBox().maxY() : 160, textTop = barsTop;  // what the helper keeps clear
+    if (lang == "cn" || lang == "en") {
+        // The task-guide bars, each in a holder of its own at its fold button's middle, from the left edge: the
+        // quest bar just above the chat line, the story bar above it, both ending short of the tip column. The
+        // little helper goes above them (placeLittleHelper), so that its bubble covers neither. They share the
+        // helper's parent, whose space is the screen's.
+        engine::Node* holders = helper && helper->getParent() ? helper->getParent() : this;
+        if (helper) helper->setLocalZOrder(2);
+        const float chatTop = barsTop;
+        taskGuideBar = engine::Node::create();
+        taskGuideBar->setName("taskGuideBar");
+        taskGuideBar->setPosition(kGap + kQuestBar / 2, chatTop + kGap + kQuestBar / 2);
+        holders->addChild(taskGuideBar, 1);
+        taskGuideBar->addChild(std::make_shared<TaskGuide>());
+        const float storyBottom = chatTop + 2 * kGap + kQuestBar;
+        storyTaskGuideBar = engine::Node::create();
+        storyTaskGuideBar->setName("storyTaskGuideBar");
+        storyTaskGuideBar->setPosition(kGap + kStoryBar / 2, storyBottom + kStoryBar / 2);
+        holders->addChild(storyTaskGuideBar, 1);
+        storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
+        barsTop = storyBottom + kStoryBar;
+        textTop = storyBottom + kStoryBar / 2 + kStoryText / 2;
+    }
+    if (helper) placeLittleHelper(*helper, barsTop, textTop, node("btnVipBuilding").get());
+    buildCastleWarBoard();
+    buildCrossWarButton();
+    installKeypadListener();
+    hideLimitedSale();
+    formGroups(tipButtons);
+    // Without the castle war the world view offers no dominion areas either.
+    if (auto dominion = node("btnDominionArea"); dominion && !castleWarEnabled) dominion->setVisible(false);
+
+    setEquipDrawCount();
+    setTreasureCount();
+    setCountOfCumulative();
+    setCountOfContinueLogin();
+    onLanguageChanged();
+}
+
+// ---- construction ---------------------------------------------------------------------------------------
+
+void HomeLayer::bindControls() {
+    R->enumerateChildren([this](engine::Node& n) {
+        auto* w = dynamic_cast<engine::ui::Widget*>(&n);
+        if (!w || !w->isTouchEnabled() || w == lvBtnView.get()) return true;
+        w->addTouchEventListener([this](engine::ui::Widget* sender, engine::ui::TouchEventType t) {
+            if (t != engine::ui::TouchEventType::Ended || !sender) return;
+            runGuarded("HomeLayer", [&] { btnCallback(*sender); });
+        });
+        return true;
+    });
+}
+
+void HomeLayer::buildBottomRow() {
+    for (const auto& r : kRow) {
+        auto b = node(r.name);
+        if (!b) {
+            engine::log().warn("MainMenu.csb: no bottom-row button {}", r.name);
+            continue;
+        }
+        btnNames.push_back(b);
+        setImgLanguage(b->getChildByName("word"), r.cn, r.en, r.tw);
+    }
+    if (lvBtnView) {
+        lvBtnView->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType) {
+            refreshScrollArrows();
+        });
+    }
+    refreshScrollArrows();
+    onUpdateHeadBtnInfo();
+    refreshMailBadge();
+    refreshItemBadge();
+    refreshTaskBadge();
+    refreshFriendsBadge();
+}
+
+void HomeLayer::refreshScrollArrows() {
+    if (!lvBtnView) return;
+    const auto a = HomeRules::scrollArrows(lvBtnView->getInnerContainerSize().width,
+                                           lvBtnView->getContentSize().width,
+                                           lvBtnView->getInnerContainerPosition().x);
+    if (auto right = node("btnToRight")) right->setVisible(a.right);
+    if (auto left = node("btnToLeft")) left->setVisible(a.left);
+}
+
+void HomeLayer::buildDecorations() {
+    // Two dots on each scene button that swap pictures every half second.
+    for (const auto& s : kSceneButtons) {
+        auto b = node(s.name);
+        if (!b) continue;
+        for (int i = 0; i < 2; ++i) {
+            auto dot = decoration(i == 0 ? "dotLight2.png" : "dotDark2.png");
+            dot->setName(i == 0 ? "dotA" : "dotB");
+            dot->setPosition(b->getContentSize().width / 2 - 8 + 16 * static_cast<float>(i), 6);
+            b->addChild(dot, 3);
+        }
+        auto* raw = b.get();
+        auto swap = engine::CallFunc::create([raw] {
+            auto a = std::dynamic_pointer_cast<engine::Sprite>(raw->getChildByName("dotA"));
+            auto d = std::dynamic_pointer_cast<engine::Sprite>(raw->getChildByName("dotB"));
+            if (!a || !d) return;
+            const auto pa = a->getPosition();
+            a->setPosition(d->getPosition());
+            d->setPosition(pa);
+        });
+        b->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::DelayTime::create(0.5f), swap)));
+    }
+    // The running light along the bottom bar.
+    auto bottom = node("imgBottom");
+    if (!bottom) return;
+    constexpr int kDots = 26;
+    std::vector<engine::Node*> dots;
+    for (int i = 1; i <= kDots; ++i) {
+        auto dot = decoration("dotLight1.png");
+        dot->setOpacity(static_cast<std::uint8_t>(255 * std::pow(0.95, i - 1)));
+        dot->setPosition(180, 102);
+        dot->setVisible(false);
+        bottom->addChild(dot, 2);
+        dots.push_back(dot.get());
+    }
+    auto moving = std::make_shared<int>(0);
+    bottom->schedule(
+        [dots, moving](float) {
+            if (*moving < static_cast<int>(dots.size())) ++*moving;
+            for (int i = 0; i < *moving; ++i) {
+                auto* d = dots[static_cast<std::size_t>(i)];
+                float x = d->getPosition().x + 10;
+                if (x > 640) {
+                    d->setVisible(false);
+                    x = 180;
+                } else if (x > 180) {
+                    d->setVisible(true);
+                }
+                d->setPositionX(x);
+            }
+        },
+        "runningLight", 0.05f);
+}
+
+void HomeLayer::formGroups(const engine::NodePtr& tipButtons) {
+    auto n = [this](const char* name) { return node(name); };
+    UIgroup1 = {n("btnOutSide"), n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"),
+                n("btnCoins"), n("btnWarehouse"), n("btnWorldIntroduce"), btnCrossWar, tipButtons};
+    if (castleWarEnabled) {
+        UIgroup2 = {n("btnWorld"), n("imgSearchBg"), n("btnFind"), n("btnWarehouse"), n("btnWorldIntroduce"),
+                    castleWarBoard.board, n("btnDominionArea"), btnCrossWar, tipButtons};
+    } else {
+        UIgroup2 = {n("btnWorld"), n("imgSearchBg"), n("btnFind"), n("btnWarehouse"), n("btnWorldIntroduce"),
+                    btnCrossWar};
+    }
+    UIgroup3 = {n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"), n("btnCoins"),
+                n("btnWarehouse"), n("btnShop"), n("btnBase"), n("btnLittleHelper"), n("activityListRoot"),
+                taskGuideBar, storyTaskGuideBar};
+    for (const auto& b : btnArray) UIgroup3.push_back(b);
+    UIgroup3.push_back(n("limitedSaleParent"));
+    // The sign-in reward and gift-code icons stand beside the activity column, so they go with it: in the other
+    // views they would lie over the world tools, the legion's buildings and the war's score list.
+    UIgroup3.push_back(n("btnFirstPay"));
+    UIgroup3.push_back(n("btnCDKey"));
+    UIgroup3.push_back(btnCrossWar);
+    UIgroup3.push_back(tipButtons);
+    UIgroup4 = {n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"), n("btnCoins"),
+                n("btnWarehouse"), n("btnLegoinInfo"), n("btnLeaveLegoin")};
+    UIgroup5 = {n("btnLeaveLegoin")};
+}
+
+void HomeLayer::setPageDots(int lit) {
+    auto dots = node("pro_page_dot");
+    if (!dots) return;
+    for (int i = 1; i <= 3; ++i)
+        if (auto d = dots->getChildByName("dot" + std::to_string(i))) d->setVisible(i == lit);
+}
+
+// ---- view switching -------------------------------------------------------------------------------------
+
+void HomeLayer::changeUI(const std::string& uiType) {
+    shutChannelSelection();
+    auto dots = node("pro_page_dot");
+    auto sound = [this](const char* role) {
+        if (playSound) playSound(role);
+    };
+    if (uiType == "btnWorld") {
+        sound("electricPower");
+        for (auto* g : {&UIgroup1, &UIgroup2, &UIgroup4}) setGroupVisible(*g, false);
+        setGroupVisible(UIgroup3, true);
+        if (auto helper = node("btnLittleHelper"))
+            helper->setVisible(playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV);
+        if (dots) dots->setVisible(true);
+        setPageDots(1);
+    } else if (uiType == "btnBase") {
+        sound("building");
+        for (auto* g : {&UIgroup2, &UIgroup3, &UIgroup4}) setGroupVisible(*g, false);
+        setGroupVisible(UIgroup1, true);
+        if (dots) dots->setVisible(true);
+        setPageDots(2);
+    } else if (uiType == "btnOutSide") {
+        sound("selectTarget");
+        for (auto* g : {&UIgroup1, &UIgroup3, &UIgroup4}) setGroupVisible(*g, false);
+        setGroupVisible(UIgroup2, true);
+        if (dots) dots->setVisible(true);
+        setPageDots(3);
+    } else if (uiType == "legoin") {
+        for (auto* g : {&UIgroup1, &UIgroup2, &UIgroup3}) setGroupVisible(*g, false);
+        setGroupVisible(UIgroup4, true);
+        if (dots) dots->setVisible(false);
+    } else if (uiType == "crossWar") {
+        for (auto* g : {&UIgroup1, &UIgroup2, &UIgroup3, &UIgroup4}) setGroupVisible(*g, false);
+        setGroupVisible(UIgroup5, true);
+    }
+}
+
+// ---- taps -----------------------------------------------------------------------------------------------
+
+engine::NodePtr HomeLayer::crossWarView() const {
+    auto gw = std::dynamic_pointer_cast<GameWorldViews>(LayerManager::live("GameWorldLayer"));
+    return gw ? gw->view(SceneType::kCrossWar) : nullptr;
+}
+
+void HomeLayer::switchScene(SceneType type, bool tips) {
+    auto v = LayerManager::changeScene(type);
+    if (tips && v && showEnterTips) showEnterTips(v);
+}
+
+void HomeLayer::btnCallback(engine::ui::Widget& sender) {
+    const std::string name = sender.getName();
+    if (name == "Panel_4") return;
+    // Any button of the display ends a troop-move choice on the war map.
+    if (auto map = std::dynamic_pointer_cast<CrossWarLayer>(crossWarView())) map->enterNormalStatus();
+    if (playSound) playSound("click");
+    auto open = [](const std::string& screen, engine::Value args = engine::Value::record({})) {
+        return LayerManager::createLayer(screen, LayerManager::live("GameWorldLayer"), args);
+    };
+
+    if (&sender == castleWarBoard.buttonBattle.get()) {
+        open("DominionWar", engine::Value());
+    } else if (&sender == castleWarBoard.buttonInfo.get()) {
+        showHelpText();
+    } else if (&sender == castleWarBoard.switchButton.get()) {
+        // no action
+    } else if (name == "btnBase") {
+        switchScene(SceneType::kOutSide, true);
+    } else if (name == "btnOutSide") {
+        switchScene(SceneType::kWorld, true);
+    } else if (name == "btnWorld") {
+        switchScene(SceneType::kBase, true);
+    } else if (name == "btnLeaveLegoin") {
+        switchScene(SceneType::kBase, false);
+    } else if (name == "btnLegoinInfo") {
+        auto& guild = Player::instance().guildInfo;
+        if (guild.fullInfo()) {
+            open("LegoinInfoLayer");
+        } else {
+            guild.requestSelfGuildFullInfo();
+        }
+    } else if (name == "btnPoints") {
+        open("ChapterLayer");
+    } else if (name == "btnGeneral") {
+        auto school = open("MilitarySchoolLayer", engine::Value());
+        if (auto page = std::dynamic_pointer_cast<FullScreenPageBase>(school)) page->showHelpButton();
+    } else if (name == "btnEquip") {
+        std::weak_ptr<engine::Node> self = shared_from_this();
+        auto refresh = engine::Value(engine::ValueCallable([self](const engine::ValueList&) {
+            if (auto hud = std::static_pointer_cast<HomeLayer>(self.lock())) hud->equipCountChange();
+            return engine::Value();
+        }));
+        open("EquipLayer", engine::Value::record({{"func", refresh}}));
+    } else if (name == "btnArmy") {
+        auto& frames = engine::SpriteFrameCache::instance();
+        for (const char* sheet : {"PlaneImage.plist", "troopsUI.plist", "HomeLayerUI.plist", "EquipmentUI.plist"})
+            if (!frames.isSheetLoaded(sheet)) frames.addSpriteFramesWithFile(sheet);
+        open("ArmyLayer");
+    } else if (name == "btnMail") {
+        open("MailLayer");
+    } else if (name == "btnPackage") {
+        open("PackageLayer");
+    } else if (name == "btnTask") {
+        open("TaskLayer");
+    } else if (name == "btnFriends") {
+        open("SocialityLayer");
+    } else if (name == "btnBuffer") {
+        open("BufferLayer");
+    } else if (name == "btnRanking") {
+        open("RankingLayer");
+    } else if (name == "btnSetting") {
+        open("SettingLayer");
+    } else if (name == "btnHelp") {
+        const auto& lang = UtilTools::language();
+        open("HtmlView", engine::Value(lang == "cn" ? std::string("help.html") : lang + "_help.html"));
+    } else if (name == "btnHead") {
+        LayerManager::createLayerWithProtection("PersonalInfoLayer", LayerManager::live("GameWorldLayer"),
+                                                engine::Value::record({}));
+    } else if (name == "btnVip") {
+        open("VipLayer", engine::Value());
+    } else if (name == "btnFighting") {
+        open("FightPowerLayer");
+    } else if (name == "btnCoins") {
+        open("BuyCoinLayer");
+    } else if (name == "btnWarehouse") {
+        open("WarehouseLayer");
+    } else if (name == "btnTools" || name == "btnTeach" || name == "btnTanks" || name == "btnNormalBuilding") {
+        openQueue(name);
+    } else if (name == "btnVipBuilding") {
+        buyBuilder();
+    } else if (name == "btnLoginDays") {
+        open("OpenServiceLayer");
+    } else if (name == "btnActivity") {
+        open("ActivityLayer");
+    } else if (name == "btnGetEquip") {
+        open("ExtractEquipLayer");
+    } else if (name == "btnSearch") {
+        open("FindLayer");
+    } else if (name == "btnOnlineGift") {
+        tapOnlineGift();
+    } else if (name == "btnFirstPay") {
+        open("ContinueLayer");
+    } else if (name == "btnCDKey") {
+        LayerManager::createModal("CDKeyLayer", engine::Value::record({}));
+    } else if (name == "btnShop") {
+        open("ShopLayer");
+    } else if (name == "btnLimitedSale") {
+        tapLimitedSale();
+    } else if (name == "btnChatChannel") {
+        if (channelSelection) {
+            shutChannelSelection();
+        } else {
+            showChannelSelection();
+        }
+    } else if (name == "chatChannelButton") {
+        channelFilterId = sender.getTag();
+        setLatestChatMsg();
+        if (auto t = std::dynamic_pointer_cast<Text>(node("btnChatChannel") ? node("btnChatChannel")->getChildByName("txt")
+                                                                              : nullptr))
+            t->setString(channelName(channelFilterId));
+    } else if (name == "imgMainChatBg") {
+        openChat();
+    } else if (name == "btnLittleHelper") {
+        LayerManager::createModal("PopupLittleHelper");
+    } else if (name == "imgSearchBg") {
+        startTyping(sender.convertScreenToNodeSpace(sender.getTouchEndPosition()));
+    } else if (name.rfind("btnNum", 0) == 0 || name == "btnClear" || name == "btnBack") {
+        keyTapped(name);
+    } else if (name == "btnSeek") {
+        auto x = child<Text>("labX"), y = child<Text>("labY");
+        try {
+            if (gotoTile && x && y) gotoTile(std::stoi(x->getString()), std::stoi(y->getString()));
+        } catch (const std::exception&) {
+            engine::log().info("HomeLayer: the coordinates \"{}\", \"{}\" are no tile", x->getString(), y->getString());
+        }
+    } else if (name == "btnCurPos") {
+        if (const auto& c = Player::instance().charInfo; c && gotoTile) gotoTile(c->basex(), c->basey());
+    } else if (name == "btnCollect") {
+        if (auto social = std::dynamic_pointer_cast<SocialityLayer>(open("SocialityLayer"))) social->switchToPage(3);
+    } else if (name == "btnFind") {
+        showNearByPopup();
+    } else if (name == "btnDominionArea") {
+        switchDominionAreaVisible();
+    } else if (name == "btnWorldIntroduce") {
+        auto gw = std::dynamic_pointer_cast<GameWorldViews>(LayerManager::live("GameWorldLayer"));
+        auto world = gw ? gw->view(SceneType::kWorld) : nullptr;
+        auto outside = gw ? gw->view(SceneType::kOutSide) : nullptr;
+        if (world && world->isVisible()) {
+            LayerManager::createModal("PopWorldIntroduce");
+        } else if (outside && outside->isVisible()) {
+            ViewHooks::instance().runGuide("OutSide");
+        }
+    } else if (name == "btnCrossWar") {
+        open("CrossWarSelectRoom", engine::Value(true));
+    }
+}
+
+// ---- attention mark and languages -----------------------------------------------------------------------
+
+engine::NodePtr HomeLayer::takeAttentionOfButton(const std::string& name) {
+    engine::NodePtr found;
+    for (const auto& b : btns)
+        if (b->getName() == name) found = b;
+    for (const auto& b : btnNames)
+        if (b->getName() == name) found = b;
+    if (name == "btnFirstPay" || name == "btnHead" || name == "btnFind") found = node(name);
+    bool chat = false;
+    if (name == "btnTalking") {
+        found = imgMainChatBg;
+        chat = true;
+    }
+    if (name == "btnActivity" && btns.size() > 1) found = btns[1];
+    if (!found) return nullptr;
+    auto mark = engine::Sprite::createWithSpriteFrameName("GuideSelect.png", {80, 80});
+    mark->setName("attentionMark");
+    const auto& size = found->getContentSize();
+    mark->setPosition(chat ? engine::Vec2(320, 140)
+                           : convertToNodeSpace(found->convertToWorldSpace({size.width / 2, size.height / 2})));
+    addChild(mark, 50);
+    mark->runAction(engine::Sequence::create(engine::RotateBy::create(1, 720), engine::RemoveSelf::create()));
+    return found;
+}
+
+void HomeLayer::setImgLanguage(const engine::NodePtr& image, const std::string& cn, const std::string& en,
+                               const std::string& tw) {
+    auto img = std::dynamic_pointer_cast<ImageView>(image);
+    const auto file = languagePick(cn, en, tw);
+    if (img && !file.empty()) img->loadTexture(file);
+}
+
+std::shared_ptr<engine::Sprite> HomeLayer::decoration(const std::string& frame) {
+    if (engine::SpriteFrameCache::instance().getSpriteFrameByName(frame))
+        return engine::Sprite::createWithSpriteFrameName(frame);
+    return engine::Sprite::create();
+}
+
+engine::FiniteActionPtr HomeLayer::frameAnimation(const std::vector<std::string>& frames, float delay,
+                                                  unsigned loops) {
+    auto anim = engine::Animate::animationFromFrameNames(frames, delay, loops);
+    if (anim->frames.empty())
+        return engine::DelayTime::create(delay * static_cast<float>(frames.size() * loops));
+    return engine::Animate::create(anim);
+}
+
+void HomeLayer::setBtnLanguage(const engine::NodePtr& button, const std::string& cn, const std::string& en,
+                               const std::string& tw) {
+    auto b = std::dynamic_pointer_cast<Button>(button);
+    const auto file = languagePick(cn, en, tw);
+    if (!b || file.empty()) return;
+    b->loadTextureNormal(file);
+    b->loadTexturePressed(file);
+    b->loadTextureDisabled(file);
+}
+
+void HomeLayer::onLanguageChanged() {
+    auto load = [this](const char* parent, const char* image, const char* tex) {
+        auto p = node(parent);
+        auto img = p ? std::dynamic_pointer_cast<ImageView>(p->getChildByName(image)) : nullptr;
+        if (img) img->loadTexture(ViewLang::getTex(tex));
+    };
+    load("btnCurPos", "imgcur", "w_curpos.png");
+    load("btnCollect", "imgColl", "w_collect.png");
+    load("btnSeek", "imgtele", "w_tele.png");
+    load("btnFind", "imgglass", "w_glasses.png");
+    load("btnDominionArea", "icon", "dominionVisible.png");
+}
+
+void HomeLayer::onEnterForeground(double) { onOnlineActivity(); }
+
+// ---- scene entry and listeners --------------------------------------------------------------------------
+
+void HomeLayer::onEnter() {
+    ViewBase::onEnter();
+    updateMaxPower();
+    updateResource();
+    onUpdateHeadBtnInfo();
+    setLatestChatMsg();
+    refreshTaskBadge();
+    refreshMailBadge();
+    refreshItemBadge();
+    refreshFriendsBadge();
+    registerListeners(true);
+    if (playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
+    scheduleOnce(
+        [this](float) {
+            if (!Player::instance().guildInfo.getOccupiedCastle()) switchDominionAreaVisible();
+        },
+        "dominionAreas", 0.5f);
+    updateQuickButtons();
+    schedule([this](float) { updateQuickButtons(); }, "quickButtons", 1);
+}
+
+void HomeLayer::onEnterTransitionDidFinish() {
+    ViewBase::onEnterTransitionDidFinish();
+    onSaleActivities();
+    onOnlineActivity();
+    onActivityRewardCountChanged();
+}
+
+void HomeLayer::onExit() {
+    registerListeners(false);
+    globalDispatcher().removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST,
+                                           EventDispatcher::ListenerId::token("HomeLayer.onlineGift"), this);
+    ViewBase::onExit();
+}
+
+void HomeLayer::registerListeners(bool on) {
+    auto& bus = globalDispatcher();
+    for (auto key : kEvents) {
+        if (on) {
+            bus.addEventListener(
+                key, kListenerToken,
+                [this, key](EventDispatcher&, const EventDispatcher::Args& a) { onEvent(key, a); }, this);
+        } else {
+            bus.removeEventListener(key, kListenerToken, this);
+        }
+    }
+}
+
+void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args& a) {
+    auto arg = [&a](std::size_t i) { return i < a.size() ? a[i].asInt() : 0; };
+    switch (event) {
+        case svr::S2C_EXPERIENCE_CHANGE:
+        case svr::S2C_ENERGY_CHANGE:
+            onUpdateHeadBtnInfo();
+            break;
+        case svr::S2C_RESOURCE_CHANGED:
+            updateResource();
+            updateGold();
+            break;
+        case svr::S2C_MAX_POWER_CHANGED:
+            updateMaxPower();
+            break;
+        case svr::S2C_GOLD1_CHANGE:
+        case svr::S2C_GOLD2_CHANGE:
+            updateGold();
+            break;
+        case GlobalTable::EventChatUnreadNumChange:
+            setLatestChatMsg();
+            break;
+        case svr::S2C_ONLINE_ACTIVITY:
+        case svr::S2C_ENTER_FOREGROUND:
+            onOnlineActivity();
+            break;
+        case svr::S2C_EQUIP_DRAWED:
+            setEquipDrawCount();
+            onActivityRewardCountChanged();
+            break;
+        case svr::S2C_PHOTO_CHANGED:
+            headChange();
+            break;
+        case svr::S2C_TROOP_STATUS_CHANGED:
+        case svr::S2C_TROOP_SENT_OUT:
+        case svr::S2C_REPAIR_TANK_COUNT_CHANGED:
+            refreshArmyBadge();
+            break;
+        case svr::S2C_BUY_BUILDING_WORKER_COUNT:
+            LayerManager::removeLoading();
+            LayerManager::createNotice({TT(8020), "word", shared_from_this()});
+            setBuildingsCount();
+            refreshBtnArrayAndBtnBuild();
+            break;
+        case svr::S2C_LEVELUP:
+            onLevelup();
+            break;
+        case svr::S2C_QUEST_ADD_LIST:
+        case svr::S2C_QUEST_PROGRESS_CHANGED:
+        case svr::S2C_QUEST_REWARD_CLAIMED:
+            refreshTaskBadge();
+            break;
+        case svr::S2C_MAIL_NUM_CHANGE: {
+            auto m = a.empty() ? nullptr : a[0].messageAs<proto::MailNumProto>();
+            if (!m || (m->mailboxid() >= 1 && m->mailboxid() <= 3)) refreshMailBadge();
+            break;
+        }
+        case svr::S2C_MAIL_LIST:
+            refreshMailBadge();
+            break;
+        case svr::S2C_ITEM_NUM_CHANGE:
+            refreshItemBadge();
+            break;
+        case svr::S2C_BUILDING_UPGRADE_FINISHED:
+            LayerManager::createNotice({TT(436)});
+            setBuildingsCount();
+            if (arg(0) == 1 && playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
+            break;
+        case svr::S2C_BUILDING_UPGRADE_STARTED:
+        case svr::S2C_BUILDING_UPGRADE_CANCELED:
+            setBuildingsCount();
+            break;
+        case svr::S2C_TANK_CREATE_STARTED:
+        case svr::S2C_TANK_CREATE_FINISHED:
+        case svr::S2C_TANK_CREATE_CANCELED:
+            setCreatingPlaneCount();
+            break;
+        case svr::S2C_SPEEDUP_SUCCEEDED:
+            switch (arg(0)) {
+                case 1:
+                    setBuildingsCount();
+                    break;
+                case 2:
+                    setCreatingPlaneCount();
+                    break;
+                case 3:
+                    setTechingCount();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case svr::S2C_TECH_UPGRADE_FINISHED:
+            LayerManager::createNotice({TT(605)});
+            setTechingCount();
+            break;
+        case svr::S2C_TECH_UPGRADE_STARTED:
+        case svr::S2C_TECH_UPGRADE_CANCELED:
+            setTechingCount();
+            break;
+        case svr::S2C_BUFFITEM_CREATE_FINISHED:
+            LayerManager::createNotice({TT(1206)});
+            setProduceCount();
+            break;
+        case svr::S2C_BUFFITEM_CREATE_STARTED:
+        case svr::S2C_BUFFITEM_CREATE_CANCELED:
+            setProduceCount();
+            break;
+        case svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED:
+            setCountOfContinueLogin();
+            onActivityRewardCountChanged();
+            break;
+        case svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED:
+            setCountOfCumulative();
+            onActivityRewardCountChanged();
+            break;
+        case svr::S2C_DRAW_TREASURE_ITEM:
+            setTreasureCount();
+            onActivityRewardCountChanged();
+            break;
+        case svr::S2C_PLAYER_PROSPERITY_CHANGED:
+            prosperityChange();
+            break;
+        case svr::S2C_VIP_CHANGE:
+            onVipChanged();  // the label and the shine
+            break;
+        case svr::S2C_PLAYER_BASE_MOVED:
+            refreshBattleButtonView();
+            break;
+        case svr::S2C_SALE_ACTIVITIES:
+            onSaleActivities();
+            break;
+        case svr::S2C_ACTIVITY_REWARD_COUNT:
+            onActivityRewardCountChanged();
+            break;
+        case svr::S2C_RELATION_INFO:
+        case svr::S2C_CONCERNS_INFO:
+        case svr::S2C_SOCIAL_NEW_FOLLOWER:
+        case svr::S2C_SOCIAL_REMOVE_FOLLOWER:
+            refreshFriendsBadge();
+            break;
+        case svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED:
+            if (a.size() >= 3 && HomeRules::dailyBoxCrossed(GConfig::getConfig("DayQuestGift").rows(), a[2].asInt(),
+                                                            a[0].asInt()))
+                LayerManager::createNotice({TT(10011)});
+            break;
+        case svr::S2C_NAME_CHANGED:
+            if (a.size() >= 2 && a[0].asInt() == 0)
+                if (auto name = child<Text>("labName")) name->setString(a[1].asText());
+            break;
+        case svr::S2C_CROSS_WAR_STATUS: {
+            auto m = a.empty() ? nullptr : a[0].messageAs<proto::CrossWarStatusInfo>();
+            if (m) onCrossWarBtnStatusChanged(m->status());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,209 @@
+#include "src/features/legion/MemberCard.h"
+
+#include "engine/scene/Action.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+constexpr float kRemoveFollowUp = 0.2f, kRemoveMask = 5;
+
+using viewnodes::setText;
+
+int ownCidMemberCard() {
+    const auto& c = Player::instance().charInfo;
+    return c ? c->cid() : 0;
+}
+
+// The player's own rank as the record holds it; absent when the player is not in it.
+std::optional<int> ownRank() {
+    const auto self = Player::instance().guildInfo.getMember(ownCidMemberCard());
+    return self ? std::optional<int>(self->guildrank()) : std::nullopt;
+}
+
+bool inRecord(int playerId) { return Player::instance().guildInfo.getMember(playerId) != nullptr; }
+
+void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
+    Popup11::Params params;
+    params.str = engine::Value(textId);
+    params.btnVisible = true;
+    auto box = Popup11::create(std::move(params));
+    box->setSureCall(std::move(onSure));
+    parent.addChild(box, 10);
+}
+
+}  // namespace
+
+GuildMemberCheck::GuildMemberCheck(Legoin::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
+    const auto& m = row_->member;
+    setText(child<ui::Text>("labTitle"), TT(9264).text());
+    const std::pair<const char*, int> titles[] = {{"labNameTitle", 9265},  {"labRankNameTitle", 9266},
+                                                  {"labSexTitle", 9267},   {"labRankTitle", 9268},
+                                                  {"labLevelTitle", 9269}, {"labPowerTitle", 9270}};
+    for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text() + ":");
+    setText(child<ui::Text>("labContributionTitle"), TT(9271).text());
+    setText(child<ui::Text>("labOnlineTitle"), TT(9272).text());
+    setText(child<ui::Text>("labContactTitle"), TT(9273).text() + ":");
+    setText(child<ui::Text>("labOperationTitle"), TT(9274).text() + ":");
+    setText(child<ui::Text>("labManageTitle"), TT(20195).text());
+    setText(child<ui::Text>("labName"), m.playername());
+    setText(child<ui::Text>("labRankName"), TT(Legoin::rankNameText(m.guildrank())).text());
+    setText(child<ui::Text>("labSex"), "");
+    setText(child<ui::Text>("labRank"), std::to_string(m.guildrank()));
+    setText(child<ui::Text>("labLevel"), std::to_string(m.playerlevel()));
+    setText(child<ui::Text>("labPower"), UtilTools::resFormat(static_cast<double>(m.playerpower())));
+    setText(child<ui::Text>("labContribution"), std::to_string(m.contribution()));
+    setText(child<ui::Text>("labOnline"),
+            Legoin::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
+
+    const auto target = Player::instance().guildInfo.getMember(m.playerid());
+    buttons_ = Legoin::cardButtons(m.playerid() == ownCidMemberCard(), ownRank(),
+                                   target ? std::optional<int>(target->guildrank()) : std::nullopt,
+                                   m.playerid() == row_->ownerId);
+    const struct {
+        const char* name;
+        int title;
+        bool on;
+    } buttons[] = {{"btnMail", 9275, buttons_.mail},          {"btnChat", 9276, buttons_.chat},
+                   {"btnQuit", 9277, buttons_.quit},          {"btnKickOut", 10027, buttons_.kick},
+                   {"btnTransfer", 10021, buttons_.transfer}, {"btnPromote", 10025, buttons_.promote},
+                   {"btnDemote", 10026, buttons_.demote},     {"btnBecomeLeader", 10091, buttons_.takeOver}};
+    for (const auto& b : buttons)
+        if (auto button = child<ui::Button>(b.name)) {
+            button->setTitleText(TT(b.title).text());
+            button->setEnabled(b.on);
+            button->setBright(b.on);
+        }
+    bindButtons();
+}
+
+void GuildMemberCheck::close() { removeFromParent(true); }
+
+void GuildMemberCheck::notice(int textId) {
+    LayerManager::createNotice(LayerManager::Notice(TT(textId), "word", shared_from_this()));
+}
+
+void GuildMemberCheck::onButton(const std::string& name) {
+    const auto& m = row_->member;
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnMail") {
+        engine::Value to = engine::Value::list();
+        engine::Value r = engine::Value::record();
+        r["senderid"] = m.playerid();
+        r["senderName"] = m.playername();
+        to.push(r);
+        LayerManager::createLayer("MailComposeLayer", nullptr, to);
+        close();
+    } else if (name == "btnChat") {
+        // Online is 1; 0 and a time are offline; the values between mean nothing here.
+        if (m.lastofflinetime() == 0 || m.lastofflinetime() > 10) return notice(1717);
+        if (m.lastofflinetime() != 1) return;
+        engine::Value a = engine::Value::record();
+        a["name"] = m.playername();
+        a["playerId"] = m.playerid();
+        a["channelType"] = static_cast<int>(mdl::TalkChannelType::PRIVATECHANNEL);
+        LayerManager::createLayer("ChatLayer", nullptr, a);
+        close();
+    } else if (name == "btnPromote") {
+        promote();
+    } else if (name == "btnDemote") {
+        demote();
+    } else if (name == "btnKickOut") {
+        kick();
+    } else if (name == "btnTransfer") {
+        transfer();
+    } else if (name == "btnQuit") {
+        quit();
+    } else if (name == "btnBecomeLeader") {
+        takeOver();
+    }
+}
+
+void GuildMemberCheck::promote() {
+    const auto own = ownRank();
+    if (!own) return;
+    if (const int refusal = Legoin::promoteRefusal(*own, row_->member.guildrank())) return notice(refusal);
+    ProtoBuilder::sendC2SIncreaseGuildRank(row_->member.playerid());
+    close();
+}
+
+void GuildMemberCheck::demote() {
+    const int refusal = Legoin::demoteRefusal(ownRank(), row_->member.guildrank());
+    if (refusal < 0) return;
+    if (refusal) return notice(refusal);
+    ProtoBuilder::sendC2SDecreaseGuildRank(row_->member.playerid());
+    close();
+}
+
+void GuildMemberCheck::kick() {
+    if (const int refusal = Legoin::kickRefusal(row_->member.guildrank())) return notice(refusal);
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    confirmOn(*this, 1777, [self] {
+        if (auto card = std::dynamic_pointer_cast<GuildMemberCheck>(self.lock())) card->removeMember();
+    });
+}
+
+void GuildMemberCheck::removeMember() {
+    LayerManager::showLoading(kRemoveMask);
+    ProtoBuilder::sendC2SRemoveGuildMember(row_->member.playerid());
+    runAction(engine::Sequence::create(engine::DelayTime::create(kRemoveFollowUp), engine::CallFunc::create([this] {
+                                           Player::instance().guildInfo.requestSelfGuildFullInfo();
+                                           close();
+                                       })));
+}
+
+void GuildMemberCheck::transfer() {
+    if (!inRecord(row_->member.playerid())) return;
+    ProtoBuilder::sendC2SGuildLeaderTransation(row_->member.playerid());
+}
+
+void GuildMemberCheck::quit() {
+    Player& p = Player::instance();
+    const auto& info = p.guildInfo.fullInfo();
+    // Unlike the page's quit, the card does not look at troops on the move.
+    const int refusal =
+        Legoin::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
+    if (refusal) {
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
+        return;
+    }
+    auto page = getParent();
+    confirmOn(page ? *page : *this, 1718, [] {
+        const auto& c = Player::instance().charInfo;
+        ProtoBuilder::sendC2SQuitGuild(c ? c->guildid() : 0);
+    });
+    close();
+}
+
+void GuildMemberCheck::takeOver() {
+    const auto& guild = Player::instance().guildInfo;
+    switch (Legoin::takeOverStep(guild.getLeaderOfflineTime(), guild.canReplaceLeader())) {
+        case Legoin::TakeOver::Nothing: return;
+        case Legoin::TakeOver::Online: return notice(9958);
+        case Legoin::TakeOver::Wait:
+            LayerManager::createNotice(LayerManager::Notice(
+                TextEntry(TT(9956).text() + UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
+                          TT(9957).text()),
+                "word", shared_from_this()));
+            return;
+        case Legoin::TakeOver::Price: break;
+    }
+    if (const int refusal = Legoin::takeOverPriceRefusal(PlayerRules::getGold(Player::instance())))
+        return notice(refusal);
+    confirmOn(*this, 9955, [] { ProtoBuilder::sendC2SQuestBecomeLeader(); });
+}
+
+}  // namespace korvane

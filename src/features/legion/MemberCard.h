@@ -1,0 +1,38 @@
+#pragma once
+// The member card of the own legion's member tabs: one member's record, mail and private chat, and the
+// rank operations the player's rank allows. It holds the tab row's own data, so a rank change written into
+// the row is what its taps see; its buttons' enabled states are fixed when it opens.
+#include <memory>
+#include <string>
+
+#include "src/features/legion/LegoinInfoRules.h"
+#include "src/ui/ViewBase.h"
+
+namespace korvane {
+
+class GuildMemberCheck : public ViewClass<> {
+public:
+    explicit GuildMemberCheck(Legoin::MemberRowPtr row);
+    const Legoin::CardButtons& buttons() const { return buttons_; }
+    const Legoin::MemberRowPtr& row() const { return row_; }
+    // Shows the wait mask, sends the removal and, 0.2 s later, asks for the full record and closes.
+    void removeMember();
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void close();
+    void promote();
+    void demote();
+    void kick();
+    void transfer();
+    void quit();
+    void takeOver();
+    void notice(int textId);
+
+    Legoin::MemberRowPtr row_;
+    Legoin::CardButtons buttons_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,107 @@
+#include "src/features/legion_economy/PopExchange.h"
+
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion_economy/LegionEconomyRules.h"
+#include "src/features/legion_economy/LegionEconomyViews.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using Legoin::setText;
+
+constexpr float kPopExchangeDescWidth = 414;
+
+}  // namespace
+
+PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb") {
+    setText(child<ui::Text>("labTitle"), args.has("title") ? args["title"].toText() : std::string("title"));
+    maxNum_ = std::max<std::int64_t>(0, args["maxNum"].asInt());
+    call_ = args["call"];
+    const nlohmann::json item = args["itemData"].toJson();
+    if (item.is_object()) {
+        const std::int64_t quality = Legoin::whole(item, "iconbg");
+        if (auto frame = child<ui::ImageView>("imgFrame"))
+            frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
+        if (auto icon = child<ui::ImageView>("imgIcon"))
+            icon->loadTexture(Legoin::textOf(item, "icon"), ui::ImageSource::Frame);
+        auto name = child<ui::Text>("labName");
+        setText(name, Legoin::textOf(item, "name"));
+        const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
+        Legoin::setColour(name, {c.r, c.g, c.b});
+        if (auto desc = child<ui::Text>("labDesc")) {
+            desc->setWrapWidth(kPopExchangeDescWidth);
+            desc->setString(Legoin::textOf(item, "desc"));
+        }
+    }
+    setText(child<ui::Text>("labCountTitle"), TT(9465).text());
+    Legoin::setTitle(child<ui::Button>("btnSure"), 9512);
+    count_ = maxNum_;
+    if (auto slider = child<ui::Slider>("Slider")) {
+        slider->setPercent(100);
+        slider->addEventListener([this](ui::Slider* s, ui::Slider::EventType t) {
+            if (t == ui::Slider::EventType::PercentChanged) slideTo(s->getPercent());
+        });
+    }
+    bindButtons();
+    showCount();
+}
+
+void PopExchange::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &PopExchange::onWarContribution,
+                                        this);
+}
+
+void PopExchange::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &PopExchange::onWarContribution,
+                                           this);
+    ViewBase::onExit();
+}
+
+void PopExchange::close() { removeFromParent(); }
+
+void PopExchange::onButton(const std::string& name) {
+    if (name == "btnClose") close();
+    else if (name == "btnSub") step(-1);
+    else if (name == "btnAdd") step(1);
+    else if (name == "btnSure") confirm();
+}
+
+int PopExchange::sliderPercent() const {
+    auto slider = child<ui::Slider>("Slider");
+    return slider ? slider->getPercent() : 0;
+}
+
+void PopExchange::slideTo(int percent) {
+    count_ = Legoin::pickerCountAt(percent, maxNum_);
+    showCount();
+}
+
+void PopExchange::step(int by) {
+    if (by < 0 && count_ > 1) --count_;
+    if (by > 0 && count_ < maxNum_) ++count_;
+    if (auto slider = child<ui::Slider>("Slider")) slider->setPercent(Legoin::pickerPercent(count_, maxNum_));
+    showCount();
+}
+
+void PopExchange::confirm() {
+    if (count_ < 1) return;
+    if (call_.isCallable()) call_.call({engine::Value(count_)});
+    else close();
+}
+
+void PopExchange::showCount() { setText(child<ui::Text>("labCount"), std::to_string(count_)); }
+
+void PopExchange::onWarContribution(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 2 || a[0].asInt() >= a[1].asInt()) return;
+    LayerManager::removeLoading();
+    close();
+}
+
+}  // namespace korvane

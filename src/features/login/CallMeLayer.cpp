@@ -1,0 +1,86 @@
+#include "src/features/login/CallMeLayer.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/Global.h"
+#include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/MyApp.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/core/config/GameSettings.h"
+
+namespace korvane::settings {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kChoices{{
+    {"auto", "auto"}, {"jianti", "cn"}, {"fanti", "tw"}, {"yingyu", "en"}}};
+
+}  // namespace
+
+CallMeLayer::CallMeLayer(const engine::Value&) : ViewClass("CallMeLayer") {
+    if (auto button = child<engine::ui::Button>("auto")) button->setTitleText(TT(1108));
+    bindButtons();
+    // A touch that ends outside the box closes without a choice; the box itself swallows its touches.
+    if (auto outside = child<engine::ui::Widget>("Panel_1"))
+        outside->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
+            if (type == engine::ui::TouchEventType::Ended) close();
+        });
+}
+
+std::string_view CallMeLayer::choiceOf(std::string_view button) {
+    for (auto& [name, value] : kChoices)
+        if (name == button) return value;
+    return {};
+}
+
+std::string CallMeLayer::noticeOf(std::string_view choice) {
+    if (choice == "auto") return TT(9622).text();
+    auto found = SpecialLanguageDict.find(choice);
+    return found != SpecialLanguageDict.end() && !found->second.empty() ? found->second.front() : TT(9622).text();
+}
+
+void CallMeLayer::onButton(const std::string& name) {
+    const auto choice = choiceOf(name);
+    if (choice.empty()) return;
+    GameSettings::setLocaleLanguage(std::string(choice));
+    LayerManager::createNotice({noticeOf(choice)});
+    close();
+}
+
+std::shared_ptr<engine::Node> CallMeLayer::onChangeLanguage(const std::string& language) {
+    if (language != "cn" && language != "tw" && language != "en") {
+        engine::log().warn("language switch: \"{}\" is not a text language", language);
+        return nullptr;
+    }
+    engine::NodePtr owner;
+    if (auto* parent = getParent()) owner = parent->getParent() ? parent->getParent()->shared_from_this()
+                                                               : parent->shared_from_this();
+    if (!owner) owner = LayerManager::getCurrentScene();
+    Popup11::Params params;
+    params.str = TT(9622).text();
+    params.btnVisible = true;
+    // The box outlives this popup: its call holds nothing of it.
+    params.sureCall = [language] {
+        TextTables::load(language);
+        GameSettings::setLocaleLanguage(language);
+        OnGameRest();
+        Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(
+            _KK(std::string(UtilTools::DefaultKey::GUILDMAILREMIND)), true);
+        (app() ? app() : MyApp::create())->enterScene("HomeScene");
+    };
+    auto box = Popup11::create(std::move(params));
+    if (owner) owner->addChild(box);
+    close();
+    return box;
+}
+
+void CallMeLayer::close() { removeFromParent(); }
+
+}  // namespace korvane::settings

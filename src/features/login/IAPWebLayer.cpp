@@ -1,0 +1,29 @@
+#include "src/features/login/IAPWebLayer.h"
+
+#include "engine/scene/Action.h"
+#include "src/features/login/AnnouncementLayer.h"
+
+namespace korvane::settings {
+
+IAPWebLayer::IAPWebLayer(const engine::Value&) : ViewClass("IAPWebLayer") {
+    setName("IAPWebLayer");
+    web = addAnnouncementPage(child("back").get());
+    setVisible(false);
+    bindButtons();
+}
+
+void IAPWebLayer::showSelf() {
+    setVisible(true);
+    if (web) web->setVisible(true);
+    if (auto panel = child("back")) {
+        panel->stopAllActions();
+        panel->setScaleY(0.1f);
+        panel->runAction(engine::ScaleTo::create(kGrowSeconds, panel->getScaleX(), 1.0f));
+    }
+}
+
+void IAPWebLayer::onButton(const std::string& name) {
+    if (name == "okBtn") removeFromParent();
+}
+
+}  // namespace korvane::settings

@@ -1,0 +1,120 @@
+#include "src/features/mail/CommonReportLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/widgets/ReportViews.h"
+#include "src/core/model/Enums.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace MT = mdl::MailType;
+namespace RV = ReportViews;
+
+std::string castleName(std::int64_t castleId) {
+    if (castleId <= 0) return {};
+    const auto* row = GCfg("castleConfig").byPosition(static_cast<std::size_t>(castleId));
+    if (!row || !row->contains("castleName") || !(*row)["castleName"].is_string()) {
+        engine::log().warn("CommonReportLayer: castleConfig has no castle {}", castleId);
+        return {};
+    }
+    return (*row)["castleName"].get<std::string>();
+}
+
+bool wholeNumber(const std::string& text) {
+    return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+CommonReportLayer::Words CommonReportLayer::wordsOf(const proto::MailProto& mail) {
+    const auto& settlement = mail.content().report().resourcesettlementreport();
+    if (mail.type() == MT::CastleCollectingTroopReturned || mail.type() == MT::ReturnedByGuildLeader) {
+        const int id = mail.type() == MT::CastleCollectingTroopReturned ? 10028 : 10029;
+        return {TF(id, {castleName(settlement.castleid())}).text(), true};
+    }
+    const std::string& description = mail.content().description();
+    if (mail.subtype() != mdl::MailSubtype::CrossWarResult) return {description, false};
+    // "item id,count"; anything else is shown as it came.
+    const auto comma = description.find(',');
+    const std::string item = comma == std::string::npos ? std::string() : description.substr(0, comma);
+    const std::string count = comma == std::string::npos ? std::string() : description.substr(comma + 1);
+    const auto name = wholeNumber(item) ? RV::rowText("ItemConfig", std::stoll(item), "name") : std::nullopt;
+    if (!name || count.empty()) {
+        engine::log().warn("CommonReportLayer: the reward description \"{}\" names no item and count", description);
+        return {description, false};
+    }
+    return {TF(20205, {*name, count}).text(), false};
+}
+
+CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("CommonReportLayer") {
+    if (auto m = args.messageAs<proto::MailProto>()) mail_ = std::make_shared<proto::MailProto>(*m);
+    else engine::log().warn("CommonReportLayer: opened without a mail");
+    if (!mail_) mail_ = std::make_shared<proto::MailProto>();
+    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("labTitle"), TT(9374).text());
+    const auto block = child("layResource");
+    if (block) {
+        RV::setLabel(block->findChildByName("labTitle"), TT(9398).text());
+        RV::setLabel(block->findChildByName("txResource"), TT(9399).text());
+    }
+    const Words words = wordsOf(*mail_);
+    text_ = words.text;
+
+    auto panel = engine::ui::Layout::create();
+    panel->setName("layText");
+    panel->setContentSize({580, 150});
+    auto label = engine::ui::Text::create(text_, "", 30);
+    label->setWrapWidth(580 - 40);
+    label->setAnchorPoint({0, 1});
+    label->setPosition(20, 150 - 20);
+    panel->addChild(label);
+    auto list = child<engine::ui::ListView>("list");
+    if (list) list->insertCustomItem(panel, 0);
+    else engine::log().error("CommonReportLayer.csb: no list \"list\"");
+
+    if (block && !words.resources) {
+        if (list) {
+            const auto& items = list->getItems();
+            for (std::size_t k = 0; k < items.size(); ++k)
+                if (items[k].get() == block.get()) {
+                    list->removeItem(k);
+                    break;
+                }
+        } else {
+            block->setVisible(false);
+        }
+    } else if (block) {
+        if (auto t = block->findChildByName("txResource")) t->setVisible(false);
+        const auto& s = mail_->content().report().resourcesettlementreport();
+        const std::tuple<const char*, bool, std::int64_t> amounts[] = {
+            {"labIron", s.has_iron(), s.iron()}, {"labCopper", s.has_copper(), s.copper()},
+            {"labOil", s.has_oil(), s.oil()},    {"labSi", s.has_si(), s.si()},
+            {"labDiamond", s.has_diamond(), s.diamond()}};
+        for (const auto& [name, has, n] : amounts)
+            if (has) RV::setLabel(block->findChildByName(name), UtilTools::resFormat(static_cast<double>(n)));
+    }
+    bindButtons();
+}
+
+void CommonReportLayer::close() { LayerManager::removeLayer("CommonReportLayer"); }
+
+void CommonReportLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnDelete") {
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+        close();
+    }
+}
+
+}  // namespace korvane

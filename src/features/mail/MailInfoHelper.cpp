@@ -1,0 +1,190 @@
+#include "src/features/mail/MailInfoHelper.h"
+
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/ValueMap.h"
+#include "src/core/app/Global.h"
+#include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+
+namespace korvane::InfoHelper {
+namespace {
+
+namespace MT = mdl::MailType;
+
+bool isNumber(const std::string& text) {
+    if (text.empty()) return false;
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+std::string mineOrEmpty(std::int64_t nodeType) { return mineName(nodeType).value_or(""); }
+
+std::string at(const std::string& name, std::int64_t x, std::int64_t y) {
+    return name + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+}
+
+std::string serverKey() { return std::to_string(static_cast<int>(Global.selectedServerId)); }
+
+engine::Value readContacts() {
+    const std::string name = UtilTools::mailContactsFileName();
+    auto& files = engine::FileUtils::instance();
+    const std::string full = files.getWritablePath() + "/" + name;
+    if (!files.isFileExist(full)) return engine::Value::record();
+    return engine::readValueMapFile(full);
+}
+
+}  // namespace
+
+std::optional<std::string> mineName(std::int64_t nodeType) {
+    static constexpr int kTexts[] = {1823, 1703, 1704, 1705, 1706, 1702};
+    if (nodeType < 0 || nodeType > 5) return std::nullopt;
+    return TT(kTexts[nodeType]).text();
+}
+
+std::string mailTime(std::int64_t ms) {
+    const std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return {};
+    char out[64];
+    const std::string format(mdl::TimeFormat);
+    const std::size_t n = std::strftime(out, sizeof out, format.c_str(), &local);
+    return std::string(out, n);
+}
+
+bool rewardHasContent(const proto::RewardProto& r) {
+    return r.experience() > 0 || r.silver() > 0 || r.gold() > 0 || r.energy() > 0 || r.items_size() > 0;
+}
+
+std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto* detail) {
+    MailDetailPtr cached;
+    if (!detail) {
+        cached = Player::instance().mailMgr.getMailContent(mailId);
+        detail = cached.get();
+    }
+    if (!detail) return std::nullopt;
+    const auto& report = detail->content().report().mapbattlereport();
+    const int type = detail->type();
+    MailInfo info;
+
+    switch (type) {
+        case MT::AttackerMineReport:
+            if (report.defenderparam3() > 0)
+                info.target = TF(1850, {report.defendername(), report.defenderparam1(),
+                                        mineOrEmpty(report.defenderparam2()), report.mapx(), report.mapy()})
+                                  .text();
+            else
+                info.target = TF(1851, {report.defenderparam1(), mineOrEmpty(report.defenderparam2())}).text();
+            info.targetEx1 = TT(1815).text() + " ";
+            info.targetEx2 = false;
+            break;
+        case MT::AttackerPlayerBaseReport:
+        case MT::AttackerReturnOnFreeSpace:
+        case MT::AttackerReturnOnAlreadyOccupied:
+            info.target = at(report.defendername(), report.mapx(), report.mapy());
+            info.targetEx1 = TT(1815).text() + " ";
+            info.targetEx2 = false;
+            break;
+        case MT::DefendMineReport:
+        case MT::DefendPlayerBaseReport:
+            info.target = at(report.attackername(), report.attackermapx(), report.attackermapy());
+            info.targetEx1 = TT(1816).text();
+            info.targetEx2 = true;
+            break;
+        case MT::AttackEmpireBldgReport:
+            info.target = at(report.defendername(), report.mapx(), report.mapy());
+            info.targetEx1 = TT(1815).text();
+            info.targetEx2 = false;
+            break;
+        default:
+            break;
+    }
+
+    switch (type) {
+        case MT::AttackerPlayerBaseReport:
+        case MT::DefendPlayerBaseReport:
+            info.location = report.location();
+            break;
+        case MT::AttackerMineReport:
+        case MT::DefendMineReport:
+            info.location = mineOrEmpty(report.defenderparam2()) + " Lv." + report.location();
+            break;
+        case MT::AttackEmpireBldgReport:
+        case MT::DefendEmpireBldgReport:
+        case MT::TroopReturnOnEmpireWarOver:
+            info.location = TT(1797).text();
+            break;
+        default:
+            break;
+    }
+
+    info.time = mailTime(report.time());
+    info.result = report.result();
+    const bool attack = type == MT::AttackerMineReport || type == MT::AttackerPlayerBaseReport ||
+                        type == MT::AttackerReturnOnFreeSpace || type == MT::AttackerReturnOnAlreadyOccupied ||
+                        type == MT::AttackEmpireBldgReport;
+    if (info.result == 1) {
+        info.resultDesc = TT(attack ? 1818 : 1820).text();
+        info.resultColor = CLR::RED;
+        info.honorEx1 = TT(1822).text();
+        info.honorColor = CLR::GREEN;
+    } else if (info.result == 0) {
+        info.resultDesc = TT(attack ? 1817 : 1819).text();
+        info.resultColor = CLR::GREEN;
+        info.honorEx1 = TT(1821).text();
+        info.honorColor = CLR::RED;
+    }
+    info.honorChange = report.has_honorchange() ? report.honorchange() : 0;
+
+    info.defenderTroops = isNumber(report.defendername()) ? TT(1711).text() : report.defendername();
+    info.attackerName = report.attackername();
+    info.defenderName = type == MT::AttackerMineReport
+                            ? report.defendername() + TT(1824).text() + mineOrEmpty(report.defenderparam2())
+                            : report.defendername();
+    const auto& c = Player::instance().charInfo;
+    info.attackerLv = c && c->name() == report.attackername() ? c->lv() : report.attackerparam3();
+    info.defenderLv = report.defenderparam3();
+    info.attackerBoom = report.attackerparam1();
+    info.attackerBoomTotal = report.attackerparam2();
+    info.attackerProsperityChange = report.attackerprosperitychange();
+    info.defenderBoom = report.defenderparam1();
+    info.defenderBoomTotal = report.defenderparam2();
+    info.defenderProsperityChange = report.defenderprosperitychange();
+
+    if (rewardHasContent(detail->content().reward()))
+        info.reward = detail->content().reward();
+    else if (rewardHasContent(report.reward()))
+        info.reward = report.reward();
+    return info;
+}
+
+std::vector<Contact> getHistoryContacts() {
+    std::vector<Contact> out;
+    const engine::Value all = readContacts();
+    const engine::Value& server = all[serverKey()];
+    for (const auto& [key, contact] : server.asRecord()) {
+        if (!contact.isRecord()) continue;
+        out.push_back({contact["name"].isText() ? contact["name"].asText() : key, contact["icon"].asText()});
+    }
+    return out;
+}
+
+void addNewHistoryContacts(const std::vector<Contact>& contacts) {
+    engine::Value all = readContacts();
+    if (!all.isRecord()) all = engine::Value::record();
+    engine::Value& server = all[serverKey()];
+    if (!server.isRecord()) server = engine::Value::record();
+    for (const Contact& c : contacts)
+        server[c.name] = engine::Value::record({{"name", engine::Value(c.name)}, {"icon", engine::Value(c.icon)}});
+    if (!engine::writeValueMapToFile(all, UtilTools::mailContactsFileName()))
+        engine::log().error("the recent mail contacts could not be written");
+}
+
+}  // namespace korvane::InfoHelper

@@ -1,0 +1,337 @@
+#include "src/features/mail/MailLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/mail/MailInfoHelper.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/ui/ViewNodes.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+namespace MT = mdl::MailType;
+using engine::ui::TouchEventType;
+
+using viewnodes::under;
+
+void setTextMail(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+std::string titleOrDefault(const proto::MailBriefProto& b) {
+    return b.has_title() && !b.title().empty() ? b.title() : TT(1834).text();
+}
+
+// A short decimal number (a map node type); absent for anything else.
+std::optional<int> nodeTypeOf(const std::string& text) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+bool isDecimal(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string level(const proto::MailBriefProto& b) { return "Lv." + b.extraparam1(); }
+
+std::string joined(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += p;
+    }
+    return out;
+}
+
+const MailBriefList& boxOf(int tab) {
+    auto& store = Player::instance().mailMgr;
+    return tab == MailLayer::REP_LIST ? store.getReport() : tab == MailLayer::SYS_LIST ? store.getSystem()
+                                                                                      : store.getNormal();
+}
+
+std::int64_t unreadIn(const MailBriefList& briefs) {
+    return std::count_if(briefs.begin(), briefs.end(), [](const auto& b) { return b && b->status() == 0; });
+}
+
+}  // namespace
+
+const std::vector<int>& MailLayer::deleteTypes(int tab) {
+    static const std::vector<int> normal{1, 12}, report{3, 4, 5, 6, 7, 8, 9, 22, 23}, system{2, 19}, none;
+    return tab == NOR_LIST ? normal : tab == REP_LIST ? report : tab == SYS_LIST ? system : none;
+}
+
+MailLayer::RowText MailLayer::rowText(const proto::MailBriefProto& b) {
+    RowText r;
+    const int type = b.type();
+    switch (type) {
+        case MT::AttackerMineReport: {
+            const auto node = nodeTypeOf(b.extraparam2());
+            const auto mine = node ? InfoHelper::mineName(*node) : std::nullopt;
+            r = {joined({TT(1829).text(), mine.value_or(""), level(b)}), TT(1825).text()};
+            break;
+        }
+        case MT::AttackerPlayerBaseReport:
+            r = {joined({TT(1829).text(), b.extraparam2(), level(b)}), TT(1825).text()};
+            break;
+        case MT::SpyReport: {
+            const std::string& p = b.extraparam2();
+            std::string what;
+            if (!isDecimal(p)) {
+                what = p;
+            } else if (const auto n = nodeTypeOf(p); n && *n >= 1 && *n <= 5) {
+                what = InfoHelper::mineName(*n).value_or("");
+            }
+            r = {joined({TT(1830).text(), what, level(b)}), TT(1826).text()};
+            break;
+        }
+        case MT::DefendMineReport:
+        case MT::DefendPlayerBaseReport:
+            r = {joined({TT(1726).text(), b.extraparam2(), level(b), TT(1833).text()}), TT(1825).text()};
+            break;
+        case MT::AttackerReturnOnFreeSpace: r = {TT(1832).text(), TT(1825).text()}; break;
+        case MT::AttackerReturnOnAlreadyOccupied: r = {TT(1831).text(), TT(1825).text()}; break;
+        case MT::AttackReturnOnProtected: r = {TT(1779).text(), TT(1825).text()}; break;
+        case MT::Normal:
+        case MT::System:
+        case MT::Report: r = {titleOrDefault(b), TT(1827).text()}; break;
+        case MT::UserSentMail:
+            r = {titleOrDefault(b), b.has_extraparam2() ? b.extraparam2() : TT(1828).text()};
+            break;
+        case MT::PlayerPowerRankingActivityReward: r = {TT(9831).text(), TT(9833).text()}; break;
+        case MT::ReturnCollectTroopWithNotEnergy: r = {TT(10033).text(), TT(1827).text()}; break;
+        case MT::CastleCollectingTroopReturned: r = {TT(10034).text(), TT(1827).text()}; break;
+        case MT::ReturnedByGuildLeader: r = {TT(10035).text(), TT(1827).text()}; break;
+        case MT::ReturnTroopForCastleSlotBusy: r = {TT(10036).text(), TT(1827).text()}; break;
+        default:
+            // A type without a title of its own (a guild-friend return among them) still gets its row.
+            r = {titleOrDefault(b), TT(1827).text()};
+            break;
+    }
+    if (b.subtype() == mdl::MailSubtype::LevelupReward) r.title = TT(9025).text();
+    else if (b.subtype() == mdl::MailSubtype::CrossWarResult) r.title = TT(20206).text();
+    return r;
+}
+
+std::optional<std::string> MailLayer::envelope(const proto::MailBriefProto& b) {
+    const bool attachment = b.hasreward();
+    switch (b.status()) {
+        case 0: return attachment ? "envelopeAttachment_fold.png" : "envelope_fold.png";
+        case 1: return attachment ? "envelopeAttachment_unfold.png" : "envelope_unfold.png";
+        case 2: return attachment ? std::optional<std::string>("envelope_unfold.png") : std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+std::string MailLayer::screenOf(int type) {
+    switch (type) {
+        case MT::Normal: case MT::UserSentMail: case MT::AttackerReturnOnFreeSpace:
+        case MT::AttackerReturnOnAlreadyOccupied: case MT::AttackReturnOnProtected:
+        case MT::ReturnCollectTroopWithNotEnergy: case MT::ReturnTroopForCastleSlotBusy:
+            return "MailCheckLayer";
+        case MT::AttackerMineReport: case MT::AttackerPlayerBaseReport: case MT::DefendMineReport:
+        case MT::DefendPlayerBaseReport:
+            return "MailReportLayer";
+        case MT::SpyReport: return "MailSpyReportLayer";
+        case MT::LadderPVPAttackerReport: case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
+        case MT::System: case MT::PlayerPowerRankingActivityReward: return "MailAttachmentLayer";
+        case MT::CastleCollectingTroopReturned: case MT::ReturnedByGuildLeader: case MT::Report:
+            return "CommonReportLayer";
+        default: return {};
+    }
+}
+
+void MailLayer::showSubLayer(const std::shared_ptr<proto::MailProto>& detail) {
+    const std::string screen = detail ? screenOf(detail->type()) : std::string();
+    if (!screen.empty())
+        LayerManager::createLayer(screen, nullptr, engine::Value(engine::MessagePtr(detail)));
+    else if (detail)
+        engine::log().info("MailLayer: mail {} of type {} has no screen", detail->mailid(), detail->type());
+    LayerManager::removeLoading();
+}
+
+MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
+    list_ = child<engine::ui::ListView>("list");
+    viewnodes::takeRowModel(list_.get(), "MailLayer.csb", "list");
+    bindButtons();
+    if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(9373).text());
+    const std::pair<const char*, int> captions[] = {{"btnDelete", 9356}, {"btnCompose", 9379}, {"btnFriend", 9378},
+                                                   {"btnLab1", 9275},   {"btnLab2", 9374},    {"btnLab3", 9375}};
+    for (const auto& [name, id] : captions)
+        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
+    setTextMail(child<engine::ui::Text>("textTotal"), TT(9376).text());
+    setTextMail(child<engine::ui::Text>("textUnread"), TT(9377).text());
+    for (const char* name : {"btnLab1", "btnLab2", "btnLab3"})
+        if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
+    switchToPage(NOR_LIST);
+    justEnteredLayer_ = false;
+}
+
+void MailLayer::onEnter() {
+    ViewBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_MAIL_LIST, &MailLayer::onGetMailList, this);
+    bus.addEventListener(svr::S2C_MAIL_INFO, &MailLayer::onMailInfo, this);
+    bus.addEventListener(svr::S2C_MAIL_REMOVE, &MailLayer::deleteMailSucceed, this);
+    bus.addEventListener(svr::S2C_MAIL_GOTTEN, &MailLayer::onGotten, this);
+    justEnteredLayer_ = true;
+    LayerManager::showLoading();
+    for (int box : {mdl::MailBoxId::Normal, mdl::MailBoxId::Report, mdl::MailBoxId::System})
+        ProtoBuilder::sendC2SGetMailList(box);
+}
+
+void MailLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_MAIL_LIST, &MailLayer::onGetMailList, this);
+    bus.removeEventListener(svr::S2C_MAIL_INFO, &MailLayer::onMailInfo, this);
+    bus.removeEventListener(svr::S2C_MAIL_REMOVE, &MailLayer::deleteMailSucceed, this);
+    bus.removeEventListener(svr::S2C_MAIL_GOTTEN, &MailLayer::onGotten, this);
+    justEnteredLayer_ = false;
+    ViewBase::onExit();
+}
+
+void MailLayer::close() { LayerManager::removeLayer("MailLayer"); }
+
+void MailLayer::switchToPage(int tab) {
+    if (tab < NOR_LIST || tab > SYS_LIST) return;
+    if (static_cast<std::size_t>(tab) <= tabs_.size())
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(tab - 1)], tabs_);
+    listType_ = tab;
+    updateView();
+}
+
+void MailLayer::updateView() {
+    std::vector<std::shared_ptr<proto::MailBriefProto>> briefs;
+    for (const auto& b : boxOf(listType_))
+        if (b) briefs.push_back(b);
+    std::stable_sort(briefs.begin(), briefs.end(), [](const auto& a, const auto& b) { return a->time() > b->time(); });
+    if (list_) {
+        while (list_->getItems().size() < briefs.size()) list_->pushBackDefaultItem();
+        while (list_->getItems().size() > briefs.size()) list_->removeItem(0);
+    }
+    rows_ = briefs;
+    const bool english = UtilTools::language() == "en";
+    for (std::size_t i = 0; list_ && i < briefs.size(); ++i) {
+        engine::ui::Widget* row = list_->getItem(i);
+        if (!row) continue;
+        const auto& brief = *briefs[i];
+        if (auto img = under<engine::ui::ImageView>(*row, "imgMail")) {
+            const auto look = envelope(brief);
+            img->setVisible(look.has_value());
+            if (look) img->loadTexture(*look, engine::ui::ImageSource::Frame);
+        }
+        const RowText text = rowText(brief);
+        auto sub = under<engine::ui::Text>(*row, "labSub");
+        setTextMail(sub, text.subline);
+        setTextMail(under<engine::ui::Text>(*row, "labTitle"), stringAutoWrap(text.title, 400));
+        if (auto time = under<engine::ui::Text>(*row, "labTime")) {
+            time->setString(InfoHelper::mailTime(brief.time()));
+            if (english && sub) {
+                time->setFontSize(20);
+                time->setPosition(sub->getPosition().x + sub->getContentSize().width + 10, time->getPosition().y);
+            }
+        }
+        row->setTouchEnabled(true);
+        row->setSwallowTouches(false);
+        row->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
+            if (type == TouchEventType::Ended) openRow(i, false);
+        });
+        if (auto info = under<engine::ui::Button>(*row, "btnInfo"))
+            info->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
+                if (type == TouchEventType::Ended) openRow(i, true);
+            });
+    }
+    LayerManager::removeLoading();
+    const auto& current = boxOf(listType_);
+    setTextMail(child<engine::ui::Text>("labTotal"), std::to_string(current.size()));
+    setTextMail(child<engine::ui::Text>("labUnread"), std::to_string(unreadIn(current)));
+    UtilTools::resetLabelPos(child("textTotal"), child("labTotal"));
+    UtilTools::resetLabelPos(child("textUnread"), child("labUnread"));
+    for (std::size_t t = 0; t < tabs_.size(); ++t)
+        UtilTools::AddRedTipsWithNormalizedPos(tabs_[t]->shared_from_this(), unreadIn(boxOf(static_cast<int>(t) + 1)),
+                                               {0.9f, 0.9f});
+}
+
+void MailLayer::openRow(std::size_t index, bool fromInfoButton) {
+    if (index >= rows_.size()) return;
+    const auto brief = rows_[index];
+    playSoundByName("click");
+    if (!fromInfoButton && !brief->hasreward() && list_) {
+        if (auto* row = list_->getItem(index))
+            if (auto img = under<engine::ui::ImageView>(*row, "imgMail")) {
+                img->setVisible(true);
+                img->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
+            }
+    }
+    if (auto detail = Player::instance().mailMgr.getMailDetail(brief->mailid())) {
+        showSubLayer(detail);
+        return;
+    }
+    LayerManager::showLoading();
+    waitingForMailDetail_ = true;
+}
+
+void MailLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnLab1" || name == "btnLab2" || name == "btnLab3") {
+        switchToPage(name.back() - '0');
+    } else if (name == "btnDelete") {
+        ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(listType_));
+    } else if (name == "btnCompose") {
+        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+    } else if (name == "btnFriend") {
+        close();
+        LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
+    }
+}
+
+void MailLayer::onGetMailList(EventDispatcher&, const EventDispatcher::Args&) {
+    if (!justEnteredLayer_) return updateView();
+    justEnteredLayer_ = false;
+    auto& store = Player::instance().mailMgr;
+    if (store.getUnreadNorMailNum() > 0) switchToPage(NOR_LIST);
+    else if (store.getUnreadReportMailNum() > 0) switchToPage(REP_LIST);
+    else if (store.getUnreadSysMailNum() > 0) switchToPage(SYS_LIST);
+    else updateView();
+}
+
+void MailLayer::onMailInfo(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!waitingForMailDetail_) return;
+    waitingForMailDetail_ = false;
+    auto detail = a.empty() ? nullptr : a[0].messageAs<proto::MailProto>();
+    if (!detail) {
+        engine::log().warn("MailLayer: S2C_MAIL_INFO without a mail");
+        LayerManager::removeLoading();
+        return;
+    }
+    showSubLayer(detail);
+}
+
+void MailLayer::deleteMailSucceed(EventDispatcher&, const EventDispatcher::Args&) {
+    updateView();
+    LayerManager::createNotice({TT(1835), "word", shared_from_this()});
+}
+
+void MailLayer::onGotten(EventDispatcher&, const EventDispatcher::Args&) {
+    for (int box : {mdl::MailBoxId::Normal, mdl::MailBoxId::Report, mdl::MailBoxId::System})
+        ProtoBuilder::sendC2SGetMailList(box);
+}
+
+}  // namespace korvane

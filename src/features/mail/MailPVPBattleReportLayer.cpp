@@ -1,0 +1,294 @@
+#include "src/features/mail/MailPVPBattleReportLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/mail/MailInfoHelper.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+namespace RV = ReportViews;
+using engine::ui::Text;
+
+engine::NodePtr underMailPVPBattleReport(const engine::NodePtr& parent, const std::string& name) {
+    return parent ? parent->findChildByName(name) : nullptr;
+}
+
+void colourMailPVPBattleReport(const engine::NodePtr& node, Rgb c) {
+    if (auto t = std::dynamic_pointer_cast<Text>(node)) t->setTextColor({c.r, c.g, c.b, 255});
+}
+
+std::string sideName(const std::string& name, const std::string& guild) {
+    return guild.empty() ? name : name + "(" + guild + ")";
+}
+
+}  // namespace
+
+MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : ViewBase("MailPVPReportLayer.csb") {
+    if (auto m = args.messageAs<proto::MailProto>()) mail_ = std::make_shared<proto::MailProto>(*m);
+    else engine::log().warn("MailPVPBattleReportLayer: opened without a mail");
+    if (!mail_) mail_ = std::make_shared<proto::MailProto>();
+    report_ = &mail_->content().report().pvpbattlereport();
+    const auto& r = *report_;
+
+    const auto battle = child("layBattleInfo"), lost = child("layLostUnits"), reward = child("layReward");
+    if (auto title = child("btnTitle")) RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(9380).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(9381).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(9383).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_5"), TT(9384).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_7"), TT(9385).text());
+    RV::setLabel(underMailPVPBattleReport(lost, "textLostUnits"), TT(9386).text());
+    const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
+    RV::setLabel(underMailPVPBattleReport(lay2, "Text_9"), TT(9387).text());
+    for (const auto& lay : {lay2, lay4}) RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(10096).text() + "]");
+    RV::setLabel(underMailPVPBattleReport(lay2, "Text_13"), TT(9388).text());
+    RV::setLabel(underMailPVPBattleReport(lay4, "Text_13_23"), TT(9388).text());
+    RV::setLabel(underMailPVPBattleReport(lay4, "textDefender"), TT(9389).text());
+    RV::setLabel(underMailPVPBattleReport(reward, "Text_31"), TT(9390).text());
+
+    // Battle info.
+    const bool attacking = r.isattacking();
+    RV::setLabel(underMailPVPBattleReport(battle, "labDes"), TT(attacking ? 1836 : 1837).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labTarget"), attacking ? r.defendername() : r.attackername());
+    if (auto tail = underMailPVPBattleReport(battle, "labDesTail")) tail->setVisible(!attacking);
+    RV::setLabel(underMailPVPBattleReport(battle, "labTime"), InfoHelper::mailTime(r.time()));
+    const bool won = r.result() == 0;
+    RV::setLabel(underMailPVPBattleReport(battle, "labResult"), TT(attacking ? (won ? 1817 : 1818) : (won ? 1819 : 1820)).text());
+    colourMailPVPBattleReport(underMailPVPBattleReport(battle, "labResult"), won ? CLR::GREEN : CLR::RED);
+    const std::pair<const char*, const char*> pairs[] = {
+        {"labDes", "labTarget"}, {"labTarget", "labDesTail"}, {"Text_5", "labTime"}, {"Text_7", "labResult"}};
+    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(underMailPVPBattleReport(battle, a), underMailPVPBattleReport(battle, b));
+
+    fillSides();
+    const float atk = fillLosses("layAtkInfo", "layAtkUnitCell", r.attackerlostunits());
+    const float def = fillLosses("layDefInfo", "layDefUnitCell", r.defenderlostunits());
+    const float rew = fillReward();
+
+    // Sections from the top of the scroll's inner area.
+    auto scroll = child<engine::ui::ScrollView>("scroll");
+    const float lostHeight = kHeading + kSideLine + atk + kSideLine + def;
+    const float rewardHeight = kHeading + rew;
+    const float sum = kBattleHeight + lostHeight + rewardHeight;
+    if (scroll) {
+        const float visible = scroll->getContentSize().height;
+        const float inner = std::max(visible - 200, sum);
+        scroll->setInnerContainerSize({scroll->getContentSize().width, std::max(inner, visible)});
+        float top = std::max(inner, visible);
+        if (battle) battle->setPosition(0, top - kBattleHeight);
+        top -= kBattleHeight;
+        if (lost) {
+            lost->setContentSize({600, lostHeight});
+            lost->setPosition(0, top - lostHeight);
+            float y = lostHeight;
+            for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{
+                     {"lay1", kHeading}, {"lay2", kSideLine}, {"layAtkInfo", atk}, {"lay4", kSideLine},
+                     {"layDefInfo", def}}) {
+                if (auto n = lost->getChildByName(name)) {
+                    n->setContentSize({600, h});
+                    n->setPosition(0, y - h);
+                }
+                y -= h;
+            }
+        }
+        top -= lostHeight;
+        if (reward) {
+            reward->setContentSize({600, rewardHeight});
+            reward->setPosition(0, top - rewardHeight);
+            if (auto n = reward->getChildByName("lay1")) n->setPosition(0, rewardHeight - kHeading);
+            if (auto n = reward->getChildByName("lay2")) {
+                n->setContentSize({600, rew});
+                n->setPosition(0, 0);
+            }
+        }
+        scroll->jumpToTop();
+    }
+    bindButtons();
+}
+
+void MailPVPBattleReportLayer::fillSides() {
+    const auto& r = *report_;
+    const auto lost = child("layLostUnits");
+    const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
+    const auto* atkGeneral = r.has_attackergeneralcard() ? &r.attackergeneralcard() : nullptr;
+    const auto* defGeneral = r.has_defendergeneralcard() ? &r.defendergeneralcard() : nullptr;
+    RV::setLabel(underMailPVPBattleReport(lay2, "labAttacker"), sideName(r.attackername(), r.attackerguildname()));
+    RV::setLabel(underMailPVPBattleReport(lay4, "labDefender"), sideName(r.defendername(), r.defenderguildname()));
+    const std::string none = TT(1711).text();
+    RV::setLabel(underMailPVPBattleReport(lay2, "labAtkGeneral"), atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
+    RV::setLabel(underMailPVPBattleReport(lay4, "labGeneral"), defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
+    const bool atkFirst = RV::attackerStrikesFirst(atkGeneral, defGeneral);
+    if (auto m = underMailPVPBattleReport(lay2, "labFirstHand")) m->setVisible(atkFirst);
+    if (auto m = underMailPVPBattleReport(lay4, "labFirstHand")) m->setVisible(!atkFirst);
+    const std::tuple<engine::NodePtr, const char*, const char*, const char*> lines[] = {
+        {lay2, "Text_9", "labAttacker", "Text_13"}, {lay4, "textDefender", "labDefender", "Text_13_23"}};
+    for (const auto& [lay, cap, name, gen] : lines) {
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, cap), underMailPVPBattleReport(lay, name));
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, name), underMailPVPBattleReport(lay, "labFirstHand"));
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, gen), underMailPVPBattleReport(lay, lay == lay2 ? "labAtkGeneral" : "labGeneral"));
+    }
+}
+
+float MailPVPBattleReportLayer::fillLosses(const char* box, const char* modelName,
+                                           const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
+    const auto holder = child(box);
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, modelName));
+    struct Cell {
+        std::string icon, text;
+    };
+    std::vector<Cell> cells;
+    for (const auto& unit : lost) {
+        const auto id = unit.tankinfo().id();
+        const auto icon = RV::rowText("TankPropertyConfig", id, "icon");
+        const auto name = RV::rowText("TankPropertyConfig", id, "name");
+        // A tank the tables do not know gets no cell.
+        if (!icon || !name) continue;
+        cells.push_back({*icon, stringAutoWrap(*name, 170, 1) + "\n-" + std::to_string(unit.tankinfo().count())});
+    }
+    const float height = RV::gridHeight(cells.size(), kRow, kEmptyGrid);
+    if (!model) return height;
+    model->setVisible(!cells.empty());
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        std::shared_ptr<engine::ui::Widget> cell = model;
+        if (k > 0) {
+            cell = model->cloneWidget();
+            cell->setName(std::string(modelName) + std::to_string(k + 1));
+            holder->addChild(cell);
+            // Copies take the loss colour; the model keeps the layout's.
+            if (auto info = std::dynamic_pointer_cast<Text>(cell->findChildByName("labInfo")))
+                info->setTextColor({CLR::RED.r, CLR::RED.g, CLR::RED.b, 255});
+        }
+        if (auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIcon")))
+            icon->loadTexture(cells[k].icon, engine::ui::ImageSource::Frame);
+        RV::setLabel(cell->findChildByName("labInfo"), cells[k].text);
+        const auto at = RV::gridCell(k, height, kRow, kColumn);
+        cell->setPosition(at.x, at.y);
+    }
+    return height;
+}
+
+std::vector<MailPVPBattleReportLayer::RewardCell> MailPVPBattleReportLayer::rewardCells(const proto::RewardProto& r) {
+    std::vector<RewardCell> out;
+    auto plain = [&out](const char* icon, int text, std::int64_t amount) {
+        out.push_back({icon, "", TT(text).text(), std::to_string(amount), std::nullopt});
+    };
+    if (r.has_experience()) plain("zhandoujingyan.png", 1839, r.experience());
+    if (r.has_silver()) plain("zhandoujingyan.png", 1852, r.silver());
+    if (r.has_gold()) plain("jinbi1.png", 1701, r.gold());
+    if (r.has_energy()) plain("nengliang1.png", 1840, r.energy());
+    for (const auto& item : r.items()) {
+        const auto icon = RV::rowText("ItemConfig", item.id(), "icon");
+        const auto name = RV::rowText("ItemConfig", item.id(), "name");
+        // An item the tables do not know gets no cell.
+        if (!icon || !name) continue;
+        const std::int64_t bg = RV::rowNumber("ItemConfig", item.id(), "iconbg").value_or(1);
+        out.push_back({*icon, std::string(UtilTools::ItemBg(bg).value_or("gWhite.png")), *name,
+                       std::to_string(item.num()), UtilTools::TankQuality(bg)});
+    }
+    return out;
+}
+
+float MailPVPBattleReportLayer::fillReward() {
+    const auto holder = underMailPVPBattleReport(child("layReward"), "lay2");
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, "layRewardCell"));
+    const auto cells = report_->has_reward() ? rewardCells(report_->reward()) : std::vector<RewardCell>{};
+    const float height = report_->has_reward() ? RV::gridHeight(cells.size(), kRow, 0) : kEmptyGrid;
+    if (!model) return height;
+    model->setVisible(!cells.empty());
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        std::shared_ptr<engine::ui::Widget> cell = model;
+        if (k > 0) {
+            cell = model->cloneWidget();
+            cell->setName("layRewardCell" + std::to_string(k + 1));
+            holder->addChild(cell);
+        }
+        const auto& c = cells[k];
+        if (auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIcon")))
+            icon->loadTexture(c.icon, engine::ui::ImageSource::Frame);
+        if (auto bg = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIconBg"))) {
+            bg->setVisible(!c.frame.empty());
+            if (!c.frame.empty()) bg->loadTexture(c.frame, engine::ui::ImageSource::Frame);
+        }
+        RV::setLabel(cell->findChildByName("labName"), c.name);
+        colourMailPVPBattleReport(cell->findChildByName("labName"), c.colour.value_or(CLR::WHITE));
+        RV::setLabel(cell->findChildByName("labNum"), c.amount);
+        const auto at = RV::gridCell(k, height, kRow, kColumn);
+        cell->setPosition(at.x, at.y);
+    }
+    return height;
+}
+
+void MailPVPBattleReportLayer::onEnter() {
+    ViewBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_MAIL_REMOVE, &MailPVPBattleReportLayer::onMailRemoved, this);
+    bus.addEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailPVPBattleReportLayer::onMailReportShared, this);
+}
+
+void MailPVPBattleReportLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_MAIL_REMOVE, &MailPVPBattleReportLayer::onMailRemoved, this);
+    bus.removeEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailPVPBattleReportLayer::onMailReportShared, this);
+    ViewBase::onExit();
+}
+
+void MailPVPBattleReportLayer::setOperateEnable(bool enable) {
+    if (enable) return;
+    for (const char* name : {"btnDel", "btnShare"})
+        if (auto b = child(name)) b->setVisible(false);
+}
+
+void MailPVPBattleReportLayer::setOperateButtonsDisable() {
+    RV::greyButton(child<engine::ui::Button>("btnDel").get(), "imgDelIcon");
+    RV::greyButton(child<engine::ui::Button>("btnShare").get(), "imgShareIcon");
+}
+
+std::string MailPVPBattleReportLayer::shareText() const {
+    const auto& r = *report_;
+    if (r.isattacking()) return TT(1842).text() + TT(1829).text() + r.defendername();
+    return TT(1842).text() + TT(1726).text() + r.attackername() + TT(1829).text();
+}
+
+void MailPVPBattleReportLayer::close() { LayerManager::removeLayer("MailPVPBattleReportLayer"); }
+
+void MailPVPBattleReportLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnPlay") {
+        LayerManager::showBattle(
+            engine::Value(engine::MessagePtr(std::make_shared<proto::PVPBattleReportProto>(*report_))),
+            report_->attackername(), report_->defendername());
+    } else if (name == "btnShare") {
+        awaitedShare_ = mail_->mailid();
+        RV::openShareMask(mail_->mailid(), shareText(), {});
+    } else if (name == "btnDel") {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+    }
+}
+
+void MailPVPBattleReportLayer::onMailRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || a[0].asInt() != mail_->mailid()) return;
+    LayerManager::removeLoading();
+    close();
+}
+
+void MailPVPBattleReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
+    awaitedShare_.reset();
+    LayerManager::createNotice({TT(1841), "word", shared_from_this()});
+}
+
+}  // namespace korvane

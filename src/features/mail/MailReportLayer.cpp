@@ -1,0 +1,525 @@
+#include "src/features/mail/MailReportLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ChatHelper.h"
+#include "src/core/app/JoinWords.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/ShareTo.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace MT = mdl::MailType;
+namespace RV = ReportViews;
+using engine::ui::Text;
+
+engine::NodePtr underMailReport(const engine::NodePtr& parent, const std::string& name) {
+    return parent ? parent->findChildByName(name) : nullptr;
+}
+
+void setTextMailReport(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> colour = std::nullopt) {
+    auto t = std::dynamic_pointer_cast<Text>(node);
+    if (!t) return;
+    t->setString(text);
+    if (colour) t->setTextColor({colour->r, colour->g, colour->b, 255});
+}
+
+using viewnodes::show;
+
+bool isDefence(int type) { return type == MT::DefendMineReport || type == MT::DefendPlayerBaseReport; }
+bool isMine(int type) { return type == MT::AttackerMineReport || type == MT::DefendMineReport; }
+
+// The label that ends a row of name, VIP and legion labels: the last visible one.
+engine::NodePtr lastVisible(std::initializer_list<engine::NodePtr> labels) {
+    engine::NodePtr last;
+    for (const auto& l : labels)
+        if (l && l->isVisible()) last = l;
+    return last;
+}
+
+}  // namespace
+
+MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailReportLayer") {
+    if (auto m = args.messageAs<proto::MailProto>()) mail_ = std::make_shared<proto::MailProto>(*m);
+    else engine::log().warn("MailReportLayer: opened without a mail");
+    if (!mail_) mail_ = std::make_shared<proto::MailProto>();
+    report_ = &mail_->content().report().mapbattlereport();
+    bindButtons();
+    if (auto title = child("btnTitle")) setTextMailReport(underMailReport(title, "Text_1"), TT(9374).text());
+    info_ = InfoHelper::getMailInfo(mail_->mailid());
+    if (info_) build();
+    else waiting_ = true;
+}
+
+void MailReportLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailReportLayer::onMailReportShared, this);
+    bus.addEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &MailReportLayer::onS2CSharedMailReportInfo, this);
+}
+
+void MailReportLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailReportLayer::onMailReportShared, this);
+    bus.removeEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &MailReportLayer::onS2CSharedMailReportInfo, this);
+    ViewClass::onExit();
+}
+
+void MailReportLayer::build() {
+    built_ = true;
+    fillBattle();
+    fillBoom();
+    fillResources();
+    const float loss = fillLosses();
+    const float reward = fillRewards();
+    layOut(loss, reward);
+    if (mail_->type() == MT::AttackerMineReport) RV::greyButton(child<engine::ui::Button>("btnCompose").get());
+    if (fromChat_) setOperateButtonsDisable();
+}
+
+void MailReportLayer::fillBattle() {
+    const auto sec = child("layBattleInfo");
+    const auto& i = *info_;
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9381).text());
+    setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(9391).text()));
+    setTextMailReport(underMailReport(sec, "labTarget"), i.target.value_or(""));
+    setTextMailReport(underMailReport(sec, "labTargetEx2"),
+            joinWords(i.target.value_or(""), TT(9392).text()).substr(i.target.value_or("").size()));
+    show(underMailReport(sec, "labTargetEx2"), i.targetEx2.value_or(false));
+    UtilTools::resetLabelPos(underMailReport(sec, "labTargetEx1"), underMailReport(sec, "labTarget"));
+    UtilTools::resetLabelPos(underMailReport(sec, "labTarget"), underMailReport(sec, "labTargetEx2"));
+    const std::pair<const char*, const char*> lines[] = {
+        {"textPlace", "labPlace"}, {"textTime", "labTime"}, {"textResult", "labResult"},
+        {"labHonorEx1", "labHonor"}, {"textArmy", "labArmy"}};
+    setTextMailReport(underMailReport(sec, "textPlace"), TT(9393).text());
+    setTextMailReport(underMailReport(sec, "labPlace"), i.location.value_or(""));
+    setTextMailReport(underMailReport(sec, "textTime"), TT(9384).text());
+    setTextMailReport(underMailReport(sec, "labTime"), i.time);
+    setTextMailReport(underMailReport(sec, "textResult"), TT(9385).text());
+    setTextMailReport(underMailReport(sec, "labResult"), i.resultDesc.value_or(""), i.resultColor);
+    setTextMailReport(underMailReport(sec, "labHonorEx1"), i.honorEx1.value_or(TT(9394).text()));
+    setTextMailReport(underMailReport(sec, "labHonor"), std::to_string(i.honorChange), i.honorColor);
+    setTextMailReport(underMailReport(sec, "textArmy"), TT(9395).text());
+    setTextMailReport(underMailReport(sec, "labArmy"), i.defenderTroops);
+    for (const auto& [cap, val] : lines) UtilTools::resetLabelPos(underMailReport(sec, cap), underMailReport(sec, val));
+    if (auto help = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(sec, "btnHelp"))) {
+        help->setTitleText(TT(9396).text());
+        UtilTools::btnTitleInWidth(help, 160);
+        help->setVisible(isDefence(mail_->type()) && i.result == 1 && !fromChat_);
+    }
+}
+
+void MailReportLayer::fillBoom() {
+    const auto sec = child("layBoomInfo");
+    const auto& i = *info_;
+    const int type = mail_->type();
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9397).text());
+    // In an attack the owner is the attacker; in a defence result 0 means the defender won.
+    const bool attackerWon = isDefence(type) ? i.result != 0 : i.result == 0;
+    struct Side {
+        const char* block;
+        const char* city;
+        int caption;
+        std::string name;
+        std::int64_t lv, boom, total, change;
+        bool won, base;
+    };
+    const Side sides[] = {
+        {"layAtk", "btnAtkerCity", 9387, i.attackerName, i.attackerLv, i.attackerBoom, i.attackerBoomTotal,
+         i.attackerProsperityChange, attackerWon, true},
+        {"layDef", "btnDeferCity", 9389, i.defenderName, i.defenderLv, i.defenderBoom, i.defenderBoomTotal,
+         i.defenderProsperityChange, !attackerWon, !isMine(type)}};
+    for (const Side& s : sides) {
+        const auto block = underMailReport(sec, s.block);
+        setTextMailReport(underMailReport(block, "textCaption"), TT(s.caption).text());
+        const auto name = underMailReport(block, "labName");
+        setTextMailReport(name, s.name);
+        UtilTools::resetLabelPos(underMailReport(block, "textCaption"), name);
+        if (name) UtilTools::scaleInWidth(name, std::max(60.f, 290 - name->getPosition().x));
+        auto city = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(block, s.city));
+        std::optional<std::string> picture;
+        if (s.base) {
+            picture = UtilTools::getWorldPlayerPicNameByLv(static_cast<int>(s.lv), static_cast<double>(s.boom),
+                                                           static_cast<double>(s.total));
+        } else {
+            picture = RV::minePicture(report_->defenderparam2(), report_->defenderparam1());
+        }
+        if (city && picture) {
+            city->loadTextureNormal(*picture, engine::ui::ImageSource::Frame);
+            const auto size = city->getContentSize();
+            const float fit = std::min({1.f, size.width > 0 ? 180 / size.width : 1.f,
+                                        size.height > 0 ? 180 / size.height : 1.f});
+            city->setScale(fit);
+        }
+        for (const char* n : {"labBoom", "labBoomTotal", "imgBarBg", "labChange"}) show(underMailReport(block, n), s.base);
+        if (!s.base) continue;
+        setTextMailReport(underMailReport(block, "labBoom"), std::to_string(s.boom));
+        setTextMailReport(underMailReport(block, "labBoomTotal"), "/" + std::to_string(s.total));
+        UtilTools::resetLabelPos(underMailReport(block, "labBoom"), underMailReport(block, "labBoomTotal"));
+        const RV::Bar bar = RV::prosperityBar(static_cast<double>(s.boom), static_cast<double>(s.total));
+        if (auto fill = std::dynamic_pointer_cast<engine::ui::LoadingBar>(underMailReport(block, "barBoom"))) {
+            if (bar.image) fill->loadTexture(*bar.image, engine::ui::ImageSource::Frame);
+            fill->setPercent(bar.fraction * 100);
+        }
+        const std::int64_t amount = s.change < 0 ? -s.change : s.change;
+        setTextMailReport(underMailReport(block, "labChange"), (s.won ? "+" : "-") + std::to_string(amount),
+                s.won ? CLR::GREEN : CLR::RED);
+    }
+}
+
+void MailReportLayer::fillResources() {
+    const auto sec = child("layResInfo");
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9398).text());
+    const std::pair<const char*, std::int64_t> amounts[] = {{"labDiamond", report_->diamond()},
+                                                            {"labOil", report_->oil()},
+                                                            {"labIron", report_->iron()},
+                                                            {"labCopper", report_->copper()},
+                                                            {"labSi", report_->si()}};
+    double sum = 0;
+    for (const auto& [name, amount] : amounts) {
+        setTextMailReport(underMailReport(sec, name), UtilTools::resFormat(static_cast<double>(amount)));
+        sum += static_cast<double>(amount);
+    }
+    setTextMailReport(underMailReport(sec, "textResouce"), TT(9399).text());
+    setTextMailReport(underMailReport(sec, "labResouce"), UtilTools::resFormat(sum));
+    UtilTools::resetLabelPos(underMailReport(sec, "textResouce"), underMailReport(sec, "labResouce"));
+}
+
+std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
+    const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
+    std::vector<LossCell> out;
+    for (const auto& unit : lost) {
+        const auto id = unit.tankinfo().id();
+        const auto icon = RV::rowText("TankPropertyConfig", id, "icon");
+        const auto name = RV::rowText("TankPropertyConfig", id, "name");
+        // A tank the tables do not know keeps its place in the grid, drawn empty.
+        if (!icon || !name) {
+            out.push_back({});
+            continue;
+        }
+        out.push_back({*icon, stringAutoWrap(*name + "\n" + std::to_string(unit.tankinfo().count()) +
+                                                 TT(1843).text(), kCellWrap)});
+    }
+    return out;
+}
+
+float MailReportLayer::fillLosses() {
+    const auto sec = child("layLostUnits");
+    if (!sec) return 0;
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9386).text());
+    const bool atkFirst = RV::attackerStrikesFirst(
+        report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr,
+        report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr);
+    struct Party {
+        const char* row;
+        int caption;
+        std::string name;
+        std::int64_t vip;
+        std::string guild;
+        const proto::GeneralCardProto* general;
+        bool first;
+    };
+    std::string defName = report_->defendername();
+    if (mail_->type() == MT::AttackerMineReport)
+        defName += TT(1824).text() + InfoHelper::mineName(report_->defenderparam2()).value_or("");
+    const Party parties[] = {
+        {"layAtkRow", 9400, report_->attackername(), report_->attackervip(), report_->attackerguildname(),
+         report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr, atkFirst},
+        {"layDefRow", 9609, defName, report_->defendervip(), report_->defenderguildname(),
+         report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr, !atkFirst}};
+    for (const Party& p : parties) {
+        const auto row = underMailReport(sec, p.row);
+        setTextMailReport(underMailReport(row, "labCaption"), TT(p.caption).text());
+        const auto name = underMailReport(row, "labName"), vip = underMailReport(row, "labVip"), guild = underMailReport(row, "labGuild"),
+                   mark = underMailReport(row, "labFirstHandFlag");
+        setTextMailReport(name, p.name);
+        UtilTools::resetLabelPos(underMailReport(row, "labCaption"), name);
+        setTextMailReport(vip, "Vip" + std::to_string(p.vip));
+        show(vip, p.vip > 0);
+        UtilTools::resetLabelPos(name, vip);
+        setTextMailReport(guild, p.guild);
+        show(guild, !p.guild.empty());
+        UtilTools::resetLabelPos(p.vip > 0 ? vip : name, guild);
+        setTextMailReport(mark, "[" + TT(10096).text() + "]", CLR::GREEN);
+        show(mark, p.first);
+        UtilTools::resetLabelPos(lastVisible({name, vip, guild}), mark);
+        std::string general = TT(9340).text();
+        if (p.general) general = RV::generalName(p.general).value_or(general);
+        setTextMailReport(underMailReport(row, "labGeneral"), TT(9228).text() + ":" + (p.general ? general : TT(9340).text()));
+    }
+
+    // Rows and cells from the top: caption band, attacker's row, its cells, defender's row, its cells.
+    for (const auto& c : sec->getChildren())
+        if (c->getName() == "lossCell") c->removeFromParent();
+    const auto atkCells = lossCells(report_->attackerlostunits());
+    const auto defCells = lossCells(report_->defenderlostunits());
+    const float atkGrid = RV::gridHeight(atkCells.size(), kLossRow, kEmptyBand);
+    const float defGrid = RV::gridHeight(defCells.size(), kLossRow, kEmptyBand);
+    const float height = kCaptionBand + kPartyRow + atkGrid + kPartyRow + defGrid;
+    sec->setContentSize({600, height});
+    float top = height;
+    if (auto band = underMailReport(sec, "imgHeader")) band->setPosition(300, top - kCaptionBand / 2);
+    top -= kCaptionBand;
+    auto placeCells = [&](const std::vector<LossCell>& cells, float grid) {
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            auto cell = engine::ui::Layout::create();
+            cell->setName("lossCell");
+            cell->setContentSize({kColumn, kLossRow});
+            const auto at = RV::gridCell(k, grid, kLossRow, kColumn);
+            cell->setPosition(at.x, top - grid + at.y);
+            sec->addChild(cell);
+            if (cells[k].icon.empty()) continue;
+            auto icon = engine::ui::ImageView::create(cells[k].icon, engine::ui::ImageSource::Frame);
+            icon->setPosition(60, 60);
+            cell->addChild(icon);
+            auto label = Text::create(cells[k].text, "", kCellFont);
+            label->setAnchorPoint({0, 0.5f});
+            label->setPosition(kCellTextLeft, 60);
+            label->setTextColor({CLR::RED.r, CLR::RED.g, CLR::RED.b, 255});
+            cell->addChild(label);
+        }
+        top -= grid;
+    };
+    const bool fought = report_->has_battleresult();
+    if (auto row = underMailReport(sec, "layAtkRow")) row->setPosition(0, top - kPartyRow);
+    top -= kPartyRow;
+    if (auto none = underMailReport(sec, "labVicNoBat")) {
+        setTextMailReport(none, TT(9608).text());
+        none->setVisible(!fought);
+        none->setPosition(20, top - kEmptyBand / 2);
+    }
+    placeCells(atkCells, atkGrid);
+    if (auto row = underMailReport(sec, "layDefRow")) row->setPosition(0, top - kPartyRow);
+    top -= kPartyRow;
+    if (auto none = underMailReport(sec, "labDefNull")) {
+        setTextMailReport(none, TT(9610).text());
+        none->setVisible(!fought);
+        none->setPosition(20, top - kEmptyBand / 2);
+    }
+    placeCells(defCells, defGrid);
+    enableReviewButton(fought);
+    return height;
+}
+
+std::vector<MailReportLayer::RewardCell> MailReportLayer::rewardCells(const proto::RewardProto& r) {
+    std::vector<RewardCell> out;
+    auto amount = [](std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); };
+    if (r.experience() > 0) out.push_back({stringAutoWrap(TT(2005).text(), kCellWrap), "zhandoujingyan.png",
+                                           amount(r.experience())});
+    if (r.gold() > 0) out.push_back({TT(1701).text(), "jinbi1.png", amount(r.gold())});
+    if (r.energy() > 0) out.push_back({stringAutoWrap(TT(1840).text(), kCellWrap), "nengliang1.png", amount(r.energy())});
+    for (const auto& item : r.items()) {
+        const char* table = item.type() == 2 ? "equipsDataConfig" : item.type() == 3 ? "PartsConfig"
+                            : item.type() == 1 || item.type() == 4 ? "ItemConfig" : nullptr;
+        if (!table) {
+            engine::log().info("MailReportLayer: a reward of kind {} has no cell", item.type());
+            continue;
+        }
+        const auto name = RV::rowText(table, item.id(), "name");
+        const auto icon = RV::rowText(table, item.id(), "icon");
+        if (!name || !icon) continue;
+        out.push_back({stringAutoWrap(*name, kCellWrap), *icon, amount(item.num())});
+    }
+    return out;
+}
+
+float MailReportLayer::fillRewards() {
+    const auto sec = child("layReward");
+    if (!sec) return 0;
+    if (!info_->reward) {
+        sec->removeFromParent();
+        return 0;
+    }
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(9390).text());
+    const auto cells = rewardCells(*info_->reward);
+    const float grid = RV::gridHeight(cells.size(), kRewardRow, 0);
+    const float height = kRewardTitle + grid;
+    sec->setContentSize({600, height});
+    if (auto band = underMailReport(sec, "imgHeader")) band->setPosition(300, height - kRewardTitle / 2);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        auto cell = engine::ui::Layout::create();
+        cell->setName("rewardCell");
+        cell->setContentSize({kColumn, kRewardRow});
+        const auto at = RV::gridCell(k, grid, kRewardRow, kColumn);
+        cell->setPosition(at.x, at.y);
+        sec->addChild(cell);
+        auto icon = engine::ui::ImageView::create(cells[k].icon, engine::ui::ImageSource::Frame);
+        icon->setPosition(60, 60);
+        cell->addChild(icon);
+        auto name = Text::create(cells[k].name, "", kCellFont);
+        name->setAnchorPoint({0, 0.5f});
+        name->setPosition(kCellTextLeft, 80);
+        cell->addChild(name);
+        auto num = Text::create(cells[k].amount, "", kCellFont);
+        num->setAnchorPoint({0, 0.5f});
+        num->setPosition(kCellTextLeft, 35);
+        num->setTextColor({CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b, 255});
+        cell->addChild(num);
+    }
+    return height;
+}
+
+void MailReportLayer::layOut(float lossHeight, float rewardHeight) {
+    auto scroll = child<engine::ui::ScrollView>("scroll");
+    if (!scroll) {
+        engine::log().error("MailReportLayer.csb: no scroll view \"scroll\"");
+        return;
+    }
+    const float total = kBattleHeight + kBoomHeight + kResHeight + lossHeight + rewardHeight;
+    const auto view = scroll->getContentSize();
+    const float inner = std::max(view.height, total);
+    scroll->setInnerContainerSize({view.width, inner});
+    float top = inner;
+    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{
+             {"layBattleInfo", kBattleHeight}, {"layBoomInfo", kBoomHeight}, {"layResInfo", kResHeight},
+             {"layLostUnits", lossHeight}, {"layReward", rewardHeight}}) {
+        if (h <= 0) continue;
+        if (auto sec = child(name)) sec->setPosition(0, top - h);
+        top -= h;
+    }
+    scroll->jumpToTop();
+}
+
+void MailReportLayer::setOperateButtonsDisable() {
+    fromChat_ = true;
+    for (const char* name : {"btnDelete", "btnShare", "btnCompose", "btnBeat"})
+        RV::greyButton(child<engine::ui::Button>(name).get());
+    show(child("btnHelp"), false);
+}
+
+void MailReportLayer::enableReviewButton(bool enable) {
+    auto b = child<engine::ui::Button>("btnReview");
+    if (!b) return;
+    b->setEnabled(enable);
+    b->setBright(enable);
+    if (auto icon = std::dynamic_pointer_cast<engine::ui::Widget>(b->getChildByName("icon"))) icon->setBright(enable);
+}
+
+void MailReportLayer::review() {
+    if (!info_) return;
+    LayerManager::showBattle(engine::Value(engine::MessagePtr(std::make_shared<proto::MapBattleReportProto>(*report_))),
+                             report_->attackername(), info_->defenderName);
+}
+
+std::string MailReportLayer::shareText() const {
+    const auto& r = *report_;
+    switch (mail_->type()) {
+        case MT::AttackerPlayerBaseReport:
+            return TT(1829).text() + " " + r.defendername() + " Lv." + std::to_string(r.defenderparam3());
+        case MT::AttackerMineReport:
+            return TT(1829).text() + " " + std::to_string(r.defenderparam1()) + TT(1824).text() +
+                   InfoHelper::mineName(r.defenderparam2()).value_or("");
+        default:
+            return TT(1726).text() + " " + r.attackername() + " Lv." + std::to_string(r.attackerparam3()) +
+                   TT(1833).text();
+    }
+}
+
+std::string MailReportLayer::helpText() const {
+    return TT(1726).text() + report_->attackername() + "Lv." + std::to_string(report_->attackerparam3()) +
+           TT(1833).text();
+}
+
+void MailReportLayer::showShareTo() {
+    const std::int64_t id = mail_->mailid();
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    awaitedShare_ = id;
+    RV::openShareMask(id, shareText(),
+                      {[](std::optional<int> result) {
+                           if (result != ShareTo::kNoLegion) return false;
+                           LayerManager::createNotice({TT(1612)});
+                           return true;
+                       },
+                       [this, self] {
+                           if (self.lock()) awaitedShare_.reset();
+                       }});
+}
+
+void MailReportLayer::gotoMap(int x, int y) {
+    LayerManager::changeScene(SceneType::kWorld);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
+        world->gotoTile(x, y);
+    for (const char* name : {"MailReportLayer", "MailLayer", "ChatLayer"}) LayerManager::removeLayer(name);
+}
+
+void MailReportLayer::close() { LayerManager::removeLayer("MailReportLayer"); }
+
+void MailReportLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+        return;
+    }
+    if (!built_) return;
+    const auto& r = *report_;
+    const int type = mail_->type();
+    if (name == "btnReview") {
+        review();
+    } else if (name == "btnShare") {
+        showShareTo();
+    } else if (name == "btnHelp") {
+        const auto& c = Player::instance().charInfo;
+        if (c && c->guildid() > 0) {
+            ChatHelper::shareMailToGuild(mail_->mailid(), helpText());
+            LayerManager::createNotice({TT(1845)});
+        } else {
+            LayerManager::createNotice({TT(1846)});
+        }
+    } else if (name == "btnCompose") {
+        if (type == MT::AttackerMineReport) return;
+        const std::string to = type == MT::AttackerPlayerBaseReport ? r.defendername() : r.attackername();
+        LayerManager::createLayer("MailComposeLayer", nullptr,
+                                  engine::Value::list({engine::Value::record({{"senderName", to}})}));
+    } else if (name == "btnBeat") {
+        const bool attack = !isDefence(type);
+        auto pos = engine::Value::record({{"x", attack ? r.mapx() : r.attackermapx()},
+                                          {"y", attack ? r.mapy() : r.attackermapy()}});
+        LayerManager::createLayer("ArmyLayer", nullptr,
+                                  engine::Value::record({{"targetType", "worldPos"},
+                                                         {"pos", pos},
+                                                         {"target", attack ? r.location() : r.attackername()},
+                                                         {"btnName", TT(1844).text()}}));
+    } else if (name == "btnAtkerCity" || name == "btnAtkAtker") {
+        gotoMap(r.attackermapx(), r.attackermapy());
+    } else if (name == "btnDeferCity" || name == "btnAtkDefer") {
+        gotoMap(r.mapx(), r.mapy());
+    } else if (name == "btnDelete") {
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+        close();
+    }
+}
+
+void MailReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
+    awaitedShare_.reset();
+    LayerManager::createNotice({TT(1841)});
+}
+
+void MailReportLayer::onS2CSharedMailReportInfo(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!waiting_) return;
+    auto mail = a.empty() ? nullptr : a[0].messageAs<proto::MailProto>();
+    if (!mail) return;
+    waiting_ = false;
+    mail_ = std::make_shared<proto::MailProto>(*mail);
+    report_ = &mail_->content().report().mapbattlereport();
+    info_ = InfoHelper::getMailInfoForMaildata(*mail_);
+    if (info_) build();
+}
+
+}  // namespace korvane

@@ -1,0 +1,308 @@
+#include "src/features/parts/PartsLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/LayoutReader.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/parts/PartsRules.h"
+#include "src/features/parts/PartsViews.h"
+#include "src/features/parts/PopupPartsInfo.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/core/model/Player.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+using PartsView::under;
+namespace IH = Parts::InfoHelper;
+
+constexpr int kPartsTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409, kNoPartText = 1422,
+              kDressedText = 1421, kScoreText = 1420, kSubtitleText = 9615;
+constexpr int kVentureChapters = 2;
+constexpr int kPages = 4;
+constexpr int kCaptions[] = {9617, 9618, 9619, 9620};
+constexpr float kArrowHideSeconds = 0.1f;
+
+void onTapEnd(const std::shared_ptr<engine::ui::Button>& b, std::function<void()> fn) {
+    if (!b) return;
+    b->addTouchEventListener([fn = std::move(fn)](engine::ui::Widget*, engine::ui::TouchEventType type) {
+        if (type != engine::ui::TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        fn();
+    });
+}
+
+}  // namespace
+
+PartsLayer::PartsLayer(const engine::Value&) : FullScreenPageBase("PartsLayer.csb") {
+    PartsView::setText(*this, "labTitle", TT(kPartsTitleText).text());
+    if (auto b = child<engine::ui::Button>("btnWareHouse")) b->setTitleText(TT(kWarehouseText).text());
+    if (auto b = child<engine::ui::Button>("btnVenture")) {
+        b->setTitleText(stringAutoWrap(TT(kVentureText).text(), b->getContentSize().width));
+    }
+    bindButtons();
+    buildPage(1);
+    showHelpButton();
+    showDots();
+}
+
+void PartsLayer::buildPage(int n) {
+    auto node = engine::ui::LayoutReader::tryLoad("PartPage" + std::to_string(n) + ".csb");
+    if (!node) {
+        engine::log().warn("PartsLayer: page {} has no layout", n);
+        node = engine::ui::Layout::create();
+    }
+    Page page;
+    page.node = node;
+    page.tankType = Parts::pageToTankType(n);
+    PartsView::setText(*node, "labSubtitle", TT(kSubtitleText).text());
+    // Which tank kind the page's parts are for.
+    PartsView::setText(*node, "labTankType", TT(Parts::tankTypeNameText(page.tankType)).text());
+    for (const auto& [name, text] : {std::pair{"textAtk", 9043}, std::pair{"textHp", 9616},
+                                     std::pair{"textWreck", 9574}, std::pair{"textDef", 9575}})
+        PartsView::setText(*node, name, TT(text).text());
+    for (int k = 0; k < 4; ++k)
+        PartsView::setText(*node, "labCaption" + std::to_string(k + 1), TT(kCaptions[k]).text());
+    for (int s = 1; s <= Parts::kSlots; ++s) {
+        Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
+        slot.node = node->findChildByName("slot" + std::to_string(s));
+        if (!slot.node) continue;
+        slot.bg = under<engine::ui::Button>(*slot.node, "btnBg");
+        slot.part = under<engine::ui::Button>(*slot.node, "btnPart");
+        slot.empty = under(*slot.node, "imgEmpty");
+        slot.mark = under(*slot.node, "imgMark");
+        slot.starBg = under(*slot.node, "imgStarBg");
+        PartsView::setText(*slot.node, "labSlot", std::to_string(s));
+        onTapEnd(slot.part, [this, s] { tapPart(s); });
+        onTapEnd(slot.bg, [this, s] { tapBackground(s); });
+    }
+    onTapEnd(under<engine::ui::Button>(*node, "btnLeft"), [this] { turn(false); });
+    onTapEnd(under<engine::ui::Button>(*node, "btnRight"), [this] { turn(true); });
+    pages_.push_back(std::move(page));
+    Page& built = pages_.back();
+    drawPage(built);
+    markPage(built);
+    if (!pager_) {
+        pager_ = CustomPageView::create({node});
+        pager_->setMoveEndCall([this] { showDots(); });
+        if (auto holder = child("pnlPages")) {
+            pager_->setContentSize(holder->getContentSize());
+            holder->addChild(pager_);
+        }
+    } else {
+        pager_->pushPage(node);
+    }
+}
+
+void PartsLayer::drawPage(Page& page) {
+    const auto& p = Player::instance();
+    const int level = Parts::playerLevel(p);
+    for (int s = 1; s <= Parts::kSlots; ++s) {
+        Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
+        slot.instId.reset();
+        slot.locked = level < Parts::slotOpenLevel(s);
+        if (!slot.node) continue;
+        if (slot.bg) slot.bg->loadTextureNormal("lockbg.png");
+        if (slot.part) {
+            slot.part->setVisible(slot.locked);
+            slot.part->loadTextureNormal("lock.png");
+            if (auto icon = under<engine::ui::ImageView>(*slot.part, "imgIcon")) icon->setVisible(false);
+            UtilTools::addEffectByType(std::nullopt, slot.part);
+            if (auto badge = slot.part->findChildByName(UtilTools::kLevelNodeName)) badge->removeFromParent(true);
+        }
+        if (slot.empty) slot.empty->setVisible(!slot.locked);
+        if (slot.starBg) slot.starBg->setVisible(false);
+    }
+    Parts::Stats sum;
+    int shown = 0;
+    for (const auto& part : IH::getEquippedParts(p)) {
+        if (part.tankType != page.tankType || part.part < 1 || part.part > Parts::kSlots || shown >= Parts::kSlots)
+            continue;
+        ++shown;
+        Slot& slot = page.slots[static_cast<std::size_t>(part.part - 1)];
+        slot.instId = part.instId;
+        sum.atk += part.atkAdd, sum.hp += part.hpAdd, sum.wreck += part.wreckAdd, sum.def += part.defAdd;
+        sum.score += part.score;
+        if (!slot.node) continue;
+        if (slot.part) {
+            slot.part->setVisible(true);
+            slot.part->loadTextureNormal("gWhite.png");
+            PartsView::drawFrame(slot.part, "imgIcon", part.quality, part.icon, part.isEffect == 1);
+            if (auto icon = under<engine::ui::ImageView>(*slot.part, "imgIcon")) icon->setVisible(true);
+            UtilTools::createSpecsNode("Lv." + std::to_string(part.level), PartsView::qualityColour(part.quality),
+                                       slot.part);
+        }
+        if (slot.bg) slot.bg->loadTextureNormal(std::string(UtilTools::ItemBg(part.quality).value_or("gWhite.png")));
+        if (slot.empty) slot.empty->setVisible(false);
+        if (slot.starBg) {
+            slot.starBg->setVisible(true);
+            PartsView::setText(*slot.starBg, "labStar", std::to_string(part.star));
+        }
+    }
+    page.atk = "+" + Parts::numberText(sum.atk * 100) + "%";
+    page.hp = "+" + Parts::numberText(sum.hp * 100) + "%";
+    page.wreck = "+" + Parts::numberText(sum.wreck);
+    page.def = "+" + Parts::numberText(sum.def);
+    page.score = TT(kScoreText).text() + Parts::numberText(sum.score);
+    PartsView::setText(*page.node, "labAtk", page.atk);
+    PartsView::setText(*page.node, "labHp", page.hp);
+    PartsView::setText(*page.node, "labWreck", page.wreck);
+    PartsView::setText(*page.node, "labDef", page.def);
+    PartsView::setText(*page.node, "labScore", page.score);
+}
+
+void PartsLayer::markPage(Page& page) {
+    const auto& p = Player::instance();
+    for (int s = 1; s <= Parts::kSlots; ++s) {
+        Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
+        if (slot.locked) {
+            slot.marked = false;
+        } else if (slot.instId) {
+            const auto d = IH::getPartsDetail(p, *slot.instId);
+            slot.marked = d && IH::isThereBetterPart(p, &*d, d->part, d->tankType);
+        } else {
+            slot.marked = IH::isThereBetterPart(p, nullptr, s, page.tankType);
+        }
+        if (slot.mark) slot.mark->setVisible(slot.marked);
+    }
+}
+
+void PartsLayer::redrawAll() {
+    for (auto& page : pages_) drawPage(page);
+}
+
+void PartsLayer::markAll() {
+    for (auto& page : pages_) markPage(page);
+}
+
+void PartsLayer::showDots() {
+    for (int k = 1; k <= kPages; ++k)
+        if (auto dot = child<engine::ui::ImageView>("imgDot" + std::to_string(k)))
+            dot->loadTexture(k == currentPage() ? "pagedot.png" : "pagedot2.png", engine::ui::ImageSource::Frame);
+}
+
+void PartsLayer::turn(bool next) {
+    if (!pager_) return;
+    for (const auto& page : pages_)
+        for (const char* name : {"btnLeft", "btnRight"})
+            if (auto arrow = page.node->findChildByName(name)) {
+                arrow->setVisible(false);
+                arrow->runAction(
+                    engine::Sequence::create(engine::DelayTime::create(kArrowHideSeconds), engine::Show::create()));
+            }
+    if (next) {
+        pager_->turnLeft();
+    } else {
+        pager_->turnRight();
+    }
+}
+
+void PartsLayer::tapPart(int slot) {
+    if (slot < 1 || slot > Parts::kSlots) return;
+    const Page& page = pages_.at(static_cast<std::size_t>(std::min<int>(currentPage(), builtPages()) - 1));
+    const Slot& s = page.slots[static_cast<std::size_t>(slot - 1)];
+    if (s.locked)
+        return PartsView::notice(PartsView::textWith(kLockedText, std::vector<int>{Parts::slotOpenLevel(slot)}));
+    if (s.instId && !getChildByName("PopupPartsInfo")) openCard(*s.instId, true, true);
+}
+
+void PartsLayer::tapBackground(int slot) {
+    const int type = Parts::pageToTankType(currentPage());
+    const auto best = IH::getBestPartForSlot(Player::instance(), slot, type);
+    if (!best) {
+        Popup11::Params params;
+        params.str = engine::Value(kNoPartText);
+        addChild(Popup11::create(std::move(params)));
+        return;
+    }
+    if (!getChildByName("PopupPartsInfo")) openCard(best->instId, false, false);
+}
+
+void PartsLayer::openCard(int instId, bool compare, bool undress) {
+    auto card = std::make_shared<PopupPartsInfo>(0, instId, compare);
+    card->setCanResolve(false);
+    if (undress) card->showUndress();
+    card->setName("PopupPartsInfo");
+    addChild(card);
+}
+
+void PartsLayer::closeCard() {
+    if (auto card = getChildByName("PopupPartsInfo")) card->removeFromParent(true);
+}
+
+void PartsLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnWareHouse") {
+        if (!LayerManager::isShowing("PartsWarehouseLayer"))
+            LayerManager::createLayer("PartsWarehouseLayer", shared_from_this(), engine::Value::record({}));
+    } else if (name == "btnVenture") {
+        if (!LayerManager::isShowing("ChapterLayer"))
+            openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
+    }
+}
+
+void PartsLayer::close() { LayerManager::removeLayer("PartsLayer"); }
+
+void PartsLayer::onEnter() {
+    FullScreenPageBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_SPAREPART_ADDED, &PartsLayer::onAdded, this);
+    bus.addEventListener(svr::S2C_SPAREPART_REMOVED, &PartsLayer::onRemoved, this);
+    bus.addEventListener(svr::S2C_SPAREPART_DRESSED, &PartsLayer::onDressed, this);
+    bus.addEventListener(svr::S2C_SPAREPART_UNDRESSED, &PartsLayer::onUndressed, this);
+    bus.addEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsLayer::onChanged, this);
+    bus.addEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsLayer::onChanged, this);
+    if (pages_.size() < kPages) {
+        framesInScene_ = 0;
+        schedule(
+            [this](float) {
+                ++framesInScene_;
+                if (framesInScene_ >= 2 && pages_.size() < kPages) buildPage(static_cast<int>(pages_.size()) + 1);
+                if (pages_.size() >= kPages) unschedule("buildPages");
+            },
+            "buildPages");
+    }
+}
+
+void PartsLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_SPAREPART_ADDED, &PartsLayer::onAdded, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_REMOVED, &PartsLayer::onRemoved, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_DRESSED, &PartsLayer::onDressed, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_UNDRESSED, &PartsLayer::onUndressed, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsLayer::onChanged, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsLayer::onChanged, this);
+    unschedule("buildPages");
+    FullScreenPageBase::onExit();
+}
+
+void PartsLayer::onAdded(EventDispatcher&, const EventDispatcher::Args&) { onChanged(globalDispatcher(), {}); }
+
+void PartsLayer::onRemoved(EventDispatcher&, const EventDispatcher::Args&) { redrawAll(); }
+
+void PartsLayer::onDressed(EventDispatcher&, const EventDispatcher::Args&) {
+    closeCard();
+    onChanged(globalDispatcher(), {});
+    PartsView::notice(kDressedText);
+}
+
+void PartsLayer::onUndressed(EventDispatcher&, const EventDispatcher::Args&) {
+    closeCard();
+    onChanged(globalDispatcher(), {});
+}
+
+void PartsLayer::onChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    redrawAll();
+    markAll();
+}
+
+}  // namespace korvane

@@ -1,0 +1,327 @@
+#include "src/features/parts/PartsReinforceAndTransform.h"
+
+#include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/parts/PartsViews.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+using PartsView::under;
+namespace IH = Parts::InfoHelper;
+
+constexpr int kReinforceText = 9433, kTransformText = 9434, kEvolutionText = 9226, kReinforceTitle = 1429,
+              kTransformTitle = 1430, kOwnedText = 1423, kNoEvolutionText = 1428, kEvolutionShortText = 1445,
+              kTipText = 1450, kSucceededText = 1424, kFailedText = 1425, kStarText = 1426, kEvolvedText = 1427;
+constexpr float kMaterialNameWidth = 140;
+constexpr int kEvolvedQuality = 5;
+
+std::string countText(double n) { return UtilTools::resFormat(n); }
+
+void drawMaterial(const engine::Node& root, const std::string& rowName, int itemId, double need, double owned,
+                  bool colourOwnOnly) {
+    auto row = root.findChildByName(rowName);
+    if (!row) return;
+    const auto item = Parts::itemDetail(itemId, 0);
+    const int q = item ? item->iconbg : 1;
+    std::string icon = item ? item->icon : "";
+    PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", q, icon, item && item->isEffect == 1);
+    PartsView::setText(*row, "labName", stringAutoWrap(item ? item->name : TT(1419).text(), kMaterialNameWidth),
+                       PartsView::qualityColour(q));
+    const bool enough = owned >= need;
+    PartsView::setText(
+        *row, "labNeed", need < 0 ? "--/" : countText(need) + "/",
+        colourOwnOnly ? std::optional<Rgb>(CLR::WHITE) : std::optional<Rgb>(enough ? CLR::WHITE : CLR::RED));
+    PartsView::setText(*row, "labOwn", countText(owned), enough ? CLR::GREEN : CLR::RED);
+}
+
+}  // namespace
+
+PartsReinforceAndTransform::PartsReinforceAndTransform(const Parts::PartDetail& part)
+    : ViewClass("PartsReinforceAndTransform"), part_(part) {
+    for (const auto& [name, text] :
+         {std::pair{"btnTabReinforce", kReinforceText}, std::pair{"btnTabTransform", kTransformText},
+          std::pair{"btnTabEvolution", kEvolutionText}, std::pair{"btnReinforce", kReinforceText},
+          std::pair{"btnTransform", kTransformText}, std::pair{"btnEvolution", kEvolutionText}})
+        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
+    if (auto b = child<engine::ui::Button>("btnPlus")) b->setTitleText("+");
+    if (auto b = child<engine::ui::Button>("btnMinus")) b->setTitleText("-");
+    if (auto r = child("pnlReinforce")) {
+        PartsView::setText(*r, "textCost", TT(9435).text());
+        PartsView::setText(*r, "textLuck", TT(9436).text());
+        PartsView::setText(*r, "textLuckOwned", TT(9437).text());
+        PartsView::setText(*r, "textLuckUse", TT(9438).text());
+    }
+    if (auto t = child("pnlTransform")) {
+        PartsView::setText(*t, "textMaterials", TT(9439).text());
+        PartsView::setText(*t, "textGuarantee", TT(9441).text());
+        PartsView::setText(*t, "textGuaranteeTip", TT(9440).text());
+        PartsView::setText(*t, "textNeedOwn", TT(9442).text());
+    }
+    if (auto e = child("pnlEvolution")) {
+        PartsView::setText(*e, "labTip", TT(kTipText).text());
+        PartsView::setText(*e, "textCost", TT(9443).text());
+        PartsView::setText(*e, "textBack", TT(9444).text());
+    }
+    if (auto box = child<engine::ui::CheckBox>("chkGuarantee")) {
+        box->setSelected(false);
+        box->addEventListener([this](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+            UtilTools::playSoundByName("click");
+            guarantee_ = e == engine::ui::CheckBox::EventType::Selected;
+        });
+    }
+    bindButtons();
+    drawReinforce();
+    drawTransform();
+    showTab();
+}
+
+void PartsReinforceAndTransform::drawReinforce() {
+    auto panel = child("pnlReinforce");
+    if (!panel) return;
+    const auto& p = Player::instance();
+    const auto* row = IH::getReinforceCfg(part_.part, part_.quality, part_.level);
+    const int rate = row ? static_cast<int>(Parts::number(*row, "rate")) : 0;
+    const double need = row ? Parts::number(*row, "needDiamond") : 0;
+    const double owned = p.charInfo ? static_cast<double>(p.charInfo->diamondres()) : 0;
+    PartsView::PartShowBox(panel->findChildByName("PartShowBoxReinforce"))
+        .showPart(part_)
+        .showReinforceRate(rate, Parts::reinforceBonus(rate, luck_, IH::getAddReinforceChanceForVip(p)));
+    PartsView::setText(*panel, "labNeedDiamond", countText(need) + "/");
+    PartsView::setText(*panel, "labOwnDiamond", countText(owned), owned >= need ? CLR::GREEN : CLR::RED);
+    if (auto a = under(*panel, "labNeedDiamond"), b = under(*panel, "labOwnDiamond"); a && b)
+        UtilTools::resetLabelPos(a, b);
+    const auto luck = Parts::itemDetail(Parts::KEEP_MATERIAL_ID, 0);
+    PartsView::setText(*panel, "labLuckName", luck ? luck->name : TT(1419).text());
+    PartsView::setText(*panel, "textLuckOwned", TT(kOwnedText).text());
+    PartsView::setText(*panel, "labLuckOwned", countText(PlayerRules::getItemNum(p, Parts::KEEP_MATERIAL_ID)));
+    PartsView::setText(*panel, "labLuckChosen", std::to_string(luck_));
+}
+
+void PartsReinforceAndTransform::drawTransform() {
+    auto panel = child("pnlTransform");
+    if (!panel) return;
+    const auto& p = Player::instance();
+    PartsView::PartShowBox(panel->findChildByName("PartShowBoxTransform")).showPart(part_);
+    const auto* row = IH::getTransformCfg(part_.part, part_.quality, part_.star);
+    for (int j = 0; j < 5; ++j) {
+        const int id = Parts::TRANSFORM_MAT[static_cast<std::size_t>(j)];
+        const double need =
+            j < 4 ? (row ? Parts::number(*row, "needItem" + std::to_string(j + 1)) : 0) : Parts::kGuaranteeCount;
+        drawMaterial(*panel, "mat" + std::to_string(j + 1), id, need, PlayerRules::getItemNum(p, id), true);
+    }
+}
+
+void PartsReinforceAndTransform::drawEvolution() {
+    auto panel = child("pnlEvolution");
+    if (!panel) return;
+    const auto& p = Player::instance();
+    PartsView::PartShowBox(panel->findChildByName("PartShowBoxFrom")).showPart(part_);
+    if (const auto target = IH::getEvolutionTargetPart(part_))
+        PartsView::PartShowBox(panel->findChildByName("PartShowBoxTo")).showPart(*target);
+    const auto costs = IH::getEvolutionNeed(part_.staticId);
+    for (std::size_t k = 0; k < 2; ++k) {
+        auto row = panel->findChildByName("cost" + std::to_string(k + 1));
+        if (!row) continue;
+        row->setVisible(k < costs.size());
+        if (k >= costs.size()) continue;
+        const auto& c = costs[k];
+        const double need = Parts::number(nlohmann::json{{"n", c.need}}, "n");
+        const double owned = PlayerRules::getItemNum(p, c.id);
+        std::string icon = c.icon;
+        if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(icon)) icon = "wannengsuipian.png";
+        PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", c.iconbg, icon, c.isEffect == 1);
+        PartsView::setText(*row, "labName", stringAutoWrap(c.name, kMaterialNameWidth),
+                           PartsView::qualityColour(c.iconbg));
+        PartsView::setText(*row, "labNeed", need == -1 ? "--/" : countText(need) + "/",
+                           owned >= need ? CLR::WHITE : CLR::RED);
+        PartsView::setText(*row, "labOwn", countText(owned), owned >= need ? CLR::GREEN : CLR::WHITE);
+    }
+    const auto back = IH::getEvolutionRefundByPartDetails(part_);
+    for (std::size_t k = 0; k < 4; ++k) {
+        auto row = panel->findChildByName("back" + std::to_string(k + 1));
+        if (!row) continue;
+        row->setVisible(k < back.size());
+        if (k >= back.size()) continue;
+        const auto& b = back[k];
+        PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", b.iconbg, b.icon, b.isEffect == 1);
+        PartsView::setText(*row, "labName", stringAutoWrap(b.name, kMaterialNameWidth),
+                           PartsView::qualityColour(b.iconbg));
+        PartsView::setText(*row, "labNeed", "");
+        PartsView::setText(*row, "labOwn", countText(static_cast<double>(b.num)), PartsView::qualityColour(b.iconbg));
+    }
+}
+
+void PartsReinforceAndTransform::showTab() {
+    const int titles[] = {kReinforceTitle, kTransformTitle, kEvolutionText};
+    PartsView::setText(*this, "labTitle", TT(titles[tab_ - 1]).text());
+    const char* tabs[] = {"btnTabReinforce", "btnTabTransform", "btnTabEvolution"};
+    const char* panels[] = {"pnlReinforce", "pnlTransform", "pnlEvolution"};
+    for (int k = 0; k < 3; ++k) {
+        const bool lit = k + 1 == tab_;
+        if (auto b = child<engine::ui::Button>(tabs[k])) {
+            b->setBright(!lit);
+            b->setTouchEnabled(!lit);
+        }
+        if (auto n = child(panels[k])) n->setVisible(lit);
+    }
+}
+
+void PartsReinforceAndTransform::switchTab(int tab) {
+    if (tab < 1 || tab > 3) return;
+    if (tab == 3) {
+        if (!Parts::canEvolve(part_)) return PartsView::notice(kNoEvolutionText);
+        drawEvolution();
+    }
+    tab_ = tab;
+    showTab();
+}
+
+void PartsReinforceAndTransform::setGuarantee(bool on) {
+    guarantee_ = on;
+    if (auto box = child<engine::ui::CheckBox>("chkGuarantee")) box->setSelected(on);
+}
+
+std::string PartsReinforceAndTransform::rateLine() const {
+    auto panel = child("pnlReinforce");
+    return panel ? PartsView::PartShowBox(panel->findChildByName("PartShowBoxReinforce")).rateText() : std::string();
+}
+
+std::string PartsReinforceAndTransform::rowText(const std::string& row) const {
+    auto node = child(row);
+    if (!node) return {};
+    auto need = under<engine::ui::Text>(*node, "labNeed");
+    auto own = under<engine::ui::Text>(*node, "labOwn");
+    return (need ? need->getString() : "") + (own ? own->getString() : "");
+}
+
+std::vector<std::string> PartsReinforceAndTransform::boxLines(const std::string& box) const {
+    return PartsView::PartShowBox(child(box)).lines();
+}
+
+void PartsReinforceAndTransform::plus() {
+    const auto* row = IH::getReinforceCfg(part_.part, part_.quality, part_.level);
+    const int rate = row ? static_cast<int>(Parts::number(*row, "rate")) : 0;
+    if (const auto refusal = Parts::plusRefusal(Player::instance(), rate, luck_)) return PartsView::notice(*refusal);
+    ++luck_;
+    drawReinforce();
+}
+
+void PartsReinforceAndTransform::minus() {
+    if (luck_ <= 0) return;
+    --luck_;
+    drawReinforce();
+}
+
+void PartsReinforceAndTransform::reinforce() {
+    if (const auto refusal = Parts::reinforceRefusal(Player::instance(), part_, luck_))
+        return PartsView::notice(*refusal);
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SStrengthenSparePart(part_.instId, luck_);
+}
+
+void PartsReinforceAndTransform::transform() {
+    if (const auto refusal = Parts::transformRefusal(Player::instance(), part_, guarantee_))
+        return PartsView::notice(*refusal);
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SIncreaseStarSparePart(part_.instId, guarantee_ ? Parts::kGuaranteeCount : 0);
+}
+
+void PartsReinforceAndTransform::evolve() {
+    if (const auto shortItem = Parts::evolutionShortItem(Player::instance(), part_))
+        return PartsView::notice(PartsView::textWith(kEvolutionShortText, std::vector<std::string>{*shortItem}));
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2STransformSparePart(part_.instId);
+}
+
+void PartsReinforceAndTransform::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnTabReinforce") {
+        switchTab(1);
+    } else if (name == "btnTabTransform") {
+        switchTab(2);
+    } else if (name == "btnTabEvolution") {
+        switchTab(3);
+    } else if (name == "btnPlus") {
+        plus();
+    } else if (name == "btnMinus") {
+        minus();
+    } else if (name == "btnReinforce") {
+        reinforce();
+    } else if (name == "btnTransform") {
+        transform();
+    } else if (name == "btnEvolution") {
+        evolve();
+    }
+}
+
+void PartsReinforceAndTransform::reread() {
+    if (auto d = IH::getPartsDetail(Player::instance(), part_.instId)) part_ = std::move(*d);
+}
+
+void PartsReinforceAndTransform::close() {
+    auto self = shared_from_this();
+    removeFromParent(true);
+}
+
+void PartsReinforceAndTransform::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsReinforceAndTransform::onStrengthened, this);
+    bus.addEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsReinforceAndTransform::onStar, this);
+    bus.addEventListener(svr::S2C_SPAREPART_ADDED, &PartsReinforceAndTransform::onAdded, this);
+    tab_ = 1;
+    showTab();
+}
+
+void PartsReinforceAndTransform::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsReinforceAndTransform::onStrengthened, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsReinforceAndTransform::onStar, this);
+    bus.removeEventListener(svr::S2C_SPAREPART_ADDED, &PartsReinforceAndTransform::onAdded, this);
+    ViewClass::onExit();
+}
+
+void PartsReinforceAndTransform::onStrengthened(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.size() < 2 || args[1].asInt() != part_.instId) return;
+    reread();
+    PartsView::notice(args[0].asInt() == 1 ? kSucceededText : kFailedText);
+    luck_ = 0;
+    drawReinforce();
+    drawTransform();
+}
+
+void PartsReinforceAndTransform::onStar(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.empty() || args[0].asInt() != part_.instId) return;
+    reread();
+    PartsView::notice(kStarText);
+    drawReinforce();
+    drawTransform();
+}
+
+void PartsReinforceAndTransform::onAdded(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.empty()) return;
+    const auto added = args[0].isMessage() ? args[0].messageAs<proto::SparePartProto>() : nullptr;
+    if (!added) return;
+    const auto* row = GConfig::getConfig("PartsConfig").byKey(added->staticid());
+    if (!row || static_cast<int>(Parts::number(*row, "quality")) != kEvolvedQuality) return;
+    LayerManager::removeLoading();
+    PartsView::notice(kEvolvedText, getParent() ? getParent()->shared_from_this() : nullptr);
+    close();
+}
+
+}  // namespace korvane

@@ -1,0 +1,123 @@
+#include "src/features/parts/PopupPartShardShow.h"
+
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/parts/PartsViews.h"
+#include "src/features/parts/PartsWarehouseLayer.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kPopupPartShardShowTitleText = 9495, kPopupPartShardShowCountText = 1437, kPopupPartShardShowOwnedText = 9497, kUniversalText = 9496, kGetText = 9498,
+              kCombineText = 1447, kPopupPartShardShowResolveText = 9231, kAskText = 1449;
+constexpr int kPopupPartShardShowVentureChapters = 2;
+constexpr float kPopupPartShardShowDescWidth = 280, kCountPadding = 6;
+
+}  // namespace
+
+PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard)
+    : ViewClass("PopupPartShardShow"), shard_(shard) {
+    const auto& p = Player::instance();
+    const bool universal = shard_.id == Parts::COMMEN_SHARD_ID;
+    const Rgb colour = PartsView::qualityColour(shard_.iconbg);
+    PartsView::setText(*this, "labTitle", TT(kPopupPartShardShowTitleText).text());
+    PartsView::drawFrame(child("imgFrame"), "imgIcon", shard_.iconbg, shard_.icon, shard_.isEffect == 1);
+    PartsView::setText(*this, "labName", shard_.name, colour);
+    const std::string count = UtilTools::resFormat(static_cast<double>(shard_.num));
+    PartsView::setText(*this, "labCount", universal ? count : TT(kPopupPartShardShowCountText).text() + count, colour);
+    if (auto bg = child<engine::ui::ImageView>("imgCountBg"))
+        if (auto t = child<engine::ui::Text>("labCount")) {
+            const auto size = bg->getContentSize();
+            bg->setSize({t->getContentSize().width + kCountPadding, size.height});
+            t->setPosition(bg->getContentSize().width / 2, size.height / 2);
+        }
+    PartsView::setText(*this, "labOwned", TT(kPopupPartShardShowOwnedText).text());
+    PartsView::setText(*this, "labOwnedNum", std::to_string(shard_.num), CLR::GREEN);
+    if (auto a = child("labOwned"), b = child("labOwnedNum"); a && b) UtilTools::resetLabelPos(a, b);
+    PartsView::setText(*this, "labDesc", stringAutoWrap(shard_.desc, kPopupPartShardShowDescWidth));
+    for (const char* name : {"labUniversal", "labUniversalNum"})
+        if (auto n = child(name)) n->setVisible(!universal);
+    PartsView::setText(*this, "labUniversal", TT(kUniversalText).text() + ":");
+    PartsView::setText(*this, "labUniversalNum", std::to_string(Parts::universalShards(p, shard_.id)));
+    if (auto a = child("labUniversal"), b = child("labUniversalNum"); a && b) UtilTools::resetLabelPos(a, b);
+    if (auto b = child<engine::ui::Button>("btnResolve")) b->setTitleText(TT(kPopupPartShardShowResolveText).text());
+    if (auto b = child<engine::ui::Button>("btnGet")) {
+        const bool combine = !universal && !shard_.prop1.empty() && Parts::shardNeed(shard_.prop1) &&
+                             shard_.num + Parts::universalShards(p, shard_.id) >= *Parts::shardNeed(shard_.prop1);
+        b->setTitleText(TT(combine ? kCombineText : kGetText).text());
+    }
+    bindButtons();
+}
+
+std::string PopupPartShardShow::getTitle() const {
+    auto b = child<engine::ui::Button>("btnGet");
+    return b ? b->getTitleText() : std::string();
+}
+
+bool PopupPartShardShow::universalLineShown() const {
+    auto n = child("labUniversal");
+    return n && n->isVisible();
+}
+
+void PopupPartShardShow::get() {
+    const auto choice = Parts::combineChoice(Player::instance(), shard_);
+    const int id = shard_.id;
+    switch (choice.kind) {
+        case Parts::CombineChoice::Kind::Combine:
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SCombineSparePart(id, false);
+            return close();
+        case Parts::CombineChoice::Kind::AskUniversal: {
+            Popup11::Params params;
+            params.str = engine::Value(
+                PartsView::textWith(kAskText, std::vector<int>{choice.universalUsed, choice.universalUsed}));
+            params.btnVisible = true;
+            std::weak_ptr<engine::Node> self = shared_from_this();
+            params.sureCall = [id, self] {
+                LayerManager::showLoading();
+                ProtoBuilder::sendC2SCombineSparePart(id, true);
+                if (auto card = std::static_pointer_cast<PopupPartShardShow>(self.lock())) card->close();
+            };
+            addChild(Popup11::create(std::move(params)));
+            return;
+        }
+        case Parts::CombineChoice::Kind::Venture:
+            openOnPage("ChapterLayer", kPopupPartShardShowVentureChapters, engine::Value::record({}));
+            LayerManager::removeLayer("PartsWarehouseLayer");
+            return;
+    }
+}
+
+void PopupPartShardShow::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnResolve") {
+        auto warehouse =
+            std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+        const auto shard = shard_;
+        if (warehouse) {
+            warehouse->showPopupShardResolvePreview(shard);
+            warehouse->shutPopupPartShardShow();
+        } else {
+            close();
+        }
+    } else if (name == "btnGet") {
+        get();
+    }
+}
+
+void PopupPartShardShow::close() {
+    if (!getParent()) return;
+    auto self = shared_from_this();
+    removeFromParent(true);
+}
+
+}  // namespace korvane

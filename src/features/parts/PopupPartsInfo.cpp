@@ -1,0 +1,177 @@
+#include "src/features/parts/PopupPartsInfo.h"
+
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/parts/PartsReinforceAndTransform.h"
+#include "src/features/parts/PartsViews.h"
+#include "src/features/parts/PartsWarehouseLayer.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+namespace {
+
+namespace IH = Parts::InfoHelper;
+
+constexpr int kPopupPartsInfoTitleText = 9499, kPopupPartsInfoResolveText = 9231, kReinforceText = 9433, kTransformText = 9434, kDressText = 9505,
+              kUndressText = 1438, kEvolutionText = 9226, kExchangeText = 9131, kScoreText = 1414, kTypeText = 1451,
+              kStarText = 1417, kLevelText = 1418, kSlotClosedText = 1448;
+constexpr float kBestNameWidth = 110, kGrowBy = 240;
+
+}  // namespace
+
+PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("PopupPartsInfo") {
+    const auto& p = Player::instance();
+    part_ = IH::getPartsDetail(p, instId);
+    if (part_ && compare && IH::isThereBetterPart(p, &*part_, part_->part, part_->tankType))
+        best_ = IH::getBestPartForSlot(p, part_->part, part_->tankType);
+    PartsView::setText(*this, "labTitle", TT(kPopupPartsInfoTitleText).text());
+    for (const auto& [name, text] :
+         {std::pair{"btnResolve", kPopupPartsInfoResolveText}, std::pair{"btnReinforce", kReinforceText},
+          std::pair{"btnTransform", kTransformText}, std::pair{"btnDress", kDressText},
+          std::pair{"btnEvolution", kEvolutionText}, std::pair{"btnExchange", kExchangeText}})
+        if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
+    if (part_) drawBlock(1, *part_);
+    const bool comparing = best_.has_value();
+    if (comparing) drawBlock(2, *best_);
+    for (const char* name : {"block2", "imgArrow"})
+        if (auto n = child(name)) n->setVisible(comparing);
+    if (auto arrow = child("imgArrow")) arrow->setRotation(90);  // from the first block down to the second
+    if (!comparing) {
+        // Without the second block the card is shorter: the first block moves down into its place.
+        if (auto block = child("block1")) block->setPositionY(block->getPosition().y - kGrowBy);
+        if (auto root = child("poproot")) {
+            auto size = root->getContentSize();
+            root->setContentSize({size.width, size.height - kGrowBy});
+            for (const char* name : {"labTitle", "btnClose"})
+                if (auto n = child(name)) n->setPositionY(n->getPosition().y - kGrowBy);
+        }
+    }
+    if (auto b = child("btnExchange")) b->setVisible(comparing);
+    if (auto b = child("btnEvolution")) b->setVisible(hasEvolution());
+    bindButtons();
+}
+
+bool PopupPartsInfo::hasEvolution() const {
+    return part_ && part_->quality == Parts::kEvolvingQuality && part_->star >= Parts::kEvolutionStar;
+}
+
+bool PopupPartsInfo::hasExchange() const { return best_.has_value(); }
+
+void PopupPartsInfo::drawBlock(int k, const Parts::PartDetail& part) {
+    const std::string n = std::to_string(k);
+    auto frame = child("imgFrame" + n);
+    PartsView::drawFrame(frame, "imgIcon" + n, part.quality, part.icon, part.isEffect == 1);
+    if (auto star = child("imgStarBg" + n)) {
+        star->setVisible(part.star > 0);
+        PartsView::setText(*star, "labStar" + n, std::to_string(part.star));
+    }
+    const Rgb colour = PartsView::qualityColour(part.quality);
+    if (frame) UtilTools::createSpecsNode("Lv." + std::to_string(part.level), colour, frame);
+    PartsView::setText(*this, "labName" + n, k == 2 ? stringAutoWrap(part.name, kBestNameWidth) : part.name, colour);
+    std::vector<std::string> lines{TT(kScoreText).text() + ":" + Parts::numberText(part.score)};
+    for (auto& l : PartsView::statLines(part, true)) lines.push_back(std::move(l));
+    lines.push_back(TT(kTypeText).text() + ":" + TT(Parts::tankTypeNameText(part.tankType)).text());
+    lines.push_back(TT(kStarText).text() + ":" + std::to_string(part.star));
+    lines.push_back(TT(kLevelText).text() + ":" + std::to_string(part.level));
+    std::string joined;
+    for (const auto& l : lines) joined += (joined.empty() ? "" : "\n") + l;
+    PartsView::setText(*this, "labLines" + n, joined);
+}
+
+std::vector<std::string> PopupPartsInfo::lines(int block) const {
+    auto t = child<engine::ui::Text>("labLines" + std::to_string(block));
+    return t ? UtilTools::stringSplit(t->getString(), '\n') : std::vector<std::string>{};
+}
+
+PopupPartsInfo& PopupPartsInfo::setCanResolve(bool on) {
+    canResolve_ = on;
+    if (auto b = child<engine::ui::Button>("btnResolve")) {
+        b->setEnabled(on);
+        b->setBright(on);
+    }
+    return *this;
+}
+
+PopupPartsInfo& PopupPartsInfo::showUndress() {
+    undress_ = true;
+    if (auto b = child<engine::ui::Button>("btnDress")) b->setTitleText(TT(kUndressText).text());
+    return *this;
+}
+
+bool PopupPartsInfo::slotOpen(const Parts::PartDetail& part) {
+    const int level = Parts::slotOpenLevel(part.part);
+    if (level <= Parts::playerLevel(Player::instance())) return true;
+    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+    PartsView::notice(PartsView::textWith(kSlotClosedText, std::vector<int>{level}), parent);
+    return false;
+}
+
+void PopupPartsInfo::openUpgrade(int tab) {
+    auto parent = getParent();
+    if (!part_ || !parent) return;
+    auto window = std::make_shared<PartsReinforceAndTransform>(*part_);
+    parent->addChild(window);
+    if (tab != 1) window->switchTab(tab);
+    close();
+}
+
+void PopupPartsInfo::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (!part_) return;
+    if (name == "btnResolve") {
+        if (!canResolve_) return;
+        auto warehouse =
+            std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+        if (!warehouse) return;
+        const auto detail = *part_;
+        warehouse->showPopupPartResolvePreview(detail);
+        warehouse->shutPopupPartsInfo();
+    } else if (name == "btnReinforce") {
+        openUpgrade(1);
+    } else if (name == "btnTransform") {
+        openUpgrade(2);
+    } else if (name == "btnEvolution") {
+        openUpgrade(3);
+    } else if (name == "btnDress") {
+        if (undress_) {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SUnDressSparePart(part_->instId);
+        } else if (slotOpen(*part_)) {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SDressSparePart(part_->instId);
+        }
+    } else if (name == "btnExchange") {
+        if (best_ && slotOpen(*best_)) {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SDressSparePart(best_->instId);
+        }
+        close();
+    }
+}
+
+void PopupPartsInfo::close() {
+    auto self = shared_from_this();  // alive until the handler that closes it returns
+    removeFromParent(true);
+}
+
+void PopupPartsInfo::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_SPAREPART_DRESSED, &PopupPartsInfo::onDressed, this);
+}
+
+void PopupPartsInfo::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_SPAREPART_DRESSED, &PopupPartsInfo::onDressed, this);
+    ViewClass::onExit();
+}
+
+void PopupPartsInfo::onDressed(EventDispatcher&, const EventDispatcher::Args&) {
+    if (getParent()) close();
+}
+
+}  // namespace korvane

@@ -1,0 +1,306 @@
+#include "src/features/sales/GrandTotalRechargeLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextFormat.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/core/app/ViewLang.h"
+#include "src/features/sales/SaleIcons.h"
+#include "src/features/sales/SaleRules.h"
+#include "src/features/guide/GuideManager.h"
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion/ArmyGroupLayer.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+using engine::Value;
+using T = mdl::NormalActivityType::Value;
+
+constexpr int kProgress = 2205, kClaim = 9419, kClaimed = 8049, kRankButton = 9659;
+constexpr int kNote1 = 9699, kNote2 = 9700;
+constexpr float kTallRow = 220, kIconStep = 110, kLineStep = 150, kNameDrop = 75;
+
+template <class W>
+std::shared_ptr<W> partGrandTotalRecharge(const engine::Node& under, const std::string& name) {
+    return std::dynamic_pointer_cast<W>(under.findChildByName(name));
+}
+
+void setColourGrandTotalRecharge(ui::Text& t, Rgb c) { t.setTextColor({c.r, c.g, c.b, 255}); }
+
+}  // namespace
+
+GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("GrandTotalRechargeLayer.csb") {
+    const auto brief = args.messageAs<proto::NormalActivityBriefProto>();
+    if (brief) {
+        id_ = brief->id();
+        type_ = brief->type();
+    } else {
+        engine::log().warn("GrandTotalRechargeLayer: opened without an activity brief");
+    }
+    if (auto t = child<ui::Text>("labScreenTitle")) {
+        const auto title = Sales::titleText(type_);
+        t->setString(title ? TT(*title).text() : (brief ? brief->title() : std::string()));
+    }
+    if (auto held = Player::instance().activityList.getActivityDetail(id_)) {
+        steps_ = Sales::stepOrder(type_, held->items());
+    } else {
+        engine::log().warn("GrandTotalRechargeLayer: no item list of activity {}", id_);
+    }
+
+    list_ = child<ui::ListView>("lvRewards");
+    if (list_) {
+        if (!list_->getItems().empty()) rowModel_ = list_->getItems().front()->cloneWidget();
+        list_->removeAllItems();
+    }
+    const bool ranking = Sales::isRankingType(type_);
+    auto body = child("pnlBody");
+    const float bodyHeight = body ? body->getContentSize().height : 870;
+    if (list_) list_->setContentSize({list_->getContentSize().width, bodyHeight - (ranking ? 280.0f : 150.0f)});
+    if (auto banner = child<ui::ImageView>("imgBanner")) {
+        banner->setPositionY(bodyHeight - 70);
+        if (brief && !brief->icon().empty()) banner->loadTexture(ViewLang::getTex(brief->icon()), ui::ImageSource::Frame);
+    }
+    if (auto panel = child("pnlRank")) {
+        panel->setVisible(ranking);
+        panel->setPositionY(bodyHeight - 265);
+    }
+    if (ranking) {
+        const bool players = type_ == T::playerPowerRank;
+        if (auto t = child<ui::Text>("labPowerCaption")) t->setString(TT(players ? 20213 : 9865).text());
+        if (auto t = child<ui::Text>("labRankCaption")) t->setString(TT(players ? 20214 : 9866).text());
+        if (auto b = child<ui::Button>("btnRank")) b->setTitleText(TT(kRankButton).text());
+        for (const char* n : {"labPower", "labRank"})
+            if (auto t = child<ui::Text>(n)) t->setString("---");
+        requestRank();
+    }
+    if (auto t = child<ui::Text>("labNote1")) {
+        t->setString(TT(kNote1).text());
+        t->setVisible(false);
+    }
+    if (auto t = child<ui::Text>("labNote2")) {
+        t->setString(TT(kNote2).text());
+        t->setVisible(false);
+    }
+    bindButtons();
+    while (rows_.size() < steps_.size() && rows_.size() < static_cast<std::size_t>(kRowsAtOnce)) buildRow();
+}
+
+void GrandTotalRechargeLayer::onEnter() {
+    ViewBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &GrandTotalRechargeLayer::onGotten, this);
+    bus.addEventListener(svr::S2C_RANKING_LIST, &GrandTotalRechargeLayer::onRanking, this);
+    bus.addEventListener(svr::S2C_GUILD_RANKING_LIST, &GrandTotalRechargeLayer::onGuildRanking, this);
+    if (rows_.size() < steps_.size()) scheduleUpdate();
+}
+
+void GrandTotalRechargeLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &GrandTotalRechargeLayer::onGotten, this);
+    bus.removeEventListener(svr::S2C_RANKING_LIST, &GrandTotalRechargeLayer::onRanking, this);
+    bus.removeEventListener(svr::S2C_GUILD_RANKING_LIST, &GrandTotalRechargeLayer::onGuildRanking, this);
+    ViewBase::onExit();
+}
+
+void GrandTotalRechargeLayer::update(float) {
+    if (rows_.size() < steps_.size()) buildRow();
+    if (rows_.size() >= steps_.size()) unscheduleUpdate();
+}
+
+Value GrandTotalRechargeLayer::card(std::size_t row, std::size_t icon) const {
+    if (row >= cards_.size() || icon >= cards_[row].size()) return {};
+    return cards_[row][icon];
+}
+
+void GrandTotalRechargeLayer::buildRow() {
+    const std::size_t index = rows_.size();
+    if (index >= steps_.size() || !list_ || !rowModel_) {
+        if (!rowModel_) engine::log().warn("GrandTotalRechargeLayer: the layout has no row template");
+        rows_.resize(steps_.size());  // nothing more to build
+        cards_.resize(steps_.size());
+        return;
+    }
+    const auto& step = steps_[index];
+    auto row = rowModel_->cloneWidget();
+    row->setName("row" + std::to_string(index + 1));
+    const bool ranking = Sales::isRankingType(type_);
+    const bool tall = ranking || type_ == T::dailyOnlineTime;
+    if (tall) row->setContentSize({630, kTallRow});
+    const float h = row->getContentSize().height;
+    if (auto t = partGrandTotalRecharge<ui::Text>(*row, "labTitle")) {
+        const auto format = Sales::captionFormat(type_);
+        t->setString(format ? TF(*format, {Value(Sales::captionNumber(step.title()))}).text() : step.title());
+        t->setPositionY(h - 25);
+    }
+    auto caption = partGrandTotalRecharge<ui::Text>(*row, "labProgressCaption");
+    auto cur = partGrandTotalRecharge<ui::Text>(*row, "labCur");
+    auto target = partGrandTotalRecharge<ui::Text>(*row, "labTarget");
+    auto get = partGrandTotalRecharge<ui::Button>(*row, "btnGet");
+    for (const auto& n : {std::static_pointer_cast<engine::Node>(caption), std::static_pointer_cast<engine::Node>(cur),
+                          std::static_pointer_cast<engine::Node>(target), std::static_pointer_cast<engine::Node>(get)})
+        if (n) n->setVisible(!ranking);
+    for (const auto& n : {caption, cur, target})
+        if (n) n->setPositionY(h - 25);
+    if (caption) caption->setString(TT(kProgress).text());
+    if (get) {
+        get->setTitleText(TT(kClaim).text());
+        const std::int64_t stepId = step.id();
+        Shop::onTap(*get, [this, stepId] { claim(stepId); });
+    }
+
+    // The reward icons: copies of the template's slot, four to a line.
+    auto model = partGrandTotalRecharge<ui::Button>(*row, "btnIcon");
+    std::vector<Value> cards;
+    if (model) {
+        const engine::Vec2 first{model->getPosition().x, h - 90};
+        const auto looks = Sales::rewardLooks(step.reward(), Sales::Screen::Goal);
+        const std::size_t cap = static_cast<std::size_t>(Sales::iconCap(type_));
+        const float nameWidth = type_ == T::guildPowerRank ? 130.0f : 100.0f;
+        for (std::size_t k = 0; k < looks.size() && k < cap; ++k) {
+            const auto& look = looks[k];
+            auto slot = std::dynamic_pointer_cast<ui::Button>(model->cloneWidget());
+            if (!slot) continue;
+            slot->setName("btnIcon" + std::to_string(k + 1));
+            const engine::Vec2 at{first.x + kIconStep * static_cast<float>(k % 4),
+                                  first.y - kLineStep * static_cast<float>(k / 4)};
+            slot->setPosition(at);
+            Sales::showRewardIcon(*slot, look);
+            const Rgb colour = look.gold    ? CLR::YELLOW
+                               : look.fixed ? CLR::WHITE
+                                            : UtilTools::TankQuality(look.quality).value_or(CLR::WHITE);
+            UtilTools::createSpecsNode(UtilTools::resFormat(static_cast<double>(look.count)), colour, slot);
+            if (!look.fixed && look.isEffect != 0)
+                UtilTools::addEffectByType(static_cast<int>(look.quality), slot);
+            auto name = UtilTools::getTextInFixedSize({look.name, 16, nameWidth, 70, colour});
+            name->setWrapWidth(nameWidth);
+            name->setPosition(at.x, at.y - kNameDrop);
+            row->addChild(name, 2);
+            row->addChild(slot, 1);
+            cards.push_back(look.card);
+        }
+        model->removeFromParent();
+    }
+    rows_.push_back(row);
+    cards_.push_back(std::move(cards));
+    list_->pushBackCustomItem(row);
+    refreshRow(index);
+}
+
+void GrandTotalRechargeLayer::refreshRow(std::size_t index) {
+    if (index >= rows_.size() || !rows_[index] || Sales::isRankingType(type_)) return;
+    const auto& row = *rows_[index];
+    const auto progress = Sales::progressOf(type_, steps_[index]);
+    auto caption = partGrandTotalRecharge<ui::Text>(row, "labProgressCaption");
+    auto cur = partGrandTotalRecharge<ui::Text>(row, "labCur");
+    auto target = partGrandTotalRecharge<ui::Text>(row, "labTarget");
+    if (cur) {
+        cur->setString(progress.current);
+        setColourGrandTotalRecharge(*cur, progress.reached ? CLR::GREEN : CLR::RED);
+        if (caption) UtilTools::resetLabelPos(caption, cur);
+    }
+    if (target) {
+        target->setString("/" + progress.target);
+        if (cur) UtilTools::resetLabelPos(cur, target);
+    }
+    if (auto get = partGrandTotalRecharge<ui::Button>(row, "btnGet")) {
+        const bool claimable = progress.reached && !steps_[index].gotten();
+        get->setTitleText(TT(progress.reached && steps_[index].gotten() ? kClaimed : kClaim).text());
+        get->setEnabled(claimable);
+        get->setBright(claimable);
+    }
+}
+
+void GrandTotalRechargeLayer::claim(std::int64_t stepId) {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SNormalActivityGetReward(id_, stepId);
+}
+
+void GrandTotalRechargeLayer::requestRank() {
+    if (type_ == T::playerPowerRank) {
+        awaiting_ = Awaiting::Players;
+        ProtoBuilder::sendC2SGetRankingList(2, 0, 1);
+    } else if (type_ == T::guildPowerRank) {
+        awaiting_ = Awaiting::Legions;
+        ProtoBuilder::sendC2SGetGuildRankingListByPower(0, 1);
+    }
+}
+
+void GrandTotalRechargeLayer::onGotten(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || a[0].asInt() != id_) return;
+    LayerManager::removeLoading();
+    auto held = Player::instance().activityList.getActivityDetail(id_);
+    if (!held) return;
+    for (auto& step : steps_)
+        for (const auto& fresh : held->items())
+            if (fresh.id() == step.id()) {
+                step = fresh;
+                break;
+            }
+    for (std::size_t i = 0; i < rows_.size(); ++i) refreshRow(i);
+}
+
+// The replies name no board: only the one answering this screen's own request is taken.
+void GrandTotalRechargeLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (awaiting_ != Awaiting::Players) return;
+    awaiting_ = Awaiting::Nothing;
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::RankListProto>();
+    if (!reply || !reply->has_playerentry()) return;
+    if (auto t = child<ui::Text>("labPower"))
+        t->setString(UtilTools::resFormat(static_cast<double>(reply->playerentry().rankvalue())));
+    if (auto t = child<ui::Text>("labRank")) t->setString(Sales::rankText(reply->playerentry().rank()));
+}
+
+void GrandTotalRechargeLayer::onGuildRanking(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (awaiting_ != Awaiting::Legions) return;
+    awaiting_ = Awaiting::Nothing;
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::GuildRankListProto>();
+    if (!reply || !reply->has_selfentry()) return;
+    if (auto t = child<ui::Text>("labPower"))
+        t->setString(UtilTools::resFormat(static_cast<double>(reply->selfentry().guildinfo().allmemberpower())));
+    if (auto t = child<ui::Text>("labRank")) t->setString(Sales::rankText(reply->selfentry().rank()));
+}
+
+void GrandTotalRechargeLayer::tapRankButton() {
+    if (type_ == T::playerPowerRank) {
+        LayerManager::createLayer("RankingLayer", nullptr, Value::record({{"fromPage", Value(std::string("power"))}}));
+    } else if (type_ == T::guildPowerRank) {
+        const auto& c = Player::instance().charInfo;
+        if (c && c->guildid() > 0) {
+            openOnPage("LegoinInfoLayer", 4, Value::record({}));
+            return;
+        }
+        // No first-visit guide may start while the legion list opens alone.
+        if (auto& guide = guideManager()) guide->setStatus("");
+        auto screen = LayerManager::createLayer("ArmyGroupLayer", nullptr, Value::record({}));
+        if (auto legions = std::dynamic_pointer_cast<ArmyGroupLayer>(screen)) {
+            legions->onlyShowOneLab();
+            legions->hideHelpButton(true);
+        } else if (auto& guide = guideManager()) {
+            guide->setStatus(GuideManager::kIdle);
+        }
+    }
+}
+
+void GrandTotalRechargeLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("GrandTotalRechargeLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GrandTotalRechargeLayer");
+    } else if (name == "btnRank") {
+        tapRankButton();
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,355 @@
+#include "src/features/sales/LimitedOnSale.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "proto/MessageIds.h"
+#include "src/net/sdk/SDK.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/TextFormat.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/sales/SaleIcons.h"
+#include "src/features/sales/SaleRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+using engine::Value;
+
+constexpr int kFullPrice = 11008, kRestCaption = 10094, kExtraGold = 10095, kGoldWord = 1701, kDiscount = 11004;
+constexpr int kBought = 9869, kSaleBuy = 700, kFirstPurchase = 10093, kEnded = 9894, kNotStarted = 9895;
+constexpr int kStoreRefused = 9896, kTooPoor = 1904;
+constexpr float kRoomRight = 185;  // the buy button's price and caption end here, from its left edge
+
+template <class T>
+std::shared_ptr<T> partLimitedOnSale(const engine::Node& under, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(under.findChildByName(name));
+}
+
+void setShown(const engine::NodePtr& n, bool visible) {
+    if (n) n->setVisible(visible);
+}
+
+float widthOf(const engine::NodePtr& n) { return n ? n->getContentSize().width * n->getScaleX() : 0; }
+
+void grey(ui::Button& b, bool enabled) {
+    b.setEnabled(enabled);
+    b.setBright(enabled);
+}
+
+// The store's price text for the pack, else its product table's price, else "--"; never the product number.
+std::string storePrice(std::int64_t value1) {
+    const ProductKey key(Sales::productKey(value1));
+    if (auto price = SDK::getStorePriceStrForProductId(key)) return *price;
+    if (auto* channel = SDK::channel())
+        if (const auto* row = channel->table().find(key)) return row->price;
+    return "--";
+}
+
+}  // namespace
+
+LimitedOnSale::LimitedOnSale(const Value& args) : ViewClass("LimitedOnSale") {
+    openedId_ = static_cast<int>(args.asInt());
+    if (auto held = Player::instance().activityList.getActivityDetail(openedId_)) {
+        list_ = *held;
+    } else {
+        engine::log().warn("LimitedOnSale: no item list of activity {}", openedId_);
+        list_.set_id(openedId_);
+    }
+    if (list_.items_size() > 0) pack_ = list_.items(0);
+
+    if (auto t = child<ui::Text>("labOldCaption")) t->setString(TT(kFullPrice).text());
+    if (auto t = child<ui::Text>("labRestCaption")) {
+        t->setString(TT(kRestCaption).text());
+        UtilTools::scaleInWidth(t, 150.0f);
+    }
+    setShown(child("labExtraGold"), false);
+
+    tabList_ = child<ui::ListView>("lvTabs");
+    contents_ = child<ui::ListView>("lvContents");
+    if (contents_) {
+        layoutGap_ = contents_->getItemsMargin();
+        if (!contents_->getItems().empty()) rowModel_ = contents_->getItems().front()->cloneWidget();
+        contents_->removeAllItems();
+    }
+    bindButtons();
+    initBtnList();
+    refreshContent();
+}
+
+void LimitedOnSale::onEnter() {
+    ViewClass::onEnter();
+    tick_ = 1;
+    scheduleUpdate();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &LimitedOnSale::onItemList, this);
+    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &LimitedOnSale::onGotten, this);
+    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_OPERATE_TIME, &LimitedOnSale::onOperateTime, this);
+    bus.addEventListener(svr::S2C_RMB_PURCHASES_CHANGED, &LimitedOnSale::onPurchases, this);
+}
+
+void LimitedOnSale::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &LimitedOnSale::onItemList, this);
+    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &LimitedOnSale::onGotten, this);
+    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_OPERATE_TIME, &LimitedOnSale::onOperateTime, this);
+    bus.removeEventListener(svr::S2C_RMB_PURCHASES_CHANGED, &LimitedOnSale::onPurchases, this);
+    ViewClass::onExit();
+}
+
+void LimitedOnSale::update(float dt) {
+    tick_ += dt;
+    if (tick_ > 1) {
+        refreshRestTime();
+        tick_ = 0;
+    }
+}
+
+std::vector<std::shared_ptr<ui::Button>> LimitedOnSale::tabButtons() const {
+    std::vector<std::shared_ptr<ui::Button>> out;
+    if (!tabList_) return out;
+    for (const auto& item : tabList_->getItems())
+        if (auto b = std::dynamic_pointer_cast<ui::Button>(item)) out.push_back(b);
+    return out;
+}
+
+void LimitedOnSale::initBtnList() {
+    tabs_ = Sales::tabOrder(Player::instance().activityList.getLimitedActives(), openedId_);
+    if (!tabList_ || tabList_->getItems().empty()) {
+        engine::log().warn("LimitedOnSale: the layout has no tab template");
+        return;
+    }
+    auto model = tabList_->getItems().front()->cloneWidget();
+    tabList_->removeAllItems();
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        auto tab = std::dynamic_pointer_cast<ui::Button>(model->cloneWidget());
+        if (!tab) continue;
+        tab->setName("btnTab" + std::to_string(i + 1));
+        tab->setTitleText(Sales::shownTitle(tabs_[i].title()));
+        tab->addTouchEventListener([this, i](ui::Widget*, ui::TouchEventType type) {
+            if (type == ui::TouchEventType::Ended) tapTab(i);
+        });
+        tabList_->pushBackCustomItem(tab);
+        tabGroup_.push_back(tab.get());
+    }
+    if (!tabGroup_.empty()) switchTab(0);
+}
+
+void LimitedOnSale::switchTab(std::size_t index) {
+    // The tabs keep the layout's size whatever their picture's.
+    std::vector<std::string> fixed;
+    for (const auto* tab : tabGroup_) fixed.push_back(tab->getName());
+    ViewsHelper::labelBtnSwitch(*tabGroup_[index], tabGroup_, ViewsHelper::TabTextures{}, fixed);
+}
+
+void LimitedOnSale::tapTab(std::size_t index) {
+    if (index >= tabs_.size() || index >= tabGroup_.size()) return;
+    UtilTools::playSoundByName("click");
+    switchTab(index);
+    const auto& brief = tabs_[index];
+    auto& p = Player::instance();
+    if (auto held = p.activityList.getActivityDetail(brief.id())) {
+        show(*held);
+        return;
+    }
+    const double now = static_cast<double>(p.getServerTime());
+    if (now - stamp_ > 1 && static_cast<double>(brief.starttime()) / 1000 < now)
+        ProtoBuilder::sendC2SNormalActivityGetItemList(brief.id());
+}
+
+void LimitedOnSale::show(const proto::NormalActivityItemsProto& list) {
+    list_ = list;
+    stamp_ = static_cast<double>(Player::instance().getServerTime());
+    pack_ = list_.items_size() > 0 ? list_.items(0) : proto::NormalActivityItemProto();
+    refreshContent();
+}
+
+void LimitedOnSale::refreshContent() {
+    using T = mdl::NormalActivityType::Value;
+    if (auto t = child<ui::Text>("labTitle")) t->setString(Sales::shownTitle(pack_.title()));
+    if (contents_) contents_->removeAllItems();
+    if (auto t = child<ui::Text>("labDiscount")) {
+        const auto arg = Sales::discountArgument(pack_.value1(), pack_.value2());
+        t->setVisible(arg.has_value());
+        if (arg) t->setString(TF(kDiscount, {Value(*arg)}).text());
+    }
+    refreshRestTime();
+
+    const bool gold = pack_.type() == T::limitTimeConsume;
+    auto oldPrice = child<ui::Text>("labOldPrice");
+    for (const char* n : {"labOldCaption", "imgOldGold", "labOldPrice", "imgStrike"}) setShown(child(n), gold);
+    setShown(child("imgOldRmb"), false);
+    if (gold && oldPrice) {
+        oldPrice->setString(std::to_string(pack_.value2()));
+        // Caption, gold icon and amount centred as one line, struck through across its width.
+        const std::vector<engine::NodePtr> line{child("labOldCaption"), child("imgOldGold"), oldPrice};
+        float width = 0;
+        for (const auto& n : line) width += widthOf(n) + 4;
+        float x = -width / 2;
+        for (const auto& n : line) {
+            if (!n) continue;
+            n->setPosition(x, 0);
+            x += widthOf(n) + 4;
+        }
+        if (auto strike = child<ui::ImageView>("imgStrike")) {
+            strike->setContentSize({width, strike->getContentSize().height});
+            strike->setPosition(-width / 2, 0);
+        }
+    }
+    auto price = child<ui::Text>("labPrice");
+    if (price) price->setString(gold ? std::to_string(pack_.value1()) : storePrice(pack_.value1()));
+    if (auto sign = child<ui::Text>("labSign")) {
+        sign->setString("$");
+        sign->setVisible(!gold && engine::Device::instance().isIOS());
+    }
+    setShown(child("imgGold"), gold);
+
+    auto buyButton = child<ui::Button>("btnBuy");
+    auto caption = child<ui::Text>("labCaption");
+    if (caption) caption->setString(TT(pack_.gotten() ? kBought : kSaleBuy).text());
+    if (buyButton) grey(*buyButton, !pack_.gotten());
+    setShown(price, !pack_.gotten());
+    fitBuyButton(pack_.gotten());
+
+    if (auto extra = child<ui::Text>("labExtraGold")) {
+        const std::int64_t bonus = pack_.reward().gold();
+        extra->setVisible(bonus > 0);
+        if (bonus > 0)
+            extra->setString(TT(kExtraGold).text() + " " + std::to_string(bonus) + " " + TT(kGoldWord).text());
+    }
+    if (contents_ && pack_.type() == T::sale && !PlayerRules::isPaidPlayer(Player::instance())) {
+        auto hint = ui::Widget::create();
+        hint->setName("hintRow");
+        hint->setContentSize({contents_->getContentSize().width, 40});
+        auto label = ui::Text::create(TT(kFirstPurchase).text(), "", 22);
+        const Rgb c = CLR::GOLDEN;
+        label->setTextColor({c.r, c.g, c.b, 255});
+        label->setPosition({contents_->getContentSize().width / 2, 20});
+        hint->addChild(label);
+        contents_->pushBackCustomItem(hint);
+    }
+    addRewardRows(layoutGap_);
+}
+
+void LimitedOnSale::addRewardRows(float layoutGap) {
+    if (!contents_ || !rowModel_) return;
+    const auto looks = Sales::rewardLooks(pack_.reward(), Sales::Screen::Sale);
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+        const auto& look = looks[k];
+        auto row = rowModel_->cloneWidget();
+        row->setName("row" + std::to_string(k + 1));
+        if (auto slot = partLimitedOnSale<ui::Button>(*row, "btnIcon")) Sales::showRewardIcon(*slot, look);
+        if (auto name = partLimitedOnSale<ui::Text>(*row, "labName")) {
+            name->setString(look.name);
+            name->setWrapWidth(260);
+        }
+        if (auto count = partLimitedOnSale<ui::Text>(*row, "labCount")) count->setString("X" + std::to_string(look.count));
+        contents_->pushBackCustomItem(row);
+    }
+    contents_->setItemsMargin(
+        Sales::rowGap(contents_->getContentSize().height, static_cast<int>(looks.size()), layoutGap));
+}
+
+void LimitedOnSale::fitBuyButton(bool bought) {
+    auto price = child<ui::Text>("labPrice");
+    auto caption = child<ui::Text>("labCaption");
+    if (!price || !caption) return;
+    float left = 10;
+    for (const char* n : {"labSign", "imgGold"})
+        if (auto node = child(n); node && node->isVisible())
+            left = std::max(left, node->getPosition().x + widthOf(node) + 4);
+    const float room = kRoomRight - left;
+    price->setScale(1);
+    caption->setVisible(true);
+    if (bought) {
+        caption->setPosition(left + (room - widthOf(caption)) / 2, caption->getPosition().y);
+        return;
+    }
+    const float pw = widthOf(price), cw = widthOf(caption), gap = 6;
+    if (pw + gap + cw > room) {
+        caption->setVisible(false);
+        if (pw > room) UtilTools::scaleInWidth(price, room);
+        price->setPosition(left + (room - widthOf(price)) / 2, price->getPosition().y);
+    } else {
+        const float start = left + (room - pw - gap - cw) / 2;
+        price->setPosition(start, price->getPosition().y);
+        caption->setPosition(start + pw + gap, caption->getPosition().y);
+    }
+}
+
+void LimitedOnSale::refreshRestTime() {
+    if (auto t = child<ui::Text>("labRestTime"))
+        t->setString(Sales::restText(list_.endtime(), static_cast<double>(Player::instance().getServerTime())));
+}
+
+void LimitedOnSale::disableBuy() {
+    if (auto b = child<ui::Button>("btnBuy")) grey(*b, false);
+}
+
+void LimitedOnSale::buy() {
+    auto& p = Player::instance();
+    const double now = static_cast<double>(p.getServerTime());
+    switch (Sales::buyStep(list_, pack_, now, PlayerRules::getGold(p))) {
+        case Sales::Buy::Ended:
+            LayerManager::createNotice({TT(kEnded), "word", shared_from_this()});
+            disableBuy();
+            break;
+        case Sales::Buy::NotStarted:
+            LayerManager::createNotice({TT(kNotStarted), "word", shared_from_this()});
+            disableBuy();
+            break;
+        case Sales::Buy::Store:
+            disableBuy();
+            if (!SDK::payForId(ProductKey(Sales::productKey(pack_.value1())), list_.id())) {
+                LayerManager::createModal("Popup11", Value::record({{"str", Value(TT(kStoreRefused).text())}}));
+                if (auto b = child<ui::Button>("btnBuy")) grey(*b, true);
+            }
+            break;
+        case Sales::Buy::TooPoor: LayerManager::createNotice({TT(kTooPoor), "word", shared_from_this()}); break;
+        case Sales::Buy::Gold:
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SBuyLimitedTimeGiftPack(list_.id());
+            disableBuy();
+            break;
+        case Sales::Buy::Nothing: engine::log().warn("LimitedOnSale: pack type {} has no price", pack_.type()); break;
+    }
+}
+
+void LimitedOnSale::onItemList(EventDispatcher&, const EventDispatcher::Args& a) {
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::NormalActivityItemsProto>();
+    if (!reply || !Sales::showsArrivingList(reply->id(), tabs_, openedId_)) return;
+    show(*reply);
+}
+
+void LimitedOnSale::onGotten(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.empty() || a[0].asInt() != list_.id()) return;
+    LayerManager::removeLoading();
+    auto held = Player::instance().activityList.getActivityDetail(list_.id());
+    if (!held) return;
+    list_ = *held;
+    pack_ = list_.items_size() > 0 ? list_.items(0) : proto::NormalActivityItemProto();
+    refreshContent();
+}
+
+void LimitedOnSale::onOperateTime(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (!a.empty()) stamp_ = a[0].asReal();
+}
+
+void LimitedOnSale::onPurchases(EventDispatcher&, const EventDispatcher::Args&) { refreshContent(); }
+
+void LimitedOnSale::onButton(const std::string& name) {
+    if (name == "btnClose" || name == "btnTitle") {
+        LayerManager::removeLayer("LimitedOnSale");
+    } else if (name == "btnBuy") {
+        buy();
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,331 @@
+#include "src/features/sales/SaleRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/core/model/Enums.h"
+#include "src/core/data/GConfig.h"
+
+namespace korvane::Sales {
+namespace {
+
+using engine::Value;
+using T = mdl::NormalActivityType::Value;
+
+constexpr std::pair<const char*, int> kTitles[] = {
+    {"半价资源包", 20232},   {"半价快速建设包", 20233}, {"半价统帅包", 20234},     {"半价免战包", 20235},
+    {"半价技能包", 20236},   {"半价至尊资源包", 20237}, {"半价进军包", 20238},     {"端午快速建设包", 20239},
+    {"端午统帅包", 20240},   {"端午进军包", 20241},     {"端午免战包", 20242},     {"端午资源包", 20243},
+    {"端午技能包", 20244},   {"端午至尊资源包", 20245}, {"限时高级加速包", 20246}, {"限时加速包", 20247},
+    {"限时装备包", 20248},   {"限时统帅包", 20249},     {"限时免战包", 20250},     {"限时资源包", 20251},
+    {"限时技能包", 20252},   {"限时至尊资源包", 20253}, {"限时至尊加速包", 20254}, {"至尊将领包", 20255},
+    {"至尊技能统帅包", 20256}, {"至尊战机包", 20257},   {"限时进军包", 20258},
+};
+
+constexpr std::int64_t kNotRanked = 999999;
+
+Value colourOf(Rgb c) { return Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)}); }
+
+// The fixed rewards: icon, name under the icon, and the card's name and description on each screen.
+struct Fixed {
+    const char* icon;
+    int name;
+    int saleCard;  // the sales' card: one text for name and description
+    int saleQuality;
+    int goalName, goalCard, goalDesc;
+};
+// Gold, experience, energy, then the reward item kinds with a fixed look.
+constexpr Fixed kGold{"jinbi1.png", 1701, 1701, 5, 1701, 1701, 802};
+constexpr Fixed kExp{"zhandoujingyan.png", 2008, 2005, 1, 2008, 1839, 9701};
+constexpr Fixed kEnergy{"nengliang2.png", 1840, 1840, 1, 1840, 1840, 9701};
+const Fixed* fixedKind(int type) {
+    static constexpr Fixed kPrestige{"shengwang.png", 1731, 8061, 1, 9593, 1731, 9703};
+    static constexpr Fixed kDiamond{"Itembaoshi.png", 9437, 1702, 1, 9437, 1702, 9704};
+    static constexpr Fixed kOil{"Itemyou.png", 2200, 2200, 1, 2200, 1705, 9704};
+    static constexpr Fixed kCopper{"Itemtong.png", 2201, 2201, 1, 2201, 1704, 9704};
+    static constexpr Fixed kIron{"Itemtie.png", 2203, 2203, 1, 2203, 1703, 9704};
+    static constexpr Fixed kSilicon{"Itemgui.png", 2202, 2202, 1, 2202, 1706, 9704};
+    using R = mdl::RewardItemType::Value;
+    switch (type) {
+        case R::Gold: return &kGold;
+        case R::PrestigeExp: return &kPrestige;
+        case R::Diamond: return &kDiamond;
+        case R::Oil: return &kOil;
+        case R::Copper: return &kCopper;
+        case R::Iron: return &kIron;
+        case R::Silicon: return &kSilicon;
+        default: return nullptr;
+    }
+}
+
+RewardLook fixedLook(const Fixed& f, std::int64_t count, Screen screen, const char* icon = nullptr) {
+    RewardLook l;
+    l.icon = icon ? icon : f.icon;
+    l.frame = "gWhite.png";
+    l.name = TT(f.name).text();
+    l.count = count;
+    l.gold = &f == &kGold;
+    if (screen == Screen::Sale) {
+        l.quality = f.saleQuality;
+        l.card = Value::record({{"icon", Value(l.icon)},
+                                {"color", Value(static_cast<std::int64_t>(f.saleQuality))},
+                                {"name", Value(TT(f.saleCard).text())},
+                                {"desc", Value(TT(f.saleCard).text())},
+                                {"count", Value(count)},
+                                {"isEffect", Value(0)}});
+    } else {
+        l.card = Value::record({{"itemName", Value(TT(f.goalCard).text())},
+                                {"count", Value(count)},
+                                {"desc", Value(TT(f.goalDesc).text())},
+                                {"iconBg", Value(std::string("gWhite.png"))},
+                                {"icon", Value(l.icon)},
+                                {"color", colourOf(UtilTools::TankQuality(1).value_or(CLR::WHITE))},
+                                {"isEffect", Value(0)}});
+    }
+    return l;
+}
+
+// A table-backed kind: its table, key field and the field holding the quality.
+struct TableKind {
+    const char* table;
+    const char* key;
+    const char* quality;
+    const char* desc;
+};
+std::optional<TableKind> tableKind(int type) {
+    using R = mdl::RewardItemType::Value;
+    switch (type) {
+        case R::Item: return TableKind{"ItemConfig", "Id", "iconbg", "desc"};
+        case R::Tank: return TableKind{"TankPropertyConfig", "id", "color", "desc"};
+        case R::Equip: return TableKind{"equipsDataConfig", "id", "ColorLvl", "desc"};
+        case R::SparePart: return TableKind{"PartsConfig", "id", "quality", "desc"};
+        case R::General: return TableKind{"GeneralConfig", "id", "quality", "propertyDec"};
+        default: return std::nullopt;
+    }
+}
+
+// The goal lists scan for the first row of that id; the sales look the id up as the table's key.
+const nlohmann::json* rowOf(const TableKind& k, std::int64_t id, Screen screen) {
+    const auto& table = GCfg(k.table);
+    if (screen == Screen::Sale || std::string_view(k.table) == "GeneralConfig") return table.byKey(id);
+    for (const auto& row : table.rows()) {
+        if (!row.is_object()) continue;
+        for (const char* field : {"Id", "id"}) {
+            const auto it = row.find(field);
+            if (it != row.end() && it->is_number() && it->get<std::int64_t>() == id) return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<RewardLook> tableLook(const TableKind& k, const proto::RewardItemProto& entry, Screen screen) {
+    const auto* row = rowOf(k, entry.id(), screen);
+    if (!row) {
+        engine::log().warn("sales: no {} row {} for a reward", k.table, entry.id());
+        return std::nullopt;
+    }
+    RewardLook l;
+    l.fixed = false;
+    l.general = entry.type() == mdl::RewardItemType::General;
+    l.icon = Shop::text(*row, "icon");
+    l.quality = Shop::number(*row, k.quality);
+    l.frame = std::string(UtilTools::ItemBg(l.quality).value_or("gWhite.png"));
+    l.name = Shop::text(*row, "name");
+    l.count = entry.num();
+    l.isEffect = l.general ? 0 : Shop::number(*row, "isEffect");
+    const Rgb colour = UtilTools::TankQuality(l.quality).value_or(CLR::WHITE);
+    if (screen == Screen::Sale && entry.type() == mdl::RewardItemType::Item) {
+        Value card = Value::fromJson(*row);
+        card["count"] = Value(static_cast<std::int64_t>(entry.num()));
+        l.card = std::move(card);
+    } else if (screen == Screen::Sale) {
+        l.card = Value::record({{"icon", Value(l.icon)},
+                                {"color", Value(l.quality)},
+                                {"name", Value(l.name)},
+                                {"desc", Value(Shop::text(*row, k.desc))},
+                                {"count", Value(static_cast<std::int64_t>(entry.num()))},
+                                {"isEffect", Value(l.isEffect)}});
+    } else {
+        l.card = Value::record({{"itemName", Value(l.name)},
+                                {"count", Value(static_cast<std::int64_t>(entry.num()))},
+                                {"desc", Value(Shop::text(*row, k.desc))},
+                                {"iconBg", Value(l.frame)},
+                                {"icon", Value(l.icon)},
+                                {"color", colourOf(colour)},
+                                {"isEffect", Value(l.isEffect)}});
+    }
+    if (l.general) l.card["isGeneral"] = Value(true);
+    return l;
+}
+
+}  // namespace
+
+std::string shownTitle(const std::string& serverTitle) {
+    for (const auto& [title, id] : kTitles)
+        if (serverTitle == title) return TT(id).text();
+    return serverTitle;
+}
+
+std::vector<proto::NormalActivityBriefProto> tabOrder(std::vector<proto::NormalActivityBriefProto> briefs,
+                                                      int openedId) {
+    std::stable_sort(briefs.begin(), briefs.end(), [](const auto& a, const auto& b) {
+        if (a.type() != b.type()) return a.type() < b.type();
+        if (a.value1() != b.value1()) return a.value1() > b.value1();
+        return a.firstitemid() < b.firstitemid();
+    });
+    const auto opened = std::find_if(briefs.begin(), briefs.end(), [&](const auto& b) { return b.id() == openedId; });
+    if (opened != briefs.end()) std::iter_swap(briefs.begin(), opened);
+    return briefs;
+}
+
+std::optional<double> discountArgument(std::int64_t salePrice, std::int64_t fullPrice) {
+    if (fullPrice <= 0) return std::nullopt;
+    return 10.0 * static_cast<double>(salePrice) / static_cast<double>(fullPrice);
+}
+
+std::string restText(std::int64_t endMs, double serverTime) {
+    const double rest = std::max(0.0, static_cast<double>(endMs) / 1000 - serverTime);
+    const auto whole = static_cast<std::int64_t>(std::floor(rest));
+    char out[48];
+    std::snprintf(out, sizeof out, "%02lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
+                  static_cast<long long>(whole / 60 % 60), static_cast<long long>(whole % 60));
+    return out;
+}
+
+float rowGap(float height, int rows, float layoutGap) {
+    constexpr float kRow = 100, kGap = 10;
+    if (!(height < (kRow + kGap) * static_cast<float>(rows) - kGap)) return layoutGap;
+    for (int n = 3; n <= rows; ++n) {
+        const float d = (height - 50) / static_cast<float>(n);
+        if (d <= 140) return d >= 110 ? d - kRow : kGap;
+    }
+    return kGap;
+}
+
+std::string productKey(std::int64_t value1) { return "giftpack" + std::to_string(value1); }
+
+Buy buyStep(const proto::NormalActivityItemsProto& list, const proto::NormalActivityItemProto& pack,
+            double serverTime, std::int64_t gold) {
+    if (serverTime > static_cast<double>(list.endtime()) / 1000) return Buy::Ended;
+    if (serverTime < static_cast<double>(list.starttime()) / 1000) return Buy::NotStarted;
+    if (pack.type() == T::sale) return Buy::Store;
+    if (pack.type() == T::limitTimeConsume) return gold < pack.value1() ? Buy::TooPoor : Buy::Gold;
+    return Buy::Nothing;
+}
+
+bool showsArrivingList(int listId, const std::vector<proto::NormalActivityBriefProto>& tabs, int openedId) {
+    if (listId == openedId) return true;
+    return std::any_of(tabs.begin(), tabs.end(), [&](const auto& b) { return b.id() == listId; });
+}
+
+std::vector<RewardLook> rewardLooks(const proto::RewardProto& reward, Screen screen) {
+    std::vector<RewardLook> out;
+    if (screen == Screen::Goal && reward.gold() != 0) out.push_back(fixedLook(kGold, reward.gold(), screen));
+    if (reward.experience() != 0) out.push_back(fixedLook(kExp, reward.experience(), screen));
+    if (reward.energy() != 0)
+        out.push_back(fixedLook(kEnergy, reward.energy(), screen, screen == Screen::Goal ? "nengliang1.png" : nullptr));
+    for (const auto& entry : reward.items()) {
+        // The goal lists show gold only as the reward's own field.
+        if (screen == Screen::Goal && entry.type() == mdl::RewardItemType::Gold) continue;
+        if (const auto* f = fixedKind(entry.type())) {
+            out.push_back(fixedLook(*f, entry.num(), screen));
+        } else if (const auto k = tableKind(entry.type())) {
+            if (auto look = tableLook(*k, entry, screen)) out.push_back(std::move(*look));
+        }
+    }
+    return out;
+}
+
+// ---- goal lists ----
+
+bool isRankingType(int type) { return type == T::playerPowerRank || type == T::guildPowerRank; }
+
+std::vector<proto::NormalActivityItemProto> stepOrder(
+    int type, const google::protobuf::RepeatedPtrField<proto::NormalActivityItemProto>& steps) {
+    std::vector<proto::NormalActivityItemProto> out(steps.begin(), steps.end());
+    switch (type) {
+        case T::charge:
+        case T::consume:
+        case T::bldgLevel:
+        case T::treasureNormal:
+        case T::treasureAdvance:
+        case T::dailyOnlineTime:
+        case T::playerPowerGoal:
+            std::stable_partition(out.begin(), out.end(), [](const auto& s) { return !s.gotten(); });
+            break;
+        default: break;
+    }
+    return out;
+}
+
+Progress progressOf(int type, const proto::NormalActivityItemProto& step) {
+    Progress p;
+    if (type == T::bldgLevel) {
+        const std::int64_t current = step.value1() % 1000, target = step.value1() / 1000;
+        p = {std::to_string(current), std::to_string(target), target <= current};
+    } else if (type == T::playerPowerGoal) {
+        p = {UtilTools::resFormat(static_cast<double>(step.value2())),
+             UtilTools::resFormat(static_cast<double>(step.value1())), step.value2() >= step.value1()};
+    } else {
+        p = {std::to_string(step.value2()), std::to_string(step.value1()), step.value2() >= step.value1()};
+    }
+    return p;
+}
+
+int iconCap(int type) {
+    switch (type) {
+        case T::playerPowerRank: return 6;
+        case T::guildPowerRank: return 5;
+        case T::dailyOnlineTime: return 4;
+        default: return 8;
+    }
+}
+
+std::optional<int> titleText(int type) {
+    switch (type) {
+        case T::charge: return 20223;
+        case T::consume: return 20217;
+        case T::bldgLevel: return 20216;
+        case T::treasureNormal: return 20219;
+        case T::treasureAdvance: return 20215;
+        case T::playerPowerRank: return 20221;
+        case T::guildPowerRank: return 20218;
+        case T::dailyOnlineTime: return 20220;
+        case T::playerPowerGoal: return 20222;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<int> captionFormat(int type) {
+    switch (type) {
+        case T::charge: return 20231;
+        case T::consume: return 20226;
+        case T::bldgLevel: return 20225;
+        case T::treasureNormal: return 20228;
+        case T::treasureAdvance: return 20224;
+        case T::playerPowerRank:
+        case T::guildPowerRank: return 20227;
+        case T::dailyOnlineTime: return 20229;
+        case T::playerPowerGoal: return 20230;
+        default: return std::nullopt;
+    }
+}
+
+std::string captionNumber(const std::string& title) {
+    auto part = [](char c) { return (c >= '0' && c <= '9') || c == '-'; };
+    const auto first = std::find_if(title.begin(), title.end(), part);
+    return std::string(first, std::find_if_not(first, title.end(), part));
+}
+
+std::string rankText(std::int64_t rank) {
+    return rank >= kNotRanked ? TT(1307).text() : std::to_string(rank + 1);
+}
+
+}  // namespace korvane::Sales

@@ -1,0 +1,135 @@
+#include "src/features/shop/BuyLayer.h"
+
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+constexpr int kBuyTitle = 9112, kPrice = 9113, kTotal = 9114, kCount = 9115, kGold = 9116, kBuy = 9117;
+constexpr int kConfirmHead = 8039, kConfirmTail = 8040;
+
+}  // namespace
+
+BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_(args["Info"]) {
+    price_ = entry_["price"].asInt();
+    gold_ = PlayerRules::getGold(Player::instance());
+    const std::pair<const char*, int> texts[] = {{"labTitle", kBuyTitle}, {"labPriceT", kPrice}, {"labTotalT", kTotal},
+                                                 {"labCountT", kCount}, {"labGoldT", kGold}};
+    for (const auto& [name, id] : texts)
+        if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
+    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kBuy).text());
+    bindButtons();
+    if (auto name = child<ui::Text>("labName")) {
+        name->setString(entry_["itemName"].asText());
+        if (entry_["color"].isList() && entry_["color"].asList().size() >= 3) {
+            const auto& c = entry_["color"].asList();
+            name->setTextColor({static_cast<std::uint8_t>(c[0].asInt()), static_cast<std::uint8_t>(c[1].asInt()),
+                                static_cast<std::uint8_t>(c[2].asInt()), 255});
+        }
+    }
+    if (auto desc = child<ui::Text>("labDesc")) Shop::showFitted(*desc, entry_["desc"].asText(), 360, 120);
+    auto bg = child<ui::ImageView>("imgBg");
+    if (bg && entry_["iconBg"].isText() && !entry_["iconBg"].asText().empty())
+        bg->loadTexture(entry_["iconBg"].asText(), ui::ImageSource::Frame);
+    if (bg && entry_["isEffect"].asInt() != 0)
+        UtilTools::addEffectByType(static_cast<int>(entry_["etype"].asInt()), bg);
+    if (auto icon = child<ui::ImageView>("imgIcon"); icon && !entry_["icon"].asText().empty())
+        icon->loadTexture(entry_["icon"].asText(), ui::ImageSource::Frame);
+    if (auto tap = child<ui::Widget>("btnIcon")) {
+        const engine::Value entry = entry_;
+        Shop::onTap(*tap, [entry] {
+            LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", entry}}));
+        });
+    }
+    if (auto slider = child<ui::Slider>("slider")) {
+        slider->setPercent(1);
+        slider->addEventListener([this](ui::Slider*, ui::Slider::EventType t) {
+            if (t == ui::Slider::EventType::PercentChanged) show();
+        });
+    }
+    show();
+}
+
+void BuyLayer::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_GOLD1_CHANGE, &BuyLayer::onGold, this);
+    globalDispatcher().addEventListener(svr::S2C_GOLD2_CHANGE, &BuyLayer::onGold, this);
+}
+
+void BuyLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_GOLD1_CHANGE, &BuyLayer::onGold, this);
+    globalDispatcher().removeEventListener(svr::S2C_GOLD2_CHANGE, &BuyLayer::onGold, this);
+    ViewBase::onExit();
+}
+
+int BuyLayer::count() const {
+    auto slider = child<ui::Slider>("slider");
+    return countOfPercent(slider ? slider->getPercent() : 1);
+}
+
+void BuyLayer::show() {
+    if (auto t = child<ui::Text>("labPrice")) t->setString(std::to_string(price_));
+    if (auto t = child<ui::Text>("labCount")) t->setString(std::to_string(count()));
+    if (auto t = child<ui::Text>("labTotal")) t->setString(std::to_string(total()));
+    if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(gold_));
+}
+
+void BuyLayer::onGold(EventDispatcher&, const EventDispatcher::Args&) {
+    gold_ = PlayerRules::getGold(Player::instance());
+    show();
+}
+
+void BuyLayer::onButton(const std::string& name) {
+    auto self = shared_from_this();  // alive until the tap is handled
+    auto slider = child<ui::Slider>("slider");
+    if (name == "btnClose") {
+        removeFromParent();
+    } else if (name == "btnSub" && slider) {
+        if (slider->getPercent() > 1) slider->setPercent(slider->getPercent() - 1);
+        show();
+    } else if (name == "btnAdd" && slider) {
+        if (slider->getPercent() == 0) slider->setPercent(1);
+        if (slider->getPercent() < kMaxCount) slider->setPercent(slider->getPercent() + 1);
+        show();
+    } else if (name == "btnBuy") {
+        buy();
+    }
+}
+
+void BuyLayer::buy() {
+    auto button = child<ui::Button>("btnBuy");
+    if (button) button->setEnabled(false);
+    gold_ = PlayerRules::getGold(Player::instance());
+    show();
+    const std::int64_t sum = total();
+    if (sum > gold_) {
+        if (button) button->setEnabled(true);
+        LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record());
+        return;
+    }
+    const int refId = static_cast<int>(entry_["refId"].asInt());
+    const int n = count();
+    Popup11::Params p;
+    p.str = engine::Value(TT(kConfirmHead).text() + std::to_string(sum) + TT(kConfirmTail).text());
+    p.btnVisible = true;
+    p.sureCall = [refId, n] { ProtoBuilder::sendC2SBuyItem(refId, n); };
+    auto box = Popup11::create(std::move(p));
+    if (auto shop = LayerManager::layerHandler("shopLayer")) {
+        shop->addChild(box, 10);
+    } else if (auto scene = LayerManager::getCurrentScene()) {
+        scene->addChild(box, LayerManager::kModalZOrder);
+    }
+    removeFromParent();
+}
+
+}  // namespace korvane

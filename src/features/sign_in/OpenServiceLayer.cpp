@@ -1,0 +1,129 @@
+#include "src/features/sign_in/OpenServiceLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewLang.h"
+#include "src/features/sign_in/SignInRewards.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+constexpr int kOpenServiceTitle = 9416, kExplain1 = 9417, kExplain2 = 9418, kOpenDayBefore = 8060, kOpenDayAfter = 8051;
+const SignIn::SlotLook kLook{115, 120, 50, 68, true, true};
+
+const proto::ContSignProto& signOpenService() {
+    static const proto::ContSignProto none;
+    const auto& c = Player::instance().charInfo;
+    return c ? c->contsign() : none;
+}
+
+int days() { return static_cast<int>(GCfg("cumulativeRewards").size()); }
+
+}  // namespace
+
+OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServiceLayer") {
+    if (auto head = child<ui::ImageView>("imgHead"))
+        head->loadTexture(ViewLang::getTex("leijidenglu.png"));
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kOpenServiceTitle).text());
+    if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain1).text() + TT(kExplain2).text());
+    list_ = child<ui::ListView>("lvList");
+    if (list_ && !list_->getItems().empty()) {
+        model_ = list_->getItems().front()->cloneWidget();
+        list_->removeAllItems();
+    }
+    bindButtons();
+    if (!list_ || !model_) {
+        engine::log().warn("OpenServiceLayer: the layout has no list row");
+        return;
+    }
+    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(signOpenService()), days());
+    for (const auto& row : GCfg("cumulativeRewards")) cards_.push_back(SignIn::cardsOf(row, true));
+    list_->addEventListener([this](ui::ScrollView*, ui::ScrollView::EventType e) {
+        if (e == ui::ScrollView::EventType::BounceBottom) draggedPastBottom();
+        if (e == ui::ScrollView::EventType::BounceTop) draggedPastTop();
+    });
+    showRows();
+}
+
+void OpenServiceLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, &OpenServiceLayer::onReceived,
+                                        this);
+}
+
+void OpenServiceLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED,
+                                           &OpenServiceLayer::onReceived, this);
+    ViewClass::onExit();
+}
+
+void OpenServiceLayer::showRows() {
+    if (!list_ || !model_) return;
+    list_->removeAllItems();
+    const int n = days();
+    const auto& s = signOpenService();
+    for (int day = window_.start; day <= window_.end && day <= n; ++day) {
+        if (day < 1) continue;
+        const auto& data = *GCfg("cumulativeRewards").byPosition(static_cast<std::size_t>(day));
+        auto row = model_->cloneWidget();
+        row->setTag(day);
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labDay")))
+            t->setString(TT(kOpenDayBefore).text() + std::to_string(day) + TT(kOpenDayAfter).text());
+        if (auto t = row->findChildByName("labRun")) t->setVisible(false);
+        SignIn::showRewards(*row, data, cards_[static_cast<std::size_t>(day - 1)], kLook);
+        if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
+            const auto state = SignIn::cumulativeButton(day, s);
+            get->setTitleText(TT(state.text).text());
+            get->setEnabled(state.enabled);
+            get->setBright(state.enabled);
+            Shop::onTap(*get, [this] { claim(); });
+        }
+        list_->pushBackCustomItem(row);
+    }
+}
+
+void OpenServiceLayer::draggedPastBottom() {
+    const auto moved = SignIn::pastBottom(window_, days());
+    if (!moved) return;
+    window_ = *moved;
+    showRows();
+    list_->jumpToTop();
+}
+
+void OpenServiceLayer::draggedPastTop() {
+    const auto moved = SignIn::pastTop(window_, SignIn::firstUnclaimedDay(signOpenService()), days());
+    if (!moved) return;
+    window_ = *moved;
+    showRows();
+    list_->jumpToBottom();
+}
+
+void OpenServiceLayer::claim() {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SClaimCumulativeSignReward();
+}
+
+void OpenServiceLayer::onReceived(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(signOpenService()), days());
+    showRows();
+}
+
+void OpenServiceLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        LayerManager::removeLayer("OpenServiceLayer");
+    } else if (name == "btnTitle") {
+        auto title = child<ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("OpenServiceLayer");
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+// The free daily slot of the start-up popups: one spin a server day, whose three symbols the server picks; the
+// rewards are claimed as soon as the third reel stops, and only then does a tap close the popup.
+#include <memory>
+
+#include "engine/core/Value.h"
+#include "src/features/slots/SlotReels.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace korvane {
+
+class DailyBonusLayer : public ViewBase {
+public:
+    // The argument is not read.
+    explicit DailyBonusLayer(const engine::Value& args = {});
+    void onEnter() override;
+    void onExit() override;
+
+    Slots::SlotMachine& machine() { return *machine_; }
+    bool ready2GetReward() const { return ready2GetReward_; }
+    void onSpinResultFromServer(int day, int reel1, int reel2, int reel3);
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void onSpinResult(EventDispatcher&, const EventDispatcher::Args& args);
+    void onSlotSpinEnd();
+
+    std::unique_ptr<Slots::SlotMachine> machine_;
+    bool ready2GetReward_ = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,182 @@
+#include "src/features/slots/PopupSlot3X3.h"
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+constexpr int kPopupSlot3X3Spin = 9139, kSpareTitle = 20259, kTankTitle = 20260;
+constexpr int kTankDesc = 9837, kTankNote = 9839, kSpareDesc = 9838, kSpareNote = 9840;
+constexpr int kTankFillers = 300;
+constexpr float kPopupSlot3X3Gap = 80, kDescWidth = 600;
+constexpr float kResetDelay = 1;
+
+}  // namespace
+
+PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.csb") {
+    slotId_ = static_cast<int>(args[0].asInt());
+    if (slotId_ == mdl::Slot3X3::TankSlot) {
+        table_ = "ActivityTankSlot";
+    } else if (slotId_ == mdl::Slot3X3::SparePartSlot) {
+        table_ = "ActivitySparePartSlot";
+    } else {
+        throw std::runtime_error("slotid 不正确");
+    }
+    brief_ = args[1].messageAs<proto::NormalActivityBriefProto>();
+    const auto& brief = brief_;
+    if (auto title = child<ui::Text>("labTitle")) {
+        const int type = brief ? brief->type() : -1;
+        if (type == mdl::NormalActivityType::sparePartSlot)
+            title->setString(TT(kSpareTitle).text());
+        else if (type == mdl::NormalActivityType::tankSlot)
+            title->setString(TT(kTankTitle).text());
+        else if (brief && !brief->title().empty())
+            title->setString(brief->title());
+    }
+    const bool tank = slotId_ == mdl::Slot3X3::TankSlot;
+    if (auto desc = child<ui::Text>("labDesc")) {
+        desc->setWrapWidth(kDescWidth);
+        desc->setString(TT(tank ? kTankDesc : kSpareDesc).text());
+    }
+    if (auto note = child<ui::Text>("labNote")) note->setString(TT(tank ? kTankNote : kSpareNote).text());
+    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
+
+    Slots::MachineParams params;
+    params.gap = kPopupSlot3X3Gap;
+    params.filler = [this] {
+        return std::uniform_int_distribution<int>(1, std::max(1, virtualTotalSymbol()))(random_);
+    };
+    params.rewardText = [this](int id) { return rewardTextOf(id); };
+    params.bringToFront = true;
+    params.card = Slots::CardStyle::Slot3X3;
+    engine::NodePtr reels = child("reelsNode");
+    if (!reels) {
+        engine::log().warn("PopupSlot3X3: the layout has no reelsNode");
+        reels = std::make_shared<engine::Node>();
+        addChild(reels);
+    }
+    machine_ = std::make_unique<Slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
+    bindButtons();
+}
+
+int PopupSlot3X3::price() const {
+    return slotId_ == mdl::Slot3X3::TankSlot ? UtilTools::TankSlotPrice : UtilTools::SparePartSlotPrice;
+}
+
+int PopupSlot3X3::virtualTotalSymbol() const {
+    return slotId_ == mdl::Slot3X3::TankSlot ? kTankFillers : static_cast<int>(GCfg(table_).size());
+}
+
+std::string PopupSlot3X3::rewardTextOf(int symbolId) {
+    if (symbolId > static_cast<int>(GCfg(table_).size())) return Slots::madeUpTankEntry(random_);
+    const auto* row = GCfg(table_).byKey(std::to_string(symbolId));
+    const auto reward = row ? row->find("rewardItem") : nlohmann::json::const_iterator();
+    if (!row || reward == row->end() || !reward->is_string()) {
+        engine::log().warn("PopupSlot3X3: {} has no reward for symbol {}", table_, symbolId);
+        return {};
+    }
+    return reward->get<std::string>();
+}
+
+void PopupSlot3X3::onEnter() {
+    ViewBase::onEnter();
+    auto& d = globalDispatcher();
+    d.addEventListener(svr::S2C_SPIN_3X3_SLOT, &PopupSlot3X3::onSpinResult, this);
+    d.addEventListener(svr::S2C_3X3_SLOT_CLAIMED, &PopupSlot3X3::onClaimed, this);
+}
+
+void PopupSlot3X3::onExit() {
+    auto& d = globalDispatcher();
+    d.removeEventListener(svr::S2C_SPIN_3X3_SLOT, &PopupSlot3X3::onSpinResult, this);
+    d.removeEventListener(svr::S2C_3X3_SLOT_CLAIMED, &PopupSlot3X3::onClaimed, this);
+    // The gold of a spin whose result came is spent: its rewards are claimed even when the reels never stop.
+    if (resultTaken_) claim();
+    ViewBase::onExit();
+}
+
+void PopupSlot3X3::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        auto self = shared_from_this();  // alive until the tap is handled
+        removeFromParent();
+    } else if (name == "btnGet") {
+        spin();
+    }
+}
+
+void PopupSlot3X3::showButton(bool on) {
+    if (auto get = child<ui::Button>("btnGet")) {
+        get->setEnabled(on);
+        get->setBright(on);
+    }
+}
+
+void PopupSlot3X3::spin() {
+    if (ready2GetReward_ || machine_->state() != Slots::kSlotWaiting) return;
+    if (price() > PlayerRules::getGold(Player::instance())) {
+        LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
+        return;
+    }
+    ProtoBuilder::sendC2SSpin3X3Slot(slotId_);
+    showButton(false);
+    LayerManager::showLoading();
+}
+
+void PopupSlot3X3::onSpinResult(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.size() < 4) return;
+    onSpinResultFromServer(static_cast<int>(args[0].asInt()), static_cast<int>(args[1].asInt()),
+                           static_cast<int>(args[2].asInt()), static_cast<int>(args[3].asInt()));
+}
+
+void PopupSlot3X3::onSpinResultFromServer(int kind, int reel1, int reel2, int reel3) {
+    if (kind != slotId_) return;
+    LayerManager::removeLoading();
+    if (machine_->state() != Slots::kSlotWaiting || ready2GetReward_ || resultTaken_) return;
+    machine_->setResults({reel1, reel2, reel3});
+    resultTaken_ = machine_->slotSpin();
+}
+
+void PopupSlot3X3::onSlotSpinEnd() {
+    machine_->highlightResults();
+    ready2GetReward_ = true;
+    claim();
+}
+
+void PopupSlot3X3::claim() {
+    if (!resultTaken_) return;
+    resultTaken_ = false;
+    ProtoBuilder::sendC2SClaim3X3SlotReward(slotId_);
+}
+
+void PopupSlot3X3::onClaimed(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.empty()) return;
+    onClaimedReward(static_cast<int>(args[0].asInt()));
+}
+
+void PopupSlot3X3::onClaimedReward(int kind) {
+    if (kind != slotId_ || !ready2GetReward_) return;
+    scheduleOnce([this](float) { slotReset(); }, "slotReset", kResetDelay);
+}
+
+void PopupSlot3X3::slotReset() {
+    machine_->resetHighlights();
+    ready2GetReward_ = false;
+    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
+    showButton(true);
+}
+
+}  // namespace korvane

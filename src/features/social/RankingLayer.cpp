@@ -1,0 +1,200 @@
+#include "src/features/social/RankingLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/ui/ViewNodes.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+
+using engine::ui::TouchEventType;
+
+struct Board {
+    const char* tab;
+    int tabTitle, title, ownLevel, ownValue, levelColumn, valueColumn;  // 0: empty
+};
+constexpr Board kBoards[7] = {
+    {"btnArena", 9005, 1000, 1001, 1002, 1003, 9038},   {"btnFight", 9186, 1005, 1001, 1011, 1003, 1011},
+    {"btnMission", 9515, 1006, 1001, 1012, 1003, 1013}, {"btnBoom", 9516, 1007, 1001, 1014, 1003, 1015},
+    {"btnAP", 9517, 1008, 0, 0, 1016, 1017},            {"btnCRI", 9518, 1009, 0, 0, 1016, 1018},
+    {"btnDodge", 9519, 1010, 0, 0, 1016, 1019}};
+constexpr engine::Size kRankingTabSize{86, 56};
+constexpr const char* kRankingMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
+constexpr engine::Color4B kMedalColours[3] = {{254, 0, 0, 255}, {255, 66, 0, 255}, {224, 0, 214, 255}};
+
+using viewnodes::under;
+
+void setTextRanking(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+std::string textOfRanking(int id) { return id ? TT(id).text() : std::string(); }
+
+}  // namespace
+
+std::string RankingLayer::ownRankText(std::int64_t rank) {
+    return rank >= kNotRanked ? TT(1307).text() : std::to_string(rank + 1);
+}
+
+RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.csb") {
+    if (auto title = child("btnTitle"))
+        setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(9513).text());
+    const std::pair<const char*, std::string> texts[] = {
+        {"labBoardTitle", TT(9060).text()}, {"labOwnRankTitle", TT(9514).text()}, {"labOwnRank", "---"},
+        {"labOwnLevelTitle", TT(1001).text()}, {"labOwnLevel", "---"}, {"labOwnValueTitle", TT(1002).text()},
+        {"labOwnValue", "---"}, {"labHeadRank", TT(9035).text()}, {"labHeadName", TT(9487).text()},
+        {"labHeadLevel", TT(1003).text()}, {"labHeadValue", TT(1011).text()}};
+    for (const auto& [name, text] : texts) setTextRanking(child<engine::ui::Text>(name), text);
+    for (const auto& b : kBoards)
+        if (auto tab = child<engine::ui::Button>(b.tab)) {
+            tab->setTitleText(TT(b.tabTitle).text());
+            tabs_.push_back(tab.get());
+        }
+    list_ = child<engine::ui::ListView>("list");
+    viewnodes::takeRowModel(list_.get(), "RankingLayer.csb", "list");
+    bindButtons();
+    choose(args["fromPage"].asText() == "power" ? 2 : 1);
+    start_ = 0;
+    request();
+}
+
+void RankingLayer::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_RANKING_LIST, &RankingLayer::onRanking, this);
+}
+
+void RankingLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_RANKING_LIST, &RankingLayer::onRanking, this);
+    ViewBase::onExit();
+}
+
+void RankingLayer::choose(int board) {
+    if (board < 1 || board > 7) return;
+    board_ = board;
+    ViewsHelper::chooseTab(board, tabs_, kRankingTabSize);  // the seven tabs share one row
+}
+
+void RankingLayer::request() {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetRankingList(board_, start_, kPage);
+}
+
+void RankingLayer::switchToPage(int board) {
+    if (board < 1 || board > 7) return;
+    UtilTools::playSoundByName("click");
+    choose(board);
+    start_ = 0;
+    request();
+}
+
+void RankingLayer::loadMore() { request(); }
+
+void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::RankListProto>();
+    if (!reply || !list_) return;
+    const bool firstPage = start_ < kPage;
+    if (firstPage) {
+        list_->removeAllItems();
+    } else if (moreRow_) {
+        list_->removeLastItem();
+    }
+    moreRow_ = nullptr;
+    for (const auto& e : reply->lists()) {
+        list_->pushBackDefaultItem();
+        auto* row = list_->getItem(list_->getItems().size() - 1);
+        if (!row) continue;
+        const auto medal = under<engine::ui::ImageView>(*row, "imgMedal");
+        const auto rank = under<engine::ui::Text>(*row, "labRank");
+        const auto name = under<engine::ui::Text>(*row, "labName");
+        const int pos = e.rank() + 1;
+        setTextRanking(name, e.name());
+        if (pos >= 1 && pos <= 3) {
+            if (medal) {
+                medal->setVisible(true);
+                medal->loadTexture(kRankingMedals[pos - 1], engine::ui::ImageSource::Frame);
+            }
+            if (rank) rank->setVisible(false);
+            if (name) name->setTextColor(kMedalColours[pos - 1]);
+        } else {
+            if (medal) medal->setVisible(false);
+            if (rank) {
+                rank->setVisible(true);
+                rank->setFontSize(24);
+                rank->setString(std::to_string(pos));
+            }
+        }
+        setTextRanking(under<engine::ui::Text>(*row, "labLevel"), std::to_string(e.level()));
+        setTextRanking(under<engine::ui::Text>(*row, "labValue"), UtilTools::resFormat(static_cast<double>(e.rankvalue())));
+    }
+    start_ += reply->lists_size();
+    if (reply->lists_size() >= kPage && kCap - start_ >= kPage) {
+        list_->pushBackDefaultItem();
+        auto* row = list_->getItem(list_->getItems().size() - 1);
+        if (row) {
+            for (const char* hide : {"imgMedal", "labRank", "labLevel", "labValue", "imgLine", "labName"})
+                if (auto n = row->findChildByName(hide)) n->setVisible(false);
+            auto more = engine::ui::Button::create("r_btnBg.png", "", "", engine::ui::ImageSource::Frame);
+            more->setScale9Enabled(true);
+            more->setContentSize({470, 42});
+            more->setPosition(row->getContentSize().width / 2, row->getContentSize().height / 2);
+            more->setTitleText(TT(1020).text());
+            more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
+                if (type == TouchEventType::Began) w->setColor({128, 128, 128});
+                else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled)
+                    w->setColor({255, 255, 255});
+                if (type == TouchEventType::Ended) loadMore();
+            });
+            row->addChild(more);
+            moreRow_ = std::dynamic_pointer_cast<engine::ui::Widget>(row->shared_from_this());
+        }
+    }
+    fillOwn(*reply);
+    list_->refreshView();
+    if (firstPage) list_->scrollToTop(0.1f);
+}
+
+void RankingLayer::fillOwn(const proto::RankListProto& reply) {
+    const Board& b = kBoards[board_ - 1];
+    setTextRanking(child<engine::ui::Text>("labBoardTitle"), TT(b.title).text());
+    setTextRanking(child<engine::ui::Text>("labHeadLevel"), TT(b.levelColumn).text());
+    setTextRanking(child<engine::ui::Text>("labHeadValue"), TT(b.valueColumn).text());
+    // Without an own entry the box keeps its dashes.
+    if (!reply.has_playerentry()) return;
+    const auto& own = reply.playerentry();
+    setTextRanking(child<engine::ui::Text>("labOwnRank"), ownRankText(own.rank()));
+    const bool captions = b.ownLevel != 0;
+    setTextRanking(child<engine::ui::Text>("labOwnLevelTitle"), textOfRanking(b.ownLevel));
+    setTextRanking(child<engine::ui::Text>("labOwnValueTitle"), textOfRanking(b.ownValue));
+    setTextRanking(child<engine::ui::Text>("labOwnLevel"), captions ? std::to_string(own.level()) : std::string());
+    setTextRanking(child<engine::ui::Text>("labOwnValue"),
+            captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
+}
+
+void RankingLayer::close() { LayerManager::removeLayer("RankingLayer"); }
+
+void RankingLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+        return;
+    }
+    for (int i = 0; i < 7; ++i)
+        if (name == kBoards[i].tab) {
+            choose(i + 1);
+            start_ = 0;
+            request();
+        }
+}
+
+}  // namespace korvane

@@ -1,0 +1,45 @@
+#pragma once
+// The story chapter window: the chapter's five quests with go, claim and info, its progress and its reward.
+// A popup on the scene view, never stacked.
+#include <memory>
+#include <optional>
+
+#include "engine/core/Value.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace korvane {
+
+class StoryTaskLayer : public ViewClass<> {
+public:
+    explicit StoryTaskLayer(const engine::Value& args = {});
+    // Redraws from the model; `claimed` the id the server just confirmed.
+    void refresh(std::optional<int> claimed = std::nullopt);
+    int chapter() const { return chapter_; }
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    void onProgress(EventDispatcher&, const EventDispatcher::Args&);
+    void onClaimed(EventDispatcher&, const EventDispatcher::Args&);
+    void onNewChapter(EventDispatcher&, const EventDispatcher::Args&);
+    void fillRewards();
+    void close();
+
+    int chapter_ = 0;
+};
+
+// The chapter reward animation; its end starts the chapter's closing story.
+class StoryRewardLayer : public ViewBase {
+public:
+    // The chapter id, as a number or {chapterId}.
+    explicit StoryRewardLayer(const engine::Value& args = {});
+    int chapter() const { return chapter_; }
+    // Seconds from creation to the closing story, for n reward cells.
+    static float endSeconds(std::size_t cells) { return 5.2f + 0.15f * static_cast<float>(cells); }
+
+private:
+    int chapter_ = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,341 @@
+#include "src/features/tasks/TaskLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/MyApp.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/tasks/TaskDetailLayer.h"
+#include "src/features/tasks/TaskGo.h"
+#include "src/features/tasks/TaskRules.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace TR = TaskRules;
+using engine::ui::Button;
+using engine::ui::Text;
+using engine::ui::Widget;
+
+constexpr int kSectionTexts[] = {2206, 2207, 2208};
+constexpr float kTaskNameWidth = 450, kProgressWidth = 150;
+
+using viewnodes::under;
+
+void onTapTask(const std::shared_ptr<Widget>& w, std::function<void()> action) {
+    if (!w) return;
+    w->setTouchEnabled(true);
+    w->addTouchEventListener([action = std::move(action)](Widget*, engine::ui::TouchEventType type) {
+        if (type != engine::ui::TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        action();
+    });
+}
+
+void setTextTask(const engine::Node& node, const std::string& name, const std::string& text, float fitWidth = 0) {
+    auto t = under<Text>(node, name);
+    if (!t) return;
+    t->setString(text);
+    t->setScale(1);
+    const float w = t->getContentSize().width;
+    if (fitWidth > 0 && w > fitWidth) t->setScale(fitWidth / w);
+}
+
+std::vector<proto::QuestProto> playerQuests() {
+    std::vector<proto::QuestProto> out;
+    const auto& info = Player::instance().charInfo;
+    if (info && info->has_quests()) out.assign(info->quests().quests().begin(), info->quests().quests().end());
+    return out;
+}
+
+const nlohmann::json* questRow(int id) { return GConfig::getConfig("QuestConfig").byKey(id); }
+
+}  // namespace
+
+TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
+    if (auto t = child<Text>("labTitle")) t->setString(TT(9581).text());
+    const int tabTexts[] = {9582, 9583, 9584};
+    std::vector<Button*> tabs;
+    for (int k = 1; k <= 3; ++k)
+        if (auto b = child<Button>("btnLab" + std::to_string(k))) {
+            b->setTitleText(TT(tabTexts[k - 1]).text());
+            tabs.push_back(b.get());
+        }
+    // The branch tab stays hidden; the daily tab takes its place.
+    auto tab2 = child("btnLab2"), tab3 = child("btnLab3");
+    if (tab2 && tab3) {
+        tab3->setPosition(tab2->getPosition());
+        tab2->setVisible(false);
+    }
+    if (auto lay2 = child("lay2")) lay2->setVisible(false);
+    for (int page : {1, 3}) {
+        auto l = list(page);
+        if (!l || l->getItems().empty()) {
+            engine::log().error("TaskLayer.csb: page {} has no row template", page);
+            continue;
+        }
+        auto model = l->getItems().front();
+        (page == 1 ? template1_ : template3_) = model;
+        l->removeAllItems();
+    }
+    for (int k = 1; k <= 3; ++k)
+        onTapTask(child<Widget>("btnLab" + std::to_string(k)), [this, k] { switchToPage(k); });
+    onTapTask(child<Widget>("btnClose"), [] { LayerManager::removeLayer("TaskLayer"); });
+    if (auto title = child<Widget>("btnTitle")) {
+        std::weak_ptr<Widget> weak = title;
+        onTapTask(title, [weak] {
+            if (auto t = weak.lock(); t && titleTapCloses(*t)) LayerManager::removeLayer("TaskLayer");
+        });
+    }
+    if (auto boxes = child("btnGiftList")) {
+        for (const auto& box : boxes->getChildren()) {
+            const int i = box->getTag();
+            onTapTask(under<Widget>(*box, "btn_box"),
+                  [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
+            std::weak_ptr<engine::Node> weakBox = box;
+            onTapTask(under<Widget>(*box, "btn_box_coins"), [weakBox, i] {
+                if (auto b = weakBox.lock()) {
+                    if (auto c = b->findChildByName("btn_box_coins")) c->setVisible(false);
+                    if (auto n = b->findChildByName("btn_box_null")) n->setVisible(true);
+                }
+                ProtoBuilder::sendC2SClaimDailyQuestGift(i);
+            });
+        }
+    }
+    switchToPage(TR::firstPage(playerQuests()));
+    refReshActives();
+}
+
+std::shared_ptr<engine::ui::ListView> TaskLayer::list(int page) const {
+    auto lay = child("lay" + std::to_string(page));
+    return lay ? under<engine::ui::ListView>(*lay, "list") : nullptr;
+}
+
+void TaskLayer::switchToPage(int page) {
+    if (page != 1 && page != 3) return;
+    page_ = page;
+    std::vector<Button*> group;
+    for (int k = 1; k <= 3; ++k)
+        if (auto b = child<Button>("btnLab" + std::to_string(k))) group.push_back(b.get());
+    if (auto b = child<Button>("btnLab" + std::to_string(page))) ViewsHelper::labelBtnSwitch(*b, group);
+    for (int k : {1, 3})
+        if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == page);
+    if (!built_[page]) page == 1 ? updateLay1() : updateLay3();
+}
+
+engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& quest) {
+    const auto& model = page == 1 ? template1_ : template3_;
+    if (!model) return nullptr;
+    auto row = std::dynamic_pointer_cast<Widget>(model->clone());
+    const auto* data = questRow(quest.questid());
+    if (!row || !data) return row;
+    if (auto icon = under<engine::ui::ImageView>(*row, "imgIcon"))
+        icon->loadTexture(data->value("icon", std::string()), engine::ui::ImageSource::Frame);
+    setTextTask(*row, "labName", data->value("name", std::string()), kTaskNameWidth);
+    setTextTask(*row, "txProcess", TT(page == 1 ? 9585 : 9591).text());
+    setTextTask(*row, "labProcess", TR::progressText(quest, page == 1), page == 1 ? kProgressWidth : 0);
+    UtilTools::resetLabelPos(row->findChildByName("txProcess"), row->findChildByName("labProcess"));
+    if (page == 3) {
+        setTextTask(*row, "txDesc", TT(9590).text());
+        setTextTask(*row, "labDesc", std::to_string(data->value("questStar", 0)));
+        UtilTools::resetLabelPos(row->findChildByName("txDesc"), row->findChildByName("labDesc"));
+    }
+    if (auto b = under<Button>(*row, "btnGoto")) b->setTitleText(TT(9586).text());
+    if (auto b = under<Button>(*row, "btnGet")) {
+        b->setTitleText(TT(9419).text());
+        b->setVisible(quest.finished());
+    }
+    wireRow(row, page, quest.questid());
+    return row;
+}
+
+void TaskLayer::wireRow(const engine::ui::WidgetPtr& row, int page, int questId) {
+    onTapTask(under<Widget>(*row, "btnInfo"), [this, questId] { openDetails(questId, engine::Value::record({})); });
+    onTapTask(under<Widget>(*row, "btnGoto"), [this, page, questId] { go(page, questId); });
+    onTapTask(under<Widget>(*row, "btnGet"), [questId] {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SClaimQuestReward(questId);
+    });
+}
+
+void TaskLayer::updateLay1() {
+    LayerManager::removeLoading();
+    auto l = list(1);
+    if (!l) return;
+    l->removeAllItems();
+    const auto& info = Player::instance().charInfo;
+    if (info && info->has_quests()) {
+        std::vector<proto::QuestProto> quests;
+        for (const auto& q : info->quests().quests()) {
+            const auto type = TR::questType(q.questid());
+            if (type && *type < TR::kDailyType) quests.push_back(q);
+        }
+        TR::sortQuests(quests);
+        for (int type = 1; type <= 3; ++type) {
+            bool header = false;
+            for (const auto& q : quests) {
+                if (TR::questType(q.questid()) != type) continue;
+                if (!header) {
+                    header = true;
+                    auto panel = engine::ui::Layout::create();
+                    panel->setContentSize({450, 50});
+                    panel->setName("header");
+                    auto bg = engine::ui::ImageView::create("panel4.png");
+                    bg->setScale9Enabled(true);
+                    bg->setContentSize({450, 50});
+                    bg->setPosition({225, 25});
+                    panel->addChild(bg);
+                    auto caption = Text::create(TT(kSectionTexts[type - 1]).text(), "", 24);
+                    caption->setPosition({225, 25});
+                    panel->addChild(caption);
+                    l->pushBackCustomItem(panel);
+                }
+                if (auto row = makeRow(1, q)) l->pushBackCustomItem(row);
+            }
+        }
+    }
+    built_[1] = true;
+}
+
+void TaskLayer::updateLay3() {
+    auto l = list(3);
+    if (!l) return;
+    l->removeAllItems();
+    auto quests = playerQuests();
+    TR::sortQuests(quests);
+    for (const auto& q : quests)
+        if (TR::questType(q.questid()) == TR::kDailyType)
+            if (auto row = makeRow(3, q)) l->pushBackCustomItem(row);
+    built_[3] = true;
+}
+
+void TaskLayer::refReshActives() {
+    const auto& info = Player::instance().charInfo;
+    int active = info ? info->todaydailyquestactivevalue() : 0;
+    const int bits = info ? info->todayclaimeddailyquestbox() : 0;
+    std::vector<int> needs;
+    for (const auto& row : GConfig::getConfig("DayQuestGift").rows()) needs.push_back(row.value("needQuestStar", 0));
+    const int max = needs.empty() ? 0 : needs.back();
+    active = std::min(active, max);
+    if (auto bar = child<engine::ui::LoadingBar>("LoadingBar"))
+        bar->setPercent(static_cast<float>(TR::activityPercent(active, needs)));
+    if (auto boxes = child("btnGiftList")) {
+        for (const auto& box : boxes->getChildren()) {
+            const int i = box->getTag();
+            const auto* row = GConfig::getConfig("DayQuestGift").byKey(i);
+            if (!row) {
+                engine::log().warn("TaskLayer: no DayQuestGift row {}", i);
+                continue;
+            }
+            const int need = row->value("needQuestStar", 0);
+            setTextTask(*box, "text_num", std::to_string(need));
+            const auto look = TR::boxLook(active, need, bits, i);
+            if (auto b = box->findChildByName("btn_box")) b->setVisible(look == TR::BoxLook::NotReached);
+            if (auto b = box->findChildByName("btn_box_coins")) b->setVisible(look == TR::BoxLook::Claimable);
+            if (auto b = box->findChildByName("btn_box_null")) b->setVisible(look == TR::BoxLook::Claimed);
+        }
+    }
+    if (auto t = child<Text>("lab_myActive")) t->setString(TF(10084, {active}).text());
+    if (auto t = child<Text>("lab_activeNum")) t->setString(std::to_string(active) + "/" + std::to_string(max));
+    if (!isScheduled("task.reftime"))
+        schedule([this](float) { refreshTime(); }, "task.reftime", 1, engine::kRepeatForever, 1);
+}
+
+void TaskLayer::refreshTime() {
+    const auto now = Player::instance().getServerTime();
+    const auto left = MyApp::getTomorrowTime(now, 0) - now;
+    if (auto t = child<Text>("lab_reftime"))
+        t->setString(TF(10085, {UtilTools::formatTimeAsHour(static_cast<double>(left))}).text());
+}
+
+void TaskLayer::openDetails(int id, const engine::Value& options) {
+    if (getChildByName("TaskDetailLayer")) return;
+    auto popup = std::make_shared<TaskDetailLayer>(id, options);
+    popup->setName("TaskDetailLayer");
+    addChild(popup, 10);
+}
+
+void TaskLayer::go(int page, int questId) {
+    const auto* row = questRow(questId);
+    if (!row || !row->contains("completeCond")) return;
+    const auto number = TR::conditionNumber(row->value("completeCond", std::string()));
+    if (!number) return;
+    if (page == 1) {
+        TaskGo::run(TaskGo::Table::Ordinary, *number, TaskGo::Caller::TaskScreen, *row);
+    } else {
+        auto self = shared_from_this();  // an entry may close the screen
+        if (TaskGo::run(TaskGo::Table::Daily, *number, TaskGo::Caller::TaskScreen, *row))
+            LayerManager::removeLayer("TaskLayer");
+    }
+}
+
+void TaskLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_QUEST_PROGRESS_CHANGED, &TaskLayer::onQuestsChanged, this);
+    bus.addEventListener(svr::S2C_QUEST_ADD_LIST, &TaskLayer::onQuestsChanged, this);
+    bus.addEventListener(svr::S2C_QUEST_REWARD_CLAIMED, &TaskLayer::onQuestRewardClaimed, this);
+    bus.addEventListener(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, &TaskLayer::onActives, this);
+    // Bring the first claimable ordinary quest into view.
+    auto l = list(1);
+    if (!l) return;
+    l->refreshView();
+    const auto& items = l->getItems();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k]->getName() != "item") continue;
+        auto get = items[k]->findChildByName("btnGet");
+        if (!get || !get->isVisible()) continue;
+        const float h = l->getInnerContainerSize().height;
+        l->scrollToPercentVertical(TR::scrollPercentFor(k + 1, items.size(), h), 0.5f, false);
+        break;
+    }
+}
+
+void TaskLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_QUEST_PROGRESS_CHANGED, &TaskLayer::onQuestsChanged, this);
+    bus.removeEventListener(svr::S2C_QUEST_ADD_LIST, &TaskLayer::onQuestsChanged, this);
+    bus.removeEventListener(svr::S2C_QUEST_REWARD_CLAIMED, &TaskLayer::onQuestRewardClaimed, this);
+    bus.removeEventListener(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, &TaskLayer::onActives, this);
+    ViewClass::onExit();
+}
+
+void TaskLayer::onShowAgain() {
+    for (const auto& q : playerQuests())
+        if (q.finished() && TR::questType(q.questid()) == TR::kDailyType) {
+            if (auto l = list(3)) {
+                l->refreshView();
+                l->scrollToTop(0.1f);
+            }
+            return;
+        }
+}
+
+void TaskLayer::onButton(const std::string&) {}
+
+void TaskLayer::onQuestsChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    updateLay1();
+    updateLay3();
+}
+
+void TaskLayer::onQuestRewardClaimed(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    LayerManager::createNotice(LayerManager::Notice(TT(2210), "word", shared_from_this()));
+    updateLay1();
+    updateLay3();
+}
+
+void TaskLayer::onActives(EventDispatcher&, const EventDispatcher::Args&) { refReshActives(); }
+
+}  // namespace korvane

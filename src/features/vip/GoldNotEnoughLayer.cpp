@@ -1,0 +1,38 @@
+#include "src/features/vip/GoldNotEnoughLayer.h"
+
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/core/model/Player.h"
+
+namespace korvane {
+
+GoldNotEnoughLayer::GoldNotEnoughLayer(const engine::Value&) : ViewBase("GoldNotEnoughLayer.csb") {
+    namespace ui = engine::ui;
+    const std::pair<const char*, int> texts[] = {
+        {"labTitle", 9250}, {"labMsg1", 9251}, {"labMsg2", 9252}, {"labFirst", 9023}};
+    for (const auto& [name, id] : texts)
+        if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
+    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(9253).text());
+    const auto& c = Player::instance().charInfo;
+    if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(c ? c->gold1() + c->gold2() : 0));
+    if (auto t = child<ui::Text>("labVip")) t->setString("v" + std::to_string(c ? c->vip().level() : 0));
+    bindButtons();
+    Shop::playLayoutLoop(*this, "GoldNotEnoughLayer.csb");
+    const auto rewards = Shop::firstRechargeRewards();
+    for (std::size_t k = 0; k < rewards.size() && k < 4; ++k)
+        Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
+}
+
+void GoldNotEnoughLayer::onButton(const std::string& name) {
+    auto self = shared_from_this();  // alive until the tap is handled
+    if (name == "btnClose") {
+        removeFromParent();
+    } else if (name == "btnBuy") {
+        LayerManager::createLayer("BuyCoinLayer", nullptr, engine::Value::record());
+        removeFromParent();
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,561 @@
+#include "src/features/vip/VipLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextFormat.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/game_world/SharedAnimations.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/Popup11.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/ui/widgets/StyledRichText.h"
+#include "src/core/config/GameSettings.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+namespace ui = engine::ui;
+using engine::Value;
+constexpr int kVipTitle = 9611, kPrivileges = 10131, kPageTitle = 10126, kDiscountName = 10122, kFreeName = 10121;
+constexpr int kVipBuy = 700, kVipBought = 9869, kTake = 9419, kTaken = 8049;
+constexpr int kLevelLow = 10123, kGoldLow = 10124, kStorageFull = 8063, kStorageFullSmall = 8064, kVipAsk = 10125;
+constexpr int kLargestStorage = 500;
+constexpr float kPageWidth = 620;
+
+using viewnodes::under;
+
+int threshold(int level) { return UtilTools::VIP::row(level).vipExp; }
+
+const nlohmann::json* giftRow(int level, bool discount) {
+    return GCfg("vipGift").byKey(std::to_string(level) + "&" + (discount ? "1" : "0"));
+}
+
+bool taken(int level, bool discount) {
+    const auto& c = Player::instance().charInfo;
+    if (!c) return false;
+    const auto& list = discount ? c->vip().discountgiftindex().values() : c->vip().freegiftindex().values();
+    return std::find(list.begin(), list.end(), level) != list.end();
+}
+
+// The data row of a reward: its icon, quality and glow.
+struct Look {
+    std::string icon, name, desc;
+    std::int64_t quality = 1;
+    bool glow = false;
+};
+Look lookOfVip(const VipLayer::Reward& r) {
+    Look l;
+    const nlohmann::json* row = nullptr;
+    const char* quality = "iconbg";
+    if (r.kind == "item") {
+        row = GCfg("ItemConfig").byKey(r.id);
+    } else if (r.kind == "equip") {
+        row = GCfg("equipsDataConfig").byKey(r.id);
+        quality = "ColorLvl";
+    } else if (r.kind == "tank") {
+        row = GCfg("TankPropertyConfig").byKey(r.id);
+        quality = "color";
+    }
+    if (!row) {
+        engine::log().warn("VipLayer: no data row for reward {}:{}", r.kind, r.id);
+        return l;
+    }
+    l.icon = Shop::text(*row, "icon");
+    l.name = Shop::text(*row, "name");
+    l.desc = Shop::text(*row, "desc");
+    l.quality = Shop::number(*row, quality);
+    l.glow = Shop::number(*row, "isEffect") == 1;
+    return l;
+}
+
+// The looping shine of a quality, an animation of the engine's cache.
+const char* shineOf(std::int64_t colour) {
+    switch (colour) {
+        case 2: return "greenShiningForever";
+        case 3: return "blueShiningForever";
+        case 4: return "purpleShiningForever";
+        case 5: return "orangeShiningForever";
+        default: return nullptr;
+    }
+}
+
+// Puts the quality's shine, looping, over the frame's middle (none for a quality without one); an earlier
+// shine goes. The main scene caches the animations; a VIP screen opened before it (or before the sheets were
+// known) caches them itself.
+void showShine(engine::Node& frame, std::int64_t colour, bool shines) {
+    if (auto old = frame.getChildByName("shine")) old->removeFromParent();
+    const char* name = shines ? shineOf(colour) : nullptr;
+    if (!name) return;
+    auto& cache = engine::AnimationCache::instance();
+    if (auto cached = cache.getAnimation(name); !cached || cached->frames.empty()) GameWorld::putSharedAnimations();
+    const auto animation = cache.getAnimation(name);
+    if (!animation || animation->frames.empty()) {
+        engine::log().warn("VipLayer: no frames for the shine {}", name);
+        return;
+    }
+    auto sprite = engine::Sprite::createWithSpriteFrame(animation->frames.front());
+    sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+    sprite->setName("shine");
+    sprite->setPosition(frame.getContentSize().width / 2, frame.getContentSize().height / 2);
+    frame.addChild(sprite, 1);
+}
+
+// The list price struck through by a red line over the price and its coin.
+void strike(engine::Node& panel) {
+    auto show = under<ui::Text>(panel, "labShow");
+    auto coin = under<ui::Widget>(panel, "imgCoin1");
+    if (!show || !coin) return;
+    if (auto old = panel.findChildByName("strikeLine")) old->removeFromParent();
+    const float left = coin->getPosition().x - coin->getContentSize().width / 2;
+    const float right = show->getPosition().x + show->getContentSize().width;
+    auto line = UtilTools::getUnderLine(CLR::RED, right - left + 6, 2);
+    line->setName("strikeLine");
+    line->setPosition((left + right) / 2, show->getPosition().y);
+    panel.addChild(line, 5);
+}
+
+}  // namespace
+
+VipLayer::Header VipLayer::header(int level, std::int64_t exp) {
+    level = std::clamp(level, 0, kTopLevel);
+    Header h;
+    h.level = "VIP" + std::to_string(level);
+    h.strip = static_cast<float>(level) / kTopLevel;
+    h.current = std::to_string(level);
+    if (level >= kTopLevel) {
+        h.fill = 1;
+        h.score = std::to_string(exp) + "/" + std::to_string(threshold(kTopLevel));
+        return h;
+    }
+    h.next = std::to_string(level + 1);
+    const double from = threshold(level), to = threshold(level + 1);
+    h.fill = static_cast<float>(std::clamp((static_cast<double>(exp) - from) / (to - from), 0.0, 1.0));
+    h.score = std::to_string(exp) + "/" + std::to_string(threshold(level + 1));
+    return h;
+}
+
+std::vector<VipLayer::Reward> VipLayer::rewardsOf(const std::string& text) {
+    std::vector<Reward> out;
+    std::size_t at = 0;
+    while (at <= text.size() && !text.empty()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string entry = text.substr(at, end - at);
+        at = end + 1;
+        const auto a = entry.find(':'), b = entry.rfind(':');
+        try {
+            if (a == std::string::npos || a == b) throw std::invalid_argument("no id and count");
+            out.push_back(
+                {entry.substr(0, a), std::stoi(entry.substr(a + 1, b - a - 1)), std::stoll(entry.substr(b + 1))});
+        } catch (const std::exception&) {
+            engine::log().warn("VipLayer: broken reward entry '{}'", entry);
+        }
+        if (end >= text.size()) break;
+    }
+    return out;
+}
+
+int VipLayer::refusal(int boxLevel, std::int64_t buyPrice, const std::vector<Reward>& rewards) {
+    const auto& p = Player::instance();
+    const auto& c = p.charInfo;
+    if ((c ? c->vip().level() : 0) < boxLevel) return kLevelLow;
+    if (PlayerRules::getGold(p) < buyPrice) return kGoldLow;
+    std::int64_t pieces = 0;
+    for (const auto& r : rewards)
+        if (r.kind == "equip") pieces += r.count;
+    const std::int64_t owned = c ? c->equips().equips_size() : 0;
+    const std::int64_t cap = c ? c->maxequipcount() : 0;
+    if (owned + pieces > cap) return cap == kLargestStorage ? kStorageFull : kStorageFullSmall;
+    return 0;
+}
+
+VipLayer::Arrows VipLayer::arrowsAt(int p) {
+    Arrows a;
+    a.left = p > 5;
+    a.right = p < 95;
+    if (p < 40) a.leftOpacity = std::clamp(255 * (p - 5) / 15, 0, 255);
+    if (p > 60) a.rightOpacity = std::clamp(255 * (95 - p) / 15, 0, 255);
+    return a;
+}
+
+int VipLayer::scrollPercent(float innerX, float innerWidth, float viewWidth) {
+    const float room = innerWidth - viewWidth;
+    if (room <= 0) return 0;
+    return static_cast<int>(std::floor(100 * -innerX / room + 0.5f));
+}
+
+void VipLayer::showArrows(int p) {
+    const Arrows a = arrowsAt(p);
+    if (auto l = child("btnLeft")) {
+        l->setVisible(a.left);
+        l->setOpacity(static_cast<std::uint8_t>(a.leftOpacity));
+    }
+    if (auto r = child("btnRight")) {
+        r->setVisible(a.right);
+        r->setOpacity(static_cast<std::uint8_t>(a.rightOpacity));
+    }
+}
+
+VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kVipTitle).text());
+    bindButtons();
+    for (int k = 0; k <= kTopLevel; ++k)
+        if (auto b = child<ui::Button>("vip_" + std::to_string(k))) {
+            b->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {
+                if (t != ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                showLevel(k);
+            });
+        }
+    for (const char* panel : {"pDiscount", "pFree"})
+        if (auto p = child(panel)) {
+            const bool discount = std::string(panel) == "pDiscount";
+            for (const char* b : {"btnBox", "btnTake"})
+                if (auto w = under<ui::Widget>(*p, b))
+                    Shop::onTap(*w, [this, discount] { openBox(discount); });
+        }
+    if (auto pages = child<ui::PageView>("pvPages")) {
+        pages->setCustomScrollThreshold(100);
+        pages->addPageEventListener([this](ui::PageView* pv, ui::PageView::EventType) {
+            const int level = static_cast<int>(pv->getCurrentPageIndex());
+            if (level == shown_) return;
+            // A turned-to page starts at its top.
+            if (auto* page = pv->getPage(static_cast<std::size_t>(level)))
+                if (auto list = std::dynamic_pointer_cast<ui::ListView>(page->getChildByName("list")))
+                    list->jumpToTop();
+            showLevel(level);
+        });
+    }
+    if (auto strip = child<ui::ScrollView>("svIndex"))
+        strip->addEventListener([this](ui::ScrollView* sv, ui::ScrollView::EventType) {
+            showArrows(scrollPercent(sv->getInnerContainerPosition().x, sv->getInnerContainerSize().width,
+                                     sv->getContentSize().width));
+        });
+    showArrows(0);
+    const auto& c = Player::instance().charInfo;
+    const int level = std::clamp(c ? c->vip().level() : 0, 0, kTopLevel);
+    showHeader();
+    showLevel(level);
+    if (auto pages = child<ui::PageView>("pvPages")) pages->setCurrentPageIndex(static_cast<std::size_t>(level));
+}
+
+void VipLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_VIP_CHANGE, &VipLayer::onVip, this);
+    globalDispatcher().addEventListener(svr::S2C_BUY_VIP_BOX_SUCCEEDED, &VipLayer::onBoxBought, this);
+}
+
+void VipLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_VIP_CHANGE, &VipLayer::onVip, this);
+    globalDispatcher().removeEventListener(svr::S2C_BUY_VIP_BOX_SUCCEEDED, &VipLayer::onBoxBought, this);
+    ViewClass::onExit();
+}
+
+void VipLayer::showHeader() {
+    const auto& c = Player::instance().charInfo;
+    const Header h = header(c ? c->vip().level() : 0, c ? c->vip().exp() : 0);
+    if (auto t = child<ui::Text>("labLevel")) t->setString(h.level);
+    if (auto t = child<ui::Text>("labCur")) t->setString(h.current);
+    if (auto t = child<ui::Text>("labNext")) t->setString(h.next);
+    if (auto t = child<ui::Text>("labScore")) t->setString(h.score);
+    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(h.fill * 100);
+    if (auto bar = child<ui::Widget>("barIndex")) bar->setScaleX(h.strip);
+}
+
+void VipLayer::showLevel(int level) {
+    level = std::clamp(level, 0, kTopLevel);
+    for (int k = level - 1; k <= level + 1; ++k)
+        if (k >= 0 && k <= kTopLevel) buildPage(k);
+    shown_ = level;
+    for (int k = 0; k <= kTopLevel; ++k)
+        if (auto b = child<ui::Button>("vip_" + std::to_string(k))) {
+            auto outline = b->getChildByName("outline");
+            if (k == level && !outline) {
+                auto frame = ui::ImageView::create("GuideFrame.png", ui::ImageSource::Frame);
+                frame->setName("outline");
+                frame->setScale(2.5f);
+                frame->setPosition(b->getContentSize().width / 2, b->getContentSize().height / 2);
+                b->addChild(frame, -1);
+            } else if (k != level && outline) {
+                outline->removeFromParent();
+            }
+        }
+    if (auto pages = child<ui::PageView>("pvPages");
+        pages && pages->getCurrentPageIndex() != static_cast<std::size_t>(level))
+        pages->scrollToPage(static_cast<std::size_t>(level));
+    showBoxes();
+}
+
+std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<std::string>& segments, float unit,
+                                                  float indentWidth, float width) {
+    std::vector<Piece> out;
+    std::deque<std::string> queue(segments.begin(), segments.end());
+    int line = 0;
+    float used = 0;
+    while (!queue.empty()) {
+        std::string seg = std::move(queue.front());
+        queue.pop_front();
+        const auto chars = utf8Chars(seg);
+        const float estimate = static_cast<float>(chars.size()) * unit;
+        if (used + estimate > width) {
+            const auto fit = static_cast<std::size_t>(std::max(0.f, std::floor((width - used) / unit)));
+            std::string head, rest;
+            for (std::size_t i = 0; i < chars.size(); ++i) (i < fit ? head : rest) += chars[i];
+            if (!rest.empty()) queue.push_front(rest);
+            seg = head;
+        }
+        if (!seg.empty()) out.push_back({seg, line, used});
+        used += estimate;  // the whole segment's estimate: a cut always ends the line
+        if (used + unit > width && !queue.empty()) {
+            ++line;
+            used = indentWidth;
+        }
+    }
+    return out;
+}
+
+void VipLayer::buildPage(int level) {
+    if (built_.count(level)) return;
+    auto pages = child<ui::PageView>("pvPages");
+    ui::Widget* page = pages ? pages->getPage(static_cast<std::size_t>(level)) : nullptr;
+    if (!page) return;
+    built_.insert(level);
+    const engine::Size size = page->getContentSize();
+    auto list = ui::ListView::create();
+    list->setDirection(ui::ScrollView::Direction::Vertical);
+    list->setContentSize(size);
+    list->setGravity(ui::ListView::Gravity::CenterHorizontal);
+    list->setBackgroundImage("insideBack1.png");
+    list->setBackgroundImageScale9Enabled(true);
+    list->setName("list");
+    auto title = ui::Text::create(formatText(TT(kPageTitle).text(), {Value(level)}), "", 50);
+    list->pushBackCustomItem(title);
+    auto rule = [&](float width, Rgb colour) {
+        auto holder = ui::Layout::create();
+        holder->setContentSize({width, 5});
+        holder->setBackgroundColor({colour.r, colour.g, colour.b, 255});
+        list->pushBackCustomItem(holder);
+    };
+    rule(size.width, CLR::GOLDEN);
+    const TextEntry& lines = TT(kPrivileges);
+    if (lines.pages().size() > static_cast<std::size_t>(level)) {
+        const bool english = GameSettings::LocaleLanguage() == "en";
+        const float unit = engine::Label::measure("啊", 30).width;
+        const float indent = engine::Label::measure("    ", 30).width;
+        for (const auto& line : lines.pages()[static_cast<std::size_t>(level)]) {
+            auto holder = ui::Layout::create();
+            if (english) {
+                auto text = StyledRichText::create();
+                text->setLimitWidth(size.width - 50);
+                text->showStringSimpleStyle(line);
+                text->setHorizontalAlignment(1);
+                const float h = text->getContentSize().height;
+                holder->setContentSize({size.width, h + 40});
+                text->setAnchorPoint({0.5f, 0.5f});
+                text->setPosition(size.width / 2, (h + 40) / 2);
+                holder->addChild(text);
+            } else {
+                const auto pieces = fixedPitch({line}, unit, indent);
+                const int rows = pieces.empty() ? 1 : pieces.back().line + 1;
+                holder->setContentSize({size.width, 50.f * static_cast<float>(rows)});
+                for (const auto& piece : pieces) {
+                    auto text = ui::Text::create(piece.text, "", 30);
+                    text->setAnchorPoint({0, 0.5f});
+                    text->setPosition(50 + piece.x, 50.f * static_cast<float>(rows - piece.line) - 25);
+                    holder->addChild(text);
+                }
+            }
+            list->pushBackCustomItem(holder);
+            rule(size.width * 0.9f, CLR::GRAY);
+        }
+    } else {
+        engine::log().warn("VipLayer: text {} has no privilege lines for VIP {}", kPrivileges, level);
+    }
+    page->addChild(list);
+}
+
+void VipLayer::showBoxes() {
+    auto boxes = child("pBoxes");
+    if (boxes) boxes->setVisible(shown_ != 0);
+    if (shown_ == 0) return;
+    showBox("pDiscount", true);
+    showBox("pFree", false);
+}
+
+void VipLayer::showBox(const std::string& panelName, bool discount) {
+    auto panel = child(panelName);
+    const auto* row = giftRow(shown_, discount);
+    if (!panel) return;
+    panel->setVisible(row != nullptr);
+    if (!row) {
+        engine::log().warn("VipLayer: no vipGift row {}&{}", shown_, discount ? 1 : 0);
+        return;
+    }
+    if (auto t = under<ui::Text>(*panel, "labName"))
+        t->setString(formatText(TT(discount ? kDiscountName : kFreeName).text(), {Value(shown_)}));
+    const std::int64_t colour = Shop::number(*row, "color");
+    auto bg = under<ui::ImageView>(*panel, "imgBg");
+    Shop::showItem(bg.get(), nullptr, colour, "", false);
+    if (auto box = under<ui::Button>(*panel, "btnBox"))
+        box->loadTextures(Shop::text(*row, "icon"), "", "", ui::ImageSource::Frame);
+    if (bg) showShine(*bg, colour, Shop::number(*row, "isEffect") == 1);
+    if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(Shop::number(*row, "showPrice")));
+    if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(Shop::number(*row, "buyPrice")));
+    strike(*panel);
+    if (auto b = under<ui::Button>(*panel, "btnTake")) {
+        const bool done = taken(shown_, discount);
+        b->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
+        b->setEnabled(!done);
+    }
+}
+
+void VipLayer::openBox(bool discount) {
+    if (popup_ || shown_ == 0) return;
+    const auto* row = giftRow(shown_, discount);
+    if (!row) return;
+    popupDiscount_ = discount;
+    const engine::Size screen = engine::Director::instance().getVisibleSize();
+    auto mask = ui::Layout::create();
+    mask->setContentSize(screen);
+    mask->setBackgroundColor({0, 0, 0, 160});
+    mask->setName("boxMask");
+    Shop::onTap(*mask, [this] {
+        if (popup_) popup_->removeFromParent();
+        popup_.reset();
+    });
+    auto panel = ui::Layout::create();
+    panel->setContentSize({600, 200});
+    panel->setBackgroundImage("popupBg.png");
+    panel->setBackgroundImageScale9Enabled(true);
+    panel->setAnchorPoint({0.5f, 0.5f});
+    panel->setPosition(screen.width / 2, screen.height / 2);
+    panel->setTouchEnabled(true);
+    panel->setSwallowTouches(true);
+    panel->setName("boxPanel");
+    mask->addChild(panel);
+    auto name = ui::Text::create(formatText(TT(discount ? kDiscountName : kFreeName).text(), {Value(shown_)}), "", 24);
+    name->setPosition(300, 180);
+    name->setName("labName");
+    name->setTextColor({255, 209, 0, 255});
+    panel->addChild(name);
+    auto cells = ui::ListView::create();
+    cells->setDirection(ui::ScrollView::Direction::Horizontal);
+    cells->setContentSize({400, 120});
+    cells->setPosition(10, 40);
+    cells->setName("lvRewards");
+    for (const Reward& r : rewardsOf(Shop::text(*row, "rewards"))) {
+        const Look look = lookOfVip(r);
+        auto cell = ui::Layout::create();
+        cell->setContentSize({120, 120});
+        auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
+        bg->setPosition(60, 60);
+        auto icon = ui::Button::create(look.icon.empty() ? "gWhite.png" : look.icon, "", "", ui::ImageSource::Frame);
+        icon->setPosition(60, 60);
+        Shop::showItem(bg.get(), nullptr, look.quality, "", false);
+        showShine(*bg, look.quality, look.glow);
+        cell->addChild(bg);
+        cell->addChild(icon);
+        const Rgb c = UtilTools::TankQuality(look.quality).value_or(UtilTools::ColorConfig::WHITE);
+        UtilTools::createSpecsNode(std::to_string(r.count), c, bg);
+        const Value card = Value::record({{"iconBg", Value(std::string(UtilTools::ItemBg(look.quality).value_or("")))},
+                                          {"color", Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)})},
+                                          {"itemName", Value(look.name)},
+                                          {"count", Value(r.count)},
+                                          {"icon", Value(look.icon)},
+                                          {"desc", Value(look.desc)}});
+        Shop::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+        cells->pushBackCustomItem(cell);
+    }
+    panel->addChild(cells);
+    auto prices = ui::Layout::create();
+    prices->setContentSize({180, 200});
+    prices->setPosition(410, 0);
+    for (auto [label, coin, y, key] : {std::tuple{"labShow", "imgCoin1", 150.f, "showPrice"},
+                                       std::tuple{"labBuy", "imgCoin2", 110.f, "buyPrice"}}) {
+        auto img = ui::ImageView::create("goldcoin.png", ui::ImageSource::Frame);
+        img->setName(coin);
+        img->setPosition(30, y);
+        prices->addChild(img);
+        auto t = ui::Text::create(std::to_string(Shop::number(*row, key)), "", 22);
+        t->setName(label);
+        t->setAnchorPoint({0, 0.5f});
+        t->setPosition(50, y);
+        prices->addChild(t);
+    }
+    strike(*prices);
+    auto button = ui::Button::create("button9.png", "", "", ui::ImageSource::Frame);
+    button->setScale9Enabled(true);
+    button->setContentSize({150, 56});
+    button->setPosition(90, 45);
+    button->setName("btnTake");
+    const bool done = taken(shown_, discount);
+    button->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
+    button->setEnabled(!done);
+    Shop::onTap(*button, [this] { take(); });
+    prices->addChild(button);
+    panel->addChild(prices);
+    addChild(mask, 20);
+    popup_ = mask;
+}
+
+void VipLayer::take() {
+    const auto* row = giftRow(shown_, popupDiscount_);
+    if (!row) return;
+    const int level = static_cast<int>(Shop::number(*row, "needVipLv"));
+    const std::int64_t price = Shop::number(*row, "buyPrice");
+    const int refId = static_cast<int>(Shop::number(*row, "refId"));
+    if (const int why = refusal(level, price, rewardsOf(Shop::text(*row, "rewards")))) {
+        LayerManager::createNotice({TT(why), "word", why == kGoldLow ? shared_from_this() : nullptr});
+        return;
+    }
+    if (price > 0) {
+        Popup11::Params p;
+        p.str = Value(formatText(TT(kVipAsk).text(), {Value(price)}));
+        p.btnVisible = true;
+        p.sureCall = [refId] { ProtoBuilder::sendC2SBuyVipBox(refId); };
+        addChild(Popup11::create(std::move(p)), 30);
+    } else {
+        ProtoBuilder::sendC2SBuyVipBox(refId);
+    }
+}
+
+void VipLayer::onVip(EventDispatcher&, const EventDispatcher::Args&) { showHeader(); }
+
+void VipLayer::onBoxBought(EventDispatcher&, const EventDispatcher::Args&) {
+    showBoxes();
+    if (popup_) popup_->removeFromParent();
+    popup_.reset();
+}
+
+void VipLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnRight" || name == "btnLeft") {
+        if (auto strip = child<ui::ScrollView>("svIndex"))
+            strip->scrollToPercentHorizontal(name == "btnRight" ? 100 : 0, 0.4f, true);
+    }
+}
+
+void VipLayer::close() { LayerManager::removeLayer("VipLayer"); }
+
+}  // namespace korvane

@@ -1,0 +1,155 @@
+#include "src/features/world_map/NearbyLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/world_map/WorldLayerView.h"
+#include "src/features/world_map/WorldRules.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+
+namespace {
+using viewnodes::c4;
+
+template <class T>
+std::shared_ptr<T> partNearby(engine::ui::Widget& row, const std::string& name) {
+    std::shared_ptr<T> found;
+    row.enumerateChildren([&](engine::Node& n) {
+        if (n.getName() != name) return true;
+        found = std::dynamic_pointer_cast<T>(n.shared_from_this());
+        return !found;
+    });
+    return found;
+}
+}  // namespace
+
+NearbyLayer::NearbyLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9538).text());
+    if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(9539).text());
+    if (auto list = child<engine::ui::ListView>("lvNearby")) {
+        if (!list->getItems().empty()) rowModel_ = list->getItems().front();
+        list->removeAllItems();
+        list->addListEventListener([this](engine::ui::ListView* l, engine::ui::ListView::EventType type) {
+            if (type != engine::ui::ListView::EventType::OnSelectedItemEnd || l->getCurSelectedIndex() < 0) return;
+            onRowSelected(static_cast<std::size_t>(l->getCurSelectedIndex()));
+        });
+    }
+    bindButtons();
+}
+
+void NearbyLayer::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_MAP_NEARBY_NODES, &NearbyLayer::onNearbyEvent, this);
+    request();
+}
+
+void NearbyLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_MAP_NEARBY_NODES, &NearbyLayer::onNearbyEvent, this);
+    ViewBase::onExit();
+}
+
+void NearbyLayer::request() {
+    const auto at = UtilTools::getCurrentPos();
+    ProtoBuilder::sendC2SGetMapNearByNodes(at.x, at.y.value_or(-1));
+    LayerManager::showLoading();
+}
+
+void NearbyLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        auto self = shared_from_this();
+        removeFromParent();
+    } else if (name == "btnChange") {
+        request();
+    }
+}
+
+void NearbyLayer::onNearbyEvent(EventDispatcher&, const EventDispatcher::Args& args) {
+    if (args.empty()) return;
+    if (auto m = args[0].messageAs<proto::MapNearByListProto>()) onNearbyNodes(*m);
+}
+
+void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
+    LayerManager::removeLoading();
+    dataInfo_.clear();
+    const auto& own = Player::instance().charInfo;
+    bool ownDropped = false;
+    for (const auto& n : answer.nearbynodes()) {
+        if (!ownDropped && own && n.nodetype() == mdl::MapNodeType::PlayerBase && n.x() == own->basex() &&
+            n.y() == own->basey()) {
+            ownDropped = true;
+            continue;
+        }
+        dataInfo_.push_back(n);
+    }
+    auto list = child<engine::ui::ListView>("lvNearby");
+    if (!list) return;
+    list->removeAllItems();
+    for (const auto& n : dataInfo_) {
+        auto row = rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create();
+        fillRow(*row, n);
+        list->pushBackCustomItem(row);
+    }
+    list->refreshView();
+    list->scrollToTop(0.1f);
+}
+
+void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& n) {
+    if (auto pos = partNearby<engine::ui::Text>(row, "labPos")) {
+        pos->setString("(" + std::to_string(n.x()) + "," + std::to_string(n.y()) + ")");
+        pos->setTextColor(c4(CLR::GRAY));
+    }
+    auto head = partNearby<engine::ui::ImageView>(row, "imgHead");
+    auto sub = partNearby<engine::ui::ImageView>(row, "subphoto");
+    auto barBg = partNearby<engine::Node>(row, "imgBarBg");
+    auto bar = partNearby<engine::ui::ImageView>(row, "imgBlood");
+    auto name = partNearby<engine::ui::Text>(row, "labName");
+    const int type = n.nodetype();
+    if (type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine) {
+        if (head) head->loadTexture(world::mineFrame(type, world::mineBand(n.level())));
+        if (sub) sub->setVisible(false);
+        if (barBg) barBg->setVisible(false);
+        if (name) {
+            name->setString(std::to_string(n.level()) + TT(1824).text() + TT(world::mineNameText(type)).text() +
+                            "(Lv." + std::to_string(n.level()) + ")");
+            name->setTextColor(c4(CLR::GOLDEN));
+        }
+    } else if (type == mdl::MapNodeType::PlayerBase) {
+        if (head) head->loadTexture("small_" + std::to_string(world::realPhotoId(n.playericon())) + ".png");
+        if (sub) {
+            const auto frame = n.subphoto() > 0 ? world::subPhoto(n.subphoto()) : std::nullopt;
+            sub->setVisible(frame.has_value());
+            if (frame) {
+                sub->loadTexture(*frame);
+                sub->setScale(n.subphoto() <= 2 ? 0.6f : n.subphoto() == 3 ? 0.7f : 0.8f);
+            }
+        }
+        if (name) {
+            name->setString(n.name() + "(Lv." + std::to_string(n.level()) + ")");
+            name->setTextColor(c4(CLR::GOLDEN));
+        }
+        const double r = world::prosperityRatio(n.curprosp(), n.totalprosp());
+        if (bar) {
+            bar->loadTexture(world::nearbyBarImage(r));
+            bar->setScaleX(static_cast<float>(r));
+        }
+    }
+}
+
+void NearbyLayer::onRowSelected(std::size_t index) {
+    if (index >= dataInfo_.size()) return;
+    auto world = currentWorldView();
+    if (!world) return;
+    world->gotoTile(dataInfo_[index].x(), dataInfo_[index].y());
+    setVisible(false);
+}
+
+}  // namespace korvane

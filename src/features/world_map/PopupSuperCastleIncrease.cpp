@@ -1,0 +1,116 @@
+#include "src/features/world_map/PopupSuperCastleIncrease.h"
+
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/core/world/WorldLayer.h"
+#include "src/core/model/Player.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kPopupSuperCastleIncreaseTitleText = 9753, kFromText = 2137, kNoSourceText = 1749;
+constexpr float kPopupSuperCastleIncreaseDescWidth = 350, kFromWidth = 430, kDescFontSize = 20;
+
+struct Rate {
+    const char* column;
+    const char* icon;
+    int textId;
+};
+constexpr std::array<Rate, 5> kRates{{{"productionSpeed", "kuangjingshengji.png", 10079},
+                                      {"acquisitionSpeed", "quanmiankaicai.png", 10080},
+                                      {"shelterQuantity", "quanmiankaicai.png", 10081},
+                                      {"guardAttack", "shanghaiqianghua.png", 10082},
+                                      {"boomReduce", "fanrong.png", 10083}}};
+
+double rate(const nlohmann::json& row, const char* column) {
+    const auto it = row.find(column);
+    return it != row.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+using viewnodes::c4;
+
+template <class T>
+std::shared_ptr<T> inRow(const engine::NodePtr& row, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(row->findChildByName(name));
+}
+
+}  // namespace
+
+std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() {
+    std::vector<Row> rows;
+    const auto& p = Player::instance();
+    if (!p.charInfo) return rows;
+    const auto& c = *p.charInfo;
+    const int guildId = c.guildid();
+    const auto& holders = p.mapEmpireNodeOccupiedInfo;
+    if (guildId != 0 && holders && holders->size() >= kSuperCastleId && (*holders)[kSuperCastleId - 1] == guildId) {
+        rows.push_back({"kuangjingshengji.png", TT(2134).text(), std::nullopt});
+        rows.push_back({"quanmiankaicai.png", TT(2135).text(), std::nullopt});
+        rows.push_back({"xingjun.png", TT(2136).text(), std::nullopt});
+    }
+    const auto& world = currentWorldLayer();
+    const auto buffs = world ? world->getCastleBuff(guildId, c.basex(), c.basey()) : std::nullopt;
+    if (buffs && !buffs->empty() && buffs->front()) {
+        const auto& row = *buffs->front();
+        const std::string name = row.value("buffName", std::string());
+        for (const auto& r : kRates) {
+            const double v = rate(row, r.column);
+            if (v <= 0) continue;
+            // Shortest form of the per-cent value: 0.05 shows as 5, not 5.000000000000001.
+            const double percent = std::round(v * 100 * 1e6) / 1e6;
+            rows.push_back({r.icon, fmt::format("{}{}%", TT(r.textId).text(), percent), name});
+        }
+    }
+    return rows;
+}
+
+PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewClass("PopupSuperCastleIncrease") {
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupSuperCastleIncreaseTitleText).text());
+    bindButtons();
+    auto list = child<engine::ui::ListView>("list");
+    if (!list || list->getItems().empty()) {
+        engine::log().error("PopupSuperCastleIncrease.csb: no row model in \"list\"");
+        return;
+    }
+    const auto model = list->getItems().front();
+    list->removeAllItems();
+    rows_ = buffRows();
+    for (const auto& r : rows_) {
+        auto item = model->cloneWidget();
+        if (auto bg = inRow<engine::ui::ImageView>(item, "iconBg"))
+            bg->loadTexture(std::string(UtilTools::ItemBg(1).value_or("gWhite.png")), engine::ui::ImageSource::Frame);
+        if (auto icon = inRow<engine::ui::ImageView>(item, "icon"))
+            icon->loadTexture(r.icon, engine::ui::ImageSource::Frame);
+        if (auto desc = inRow<engine::ui::Text>(item, "labDesc")) {
+            desc->setFontSize(kDescFontSize);
+            desc->setTextAreaSize({kPopupSuperCastleIncreaseDescWidth, 0});
+            desc->setString(r.description);
+            desc->setTextColor(c4(UtilTools::TankQuality(1).value_or(CLR::WHITE)));
+        }
+        if (auto from = inRow<engine::ui::Text>(item, "labFrom")) {
+            from->setString(r.source ? TT(kFromText).text() + ":" + *r.source : TT(kNoSourceText).text());
+            from->setTextColor(c4(CLR::GOLDEN));
+            const float width = from->getContentSize().width;
+            if (width > kFromWidth) from->setScale(kFromWidth / width);
+        }
+        list->pushBackCustomItem(item);
+    }
+}
+
+void PopupSuperCastleIncrease::onButton(const std::string& name) {
+    if (name != "btnClose") return;
+    auto self = shared_from_this();  // keeps the popup alive while it leaves
+    removeFromParent();
+}
+
+}  // namespace korvane

@@ -1,0 +1,93 @@
+#pragma once
+// The world map's cards: another player's card (PlayerScanPop), the bookmark popup (Popup12), the mine card
+// (TargetInfoLayer) and the NPC city card (NpcCityLayer).
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Value.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace korvane {
+
+// Open arguments: {"info": OtherPlayerInfoProto, "x", "y" (the base's tile when the map holds it), "tiledata":
+// the base's MapNodeProto, "isInNoWarProtection": the viewer's own protection, "showType"}. Lists open it with
+// the info and show type 3 (no bookmark, spy or attack).
+class PlayerScanPop : public ViewClass<> {
+public:
+    explicit PlayerScanPop(const engine::Value& args = {});
+    void setShowType(int type);
+    int showType() const { return showType_; }
+    // 1 follow, 2 unfollow (a friend), 3 followed, waiting.
+    int followState() const { return followState_; }
+    bool isFriend() const { return isFriend_; }
+    // Spy and attack need the base's tile and node record.
+    bool canActOnBase() const { return x_.has_value() && tiledata_ != nullptr; }
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void setFollowState(int state);
+    void close();
+    void notice(int text);
+    void spy();
+    void attack();
+    void follow();
+    void onConcern(int event, const EventDispatcher::Args& args);
+    void onAddConcern(EventDispatcher&, const EventDispatcher::Args& args);
+    void onAddConcernFail(EventDispatcher&, const EventDispatcher::Args& args);
+    void onRemoveConcern(EventDispatcher&, const EventDispatcher::Args& args);
+    void onBecomeFriend(EventDispatcher&, const EventDispatcher::Args& args);
+
+    proto::OtherPlayerInfoProto info_;
+    std::optional<int> x_, y_;
+    std::shared_ptr<proto::MapNodeProto> tiledata_;
+    bool ownProtection_ = false;
+    bool isFriend_ = false;
+    int showType_ = 2;
+    int followState_ = 1;
+};
+
+// Open arguments: {"x", "y", "name", and "photo" and "subphoto" (a player's base) or "resImg" (a mine)}.
+class Popup12 : public ViewClass<> {
+public:
+    explicit Popup12(const engine::Value& args = {});
+    int tags() const { return tags_; }
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    int x_ = 0, y_ = 0, tags_ = 0;
+};
+
+// Open arguments: {"x", "y", "type" (mine kind), "prop" (level), "image" (the map node's picture)}.
+class TargetInfoLayer : public ViewClass<> {
+public:
+    explicit TargetInfoLayer(const engine::Value& args = {});
+    const std::string& targetName() const { return targetName_; }
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void close();
+    int x_ = 0, y_ = 0, level_ = 0;
+    std::string targetName_, image_;
+};
+
+// Open arguments: {"npcCityId", "x", "y"}.
+class NpcCityLayer : public ViewClass<> {
+public:
+    explicit NpcCityLayer(const engine::Value& args = {});
+
+protected:
+    void onButton(const std::string& name) override;
+};
+
+}  // namespace korvane

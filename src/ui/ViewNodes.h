@@ -1,0 +1,72 @@
+#pragma once
+// Node helpers for screens that look their nodes up by name below a page.
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/ColorConfig.h"
+
+namespace korvane::viewnodes {
+
+// Breadth first, so that a page's own labels win over the same names in its list rows.
+inline engine::Node* findIn(engine::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    std::deque<engine::Node*> queue{root};
+    while (!queue.empty()) {
+        engine::Node* n = queue.front();
+        queue.pop_front();
+        for (const auto& c : n->getChildren()) {
+            if (c->getName() == name) return c.get();
+            queue.push_back(c.get());
+        }
+    }
+    return nullptr;
+}
+
+// A label's text or a button's title; anything else is left alone.
+inline void setText(engine::Node* node, const std::string& text) {
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
+        t->setString(text);
+    else if (auto* b = dynamic_cast<engine::ui::Button*>(node))
+        b->setTitleText(text);
+}
+
+inline void setColour(engine::Node* node, Rgb c) {
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
+}
+inline void setColour(const engine::NodePtr& node, Rgb c) { setColour(node.get(), c); }
+
+// The named node anywhere below `node`, as a T; null when there is none or it is another kind.
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
+    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
+}
+
+inline engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
+
+// A label that may be missing from the layout.
+inline void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+inline void show(const engine::NodePtr& node, bool on) {
+    if (node) node->setVisible(on);
+}
+
+// The layout's first row becomes the list's row model and the list starts empty; false, with a log line, when
+// the layout gave the list no row.
+inline bool takeRowModel(engine::ui::ListView* list, std::string_view layout, std::string_view name) {
+    if (!list || list->getItems().empty()) {
+        engine::log().error("{}: the list \"{}\" has no row template", layout, name);
+        return false;
+    }
+    list->setItemModel(list->getItems().front()->cloneWidget());
+    list->removeAllItems();
+    return true;
+}
+
+}  // namespace korvane::viewnodes

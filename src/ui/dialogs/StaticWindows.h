@@ -1,0 +1,38 @@
+#pragma once
+// Three fixed windows that show only a title, column headings and labels from the text table, and close on
+// "btnClose". They hold no data of their own.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "src/ui/ViewBase.h"
+
+namespace korvane {
+
+class StaticInfoWindow : public ViewBase {
+public:
+    // Node name and text id of every label the window sets.
+    using Labels = std::vector<std::pair<std::string, int>>;
+    StaticInfoWindow(const std::string& resourceFile, const Labels& labels);
+
+protected:
+    void onButton(const std::string& name) override;
+};
+
+class Popup06 : public StaticInfoWindow {
+public:
+    explicit Popup06(const engine::Value& = {});
+};
+
+class Popup07 : public StaticInfoWindow {
+public:
+    explicit Popup07(const engine::Value& = {});
+};
+
+class Popup08 : public StaticInfoWindow {
+public:
+    explicit Popup08(const engine::Value& = {});
+};
+
+}  // namespace korvane

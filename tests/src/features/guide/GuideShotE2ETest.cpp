@@ -1,0 +1,99 @@
+// The outside fields' guide after a real device login against the test server with a player who has finished
+// no guide: "btnBase" switches to the outside view, whose first visit starts the guide with the secretary's
+// first dialogue on the guide node; its picture is drawn headless.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <set>
+
+#include "tests/e2e/DeviceLogin.h"
+#include "engine/render/SdlRenderer.h"
+#include "src/core/app/TextTable.h"
+#include "src/features/guide/GuideManager.h"
+#include "src/features/guide/GuideSteps.h"
+#include "src/features/game_world/GameWorldLayer.h"
+#include "src/features/home/HomeLayer.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+class GuideShotE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    testserver::TestServerOptions serverOptions() override {
+        auto o = DeviceLoginTest::serverOptions();
+        o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/guide.json";
+        return o;
+    }
+};
+
+engine::NodePtr guideNode() { return korvane::LayerManager::isGuideNode(); }
+
+TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
+    const auto renderer = useHeadlessRenderer();
+    ASSERT_NE(renderer, nullptr);
+    deviceLoginToHome();
+    ASSERT_TRUE(frames([] { return korvane::guideManager() != nullptr; }));
+    seconds(0.5f);
+    EXPECT_EQ(guideNode(), nullptr);  // the base view has no guide of its own
+    // The start-up popup, closed as a player would.
+    korvane::LayerManager::removeLayer("DailyBonusLayer");
+    if (auto popup = korvane::LayerManager::getModal("DailyBonusLayer")) popup->removeFromParent();
+
+    auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(korvane::LayerManager::live("GameWorldLayer"));
+    ASSERT_NE(gw, nullptr);
+    auto display = std::dynamic_pointer_cast<korvane::HomeLayer>(gw->homeLayer);
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->btnBase, nullptr);
+    auto button = std::dynamic_pointer_cast<engine::ui::Widget>(display->btnBase);
+    ASSERT_NE(button, nullptr);
+    display->btnCallback(*button);
+    ASSERT_NE(guideNode(), nullptr);
+    EXPECT_EQ(*korvane::guideManager()->runningGuide(), "OutSide");
+    auto dialog = std::dynamic_pointer_cast<korvane::GuideDialogAssembly>(guideNode()->getChildByName(
+        "GuideDialogAssembly"));
+    ASSERT_NE(dialog, nullptr);
+    auto label = std::dynamic_pointer_cast<engine::Label>(dialog->label());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), korvane::TT(20144).text());
+    seconds(0.5f);
+
+    const std::string file = testsupport::shootFrame(*renderer, "guide_outside_first_step.png", [] {
+        engine::Director::instance().step(1.0f / 60);
+    });
+    ASSERT_FALSE(file.empty());
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    std::set<std::uint32_t> colours;
+    const auto* pixels = static_cast<const std::uint32_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; y += 7)
+        for (int x = 0; x < rgba->w; x += 7) colours.insert(pixels[y * (rgba->pitch / 4) + x]);
+    EXPECT_GT(colours.size(), 50u);  // not blank
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+
+    // On to the last step, whose outline marks the resource bar at the top and leaves it in sight.
+    std::shared_ptr<korvane::GuideRectangleLayer> last;
+    for (int step = 0; step < 20 && guideNode(); ++step) {
+        engine::NodePtr overlay;
+        for (const auto& c : guideNode()->getChildren())
+            if (std::dynamic_pointer_cast<engine::ui::Layout>(c)) overlay = c;
+        ASSERT_NE(overlay, nullptr);
+        if (auto rect = std::dynamic_pointer_cast<korvane::GuideRectangleLayer>(overlay))
+            if (rect->rect() && rect->rect()->origin.y > engine::Director::instance().getVisibleSize().height / 2) {
+                last = rect;
+                break;
+            }
+        seconds(0.15f);
+        tapAt({320, 480});
+        seconds(0.15f);
+    }
+    ASSERT_NE(last, nullptr);
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*renderer, "guide_outside_resources.png", [] {
+                     engine::Director::instance().step(1.0f / 60);
+                 }).empty());
+}
+
+}  // namespace

@@ -66,7 +66,7 @@ void wireAppHooks() {
 void wireChat() {
     auto& hooks = ChatHelper::hooks();
     // Chat lines come from other players: their report never waits for the report address.
-    hooks.logInfomation2Server = [](const std::string& m) { postInfomation2Server(m); };
+    hooks.logInformation2Server = [](const std::string& m) { postInformation2Server(m); };
     hooks.sender = [] {
         ChatHelper::Sender sender;
         if (const auto& info = Player::instance().charInfo) {
@@ -76,7 +76,7 @@ void wireChat() {
         return sender;
     };
     hooks.ownGuild = [] {
-        ChatHelper::OwnGuild guild;
+        ChatHelper::OwnLegion guild;
         const Player& player = Player::instance();
         if (player.charInfo) guild.guildId = player.charInfo->guildid();
         if (const auto& full = player.guildInfo.fullInfo(); full && full->has_name()) guild.name = full->name();

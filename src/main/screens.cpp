@@ -3,7 +3,7 @@
 #include "src/main/screens.h"
 
 
-#include "src/ui/animation/EmergeController.h"
+#include "src/ui/animation/GainPopupQueue.h"
 #include "src/features/activities/ActivityLayer.h"
 #include "src/features/activities/CDKeyLayer.h"
 #include "src/features/activities/FirstChargePop.h"
@@ -29,7 +29,7 @@
 #include "src/features/buildings/TankFactoryLayer.h"
 #include "src/features/buildings/TechInfoLayer.h"
 #include "src/features/buildings/TechnologyLayer.h"
-#include "src/features/buildings/UpSceretaryLayer.h"
+#include "src/features/buildings/UpSecretaryLayer.h"
 #include "src/features/buildings/WarehouseLayer.h"
 #include "src/features/chat/ChatLayer.h"
 #include "src/features/chat/ChooseChatLayer.h"
@@ -37,33 +37,33 @@
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/game_world/HomeScene.h"
 #include "src/features/guide/NoviceAnimationLayer.h"
-#include "src/features/home_boards/BufferLayer.h"
+#include "src/features/home_boards/BuffListLayer.h"
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion/ArmyGroupLayer.h"
-#include "src/features/legion/LegoinLayer.h"
-#include "src/features/legion/LegoinInfoLayer.h"
+#include "src/features/legion/LegionListLayer.h"
+#include "src/features/legion/LegionLayer.h"
+#include "src/features/legion/LegionInfoLayer.h"
 #include "src/features/legion/PopupApprovals.h"
-#include "src/features/legion/PopupGuildEdit.h"
-#include "src/features/legion/PopupGuildPrivilege.h"
-#include "src/features/legion_economy/LegoinHallLayer.h"
-#include "src/features/legion_economy/LegoinScienceLayer.h"
-#include "src/features/legion_economy/LegoinStoreLayer.h"
-#include "src/features/legion_economy/Popup04.h"
+#include "src/features/legion/PopupLegionEdit.h"
+#include "src/features/legion/PopupLegionPrivilege.h"
+#include "src/features/legion_economy/LegionHallLayer.h"
+#include "src/features/legion_economy/LegionScienceLayer.h"
+#include "src/features/legion_economy/LegionStoreLayer.h"
+#include "src/features/legion_economy/ScienceDonationPopup.h"
 #include "src/features/legion_economy/PopExchange.h"
-#include "src/features/legion_welfare/LegoinWelfareLayer.h"
-#include "src/features/legion_welfare/Popup09.h"
-#include "src/features/legion_welfare/Popup10.h"
+#include "src/features/legion_welfare/LegionWelfareLayer.h"
+#include "src/features/legion_welfare/WelfareGiftsPopup.h"
+#include "src/features/legion_welfare/WelfareRulesPopup.h"
 #include "src/features/legion_welfare/PopupDistributionMember.h"
 #include "src/features/legion_welfare/PopupInputDistributeDetail.h"
-#include "src/features/legion/LegoinNewsLayer.h"
+#include "src/features/legion/LegionNewsLayer.h"
 #include "src/features/castle_war/AttackFortressLayer.h"
 #include "src/features/little_helper/PopupLittleHelper.h"
 #include "src/features/dominion/DominionWar.h"
-#include "src/features/legion_war/GuildWarLayer.h"
-#include "src/features/legion_war/LegoinInstanceLayer.h"
+#include "src/features/legion_war/LegionWarLayer.h"
+#include "src/features/legion_war/LegionInstanceLayer.h"
 // Castle war reports.
-#include "src/features/castle_war/EmpireBldgReport.h"
+#include "src/features/castle_war/CastleWarReport.h"
 #include "src/features/castle_war/SuperCastleReportLayer.h"
 #include "src/features/mail/MailAttachmentLayer.h"
 #include "src/features/mail/MailCheckLayer.h"
@@ -76,7 +76,7 @@
 #include "src/features/generals/Screens.h"
 #include "src/features/battle/BattleLayer.h"
 #include "src/features/campaign/ChapterLayer.h"
-#include "src/features/campaign/Popup05.h"
+#include "src/features/campaign/MissionInfoPopup.h"
 #include "src/features/campaign/PopupSweepResult.h"
 #include "src/features/battle/ResultLayer.h"
 #include "src/features/campaign/SelectMissionLayer.h"
@@ -88,12 +88,12 @@
 #include "src/features/commander/PersonalInfoLayer.h"
 #include "src/features/commander/PopRename.h"
 #include "src/ui/dialogs/StandIns.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/recharge/BuyCoinLayer.h"
 #include "src/features/shop/BuyLayer.h"
 #include "src/features/shop/ShopLayer.h"
 #include "src/features/tasks/StandIns.h"
-#include "src/features/bag/PackageLayer.h"
+#include "src/features/bag/BagLayer.h"
 #include "src/features/bag/UseResLayer.h"
 #include "src/features/vip/GoldNotEnoughLayer.h"
 #include "src/features/vip/VipLayer.h"
@@ -126,7 +126,7 @@
 #include "src/features/social/RankingLayer.h"
 #include "src/features/social/SocialPopups.h"
 #include "src/features/social/SocialityLayer.h"
-#include "src/features/world_map/PopupGuildWarNotice.h"
+#include "src/features/world_map/PopupLegionWarNotice.h"
 #include "src/features/world_map/PopupSuperCastleIncrease.h"
 #include "src/features/world_map/StandIns.h"
 #include "src/features/castle_war/SuperCastleLayer.h"
@@ -149,13 +149,13 @@ void registerScreens() {
     registerScenes();
     using L = LayerManager;
     // UI framework
-    L::add<Popup11>("Popup11", "Popup11.csb");
-    L::registerObject("EmergeController", EmergeController::create());
+    L::add<MessageBox>("Popup11", "Popup11.csb");
+    L::registerObject("EmergeController", GainPopupQueue::create());
     L::add<NoticeLayer>("NoticeLayer", "NoticeLayer.csb");
-    L::add<Popup02>("Popup02", "Popup02.csb");
-    L::add<Popup06>("Popup06", "Popup06.csb");
-    L::add<Popup07>("Popup07", "Popup07.csb");
-    L::add<Popup08>("Popup08", "Popup08.csb");
+    L::add<SpeedUpPopup>("Popup02", "Popup02.csb");
+    L::add<FightListWindow>("Popup06", "Popup06.csb");
+    L::add<LevelPowerWindow>("Popup07", "Popup07.csb");
+    L::add<CurrentRankWindow>("Popup08", "Popup08.csb");
     // Login, account and device bridge
     L::add<LoginLayer>("LoginLayer", "LoginLayer.csb");
     L::add<RegisterLayer>("RegisterLayer", "RegisterLayer.csb");
@@ -179,7 +179,7 @@ void registerScreens() {
             return std::make_shared<HomeLayer>(tips);
         },
         "MainMenu.csb", "HomeLayer");
-    L::add<BufferLayer>("BufferLayer", "BufferLayer.csb");
+    L::add<BuffListLayer>("BufferLayer", "BufferLayer.csb");
     // Buildings, research and production
     L::add<WarehouseLayer>("WarehouseLayer", "WarehouseLayer.csb");
     L::add<CommandLayer>("CommandLayer", "CommandLayer.csb");
@@ -187,7 +187,7 @@ void registerScreens() {
     L::add<BuildFieldLayer>("BuildFieldLayer", "BuildFieldLayer.csb");
     L::add<FactoryLayer>("FactoryLayer", "BuildingsLayer.csb");
     L::add<FactoryInfoLayer>("FactoryInfoLayer", "BuildInfoLayer.csb");
-    L::add<UpSceretaryLayer>("UpSceretaryLayer", "UpSceretaryLayer.csb");
+    L::add<UpSecretaryLayer>("UpSceretaryLayer", "UpSceretaryLayer.csb");
     L::add<TechInfoLayer>("TechInfoLayer", "TechInfoLayer.csb");
     L::add<TankFactoryLayer>("TankFactoryLayer", "TankLayer.csb");
     L::add<RefitLayer>("RefitLayer", "RefitLayer.csb");
@@ -206,15 +206,15 @@ void registerScreens() {
     L::add<TargetInfoLayer>("TargetInfoLayer", "TargetInfoLayer.csb");
     L::add<NearbyLayer>("NearbyLayer", "SeekNearbyLayer.csb");
     L::add<PlayerScanPop>("PlayerScanPop", "PlayerScanPop.csb");
-    L::add<Popup12>("Popup12", "Popup12.csb");
+    L::add<BookmarkPopup>("Popup12", "Popup12.csb");
     L::add<PopupSuperCastleIncrease>("PopupSuperCastleIncrease", "PopupSuperCastleIncrease.csb");
-    L::add<PopupGuildWarNotice>("PopupGuildWarNotice", "PopupGuildWarNotice.csb");
+    L::add<PopupLegionWarNotice>("PopupGuildWarNotice", "PopupGuildWarNotice.csb");
     L::add<PopWorldIntroduce>("PopWorldIntroduce", "PopWorldIntroduce.csb");
     // Battle and campaign
     L::add<ChapterLayer>("ChapterLayer", "ChapterLayer.csb");
     L::add<SelectMissionLayer>("SelectMissionLayer", "SelectMissionLayer.csb");
     L::add<BattleLayer>("BattleLayer", "BattleLayer.csb");
-    L::add<Popup05>("Popup05", "Popup05.csb");
+    L::add<MissionInfoPopup>("Popup05", "Popup05.csb");
     L::add<PopupSweepResult>("PopupSweepResult", "PopupSweepResult.csb");
     L::add<ResultLayer>("ResultLayer", "ResultLayer.csb");
     L::add<SelectMissionMenu>("SelectMissionMenu", "SelectMissionMenu.csb");
@@ -275,32 +275,32 @@ void registerScreens() {
     L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult",
            "PopupSocialSearchPlayerResult.csb");
     // Legion, legion wars and castles
-    L::add<ArmyGroupLayer>("ArmyGroupLayer", "ArmyGroupLayer.csb");
-    L::add<LegoinHallLayer>("LegoinHallLayer", "LegoinHallLayer.csb");
-    L::add<LegoinScienceLayer>("LegoinScienceLayer", "LegoinScienceLayer.csb");
-    L::add<LegoinWelfareLayer>("LegoinWelfareLayer", "LegoinWelfareLayer.csb");
-    L::add<LegoinNewsLayer>("LegoinNewsLayer", "LegoinNewsLayer.csb");
-    L::add<LegoinStoreLayer>("LegoinStoreLayer", "LegoinStoreLayer.csb");
-    L::add<LegoinInfoLayer>("LegoinInfoLayer", "LegoinInfoLayer.csb");
-    L::add<Popup04>("Popup04", "Popup04.csb");
-    L::add<Popup09>("Popup09", "Popup09.csb");
-    L::add<Popup10>("Popup10", "Popup10.csb");
-    L::add<PopGuildReName>("PopGuildReName", "PopGuildReName.csb");
+    L::add<LegionListLayer>("ArmyGroupLayer", "ArmyGroupLayer.csb");
+    L::add<LegionHallLayer>("LegoinHallLayer", "LegoinHallLayer.csb");
+    L::add<LegionScienceLayer>("LegoinScienceLayer", "LegoinScienceLayer.csb");
+    L::add<LegionWelfareLayer>("LegoinWelfareLayer", "LegoinWelfareLayer.csb");
+    L::add<LegionNewsLayer>("LegoinNewsLayer", "LegoinNewsLayer.csb");
+    L::add<LegionStoreLayer>("LegoinStoreLayer", "LegoinStoreLayer.csb");
+    L::add<LegionInfoLayer>("LegoinInfoLayer", "LegoinInfoLayer.csb");
+    L::add<ScienceDonationPopup>("Popup04", "Popup04.csb");
+    L::add<WelfareGiftsPopup>("Popup09", "Popup09.csb");
+    L::add<WelfareRulesPopup>("Popup10", "Popup10.csb");
+    L::add<PopLegionRename>("PopGuildReName", "PopGuildReName.csb");
     L::add<PopupApprovals>("PopupApprovals", "PopupApprovals.csb");
-    L::add<PopupGuildEdit>("PopupGuildEdit", "PopupGuildEdit.csb");
+    L::add<PopupLegionEdit>("PopupGuildEdit", "PopupGuildEdit.csb");
     L::add<PopupDistributionMember>("PopupDistributionMember", "PopupDistributionMember.csb");
     L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail",
            "PopupInputDistributeDetail.csb");
-    L::add<OtherGuildScan>("OtherGuildScan", "OtherGuildScan.csb");
-    L::add<PopupGuildPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
+    L::add<OtherLegionScan>("OtherGuildScan", "OtherGuildScan.csb");
+    L::add<PopupLegionPrivilege>("PopupGuildPrivilege", "PopupGuildPrivilege.csb");
     L::add<PopExchange>("PopExchange", "PopExchange.csb");
-    L::add<LegoinLayer>("LegoinLayer", "LegoinLayer.csb");
+    L::add<LegionLayer>("LegoinLayer", "LegoinLayer.csb");
     L::add<FieldTrials>("FieldTrials", "FieldTrials.csb");
-    L::add<LegoinInstanceLayer>("LegoinInstanceLayer", "LegoinInstanceLayer.csb");
+    L::add<LegionInstanceLayer>("LegoinInstanceLayer", "LegoinInstanceLayer.csb");
     L::add<SuperCastleLayer>("SuperCastleLayer", "SuperCastleLayer.csb");
     L::add<SuperCastleReportLayer>("SuperCastleReportLayer", "SuperCastleReportLayer.csb");
-    L::add<EmpireBldgReport>("EmpireBldgReport", "EmpireBldgReport.csb");
-    L::add<GuildWarLayer>("GuildWarLayer", "GuildWarLayer.csb");
+    L::add<CastleWarReport>("EmpireBldgReport", "EmpireBldgReport.csb");
+    L::add<LegionWarLayer>("GuildWarLayer", "GuildWarLayer.csb");
     L::add<DominionWar>("DominionWar", "DominionWar.csb");
     L::add<AttackFortressLayer>("AttackFortressLayer", "SeekNearbyLayer.csb");
     // Cross-server war
@@ -333,7 +333,7 @@ void registerScreens() {
     L::add<VipLayer>("VipLayer", "VipLayer.csb");
     L::add<GoldNotEnoughLayer>("GoldNotEnoughLayer", "GoldNotEnoughLayer.csb");
     // Bag
-    L::add<UserPackage::PackageLayer>("PackageLayer", "PackageLayer.csb");
+    L::add<bag::BagLayer>("PackageLayer", "PackageLayer.csb");
     L::add<BuyLayer>("BuyLayer", "BuyLayer.csb");
     L::add<UseResLayer>("UseResLayer", "UseResLayer.csb");
 }

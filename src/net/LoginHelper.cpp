@@ -148,7 +148,7 @@ bool LoginHelper::checkServiceUrls() {
     return ok;
 }
 
-void LoginHelper::setHttpConnectFaildCall(std::function<void()> call) { loginState().faildCall = std::move(call); }
+void LoginHelper::setHttpConnectFailedCall(std::function<void()> call) { loginState().faildCall = std::move(call); }
 void LoginHelper::setLoginRefusedCall(std::function<void()> call) { loginState().refusedCall = std::move(call); }
 
 void LoginHelper::onLoginRefused() {

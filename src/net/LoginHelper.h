@@ -27,7 +27,7 @@ public:
     static int getCurSelectedServerId();
     static const std::string& getDeviceId();
     // Run when a device-login request fails (the login scene enables its start button again).
-    static void setHttpConnectFaildCall(std::function<void()> call);
+    static void setHttpConnectFailedCall(std::function<void()> call);
     // Run when the account service or the game server refuses the login (the login scene takes its mask
     // away and enables start again).
     static void setLoginRefusedCall(std::function<void()> call);

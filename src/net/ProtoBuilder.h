@@ -231,7 +231,7 @@ void sendC2SUpdateGuildAnnounce(const std::string& s);
 void sendC2SRemoveGuildMember(int targetPlayerId);
 void sendC2SIncreaseGuildRank(int targetId);
 void sendC2SDecreaseGuildRank(int targetId);
-void sendC2SGuildLeaderTransation(int targetId);
+void sendC2SGuildLeaderTransfer(int targetId);
 void sendC2SQuestBecomeLeader();
 void sendC2SGetEmpireOccupiedInfo();
 void sendC2SGetEmpireTroopsOnMap();

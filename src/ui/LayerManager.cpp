@@ -11,7 +11,7 @@
 #include "engine/scene/Director.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/ui/ActionNotice.h"
-#include "src/ui/animation/EmergeController.h"
+#include "src/ui/animation/GainPopupQueue.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -237,7 +237,7 @@ void LayerManager::layerActions(const std::shared_ptr<ViewBase>& screen) {
 }
 
 void LayerManager::onShowActionEnded() {
-    hideTheBackgoundLayer();
+    hideTheBackgroundLayer();
     const auto& stack = state().stack;
     if (!stack.empty()) {
         const std::string top = stack.back();
@@ -248,7 +248,7 @@ void LayerManager::onShowActionEnded() {
     ViewHooks::instance().nextHelperStep();
 }
 
-void LayerManager::hideTheBackgoundLayer() {
+void LayerManager::hideTheBackgroundLayer() {
     const auto& stack = state().stack;
     for (std::size_t i = 0; i < stack.size(); ++i)
         if (auto screen = live(stack[i])) screen->setVisible(i + 1 == stack.size());
@@ -275,7 +275,7 @@ void LayerManager::removeLayer(const std::string& name) {
         popName(name);
         closed = true;
     }
-    hideTheBackgoundLayer();
+    hideTheBackgroundLayer();
     if (closed && !s.stack.empty())
         if (auto top = live(s.stack.back())) top->onShowAgain();
 }
@@ -424,7 +424,7 @@ engine::NodePtr LayerManager::changeScene(SceneType type) {
         if (hooks.stopMusic) hooks.stopMusic();
         hooks.startGuideIfDue("World");
         break;
-    case SceneType::kLegoin:
+    case SceneType::kLegion:
         gw->changeUI("legoin");
         result = gw->showView(type);
         hooks.nextHelperStep();
@@ -604,7 +604,7 @@ void LayerManager::init() {
 void LayerManager::reSet() {
     if (auto view = getCurrentScene()) view->unscheduleUpdate();
     if (GameWorldViews* gw = gameWorld()) gw->stopMarchLinePainter();
-    if (auto gains = registeredObject<EmergeController>("EmergeController")) gains->clearQueue();
+    if (auto gains = registeredObject<GainPopupQueue>("EmergeController")) gains->clearQueue();
     auto& s = state();
     s.live.clear();
     s.stack.clear();
@@ -642,14 +642,14 @@ std::string_view sceneTypeName(SceneType type) {
     case SceneType::kBase: return "baseScene";
     case SceneType::kOutSide: return "outSideScene";
     case SceneType::kWorld: return "worldScene";
-    case SceneType::kLegoin: return "legoinScene";
+    case SceneType::kLegion: return "legoinScene";
     case SceneType::kCrossWar: return "crossWarScene";
     }
     return "";
 }
 
 std::optional<SceneType> sceneTypeFromName(std::string_view name) {
-    for (auto t : {SceneType::kBase, SceneType::kOutSide, SceneType::kWorld, SceneType::kLegoin, SceneType::kCrossWar})
+    for (auto t : {SceneType::kBase, SceneType::kOutSide, SceneType::kWorld, SceneType::kLegion, SceneType::kCrossWar})
         if (sceneTypeName(t) == name) return t;
     return std::nullopt;
 }

@@ -195,7 +195,7 @@ private:
     static std::shared_ptr<ViewBase> showModal(const std::string& name, std::shared_ptr<ViewBase> popup);
     static void layerActions(const std::shared_ptr<ViewBase>& screen);
     static void onShowActionEnded();
-    static void hideTheBackgoundLayer();
+    static void hideTheBackgroundLayer();
 };
 
 }  // namespace korvane

@@ -18,7 +18,7 @@ constexpr const char* kSpinnerImages[] = {"imgLoadingIn", "imgLoadingOut", "imgL
 
 LoadingLayer::LoadingLayer(float time) : time_(time) {
     try {
-        createResoueceNode("LoadingLayer.csb");
+        createResourceNode("LoadingLayer.csb");
     } catch (const engine::ui::LayoutError& e) {
         // The mask guards every request: without its layout it still blocks touches and times out.
         engine::log().error("loading mask: {}", e.what());

@@ -6,7 +6,7 @@
 #include "src/core/app/CustomSTR.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -98,16 +98,16 @@ std::shared_ptr<ViewBase> LayerManager::createBuildingUpgradeVipDiscountModal(in
     if (discountedPrice < fullPrice) {
         const auto& info = Player::instance().charInfo;
         const int vip = info ? info->vip().level() : 0;
-        auto rich = _STR(TT(9873)).formate({fullPrice, discountedPrice, vip});
-        rich.formateColor({CLR::GRAY, CLR::GREEN, CLR::RED});
+        auto rich = _STR(TT(9873)).format({fullPrice, discountedPrice, vip});
+        rich.formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
         text = TextEntry(rich.items());
     } else {
         text = TF(9872, {discountedPrice});
     }
-    Popup11::Params params;
+    MessageBox::Params params;
     params.btnVisible = true;
     params.entry = std::move(text);
-    return showModal("Popup11", Popup11::create(std::move(params)));
+    return showModal("Popup11", MessageBox::create(std::move(params)));
 }
 
 }  // namespace korvane

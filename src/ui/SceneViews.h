@@ -12,16 +12,16 @@
 
 namespace korvane {
 
-enum class SceneType { kBase, kOutSide, kWorld, kLegoin, kCrossWar };
+enum class SceneType { kBase, kOutSide, kWorld, kLegion, kCrossWar };
 
-// "baseScene", "outSideScene", "worldScene", "legoinScene", "crossWarScene".
+// "baseScene", "outSideScene", "worldScene", "legionScene", "crossWarScene".
 std::string_view sceneTypeName(SceneType type);
 std::optional<SceneType> sceneTypeFromName(std::string_view name);
 
 class GameWorldViews {
 public:
     virtual ~GameWorldViews() = default;
-    // The heads-up display's view switch ("btnWorld", "btnBase", "btnOutSide", "legoin", "crossWar").
+    // The heads-up display's view switch ("btnWorld", "btnBase", "btnOutSide", "legion", "crossWar").
     virtual void changeUI(const std::string& button) = 0;
     // Makes the view of that type visible (making it on first use) and returns it.
     virtual engine::NodePtr showView(SceneType type) = 0;

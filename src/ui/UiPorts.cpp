@@ -4,7 +4,7 @@
 #include "src/core/app/AppHooks.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/net/LoginHelper.h"
 #include "src/net/MsgCenter.h"
@@ -57,8 +57,8 @@ void LayerManager::installPorts() {
     screens.openReconnectPrompt = [] {
         engine::Node* scene = engine::Director::instance().getRunningScene();
         if (!scene) return;
-        auto box = Popup11::create(Popup11::Params{9758, true, 1, [] { LoginHelper::reConnect(); }});
-        box->setCancellCall(quitApplication);
+        auto box = MessageBox::create(MessageBox::Params{9758, true, 1, [] { LoginHelper::reConnect(); }});
+        box->setCancelCall(quitApplication);
         scene->addChild(box, 100, "ReconnectPop");
     };
     // The application's background, foreground and reset reach the stacked screens.

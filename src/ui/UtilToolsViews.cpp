@@ -8,7 +8,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 
@@ -20,9 +20,9 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
     case BuildMsgType::CAN_BUY: {
         const int price = offer.price;
         // The four figures stand out in green.
-        auto text = _STR(TT(9846)).formate({offer.owned, offer.buyable, price, 1});
-        text.formateColor({CLR::GREEN, CLR::GREEN, CLR::GREEN, CLR::GREEN});
-        Popup11::Params params;
+        auto text = _STR(TT(9846)).format({offer.owned, offer.buyable, price, 1});
+        text.formatColor({CLR::GREEN, CLR::GREEN, CLR::GREEN, CLR::GREEN});
+        MessageBox::Params params;
         params.entry = TextEntry(text.items());
         params.btnVisible = true;
         params.sureCall = [price] {
@@ -35,7 +35,7 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
                 LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record());
             }
         };
-        auto box = Popup11::create(std::move(params));
+        auto box = MessageBox::create(std::move(params));
         if (parent) parent->addChild(box);
         break;
     }

@@ -34,7 +34,7 @@ ViewBase::ViewBase(const std::string& resourceFile, const std::string& viewName)
         app_ = app();
     }
     setContentSize(engine::Director::instance().getVisibleSize());
-    if (!resourceFile_.empty()) createResoueceNode(resourceFile_);
+    if (!resourceFile_.empty()) createResourceNode(resourceFile_);
 }
 
 ViewBase::~ViewBase() = default;
@@ -56,7 +56,7 @@ void ViewBase::adoptResourceChildren() {
     resourceNode_.reset();
 }
 
-void ViewBase::createResoueceNode(const std::string& file) {
+void ViewBase::createResourceNode(const std::string& file) {
     if (resourceNode_) {
         resourceNode_->removeFromParent();
         resourceNode_.reset();
@@ -79,7 +79,7 @@ void ViewBase::createResoueceNode(const std::string& file) {
     ViewsHelper::doLayout(*resourceNode_);
 }
 
-void ViewBase::createResoueceBinding(const std::map<std::string, ResourceBinding>& binding) {
+void ViewBase::createResourceBinding(const std::map<std::string, ResourceBinding>& binding) {
     if (!resourceNode_) throw std::logic_error("createResoueceBinding: no resource node is loaded");
     for (const auto& [nodeName, entry] : binding) {
         auto node = resourceNode_->getChildByName(nodeName);

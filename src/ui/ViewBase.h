@@ -37,7 +37,7 @@ public:
     }
 
     // Replaces the layout root with the one from `file` and lays it out to the screen.
-    void createResoueceNode(const std::string& file);
+    void createResourceNode(const std::string& file);
 
     // Binding layout nodes to the view: for each name, the resource node's direct child of that name is
     // kept under `varname` (when set) and its touches go to the view's method of each "touch" event.
@@ -47,7 +47,7 @@ public:
     };
     // Throws std::logic_error when no resource node is loaded. A missing node, another event than
     // "touch" or an unknown method is logged and skipped.
-    void createResoueceBinding(const std::map<std::string, ResourceBinding>& binding);
+    void createResourceBinding(const std::map<std::string, ResourceBinding>& binding);
     // The node a binding kept under that member name, or null.
     engine::NodePtr boundNode(const std::string& varname) const;
     // The view's operations that a binding's "touch" events can name.

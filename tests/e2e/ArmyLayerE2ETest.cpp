@@ -17,7 +17,7 @@
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/mail/MailReportLayer.h"
 #include "src/features/battle/BattleLayer.h"
 #include "src/features/army/ArmyLayer.h"

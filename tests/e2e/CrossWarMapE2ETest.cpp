@@ -12,7 +12,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/cross_war/CrossWarGuildColorManager.h"
+#include "src/features/cross_war/CrossWarLegionColorManager.h"
 #include "src/features/cross_war/CrossWarLayer.h"
 #include "src/features/cross_war/CrossWarMilitaryBaseInfoLayer.h"
 #include "src/features/cross_war/CrossWarMilitaryLayer.h"
@@ -120,7 +120,7 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     EXPECT_GT(e2etest::colours(path), 50u);
 
     // Every held fort's mini-map mark shows its holder's colour.
-    auto colours = korvane::CrossWarGuildColorManager::create();
+    auto colours = korvane::CrossWarLegionColorManager::create();
     int checked = 0;
     for (const auto& [id, base] : map->militaryBases()) {
         const auto& info = base->guideInfo();

@@ -66,7 +66,7 @@ TEST_F(DailyBonusE2ETest, TheQueueOffersTheDailySlotAfterLoginAndItSpinsAtTheSer
     for (const auto& reel : reels) {
         ASSERT_EQ(reel->symbolsArray().size(), 5u);
         for (const auto& symbol : reel->symbolsArray()) {
-            const auto* reward = korvane::GConfig::getDialyBonusReward(symbol->symbolId());
+            const auto* reward = korvane::GConfig::getDailyBonusReward(symbol->symbolId());
             ASSERT_NE(reward, nullptr) << symbol->symbolId();
             const auto fields = korvane::UtilTools::stringSplit(reward->get<std::string>(), ':');
             auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(symbol->findChildByName("icon"));

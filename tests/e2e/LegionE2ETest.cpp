@@ -11,8 +11,8 @@
 #include "src/features/game_world/BaseLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion/ArmyGroupLayer.h"
-#include "src/features/legion/LegoinLayer.h"
+#include "src/features/legion/LegionListLayer.h"
+#include "src/features/legion/LegionLayer.h"
 #include "src/net/ProtoBuilder.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
@@ -42,15 +42,15 @@ TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
     ASSERT_NE(w, nullptr);
     tapSite(*w->baseLayer, 10);
     ASSERT_TRUE(frames([&] { return w->legionLayer != nullptr; }));
-    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kLegoin);
-    auto legion = std::dynamic_pointer_cast<korvane::LegoinLayer>(w->legionLayer);
+    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kLegion);
+    auto legion = std::dynamic_pointer_cast<korvane::LegionLayer>(w->legionLayer);
     ASSERT_NE(legion, nullptr);
     // The record that switched the scene also reached the new view.
     EXPECT_EQ(legion->levelText("btnHall"), "3");
     EXPECT_EQ(legion->levelText("btnScience"), "2");
     seconds(0.5f);
     const auto screen = engine::Director::instance().getVisibleSize();
-    for (const auto& b : korvane::LegoinLayer::buildings()) {
+    for (const auto& b : korvane::LegionLayer::buildings()) {
         SCOPED_TRACE(b.node);
         auto node = legion->buildingNode(b.node);
         ASSERT_NE(node, nullptr);
@@ -73,7 +73,7 @@ TEST_F(LegionE2ETest, BaseSiteTenEntersTheLegionBaseWithItsBuildings) {
     ASSERT_TRUE(state() && state()->legion.full.is_null());
     LayerManager::removeLoadingEx("ack");
     LayerManager::createLayer("ArmyGroupLayer");
-    auto page = std::dynamic_pointer_cast<korvane::ArmyGroupLayer>(LayerManager::live("ArmyGroupLayer"));
+    auto page = std::dynamic_pointer_cast<korvane::LegionListLayer>(LayerManager::live("ArmyGroupLayer"));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(frames([&] { return page->entryCount() == 2; }));  // the scenario names legions 12 and 7
     // Every listed legion has its level and its members, whichever answer of the scenario named it first.

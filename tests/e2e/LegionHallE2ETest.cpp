@@ -14,10 +14,10 @@
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion_economy/LegoinHallLayer.h"
-#include "src/features/legion/LegoinLayer.h"
-#include "src/features/legion_economy/LegoinScienceLayer.h"
-#include "src/features/legion_economy/LegoinStoreLayer.h"
+#include "src/features/legion_economy/LegionHallLayer.h"
+#include "src/features/legion/LegionLayer.h"
+#include "src/features/legion_economy/LegionScienceLayer.h"
+#include "src/features/legion_economy/LegionStoreLayer.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"
@@ -33,8 +33,8 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legion12.json";
         return o;
     }
-    static std::shared_ptr<korvane::LegoinHallLayer> hall() {
-        return std::dynamic_pointer_cast<korvane::LegoinHallLayer>(LayerManager::live("LegoinHallLayer"));
+    static std::shared_ptr<korvane::LegionHallLayer> hall() {
+        return std::dynamic_pointer_cast<korvane::LegionHallLayer>(LayerManager::live("LegoinHallLayer"));
     }
     static std::string text(const engine::Node& root, const std::string& name) {
         auto t = std::dynamic_pointer_cast<engine::ui::Text>(root.findChildByName(name));
@@ -51,7 +51,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     ASSERT_NE(w, nullptr);
     tapSite(*w->baseLayer, 10);
     ASSERT_TRUE(frames([&] { return w->legionLayer != nullptr; }));
-    auto legion = std::dynamic_pointer_cast<korvane::LegoinLayer>(w->legionLayer);
+    auto legion = std::dynamic_pointer_cast<korvane::LegionLayer>(w->legionLayer);
     ASSERT_NE(legion, nullptr);
     seconds(0.5f);
     auto building = legion->buildingNode("btnHall");
@@ -97,7 +97,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
 
     // The science with its first technology's donation popup, from the same record of the legion.
     LayerManager::removeLoadingEx("ack");
-    auto science = std::dynamic_pointer_cast<korvane::LegoinScienceLayer>(LayerManager::createLayer("LegoinScienceLayer"));
+    auto science = std::dynamic_pointer_cast<korvane::LegionScienceLayer>(LayerManager::createLayer("LegoinScienceLayer"));
     ASSERT_NE(science, nullptr);
     closeStartupPopups();
     ASSERT_TRUE(frames([&] { return text(*science->row(1), "labTitle").find("Lv.2") != std::string::npos; }));
@@ -108,7 +108,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     LayerManager::removeLayer("LegoinScienceLayer");
 
     // The store's rare goods and the exchange's picker.
-    auto store = std::dynamic_pointer_cast<korvane::LegoinStoreLayer>(korvane::openOnPage("LegoinStoreLayer", 2));
+    auto store = std::dynamic_pointer_cast<korvane::LegionStoreLayer>(korvane::openOnPage("LegoinStoreLayer", 2));
     ASSERT_NE(store, nullptr);
     closeStartupPopups();
     EXPECT_EQ(store->list(2)->getItems().size(), store->entries(2).size());

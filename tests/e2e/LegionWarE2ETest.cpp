@@ -11,8 +11,8 @@
 #include "src/features/game_world/BaseLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion_war/LegoinInstanceLayer.h"
-#include "src/features/legion/LegoinLayer.h"
+#include "src/features/legion_war/LegionInstanceLayer.h"
+#include "src/features/legion/LegionLayer.h"
 #include "src/ui/StandInScreen.h"
 #include "src/features/tasks/StoryTaskLayer.h"
 #include "src/core/model/Player.h"
@@ -31,8 +31,8 @@ protected:
         o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/legionwar.json";
         return o;
     }
-    static std::shared_ptr<korvane::LegoinInstanceLayer> building() {
-        return std::dynamic_pointer_cast<korvane::LegoinInstanceLayer>(LayerManager::live("LegoinInstanceLayer"));
+    static std::shared_ptr<korvane::LegionInstanceLayer> building() {
+        return std::dynamic_pointer_cast<korvane::LegionInstanceLayer>(LayerManager::live("LegoinInstanceLayer"));
     }
 };
 
@@ -48,7 +48,7 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     ASSERT_NE(w, nullptr);
     tapSite(*w->baseLayer, 10);
     ASSERT_TRUE(frames([&] { return w->legionLayer != nullptr; }));
-    auto legion = std::dynamic_pointer_cast<korvane::LegoinLayer>(w->legionLayer);
+    auto legion = std::dynamic_pointer_cast<korvane::LegionLayer>(w->legionLayer);
     ASSERT_NE(legion, nullptr);
     seconds(0.5f);
     auto entry = legion->buildingNode("btnInstance");

@@ -14,8 +14,8 @@
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion/LegoinNewsLayer.h"
-#include "src/features/legion_welfare/LegoinWelfareLayer.h"
+#include "src/features/legion/LegionNewsLayer.h"
+#include "src/features/legion_welfare/LegionWelfareLayer.h"
 #include "src/features/legion_welfare/PopupDistributionMember.h"
 #include "src/features/legion_welfare/PopupInputDistributeDetail.h"
 #include "support/Screenshot.h"
@@ -63,7 +63,7 @@ TEST_F(LegionWelfareE2ETest, TheLeaderClaimsHandsOutAndReadsTheNews) {
     ASSERT_TRUE(frames([] { return korvane::Player::instance().guildInfo.fullInfo() != nullptr; }));
     closeStartupPopups(6);
 
-    auto page = std::dynamic_pointer_cast<korvane::LegoinWelfareLayer>(LayerManager::createLayer("LegoinWelfareLayer"));
+    auto page = std::dynamic_pointer_cast<korvane::LegionWelfareLayer>(LayerManager::createLayer("LegoinWelfareLayer"));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(frames([&] { return page->items().size() == 4; }));
     closeStartupPopups(6);
@@ -118,7 +118,7 @@ TEST_F(LegionWelfareE2ETest, TheLeaderClaimsHandsOutAndReadsTheNews) {
     LayerManager::removeLayer("LegoinWelfareLayer");
 
     // The news, newest first; the defender of the attack line is on the world map.
-    auto news = std::dynamic_pointer_cast<korvane::LegoinNewsLayer>(LayerManager::createLayer("LegoinNewsLayer"));
+    auto news = std::dynamic_pointer_cast<korvane::LegionNewsLayer>(LayerManager::createLayer("LegoinNewsLayer"));
     ASSERT_NE(news, nullptr);
     ASSERT_TRUE(frames([&] { return news->shown().size() == 5 && news->queued() == 0; }));
     closeStartupPopups(6);

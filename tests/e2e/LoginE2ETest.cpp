@@ -34,7 +34,7 @@
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/Startup.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/login/AccountLayers.h"
 #include "src/features/login/InputNameLayer.h"
 #include "src/net/LoginHelper.h"
@@ -247,7 +247,7 @@ TEST_F(LoginE2ETest, NoServerListWithin3_5SecondsOffersTheRetryBoxAndNoReconnect
     writeConfig("http://127.0.0.1:" + std::to_string(closedPort()));  // nothing listens there
     start();
     seconds(3.6f);
-    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::getModal("Popup11"));
+    auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->btnSure->getTitleText(), TT(20202).text());
     EXPECT_EQ(box->btnQuit->getTitleText(), TT(9150).text());

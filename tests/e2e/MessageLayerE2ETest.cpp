@@ -9,7 +9,7 @@
 #include "engine/scene/Director.h"
 #include "native/Msg.h"
 #include "proto/MessageIds.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/net/LoginHelper.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -96,7 +96,7 @@ TEST_F(MessageLayerE2ETest, DropOpensThePromptAndConfirmLogsInWithTheNewSession)
     server.game().closeConnections();
     ASSERT_TRUE(pumpUntil([] { return servertest::reconnectPrompts() == 1; }));
 
-    auto prompt = std::dynamic_pointer_cast<korvane::Popup11>(
+    auto prompt = std::dynamic_pointer_cast<korvane::MessageBox>(
         engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
     ASSERT_NE(prompt, nullptr);
     prompt->confirm();

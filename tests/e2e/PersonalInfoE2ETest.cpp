@@ -15,7 +15,7 @@
 #include "src/features/commander/DecorateLayer.h"
 #include "src/features/commander/PersonalInfoLayer.h"
 #include "src/features/commander/PopRename.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/features/login/SettingLayer.h"
 #include "support/Screenshot.h"
@@ -41,9 +41,9 @@ protected:
     static const korvane::CharInfoProto& me() { return *korvane::Player::instance().charInfo; }
     // Confirms the newest box on the page.
     static void confirmBox() {
-        std::shared_ptr<korvane::Popup11> last;
+        std::shared_ptr<korvane::MessageBox> last;
         for (const auto& n : page()->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) last = p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(n)) last = p;
         ASSERT_NE(last, nullptr);
         last->confirm();
     }
@@ -115,7 +115,7 @@ TEST_F(PersonalInfoE2ETest, RequestsAnsweredFromTheServersState) {
     EXPECT_EQ(rowText(0, "labEnergy"), "100/100");
 
     // Prosperity 100 of 120: 1 gold brings it back.
-    page()->recoveryProsperty();
+    page()->recoveryProsperity();
     confirmBox();
     ASSERT_TRUE(frames([] { return me().curprosperity() == 120; }));
 

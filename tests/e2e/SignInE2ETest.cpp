@@ -17,7 +17,7 @@
 #include "src/features/sign_in/OpenServiceLayer.h"
 #include "src/features/sign_in/SignInRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "support/Screenshot.h"
@@ -118,9 +118,9 @@ TEST_F(SignInE2ETest, GrowthFundBoughtAndALevelClaimedAgainstTheServer) {
     ASSERT_NE(screen, nullptr);
     seconds(0.3f);
     tap(*screen->child("btnGetCoin"));
-    std::shared_ptr<korvane::Popup11> ask;
+    std::shared_ptr<korvane::MessageBox> ask;
     for (const auto& k : screen->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(k)) ask = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(k)) ask = p;
     ASSERT_NE(ask, nullptr);
     ASSERT_NE(ask->btnSure, nullptr);
     tap(*ask->btnSure);

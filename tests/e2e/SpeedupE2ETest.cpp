@@ -9,8 +9,8 @@
 
 #include "engine/core/Value.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup02.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/SpeedUpPopup.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "tests/e2e/DeviceLogin.h"
 
@@ -45,10 +45,10 @@ TEST_F(SpeedupE2ETest, ABuildingIsShortenedByAnItemAndFinishedForGold) {
     ASSERT_NE(factory->upgradeendtime(), 0);
     const std::int64_t end = factory->upgradeendtime();
     const int level = factory->level();
-    auto& model = korvane::Popup02::model();
+    auto& model = korvane::SpeedUpPopup::model();
     ASSERT_EQ(model.itemNum(kMinuteItem), 3);
 
-    auto dialog = std::dynamic_pointer_cast<korvane::Popup02>(LayerManager::createModal(
+    auto dialog = std::dynamic_pointer_cast<korvane::SpeedUpPopup>(LayerManager::createModal(
         "Popup02", engine::Value::list({engine::Value(1), engine::Value(kFactory)})));
     ASSERT_NE(dialog, nullptr);
     ASSERT_FALSE(dialog->items().empty());
@@ -72,9 +72,9 @@ TEST_F(SpeedupE2ETest, ABuildingIsShortenedByAnItemAndFinishedForGold) {
     const auto paid = static_cast<std::int64_t>(std::ceil((left - static_cast<double>(model.freeSpeedupTime())) / 60));
     ASSERT_GT(paid, 0);
     dialog->useCoin();
-    std::shared_ptr<korvane::Popup11> box;
+    std::shared_ptr<korvane::MessageBox> box;
     for (const auto& child : dialog->getChildren())
-        if (auto b = std::dynamic_pointer_cast<korvane::Popup11>(child)) box = b;
+        if (auto b = std::dynamic_pointer_cast<korvane::MessageBox>(child)) box = b;
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->btnSure, nullptr);
     tap(*box->btnSure);

@@ -11,7 +11,7 @@
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/campaign/ChapterLayer.h"
-#include "src/features/campaign/Popup05.h"
+#include "src/features/campaign/MissionInfoPopup.h"
 #include "src/features/campaign/PopupSweepResult.h"
 #include "src/features/campaign/SelectMissionLayer.h"
 #include "src/features/army/ArmyLayer.h"
@@ -61,7 +61,7 @@ TEST_F(SweepE2ETest, TenRoundsFromTheMissionPopupAtTheServer) {
     ASSERT_NE(path, nullptr);
     path->onMissionTap(0);
     seconds(0.3f);
-    auto popup = std::dynamic_pointer_cast<korvane::Popup05>(path->getChildByName("Popup05"));
+    auto popup = std::dynamic_pointer_cast<korvane::MissionInfoPopup>(path->getChildByName("Popup05"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->canSweep());
     tap(*popup->findChildByName("btnHangup"));

@@ -22,7 +22,7 @@ CODE_PATTERNS = [
     {"pattern": "saleAnimation{}.png", "ids": {"range": [0, 14]}, "source": "HomeLayerSocial.cpp"},
     {"pattern": "goldArrowFrame{}.png", "ids": {"range": [1, 3]}, "source": "HomeLayerWorld.cpp"},
     {"pattern": "small_{}.png", "ids": {"range": [0, 12]}, "source": "HomeLayerBars.cpp (getRealPhotoId)"},
-    {"pattern": "generalQuality{}.png", "ids": {"range": [1, 5]}, "source": "TroopsView.cpp, EmergeController.cpp"},
+    {"pattern": "generalQuality{}.png", "ids": {"range": [1, 5]}, "source": "TroopsView.cpp, GainPopupQueue.cpp"},
     {"pattern": "generalQualityFrame{}.png", "ids": {"range": [1, 5]}, "source": "TroopsView.cpp"},
     {"pattern": "guide_voice{}.png", "ids": {"range": [1, 8]}, "source": "GuideOverlay.cpp"},
     {"pattern": "BtnEffect{}_V2.png", "ids": {"range": [1, 7]}, "source": "ViewHelpers.cpp"},

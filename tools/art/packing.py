@@ -35,7 +35,7 @@ SHEET_OF_FOLDER = {
     "ui/widgets": "Custom", "ui/animation": "Actions", "ui/dialogs": "Popup",
 }
 # Files that serve every screen as the app's own helpers although they sit in a folder of the table.
-HELPER_FILES = {"src/ui/dialogs/Popup11.h", "src/ui/dialogs/Popup11.cpp"}
+HELPER_FILES = {"src/ui/dialogs/MessageBox.h", "src/ui/dialogs/MessageBox.cpp"}
 
 SHARED = "Shared"
 # The app's own helpers (src/core/, src/ui/ itself) serve every screen, the main scene first among them.

@@ -40,11 +40,11 @@ constexpr float kScreenLinkWrap = 500;
 
 Hooks defaultHooks() {
     Hooks h;
-    h.logInfomation2Server = [](const std::string& message) {
+    h.logInformation2Server = [](const std::string& message) {
         engine::log().warn("information report (no reporter wired): {}", message);
     };
     h.sender = [] { return Sender{}; };
-    h.ownGuild = [] { return OwnGuild{}; };
+    h.ownGuild = [] { return OwnLegion{}; };
     h.sendC2STalk = [](int channelType, const std::string& chatMsg, int) {
         engine::log().warn("chat: no talk sender wired, channel {} message dropped: {}", channelType, chatMsg);
     };
@@ -117,7 +117,7 @@ void reportUndecodable(std::string_view text, Undecodable kind) {
     reportedKinds() |= bit;
     std::string report = "can not decode json:";
     report += text;
-    if (const auto& post = hooks().logInfomation2Server) post(report);
+    if (const auto& post = hooks().logInformation2Server) post(report);
 }
 
 bool isJson(std::string_view text) { return json::accept(text) || json::accept(withoutBackslashes(text)); }
@@ -416,7 +416,7 @@ void sharePlane2Guild(std::int64_t tankId, const std::string& text, const std::o
 }
 
 void sendGuildWanted() {
-    OwnGuild guild = hooks().ownGuild ? hooks().ownGuild() : OwnGuild{};
+    OwnLegion guild = hooks().ownGuild ? hooks().ownGuild() : OwnLegion{};
     if (!guild.guildId || *guild.guildId == 0) return;
     if (!guild.name) {
         engine::log().warn("chat: legion {} has no full information yet, recruiting post not sent", *guild.guildId);

@@ -62,14 +62,14 @@ struct Sender {
     std::int64_t vip = 0;  // VIP level now
     int icon = 0;          // own head index, without decoration
 };
-struct OwnGuild {
+struct OwnLegion {
     std::optional<std::int64_t> guildId;  // absent or 0: not in a legion
     std::optional<std::string> name;      // the legion's name from its full information, once loaded
 };
 struct Hooks {
-    std::function<void(const std::string& message)> logInfomation2Server;  // default: a log line
+    std::function<void(const std::string& message)> logInformation2Server;  // default: a log line
     std::function<Sender()> sender;                                          // default: vip 0, head 0
-    std::function<OwnGuild()> ownGuild;                                      // default: no legion
+    std::function<OwnLegion()> ownGuild;                                      // default: no legion
     // Default for both senders: a log line, nothing sent.
     std::function<void(int channelType, const std::string& chatMsg, int targetPlayerId)> sendC2STalk;
     std::function<void(std::int64_t mailId)> sendC2SShareMailReport;
@@ -104,7 +104,7 @@ std::optional<std::string> refusedChatText(std::string_view text);
 
 // Reads a carried text: first as received, then (texts of older writers) with every backslash removed.
 // A text that still does not read as an object with a "msg" array posts "can not decode json:" and the
-// text through logInfomation2Server (once per kind: message or body, not JSON or JSON of another shape, until
+// text through logInformation2Server (once per kind: message or body, not JSON or JSON of another shape, until
 // resetHooks()) and gives the placeholder message, as does a refused text (without the report). Nothing for
 // nothing.
 std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text);

@@ -27,7 +27,7 @@ void setFlags(RichList& items, std::initializer_list<std::optional<bool>> flags,
 
 }  // namespace
 
-RichString& RichString::formate(const TextArgs& values) & {
+RichString& RichString::format(const TextArgs& values) & {
     PlaceholderFiller filler(values);
     std::string shown;
     for (auto& item : items_) {
@@ -44,7 +44,7 @@ RichString& RichString::formate(const TextArgs& values) & {
     return *this;
 }
 
-RichString& RichString::formateColor(std::initializer_list<std::optional<Rgb>> colors) & {
+RichString& RichString::formatColor(std::initializer_list<std::optional<Rgb>> colors) & {
     applyInOrder(items_, colors, anySegment, [](Segment& s, const std::optional<Rgb>& c) { s.color = c; });
     return *this;
 }
@@ -64,7 +64,7 @@ RichString& RichString::formatUnderline(std::initializer_list<std::optional<bool
     return *this;
 }
 
-RichString& RichString::formateFunction(std::initializer_list<std::function<void()>> handlers) & {
+RichString& RichString::formatFunction(std::initializer_list<std::function<void()>> handlers) & {
     applyInOrder(
         items_, handlers, [](const Segment& s) { return s.call.present(); },
         [](Segment& s, const std::function<void()>& h) {

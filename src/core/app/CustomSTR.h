@@ -19,17 +19,17 @@ public:
     operator const RichList&() const { return items_; }
 
     // Placeholders of string items and of segment texts, values handed out in order across the list.
-    RichString& formate(const TextArgs& values) &;
+    RichString& format(const TextArgs& values) &;
     // One argument per segment, from the first segment on; an absent argument ends the list.
-    RichString& formateColor(std::initializer_list<std::optional<Rgb>> colors) &;
+    RichString& formatColor(std::initializer_list<std::optional<Rgb>> colors) &;
     RichString& formatDeleteLine(std::initializer_list<std::optional<bool>> flags) &;
     RichString& formatOutline(std::initializer_list<std::optional<bool>> flags) &;
     RichString& formatUnderline(std::initializer_list<std::optional<bool>> flags) &;
     // One handler per segment that already has a call (the marker or a handler); others are passed over.
-    RichString& formateFunction(std::initializer_list<std::function<void()>> handlers) &;
+    RichString& formatFunction(std::initializer_list<std::function<void()>> handlers) &;
 
-    RichString&& formate(const TextArgs& values) && { return std::move(formate(values)); }
-    RichString&& formateColor(std::initializer_list<std::optional<Rgb>> c) && { return std::move(formateColor(c)); }
+    RichString&& format(const TextArgs& values) && { return std::move(format(values)); }
+    RichString&& formatColor(std::initializer_list<std::optional<Rgb>> c) && { return std::move(formatColor(c)); }
     RichString&& formatDeleteLine(std::initializer_list<std::optional<bool>> f) && {
         return std::move(formatDeleteLine(f));
     }
@@ -37,8 +37,8 @@ public:
     RichString&& formatUnderline(std::initializer_list<std::optional<bool>> f) && {
         return std::move(formatUnderline(f));
     }
-    RichString&& formateFunction(std::initializer_list<std::function<void()>> h) && {
-        return std::move(formateFunction(h));
+    RichString&& formatFunction(std::initializer_list<std::function<void()>> h) && {
+        return std::move(formatFunction(h));
     }
 
 private:

@@ -65,13 +65,13 @@ void __G__TRACKBACK__(std::string_view message, std::string_view stackTrace) {
     }
 }
 
-void logInfomation2Server(std::string_view message) {
+void logInformation2Server(std::string_view message) {
     if (!installed) return;
     sendReport(UtilTools::reportAbout(std::string(kAppName), std::string(message), "nothing",
                                       std::string(kInfoReportVersion)));
 }
 
-void postInfomation2Server(std::string_view message) {
+void postInformation2Server(std::string_view message) {
     if (!installed) return;
     const std::string& address = UtilTools::updateReportAddress(Global.announcementUrl);
     UtilTools::postReportAsync(address, UtilTools::reportAbout(std::string(kAppName), std::string(message), "nothing",

@@ -43,10 +43,10 @@ bool runGuarded(std::string_view name, F&& body) {
 void __G__TRACKBACK__(std::string_view message, std::string_view stackTrace);
 // Sends a plain information report (version "1.0.10", trace "nothing", no "Cv." prefix). Nothing is
 // sent before start-up has installed the handler.
-void logInfomation2Server(std::string_view message);
+void logInformation2Server(std::string_view message);
 // The same report without waiting: it goes through the asynchronous client, or is dropped while another
 // is on its way (reports that outside data can cause, many times a frame).
-void postInfomation2Server(std::string_view message);
+void postInformation2Server(std::string_view message);
 // Start-up calls this once the report address is known; reports go out from then on.
 void installErrorHandler();
 bool errorHandlerInstalled();

@@ -87,7 +87,7 @@ public:
 
     // --- start-up and lifecycle -----------------------------------------------------------------
     std::map<std::string, TextureRes> textureResList;        // frame name to sheet and texture
-    std::map<std::string, engine::Value> textrueFramesMap;    // sheet file to its "frames"
+    std::map<std::string, engine::Value> textureFramesMap;    // sheet file to its "frames"
     std::optional<std::int64_t> enterBackgroundTime;          // server seconds
     std::optional<std::int64_t> lastHeartBeatTime;            // server seconds
     double ZEYE = 0;

@@ -201,7 +201,7 @@ void unloadSounds() {
 
 void buildTextureIndex() {
     Global.textureResList.clear();
-    Global.textrueFramesMap.clear();
+    Global.textureFramesMap.clear();
     auto& ahead = sheetIndexAhead();
     ahead.work.await();
     std::optional<SheetLists> sheets;
@@ -223,7 +223,7 @@ void buildTextureIndex() {
             Global.textureResList[frame] = {sheet, png};
             frames.push_back(frame);
         }
-        Global.textrueFramesMap[sheet] = std::move(map["frames"]);
+        Global.textureFramesMap[sheet] = std::move(map["frames"]);
         // Any frame of an indexed sheet can be asked for by name alone: its sheet, and only it, loads on that
         // first ask.
         engine::SpriteFrameCache::instance().addSheetOnDemand(sheet);

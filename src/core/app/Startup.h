@@ -49,7 +49,7 @@ bool runMainStep();
 // All of it; false when start-up stopped or the main step failed.
 bool runStartup(const StartupOptions& options);
 
-// "ResPlist.json" to Global.textureResList and Global.textrueFramesMap (the index phase 3 began reading on
+// "ResPlist.json" to Global.textureResList and Global.textureFramesMap (the index phase 3 began reading on
 // workers, while the search paths stand; else read here).
 void buildTextureIndex();
 // Waits for the reads phase 3 began on workers (data tables, world map, sheet index) and forgets an index

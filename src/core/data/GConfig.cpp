@@ -637,7 +637,7 @@ const json* GConfig::getFightAnimation(std::int64_t animationId) {
     return it == m.end() ? nullptr : it->second;
 }
 
-const json* GConfig::getDialyBonusReward(std::int64_t symbolId) {
+const json* GConfig::getDailyBonusReward(std::int64_t symbolId) {
     auto& s = configState();
     if (!s.slotRewards) {
         s.slotRewards.emplace();

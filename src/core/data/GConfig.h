@@ -79,7 +79,7 @@ public:
     static const nlohmann::json* getFightEffect(std::int64_t skillId);
     static const nlohmann::json* getFightAnimation(std::int64_t animationId);
     // `rewardItem` of the slot machine row; nullptr for an id the table lacks.
-    static const nlohmann::json* getDialyBonusReward(std::int64_t symbolId);
+    static const nlohmann::json* getDailyBonusReward(std::int64_t symbolId);
     static const PvpExchangeGoods& getPVPExchangeGoodsFinder();
     // "type_<type>" -> "level_<level>" -> row of LegionScienceLevelRef.
     using GuildTechIndex = std::unordered_map<std::string, std::unordered_map<std::string, const nlohmann::json*>>;

@@ -140,7 +140,7 @@ enum Value : int {
     Normal = 1, System = 2, AttackerMineReport = 3, AttackerPlayerBaseReport = 4, SpyReport = 5,
     DefendMineReport = 6, DefendPlayerBaseReport = 7, AttackerReturnOnFreeSpace = 8,
     AttackerReturnOnAlreadyOccupied = 9, LadderPVPAttackerReport = 10, LadderPVPDefenderReport = 11,
-    UserSentMail = 12, AttackReturnOnProtected = 13, AttackEmpireBldgReport = 14, DefendEmpireBldgReport = 15,
+    UserSentMail = 12, AttackReturnOnProtected = 13, AttackCastleWarReport = 14, DefendCastleWarReport = 15,
     GuildLeaderTransferItem = 16, TroopReturnOnEmpireWarOver = 17, AttackEmpireReturnOnProtected = 18,
     PlayerPowerRankingActivityReward = 19, AttackReturnOnGuildFriendOccupied = 20,
     ReturnCollectTroopWithNotEnergy = 21, CastleCollectingTroopReturned = 22, ReturnedByGuildLeader = 23,
@@ -152,7 +152,7 @@ constexpr std::optional<MailBoxId::Value> boxOf(int type) {
         case Normal: case UserSentMail: return MailBoxId::Normal;
         case System: case PlayerPowerRankingActivityReward: return MailBoxId::System;
         case LadderPVPAttackerReport: case LadderPVPDefenderReport: return MailBoxId::PvpReport;
-        case AttackEmpireBldgReport: case DefendEmpireBldgReport: case GuildLeaderTransferItem:
+        case AttackCastleWarReport: case DefendCastleWarReport: case GuildLeaderTransferItem:
         case TroopReturnOnEmpireWarOver: case AttackEmpireReturnOnProtected: return MailBoxId::Guild;
         case AttackCrossRoomNodeReport: case DefendCrossRoomNodeReport: return MailBoxId::CrossWar;
         default: break;

@@ -35,19 +35,19 @@ inline constexpr std::string_view RefitLayer = "RefitLayer";
 inline constexpr std::string_view TechnologyLayer = "TechnologyLayer";
 inline constexpr std::string_view ArenaLayer = "ArenaLayer";
 inline constexpr std::string_view MilitarySchoolLayer = "MilitarySchoolLayer";
-inline constexpr std::string_view ArmyGroupLayer = "ArmyGroupLayer";
-inline constexpr std::string_view LegoinHallLayer = "LegoinHallLayer";
-inline constexpr std::string_view LegoinScienceLayer = "LegoinScienceLayer";
-inline constexpr std::string_view LegoinNewsLayer = "LegoinNewsLayer";
-inline constexpr std::string_view LegoinStoreLayer = "LegoinStoreLayer";
-inline constexpr std::string_view LegoinWelfareLayer = "LegoinWelfareLayer";
-inline constexpr std::string_view LegoinInstanceLayer = "LegoinInstanceLayer";
+inline constexpr std::string_view LegionListLayer = "ArmyGroupLayer";
+inline constexpr std::string_view LegionHallLayer = "LegoinHallLayer";
+inline constexpr std::string_view LegionScienceLayer = "LegoinScienceLayer";
+inline constexpr std::string_view LegionNewsLayer = "LegoinNewsLayer";
+inline constexpr std::string_view LegionStoreLayer = "LegoinStoreLayer";
+inline constexpr std::string_view LegionWelfareLayer = "LegoinWelfareLayer";
+inline constexpr std::string_view LegionInstanceLayer = "LegoinInstanceLayer";
 
 // The screen guides in sub-guide type order (1 to 17), then the world and outside guides (18, 19).
 inline constexpr std::array<std::string_view, 19> withSubGuide{
     CommandLayer, FactoryLayer, ManuFactoryLayer, TankFactoryLayer, PartsLayer, EquipLayer, RefitLayer,
-    TechnologyLayer, ArenaLayer, MilitarySchoolLayer, ArmyGroupLayer, LegoinHallLayer, LegoinScienceLayer,
-    LegoinNewsLayer, LegoinStoreLayer, LegoinWelfareLayer, LegoinInstanceLayer, World, OutSide,
+    TechnologyLayer, ArenaLayer, MilitarySchoolLayer, LegionListLayer, LegionHallLayer, LegionScienceLayer,
+    LegionNewsLayer, LegionStoreLayer, LegionWelfareLayer, LegionInstanceLayer, World, OutSide,
 };
 
 constexpr bool contains(std::string_view name) {

@@ -21,7 +21,7 @@
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/ActivityList.h"
-#include "src/core/model/GuildInfo.h"
+#include "src/core/model/LegionInfo.h"
 #include "src/core/model/MailStore.h"
 #include "src/core/model/TalkManager.h"
 
@@ -87,7 +87,7 @@ public:
     // ---- Stores, made with the model and never replaced ----
     MailManager mailMgr;
     TalkManager talkMgr;
-    PlayerGuild guildInfo;
+    PlayerLegion guildInfo;
     ActivityList activityList;
 
     // ---- State ----
@@ -284,7 +284,7 @@ public:
     void onSocialBecomeConcern(int playerId);
     void onSocialRemoveConcern(int concernId);
     void onSocialBlessSucceed(const proto::BlessResultProto& result);
-    void onSocialBlessFaild(const proto::BlessResultProto&) {}
+    void onSocialBlessFailed(const proto::BlessResultProto&) {}
     void onSocialGetBlessSucceed(const proto::GetBlessResultProto& result);
     void onSocialGetBlessFailed(const proto::GetBlessResultProto&) {}
     void onSocialReceiveBless(int friendId);

@@ -14,6 +14,8 @@ void registerPlayerBranches(MessageBranches& b) {
     branchkit::generalBranches(b);
     branchkit::troopBranches(b);
     branchkit::questBranches(b);
+    branchkit::mailBranches(b);
+    branchkit::chatBranches(b);
     branchkit::socialBranches(b);
     branchkit::legionBranches(b);
     branchkit::purchaseBranches(b);

@@ -191,7 +191,7 @@ std::int64_t getGold(const Player& p) {
     return p.charInfo ? static_cast<std::int64_t>(p.charInfo->gold1()) + p.charInfo->gold2() : 0;
 }
 
-int getGoldRecoveryProspertyNeed(const Player& p) {
+int getGoldRecoveryProsperityNeed(const Player& p) {
     if (!p.charInfo) return 0;
     const double missing = static_cast<double>(p.charInfo->totalprosperity()) - p.charInfo->curprosperity();
     // Whole points times 2 %: work in hundredths so that 1000 points cost exactly 20.

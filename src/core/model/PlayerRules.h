@@ -87,7 +87,7 @@ double getResCapacityByIDAndLevel(const Player& p, int buildingType, int level);
 double getProtectedResourceCapacity(const Player& p);
 double getAllBuildingsResourceCapacity(const Player& p, int resourceType);
 std::int64_t getGold(const Player& p);
-int getGoldRecoveryProspertyNeed(const Player& p);
+int getGoldRecoveryProsperityNeed(const Player& p);
 
 // ---- Inventory and equipment ----
 int getItemNum(const Player& p, int itemId);

@@ -9,7 +9,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/features/sign_in/SignInRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -150,11 +150,11 @@ void InvestLayer::buy() {
             LayerManager::createModal("GoldNotEnoughLayer", Value::record({}));
             return;
         case SignIn::BuyStep::Confirm: {
-            Popup11::Params ask;
+            MessageBox::Params ask;
             ask.str = Value(formatText(TT(SignIn::kAskBuy).text(), {Value(SignIn::kFundPrice)}));
             ask.btnVisible = true;
             ask.sureCall = [] { ProtoBuilder::sendC2SBuyGrowthFund(); };
-            addChild(Popup11::create(std::move(ask)), 30);
+            addChild(MessageBox::create(std::move(ask)), 30);
             return;
         }
     }

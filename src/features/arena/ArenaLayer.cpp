@@ -12,7 +12,7 @@
 #include "src/features/arena/ArenaNodes.h"
 #include "src/features/arena/LadderTankPicker.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Enums.h"
@@ -232,11 +232,11 @@ void ArenaLayer::buyToken() {
     const int bought = p.charInfo ? p.charInfo->todayboughtpvptokentimes() : 0;
     if (token >= kTokenCap) return notice(1315);
     if (kBuyLimit[vip] <= bought) return notice(vip < kTopVip ? 1316 : 1317, false);
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(TF(1305, {engine::Value(kTokenPrice)}).text());
     params.btnVisible = true;
     params.sureCall = [] { ProtoBuilder::sendC2SBuyPVPToken(1); };
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     box->setName("Popup11");
     addChild(box, 10);
 }

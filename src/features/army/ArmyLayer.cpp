@@ -13,7 +13,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/features/army/ArmyNodes.h"
@@ -602,11 +602,11 @@ void ArmyLayer::onButton(const std::string& name) {
 }
 
 void ArmyLayer::confirm(int textId, std::function<void()> onConfirm) {
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(textId);
     params.btnVisible = true;
     params.sureCall = std::move(onConfirm);
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     box->setName("Popup11");
     addChild(box, 100);
 }
@@ -913,9 +913,9 @@ void ArmyLayer::showBonuses(std::size_t index) {
             seg.color = look->colour;
             lines.push_back(seg);
         }
-    Popup11::Params params;
+    MessageBox::Params params;
     params.entry = TextEntry(std::move(lines));
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     box->setName("Popup11");
     addChild(box, 100);
 }

@@ -10,7 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -176,7 +176,7 @@ void UseResLayer::tapUse(int position, const std::shared_ptr<ui::Button>& button
         if (button) button->setEnabled(false);
         return;
     }
-    Popup11::Params p;
+    MessageBox::Params p;
     p.str = Value(TT(kAsk).text() + std::to_string(o.price) + TT(kAskTail).text());
     p.btnVisible = true;
     std::weak_ptr<Node> weak = shared_from_this();
@@ -191,7 +191,7 @@ void UseResLayer::tapUse(int position, const std::shared_ptr<ui::Button>& button
             LayerManager::createModal("GoldNotEnoughLayer", Value::record());
         }
     };
-    addChild(Popup11::create(std::move(p)), 10);
+    addChild(MessageBox::create(std::move(p)), 10);
 }
 
 void UseResLayer::showCount(int position) {

@@ -37,7 +37,7 @@ std::optional<engine::Vec2> getBattlePos(int posid) {
     return getBattlePos(posid, engine::Director::instance().getVisibleSize().height);
 }
 
-double caculateFireDelayTime(std::int64_t skillId) { return battle::caculateFireDelayTime(skillId); }
+double calculateFireDelayTime(std::int64_t skillId) { return battle::calculateFireDelayTime(skillId); }
 
 float timelineSeconds(const engine::ui::Timeline& timeline, const std::string& range) {
     auto it = timeline.ranges().find(range);

@@ -19,7 +19,7 @@ std::optional<engine::Vec2> getBattlePos(int posid);
 // The same for a window of that height (in design units).
 std::optional<engine::Vec2> getBattlePos(int posid, float windowHeight);
 
-double caculateFireDelayTime(std::int64_t skillId);
+double calculateFireDelayTime(std::int64_t skillId);
 
 struct Built {
     engine::NodePtr node;

@@ -14,7 +14,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewLang.h"
-#include "src/ui/animation/EmergeController.h"
+#include "src/ui/animation/GainPopupQueue.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralInfo.h"
 #include "src/features/generals/GeneralView.h"
@@ -29,8 +29,8 @@ namespace {
 constexpr float kSeaSide = 1455, kSeaSeconds = 35;
 constexpr float kBattlePi = 3.14159265358979f;
 
-std::shared_ptr<EmergeController> gains() {
-    return LayerManager::registeredObject<EmergeController>("EmergeController");
+std::shared_ptr<GainPopupQueue> gains() {
+    return LayerManager::registeredObject<GainPopupQueue>("EmergeController");
 }
 
 std::shared_ptr<proto::BattleResultProto> reportOf(const engine::Value& battle, const engine::Value& envelope) {
@@ -352,10 +352,10 @@ void BattleLayer::playGeneralAnimation() {
             panel->addChild(view);
             if (view->isPoster()) {
                 const auto box = view->getBoundingBox();
-                if (box.origin.y < 0) view->resetNamePanelPostionY(-box.origin.y + 20);
+                if (box.origin.y < 0) view->resetNamePanelPositionY(-box.origin.y + 20);
                 const engine::Vec2 corner = panel->convertToWorldSpace(box.origin);
                 if (corner.x < view->getNamePanelWidth() / 2)
-                    view->resetNamePanelPostionX(view->getContentSize().width / 2 + (s == 0 ? 50.f : -50.f));
+                    view->resetNamePanelPositionX(view->getContentSize().width / 2 + (s == 0 ? 50.f : -50.f));
             }
         } else if (auto* main = find(root, s == 0 ? "zhujiangL" : "zhujiangR")) {
             auto view = MilitarySchool::GeneralView::create(generals[s]->staticid(), false);
@@ -461,7 +461,7 @@ void BattleLayer::fireAction(std::size_t index) {
     TankFighter* attacker = getTankFighterByPosId(action.attackerId);
     if (last && (action.hitMessages.empty() || !attacker || attacker->dead())) {
         // Nothing will report back: the end follows one action length later.
-        later("lastAction", static_cast<float>(battle::caculateFireDelayTime(action.skillId)),
+        later("lastAction", static_cast<float>(battle::calculateFireDelayTime(action.skillId)),
               [this] { onBattleEnded(); });
     }
     if (!attacker || attacker->dead()) return;
@@ -475,7 +475,7 @@ void BattleLayer::fireAction(std::size_t index) {
                 if (--*left == 0 && last) onBattleEnded();
             };
             if (TankFighter* target = getTankFighterByPosId(hit.targetId))
-                target->onHited(hit, ended, k);
+                target->onHit(hit, ended, k);
             else
                 ended();
         }

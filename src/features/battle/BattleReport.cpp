@@ -60,7 +60,7 @@ std::vector<double> numberList(const nlohmann::json* row, const char* column) {
     return out;
 }
 
-double caculateFireDelayTime(std::int64_t skillId) {
+double calculateFireDelayTime(std::int64_t skillId) {
     const nlohmann::json* row = GConfig::getFightEffect(skillId);
     if (!row || !row->contains("figureAttackHit")) return kPlainActionSeconds;
     return wholeOf((*row)["figureAttackHit"]).value_or(-1) == -1 ? kPlainActionSeconds : kStrikeActionSeconds;
@@ -139,7 +139,7 @@ Reading readReport(const proto::BattleResultProto& report, const SkillOfTank& sk
                 continue;
             }
             useSkill(action->skillId);
-            r.actionsDelayTime.push_back(r.actionsDelayTime.back() + caculateFireDelayTime(action->skillId));
+            r.actionsDelayTime.push_back(r.actionsDelayTime.back() + calculateFireDelayTime(action->skillId));
             r.actions.push_back(std::move(*action));
         }
     }

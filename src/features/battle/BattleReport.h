@@ -57,7 +57,7 @@ using SkillOfTank = std::function<std::optional<std::int64_t>(int tankId)>;
 SkillOfTank skillFromTankTable();
 
 // Length of one action: 2 s when the skill has no strike (figureAttackHit -1 or no row), otherwise 3.2 s.
-double caculateFireDelayTime(std::int64_t skillId);
+double calculateFireDelayTime(std::int64_t skillId);
 
 Reading readReport(const proto::BattleResultProto& report, const SkillOfTank& skillOf = skillFromTankTable());
 

@@ -250,7 +250,7 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
     }
 }
 
-void TankFighter::onHited(const battle::Hit& hitmsg, std::function<void()> onHitEndCallback, int hitIndex) {
+void TankFighter::onHit(const battle::Hit& hitmsg, std::function<void()> onHitEndCallback, int hitIndex) {
     auto pending = std::make_shared<PendingHit>();
     pending->end = std::move(onHitEndCallback);
     if (dead_) {  // a unit destroyed earlier in the report: nothing more to show

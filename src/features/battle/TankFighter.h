@@ -29,7 +29,7 @@ public:
     void fire(const battle::AttackAction& attackAction, std::function<void()> doHitCallback);
     // Plays one hit as the `hitIndex`-th (from 1) of its action; `onHitEndCallback` runs once, when it is shown
     // (after the destruction when it destroys the unit, and also when another hit destroys the unit first).
-    void onHited(const battle::Hit& hitmsg, std::function<void()> onHitEndCallback, int hitIndex);
+    void onHit(const battle::Hit& hitmsg, std::function<void()> onHitEndCallback, int hitIndex);
     void onDied(const battle::Hit& hitmsg, std::function<void()> onHitEndCallback);
     void refreshBloodBar();
 

@@ -6,7 +6,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/event/EventDispatcher.h"
@@ -102,7 +102,7 @@ void FactoryLayer::onButton(const std::string& name) {
     if (name != "btnDelete") return UpgradePage::onButton(name);
     auto del = node<engine::ui::Button>("btnDelete");
     if (del) del->setEnabled(false);
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(8054);
     params.btnVisible = true;
     const int instId = instId_;
@@ -110,7 +110,7 @@ void FactoryLayer::onButton(const std::string& name) {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SRemoveBuilding(instId);
     };
-    addChild(Popup11::create(std::move(params)));
+    addChild(MessageBox::create(std::move(params)));
 }
 
 void FactoryLayer::onAdded(EventDispatcher&, const EventDispatcher::Args&) {

@@ -3,7 +3,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -132,7 +132,7 @@ bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instI
     const auto* row = GConfig::getBuildingUpgradeConfig(buildingType, level);
     if (!row || !instId) return false;
     const int gold = static_cast<int>(row->value("reqGold", std::int64_t{0}));
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(TF(8046, {gold}).text());
     params.btnVisible = true;
     params.sureCall = [gold, instId] {
@@ -144,7 +144,7 @@ bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instI
         LayerManager::showLoading();
         ProtoBuilder::sendC2SStartUpgradeBuilding(instId, engine::Value(gold));
     };
-    screen.addChild(Popup11::create(std::move(params)), 10);
+    screen.addChild(MessageBox::create(std::move(params)), 10);
     return true;
 }
 

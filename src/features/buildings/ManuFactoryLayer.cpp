@@ -11,7 +11,7 @@
 #include "src/features/buildings/BuildingFields.h"
 #include "src/features/buildings/ProductionRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
@@ -329,7 +329,7 @@ void ManuFactoryLayer::tapCancel(int k) {
     const Record& r = itemInfoData_[static_cast<std::size_t>(k - 1)];
     const int itemId = r.itemId, count = r.itemCount;
     const std::int64_t start = r.startTime;
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = Value(8002);
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
@@ -342,7 +342,7 @@ void ManuFactoryLayer::tapCancel(int k) {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SCancelItemBuild(itemId, start);
     };
-    addChild(Popup11::create(std::move(params)), 10);
+    addChild(MessageBox::create(std::move(params)), 10);
 }
 
 void ManuFactoryLayer::tapSpeed(int k) {
@@ -357,7 +357,7 @@ void ManuFactoryLayer::tapSpeed(int k) {
         for (const auto& e : c->itemsinbuild().itemsinbuild())
             if (e.itemmadeid() == itemId && e.count() == count && e.starttime() == start) end = e.endtime();
     const int price = production::itemSpeedupPrice(end / 1000 - Player::instance().getServerTime());
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = Value(TF(8005, {price}).text());
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
@@ -374,7 +374,7 @@ void ManuFactoryLayer::tapSpeed(int k) {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SSpeedUpItemBuild(itemId, start);
     };
-    addChild(Popup11::create(std::move(params)), 10);
+    addChild(MessageBox::create(std::move(params)), 10);
 }
 
 void ManuFactoryLayer::updateProTankTimes() {

@@ -15,7 +15,7 @@
 #include "src/features/buildings/BuildingFields.h"
 #include "src/features/buildings/ProductionRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/event/EventDispatcher.h"
@@ -476,7 +476,7 @@ void TankFactoryLayer::cancel(const TankQueueRow& row) {
     const int tankId = row.job().tankinfo().id();
     const int count = row.job().tankinfo().count();
     const std::int64_t start = row.job().starttime();
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(8007);
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
@@ -489,7 +489,7 @@ void TankFactoryLayer::cancel(const TankQueueRow& row) {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SCancelCreateTank(tankId, count, instId_, start);
     };
-    addChild(Popup11::create(std::move(params)), 10);
+    addChild(MessageBox::create(std::move(params)), 10);
 }
 
 void TankFactoryLayer::speedUp(const TankQueueRow& row) {

@@ -30,7 +30,7 @@ public:
     // Built once per view of the screen; each opening then shows its factory on it.
     TankFactoryPage(TankFactoryLayer& host, const std::string& layout);
     void open(const engine::Value& args);
-    void refreshRequirements() { refreshUpgradeConditonAndTitle(); }
+    void refreshRequirements() { refreshUpgradeConditionAndTitle(); }
 
 protected:
     void onButton(const std::string& name) override;

@@ -16,7 +16,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/buildings/BuildingFields.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/event/EventDispatcher.h"
@@ -138,7 +138,7 @@ void TechnologyLayer::onExit() {
 
 void TechnologyLayer::onShowFinished() { LayerManager::removeLoadingEx("loadingProtection"); }
 
-void TechnologyLayer::onShowAgain() { refreshUpgradeConditonAndTitle(); }
+void TechnologyLayer::onShowAgain() { refreshUpgradeConditionAndTitle(); }
 
 void TechnologyLayer::afterRefresh() {
     levelDescription(
@@ -252,13 +252,13 @@ void TechnologyLayer::initPageTwo() {
         if (position <= currentLevel_) showTechnology(row, "labNeedLevel", false);
         techBar_.push_back(RowRecord{tech, row, 0, 0, 0});
     }
-    updataTechTime();
+    refreshRowTimers();
     cellChanged();
     updateTechTime();
 }
 
 // Row timers from the model's research times.
-void TechnologyLayer::updataTechTime() {
+void TechnologyLayer::refreshRowTimers() {
     const std::int64_t now = Player::instance().getServerTime();
     for (auto& r : techBar_) {
         const auto* t = techOf(r.tech);
@@ -351,14 +351,14 @@ void TechnologyLayer::startResearch(int tech) {
 }
 
 void TechnologyLayer::cancelResearch(int tech) {
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(8002);
     params.btnVisible = true;
     params.sureCall = [tech] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SCancelUpgradeTech(tech);
     };
-    addChild(Popup11::create(std::move(params)), 10);
+    addChild(MessageBox::create(std::move(params)), 10);
 }
 
 void TechnologyLayer::onUpgradeFinishedHere() {
@@ -373,7 +373,7 @@ void TechnologyLayer::techStarted(EventDispatcher&, const EventDispatcher::Args&
     if (!pageTwo_) return;
     for (const auto& r : techBar_)
         if (auto label = part<Text>(r.node, "labRate")) label->setString("");
-    updataTechTime();
+    refreshRowTimers();
     cellChanged();
 }
 
@@ -381,7 +381,7 @@ void TechnologyLayer::techFinished(EventDispatcher&, const EventDispatcher::Args
     LayerManager::removeLoading();
     playSoundByName("missionComplete");
     if (!pageTwo_) return;
-    updataTechTime();
+    refreshRowTimers();
     cellChanged();
     updateTechTime();
 }
@@ -390,17 +390,17 @@ void TechnologyLayer::techCancel(EventDispatcher&, const EventDispatcher::Args&)
     LayerManager::removeLoading();
     playSoundByName("missionComplete");
     if (!pageTwo_) return;
-    updataTechTime();
+    refreshRowTimers();
     cellChanged();
 }
 
 void TechnologyLayer::techTimeChange(EventDispatcher&, const EventDispatcher::Args&) {
-    if (pageTwo_) updataTechTime();
+    if (pageTwo_) refreshRowTimers();
 }
 
 void TechnologyLayer::onTechSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.empty() || a[0].asInt() != mdl::SpeedupType::Tech || !pageTwo_) return;
-    updataTechTime();
+    refreshRowTimers();
     updateTechTime();
 }
 

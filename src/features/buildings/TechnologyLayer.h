@@ -45,7 +45,7 @@ protected:
 private:
     void changeBtn(int n);
     void initPageTwo();
-    void updataTechTime();
+    void refreshRowTimers();
     void cellChanged();
     void updateTechTime();
     void settingTime();

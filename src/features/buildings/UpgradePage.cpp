@@ -12,7 +12,7 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/features/buildings/BuildingFields.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/UtilToolsViews.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/widgets/StyledRichText.h"
@@ -155,7 +155,7 @@ engine::NodePtr UpgradePage::pageNode(const std::string& name) const {
 }
 
 void UpgradePage::start() {
-    refreshUpgradeConditonAndTitle();
+    refreshUpgradeConditionAndTitle();
     if (endTime_ != 0) setUpgradingState(true);
     tick();
     schedule([this](float) { tick(); }, "upgradeTick", kTickSeconds);
@@ -208,7 +208,7 @@ void UpgradePage::markRow(const std::string& nameLabel, const std::string& needL
     if (!met) noTouch_ = true;
 }
 
-void UpgradePage::refreshUpgradeConditonAndTitle() {
+void UpgradePage::refreshUpgradeConditionAndTitle() {
     noTouch_ = false;
     const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
     const std::string name = config && config->contains("name") && (*config)["name"].is_string()
@@ -353,11 +353,11 @@ void UpgradePage::levelUp() {
     if (PlayerRules::getFreeBuildingWorkerCount(Player::instance()) < 1)
         return UtilTools::buildCountTips(shared_from_this());
     if (commandLevel_) {
-        Popup11::Params params;
+        MessageBox::Params params;
         params.str = engine::Value(8001);
         params.btnVisible = true;
         params.sureCall = openCommandCenter;
-        addChild(Popup11::create(std::move(params)));
+        addChild(MessageBox::create(std::move(params)));
         return;
     }
     if (noTouch_) {
@@ -393,7 +393,7 @@ void UpgradePage::goldUpgrade() {
         LayerManager::createModal("GoldNotEnoughLayer");
         return;
     }
-    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(full, pay));
+    auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createBuildingUpgradeVipDiscountModal(full, pay));
     if (!box) return;
     const int instId = instId_;
     box->setSureCall([pay, instId] {
@@ -408,7 +408,7 @@ void UpgradePage::goldUpgrade() {
 
 void UpgradePage::giveUp() {
     if (!instId_) return;
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(8002);
     params.btnVisible = true;
     const int instId = instId_;
@@ -416,7 +416,7 @@ void UpgradePage::giveUp() {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SCancelUpgradeBuilding(instId);
     };
-    addChild(Popup11::create(std::move(params)));
+    addChild(MessageBox::create(std::move(params)));
 }
 
 void UpgradePage::speedUp() {
@@ -434,7 +434,7 @@ void UpgradePage::speedUp() {
 void UpgradePage::goldSpeedupBox() {
     const int price = costGold_;
     const int instId = instId_;
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(TF(8004, {price}).text());
     params.btnVisible = true;
     params.sureCall = [price, instId] {
@@ -451,7 +451,7 @@ void UpgradePage::goldSpeedupBox() {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId);
     };
-    addChild(Popup11::create(std::move(params)), 10);
+    addChild(MessageBox::create(std::move(params)), 10);
 }
 
 void UpgradePage::openCommandCenter() {
@@ -473,7 +473,7 @@ void UpgradePage::onStarted(EventDispatcher&, const EventDispatcher::Args& a) {
     }
     tick();
     setUpgradingState(true);
-    refreshUpgradeConditonAndTitle();
+    refreshUpgradeConditionAndTitle();
 }
 
 void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
@@ -489,7 +489,7 @@ void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
         if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
     for (const char* name : {"labTitle", "labLevel"})
         if (auto n = pageNode(name)) n->setVisible(true);
-    refreshUpgradeConditonAndTitle();
+    refreshUpgradeConditionAndTitle();
     onUpgradeFinishedHere();
 }
 
@@ -497,7 +497,7 @@ void UpgradePage::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.empty() || a[0].asInt() != instId_ || !instId_) return;
     LayerManager::removeLoading();
     setUpgradingState(false);
-    refreshUpgradeConditonAndTitle();
+    refreshUpgradeConditionAndTitle();
     endTime_ = 0;
     if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     if (auto t = node<Text>("labBarTime")) t->setString("");
@@ -509,6 +509,6 @@ void UpgradePage::onSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
     tick();
 }
 
-void UpgradePage::onResources(EventDispatcher&, const EventDispatcher::Args&) { refreshUpgradeConditonAndTitle(); }
+void UpgradePage::onResources(EventDispatcher&, const EventDispatcher::Args&) { refreshUpgradeConditionAndTitle(); }
 
 }  // namespace korvane

@@ -89,7 +89,7 @@ protected:
     // A kept page shows another opening's building (arguments as at construction) without loading its
     // layout again; the member then ends its opening as it did at construction.
     void rebind(const engine::Value& args);
-    void refreshUpgradeConditonAndTitle();
+    void refreshUpgradeConditionAndTitle();
     void tick();
     void notice(int textId);
     // The science centre's and the factories' description: `atZero` at level 0; above it `above()` is

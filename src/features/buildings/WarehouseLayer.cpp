@@ -15,7 +15,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Enums.h"
@@ -110,7 +110,7 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
             w->addTouchEventListener([this, i](engine::ui::Widget*, engine::ui::TouchEventType t) {
                 if (t != engine::ui::TouchEventType::Ended || breakdown_[i].isNull()) return;
                 playSoundByName("click");
-                Popup11::Params params;
+                MessageBox::Params params;
                 RichList lines{TT(9756).text() + "\n"};
                 for (const auto& e : entriesOf(rows_[i], std::nullopt).value_or(std::vector<PlayerRules::BuffEntry>{}))
                     if (const Source* s = sourceOf(e.from)) {
@@ -120,7 +120,7 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
                         lines.push_back(std::move(line));
                     }
                 params.entry = TextEntry(std::move(lines));
-                auto box = Popup11::create(std::move(params));
+                auto box = MessageBox::create(std::move(params));
                 box->setName("Popup11");
                 addChild(box, 10);
             });

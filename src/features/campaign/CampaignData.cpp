@@ -6,7 +6,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
@@ -275,9 +275,9 @@ void offerEntryPurchase(const json& chapter, const engine::NodePtr& host, int to
     if (step == EntryPurchase::UsedUp) {
         const int text = vip >= kTopVip ? topVipText : kWordsRestTimesShortage;
         if (asBox) {
-            Popup11::Params p;
+            MessageBox::Params p;
             p.str = engine::Value(TT(text).text());
-            auto box = Popup11::create(std::move(p));
+            auto box = MessageBox::create(std::move(p));
             box->setName("Popup11");
             if (host) host->addChild(box, 10);
         } else {
@@ -286,7 +286,7 @@ void offerEntryPurchase(const json& chapter, const engine::NodePtr& host, int to
         return;
     }
     const int chapterId = static_cast<int>(field(chapter, "chapterId"));
-    Popup11::Params p;
+    MessageBox::Params p;
     p.str = engine::Value(TT(kWordsAskForRest).text());
     p.btnVisible = true;
     p.sureCall = [chapterId, weakHost] {
@@ -297,7 +297,7 @@ void offerEntryPurchase(const json& chapter, const engine::NodePtr& host, int to
         LayerManager::showLoading();
         ProtoBuilder::sendC2SChapterBuyEnterTime(chapterId);
     };
-    auto box = Popup11::create(std::move(p));
+    auto box = MessageBox::create(std::move(p));
     box->setName("Popup11");
     if (host) host->addChild(box, 10);
 }

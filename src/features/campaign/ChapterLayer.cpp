@@ -19,7 +19,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/campaign/CampaignData.h"
 #include "src/features/campaign/CampaignNodes.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
@@ -200,11 +200,11 @@ void ChapterLayer::onPlaceChosen(const Place& p) {
         const std::string name = row && row->contains("rankName") && (*row)["rankName"].is_string()
                                      ? (*row)["rankName"].get<std::string>()
                                      : std::to_string(needed);
-        Popup11::Params params;
+        MessageBox::Params params;
         params.str = engine::Value(TF(2021, {engine::Value(name)}).text());
         params.btnVisible = true;
         params.sureCall = [] { LayerManager::createLayer("PersonalInfoLayer", nullptr, engine::Value::record({})); };
-        auto box = Popup11::create(std::move(params));
+        auto box = MessageBox::create(std::move(params));
         box->setName("Popup11");
         addChild(box, 10);
         return;

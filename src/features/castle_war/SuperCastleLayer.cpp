@@ -16,7 +16,7 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewNodes.h"
 #include "src/features/army/ArmyRules.h"
 #include "src/core/model/Enums.h"
@@ -143,7 +143,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
             LayerManager::createModal("Popup11", engine::Value::record({{"str", TT(text).text()}}));
         };
         hooks.confirm = [](int text, std::function<void()> yes) {
-            auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
+            auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
                 "Popup11", engine::Value::record({{"str", TT(text).text()}, {"btnVisible", true}})));
             if (box) box->setSureCall(std::move(yes));
         };

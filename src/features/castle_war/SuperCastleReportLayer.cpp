@@ -157,7 +157,7 @@ void SuperCastleReportLayer::locate() {
     }
     world->gotoTile(troop_.startx(), troop_.starty());
     if (auto map = std::dynamic_pointer_cast<WorldLayerView>(world->view(SceneType::kWorld)))
-        map->requestToShowPlayerBreifInfoInWorldLayer(troop_.ownerid());
+        map->requestToShowPlayerBriefInfoInWorldLayer(troop_.ownerid());
     else
         engine::log().warn("SuperCastleReportLayer: no world view for the card of player {}", troop_.ownerid());
     LayerManager::removeAllLayers();

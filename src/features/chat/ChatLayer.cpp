@@ -20,7 +20,7 @@
 #include "src/features/chat/components/ChatBubble.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralPropertyLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/widgets/ReportViews.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -55,7 +55,7 @@ std::string mailScreen(int type) {
             return "MailReportLayer";
         case MT::SpyReport: return "MailSpyReportLayer";
         case MT::LadderPVPAttackerReport: case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
-        case MT::AttackEmpireBldgReport: case MT::DefendEmpireBldgReport: return "EmpireBldgReport";
+        case MT::AttackCastleWarReport: case MT::DefendCastleWarReport: return "EmpireBldgReport";
         default: return {};
     }
 }
@@ -337,7 +337,7 @@ void ChatLayer::showBlackList() {
                     auto box = LayerManager::createModal(
                         "Popup11", engine::Value::record({{"str", TT(8043).text() + who + TT(8044).text()},
                                                           {"btnVisible", true}}));
-                    if (auto* confirm = dynamic_cast<Popup11*>(box.get()))
+                    if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
                         confirm->setSureCall([id] { ProtoBuilder::sendC2SRemoveFromBlackList(id); });
                 });
             }

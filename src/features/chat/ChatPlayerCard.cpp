@@ -10,7 +10,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/chat/ChatLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -114,7 +114,7 @@ void ChatPlayerCard::onButton(const std::string& name) {
         auto box = LayerManager::createModal(
             "Popup11", engine::Value::record({{"str", TT(blocked ? 8043 : 8045).text() + who + TT(8044).text()},
                                               {"btnVisible", true}}));
-        if (auto* confirm = dynamic_cast<Popup11*>(box.get()))
+        if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
             confirm->setSureCall([=] {
                 if (blocked) ProtoBuilder::sendC2SRemoveFromBlackList(id);
                 else ProtoBuilder::sendC2SAdd2BlockList(id, level, photo, who);

@@ -8,7 +8,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
@@ -95,14 +95,14 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
     bindButtons();
     LayerManager::showLoading();
     ProtoBuilder::sendC2SGetRankingList(kPowerBoard, 0, 1);
-    initAndUpdataUI();
+    initAndUpdateUI();
 }
 
 engine::NodePtr FightPowerLayer::rowNode(int row) const { return child("row" + std::to_string(row)); }
 
 void FightPowerLayer::collectData() { rows_ = PersonalInfo::collectFightPower(Player::instance()); }
 
-void FightPowerLayer::initAndUpdataUI() {
+void FightPowerLayer::initAndUpdateUI() {
     collectData();
     for (int k = 1; k <= PersonalInfo::kFightPowerRows; ++k) drawRow(k);
 }
@@ -197,9 +197,9 @@ void FightPowerLayer::enterTargetLayer(const std::string&, int row) {
 
 void FightPowerLayer::tapRow(int row) {
     if (row < 1 || row > PersonalInfo::kFightPowerRows) return;
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(kDescTexts[row - 1]);
-    addChild(Popup11::create(std::move(params)));
+    addChild(MessageBox::create(std::move(params)));
 }
 
 void FightPowerLayer::onButton(const std::string& name) {
@@ -230,7 +230,7 @@ void FightPowerLayer::onExit() {
     ViewClass::onExit();
 }
 
-void FightPowerLayer::resetUI(EventDispatcher&, const EventDispatcher::Args&) { initAndUpdataUI(); }
+void FightPowerLayer::resetUI(EventDispatcher&, const EventDispatcher::Args&) { initAndUpdateUI(); }
 
 void FightPowerLayer::rankFight(EventDispatcher&, const EventDispatcher::Args& args) {
     LayerManager::removeLoading();

@@ -18,7 +18,7 @@ public:
     explicit FightPowerLayer(const engine::Value& args = {});
 
     void collectData();
-    void initAndUpdataUI();
+    void initAndUpdateUI();
     void enterTargetLayer(const std::string& targetName, int row);
     void tapRow(int row);
     const std::array<PersonalInfo::FightPowerRow, PersonalInfo::kFightPowerRows>& rows() const { return rows_; }

@@ -14,7 +14,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/commander/CommanderRules.h"
 #include "src/features/commander/PersonalInfoReaders.h"
 #include "src/ui/PressedRow.h"
@@ -106,12 +106,12 @@ RichList getMilitaryDesc() {
         RichList list{TT(205).text(), std::string("\n"), seg(TT(206).text()), std::string("\n"),
                       seg(TT(207).text())};
         return _STR(list)
-            .formate({strPersonalInfo(r, "rankName"), daily, strPersonalInfo(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
+            .format({strPersonalInfo(r, "rankName"), daily, strPersonalInfo(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
                       num(r, "reqDiamond")})
-            .formateColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
+            .formatColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
     }
-    if (reqLvl >= cap) return _STR(RichList{TT(276).text()}).formate({strPersonalInfo(r, "rankName"), daily});
-    return _STR(RichList{TT(208).text(), std::string("\n")}).formate({strPersonalInfo(r, "rankName"), daily});
+    if (reqLvl >= cap) return _STR(RichList{TT(276).text()}).format({strPersonalInfo(r, "rankName"), daily});
+    return _STR(RichList{TT(208).text(), std::string("\n")}).format({strPersonalInfo(r, "rankName"), daily});
 }
 
 RichList getProspDesc() {
@@ -161,7 +161,7 @@ RichList getProspDesc() {
         list.emplace_back(plus);
         for (const auto& v : TextArgs{10, 6000, 110}) values.push_back(v);
     }
-    return _STR(list).formate(values);
+    return _STR(list).format(values);
 }
 
 RichList getLeadershipDesc() {
@@ -174,11 +174,11 @@ RichList getLeadershipDesc() {
         RichList list{TT(212).text(), std::string("\n"), seg(TT(213).text()), std::string("\n"),
                       seg(TT(214).text()), std::string("\n")};
         return _STR(list)
-            .formate({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil(real(row, "succeedChance") * 100)),
+            .format({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil(real(row, "succeedChance") * 100)),
                       req, 1, items})
-            .formateColor({(c ? c->lv() : 0) >= req ? CLR::GREEN : CLR::RED, items >= 1 ? CLR::GREEN : CLR::RED});
+            .formatColor({(c ? c->lv() : 0) >= req ? CLR::GREEN : CLR::RED, items >= 1 ? CLR::GREEN : CLR::RED});
     }
-    return _STR(TT(277)).formate({items}).formateColor({CLR::GREEN});
+    return _STR(TT(277)).format({items}).formatColor({CLR::GREEN});
 }
 
 }  // namespace PersonalInfo
@@ -255,7 +255,7 @@ void PersonalInfoLayer::bindInfoTab() {
         energy->setTitleText(TT(kPersonalInfoBuy).text());
         onTapPersonalInfo(*energy, [this] { buyEnergy(); });
     }
-    const std::function<void()> actions[] = {[this] { upgradeMilitaryRank(); }, [this] { recoveryProsperty(); },
+    const std::function<void()> actions[] = {[this] { upgradeMilitaryRank(); }, [this] { recoveryProsperity(); },
                                              [this] { upgradeLeadership(); }, [this] { openDecorate(); }};
     const int titles[] = {kUpgrade, kRecover, kUpgrade, kBoost};
     const int captions[] = {0, 9455, 9456, 0};
@@ -352,17 +352,17 @@ void PersonalInfoLayer::notice(const TextEntry& text) {
 }
 
 void PersonalInfoLayer::confirm(const TextEntry& text, std::function<void()> onSure) {
-    Popup11::Params p;
+    MessageBox::Params p;
     p.entry = text;
     p.btnVisible = true;
     p.sureCall = std::move(onSure);
-    addChild(Popup11::create(std::move(p)), 10);
+    addChild(MessageBox::create(std::move(p)), 10);
 }
 
 void PersonalInfoLayer::message(const RichList& text) {
-    Popup11::Params p;
+    MessageBox::Params p;
     p.entry = TextEntry(text);
-    addChild(Popup11::create(std::move(p)), 10);
+    addChild(MessageBox::create(std::move(p)), 10);
 }
 
 // ---- information tab ------------------------------------------------------------------------------------
@@ -519,11 +519,11 @@ void PersonalInfoLayer::upgradeMilitaryRank() {
     ProtoBuilder::sendC2SUpgradeMilitaryRank();
 }
 
-void PersonalInfoLayer::recoveryProsperty() {
+void PersonalInfoLayer::recoveryProsperity() {
     const auto& c = record();
     if (!c) return;
     if (c->curprosperity() >= c->totalprosperity()) return notice(TT(229));
-    const int need = PlayerRules::getGoldRecoveryProspertyNeed(Player::instance());
+    const int need = PlayerRules::getGoldRecoveryProsperityNeed(Player::instance());
     confirm(TF(230, {UtilTools::resFormat(static_cast<double>(need))}), [this, need] {
         if (PlayerRules::getGold(Player::instance()) < need) return notice(TT(231));
         ProtoBuilder::sendC2SRecoverProsperity();
@@ -552,12 +552,12 @@ void PersonalInfoLayer::openDecorate() {
 
 void PersonalInfoLayer::openRename() { LayerManager::createModal("PopRename"); }
 
-void PersonalInfoLayer::showProsprityInfo() { message(PI::getProspDesc()); }
+void PersonalInfoLayer::showProsperityInfo() { message(PI::getProspDesc()); }
 
 void PersonalInfoLayer::explain(int row) {
     switch (row) {
         case 1: return message(PI::getMilitaryDesc());
-        case 2: return showProsprityInfo();
+        case 2: return showProsperityInfo();
         case 3: return message(PI::getLeadershipDesc());
         case 4: return message(RichList{TT(215).text() + "\n" + TT(216).text()});
         default: break;

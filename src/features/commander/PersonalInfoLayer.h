@@ -47,14 +47,14 @@ public:
 
     void switchToPage(int page) override;
     int page() const { return page_; }
-    void showProsprityInfo();
+    void showProsperityInfo();
     std::shared_ptr<engine::ui::ListView> getLay1() const;
     const std::vector<engine::ui::Button*>& mutexBtn() const { return tabs_; }
 
     // The information tab's actions (its buttons and row taps run these).
     void buyEnergy();
     void upgradeMilitaryRank();
-    void recoveryProsperty();
+    void recoveryProsperity();
     void upgradeLeadership();
     void openDecorate();
     void openRename();

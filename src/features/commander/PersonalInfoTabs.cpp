@@ -17,7 +17,7 @@
 #include "src/features/commander/CommanderRules.h"
 #include "src/features/commander/PersonalInfoLayer.h"
 #include "src/features/commander/PersonalInfoReaders.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/UtilToolsViews.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -130,12 +130,12 @@ RichList getSkillDesc(int skillId, int level) {
                       TT(233).text(), std::string("\n"), seg(TT(213).text()), std::string("\n"),
                       seg(TT(234).text())};
         return _STR(list)
-            .formate({TT(e->name).text(), level, level + 1, level + 1})
-            .formateColor({level + 1 <= (c ? c->lv() : 0) ? CLR::GREEN : CLR::RED,
+            .format({TT(e->name).text(), level, level + 1, level + 1})
+            .formatColor({level + 1 <= (c ? c->lv() : 0) ? CLR::GREEN : CLR::RED,
                            level + 1 <= books ? CLR::GREEN : CLR::RED});
     }
     return _STR(RichList{std::string("%sLV.%d"), std::string("\n"), TT(e->desc).text(), std::string("\n")})
-        .formate({TT(e->name).text(), level});
+        .format({TT(e->name).text(), level});
 }
 
 }  // namespace PersonalInfo
@@ -168,9 +168,9 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
                 const auto& rec = record();
                 if (!rec || index >= static_cast<std::size_t>(rec->playerskills().skills_size())) return;
                 const auto& s = rec->playerskills().skills(static_cast<int>(index));
-                Popup11::Params p;
+                MessageBox::Params p;
                 p.entry = TextEntry(PI::getSkillDesc(s.id(), s.level()));
-                addChild(Popup11::create(std::move(p)), 10);
+                addChild(MessageBox::create(std::move(p)), 10);
             });
     }
     for (int k = 0; k < skills.size(); ++k) {

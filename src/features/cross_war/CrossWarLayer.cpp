@@ -14,7 +14,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/cross_war/CrossWarConstants.h"
-#include "src/features/cross_war/CrossWarGuildColorManager.h"
+#include "src/features/cross_war/CrossWarLegionColorManager.h"
 #include "src/features/cross_war/CrossWarMilitaryBase.h"
 #include "src/features/cross_war/CrossWarPlaneController.h"
 #include "src/features/cross_war/CrossWarStrongholdList.h"
@@ -220,7 +220,7 @@ void CrossWarLayer::init(const proto::CrossRoomBriefProto* brief) {
     roomdata_ = *brief;
     roomid_ = brief->roomid();
     statistics_ = CrossWarDataHelper::getStatistics();
-    colors_ = CrossWarGuildColorManager::create();
+    colors_ = CrossWarLegionColorManager::create();
     ProtoBuilder::sendC2SOpenCrossWarRoom(brief->roomid());
     LayerManager::removeLoading();
 }
@@ -285,7 +285,7 @@ void CrossWarLayer::onRoomStatusChanged(const proto::CrossRoomBriefProto& m) {
 
 void CrossWarLayer::foldBriefs(const google::protobuf::RepeatedPtrField<proto::CrossRoomMapNodeBriefProto>& briefs) {
     if (!statistics_) statistics_ = CrossWarDataHelper::getStatistics();
-    if (!colors_) colors_ = CrossWarGuildColorManager::create();
+    if (!colors_) colors_ = CrossWarLegionColorManager::create();
     statistics_->updateWithCrossRoomMapNodeBriefs(briefs);
     for (const auto& b : briefs) {
         if (auto fort = militaryBase(b.nodeid())) fort->isTroopsDefend(b);

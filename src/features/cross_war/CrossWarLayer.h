@@ -29,7 +29,7 @@ class ScrollView;
 
 namespace korvane {
 
-class CrossWarGuildColorManager;
+class CrossWarLegionColorManager;
 class CrossWarMilitaryBase;
 class CrossWarPlaneController;
 class CrossWarStrongholdList;
@@ -116,7 +116,7 @@ private:
     std::optional<proto::CrossRoomBriefProto> roomdata_;
     std::optional<int> roomid_;
     std::optional<CrossWarDataHelper::Statistics> statistics_;
-    std::shared_ptr<CrossWarGuildColorManager> colors_;
+    std::shared_ptr<CrossWarLegionColorManager> colors_;
     std::optional<MoveChoice> move_;
     std::vector<std::string> moveArrows_;
 

@@ -23,7 +23,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
@@ -716,7 +716,7 @@ void DominionWar::locationCheck() {
     const auto message = dominion::moveBaseText(c->lv(), *district);
     if (!message) return;
     if (ViewHooks::instance().guideBusy()) return;
-    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
+    auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
         "Popup11", engine::Value::record({{"str", engine::Value(TT(*message).text())}, {"btnVisible", engine::Value(true)}})));
     if (!box) return;
     if (box->btnQuit) box->btnQuit->setTitleText(TT(9932).text());

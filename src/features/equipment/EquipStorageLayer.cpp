@@ -6,7 +6,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/PressedRow.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/features/equipment/EquipItemWindow.h"
@@ -327,14 +327,14 @@ void EquipStorageLayer::onButton(const std::string& name) {
         if (window_.list.empty()) return notice(kEmptyEquip);
         LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
     } else if (name == "btnExpand") {
-        Popup11::Params params;
+        MessageBox::Params params;
         params.str = engine::Value(kExpandAsk);
         params.btnVisible = true;
         std::weak_ptr<engine::Node> self = shared_from_this();
         params.sureCall = [self] {
             if (auto screen = std::static_pointer_cast<EquipStorageLayer>(self.lock())) screen->expand();
         };
-        addChild(Popup11::create(std::move(params)));
+        addChild(MessageBox::create(std::move(params)));
     } else if (name == "btnSell") {
         if (window_.rowIds.empty()) return notice(kNoRows);
         setSellMode(true);

@@ -8,7 +8,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/equipment/CheckEquipLayer.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/features/equipment/EquipItemWindow.h"
@@ -156,9 +156,9 @@ void EquipUpgradeLayer::showTarget() {
 void EquipUpgradeLayer::strengthen() {
     const auto item = EquipRules::findItem(Player::instance(), target_);
     if (item && item->level >= GConfig::getEquipmentLvLmt()) {
-        Popup11::Params params;
+        MessageBox::Params params;
         params.str = engine::Value(kAtCap);
-        addChild(Popup11::create(std::move(params)));
+        addChild(MessageBox::create(std::move(params)));
         return;
     }
     if (choice_.ids().empty()) {

@@ -645,7 +645,7 @@ void BaseLayer::legionRule() {
             [token, done, this](EventDispatcher& d, const EventDispatcher::Args&) {
                 if (*done) return;
                 *done = true;
-                LayerManager::changeScene(SceneType::kLegoin);
+                LayerManager::changeScene(SceneType::kLegion);
                 LayerManager::removeLoading();
                 d.removeEventListener(svr::S2C_GUILD_FULL_INFO, token, this);
             },

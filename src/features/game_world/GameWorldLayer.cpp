@@ -155,7 +155,7 @@ void GameWorldLayer::changeUI(const std::string& button) {
 
 engine::NodePtr GameWorldLayer::showView(SceneType type) {
     switch (type) {
-        case SceneType::kLegoin:
+        case SceneType::kLegion:
             showLegionLayer();
             break;
         case SceneType::kCrossWar:
@@ -174,7 +174,7 @@ engine::NodePtr GameWorldLayer::showView(SceneType type) {
 
 void GameWorldLayer::hideView(SceneType type) {
     switch (type) {
-        case SceneType::kLegoin:
+        case SceneType::kLegion:
             hideLegionLayer();
             break;
         case SceneType::kCrossWar:
@@ -207,7 +207,7 @@ engine::NodePtr GameWorldLayer::view(SceneType type) const {
             return outSideLayer;
         case SceneType::kWorld:
             return worldLayer;
-        case SceneType::kLegoin:
+        case SceneType::kLegion:
             return legionLayer;
         case SceneType::kCrossWar:
             return crossWarLayer;

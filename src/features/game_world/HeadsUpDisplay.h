@@ -12,7 +12,7 @@ class HeadsUpDisplay {
 public:
     virtual ~HeadsUpDisplay() = default;
 
-    // The view switch of the scene buttons ("btnWorld", "btnBase", "btnOutSide", "legoin", "crossWar").
+    // The view switch of the scene buttons ("btnWorld", "btnBase", "btnOutSide", "legion", "crossWar").
     virtual void changeUI(const std::string& uiType) = 0;
     // A touch on the world map folds the castle-war board; a drag over it closes the chat channel list.
     virtual void shutChannelSelection() = 0;

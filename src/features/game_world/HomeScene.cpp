@@ -21,7 +21,7 @@
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/game_world/SharedAnimations.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/army/ArmyLayer.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/app/ViewLang.h"
@@ -237,13 +237,13 @@ void HomeScene::checkForQuestGuide() {
     if (!p.charInfo || !p.charInfo->has_guidestep()) return;
     const int step = p.charInfo->guidestep();
     if (step > 1 && step < 4) {
-        auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
+        auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
             "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(20031).text()}})));
         if (!box) return;
         if (box->btnSure) box->btnSure->setTitleText(TT(20028).text());
         if (box->btnQuit) box->btnQuit->setTitleText(TT(20029).text());
         box->setSureCall([] { startGuide("Novice"); });
-        box->setCancellCall([] { ViewHooks::instance().skipNovice(); });
+        box->setCancelCall([] { ViewHooks::instance().skipNovice(); });
     } else if (step <= 1) {
         startGuide("Novice");
     } else {

@@ -11,7 +11,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralInfo.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
@@ -231,7 +231,7 @@ void GeneralAdvancedLayer::advance() {
     if (held >= need) return send();
     const std::int64_t price = std::int64_t{need - held} * kGoldPerItem;
     const auto* item = GCfg("ItemConfig").byKey(std::int64_t{kComposeItem});
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(TF(kPriceText, {textField(item, "name"), price}).text());
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
@@ -244,7 +244,7 @@ void GeneralAdvancedLayer::advance() {
             LayerManager::createNotice({TT(kNoGoldText)});
         }
     };
-    addChild(Popup11::create(std::move(params)), 60);
+    addChild(MessageBox::create(std::move(params)), 60);
 }
 
 bool GeneralAdvancedLayer::touchBlocked() const { return getChildByName("touchCatcher") != nullptr; }
@@ -295,9 +295,9 @@ void GeneralAdvancedLayer::onButton(const std::string& name) {
         advance();
     } else if (name == "btnHelpInfo") {
         if (getChildByName("helpBox")) return;
-        Popup11::Params params;
+        MessageBox::Params params;
         params.str = engine::Value(kHelpText);
-        addChild(Popup11::create(std::move(params)), 60, "helpBox");
+        addChild(MessageBox::create(std::move(params)), 60, "helpBox");
     }
 }
 

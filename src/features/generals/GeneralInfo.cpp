@@ -87,7 +87,7 @@ int InfoHelper::getGeneralsNum(int quality) {
     }));
 }
 
-bool InfoHelper::isGeneralCanStrenthen(std::int64_t staticId) {
+bool InfoHelper::isGeneralCanStrengthen(std::int64_t staticId) {
     const auto* row = generalRow(staticId);
     if (!row) return false;
     const auto target = textField(row, "upgradeTarget");

@@ -43,7 +43,7 @@ public:
     static std::vector<nlohmann::json> getGeneralsBooksInfo();
     // 0: all the player's cards; 1 to 5: the cards whose row has that quality.
     static int getGeneralsNum(int quality);
-    static bool isGeneralCanStrenthen(std::int64_t staticId);
+    static bool isGeneralCanStrengthen(std::int64_t staticId);
     // `propertyDec` split on the full-width comma, each piece on "+".
     static std::vector<PropertyLine> getGeneralPropertiesDescription(std::int64_t staticId);
     static std::vector<DecomposeOutput> getGeneralDecomposeOutPut(std::int64_t staticId);

@@ -171,7 +171,7 @@ void GeneralLevelUpLayer::levelUp() {
     if (!enough_) return static_cast<void>(LayerManager::createNotice({TT(kItemsShortText)}));
     const auto card = PlayerRules::getFreeGeneralInstByStaticId(Player::instance(), static_cast<int>(shown_));
     if (!card) return static_cast<void>(LayerManager::createNotice({TT(kGeneralLevelUpNoFreeCardText)}));
-    if (!InfoHelper::isGeneralCanStrenthen(shown_))
+    if (!InfoHelper::isGeneralCanStrengthen(shown_))
         return static_cast<void>(LayerManager::createNotice({TT(kNoTargetText)}));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStrengthenGeneralCard(card->instid());

@@ -8,7 +8,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralDecomposeLayer.h"
 #include "src/features/generals/GeneralInfo.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ShareTo.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -144,7 +144,7 @@ void GeneralPropertyLayer::onButton(const std::string& name) {
     if (name == "btnClose") {
         close();
     } else if (name == "btnLevelUp") {
-        if (!InfoHelper::isGeneralCanStrenthen(staticId_)) {
+        if (!InfoHelper::isGeneralCanStrengthen(staticId_)) {
             LayerManager::createNotice({TT(kGeneralPropertyNoTargetText)});
             return;
         }
@@ -154,9 +154,9 @@ void GeneralPropertyLayer::onButton(const std::string& name) {
         openDecompose(false, available);
     } else if (name == "btnBattle" && batch_) {
         if (available <= 0) {
-            Popup11::Params params;
+            MessageBox::Params params;
             params.str = engine::Value(kGeneralPropertyNoFreeCardText);
-            addChild(Popup11::create(std::move(params)), 10);
+            addChild(MessageBox::create(std::move(params)), 10);
             return;
         }
         openDecompose(true, available);

@@ -10,7 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
-#include "src/ui/animation/EmergeController.h"
+#include "src/ui/animation/GainPopupQueue.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralInfo.h"
 #include "src/features/generals/GeneralPropertyLayer.h"
@@ -28,8 +28,8 @@ constexpr int kAgainText2 = 1912, kGeneralRecruitNoGoldText = 1904, kNoDiamondTe
 constexpr float kParadeSpeed = 200, kParadeY = 500, kParadeMargin = 150;
 constexpr engine::Color4B kGeneralRecruitGreen{40, 229, 40, 255}, kGeneralRecruitRed{254, 0, 0, 255};
 
-std::shared_ptr<EmergeController> gains() {
-    return LayerManager::registeredObject<EmergeController>("EmergeController");
+std::shared_ptr<GainPopupQueue> gains() {
+    return LayerManager::registeredObject<GainPopupQueue>("EmergeController");
 }
 
 std::size_t markIndex(int payType, int count) {

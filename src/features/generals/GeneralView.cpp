@@ -122,12 +122,12 @@ void GeneralView::showFrameOnly(int quality, bool withPlate) {
 
 float GeneralView::getNamePanelWidth() const { return plate_->getContentSize().width; }
 
-void GeneralView::resetNamePanelPostionX(float x) {
+void GeneralView::resetNamePanelPositionX(float x) {
     plate_->setPositionX(x);
     name_->setPositionX(x);
 }
 
-void GeneralView::resetNamePanelPostionY(float y) {
+void GeneralView::resetNamePanelPositionY(float y) {
     plate_->setPositionY(y);
     name_->setPositionY(y + 2);
 }

@@ -39,8 +39,8 @@ public:
     std::optional<std::int64_t> staticId() const { return staticId_; }
     std::shared_ptr<GeneralButton> getGeneralBtn() const { return button_; }
     float getNamePanelWidth() const;
-    void resetNamePanelPostionX(float x);
-    void resetNamePanelPostionY(float y);
+    void resetNamePanelPositionX(float x);
+    void resetNamePanelPositionY(float y);
 
     std::shared_ptr<engine::ui::ImageView> frame() const { return frame_; }
     std::shared_ptr<engine::ui::ImageView> plate() const { return plate_; }

@@ -101,9 +101,9 @@ bool GuideManager::isNecessaryToStartGuide(std::string_view name) const {
     if (isSubguideFinished(name)) return false;
     static constexpr std::string_view kWithoutLevel[] = {
         GuideName::PartsLayer, GuideName::EquipLayer, GuideName::ArenaLayer, GuideName::MilitarySchoolLayer,
-        GuideName::LegoinHallLayer, GuideName::LegoinScienceLayer, GuideName::LegoinNewsLayer,
-        GuideName::LegoinStoreLayer, GuideName::LegoinWelfareLayer, GuideName::LegoinInstanceLayer,
-        GuideName::ArmyGroupLayer};
+        GuideName::LegionHallLayer, GuideName::LegionScienceLayer, GuideName::LegionNewsLayer,
+        GuideName::LegionStoreLayer, GuideName::LegionWelfareLayer, GuideName::LegionInstanceLayer,
+        GuideName::LegionListLayer};
     if (std::find(std::begin(kWithoutLevel), std::end(kWithoutLevel), name) != std::end(kWithoutLevel)) return true;
     return GuideConfig::getBuildlvByName(name) >= 1;
 }

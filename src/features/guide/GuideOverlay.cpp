@@ -230,7 +230,7 @@ engine::NodePtr GuideOverlay::showTipPanel(engine::NodePtr root, const std::stri
     if (!root) return nullptr;
     auto panel = tapPanel(kTipsName, kTipsOpacity, nextStep);
     if (auto note = makeNote(text)) {
-        auto speaker = SkeletonAnimation::instance().newCharactorAni(kSpeakerCharacter, kSpeakerScale);
+        auto speaker = SkeletonAnimation::instance().newCharacterAni(kSpeakerCharacter, kSpeakerScale);
         if (speaker) speaker->setAnimation(0, "Loop", true);
         seatInIcon(*note, speaker);
         panel->addChild(note);

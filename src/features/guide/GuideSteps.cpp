@@ -238,7 +238,7 @@ void GuideDialogAssembly::init(int roleId) {
         showSpeakerName(*window_, TT(20075).text());
         auto icon = window_->findChildByName("icon");
         const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{110, 230};
-        if (auto figure = SkeletonAnimation::instance().newCharactorAni(kSecretary)) {
+        if (auto figure = SkeletonAnimation::instance().newCharacterAni(kSecretary)) {
             figure->setName("speaker");
             figure->setPosition(at);
             figure->setAnimation(0, "Loop", true);

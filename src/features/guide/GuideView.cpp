@@ -190,7 +190,7 @@ void GuideView::runWorldStep(int n) {
     case 7:
         // The rectangle of this step outlines the prosperity explanation on the commander page.
         if (auto page = std::dynamic_pointer_cast<PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer")))
-            page->showProsprityInfo();
+            page->showProsperityInfo();
         else
             engine::log().warn("world guide: no commander page open to explain prosperity on");
         break;

@@ -270,7 +270,7 @@ std::vector<MapTile> GuideWorldLayer::getRandomNodeNearby(int x, int y, int r, i
 }
 
 GuideWorldLayer::Tour GuideWorldLayer::createBuildAction(int x, int y, std::function<void()> done, int kind) {
-    _builePosList->clear();
+    _buildPosList->clear();
     const MapTile all[] = {{x, y + 6}, {x + 6, y + 6}, {x + 6, y}, {x + 6, y - 6},
                            {x, y - 6}, {x - 6, y - 6}, {x - 6, y}, {x - 6, y + 6}};
     auto stops = std::make_shared<std::vector<MapTile>>();
@@ -279,7 +279,7 @@ GuideWorldLayer::Tour GuideWorldLayer::createBuildAction(int x, int y, std::func
         if (getRandomNodeNearby(s.x, s.y, 2, 9).empty()) continue;
         stops->push_back(s);
     }
-    Tour tour{_builePosList, static_cast<float>(8 - static_cast<int>(stops->size())) * 1.8f};
+    Tour tour{_buildPosList, static_cast<float>(8 - static_cast<int>(stops->size())) * 1.8f};
     if (!stops->empty()) tourStop(stops, 0, kind, std::move(done));
     return tour;
 }
@@ -289,7 +289,7 @@ void GuideWorldLayer::tourStop(std::shared_ptr<std::vector<MapTile>> stops, std:
     const auto stop = (*stops)[index];
     moveToTile(stop.x, stop.y, 1, [this, stops, index, kind, done, stop] {
         for (const auto& t : getRandomNodeNearby(stop.x, stop.y, 2, 9)) {
-            _builePosList->push_back(t);
+            _buildPosList->push_back(t);
             showBuildingWithAnimationAround(t.x, t.y, kind);
             playSound("peng.mp3");
         }
@@ -360,7 +360,7 @@ void GuideWorldLayer::showCloudyAction() {
     addChild(cloud, 100);
 }
 
-GuideWorldLayer::Fractions GuideWorldLayer::getPerenct(const GuideLinePainter::Line& line) {
+GuideWorldLayer::Fractions GuideWorldLayer::getPercent(const GuideLinePainter::Line& line) {
     const double len = line.length();
     if (len <= 0) return {1, 0, 0};
     return {1200 / len, 1 - 1000 / len, 1 - 300 / len};
@@ -450,7 +450,7 @@ float GuideWorldLayer::guideAnimation100() {
     runPlaneMove(100, 1, len > 0 ? 500 / len : 1, false, [this] {
         gotoTile(_playerBase.x, _playerBase.y);
         after(0.5f, [this] {
-            const auto per = getPerenct(guideLineRoot->getLineById(100));
+            const auto per = getPercent(guideLineRoot->getLineById(100));
             removePlane(100);
             showPlane(100, std::abs(per.per2));
             runPlaneMove(100, 1, std::abs(per.per3), false, [] {
@@ -467,7 +467,7 @@ float GuideWorldLayer::guideAnimation101() {
     gotoTile(_playerBase.x, _playerBase.y);
     const auto tour = createBuildAction(_playerBase.x, _playerBase.y, [this] {
         int k = 0;
-        for (const auto& t : *_builePosList) flyLineAndDrop(10 + ++k, t, _playerBase, GuideLinePainter::kGreen, 3);
+        for (const auto& t : *_buildPosList) flyLineAndDrop(10 + ++k, t, _playerBase, GuideLinePainter::kGreen, 3);
         moveToTile(_playerBase.x, _playerBase.y, 3.1f, [this] { bigBoomAtSelfCity(); });
     });
     return 14.3f - tour.saved + 4.8f;
@@ -497,7 +497,7 @@ float GuideWorldLayer::guideAnimation104() {
 float GuideWorldLayer::guideAnimation105() {
     static const MapTile kTargets[] = {{300, 300}, {300, 299}, {300, 301}, {299, 300}, {301, 300}};
     int k = 0;
-    for (const auto& t : *_builePosList)
+    for (const auto& t : *_buildPosList)
         flyLineAndDrop(10 + ++k, t, kTargets[engine::Random::uniform(0, 4)], GuideLinePainter::kRed, 3);
     moveToTile(kWorldCenter.x, kWorldCenter.y, 3.1f, [this] { bigBoomAtWorldCenter(); });
     return 4.1f;
@@ -509,7 +509,7 @@ float GuideWorldLayer::guideAnimation106() {
     guideLineRoot->showLine(1061);
     showPlane(1061, 0);
     after(0.5f, [this] { showCloudyAction(); });
-    const auto per = getPerenct(guideLineRoot->getLineById(1061));
+    const auto per = getPercent(guideLineRoot->getLineById(1061));
     runPlaneMove(1061, 1, std::abs(per.per1), false);
     after(1, [this, per] {
         removePlane(1061);
@@ -525,7 +525,7 @@ float GuideWorldLayer::guideAnimation107() {
     guideLineRoot->removeLineById(1061);
     guideLineRoot->initLine(1062, kWorldCenter, _playerBase, GuideLinePainter::kGreen);
     guideLineRoot->showLine(1062);
-    const auto per = getPerenct(guideLineRoot->getLineById(1062));
+    const auto per = getPercent(guideLineRoot->getLineById(1062));
     showPlane(1062, 1 - std::abs(per.per3));
     after(0.5f, [this] { showCloudyAction(); });
     runPlaneMove(1062, 1, 1 - std::abs(per.per2), false);

@@ -74,7 +74,7 @@ public:
     void bigBoomAtSelfCity();
     void showCloudyAction();
     std::vector<MapTile> getRandomNodeNearby(int x, int y, int r, int count = 1) const;
-    static Fractions getPerenct(const GuideLinePainter::Line& line);
+    static Fractions getPercent(const GuideLinePainter::Line& line);
     // The own base's picture for a tutorial step.
     static std::string baseFrameForStep(int step);
 
@@ -87,7 +87,7 @@ public:
     std::shared_ptr<GuideLinePainter> guideLineRoot;
     std::shared_ptr<GuidePlanesNode> planesNode;
     engine::NodePtr _playerBaseImage;
-    std::shared_ptr<std::vector<MapTile>> _builePosList = std::make_shared<std::vector<MapTile>>();
+    std::shared_ptr<std::vector<MapTile>> _buildPosList = std::make_shared<std::vector<MapTile>>();
     std::optional<std::vector<std::pair<int, MapTile>>> lineids;
     engine::NodePtr redAlertFrame;
 

@@ -14,7 +14,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/app/ViewLang.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -411,7 +411,7 @@ void HomeLayer::buyBuilder() {
     };
     RichList text{TT(8023).text(), green(offer.owned), TT(8024).text(), green(offer.buyable),
                   TT(8025).text(), green(offer.price), TT(8026).text(), green(1), TT(8027).text()};
-    Popup11::Params params;
+    MessageBox::Params params;
     params.entry = TextEntry(text);
     params.btnVisible = true;
     const int price = offer.price;
@@ -424,7 +424,7 @@ void HomeLayer::buyBuilder() {
         }
     };
     // On the scene view among the other popups: inside the display it would lie beneath the tip buttons.
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     engine::NodePtr view = LayerManager::getCurrentScene();
     engine::Node* at = view ? view.get() : engine::Director::instance().getRunningScene();
     if (at) at->addChild(box, LayerManager::kModalZOrder);

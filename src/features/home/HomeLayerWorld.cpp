@@ -13,8 +13,8 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/home_boards/GuildWarDescription.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/features/home_boards/LegionWarDescription.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/app/ViewLang.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -237,7 +237,7 @@ bool& HomeLayer::dominionAreasShown() {
 
 void HomeLayer::showHelpText() {
     // The help module formats copies; the shared text entries keep their own form for every other reader.
-    GuildWarDescription::show(baseDistrict());
+    LegionWarDescription::show(baseDistrict());
 }
 
 // ---- cross-war button -----------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -36,17 +36,17 @@ std::optional<int> ownRank() {
 bool inRecord(int playerId) { return Player::instance().guildInfo.getMember(playerId) != nullptr; }
 
 void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(textId);
     params.btnVisible = true;
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     box->setSureCall(std::move(onSure));
     parent.addChild(box, 10);
 }
 
 }  // namespace
 
-GuildMemberCheck::GuildMemberCheck(Legoin::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
+LegionMemberCheck::LegionMemberCheck(Legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
     const auto& m = row_->member;
     setText(child<ui::Text>("labTitle"), TT(9264).text());
     const std::pair<const char*, int> titles[] = {{"labNameTitle", 9265},  {"labRankNameTitle", 9266},
@@ -59,17 +59,17 @@ GuildMemberCheck::GuildMemberCheck(Legoin::MemberRowPtr row) : ViewClass("GuildM
     setText(child<ui::Text>("labOperationTitle"), TT(9274).text() + ":");
     setText(child<ui::Text>("labManageTitle"), TT(20195).text());
     setText(child<ui::Text>("labName"), m.playername());
-    setText(child<ui::Text>("labRankName"), TT(Legoin::rankNameText(m.guildrank())).text());
+    setText(child<ui::Text>("labRankName"), TT(Legion::rankNameText(m.guildrank())).text());
     setText(child<ui::Text>("labSex"), "");
     setText(child<ui::Text>("labRank"), std::to_string(m.guildrank()));
     setText(child<ui::Text>("labLevel"), std::to_string(m.playerlevel()));
     setText(child<ui::Text>("labPower"), UtilTools::resFormat(static_cast<double>(m.playerpower())));
     setText(child<ui::Text>("labContribution"), std::to_string(m.contribution()));
     setText(child<ui::Text>("labOnline"),
-            Legoin::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
+            Legion::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
 
     const auto target = Player::instance().guildInfo.getMember(m.playerid());
-    buttons_ = Legoin::cardButtons(m.playerid() == ownCidMemberCard(), ownRank(),
+    buttons_ = Legion::cardButtons(m.playerid() == ownCidMemberCard(), ownRank(),
                                    target ? std::optional<int>(target->guildrank()) : std::nullopt,
                                    m.playerid() == row_->ownerId);
     const struct {
@@ -89,13 +89,13 @@ GuildMemberCheck::GuildMemberCheck(Legoin::MemberRowPtr row) : ViewClass("GuildM
     bindButtons();
 }
 
-void GuildMemberCheck::close() { removeFromParent(true); }
+void LegionMemberCheck::close() { removeFromParent(true); }
 
-void GuildMemberCheck::notice(int textId) {
+void LegionMemberCheck::notice(int textId) {
     LayerManager::createNotice(LayerManager::Notice(TT(textId), "word", shared_from_this()));
 }
 
-void GuildMemberCheck::onButton(const std::string& name) {
+void LegionMemberCheck::onButton(const std::string& name) {
     const auto& m = row_->member;
     if (name == "btnClose") {
         close();
@@ -132,31 +132,31 @@ void GuildMemberCheck::onButton(const std::string& name) {
     }
 }
 
-void GuildMemberCheck::promote() {
+void LegionMemberCheck::promote() {
     const auto own = ownRank();
     if (!own) return;
-    if (const int refusal = Legoin::promoteRefusal(*own, row_->member.guildrank())) return notice(refusal);
+    if (const int refusal = Legion::promoteRefusal(*own, row_->member.guildrank())) return notice(refusal);
     ProtoBuilder::sendC2SIncreaseGuildRank(row_->member.playerid());
     close();
 }
 
-void GuildMemberCheck::demote() {
-    const int refusal = Legoin::demoteRefusal(ownRank(), row_->member.guildrank());
+void LegionMemberCheck::demote() {
+    const int refusal = Legion::demoteRefusal(ownRank(), row_->member.guildrank());
     if (refusal < 0) return;
     if (refusal) return notice(refusal);
     ProtoBuilder::sendC2SDecreaseGuildRank(row_->member.playerid());
     close();
 }
 
-void GuildMemberCheck::kick() {
-    if (const int refusal = Legoin::kickRefusal(row_->member.guildrank())) return notice(refusal);
+void LegionMemberCheck::kick() {
+    if (const int refusal = Legion::kickRefusal(row_->member.guildrank())) return notice(refusal);
     std::weak_ptr<engine::Node> self = shared_from_this();
     confirmOn(*this, 1777, [self] {
-        if (auto card = std::dynamic_pointer_cast<GuildMemberCheck>(self.lock())) card->removeMember();
+        if (auto card = std::dynamic_pointer_cast<LegionMemberCheck>(self.lock())) card->removeMember();
     });
 }
 
-void GuildMemberCheck::removeMember() {
+void LegionMemberCheck::removeMember() {
     LayerManager::showLoading(kRemoveMask);
     ProtoBuilder::sendC2SRemoveGuildMember(row_->member.playerid());
     runAction(engine::Sequence::create(engine::DelayTime::create(kRemoveFollowUp), engine::CallFunc::create([this] {
@@ -165,17 +165,17 @@ void GuildMemberCheck::removeMember() {
                                        })));
 }
 
-void GuildMemberCheck::transfer() {
+void LegionMemberCheck::transfer() {
     if (!inRecord(row_->member.playerid())) return;
-    ProtoBuilder::sendC2SGuildLeaderTransation(row_->member.playerid());
+    ProtoBuilder::sendC2SGuildLeaderTransfer(row_->member.playerid());
 }
 
-void GuildMemberCheck::quit() {
+void LegionMemberCheck::quit() {
     Player& p = Player::instance();
     const auto& info = p.guildInfo.fullInfo();
     // Unlike the page's quit, the card does not look at troops on the move.
     const int refusal =
-        Legoin::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
+        Legion::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
     if (refusal) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
         return;
@@ -188,20 +188,20 @@ void GuildMemberCheck::quit() {
     close();
 }
 
-void GuildMemberCheck::takeOver() {
+void LegionMemberCheck::takeOver() {
     const auto& guild = Player::instance().guildInfo;
-    switch (Legoin::takeOverStep(guild.getLeaderOfflineTime(), guild.canReplaceLeader())) {
-        case Legoin::TakeOver::Nothing: return;
-        case Legoin::TakeOver::Online: return notice(9958);
-        case Legoin::TakeOver::Wait:
+    switch (Legion::takeOverStep(guild.getLeaderOfflineTime(), guild.canReplaceLeader())) {
+        case Legion::TakeOver::Nothing: return;
+        case Legion::TakeOver::Online: return notice(9958);
+        case Legion::TakeOver::Wait:
             LayerManager::createNotice(LayerManager::Notice(
                 TextEntry(TT(9956).text() + UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
                           TT(9957).text()),
                 "word", shared_from_this()));
             return;
-        case Legoin::TakeOver::Price: break;
+        case Legion::TakeOver::Price: break;
     }
-    if (const int refusal = Legoin::takeOverPriceRefusal(PlayerRules::getGold(Player::instance())))
+    if (const int refusal = Legion::takeOverPriceRefusal(PlayerRules::getGold(Player::instance())))
         return notice(refusal);
     confirmOn(*this, 9955, [] { ProtoBuilder::sendC2SQuestBecomeLeader(); });
 }

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "src/features/legion/LegoinInfoRules.h"
+#include "src/features/legion/LegionInfoRules.h"
 #include "src/ui/ViewBase.h"
 
 namespace korvane {
 
-class GuildMemberCheck : public ViewClass<> {
+class LegionMemberCheck : public ViewClass<> {
 public:
-    explicit GuildMemberCheck(Legoin::MemberRowPtr row);
-    const Legoin::CardButtons& buttons() const { return buttons_; }
-    const Legoin::MemberRowPtr& row() const { return row_; }
+    explicit LegionMemberCheck(Legion::MemberRowPtr row);
+    const Legion::CardButtons& buttons() const { return buttons_; }
+    const Legion::MemberRowPtr& row() const { return row_; }
     // Shows the wait mask, sends the removal and, 0.2 s later, asks for the full record and closes.
     void removeMember();
 
@@ -31,8 +31,8 @@ private:
     void takeOver();
     void notice(int textId);
 
-    Legoin::MemberRowPtr row_;
-    Legoin::CardButtons buttons_;
+    Legion::MemberRowPtr row_;
+    Legion::CardButtons buttons_;
 };
 
 }  // namespace korvane

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Value.h"
-#include "src/features/legion_welfare/LegoinWelfareRules.h"
+#include "src/features/legion_welfare/LegionWelfareRules.h"
 #include "src/ui/ViewBase.h"
 
 namespace engine::ui {
@@ -19,7 +19,7 @@ public:
     explicit PopupInputDistributeDetail(const engine::Value& args = {});
     int memberId() const { return memberId_; }
     int itemId() const { return itemId_; }
-    const Legoin::HandOutCount& count() const { return count_; }
+    const Legion::HandOutCount& count() const { return count_; }
     int sliderPercent() const;
     void slideTo(int percent);
     void plus();
@@ -33,7 +33,7 @@ private:
     void showCount();
 
     int memberId_ = 0, itemId_ = -1;
-    Legoin::HandOutCount count_;
+    Legion::HandOutCount count_;
     std::shared_ptr<engine::ui::Slider> slider_;
 };
 

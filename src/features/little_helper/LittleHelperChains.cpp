@@ -11,7 +11,7 @@
 #include "src/features/guide/GuideOverlay.h"
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion/LegoinLayer.h"
+#include "src/features/legion/LegionLayer.h"
 #include "src/features/little_helper/LittleHelperController.h"
 #include "src/features/commander/PersonalInfoLayer.h"
 #include "src/ui/ViewsHelper.h"
@@ -212,7 +212,7 @@ R focusUpgradeOrEnd() {
 
 void focusLegionWar() {
     auto gw = gameWorldLittleHelperChains();
-    auto legion = gw ? std::dynamic_pointer_cast<LegoinLayer>(gw->legionLayer) : nullptr;
+    auto legion = gw ? std::dynamic_pointer_cast<LegionLayer>(gw->legionLayer) : nullptr;
     if (!legion) return;
     if (auto scroll = legion->scroll()) scroll->jumpToPercentBothDirection({50, 50});
     focus(legion->child("btnInstance"));

@@ -13,7 +13,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/config/GameSettings.h"
 
 namespace korvane::settings {
@@ -63,7 +63,7 @@ std::shared_ptr<engine::Node> CallMeLayer::onChangeLanguage(const std::string& l
     if (auto* parent = getParent()) owner = parent->getParent() ? parent->getParent()->shared_from_this()
                                                                : parent->shared_from_this();
     if (!owner) owner = LayerManager::getCurrentScene();
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = TT(9622).text();
     params.btnVisible = true;
     // The box outlives this popup: its call holds nothing of it.
@@ -75,7 +75,7 @@ std::shared_ptr<engine::Node> CallMeLayer::onChangeLanguage(const std::string& l
             _KK(std::string(UtilTools::DefaultKey::GUILDMAILREMIND)), true);
         (app() ? app() : MyApp::create())->enterScene("HomeScene");
     };
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     if (owner) owner->addChild(box);
     close();
     return box;

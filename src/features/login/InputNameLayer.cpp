@@ -135,7 +135,7 @@ InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLa
     if (auto board = child("informationBoard")) board->setVisible(false);
     auto onSwitchTouch = [this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
         if (type == engine::ui::TouchEventType::Ended)
-            handleCharactorTouch(w->getTouchBeganPosition().x, w->getTouchEndPosition().x);
+            handleCharacterTouch(w->getTouchBeganPosition().x, w->getTouchEndPosition().x);
     };
     const std::pair<const char*, int> commanders[] = {{"imgMaleIcon", 1}, {"imgFemaleIcon", 2}};
     for (auto [image, id] : commanders) {
@@ -162,7 +162,7 @@ InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLa
 }
 
 void InputNameLayer::addCommander(engine::Node& image, int id) {
-    auto figure = SkeletonAnimation::instance().newCharactorAni(id, 1.f);
+    auto figure = SkeletonAnimation::instance().newCharacterAni(id, 1.f);
     if (!figure) return;
     figure->setName(id == 1 ? "maleCommander" : "femaleCommander");
     figure->setAnimation(0, "Loop", true);
@@ -219,7 +219,7 @@ void InputNameLayer::placeCommanders() {
     place(female, isMale_ ? kFemaleAside : kFemaleFront, !isMale_);
 }
 
-void InputNameLayer::showMaleCharactor() {
+void InputNameLayer::showMaleCharacter() {
     if (!isMale_) {
         isMale_ = true;
         setName(getRandomMaleName());
@@ -227,7 +227,7 @@ void InputNameLayer::showMaleCharactor() {
     placeCommanders();
 }
 
-void InputNameLayer::showFemaleCharactor() {
+void InputNameLayer::showFemaleCharacter() {
     if (isMale_) {
         isMale_ = false;
         setName(getRandomFemaleName());
@@ -235,7 +235,7 @@ void InputNameLayer::showFemaleCharactor() {
     placeCommanders();
 }
 
-void InputNameLayer::handleCharactorTouch(float began, float ended) {
+void InputNameLayer::handleCharacterTouch(float began, float ended) {
     const float d = ended - began;
     const float width = engine::Director::instance().getVisibleSize().width;
     bool toFemale = false, toMale = false;
@@ -250,9 +250,9 @@ void InputNameLayer::handleCharactorTouch(float began, float ended) {
     if (!toFemale && !toMale) return;
     playSoundByName("click");
     if (toFemale)
-        showFemaleCharactor();
+        showFemaleCharacter();
     else
-        showMaleCharactor();
+        showMaleCharacter();
 }
 
 void InputNameLayer::onNameInserted() {

@@ -41,10 +41,10 @@ public:
     void readNameConfig();
     std::string getRandomMaleName() const;
     std::string getRandomFemaleName() const;
-    void showMaleCharactor();
-    void showFemaleCharactor();
+    void showMaleCharacter();
+    void showFemaleCharacter();
     // The gender switch for a touch from x `began` to x `ended` (design units).
-    void handleCharactorTouch(float began, float ended);
+    void handleCharacterTouch(float began, float ended);
 
     // The name field's events: the filter after an insertion, the flag after a deletion.
     void onNameInserted();

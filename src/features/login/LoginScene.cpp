@@ -27,7 +27,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/widgets/RichTextDemo.h"
@@ -57,8 +57,8 @@ RetainedFrames& retainedFrames() {
 void retainSheetFrames(const std::string& plist) {
     auto& cache = engine::SpriteFrameCache::instance();
     if (!cache.isSheetLoaded(plist)) cache.addSpriteFramesWithFile(plist);
-    auto it = Global.textrueFramesMap.find(plist);
-    if (it == Global.textrueFramesMap.end()) return;
+    auto it = Global.textureFramesMap.find(plist);
+    if (it == Global.textureFramesMap.end()) return;
     auto& kept = retainedFrames();
     for (auto& [name, _] : it->second.asRecord()) {
         if (kept.names.count(name)) continue;
@@ -241,7 +241,7 @@ void LoginScene::playMusic() {
 void LoginScene::onExit() {
     LoginHelper::setLoginRefusedCall(nullptr);
     SDK::services().onLoginStatusChanged = nullptr;
-    LoginHelper::setHttpConnectFaildCall(nullptr);
+    LoginHelper::setHttpConnectFailedCall(nullptr);
     ViewBase::onExit();
 }
 
@@ -288,7 +288,7 @@ void LoginScene::showServerListRetry() {
     LayerManager::removeLoading();
     if (LayerManager::getModal("Popup11")) return;  // one retry box at a time
     std::weak_ptr<bool> alive = alive_;
-    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createModal(
+    auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
         "Popup11", engine::Value::record({{"str", 20203}, {"btnVisible", true}, {"align", 1}})));
     if (!box) return;
     if (box->btnQuit) box->btnQuit->setTitleText(TT(9150).text());
@@ -298,7 +298,7 @@ void LoginScene::showServerListRetry() {
         showWaitingLoading();
         Global.getServiceList();
     });
-    box->setCancellCall([] { UtilTools::quitApplication(); });
+    box->setCancelCall([] { UtilTools::quitApplication(); });
 }
 
 void LoginScene::showServerName() {
@@ -395,7 +395,7 @@ void LoginScene::onLoginStatusChanged() {
 
 void LoginScene::doFastLogin() {
     std::weak_ptr<bool> alive = alive_;
-    LoginHelper::setHttpConnectFaildCall([this, alive] {
+    LoginHelper::setHttpConnectFailedCall([this, alive] {
         if (!alive.expired() && *alive.lock()) setStartEnable(true);
     });
     LoginHelper::doFastLogin();

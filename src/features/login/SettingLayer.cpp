@@ -16,7 +16,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/config/Config.h"
@@ -209,14 +209,14 @@ void SettingLayer::switchAccount() {
         callPlatform("logout");
         return;
     }
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = TT(8012).text();
     params.btnVisible = true;
     params.sureCall = [] {
         OnGameRest();
         (app() ? app() : MyApp::create())->enterScene("LoginScene");
     };
-    addChild(Popup11::create(std::move(params)));
+    addChild(MessageBox::create(std::move(params)));
 }
 
 void SettingLayer::closeOrBack() {

@@ -98,7 +98,7 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
             info.targetEx1 = TT(1816).text();
             info.targetEx2 = true;
             break;
-        case MT::AttackEmpireBldgReport:
+        case MT::AttackCastleWarReport:
             info.target = at(report.defendername(), report.mapx(), report.mapy());
             info.targetEx1 = TT(1815).text();
             info.targetEx2 = false;
@@ -116,8 +116,8 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
         case MT::DefendMineReport:
             info.location = mineOrEmpty(report.defenderparam2()) + " Lv." + report.location();
             break;
-        case MT::AttackEmpireBldgReport:
-        case MT::DefendEmpireBldgReport:
+        case MT::AttackCastleWarReport:
+        case MT::DefendCastleWarReport:
         case MT::TroopReturnOnEmpireWarOver:
             info.location = TT(1797).text();
             break;
@@ -129,7 +129,7 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
     info.result = report.result();
     const bool attack = type == MT::AttackerMineReport || type == MT::AttackerPlayerBaseReport ||
                         type == MT::AttackerReturnOnFreeSpace || type == MT::AttackerReturnOnAlreadyOccupied ||
-                        type == MT::AttackEmpireBldgReport;
+                        type == MT::AttackCastleWarReport;
     if (info.result == 1) {
         info.resultDesc = TT(attack ? 1818 : 1820).text();
         info.resultColor = CLR::RED;

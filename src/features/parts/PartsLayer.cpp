@@ -10,7 +10,7 @@
 #include "src/features/parts/PartsRules.h"
 #include "src/features/parts/PartsViews.h"
 #include "src/features/parts/PopupPartsInfo.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/tools/TextWrap.h"
 
@@ -214,9 +214,9 @@ void PartsLayer::tapBackground(int slot) {
     const int type = Parts::pageToTankType(currentPage());
     const auto best = IH::getBestPartForSlot(Player::instance(), slot, type);
     if (!best) {
-        Popup11::Params params;
+        MessageBox::Params params;
         params.str = engine::Value(kNoPartText);
-        addChild(Popup11::create(std::move(params)));
+        addChild(MessageBox::create(std::move(params)));
         return;
     }
     if (!getChildByName("PopupPartsInfo")) openCard(best->instId, false, false);

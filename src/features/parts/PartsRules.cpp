@@ -312,7 +312,7 @@ std::vector<Refund> getPartResolveRefunds(int part, int quality, int level, int 
     return out;
 }
 
-Refund getShardResolveRefounds(const ItemDetail& shard) {
+Refund getShardResolveRefunds(const ItemDetail& shard) {
     Refund r;
     r.num = shard.extendProp;
     if (const auto item = itemDetail(kShardRefundItem, 0))
@@ -348,7 +348,7 @@ std::vector<ItemDetail> getEvolutionNeed(int partKind) {
     return out;
 }
 
-std::vector<ItemDetail> getEvolutinoRefund(int part, int quality, int star) {
+std::vector<ItemDetail> getEvolutionRefund(int part, int quality, int star) {
     std::vector<ItemDetail> out;
     const json* row = firstRow("PartsEvolutionConfig", part, quality, "remouldLv", star);
     if (!row) return out;
@@ -362,7 +362,7 @@ std::vector<ItemDetail> getEvolutinoRefund(int part, int quality, int star) {
 }
 
 std::vector<ItemDetail> getEvolutionRefundByPartDetails(const PartDetail& part) {
-    return getEvolutinoRefund(part.part, part.quality, part.star);
+    return getEvolutionRefund(part.part, part.quality, part.star);
 }
 
 std::optional<Addition> getAddtiion(const PartDetail& part) {
@@ -449,14 +449,14 @@ std::optional<int> shardNeed(std::string_view prop1) {
 }
 
 std::int64_t universalShards(const Player& p, int shardId) {
-    if (shardId == COMMEN_SHARD_ID) return 0;  // the universal shard's own stock is not counted twice
-    const auto d = InfoHelper::getPlayerShard(p, COMMEN_SHARD_ID);
+    if (shardId == COMMON_SHARD_ID) return 0;  // the universal shard's own stock is not counted twice
+    const auto d = InfoHelper::getPlayerShard(p, COMMON_SHARD_ID);
     return d ? d->num : 0;
 }
 
 CombineChoice combineChoice(const Player& p, const ItemDetail& shard) {
     CombineChoice c;
-    if (shard.id == COMMEN_SHARD_ID) return c;
+    if (shard.id == COMMON_SHARD_ID) return c;
     const auto need = shardNeed(shard.prop1);
     const std::int64_t universal = universalShards(p, shard.id);
     if (!need || shard.num + universal < *need) return c;

@@ -18,7 +18,7 @@ class Player;
 
 namespace korvane::Parts {
 
-inline constexpr int COMMEN_SHARD_ID = 11701;  // the universal part shard
+inline constexpr int COMMON_SHARD_ID = 11701;  // the universal part shard
 inline constexpr int KEEP_MATERIAL_ID = 9112;  // the luck item of reinforcement
 inline constexpr int EVERY_KEEP_MAT_ADD_RATE = 5;
 // The four transform materials (needItem1..4, remouldItem1..4), then the guarantee item.
@@ -116,11 +116,11 @@ bool isShard(int id);
 bool isMaterial(int id);
 
 std::vector<Refund> getPartResolveRefunds(int part, int quality, int level, int star);
-Refund getShardResolveRefounds(const ItemDetail& shard);
+Refund getShardResolveRefunds(const ItemDetail& shard);
 const nlohmann::json* getReinforceCfg(int part, int quality, int level);
 const nlohmann::json* getTransformCfg(int part, int quality, int star);
 std::vector<ItemDetail> getEvolutionNeed(int partKind);
-std::vector<ItemDetail> getEvolutinoRefund(int part, int quality, int star);
+std::vector<ItemDetail> getEvolutionRefund(int part, int quality, int star);
 std::vector<ItemDetail> getEvolutionRefundByPartDetails(const PartDetail& part);
 
 // The stats of a part that are not 0, in the order attack, defence, life, wreck; none when all are 0.

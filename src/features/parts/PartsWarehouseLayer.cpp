@@ -12,7 +12,7 @@
 #include "src/features/parts/PopupPartResolvePreview.h"
 #include "src/features/parts/PopupPartShardShow.h"
 #include "src/features/parts/PopupPartsInfo.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/PressedRow.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -174,14 +174,14 @@ void PartsWarehouseLayer::tapPart(int instId) {
 }
 
 void PartsWarehouseLayer::confirmUseAll(int itemId) {
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(kUseAllText);
     params.btnVisible = true;
     params.sureCall = [itemId] {
         const int n = PlayerRules::getItemNum(Player::instance(), itemId);
         if (n > 0) ProtoBuilder::sendC2SUseItem(itemId, n);
     };
-    addChild(Popup11::create(std::move(params)));
+    addChild(MessageBox::create(std::move(params)));
 }
 
 void PartsWarehouseLayer::tapShard(int itemId) {

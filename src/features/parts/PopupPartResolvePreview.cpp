@@ -53,7 +53,7 @@ PopupPartResolvePreview::PopupPartResolvePreview(const Parts::ItemDetail& shard)
             if (type == engine::ui::Slider::EventType::PercentChanged) setPercent(slider->getPercent());
         });
     }
-    build({IH::getShardResolveRefounds(shard)});
+    build({IH::getShardResolveRefunds(shard)});
 }
 
 void PopupPartResolvePreview::build(std::vector<Parts::Refund> refunds) {

@@ -8,7 +8,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/parts/PartsViews.h"
 #include "src/features/parts/PartsWarehouseLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
@@ -26,7 +26,7 @@ constexpr float kPopupPartShardShowDescWidth = 280, kCountPadding = 6;
 PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard)
     : ViewClass("PopupPartShardShow"), shard_(shard) {
     const auto& p = Player::instance();
-    const bool universal = shard_.id == Parts::COMMEN_SHARD_ID;
+    const bool universal = shard_.id == Parts::COMMON_SHARD_ID;
     const Rgb colour = PartsView::qualityColour(shard_.iconbg);
     PartsView::setText(*this, "labTitle", TT(kPopupPartShardShowTitleText).text());
     PartsView::drawFrame(child("imgFrame"), "imgIcon", shard_.iconbg, shard_.icon, shard_.isEffect == 1);
@@ -76,7 +76,7 @@ void PopupPartShardShow::get() {
             ProtoBuilder::sendC2SCombineSparePart(id, false);
             return close();
         case Parts::CombineChoice::Kind::AskUniversal: {
-            Popup11::Params params;
+            MessageBox::Params params;
             params.str = engine::Value(
                 PartsView::textWith(kAskText, std::vector<int>{choice.universalUsed, choice.universalUsed}));
             params.btnVisible = true;
@@ -86,7 +86,7 @@ void PopupPartShardShow::get() {
                 ProtoBuilder::sendC2SCombineSparePart(id, true);
                 if (auto card = std::static_pointer_cast<PopupPartShardShow>(self.lock())) card->close();
             };
-            addChild(Popup11::create(std::move(params)));
+            addChild(MessageBox::create(std::move(params)));
             return;
         }
         case Parts::CombineChoice::Kind::Venture:

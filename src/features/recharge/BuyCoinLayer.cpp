@@ -18,7 +18,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/config/Config.h"
@@ -259,12 +259,12 @@ void BuyCoinLayer::buy(const Product& p) {
         if (c && c->has_weeklycard() &&
             cardActive(true, c->weeklycard().buyday(), c->weeklycard().expireday(),
                        Player::instance().getServerDay())) {
-            Popup11::Params params;
+            MessageBox::Params params;
             params.str = Value(TT(kWeeklyActive).text());
             if (auto scene = LayerManager::getCurrentScene()) {
-                scene->addChild(Popup11::create(std::move(params)), LayerManager::kModalZOrder);
+                scene->addChild(MessageBox::create(std::move(params)), LayerManager::kModalZOrder);
             } else {
-                addChild(Popup11::create(std::move(params)), 10);
+                addChild(MessageBox::create(std::move(params)), 10);
             }
             return;
         }

@@ -14,7 +14,7 @@
 #include "src/features/guide/GuideManager.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/legion/ArmyGroupLayer.h"
+#include "src/features/legion/LegionListLayer.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -283,7 +283,7 @@ void GrandTotalRechargeLayer::tapRankButton() {
         // No first-visit guide may start while the legion list opens alone.
         if (auto& guide = guideManager()) guide->setStatus("");
         auto screen = LayerManager::createLayer("ArmyGroupLayer", nullptr, Value::record({}));
-        if (auto legions = std::dynamic_pointer_cast<ArmyGroupLayer>(screen)) {
+        if (auto legions = std::dynamic_pointer_cast<LegionListLayer>(screen)) {
             legions->onlyShowOneLab();
             legions->hideHelpButton(true);
         } else if (auto& guide = guideManager()) {

@@ -5,7 +5,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -119,11 +119,11 @@ void BuyLayer::buy() {
     }
     const int refId = static_cast<int>(entry_["refId"].asInt());
     const int n = count();
-    Popup11::Params p;
+    MessageBox::Params p;
     p.str = engine::Value(TT(kConfirmHead).text() + std::to_string(sum) + TT(kConfirmTail).text());
     p.btnVisible = true;
     p.sureCall = [refId, n] { ProtoBuilder::sendC2SBuyItem(refId, n); };
-    auto box = Popup11::create(std::move(p));
+    auto box = MessageBox::create(std::move(p));
     if (auto shop = LayerManager::layerHandler("shopLayer")) {
         shop->addChild(box, 10);
     } else if (auto scene = LayerManager::getCurrentScene()) {

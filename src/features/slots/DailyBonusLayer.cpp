@@ -39,7 +39,7 @@ DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLay
         return std::uniform_int_distribution<int>(1, kFillers)(random);
     };
     params.rewardText = [](int id) {
-        const auto* reward = GConfig::getDialyBonusReward(id);
+        const auto* reward = GConfig::getDailyBonusReward(id);
         if (!reward || !reward->is_string()) {
             engine::log().warn("DailyBonusLayer: no reward for symbol {}", id);
             return std::string();

@@ -9,7 +9,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/widgets/StyledRichText.h"
@@ -198,13 +198,13 @@ void FindLayer::tapBox(int type, int box) {
         sendDraw(box);
         return;
     }
-    Popup11::Params ask;
+    MessageBox::Params ask;
     ask.str = engine::Value(TT(type == kNormal ? kAskNormal : kAskExpert).text());
     ask.btnVisible = true;
     ask.sureCall = [self = std::weak_ptr<engine::Node>(shared_from_this()), this, box] {
         if (self.lock()) sendDraw(box);
     };
-    auto popup = Popup11::create(std::move(ask));
+    auto popup = MessageBox::create(std::move(ask));
     popup->setName("Popup11");
     addChild(popup, 30);
 }

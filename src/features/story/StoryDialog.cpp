@@ -155,7 +155,7 @@ void GuideDialogLayer::setRole(int role) {
     engine::Vec2 place = at;
     if (role == kStoryCharacter) place = {420, 0};
     if (role == kSecondCharacter) place = {at.x, 80};
-    if (auto figure = SkeletonAnimation::instance().newCharactorAni(look->figure, look->scale)) {
+    if (auto figure = SkeletonAnimation::instance().newCharacterAni(look->figure, look->scale)) {
         figure->setName("roleFigure");
         figure->setPosition(place);
         figure->setAnimation(0, "Loop", true);

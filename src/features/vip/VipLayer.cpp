@@ -18,7 +18,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/game_world/SharedAnimations.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/config/GameSettings.h"
@@ -526,11 +526,11 @@ void VipLayer::take() {
         return;
     }
     if (price > 0) {
-        Popup11::Params p;
+        MessageBox::Params p;
         p.str = Value(formatText(TT(kVipAsk).text(), {Value(price)}));
         p.btnVisible = true;
         p.sureCall = [refId] { ProtoBuilder::sendC2SBuyVipBox(refId); };
-        addChild(Popup11::create(std::move(p)), 30);
+        addChild(MessageBox::create(std::move(p)), 30);
     } else {
         ProtoBuilder::sendC2SBuyVipBox(refId);
     }

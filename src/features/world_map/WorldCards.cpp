@@ -11,7 +11,7 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/features/world_map/WorldRules.h"
 #include "src/core/model/Enums.h"
@@ -51,11 +51,11 @@ std::string place(int x, int y) { return "(" + std::to_string(x) + "," + std::to
 
 // Confirm box over a card: text 8003, the price, then the card's own words.
 void confirmSpy(engine::Node& parent, int cost, int tailText, std::function<void()> onConfirm) {
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(TT(8003).text() + std::to_string(cost) + TT(tailText).text());
     params.btnVisible = true;
     params.sureCall = std::move(onConfirm);
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     box->setName("Popup11");
     parent.addChild(box, 100);
 }
@@ -255,7 +255,7 @@ void PlayerScanPop::onButton(const std::string& name) {
     } else if (name == "btnEnterGuild") {
         const auto& own = Player::instance().charInfo;
         if (!own || own->guildid() == 0) return notice(2104);
-        LayerManager::changeScene(SceneType::kLegoin);
+        LayerManager::changeScene(SceneType::kLegion);
         close();
     }
 }
@@ -315,9 +315,9 @@ void PlayerScanPop::follow() {
     ProtoBuilder::sendC2SSocialRemoveConcern(engine::Value(info_.id()));
 }
 
-// ---- Popup12 ------------------------------------------------------------------------------------------
+// ---- BookmarkPopup ------------------------------------------------------------------------------------------
 
-Popup12::Popup12(const engine::Value& args) : ViewClass("Popup12") {
+BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
     x_ = static_cast<int>(args["x"].asInt());
     y_ = static_cast<int>(args["y"].asInt());
     setTextWorldCards(*this, "labTitle", TT(9364).text());
@@ -344,7 +344,7 @@ Popup12::Popup12(const engine::Value& args) : ViewClass("Popup12") {
     bindButtons();
 }
 
-void Popup12::onButton(const std::string& name) {
+void BookmarkPopup::onButton(const std::string& name) {
     const int bit = name == "btnRes" ? 1 : name == "btnEnemy" ? 2 : name == "btnAlly" ? 4 : 0;
     if (bit) {
         tags_ ^= bit;

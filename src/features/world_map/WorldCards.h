@@ -1,5 +1,5 @@
 #pragma once
-// The world map's cards: another player's card (PlayerScanPop), the bookmark popup (Popup12), the mine card
+// The world map's cards: another player's card (PlayerScanPop), the bookmark popup (BookmarkPopup), the mine card
 // (TargetInfoLayer) and the NPC city card (NpcCityLayer).
 #include <memory>
 #include <optional>
@@ -54,9 +54,9 @@ private:
 };
 
 // Open arguments: {"x", "y", "name", and "photo" and "subphoto" (a player's base) or "resImg" (a mine)}.
-class Popup12 : public ViewClass<> {
+class BookmarkPopup : public ViewClass<> {
 public:
-    explicit Popup12(const engine::Value& args = {});
+    explicit BookmarkPopup(const engine::Value& args = {});
     int tags() const { return tags_; }
 
 protected:

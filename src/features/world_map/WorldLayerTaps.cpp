@@ -5,7 +5,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/features/world_map/WorldLayerView.h"
 #include "src/core/model/Enums.h"
@@ -95,7 +95,7 @@ void WorldLayerView::onTileClicked(int x, int y) {
     }
     if (c->type == mdl::MapNodeType::PlayerBase) {
         playSoundByName("click");
-        if (c->tiledata) requestToShowPlayerBreifInfoInWorldLayer(c->tiledata->playerid());
+        if (c->tiledata) requestToShowPlayerBriefInfoInWorldLayer(c->tiledata->playerid());
         return;
     }
     if (c->type == mdl::MapNodeType::NpcCity) {
@@ -118,11 +118,11 @@ void WorldLayerView::moveBaseTo(int x, int y) {
         text = TF(8031, {world::kBaseMovePrice}).text() + place + TT(8033).text();
     else
         text = TT(8032).text() + place + TT(8033).text();
-    Popup11::Params params;
+    MessageBox::Params params;
     params.str = engine::Value(text);
     params.btnVisible = true;
     params.sureCall = [this, x, y] { confirmMoveBase(x, y); };
-    auto box = Popup11::create(std::move(params));
+    auto box = MessageBox::create(std::move(params));
     box->setName("Popup11");
     if (auto scene = LayerManager::getCurrentScene()) scene->addChild(box, LayerManager::kModalZOrder);
 }
@@ -142,7 +142,7 @@ void WorldLayerView::confirmMoveBase(int x, int y) {
     ProtoBuilder::sendC2SMovePlayerBase(x, y);
 }
 
-void WorldLayerView::requestToShowPlayerBreifInfoInWorldLayer(int playerId) {
+void WorldLayerView::requestToShowPlayerBriefInfoInWorldLayer(int playerId) {
     LayerManager::showLoading();
     ProtoBuilder::sendC2SGetOtherPlayerInfo(playerId);
     isSendC2SGetOtherPlayerInfo_ = true;

@@ -53,7 +53,7 @@ public:
     void stopAutoScrollChildren();
     void setDistanceTip(engine::NodePtr tip);
     void showDistanceTip();
-    void requestToShowPlayerBreifInfoInWorldLayer(int playerId);
+    void requestToShowPlayerBriefInfoInWorldLayer(int playerId);
     void showEnterTips();
     void onEnterForeground();
     bool switchDominionAreaVisible() { return mapBackground->changeDominionAreaVisible(); }

@@ -42,7 +42,7 @@ void sendC2SUpdateGuildAnnounce(const std::string& s) { sendString(svr::C2S_UPDA
 void sendC2SRemoveGuildMember(int targetPlayerId) { sendInt(svr::C2S_GUILD_REMOVE_MEMBER, targetPlayerId); }
 void sendC2SIncreaseGuildRank(int targetId) { sendInts(svr::C2S_GUILD_RANK_OPERATION, {0, targetId}); }
 void sendC2SDecreaseGuildRank(int targetId) { sendInts(svr::C2S_GUILD_RANK_OPERATION, {1, targetId}); }
-void sendC2SGuildLeaderTransation(int targetId) { sendInt(svr::C2S_GUILD_LEADER_TRANSATION, targetId); }
+void sendC2SGuildLeaderTransfer(int targetId) { sendInt(svr::C2S_GUILD_LEADER_TRANSATION, targetId); }
 void sendC2SQuestBecomeLeader() { sendEmpty(svr::C2S_QUEST_GUILD_BECOME_LEADER); }
 void sendC2SGetEmpireOccupiedInfo() { sendEmpty(svr::C2S_GET_EMPIRE_OCCUPIED_INFO); }
 void sendC2SGetEmpireTroopsOnMap() { sendEmpty(svr::C2S_GET_EMPIRE_TROOPS_ON_MAP); }

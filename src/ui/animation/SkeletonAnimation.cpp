@@ -42,7 +42,7 @@ std::shared_ptr<engine::ui::SkeletonFigure> SkeletonAnimation::newAnimation(cons
     return figure;
 }
 
-std::shared_ptr<engine::ui::SkeletonFigure> SkeletonAnimation::newCharactorAni(int id, std::optional<float> scale) {
+std::shared_ptr<engine::ui::SkeletonFigure> SkeletonAnimation::newCharacterAni(int id, std::optional<float> scale) {
     const auto* c = character(id);
     if (!c) return nullptr;
     return newAnimation(c->skeleton, c->atlas, scale.value_or(c->scale));

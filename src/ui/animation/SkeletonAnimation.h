@@ -25,7 +25,7 @@ public:
     std::shared_ptr<engine::ui::SkeletonFigure> newAnimation(const std::string& skeletonFile,
                                                              const std::string& atlasFile, float scale);
     // Characters 1 to 5; none for any other id (the caller shows a still image).
-    std::shared_ptr<engine::ui::SkeletonFigure> newCharactorAni(int id, std::optional<float> scale = std::nullopt);
+    std::shared_ptr<engine::ui::SkeletonFigure> newCharacterAni(int id, std::optional<float> scale = std::nullopt);
     // The character's files and default scale; nullptr for an unknown id.
     static const Character* character(int id);
 };

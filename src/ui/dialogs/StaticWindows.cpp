@@ -21,16 +21,16 @@ void StaticInfoWindow::onButton(const std::string& name) {
     removeFromParent();
 }
 
-Popup06::Popup06(const engine::Value&)
+FightListWindow::FightListWindow(const engine::Value&)
     : StaticInfoWindow("Popup06.csb",
                        {{"labWinTitle", 9475}, {"labColtime", 9315}, {"labColAtker", 9476}, {"labColDefer", 9477},
                         {"labPlay", 9478}}) {}
 
-Popup07::Popup07(const engine::Value&)
+LevelPowerWindow::LevelPowerWindow(const engine::Value&)
     : StaticInfoWindow("Popup07.csb", {{"labWinTitle", 9479}, {"Text_2", 9480}, {"Text_3", 9481},
                                        {"labColLevel", 9037}, {"Text_7", 9482}, {"Text_8", 9063}, {"Text_9", 9294}}) {}
 
-Popup08::Popup08(const engine::Value&)
+CurrentRankWindow::CurrentRankWindow(const engine::Value&)
     : StaticInfoWindow("Popup08.csb", {{"labWinTitle", 9483}, {"textCurRank", 9484}, {"btnGet", 9040}}) {}
 
 }  // namespace korvane

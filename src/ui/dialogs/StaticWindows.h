@@ -20,19 +20,19 @@ protected:
     void onButton(const std::string& name) override;
 };
 
-class Popup06 : public StaticInfoWindow {
+class FightListWindow : public StaticInfoWindow {
 public:
-    explicit Popup06(const engine::Value& = {});
+    explicit FightListWindow(const engine::Value& = {});
 };
 
-class Popup07 : public StaticInfoWindow {
+class LevelPowerWindow : public StaticInfoWindow {
 public:
-    explicit Popup07(const engine::Value& = {});
+    explicit LevelPowerWindow(const engine::Value& = {});
 };
 
-class Popup08 : public StaticInfoWindow {
+class CurrentRankWindow : public StaticInfoWindow {
 public:
-    explicit Popup08(const engine::Value& = {});
+    explicit CurrentRankWindow(const engine::Value& = {});
 };
 
 }  // namespace korvane

@@ -279,14 +279,14 @@ void LabsImpl::layoutRuns(std::vector<RichElementPtr> runs) {
 }
 
 void LabsImpl::align() {
-    if (_horizontalAligment < 0 || _horizontalAligment > 2) {
-        engine::log().warn("Invalid horizontalAligment({}) for StyledRichText", _horizontalAligment);
+    if (_horizontalAlignment < 0 || _horizontalAlignment > 2) {
+        engine::log().warn("Invalid horizontalAligment({}) for StyledRichText", _horizontalAlignment);
         return;
     }
     const float W = getContentSize().width;
     for (Line& line : lines) {
-        float x = _horizontalAligment == 0 ? 0
-                  : _horizontalAligment == 1 ? (W - line._totalWidth) / 2
+        float x = _horizontalAlignment == 0 ? 0
+                  : _horizontalAlignment == 1 ? (W - line._totalWidth) / 2
                                              : W - line._totalWidth;
         for (auto& e : line.entries) {
             if (!e.element) continue;
@@ -424,7 +424,7 @@ void StyledRichText::setLimitHeight(float height) {
 }
 
 void StyledRichText::setHorizontalAlignment(int alignment) {
-    impl_->_horizontalAligment = alignment;
+    impl_->_horizontalAlignment = alignment;
     impl_->align();
 }
 

@@ -66,7 +66,7 @@ public:
     };
     std::vector<Line> lines;
     std::map<std::string, std::vector<RichElementPtr>> _flags;
-    int _horizontalAligment = 0;
+    int _horizontalAlignment = 0;
     std::function<void(RichElement&)> _touchCall;
 
     void layoutRuns(std::vector<RichElementPtr> runs);

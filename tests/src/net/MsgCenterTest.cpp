@@ -13,7 +13,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/net/LoginHelper.h"
 #include "src/core/config/Config.h"
 #include "src/core/event/EventDispatcher.h"
@@ -50,8 +50,8 @@ protected:
 
     static void step(float dt) { engine::Director::instance().step(dt); }
 
-    static std::shared_ptr<korvane::Popup11> prompt() {
-        return std::dynamic_pointer_cast<korvane::Popup11>(
+    static std::shared_ptr<korvane::MessageBox> prompt() {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(
             engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
     }
 
@@ -420,7 +420,7 @@ TEST_F(MsgCenterTest, SessionMessagesWithoutEvents) {
     GlobalOnReceiveProtoMessage(svr::S2C_NOTIFICATION, "");
 
     GlobalOnReceiveProtoMessage(svr::S2C_PROS_ZERO_FORCE_MOVE, "");
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), korvane::TT(9874).text());
     EXPECT_FALSE(box->btnVisible());

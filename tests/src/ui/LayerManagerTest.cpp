@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
-#include "src/ui/animation/EmergeController.h"
+#include "src/ui/animation/GainPopupQueue.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ShopLayer.h"
 #include "src/ui/StandInScreen.h"
@@ -35,7 +35,7 @@ TEST_F(LayerManagerTest, RegistryHoldsEveryScreenOfTheClient) {
                              "LegoinInfoLayer", "BattleLayer", "CrossWarLayer", "SecondDayLogin", "UseResLayer",
                              "SelectMissionMenu", "FieldTrials", "WebView"})
         EXPECT_TRUE(LayerManager::isRegistered(name)) << name;
-    EXPECT_NE(LayerManager::registeredObject<korvane::EmergeController>("EmergeController"), nullptr);
+    EXPECT_NE(LayerManager::registeredObject<korvane::GainPopupQueue>("EmergeController"), nullptr);
     // The queue object is no class: nothing opens it.
     EXPECT_EQ(LayerManager::createModal("EmergeController"), nullptr);
     EXPECT_EQ(LayerManager::liveKey("PVPExchangeLayer"), "pVPExchangeLayer");
@@ -288,7 +288,7 @@ TEST_F(LayerManagerTest, GameResetForgetsScreensButRemovesNoNode) {
     int ticks = 0;
     view->schedule([&](float) { ++ticks; }, "tick");
     LayerManager::popChainPush(1, [] {});
-    auto gains = LayerManager::registeredObject<korvane::EmergeController>("EmergeController");
+    auto gains = LayerManager::registeredObject<korvane::GainPopupQueue>("EmergeController");
     gains->push([] {});
     view->scheduleUpdate();
     LayerManager::reSet();

@@ -6,7 +6,7 @@
 #include "engine/ui/Widget.h"
 #include "src/core/app/Global.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/ui/ViewsFixture.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(LoadingMaskTest, PlainMaskSpinsAtHalfASecondAndTimesOutIntoOneReconnectPr
     advance(0.03f);
     EXPECT_FALSE(has("LoadingLayer"));
     ASSERT_EQ(prompts(), 1);
-    auto prompt = std::dynamic_pointer_cast<korvane::Popup11>(scene().getChildByName("ReconnectPop"));
+    auto prompt = std::dynamic_pointer_cast<korvane::MessageBox>(scene().getChildByName("ReconnectPop"));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->getLocalZOrder(), 100);
     EXPECT_EQ(prompt->text(), korvane::TT(9758).text());

@@ -60,7 +60,7 @@ TEST_F(SceneViewsTest, ChangeSceneShowsTheNewViewAndHidesTheOneBefore) {
     EXPECT_FALSE(map->isVisible());
     EXPECT_EQ(music, (Names{"stop", "start"}));  // leaving the world brings the music back
 
-    auto legion = LayerManager::changeScene(SceneType::kLegoin);
+    auto legion = LayerManager::changeScene(SceneType::kLegion);
     EXPECT_EQ(legion->getName(), "legoinLayer");
     LayerManager::changeScene(SceneType::kCrossWar);
     EXPECT_EQ(legion->getParent(), nullptr);  // the legion view goes when hidden

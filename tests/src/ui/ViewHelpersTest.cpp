@@ -14,7 +14,7 @@
 #include "src/core/app/MyApp.h"
 #include "src/ui/ActionNotice.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/PressedRow.h"
 #include "src/ui/ViewClasses.h"
 #include "src/core/app/ViewLang.h"
@@ -66,13 +66,13 @@ TEST_F(ViewHelpersTest, BindingKeepsNamedNodesAndSendsTheirTouchesToTheNamedMeth
         {"kind": "Button", "name": "btnGo", "position": [100, 100], "size": [80, 40]},
         {"kind": "Text", "name": "labInfo", "text": "x"}]})");
     auto view = std::make_shared<ViewBase>("Bound.csb");
-    EXPECT_THROW(ViewBase().createResoueceBinding({}), std::logic_error);  // nothing is loaded
+    EXPECT_THROW(ViewBase().createResourceBinding({}), std::logic_error);  // nothing is loaded
     std::vector<std::string> heard;
     view->defineMethod("onGo", [&](engine::ui::Widget* w, engine::ui::TouchEventType t) {
         if (t == engine::ui::TouchEventType::Ended) heard.push_back(w->getName());
     });
     engine::LogCapture logs;
-    view->createResoueceBinding({{"btnGo", {"goButton", {{"touch", "onGo"}}}},
+    view->createResourceBinding({{"btnGo", {"goButton", {{"touch", "onGo"}}}},
                                 {"labInfo", {"info", {{"touch", "onNothing"}}}},
                                 {"btnGone", {"gone", {}}}});
     EXPECT_EQ(view->boundNode("goButton"), view->child("btnGo"));
@@ -286,7 +286,7 @@ TEST_F(ViewHelpersTest, PosAndResNoticesKeepTheirTimes) {
 
 TEST_F(ViewHelpersTest, MessageBoxComesFromItsLayoutAndClosesBeforeItsAction) {
     std::vector<std::string> order;
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::createModal(
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::createModal(
         "Popup11", engine::Value::record({{"str", 9758}, {"btnVisible", true}, {"align", 1}})));
     ASSERT_NE(box, nullptr);
     box->setSureCall([&] { order.push_back(box->getParent() ? "open" : "closed"); });
@@ -311,8 +311,8 @@ namespace {
 class VipDiscountTest : public viewstest::ViewsTest {};
 
 TEST_F(VipDiscountTest, DiscountShowsBothPricesInTheirColoursAndAnEqualPriceOnlyOne) {
-    using korvane::Popup11;
-    auto box = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(100, 80));
+    using korvane::MessageBox;
+    auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createBuildingUpgradeVipDiscountModal(100, 80));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(LayerManager::getModal("Popup11"), box);
     EXPECT_TRUE(box->btnVisible());
@@ -324,7 +324,7 @@ TEST_F(VipDiscountTest, DiscountShowsBothPricesInTheirColoursAndAnEqualPriceOnly
     EXPECT_NE(box->text().find("80"), std::string::npos);
     box->removeFromParent();
 
-    auto plain = std::dynamic_pointer_cast<Popup11>(LayerManager::createBuildingUpgradeVipDiscountModal(80, 80));
+    auto plain = std::dynamic_pointer_cast<MessageBox>(LayerManager::createBuildingUpgradeVipDiscountModal(80, 80));
     EXPECT_EQ(plain->text(), korvane::TF(9872, {80}).text());
 }
 

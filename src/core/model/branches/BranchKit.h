@@ -183,6 +183,8 @@ void possessionBranches(MessageBranches& b);
 void generalBranches(MessageBranches& b);
 void troopBranches(MessageBranches& b);
 void questBranches(MessageBranches& b);
+void mailBranches(MessageBranches& b);
+void chatBranches(MessageBranches& b);
 void socialBranches(MessageBranches& b);
 void legionBranches(MessageBranches& b);
 void purchaseBranches(MessageBranches& b);

@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         resetHooks();
-        hooks().logInfomation2Server = [this](const std::string& m) { reports.push_back(m); };
+        hooks().logInformation2Server = [this](const std::string& m) { reports.push_back(m); };
         hooks().sender = [] { return Sender{3, 4}; };
         hooks().sendC2STalk = [this](int channel, const std::string& text, int target) {
             talks.push_back({channel, json::parse(text), target});
@@ -145,7 +145,7 @@ TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerKind) {
     };
     for (const auto& text : bad) {
         resetHooks();  // forgets the kinds reported
-        hooks().logInfomation2Server = [this](const std::string& m) { reports.push_back(m); };
+        hooks().logInformation2Server = [this](const std::string& m) { reports.push_back(m); };
         reports.clear();
         EXPECT_EQ(decode(text), placeholderMessage()) << text;
         ASSERT_EQ(reports.size(), 1u) << text;
@@ -161,7 +161,7 @@ TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerKind) {
     // A flood of such lines posts one report per kind: not JSON, or JSON that is no chat message (and the
     // same two for bodies).
     resetHooks();
-    hooks().logInfomation2Server = [this](const std::string& m) { reports.push_back(m); };
+    hooks().logInformation2Server = [this](const std::string& m) { reports.push_back(m); };
     reports.clear();
     for (int i = 0; i < 300; ++i) {
         decode("oops " + std::to_string(i));
@@ -318,17 +318,17 @@ TEST_F(ChatHelperTest, RecruitingPostNeedsALegionAndItsName) {
     ASSERT_TRUE(TextTables::loadFromText("en", R"({"language":"en","texts":{"9757":"Legion %s is recruiting."}})",
                                          "test"));
     sendGuildWanted();  // default: no legion
-    hooks().ownGuild = [] { return OwnGuild{0, "Zero"}; };
+    hooks().ownGuild = [] { return OwnLegion{0, "Zero"}; };
     sendGuildWanted();
     EXPECT_TRUE(talks.empty());
 
     engine::LogCapture log;
-    hooks().ownGuild = [] { return OwnGuild{8, std::nullopt}; };
+    hooks().ownGuild = [] { return OwnLegion{8, std::nullopt}; };
     sendGuildWanted();
     EXPECT_TRUE(talks.empty());
     EXPECT_TRUE(log.contains("recruiting post not sent"));
 
-    hooks().ownGuild = [] { return OwnGuild{8, "Iron %d Wolves"}; };
+    hooks().ownGuild = [] { return OwnLegion{8, "Iron %d Wolves"}; };
     sendGuildWanted();
     ASSERT_EQ(talks.size(), 1u);
     EXPECT_EQ(talks[0].channel, 0);

@@ -24,13 +24,13 @@ TEST_F(CustomSTRTest, AttributesLandOnSegmentsInOrder) {
         s.color = CLR::GOLDEN;
         return s;
     }();
-    RichString r = _STR(list).formateColor({CLR::RED, CLR::GREEN});
+    RichString r = _STR(list).formatColor({CLR::RED, CLR::GREEN});
     EXPECT_EQ(segAt(r, 1).color, CLR::RED);
     EXPECT_EQ(segAt(r, 3).color, CLR::GREEN);
     EXPECT_EQ(segAt(r, 4).color, CLR::GOLDEN);
     EXPECT_EQ(std::get<std::string>(r.items()[2]), "c");
 
-    RichString none = _STR(list).formateColor({std::nullopt, CLR::RED});
+    RichString none = _STR(list).formatColor({std::nullopt, CLR::RED});
     EXPECT_FALSE(segAt(none, 1).color.has_value());
     EXPECT_FALSE(segAt(none, 3).color.has_value());
 }
@@ -38,7 +38,7 @@ TEST_F(CustomSTRTest, AttributesLandOnSegmentsInOrder) {
 TEST_F(CustomSTRTest, FunctionsLandOnlyOnSegmentsWithACall) {
     RichList list{seg("first"), std::string("x"), seg("link", true)};
     int runs = 0;
-    RichString r = _STR(list).formateFunction({[&] { ++runs; }});
+    RichString r = _STR(list).formatFunction({[&] { ++runs; }});
     EXPECT_FALSE(segAt(r, 0).call.present());
     ASSERT_EQ(segAt(r, 2).call.kind, SegmentCall::Kind::Handler);
     segAt(r, 2).call.run(segAt(r, 2));
@@ -46,11 +46,11 @@ TEST_F(CustomSTRTest, FunctionsLandOnlyOnSegmentsWithACall) {
     EXPECT_EQ(std::get<Segment>(list[2]).call.kind, SegmentCall::Kind::Marker);
 }
 
-TEST_F(CustomSTRTest, FormateFillsSegmentTextsAndCopiesTheTableEntry) {
+TEST_F(CustomSTRTest, FormatFillsSegmentTextsAndCopiesTheTableEntry) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("en"));
-    RichString a = _STR(TT(9873)).formate({500, 400, 3}).formateColor({CLR::GRAY, CLR::GREEN, CLR::RED});
-    RichString b = _STR(TT(9873)).formate({10, 8, 1});
+    RichString a = _STR(TT(9873)).format({500, 400, 3}).formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
+    RichString b = _STR(TT(9873)).format({10, 8, 1});
     EXPECT_EQ(segAt(a, 1).text, " 500 ");
     EXPECT_EQ(segAt(a, 1).strike, true);
     EXPECT_EQ(segAt(a, 1).outline, false);
@@ -70,7 +70,7 @@ TEST_F(CustomSTRTest, FormateFillsSegmentTextsAndCopiesTheTableEntry) {
 
 TEST_F(CustomSTRTest, OnlySegmentPlaceholdersAreFilledWhenStringsHaveNone) {
     RichList list{std::string("total:"), seg("%d"), std::string(" and "), seg("%s")};
-    RichString r = _STR(list).formate({7, "ok"});
+    RichString r = _STR(list).format({7, "ok"});
     EXPECT_EQ(std::get<std::string>(r.items()[0]), "total:");
     EXPECT_EQ(segAt(r, 1).text, "7");
     EXPECT_EQ(segAt(r, 3).text, "ok");

@@ -183,10 +183,10 @@ TEST_F(ReportServerTest, ErrorInAGuardedCallIsFlushedLoggedAndReportedOnce) {
 }
 
 TEST_F(ReportServerTest, InformationReportAndNothingBeforeTheHandlerIsInstalled) {
-    logInfomation2Server("can not decode json:{");
+    logInformation2Server("can not decode json:{");
     EXPECT_TRUE(reports().empty());
     installErrorHandler();
-    logInfomation2Server("can not decode json:{");
+    logInformation2Server("can not decode json:{");
     auto sent = reports();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].field("errormsg"), "can not decode json:{");

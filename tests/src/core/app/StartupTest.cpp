@@ -198,8 +198,8 @@ TEST_F(StartupTest, SheetIndexMapsFramesToTheLaterSheetAndSkipsSheetsWithoutFram
     EXPECT_EQ(Global.textureResList["x.png"].plist, "a.plist");
     EXPECT_EQ(Global.textureResList["x.png"].png, "a.png");
     EXPECT_EQ(Global.textureResList["y.png"].plist, "b.plist");
-    EXPECT_EQ(Global.textrueFramesMap.size(), 2u);
-    EXPECT_FALSE(Global.textrueFramesMap.contains("c.plist"));
+    EXPECT_EQ(Global.textureFramesMap.size(), 2u);
+    EXPECT_FALSE(Global.textureFramesMap.contains("c.plist"));
 }
 
 // Start-up reads the sheet index on workers; what the main step takes is the index read in place, and a
@@ -213,7 +213,7 @@ TEST_F(StartupTest, TheSheetIndexReadAheadIsTheIndexReadInPlace) {
     startupPhase3(options);
     buildTextureIndex();
     const auto ahead = Global.textureResList;
-    const auto aheadFrames = Global.textrueFramesMap;
+    const auto aheadFrames = Global.textureFramesMap;
     ASSERT_GT(ahead.size(), 1000u);
     buildTextureIndex();  // nothing read ahead now: read in place
     ASSERT_EQ(Global.textureResList.size(), ahead.size());
@@ -223,7 +223,7 @@ TEST_F(StartupTest, TheSheetIndexReadAheadIsTheIndexReadInPlace) {
         EXPECT_EQ(it->second.plist, res.plist) << frame;
         EXPECT_EQ(it->second.png, res.png) << frame;
     }
-    EXPECT_TRUE(Global.textrueFramesMap == aheadFrames);
+    EXPECT_TRUE(Global.textureFramesMap == aheadFrames);
 
     writable.write("hotupdate/src/ResPlist.json", R"({"plist": 3})");
     engine::LogCapture log;

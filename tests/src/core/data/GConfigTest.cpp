@@ -203,9 +203,9 @@ TEST_F(GConfigTest, GettersAndPreparedIndexes) {
     EXPECT_NE(GConfig::getConfig("StoryTalkConfig").byKey("3")->at("storyTalk"), "x");
     EXPECT_FALSE(GConfig::getStoryTalkCfg(9999).has_value());
 
-    ASSERT_NE(GConfig::getDialyBonusReward(1), nullptr);
-    EXPECT_TRUE(GConfig::getDialyBonusReward(1)->is_string());
-    EXPECT_EQ(GConfig::getDialyBonusReward(99), nullptr);
+    ASSERT_NE(GConfig::getDailyBonusReward(1), nullptr);
+    EXPECT_TRUE(GConfig::getDailyBonusReward(1)->is_string());
+    EXPECT_EQ(GConfig::getDailyBonusReward(99), nullptr);
     EXPECT_NE(GConfig::getFightAnimation(1), nullptr);
 
     const json* level0 = GConfig::getGuildTechnologyLevelConfig(3, 0);

@@ -10,7 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/UtilToolsViews.h"
 #include "src/core/model/Player.h"
 #include "tests/src/net/MessageLayerSupport.h"
@@ -36,9 +36,9 @@ protected:
         c.set_gold1(gold);
         c.set_gold2(0);
     }
-    std::shared_ptr<Popup11> box(const engine::NodePtr& parent) {
+    std::shared_ptr<MessageBox> box(const engine::NodePtr& parent) {
         for (const auto& child : parent->getChildren())
-            if (auto b = std::dynamic_pointer_cast<Popup11>(child)) return b;
+            if (auto b = std::dynamic_pointer_cast<MessageBox>(child)) return b;
         return nullptr;
     }
 };

@@ -191,7 +191,7 @@ TEST_F(CapacityTest, GoldAndProsperityRecovery) {
             r.set_curprosperity(c.current);
             r.set_totalprosperity(c.total);
         });
-        EXPECT_EQ(PlayerRules::getGoldRecoveryProspertyNeed(player), c.gold) << c.current << "/" << c.total;
+        EXPECT_EQ(PlayerRules::getGoldRecoveryProsperityNeed(player), c.gold) << c.current << "/" << c.total;
     }
     start([](CharInfoProto& r) {
         r.set_gold1(2000000000);

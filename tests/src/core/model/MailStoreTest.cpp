@@ -86,7 +86,7 @@ TEST_F(MailStoreTest, EveryMailTypeBelongsToTheBoxOfItsTable) {
         {Box::System, {Type::System, Type::PlayerPowerRankingActivityReward}},
         {Box::PvpReport, {Type::LadderPVPAttackerReport, Type::LadderPVPDefenderReport}},
         {Box::Guild,
-         {Type::AttackEmpireBldgReport, Type::DefendEmpireBldgReport, Type::GuildLeaderTransferItem,
+         {Type::AttackCastleWarReport, Type::DefendCastleWarReport, Type::GuildLeaderTransferItem,
           Type::TroopReturnOnEmpireWarOver, Type::AttackEmpireReturnOnProtected}},
         {Box::CrossWar, {Type::AttackCrossRoomNodeReport, Type::DefendCrossRoomNodeReport}},
     };

@@ -169,7 +169,7 @@ TEST_F(TalkManagerTest, PrivateConversationTakesThePartnersHeadFromTheFirstReply
 
 TEST_F(TalkManagerTest, UndecodablePartnerTextGivesTheDefaultHead) {
     std::vector<std::string> reports;
-    ChatHelper::hooks().logInfomation2Server = [&](const std::string& m) { reports.push_back(m); };
+    ChatHelper::hooks().logInformation2Server = [&](const std::string& m) { reports.push_back(m); };
     chat.addTalkMessage(talk(Channel::PRIVATECHANNEL, 300, kTalkManagerSelf, "not json"));
     EXPECT_EQ(chat.getPrivateChatHeadIcon(300), 0);
     EXPECT_EQ(reports.size(), 1u);

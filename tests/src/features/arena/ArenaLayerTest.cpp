@@ -9,7 +9,7 @@
 #include "src/features/arena/ArenaScreens.h"
 #include "src/features/arena/LadderTankPicker.h"
 #include "src/features/guide/GuideConfig.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -115,7 +115,7 @@ TEST_F(ArenaTest, TokenPurchaseChecksRunInOrder) {
         EXPECT_TRUE(sent.empty());
     }
     // Confirming sends one purchase of one token.
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(a->getChildByName("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(a->getChildByName("Popup11"));
     ASSERT_NE(box, nullptr);
     box->confirm();
     ASSERT_EQ(ids(), std::vector<int>{svr::C2S_BUY_TOKEN});

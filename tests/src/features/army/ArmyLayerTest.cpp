@@ -15,7 +15,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/generals/GeneralPropertyLayer.h"
 #include "src/features/generals/MilitarySchoolLayer.h"
 #include "src/ui/SceneViews.h"
@@ -199,7 +199,7 @@ TEST_F(ArmyLayerTest, WorldMarchRefusalsSendNothing) {
     // Protected base: the confirmation, and nothing sent when it is not confirmed.
     tap(*army->sendButton());
     EXPECT_EQ(count(svr::C2S_MAP_SEND_TROOP_2_NODE), 0u);
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(army->getChildByName("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(army->getChildByName("Popup11"));
     ASSERT_NE(box, nullptr);
     box->removeFromParent(true);
     LayerManager::removeLayer("ArmyLayer");
@@ -630,7 +630,7 @@ TEST_F(ArmyFlowsTest, BonusLineShowsEachSourceInItsColourAndItsDialogListsThem) 
     EXPECT_EQ(shown[1].second, rgba(korvane::CLR::BLUE));
 
     tap(*line);
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(army->getChildByName("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(army->getChildByName("Popup11"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->entry().text(), TT(9749).text() + "\n" + TT(9743).text() + ":+20%\n" + TT(9746).text() +
                                        ":+15%\n");

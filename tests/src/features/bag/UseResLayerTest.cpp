@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 
 #include "src/core/app/TextTable.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/bag/UseResLayer.h"
 #include "tests/src/features/shop/ShopFixture.h"
 
@@ -34,10 +34,10 @@ protected:
     std::string count(std::size_t row) const {
         return find<ui::Text>(*list()->getItems().at(row), "labCount")->getString();
     }
-    std::shared_ptr<korvane::Popup11> confirmation() const {
-        std::shared_ptr<korvane::Popup11> last;
+    std::shared_ptr<korvane::MessageBox> confirmation() const {
+        std::shared_ptr<korvane::MessageBox> last;
         for (const auto& c : popup->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) last = p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) last = p;
         return last;
     }
     std::shared_ptr<UseResLayer> popup;

@@ -11,7 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -90,9 +90,9 @@ protected:
         j->set_itemmadeid(made);
         j->set_count(count);
     }
-    static std::shared_ptr<korvane::Popup11> box(const engine::Node& on) {
+    static std::shared_ptr<korvane::MessageBox> box(const engine::Node& on) {
         for (const auto& c : on.getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) return p;
         return nullptr;
     }
     std::vector<std::int64_t> longs(std::size_t i) const {

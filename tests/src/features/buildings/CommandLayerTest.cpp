@@ -13,7 +13,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/buildings/CommandLayer.h"
-#include "src/features/buildings/UpSceretaryLayer.h"
+#include "src/features/buildings/UpSecretaryLayer.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -230,14 +230,14 @@ TEST_F(CommandLayerTest, ANewSecretaryShowsAtOnce) {
 
 class UpSecretaryTest : public CommandLayerTest {
 protected:
-    std::shared_ptr<korvane::UpSceretaryLayer> popupFor(int id) {
+    std::shared_ptr<korvane::UpSecretaryLayer> popupFor(int id) {
         openSecretaries();
         tap(*rowChild(id, "btnUp"));
-        auto p = std::dynamic_pointer_cast<korvane::UpSceretaryLayer>(LayerManager::getModal("UpSceretaryLayer"));
+        auto p = std::dynamic_pointer_cast<korvane::UpSecretaryLayer>(LayerManager::getModal("UpSceretaryLayer"));
         EXPECT_NE(p, nullptr);
         return p;
     }
-    std::string text(const korvane::UpSceretaryLayer& p, const std::string& name) const {
+    std::string text(const korvane::UpSecretaryLayer& p, const std::string& name) const {
         return p.child<engine::ui::Text>(name)->getString();
     }
 };

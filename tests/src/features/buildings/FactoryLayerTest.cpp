@@ -19,7 +19,7 @@
 #include "src/features/buildings/FactoryInfoLayer.h"
 #include "src/features/buildings/FactoryLayer.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -91,9 +91,9 @@ protected:
         return page->child<engine::ui::Button>(name)->getTitleText();
     }
     bool shown(const std::string& name) const { return page->child(name)->isVisible(); }
-    std::shared_ptr<korvane::Popup11> box() const {
+    std::shared_ptr<korvane::MessageBox> box() const {
         for (const auto& c : page->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) return p;
         return nullptr;
     }
     bool masked() { return scene().getChildByName("LoadingLayer") != nullptr; }
@@ -220,7 +220,7 @@ TEST_F(FactoryLayerTest, GoldUpgradePriceBoxAndItsRefusals) {
     Player::instance().charInfo->set_gold1(11);
     openField(101, 1, engine::Value(2));
     press("btnUpgradeUseGold");
-    auto priceBox = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+    auto priceBox = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(priceBox, nullptr);
     priceBox->confirm();
     EXPECT_EQ(sentIds(), std::vector<int>{svr::C2S_UPGRADE_BUILDING_USE_GOLD});
@@ -425,9 +425,9 @@ TEST_F(FactoryLayerTest, FieldChooserChecksBuildersAndTakesItsOwnAnswer) {
     EXPECT_NE(LayerManager::live("BuildFieldLayer"), nullptr);
     tap(*buildButton(*chooser, 2));
     EXPECT_TRUE(sent.empty());
-    std::shared_ptr<korvane::Popup11> offer;
+    std::shared_ptr<korvane::MessageBox> offer;
     for (const auto& child : chooser->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(child)) offer = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(child)) offer = p;
     ASSERT_NE(offer, nullptr);  // VIP 2 allows another seat
     offer->cancel();
     step(0.5f);

@@ -21,7 +21,7 @@
 #include "src/features/buildings/TankFactoryLayer.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"

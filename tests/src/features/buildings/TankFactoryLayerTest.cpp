@@ -19,7 +19,7 @@
 #include "src/features/buildings/TankFactoryLayer.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
@@ -124,7 +124,7 @@ protected:
     std::shared_ptr<ChariotProduceLayer> picker() const {
         return std::dynamic_pointer_cast<ChariotProduceLayer>(LayerManager::getModal("ChariotProduceLayer"));
     }
-    std::shared_ptr<korvane::Popup11> box() const { return FactoryTest::box(*screen); }
+    std::shared_ptr<korvane::MessageBox> box() const { return FactoryTest::box(*screen); }
     static std::string tankName(int id) {
         return korvane::GCfg("TankPropertyConfig").byKey(std::int64_t{id})->at("name").get<std::string>();
     }

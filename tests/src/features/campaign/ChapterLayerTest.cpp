@@ -11,7 +11,7 @@
 #include "src/features/campaign/CampaignData.h"
 #include "src/features/campaign/ChapterLayer.h"
 #include "src/features/campaign/SelectMissionLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "tests/src/features/campaign/CampaignFixture.h"
 
@@ -43,8 +43,8 @@ protected:
     static bool greyed(const engine::Node& place) {
         return !dynamic_cast<const engine::ui::Widget&>(place).isBright();
     }
-    std::shared_ptr<korvane::Popup11> box(const ChapterLayer& w) {
-        return std::dynamic_pointer_cast<korvane::Popup11>(w.getChildByName("Popup11"));
+    std::shared_ptr<korvane::MessageBox> box(const ChapterLayer& w) {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(w.getChildByName("Popup11"));
     }
 };
 

@@ -9,7 +9,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/campaign/CampaignData.h"
-#include "src/features/campaign/Popup05.h"
+#include "src/features/campaign/MissionInfoPopup.h"
 #include "src/features/campaign/RewardLayer.h"
 #include "src/features/campaign/SelectMissionLayer.h"
 #include "src/features/campaign/SelectMissionMenu.h"
@@ -158,7 +158,7 @@ TEST_F(SelectMissionLayerTest, MissionTapRefusalsComeInOrder) {
         auto s = open(k.chapterId);
         const auto before = LayerManager::notices().size();
         s->onMissionTap(k.icon);
-        auto popup = std::dynamic_pointer_cast<korvane::Popup05>(s->getChildByName("Popup05"));
+        auto popup = std::dynamic_pointer_cast<korvane::MissionInfoPopup>(s->getChildByName("Popup05"));
         if (k.notice) {
             ASSERT_EQ(LayerManager::notices().size(), before + 1) << k.what;
             EXPECT_EQ(LayerManager::notices().back(), TT(*k.notice).text()) << k.what;

@@ -13,7 +13,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/features/castle_war/SuperCastleLayer.h"
 #include "src/features/castle_war/SuperCastleReportLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Enums.h"
 #include "tests/src/features/chat/ChatFixture.h"
@@ -331,7 +331,7 @@ TEST_F(CastlePanelTest, SendingHomeAsksFirstOnlyForTroopsThatAreNotDone) {
         d.mutable_specialnodeinfo()->mutable_mainbldginfo()->set_benefittroops(0, 501);
         auto panel = open(d);
         panel->slot(0).onSendHome();
-        auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+        auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
         EXPECT_EQ(box != nullptr, c.asks);
         EXPECT_EQ(bodies(svr::C2S_MAP_RETURN_TROOP_NOW).size(), c.asks ? 0u : 1u);
         if (box) {

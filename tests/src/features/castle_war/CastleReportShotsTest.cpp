@@ -11,7 +11,7 @@
 #include "support/TempDir.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ShareTo.h"
-#include "src/features/castle_war/EmpireBldgReport.h"
+#include "src/features/castle_war/CastleWarReport.h"
 #include "tests/src/ui/ViewsFixture.h"
 
 namespace {
@@ -77,7 +77,7 @@ TEST_F(CastleReportShots, CastleDefenceReport) {
     shoot("castlereports_defence.png");
 
     // Share: its popup stands in sight over the report, and a tap on one of its buttons reaches it.
-    auto report = std::dynamic_pointer_cast<korvane::EmpireBldgReport>(LayerManager::live("EmpireBldgReport"));
+    auto report = std::dynamic_pointer_cast<korvane::CastleWarReport>(LayerManager::live("EmpireBldgReport"));
     ASSERT_NE(report, nullptr);
     tap(*report->child("btnShare"));
     advance(0.2f);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "src/features/commander/PersonalInfoLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/shop/ShopFixture.h"
 
 namespace personaltest {
@@ -56,10 +56,10 @@ protected:
         return page;
     }
     // The newest message or confirmation box on the page.
-    std::shared_ptr<korvane::Popup11> box() const {
-        std::shared_ptr<korvane::Popup11> last;
+    std::shared_ptr<korvane::MessageBox> box() const {
+        std::shared_ptr<korvane::MessageBox> last;
         for (const auto& n : page->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) last = p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(n)) last = p;
         return last;
     }
     std::string rowText(int row, const std::string& name) const {

@@ -4,7 +4,7 @@
 
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
-#include "src/ui/dialogs/Popup02.h"
+#include "src/ui/dialogs/SpeedUpPopup.h"
 #include "src/features/commander/BuildInfoLayer.h"
 #include "src/features/commander/CommanderRules.h"
 #include "tests/src/features/commander/PersonalInfoFixture.h"
@@ -99,14 +99,14 @@ TEST_F(PersonalInfoLayerTest, ProsperityRecoveryAndLeadershipUpgradeChecks) {
     record().set_totalprosperity(1000);
     gold(10);
     open();
-    page->recoveryProsperty();
+    page->recoveryProsperity();
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(box()->text(), filled(230, {"20"}));
     box()->confirm();
     EXPECT_EQ(lastNotice(), TT(231).text());
     EXPECT_TRUE(sent.empty());
     gold(20);
-    page->recoveryProsperty();
+    page->recoveryProsperity();
     box()->confirm();
     EXPECT_EQ(sentIds(), std::vector<int>{svr::C2S_RECOVER_PROSPERITY});
 

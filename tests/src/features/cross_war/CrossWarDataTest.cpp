@@ -9,7 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/features/cross_war/CrossWarConstants.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
-#include "src/features/cross_war/CrossWarGuildColorManager.h"
+#include "src/features/cross_war/CrossWarLegionColorManager.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "tests/src/ui/ViewsFixture.h"
@@ -17,7 +17,7 @@
 namespace {
 
 using korvane::CrossWarDataHelper;
-using korvane::CrossWarGuildColorManager;
+using korvane::CrossWarLegionColorManager;
 using Brief = korvane::proto::CrossRoomMapNodeBriefProto;
 
 class CrossWarDataTest : public viewstest::ViewsTest {
@@ -229,7 +229,7 @@ TEST_F(CrossWarDataTest, FoldingTheSameBriefsAgainChangesNothing) {
 }
 
 TEST_F(CrossWarDataTest, OnlyTheOwnLegionOfAPlayerInALegionIsGreen) {
-    const auto colours = CrossWarGuildColorManager::create();
+    const auto colours = CrossWarLegionColorManager::create();
     struct Case {
         int own, colour;
         std::optional<std::int64_t> legion;

@@ -162,8 +162,8 @@ TEST(CrossWarMarchColour, TheOwnerDecidesThenTheLegionAndAbsentFieldsNeverMatch)
 
 TEST_F(CrossWarLayerTest, LinesTakeTheColourOfWhoseMarchItIs) {
     feed(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO,
-         whole({}, {line(41, 0, 32, 1, kCid, kOwnGuild), line(42, 2, 33, 1, 7, kOwnGuild), line(43, 4, 34, 1, 7, 40)}));
-    feed(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, moving({troop(44, 6, 35, 1, kCid), troop(45, 8, 36, 1, 7, kOwnGuild)}));
+         whole({}, {line(41, 0, 32, 1, kCid, kOwnLegion), line(42, 2, 33, 1, 7, kOwnLegion), line(43, 4, 34, 1, 7, 40)}));
+    feed(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, moving({troop(44, 6, 35, 1, kCid), troop(45, 8, 36, 1, 7, kOwnLegion)}));
     for (const auto& [id, colour] : std::vector<std::pair<std::string, int>>{
              {"41", C::ColorTypeGreen}, {"42", C::ColorTypeYellow}, {"43", C::ColorTypeRed},
              {"44", C::ColorTypeGreen}, {"45", C::ColorTypeYellow}}) {
@@ -174,10 +174,10 @@ TEST_F(CrossWarLayerTest, LinesTakeTheColourOfWhoseMarchItIs) {
 
 TEST_F(CrossWarLayerTest, TheOwnLegionLeadsTheScoreListAndTheMiniMapShowsHoldersColours) {
     feed(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO,
-         whole({fort(0, 31, 36), fort(2, 31, 36), fort(4, kOwnGuild, 9, "Iron", 2), fort(6, 0)}, {}));
+         whole({fort(0, 31, 36), fort(2, 31, 36), fort(4, kOwnLegion, 9, "Iron", 2), fort(6, 0)}, {}));
     const auto& rows = map->scoreRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].guildid, kOwnGuild);
+    EXPECT_EQ(rows[0].guildid, kOwnLegion);
     EXPECT_EQ(rows[0].color, 0x00FF00u);
     EXPECT_EQ(rows[1].guildid, 31);
     EXPECT_EQ(rows[1].color, 0xFF0000u);  // colour id 36

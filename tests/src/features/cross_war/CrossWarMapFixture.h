@@ -19,7 +19,7 @@ namespace crosswarmaptest {
 
 class CrossWarMapTest : public chattest::ChatTest {
 protected:
-    static constexpr int kOwnGuild = 12;
+    static constexpr int kOwnLegion = 12;
     static constexpr int kRoom = 3;
     static constexpr std::int64_t kDeviceMs = 1'800'000'000'000;  // the manual clock's reading
     static constexpr std::int64_t kServerAhead = 100;             // seconds the server's clock runs ahead
@@ -30,7 +30,7 @@ protected:
         const std::string res = (testsupport::sourceDir() / "res").string();
         engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/", res + "/UI/"});
         korvane::buildTextureIndex();  // the pictures' sizes place the panel's parts
-        me().set_guildid(kOwnGuild);
+        me().set_guildid(kOwnLegion);
         clock->setWall(static_cast<double>(kDeviceMs) / 1000.0);
         korvane::Player::instance().serverTimeDelta = kServerAhead;
     }

@@ -56,7 +56,7 @@ TEST_F(MilitaryBaseTest, TheHolderBoardFollowsTheFortsBriefs) {
     ASSERT_TRUE(base->guideInfo().has_value());
     EXPECT_EQ(base->guideInfo()->lastwinnerguildid(), 31);
 
-    base->isTroopsDefend(fort(5, kOwnGuild, 5, "Iron", 2));
+    base->isTroopsDefend(fort(5, kOwnLegion, 5, "Iron", 2));
     EXPECT_EQ(base->board()->getImage(), "guildNameBox2.png");
     base->isTroopsDefend(fort(5, 44, 5, "", 9));
     EXPECT_EQ(base->boardText()->getString(), korvane::TF(20199, {Value("44"), Value(9)}).text());

@@ -35,14 +35,14 @@ public:
 
 class DominionTest : public chattest::ChatTest {
 protected:
-    static constexpr int kOwnGuild = 12;
+    static constexpr int kOwnLegion = 12;
     void SetUp() override {
         ChatTest::SetUp();
         // The pictures too: the frames' touch test reads their size.
         const std::string res = (testsupport::sourceDir() / "res").string();
         engine::FileUtils::instance().setSearchPaths({res + "/configEN/", res + "/", res + "/UI/"});
         korvane::Global._showMoveBaseTip = false;
-        me().set_guildid(kOwnGuild);
+        me().set_guildid(kOwnLegion);
         me().set_basex(100);
         me().set_basey(100);  // district 1
         WorldProbe::tiles().clear();

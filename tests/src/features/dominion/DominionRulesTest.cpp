@@ -136,16 +136,16 @@ TEST_F(DominionRulesTest, MarchLinesRunInTheDirectionOfTravelWithinTheDistrict) 
     // Home: a march back from castle 1 starts at the castle.
     const auto back = march(100, 100, 35, 165, OnWayBackBase, kCid, 1);
     ASSERT_TRUE(dm::drawnIn(back, 1));
-    const auto plan = dm::planLine(back, 1, kCid, kOwnGuild);
+    const auto plan = dm::planLine(back, 1, kCid, kOwnLegion);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->dots.front(), dm::districtPoint(35, 165, 1));
     EXPECT_EQ(plan->frame, "lineCellOnMapG.png");
     EXPECT_GT(plan->dots.back().x, plan->dots.front().x);  // towards the base, to the right
 
     // From a base of this district to a castle of district 2: drawn up to the district's edge.
-    const auto out = march(100, 100, 435, 165, OnWay2Target, 77, 2, kOwnGuild);
+    const auto out = march(100, 100, 435, 165, OnWay2Target, 77, 2, kOwnLegion);
     ASSERT_TRUE(dm::drawnIn(out, 1));
-    const auto edge = dm::planLine(out, 1, kCid, kOwnGuild);
+    const auto edge = dm::planLine(out, 1, kCid, kOwnLegion);
     ASSERT_TRUE(edge);
     EXPECT_EQ(edge->frame, "lineCellOnMapY.png");
     for (const auto& p : edge->dots) EXPECT_TRUE(dm::insideDistrictDiamond(p));
@@ -168,7 +168,7 @@ TEST_F(DominionRulesTest, MarchLinesRunInTheDirectionOfTravelWithinTheDistrict) 
          }) {
         EXPECT_EQ(dm::drawnIn(c.line, c.district), c.drawn) << c.line.ShortDebugString();
         if (c.drawn) {
-            EXPECT_EQ(dm::planLine(c.line, c.district, kCid, kOwnGuild)->frame, c.frame);
+            EXPECT_EQ(dm::planLine(c.line, c.district, kCid, kOwnLegion)->frame, c.frame);
         }
     }
     // Marches of one millisecond keep keys of their own.

@@ -15,7 +15,7 @@
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Enums.h"
 #include "tests/src/features/dominion/DominionFixture.h"
 
@@ -73,7 +73,7 @@ TEST_F(DominionWarTest, OpensInTheOwnDistrictAndAsksForMarchesAndStages) {
 TEST_F(DominionWarTest, HeldDistrictsShowTheirTerritoryInTheHoldersColours) {
     // Legion 7 holds places 1 and 3 of district 1 (no row of their own), legion 31 places 1 and 2 of
     // district 2 (a row of their own), the own legion the middle castle of district 5.
-    holders({{1, 7}, {3, 7}, {5, 31}, {6, 31}, {33, kOwnGuild}});
+    holders({{1, 7}, {3, 7}, {5, 31}, {6, 31}, {33, kOwnLegion}});
     engine::UserDefault::instance().setStringForKey(korvane::_KK("guild2Color"), R"({"31":46335,"12":16580352})");
     auto map = open();
     EXPECT_EQ(map->colours(), (std::map<int, int>{{7, 16580352}, {31, 46335}, {12, dm::kOwnColour}}));
@@ -196,7 +196,7 @@ TEST_F(DominionWarTest, MarchLinesOfTheDistrictFromTheServersAnswer) {
     const auto elsewhere = march(300, 100, 435, 435, OnWay2Target, 9, 1000);    // districts 5 to 4
     const auto twinA = march(120, 90, 165, 35, OnWay2Target, 9, 2000);
     const auto twinB = march(130, 90, 165, 35, OnWay2Target, 10, 2000);        // the same millisecond
-    const auto out = march(100, 100, 435, 165, OnWay2Target, 9, 3000, kOwnGuild);  // to district 2
+    const auto out = march(100, 100, 435, 165, OnWay2Target, 9, 3000, kOwnLegion);  // to district 2
     marches({home, elsewhere, twinA, twinB, out});
     ASSERT_EQ(map->lines().size(), 4u);
     const auto& back = map->lines().at(dm::lineKey(home, 1));
@@ -287,7 +287,7 @@ TEST_F(DominionWarTest, TheMoveBaseOfferRunsOnceAndRefusesMovesWithTroopsOut) {
         const std::size_t notices = noticeCount();
         auto map = open();
         EXPECT_FALSE(korvane::Global._showMoveBaseTip) << c.what;
-        auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+        auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
         ASSERT_NE(box, nullptr) << c.what;
         EXPECT_EQ(box->text(), TT(9926).text()) << c.what;
         EXPECT_EQ(box->btnQuit->getTitleText(), TT(9932).text());
@@ -466,9 +466,9 @@ TEST_F(DominionWarTest, TheLeadersBubbleAndAPlayerOutsideALegion) {
         return Bubble{dm::districtPoint(x, y, 1), pic, scale};
     };
     const std::vector<Case> cases = {
-        {"the leader's record is not among the members", kOwnGuild, 999, false,
+        {"the leader's record is not among the members", kOwnLegion, 999, false,
          {at1(120, 180, 0.3f, "bubble_yellow.png"), at1(100, 100, 0.3f, "bubble_green.png")}},
-        {"the player leads", kOwnGuild, chattest::ChatTest::kCid, false,
+        {"the player leads", kOwnLegion, chattest::ChatTest::kCid, false,
          {at1(120, 180, 0.3f, "bubble_yellow.png"), at1(100, 100, 0.4f, "bubble_green.png")}},
         {"not in a legion: the own base only", 0, 0, false, {at1(100, 100, 0.3f, "bubble_green.png")}},
         {"left the legion", 0, 1004, true, {at1(100, 100, 0.3f, "bubble_green.png")}},

@@ -5,7 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/equipment/EquipStorageLayer.h"
 #include "src/features/equipment/EquipStoreRules.h"
 #include "src/features/equipment/EquipUpgradeLayer.h"
@@ -239,9 +239,9 @@ TEST_F(EquipStoreTest, StrengthenRefusals) {
     EXPECT_EQ(text(*u->child("pnlTarget"), "labNextLv"), "Lv.--");
     u->tickBox(Box::All, true);
     u->strengthen();
-    std::shared_ptr<korvane::Popup11> box;
+    std::shared_ptr<korvane::MessageBox> box;
     for (const auto& c : u->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) box = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) box = p;
     ASSERT_TRUE(box) << "the message box at the cap";
     EXPECT_FALSE(box->btnVisible());
     EXPECT_EQ(box->text(), korvane::TT(237).text());

@@ -237,10 +237,10 @@ TEST_F(BaseLayerTest, LegionSiteOpensTheListFromLevel10AndTheLegionOnlyWhenItsIn
     enter(c);
     tapSite(10);
     advance(0.3f);
-    EXPECT_NE(LayerManager::showSceneType(), SceneType::kLegoin);
+    EXPECT_NE(LayerManager::showSceneType(), SceneType::kLegion);
     auto info = std::make_shared<korvane::proto::GuildFullInfoProto>();
     korvane::globalDispatcher().dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
-    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kLegoin);
+    EXPECT_EQ(LayerManager::showSceneType(), SceneType::kLegion);
     LayerManager::changeScene(SceneType::kBase);
     korvane::globalDispatcher().dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kBase);  // a later one switches nothing

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(GameWorldLayerTest, LegionViewIsMadeOncePerVisitAndGoesWhenLeft) {
-    LayerManager::changeScene(SceneType::kLegoin);
+    LayerManager::changeScene(SceneType::kLegion);
     auto first = world->legionLayer;
     ASSERT_NE(first, nullptr);
     // Built from the registry's class, outside its stack.
@@ -45,7 +45,7 @@ TEST_F(GameWorldLayerTest, LegionViewIsMadeOncePerVisitAndGoesWhenLeft) {
     LayerManager::changeScene(SceneType::kBase);
     EXPECT_EQ(world->legionLayer, nullptr);
     EXPECT_EQ(first->getParent(), nullptr);
-    LayerManager::changeScene(SceneType::kLegoin);
+    LayerManager::changeScene(SceneType::kLegion);
     EXPECT_NE(world->legionLayer, first);
 }
 
@@ -129,7 +129,7 @@ TEST_F(GameWorldLayerTest, TutorialMapHidesTheDisplayAndItsRemovalAlwaysShowsItA
 
 TEST_F(GameWorldLayerTest, ShownAgainResumesThePopupQueueOnlyOverTheBase) {
     for (auto type :
-         {SceneType::kWorld, SceneType::kOutSide, SceneType::kLegoin, SceneType::kCrossWar, SceneType::kBase}) {
+         {SceneType::kWorld, SceneType::kOutSide, SceneType::kLegion, SceneType::kCrossWar, SceneType::kBase}) {
         LayerManager::changeScene(type);
         LayerManager::popChain().pause();
         world->onShowAgain();

@@ -8,7 +8,7 @@
 #include "src/features/game_world/HomeScene.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/features/guide/GuideView.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/army/ArmyLayer.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/world/WorldLayer.h"
@@ -122,7 +122,7 @@ TEST_F(HomeSceneTest, GuideCheckByGuideStep) {
         LayerManager::reSet();
         open(r.step);
         EXPECT_EQ(runningGuide(), r.guideAtEntry);
-        auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+        auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
         ASSERT_EQ(box != nullptr, r.asks);
         if (box) {
             EXPECT_EQ(box->text(), korvane::TT(20031).text());
@@ -141,7 +141,7 @@ TEST_F(HomeSceneTest, GuideCheckByGuideStep) {
 
 TEST_F(HomeSceneTest, GuideQuestionStartsTheNoviceGuideOrSkipsKeepingTheStep) {
     open(2);
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
     std::vector<int> sent;
     korvane::ProtoBuilder::setTransport([&](int id, std::optional<std::string_view>) { sent.push_back(id); });
@@ -156,7 +156,7 @@ TEST_F(HomeSceneTest, GuideQuestionStartsTheNoviceGuideOrSkipsKeepingTheStep) {
     EXPECT_EQ(korvane::Player::instance().charInfo->guidestep(), 2);
 
     home->checkForQuestGuide();
-    box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+    box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
     box->confirm();
     advance(0.5f);

@@ -99,9 +99,9 @@ TEST_F(GeneralInfoTest, CodexEntriesAreOwnRowsMarkedByAnyForm) {
 }
 
 TEST_F(GeneralInfoTest, UpgradeTargetsAndDecomposeYields) {
-    EXPECT_TRUE(InfoHelper::isGeneralCanStrenthen(500001));
-    EXPECT_FALSE(InfoHelper::isGeneralCanStrenthen(500201));  // the top of its chain
-    EXPECT_FALSE(InfoHelper::isGeneralCanStrenthen(424242));
+    EXPECT_TRUE(InfoHelper::isGeneralCanStrengthen(500001));
+    EXPECT_FALSE(InfoHelper::isGeneralCanStrengthen(500201));  // the top of its chain
+    EXPECT_FALSE(InfoHelper::isGeneralCanStrengthen(424242));
     const auto out = InfoHelper::getGeneralDecomposeOutPut(500001);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].name, "Gear");

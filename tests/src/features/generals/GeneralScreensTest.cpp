@@ -10,7 +10,7 @@
 #include "src/features/generals/GeneralPropertyLayer.h"
 #include "src/features/generals/GeneralRecruitLayer.h"
 #include "src/features/generals/GeneralView.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ShareTo.h"
 #include "tests/src/features/generals/SchoolFixture.h"
 
@@ -31,9 +31,9 @@ protected:
         advance(0.1f);
         return layer;
     }
-    static std::shared_ptr<korvane::Popup11> boxIn(const engine::Node& parent) {
+    static std::shared_ptr<korvane::MessageBox> boxIn(const engine::Node& parent) {
         for (const auto& c : parent.getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) return p;
         return nullptr;
     }
     static std::string textOf(const korvane::ViewBase& v, const std::string& name) {

@@ -7,7 +7,7 @@
 #include "src/features/generals/GeneralPropertyLayer.h"
 #include "src/features/generals/GeneralRecruitLayer.h"
 #include "src/features/generals/MilitarySchoolLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/generals/SchoolFixture.h"
 
 namespace {

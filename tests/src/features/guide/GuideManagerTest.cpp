@@ -14,7 +14,7 @@
 #include "src/features/guide/GuideView.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Player.h"
 #include "proto/MessageIds.h"
@@ -289,7 +289,7 @@ TEST_F(GuideManagerTest, TheWorldTourExplainsProsperityAtItsRectangleStep) {
     const auto explanations = [] {
         std::size_t n = 0;
         if (auto page = LayerManager::live("PersonalInfoLayer"))
-            for (const auto& c : page->getChildren()) n += std::dynamic_pointer_cast<korvane::Popup11>(c) != nullptr;
+            for (const auto& c : page->getChildren()) n += std::dynamic_pointer_cast<korvane::MessageBox>(c) != nullptr;
         return n;
     };
     manager().startGuide("World");

@@ -240,7 +240,7 @@ TEST_F(GuideWorldLayerTest, TourStopsNearTheEdgeAreDroppedAndTheTimingsFollow) {
         }
         // A frame at most for each of the tour's glides and pauses to begin.
         EXPECT_NEAR(elapsed, runs, 0.3f) << c.base.x << "," << c.base.y;
-        EXPECT_EQ(tour.tiles.get(), map->_builePosList.get());
+        EXPECT_EQ(tour.tiles.get(), map->_buildPosList.get());
         EXPECT_EQ(tour.tiles->size(), static_cast<std::size_t>((8 - tour.saved / 1.8f) * 9 + 0.5f));
         map->removeFromParent();
     }
@@ -271,7 +271,7 @@ TEST_F(GuideWorldLayerTest, LineFractions) {
     GuideLinePainter::Line l;
     l.p1 = {0, 0};
     l.p2 = {0, 4000};
-    const auto f = GuideWorldLayer::getPerenct(l);
+    const auto f = GuideWorldLayer::getPercent(l);
     EXPECT_DOUBLE_EQ(f.per1, 0.3);
     EXPECT_DOUBLE_EQ(f.per2, 0.75);
     EXPECT_DOUBLE_EQ(f.per3, 0.925);

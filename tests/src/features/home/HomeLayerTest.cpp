@@ -19,7 +19,7 @@
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/widgets/FieldBubble.h"
 #include "src/features/commander/PersonalInfoLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/StandInScreen.h"
 #include "src/features/social/SocialityLayer.h"
 #include "src/core/app/ViewLang.h"
@@ -532,9 +532,9 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
     h->btnCallback(widget(*h, "btnVipBuilding"));
     auto view = LayerManager::getCurrentScene();
     auto boxOnView = [&] {
-        std::shared_ptr<korvane::Popup11> found;
+        std::shared_ptr<korvane::MessageBox> found;
         for (auto& n : view->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) found = p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(n)) found = p;
         return found;
     };
     auto box = boxOnView();
@@ -790,7 +790,7 @@ TEST_F(HomeLayerTest, CastleWarBoardByDistrict) {
     korvane::globalDispatcher().dispatch(svr::S2C_LEVELUP, 16);
     EXPECT_EQ(h->castleWarBoard.arrow->getActionByTag(100), running);  // not restarted
     h->btnCallback(*h->castleWarBoard.buttonInfo);
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), korvane::TT(1774).text());
     // The battle button opens the dominion map; a recording stand-in takes its name here.

@@ -17,7 +17,7 @@ using korvane::SuperCastleEventEntry;
 using State = EventEntry::State;
 namespace S = korvane::mdl::EmpireBldgStatus;
 
-constexpr int kOwnGuild = 7, kOtherGuild = 42;
+constexpr int kOwnLegion = 7, kOtherGuild = 42;
 
 class EventsBoardTest : public boardstest::BoardsTest {
 protected:
@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override {
         BoardsTest::SetUp();
-        korvane::Player::instance().charInfo->set_guildid(kOwnGuild);
+        korvane::Player::instance().charInfo->set_guildid(kOwnLegion);
     }
     void TearDown() override {
         EventsBoard::hooks() = {};
@@ -172,8 +172,8 @@ TEST_F(EventsBoardTest, CastleStateDecidesWhetherTheEntryShows) {
         {"preparing", S::Preparing, std::nullopt, false, true, {}},
         {"open, no occupier", S::OpenNoBattle, std::nullopt, false, true, {}},
         {"in battle, occupier 0", S::OpenInBattle, 0, false, true, {}},
-        {"own legion, info known", S::OpenNoBattle, kOwnGuild, true, true, {kOwnGuild}},
-        {"own legion, info unknown", S::OpenNoBattle, kOwnGuild, false, false, {}},
+        {"own legion, info known", S::OpenNoBattle, kOwnLegion, true, true, {kOwnLegion}},
+        {"own legion, info unknown", S::OpenNoBattle, kOwnLegion, false, false, {}},
         {"another legion", S::OpenInBattle, kOtherGuild, false, false, {kOtherGuild}},
     };
     for (const Case& c : cases) {

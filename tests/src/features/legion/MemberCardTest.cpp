@@ -4,17 +4,17 @@
 
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
-#include "src/ui/dialogs/Popup11.h"
-#include "tests/src/features/legion/LegoinInfoFixture.h"
+#include "src/ui/dialogs/MessageBox.h"
+#include "tests/src/features/legion/LegionInfoFixture.h"
 
 namespace {
 
 using korvane::LayerManager;
 using korvane::TT;
-using legointest::LegoinInfoTest;
+using legiontest::LegionInfoTest;
 namespace proto = korvane::proto;
 
-class MemberCardTest : public LegoinInfoTest {
+class MemberCardTest : public LegionInfoTest {
 protected:
     // The record with the player at `rank`; unless the player leads, 600001 does and 600004 is rank 6.
     void playerAt(int rank, std::int64_t leaderOffline = 1) {
@@ -24,13 +24,13 @@ protected:
         if (rank != 100) memberIn(g, 600004)->set_guildrank(6);
         feed(svr::S2C_GUILD_FULL_INFO, g);
     }
-    static bool enabled(const korvane::GuildMemberCheck& c, const char* name) {
+    static bool enabled(const korvane::LegionMemberCheck& c, const char* name) {
         auto b = c.child<engine::ui::Button>(name);
         return b && b->isEnabled();
     }
-    static std::shared_ptr<korvane::Popup11> boxOn(const engine::Node& parent) {
+    static std::shared_ptr<korvane::MessageBox> boxOn(const engine::Node& parent) {
         for (const auto& c : parent.getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) return p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) return p;
         return nullptr;
     }
 };

@@ -10,7 +10,7 @@ namespace {
 using economytest::EconomyTest;
 namespace proto = korvane::proto;
 using korvane::TT;
-namespace L = korvane::Legoin;
+namespace L = korvane::Legion;
 using nlohmann::json;
 
 using LegionEconomyRulesTest = EconomyTest;

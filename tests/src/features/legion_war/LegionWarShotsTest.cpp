@@ -6,8 +6,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
-#include "src/features/legion_war/GuildWarLayer.h"
-#include "src/features/legion_war/LegoinInstanceLayer.h"
+#include "src/features/legion_war/LegionWarLayer.h"
+#include "src/features/legion_war/LegionInstanceLayer.h"
 #include "src/core/app/Startup.h"
 #include "support/Screenshot.h"
 #include "tests/src/features/legion_war/LegionWarFixture.h"
@@ -49,7 +49,7 @@ TEST_F(LegionWarShots, WarBuildingTabs) {
     a->set_singlewarcontrib(420);
     feed(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, c);
     auto page =
-        std::dynamic_pointer_cast<korvane::LegoinInstanceLayer>(LayerManager::createLayer("LegoinInstanceLayer"));
+        std::dynamic_pointer_cast<korvane::LegionInstanceLayer>(LayerManager::createLayer("LegoinInstanceLayer"));
     ASSERT_TRUE(page);
     advance(0.5f);
     shoot("legion_war_entries.png");

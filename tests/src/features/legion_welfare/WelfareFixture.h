@@ -12,7 +12,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Widgets.h"
-#include "src/features/legion_welfare/LegoinWelfareLayer.h"
+#include "src/features/legion_welfare/LegionWelfareLayer.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "support/TempDir.h"
@@ -80,8 +80,8 @@ protected:
         korvane::GConfig::reset();
         korvane::GConfig::_init();
     }
-    std::shared_ptr<korvane::LegoinWelfareLayer> openWelfare() {
-        auto page = std::dynamic_pointer_cast<korvane::LegoinWelfareLayer>(
+    std::shared_ptr<korvane::LegionWelfareLayer> openWelfare() {
+        auto page = std::dynamic_pointer_cast<korvane::LegionWelfareLayer>(
             korvane::LayerManager::createLayer("LegoinWelfareLayer"));
         advance(0.4f);
         return page;

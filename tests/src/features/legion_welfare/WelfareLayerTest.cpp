@@ -6,10 +6,10 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
-#include "src/features/legion_welfare/Popup09.h"
+#include "src/features/legion_welfare/WelfareGiftsPopup.h"
 #include "src/features/legion_welfare/PopupDistributionMember.h"
 #include "src/ui/NoticeLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/legion_welfare/WelfareFixture.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(WelfareTest, TheClaimNeedsFiveContributionAndADayPassed) {
         EXPECT_EQ(claim->isEnabled(), c.open);
         tap(*claim);
         EXPECT_EQ(count(svr::C2S_CLAIM_GUILD_WELFARE), c.sends ? 1u : 0u);
-        EXPECT_EQ(static_cast<bool>(modal<korvane::Popup11>("Popup11")), c.open && !c.sends);
+        EXPECT_EQ(static_cast<bool>(modal<korvane::MessageBox>("Popup11")), c.open && !c.sends);
         if (auto box = LayerManager::getModal("Popup11")) box->removeFromParent(true);
     }
 }
@@ -159,7 +159,7 @@ TEST_F(WelfareTest, AMemberSeesNoUpgradeAndNoHandOutButWiderDescriptions) {
         EXPECT_EQ(text(*row, "labCount"), TT(9468).text() + ":2");
     }
     // A shorter list drops the surplus rows.
-    auto page = std::dynamic_pointer_cast<korvane::LegoinWelfareLayer>(LayerManager::live("LegoinWelfareLayer"));
+    auto page = std::dynamic_pointer_cast<korvane::LegionWelfareLayer>(LayerManager::live("LegoinWelfareLayer"));
     feed(svr::S2C_GUILD_GET_GUILD_ITEMS, items({{9001, 4}}));
     EXPECT_EQ(page->itemList()->getItems().size(), 1u);
 }
@@ -185,7 +185,7 @@ TEST_F(WelfareTest, GiftsOpenTheirItemCardAndTheListShowsEveryRow) {
     card->removeFromParent(true);
 
     tap(*page->child("btnAllGift"));
-    auto list = modal<korvane::Popup09>("Popup09");
+    auto list = modal<korvane::WelfareGiftsPopup>("Popup09");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->rows().size(), 10u);
     EXPECT_EQ(list->rows()[4].size(), 4u);  // level 5 adds a piece of equipment

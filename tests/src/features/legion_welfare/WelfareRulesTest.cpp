@@ -4,12 +4,12 @@
 
 #include "engine/core/Log.h"
 #include "src/core/app/TextTable.h"
-#include "src/features/legion_welfare/LegoinWelfareRules.h"
+#include "src/features/legion_welfare/LegionWelfareRules.h"
 #include "tests/src/features/legion_welfare/WelfareFixture.h"
 
 namespace {
 
-using namespace korvane::Legoin;
+using namespace korvane::Legion;
 using korvane::TT;
 using welfaretest::WelfareTest;
 

@@ -21,7 +21,7 @@
 #include "src/features/little_helper/LittleHelperController.h"
 #include "src/features/little_helper/PopupLittleHelper.h"
 #include "src/features/commander/PersonalInfoLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/GuideTables.h"
 #include "src/core/model/PlayerRules.h"
@@ -355,7 +355,7 @@ TEST_F(LittleHelperTest, TheSuperCastleEntryFollowsTheCastlesState) {
         const bool open = status >= 2;
         EXPECT_EQ(LayerManager::getModal("PopupLittleHelper") == nullptr, open) << status;
         EXPECT_EQ(running() == "LittleHelper", open) << status;
-        auto box = std::dynamic_pointer_cast<korvane::Popup11>(LayerManager::getModal("Popup11"));
+        auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
         EXPECT_EQ(box != nullptr, status == 0) << status;
         if (box) box->removeFromParent();
         if (auto m = LayerManager::getModal("PopupLittleHelper")) m->removeFromParent();

@@ -9,7 +9,7 @@
 #include "src/core/app/MyApp.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/login/CallMeLayer.h"
 #include "tests/src/ui/ViewsFixture.h"
 
@@ -67,7 +67,7 @@ TEST_F(CallMeLayerTest, ASwitchWithinTheRunAsksFirstThenReloadsResetsAndRunsTheM
     auto popup = std::dynamic_pointer_cast<CallMeLayer>(LayerManager::createModal("CallMeLayer"));
     ASSERT_TRUE(popup);
     auto* grandparent = popup->getParent()->getParent();
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(popup->onChangeLanguage("tw"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(popup->onChangeLanguage("tw"));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->getParent(), grandparent);
     EXPECT_EQ(box->text(), korvane::TT(9622).text());  // asked in the running language
@@ -87,7 +87,7 @@ TEST_F(CallMeLayerTest, ASwitchWithinTheRunDoesNothingWhenRefusedOrNotALanguage)
     int homeScenes = 0;
     korvane::MyApp::registerScene("HomeScene", [&](korvane::MyApp&) { ++homeScenes; });
     auto popup = std::dynamic_pointer_cast<CallMeLayer>(LayerManager::createModal("CallMeLayer"));
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(popup->onChangeLanguage());
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(popup->onChangeLanguage());
     ASSERT_TRUE(box);
     box->cancel();
     EXPECT_FALSE(engine::UserDefault::instance().hasKey("language"));

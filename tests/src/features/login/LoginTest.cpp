@@ -96,17 +96,17 @@ TEST_F(InputNameLayerTest, OpensWithARandomMaleNameAndSwitchesGenderBySwipeOrSid
     EXPECT_FALSE(layer->name().empty());
     EXPECT_NE(layer->name(), TT(9278).text());
     layer->setName("typed");
-    layer->handleCharactorTouch(300, 330);  // a swipe of exactly 30 is a tap, in the middle: nothing
+    layer->handleCharacterTouch(300, 330);  // a swipe of exactly 30 is a tap, in the middle: nothing
     EXPECT_TRUE(layer->isMale());
-    layer->handleCharactorTouch(300, 340);  // right swipe while male: nothing
+    layer->handleCharacterTouch(300, 340);  // right swipe while male: nothing
     EXPECT_TRUE(layer->isMale());
     EXPECT_EQ(layer->name(), "typed");
-    layer->handleCharactorTouch(300, 260);  // left swipe: female, with a new name
+    layer->handleCharacterTouch(300, 260);  // left swipe: female, with a new name
     EXPECT_FALSE(layer->isMale());
     EXPECT_NE(layer->name(), "typed");
-    layer->handleCharactorTouch(100, 100);  // a tap in the left fifth: male again
+    layer->handleCharacterTouch(100, 100);  // a tap in the left fifth: male again
     EXPECT_TRUE(layer->isMale());
-    layer->handleCharactorTouch(600, 600);  // a tap in the right fifth: female
+    layer->handleCharacterTouch(600, 600);  // a tap in the right fifth: female
     EXPECT_FALSE(layer->isMale());
 }
 

@@ -18,7 +18,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideOverlay.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/login/SettingLayer.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -231,9 +231,9 @@ TEST_F(SettingLayerTest, AccountSwitchConfirmsForOwnLoginsAndLogsOutThroughTheCh
     EXPECT_FALSE(layer->child("btnCallMeMaybe")->isVisible());
     press(*layer, "btnChangeID");
     EXPECT_TRUE(korvane::Global.canShowFirstChargeAndSecondDay);
-    std::shared_ptr<korvane::Popup11> box;
+    std::shared_ptr<korvane::MessageBox> box;
     for (auto& c : layer->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) box = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) box = p;
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), korvane::TT(8012).text());
     box->confirm();

@@ -153,15 +153,15 @@ TEST_F(PartsRulesTest, ResolveAndEvolutionRefunds) {
     EXPECT_EQ(withDiamond[0].quality, 1);
     EXPECT_EQ(withDiamond[1].quality, 2);  // 9108's iconbg
     const auto shard = P::itemDetail(9405, 100);
-    const auto refund = PartsIH::getShardResolveRefounds(*shard);
+    const auto refund = PartsIH::getShardResolveRefunds(*shard);
     EXPECT_EQ(refund.num, 5);  // extendProp per shard
     // Evolution returns keep zero counts and always have four entries when the row exists.
-    const auto back = PartsIH::getEvolutinoRefund(2, 4, 0);
+    const auto back = PartsIH::getEvolutionRefund(2, 4, 0);
     ASSERT_EQ(back.size(), 4u);
     EXPECT_EQ(back[0].id, 9108);
     EXPECT_EQ(back[0].num, 0);
-    EXPECT_EQ(PartsIH::getEvolutinoRefund(2, 4, 5)[3].num, 20);
-    EXPECT_TRUE(PartsIH::getEvolutinoRefund(2, 4, 11).empty());
+    EXPECT_EQ(PartsIH::getEvolutionRefund(2, 4, 5)[3].num, 20);
+    EXPECT_TRUE(PartsIH::getEvolutionRefund(2, 4, 11).empty());
     const auto need = PartsIH::getEvolutionNeed(kindOf(1, 2, 4));
     ASSERT_EQ(need.size(), 2u);
     EXPECT_EQ(need[0].id, 9404);
@@ -288,7 +288,7 @@ TEST_F(PartsRulesTest, ShardCombineWithAndWithoutUniversalShards) {
         {10, 0, P::CombineChoice::Kind::Combine, 0},
     };
     for (const auto& c : cases) {
-        hold(P::COMMEN_SHARD_ID, c.universal);
+        hold(P::COMMON_SHARD_ID, c.universal);
         auto shard = *P::itemDetail(9402, c.own);  // need 10
         ASSERT_EQ(P::shardNeed(shard.prop1), 10);
         const auto choice = P::combineChoice(player(), shard);
@@ -296,9 +296,9 @@ TEST_F(PartsRulesTest, ShardCombineWithAndWithoutUniversalShards) {
         EXPECT_EQ(choice.universalUsed, c.used);
     }
     // The universal shard never combines and its own stock is not counted twice.
-    hold(P::COMMEN_SHARD_ID, 50);
-    EXPECT_EQ(P::universalShards(player(), P::COMMEN_SHARD_ID), 0);
-    EXPECT_EQ(P::combineChoice(player(), *P::itemDetail(P::COMMEN_SHARD_ID, 50)).kind, P::CombineChoice::Kind::Venture);
+    hold(P::COMMON_SHARD_ID, 50);
+    EXPECT_EQ(P::universalShards(player(), P::COMMON_SHARD_ID), 0);
+    EXPECT_EQ(P::combineChoice(player(), *P::itemDetail(P::COMMON_SHARD_ID, 50)).kind, P::CombineChoice::Kind::Venture);
     for (const char* prop1 : {"", "7", "3:", "3:x"}) EXPECT_FALSE(P::shardNeed(prop1)) << prop1;
 }
 

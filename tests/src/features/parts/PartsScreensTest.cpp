@@ -18,7 +18,7 @@
 #include "src/features/parts/PopupPartResolvePreview.h"
 #include "src/features/parts/PopupPartShardShow.h"
 #include "src/features/parts/PopupPartsInfo.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "support/TempDir.h"
 #include "tests/src/features/parts/PartsFixture.h"
@@ -177,7 +177,7 @@ TEST_F(PartsScreensTest, AnEmptySlotWithoutPartsAsksNothingAndShowsTheBox) {
     EXPECT_FALSE(screen->getChildByName("PopupPartsInfo"));
     EXPECT_FALSE(screen->page(1).slots[1].marked);
     bool box = false;
-    for (const auto& c : screen->getChildren()) box = box || std::dynamic_pointer_cast<korvane::Popup11>(c);
+    for (const auto& c : screen->getChildren()) box = box || std::dynamic_pointer_cast<korvane::MessageBox>(c);
     EXPECT_TRUE(box);
 }
 
@@ -313,7 +313,7 @@ TEST_F(PartsScreensTest, ShardCardCombinesWithOrWithoutUniversalShards) {
     for (const auto& c : cases) {
         sent.clear();
         hold(9402, c.own);
-        hold(P::COMMEN_SHARD_ID, c.universal);
+        hold(P::COMMON_SHARD_ID, c.universal);
         auto w = openWarehouse();
         w->tapShard(9402);
         auto card = popup<korvane::PopupPartShardShow>(*w, "PopupPartShardShow");
@@ -322,9 +322,9 @@ TEST_F(PartsScreensTest, ShardCardCombinesWithOrWithoutUniversalShards) {
         EXPECT_TRUE(card->universalLineShown());
         card->get();
         if (c.universal == 4) {
-            std::shared_ptr<korvane::Popup11> ask;
+            std::shared_ptr<korvane::MessageBox> ask;
             for (const auto& n : card->getChildren())
-                if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) ask = p;
+                if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(n)) ask = p;
             ASSERT_NE(ask, nullptr);
             EXPECT_TRUE(sentInts(svr::C2S_SPAREPART_COMBINE).empty());
             tap(*ask->findChildByName("btnSure"));
@@ -334,7 +334,7 @@ TEST_F(PartsScreensTest, ShardCardCombinesWithOrWithoutUniversalShards) {
         advance(0.1f);
     }
     // The universal shard's card offers no combine and no universal line.
-    auto universal = std::make_shared<korvane::PopupPartShardShow>(*P::itemDetail(P::COMMEN_SHARD_ID, 50));
+    auto universal = std::make_shared<korvane::PopupPartShardShow>(*P::itemDetail(P::COMMON_SHARD_ID, 50));
     EXPECT_EQ(universal->getTitle(), text(9498));
     EXPECT_FALSE(universal->universalLineShown());
 }
@@ -369,9 +369,9 @@ TEST_F(PartsScreensTest, ExchangeItemsAreUsedWholeAfterAConfirm) {
     auto w = openWarehouse();
     w->tapShard(9406);
     EXPECT_FALSE(w->getChildByName("PopupPartShardShow"));
-    std::shared_ptr<korvane::Popup11> ask;
+    std::shared_ptr<korvane::MessageBox> ask;
     for (const auto& n : w->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) ask = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(n)) ask = p;
     ASSERT_NE(ask, nullptr);
     tap(*ask->findChildByName("btnSure"));
     std::vector<std::vector<std::int64_t>> used;
@@ -457,7 +457,7 @@ TEST_F(PartsScreensTest, EvolutionTabIsRefusedBelowStarFourAndClosesOnTheNewPart
     window->evolve();
     EXPECT_EQ(lastNotice(), korvane::PartsView::textWith(1445, std::vector<std::string>{P::itemDetail(9404, 0)->name}));
     hold(9404, 40);
-    hold(P::COMMEN_SHARD_ID, 4);
+    hold(P::COMMON_SHARD_ID, 4);
     window->evolve();
     EXPECT_EQ(sentInts(svr::C2S_SPAREPART_TRANSFORM), (std::vector<std::vector<int>>{{2}}));
     removed(2);

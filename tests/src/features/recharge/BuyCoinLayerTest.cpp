@@ -6,7 +6,7 @@
 #include "src/net/sdk/SDK.h"
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/recharge/BuyCoinLayer.h"
 #include "tests/src/features/shop/ShopFixture.h"
 
@@ -118,9 +118,9 @@ TEST_F(BuyCoinLayerTest, CardsShowTheirDaysWhileActiveAndTheWeeklyCardRefusesASe
     EXPECT_FALSE(shown(0, "imgGold1"));
 
     tap(*find<ui::Widget>(*row(0), "btnPrice"));
-    std::shared_ptr<korvane::Popup11> box;
+    std::shared_ptr<korvane::MessageBox> box;
     for (const auto& c : LayerManager::getCurrentScene()->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) box = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) box = p;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), korvane::TT(9859).text());
     EXPECT_FALSE(box->btnVisible());

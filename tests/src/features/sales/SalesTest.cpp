@@ -13,7 +13,7 @@
 #include "src/features/sales/GrandTotalRechargeLayer.h"
 #include "src/features/sales/LimitedOnSale.h"
 #include "src/features/sales/SaleRules.h"
-#include "src/features/legion/ArmyGroupLayer.h"
+#include "src/features/legion/LegionListLayer.h"
 #include "src/features/social/RankingLayer.h"
 #include "tests/src/features/activities/ActivityFixture.h"
 
@@ -500,7 +500,7 @@ TEST_F(GoalListTest, LegionRankButtonWithoutALegionOpensTheListAlone) {
     feed(svr::S2C_GUILD_RANKING_LIST, none);
     EXPECT_EQ(s->child<ui::Text>("labRank")->getString(), "---");
     s->tapRankButton();
-    auto legions = std::dynamic_pointer_cast<korvane::ArmyGroupLayer>(LayerManager::live("ArmyGroupLayer"));
+    auto legions = std::dynamic_pointer_cast<korvane::LegionListLayer>(LayerManager::live("ArmyGroupLayer"));
     ASSERT_NE(legions, nullptr);
     EXPECT_EQ(LayerManager::stack().back(), "ArmyGroupLayer");
 }

@@ -2,7 +2,7 @@
 
 #include "src/core/app/TextTable.h"
 #include "src/features/home_boards/PagedScreen.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/BuyLayer.h"
 #include "src/features/shop/ShopLayer.h"
 #include "tests/src/features/shop/ShopFixture.h"
@@ -160,9 +160,9 @@ TEST_F(ShopLayerTest, TotalEqualToTheGoldIsAskedAndOneMoreOpensTheGoldPrompt) {
     EXPECT_EQ(label(*buy, "labGold"), std::to_string(3 * price));
     tap(*buy->child("btnBuy"));
     EXPECT_EQ(buy->getParent(), nullptr);
-    std::shared_ptr<korvane::Popup11> confirm;
+    std::shared_ptr<korvane::MessageBox> confirm;
     for (const auto& c : shop->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) confirm = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) confirm = p;
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text(), korvane::TT(8039).text() + std::to_string(3 * price) + korvane::TT(8040).text());
     EXPECT_TRUE(sent.empty());

@@ -14,9 +14,9 @@
 #include "src/core/app/HttpHelpers.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home/HomeLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/ShopLayer.h"
-#include "src/features/bag/PackageLayer.h"
+#include "src/features/bag/BagLayer.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
@@ -76,7 +76,7 @@ TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
 // of its quality, the relocation item moves the base, and a claimed card grants its day's reward.
 TEST_F(ShopShotE2ETest, TheBagsBoxAndRelocationAndACardClaimReachTheServersState) {
     toQuietHome();
-    auto bag = std::dynamic_pointer_cast<korvane::UserPackage::PackageLayer>(
+    auto bag = std::dynamic_pointer_cast<korvane::bag::BagLayer>(
         LayerManager::createLayer("PackageLayer", nullptr, engine::Value::record()));
     ASSERT_NE(bag, nullptr);
     bag->switchToPage(3);  // other items
@@ -107,9 +107,9 @@ TEST_F(ShopShotE2ETest, TheBagsBoxAndRelocationAndACardClaimReachTheServersState
     // The default player's troop is on the march: the base stays. Once it is home the base may move.
     const int x = c->basex(), y = c->basey();
     auto asked = [&] {
-        std::shared_ptr<korvane::Popup11> ask;
+        std::shared_ptr<korvane::MessageBox> ask;
         for (const auto& n : bag->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(n)) ask = p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(n)) ask = p;
         return ask;
     };
     auto move = useOf(9102);

@@ -14,7 +14,7 @@
 #include "src/features/sign_in/OpenServiceLayer.h"
 #include "src/features/sign_in/SignInRules.h"
 #include "src/ui/NoticeLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/MsgCenter.h"
 #include "tests/src/features/shop/ShopFixture.h"
@@ -309,9 +309,9 @@ TEST_F(InvestScreenTest, PurchaseNeedsVipTwoAndTheGoldThenAsks) {
             EXPECT_EQ(notices().back(), tt(SignIn::kVipLow));
         }
         EXPECT_EQ(LayerManager::getModal("GoldNotEnoughLayer") != nullptr, c.goldPrompt);
-        std::shared_ptr<korvane::Popup11> ask;
+        std::shared_ptr<korvane::MessageBox> ask;
         for (const auto& k : screen->getChildren())
-            if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(k)) ask = p;
+            if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(k)) ask = p;
         EXPECT_EQ(ask != nullptr, c.asks);
         EXPECT_TRUE(sent.empty());
         if (ask) {

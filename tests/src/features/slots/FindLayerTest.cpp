@@ -6,7 +6,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/features/slots/FindLayer.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/activities/ActivityFixture.h"
 
 namespace {
@@ -70,8 +70,8 @@ protected:
                 return row.value("id", 0);
         return 0;
     }
-    std::shared_ptr<korvane::Popup11> confirmBox(FindLayer& layer) {
-        return std::dynamic_pointer_cast<korvane::Popup11>(layer.getChildByName("Popup11"));
+    std::shared_ptr<korvane::MessageBox> confirmBox(FindLayer& layer) {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(layer.getChildByName("Popup11"));
     }
 };
 

@@ -77,7 +77,7 @@ TEST_F(SlotScreensTest, DailySlotClaimsOnceWhenTheLastReelStopsAndClosesOnlyThen
     // The centre line shows the three rows' rewards, pulsing.
     const int ids[] = {3, 16, 24};
     for (int r = 0; r < 3; ++r) {
-        const auto* reward = korvane::GConfig::getDialyBonusReward(ids[r]);
+        const auto* reward = korvane::GConfig::getDailyBonusReward(ids[r]);
         ASSERT_NE(reward, nullptr);
         const std::string text = reward->get<std::string>();
         EXPECT_EQ(centreCount(*popup, r), text.substr(text.rfind(':') + 1)) << text;

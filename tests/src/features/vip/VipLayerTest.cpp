@@ -11,7 +11,7 @@
 
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/vip/GoldNotEnoughLayer.h"
 #include "src/features/vip/VipLayer.h"
 #include "tests/src/features/shop/ShopFixture.h"
@@ -210,9 +210,9 @@ TEST_F(VipLayerTest, TheFreeBoxIsAskedAtOnceAndThePaidOneAfterConfirmation) {
     screen->openBox(true);
     tap(*popupTake());
     EXPECT_TRUE(sent.empty());
-    std::shared_ptr<korvane::Popup11> ask;
+    std::shared_ptr<korvane::MessageBox> ask;
     for (const auto& c : screen->getChildren())
-        if (auto p = std::dynamic_pointer_cast<korvane::Popup11>(c)) ask = p;
+        if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) ask = p;
     ASSERT_NE(ask, nullptr);
     const int price = (*korvane::GCfg("vipGift").byKey(std::string("4&1")))["buyPrice"].get<int>();
     EXPECT_EQ(ask->text(), text(10125, price));

@@ -4,7 +4,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/world_map/PopupGuildWarNotice.h"
+#include "src/features/world_map/PopupLegionWarNotice.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "tests/src/ui/ViewsFixture.h"
@@ -18,12 +18,12 @@ namespace Status = korvane::mdl::EmpireBldgStatus;
 
 class WarNoticeTest : public viewstest::ViewsTest {
 protected:
-    std::shared_ptr<korvane::PopupGuildWarNotice> open(std::optional<int> status) {
+    std::shared_ptr<korvane::PopupLegionWarNotice> open(std::optional<int> status) {
         auto info = std::make_shared<korvane::CharInfoProto>();
         if (status) info->mutable_empiremainbldginfo()->set_status(*status);
         korvane::Player::instance().charInfo = info;
         LayerManager::createModal("PopupGuildWarNotice");
-        return std::dynamic_pointer_cast<korvane::PopupGuildWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
+        return std::dynamic_pointer_cast<korvane::PopupLegionWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
     }
     static bool shown(const korvane::ViewBase& v, const std::string& name) {
         auto n = v.child(name);
@@ -101,7 +101,7 @@ TEST_F(WarNoticeTest, TheQueuesNoticeCarriesItsCloseAction) {
     LayerManager::initPopChains();
     while (auto entry = LayerManager::popChain().first()) entry();
     auto notice =
-        std::dynamic_pointer_cast<korvane::PopupGuildWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
+        std::dynamic_pointer_cast<korvane::PopupLegionWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->hasOnClosed());
     tap(*notice->child("btnCancel"));

@@ -8,7 +8,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/army/ArmyLayer.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/features/world_map/NearbyLayer.h"
@@ -86,7 +86,7 @@ protected:
         return popup;
     }
     static void confirmBox(engine::Node& parent) {
-        auto box = std::dynamic_pointer_cast<korvane::Popup11>(parent.getChildByName("Popup11"));
+        auto box = std::dynamic_pointer_cast<korvane::MessageBox>(parent.getChildByName("Popup11"));
         ASSERT_NE(box, nullptr);
         box->confirm();
     }
@@ -186,7 +186,7 @@ TEST_F(WorldCardsTest, BookmarkTags) {
     args["x"] = 10;
     args["y"] = 20;
     args["name"] = "Brannoc";
-    auto bookmark = std::dynamic_pointer_cast<korvane::Popup12>(LayerManager::createModal("Popup12", args));
+    auto bookmark = std::dynamic_pointer_cast<korvane::BookmarkPopup>(LayerManager::createModal("Popup12", args));
     ASSERT_NE(bookmark, nullptr);
     tap(*bookmark->child("btnEnemy"));
     tap(*bookmark->child("btnAlly"));
@@ -211,7 +211,7 @@ TEST_F(WorldCardsTest, TheMineCardNamesTheMineAndPricesTheScout) {
     EXPECT_EQ(targetCard->child<engine::ui::Text>("labLevel")->getString(), "Lv.5");
     engine::Director::instance().step(0.016f);
     tap(*targetCard->child("btnScout"));
-    auto box = std::dynamic_pointer_cast<korvane::Popup11>(targetCard->getChildByName("Popup11"));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(targetCard->getChildByName("Popup11"));
     ASSERT_NE(targetCard->getParent(), nullptr);
     ASSERT_TRUE(targetCard->child("btnScout")->isVisible());
     ASSERT_NE(targetCard->getChildByName("Popup11"), nullptr);

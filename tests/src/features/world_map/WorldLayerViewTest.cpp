@@ -14,7 +14,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup11.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/world_map/WorldCards.h"
 #include "src/features/world_map/WorldLayerView.h"
 #include "src/features/world_map/WorldRules.h"
@@ -341,7 +341,7 @@ TEST_F(WorldLayerViewTest, SuperCastleSquareAndTheBaseMove) {
         if (k.troops) c.mutable_movingtroopsqueue()->add_movingtroops()->set_uniqid(9001);
         sent.clear();
         world->onTileClicked(100, 100);
-        auto box = std::dynamic_pointer_cast<korvane::Popup11>(view->getChildByName("Popup11"));
+        auto box = std::dynamic_pointer_cast<korvane::MessageBox>(view->getChildByName("Popup11"));
         ASSERT_NE(box, nullptr);
         const std::string head = k.text == 8031 ? korvane::TF(8031, {88}).text() : TT(8032).text();
         EXPECT_EQ(box->text().rfind(head, 0), 0u) << box->text();

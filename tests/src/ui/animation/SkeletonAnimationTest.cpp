@@ -25,7 +25,7 @@ TEST_F(Characters, IdsGiveTheirFiguresAtDefaultOrGivenScale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        auto figure = SkeletonAnimation::instance().newCharactorAni(c.id, c.scale);
+        auto figure = SkeletonAnimation::instance().newCharacterAni(c.id, c.scale);
         ASSERT_NE(figure, nullptr);  // the files are absent here: still a figure
         EXPECT_EQ(figure->getFigureName(), c.figure);
         EXPECT_FLOAT_EQ(figure->getScale(), c.expected);
@@ -33,7 +33,7 @@ TEST_F(Characters, IdsGiveTheirFiguresAtDefaultOrGivenScale) {
 }
 
 TEST_F(Characters, UnknownIdsGiveNone) {
-    for (int id : {0, 6, -1}) EXPECT_EQ(SkeletonAnimation::instance().newCharactorAni(id), nullptr) << id;
+    for (int id : {0, 6, -1}) EXPECT_EQ(SkeletonAnimation::instance().newCharacterAni(id), nullptr) << id;
 }
 
 TEST_F(Characters, LoopOnTrackZeroKeepsPlaying) {

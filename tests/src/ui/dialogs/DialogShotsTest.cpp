@@ -7,7 +7,7 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "src/ui/LayerManager.h"
-#include "src/ui/dialogs/Popup02.h"
+#include "src/ui/dialogs/SpeedUpPopup.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "tests/src/ui/dialogs/DataTables.h"

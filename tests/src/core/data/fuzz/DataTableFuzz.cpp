@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvane::GConfig::getStoryTalkCfg(id);
         korvane::GConfig::getTankProperty(id);
         korvane::GConfig::getInstancesByChapterId(id);
-        korvane::GConfig::getDialyBonusReward(id);
+        korvane::GConfig::getDailyBonusReward(id);
         korvane::GConfig::getBuildingUpgradeConfig(id, id);
     }
     korvane::GConfig::getSpeedupItemsConfig();

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         engine::setConsoleLevel(spdlog::level::off);
-        korvane::ChatHelper::hooks().logInfomation2Server = [](const std::string&) {};
+        korvane::ChatHelper::hooks().logInformation2Server = [](const std::string&) {};
         return true;
     }();
     (void)quiet;

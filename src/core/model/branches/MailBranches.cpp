@@ -1,0 +1,43 @@
+// The player model's branches of mail: the boxes' counts and lists, a mail's details, rewards, removal and shared reports.
+#include <array>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "src/core/model/branches/BranchKit.h"
+
+namespace korvane::branchkit {
+
+void mailBranches(MessageBranches& b) {
+    b.on<MailNumProto>(svr::S2C_MAIL_NUM_CHANGE, [](const auto& m) {
+        engine::log().debug("S2C_MAIL_NUM_CHANGE {}", m->ShortDebugString());
+        player().onMailNumChange(*m);
+        raise(svr::S2C_MAIL_NUM_CHANGE, engine::MessagePtr(m));
+    });
+    b.on<MailListProto>(svr::S2C_MAIL_LIST, [](const auto& m) {
+        engine::log().debug("S2C_MAIL_LIST {}", m->ShortDebugString());
+        player().onMailList(m);
+        // No legion mail counts as newly arrived here: the gain pop-ups show their sign from elsewhere.
+        raise(svr::S2C_MAIL_LIST, engine::MessagePtr(m), 0);
+    });
+    for (int id : {svr::S2C_MAIL_INFO, svr::S2C_GLOBAL_PVP_GET_INFO}) {
+        b.on<MailProto>(id, [id](const auto& m) {
+            player().onMailDetailInfo(m);
+            raise(id, engine::MessagePtr(m));
+        });
+    }
+    single<LongValueProto>(b, svr::S2C_MAIL_GOTTEN, &Player::onMailRewardGotten);
+    single<LongValueProto>(b, svr::S2C_MAIL_REMOVE, &Player::onMailRemoved);
+    passValue<LongValueProto>(b, svr::S2C_MAIL_REPORT_SHARED);
+    b.on<MailProto>(svr::S2C_SHARED_MAIL_REPORT_INFO, [](const auto& m) {
+        player().mailMgr.updateMailContent(m);
+        raise(svr::S2C_SHARED_MAIL_REPORT_INFO, engine::MessagePtr(m));
+    });
+    b.on<MailListProto>(
+        svr::S2C_GLOBAL_PVP_GET_LIST,
+        [](const auto& m) { raise(svr::S2C_GLOBAL_PVP_GET_LIST, partsOf(m, m->mutable_mailbriefs())); }, NeedsPlayer::No);
+}
+
+}  // namespace korvane::branchkit

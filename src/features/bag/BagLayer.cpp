@@ -1,0 +1,387 @@
+#include "src/features/bag/BagLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/TextFormat.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/MessageBox.h"
+#include "src/ui/PressedRow.h"
+#include "src/features/shop/ItemCells.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane::bag {
+namespace {
+
+namespace ui = engine::ui;
+using engine::Value;
+
+constexpr const char* kTabs[] = {"btnLabAll", "btnLabRes", "btnLabBuffer", "btnLabOther"};
+constexpr int kTabTexts[] = {9428, 9429, 9430, 9431};
+constexpr int kTitle = 9427, kUse = 9432, kCount = 9468, kUsedHead = 2300, kUsedTail = 2301;
+constexpr int kMoveAsk = 10086, kMoveRefused = 8034, kStorageFull = 8063, kStorageFullSmall = 8064;
+constexpr int kPopTitle = 9464, kPopCount = 9465, kPopNone = 10087;
+constexpr int kLargestStorage = 500;
+
+using viewnodes::under;
+
+// Shards and materials are never listed.
+bool listedKind(std::int64_t filterType) { return filterType != 0 && filterType != 4 && filterType != 5; }
+
+bool boxOverflows(int id, int count) {
+    return PlayerRules::isBoxOpenEquipsFull(Player::instance(), id, count).value_or(false);
+}
+
+void storageFull(const engine::NodePtr& on) {
+    const auto& c = Player::instance().charInfo;
+    const bool largest = c && c->maxequipcount() == kLargestStorage;
+    LayerManager::createNotice({TT(largest ? kStorageFull : kStorageFullSmall), "word", on});
+}
+
+}  // namespace
+
+std::vector<Value> BagLayer::entriesOf(int tab) {
+    std::vector<Value> out;
+    const auto& c = Player::instance().charInfo;
+    if (!c) return out;
+    const auto& table = GCfg("ItemConfig");
+    for (const auto& it : c->items().items()) {
+        const auto* row = table.byKey(it.id());
+        if (!row) continue;
+        const std::int64_t filter = Shop::number(*row, "filterType");
+        if (!listedKind(filter) || (tab != 0 && filter != tab) || Shop::number(*row, "display") != 1) continue;
+        Value entry = Value::fromJson(*row);
+        entry["num"] = Value(static_cast<std::int64_t>(it.num()));
+        out.push_back(std::move(entry));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Value& a, const Value& b) { return a["bagArrange"].asInt() > b["bagArrange"].asInt(); });
+    return out;
+}
+
+BagLayer::BagLayer(const Value&) : ViewClass("PackageLayer") {
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    for (int k = 0; k < 4; ++k)
+        if (auto b = child<ui::Button>(kTabs[k])) b->setTitleText(TT(kTabTexts[k]).text());
+    bindButtons();
+    // The row template is the list's first row, taken out of the list.
+    if (auto l = list(); l && !l->getItems().empty()) {
+        template_ = l->getItems().front()->cloneWidget();
+        l->removeAllItems();
+    } else {
+        engine::log().error("PackageLayer.csb: lvItems holds no row template");
+    }
+    switchToPage(0);
+}
+
+void BagLayer::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_ITEM_NUM_CHANGE, &BagLayer::onItemNum, this);
+    globalDispatcher().addEventListener(svr::S2C_ITEM_CONSUMED, &BagLayer::onConsumed, this);
+}
+
+void BagLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &BagLayer::onItemNum, this);
+    globalDispatcher().removeEventListener(svr::S2C_ITEM_CONSUMED, &BagLayer::onConsumed, this);
+    ViewClass::onExit();
+}
+
+void BagLayer::switchToPage(int n) {
+    if (n < 0 || n > 3) {
+        engine::log().warn("PackageLayer: no tab {}", n);
+        return;
+    }
+    std::vector<ui::Button*> tabs;
+    for (const char* name : kTabs)
+        if (auto b = child<ui::Button>(name)) tabs.push_back(b.get());
+    if (auto b = child<ui::Button>(kTabs[n]))
+        ViewsHelper::labelBtnSwitch(*b, tabs, {}, {kTabs[0], kTabs[1], kTabs[2], kTabs[3]});
+    itemtype_ = n;
+    itemdatas_ = entriesOf(n);
+    fill();
+}
+
+void BagLayer::fill() {
+    auto l = list();
+    if (!l) return;
+    unschedule("bagFill");
+    while (l->getItems().size() > itemdatas_.size()) l->removeItem(l->getItems().size() - 1);
+    const std::size_t first = std::min<std::size_t>(kAtOnce, itemdatas_.size());
+    for (std::size_t i = 0; i < first; ++i) drawRow(i);
+    nextStartIndex_ = first;
+    if (filling()) schedule([this](float) { fillStep(); }, "bagFill", 0);
+    refreshEmptyMark();
+}
+
+void BagLayer::fillStep() {
+    if (!filling()) {
+        unschedule("bagFill");
+        return;
+    }
+    drawRow(nextStartIndex_++);
+    refreshEmptyMark();
+    if (!filling()) unschedule("bagFill");
+}
+
+void BagLayer::drawRow(std::size_t position) {
+    auto l = list();
+    if (!l || !template_ || position >= itemdatas_.size()) return;
+    if (position >= l->getItems().size()) {
+        auto row = template_->cloneWidget();
+        if (auto use = under<ui::Button>(*row, "btnUse")) {
+            std::weak_ptr<ui::Widget> weakRow = row;
+            Shop::onTap(*use, [this, weakRow] {
+                auto r = weakRow.lock();
+                if (!r || !list()) return;
+                const auto& items = list()->getItems();
+                const auto it = std::find(items.begin(), items.end(), r);
+                if (it != items.end()) tapUse(static_cast<std::size_t>(it - items.begin()));
+            });
+        }
+        // A release on the row opens the item card, which plays the click itself.
+        std::weak_ptr<ui::Widget> weakRow = row;
+        onPressedRowTap(
+            *row,
+            [this, weakRow] {
+                auto r = weakRow.lock();
+                if (!r || !list()) return;
+                const auto& items = list()->getItems();
+                const auto it = std::find(items.begin(), items.end(), r);
+                if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
+            },
+            {.scrollThrough = true, .clickSound = false});
+        l->pushBackCustomItem(row);
+    }
+    const auto& row = l->getItems()[position];
+    const Value& e = itemdatas_[position];
+    const std::int64_t q = e["iconbg"].asInt();
+    Shop::showItem(under<ui::ImageView>(*row, "imgBg").get(), under<ui::ImageView>(*row, "imgIcon").get(), q,
+                   e["icon"].asText(), e["isEffect"].asInt() == 1);
+    if (auto name = under<ui::Text>(*row, "labName")) {
+        name->setString(e["name"].asText());
+        Shop::setColour(*name, q);
+    }
+    if (auto count = under<ui::Text>(*row, "labCount"))
+        count->setString(TT(kCount).text() + ":" + UtilTools::resFormat(static_cast<double>(e["num"].asInt())));
+    const std::int64_t type = e["Type"].asInt();
+    const bool usable = type != mdl::ItemUsageType::partShards && type != mdl::ItemUsageType::speedupItem;
+    if (auto use = under<ui::Button>(*row, "btnUse")) {
+        use->setVisible(usable);
+        use->setEnabled(true);
+        use->setTitleText(TT(kUse).text());
+    }
+    if (auto desc = under<ui::Text>(*row, "labDesc"))
+        Shop::showFitted(*desc, e["desc"].asText(), usable ? 320 : 470, 90);
+}
+
+void BagLayer::refreshEmptyMark() {
+    auto l = list();
+    if (auto mark = child<ui::Widget>("imgEmpty")) mark->setOpacity(l && !l->getItems().empty() ? 0 : 255);
+}
+
+void BagLayer::tapUse(std::size_t position) {
+    if (position >= itemdatas_.size()) return;
+    const Value entry = itemdatas_[position];
+    itemName_ = entry["name"].asText();
+    const int id = static_cast<int>(entry["Id"].asInt());
+    auto button = under<ui::Button>(*list()->getItems()[position], "btnUse");
+    auto sendOne = [button, id] {
+        if (button) button->setEnabled(false);
+        ProtoBuilder::sendC2SUseItem(id, 1);
+    };
+    if (entry["canUseMore"].asInt() == 1) {
+        if (boxOverflows(id, 1)) return storageFull(shared_from_this());
+        showPopItemUse(entry);
+    } else if (id == kRelocation) {
+        const auto& c = Player::instance().charInfo;
+        if (c && c->movingtroopsqueue().movingtroops_size() > 0) {
+            LayerManager::createNotice({TT(kMoveRefused), "word", shared_from_this()});
+            return;
+        }
+        MessageBox::Params p;
+        p.str = Value(formatText(TT(kMoveAsk).text(), {Value(entry["name"].asText())}));
+        p.btnVisible = true;
+        p.sureCall = sendOne;
+        addChild(MessageBox::create(std::move(p)), 10);
+    } else if (id == kLegionRename) {
+        LayerManager::createModal("PopGuildReName");
+    } else if (boxOverflows(id, 1)) {
+        storageFull(shared_from_this());
+    } else {
+        sendOne();
+    }
+}
+
+void BagLayer::tapRow(std::size_t position) {
+    if (position >= itemdatas_.size()) return;
+    Value card = itemdatas_[position];
+    const std::int64_t q = card["iconbg"].asInt();
+    const Rgb c = UtilTools::TankQuality(q).value_or(UtilTools::ColorConfig::WHITE);
+    card["iconBg"] = Value(std::string(UtilTools::ItemBg(q).value_or("")));
+    card["color"] = Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)});
+    card["itemName"] = card["name"];
+    card["count"] = card["num"];
+    card["etype"] = Value(q);
+    UtilTools::playSoundByName("click");
+    LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}}));
+}
+
+void BagLayer::showPopItemUse(const Value& entry) {
+    if (getChildByName("PopItemUse")) return;
+    auto pop = PopItemUse::create(entry);
+    pop->setName("PopItemUse");
+    addChild(pop, 10);
+}
+
+void BagLayer::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 2) return;
+    const int id = static_cast<int>(a[0].asInt());
+    const std::int64_t count = a[1].asInt();
+    const auto* row = GCfg("ItemConfig").byKey(id);
+    if (!row) return;
+    const std::int64_t filter = Shop::number(*row, "filterType");
+    if (!listedKind(filter) || (itemtype_ != 0 && filter != itemtype_)) return;
+    auto l = list();
+    const auto it = std::find_if(itemdatas_.begin(), itemdatas_.end(),
+                                 [id](const Value& e) { return e["Id"].asInt() == id; });
+    if (it != itemdatas_.end()) {
+        const auto position = static_cast<std::size_t>(it - itemdatas_.begin());
+        const bool drawn = l && position < l->getItems().size();
+        if (count == 0) {
+            itemdatas_.erase(it);
+            if (drawn) l->removeItem(position);
+            if (position < nextStartIndex_) --nextStartIndex_;
+        } else {
+            (*it)["num"] = Value(count);
+            if (drawn) drawRow(position);
+        }
+    } else if (Shop::number(*row, "display") == 1 && count > 0) {
+        Value entry = Value::fromJson(*row);
+        entry["num"] = Value(count);
+        const bool pending = filling();
+        itemdatas_.push_back(std::move(entry));
+        if (!pending) {
+            drawRow(itemdatas_.size() - 1);
+            nextStartIndex_ = itemdatas_.size();
+        }
+    }
+    refreshEmptyMark();
+}
+
+void BagLayer::onConsumed(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::createNotice({TT(kUsedHead).text() + itemName_ + TT(kUsedTail).text(), "word", shared_from_this()});
+}
+
+void BagLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else {
+        for (int k = 0; k < 4; ++k)
+            if (name == kTabs[k]) switchToPage(k);
+    }
+}
+
+void BagLayer::close() { LayerManager::removeLayer("PackageLayer"); }
+
+// ---- count popup ----
+
+int PopItemUse::countAt(int percent, std::int64_t num) {
+    percent = std::clamp(percent, 0, 100);
+    if (num >= kMost) return percent;
+    return static_cast<int>((percent * num + 99) / 100);
+}
+
+int PopItemUse::percentOf(int count, std::int64_t num) {
+    if (num >= kMost) return count;
+    if (num <= 0) return 0;
+    return static_cast<int>((count * 100 + num - 1) / num);
+}
+
+PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(entry), num_(entry["num"].asInt()) {
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kPopTitle).text());
+    if (auto t = child<ui::Text>("labCountT")) t->setString(TT(kPopCount).text());
+    if (auto b = child<ui::Button>("btnUse")) b->setTitleText(TT(kUse).text());
+    bindButtons();
+    const std::int64_t q = entry_["iconbg"].asInt();
+    Shop::showItem(child<ui::ImageView>("imgBg").get(), child<ui::ImageView>("imgIcon").get(), q,
+                   entry_["icon"].asText(), false);
+    if (auto name = child<ui::Text>("labName")) {
+        name->setString(entry_["name"].asText());
+        Shop::setColour(*name, q);
+    }
+    if (auto desc = child<ui::Text>("labDesc")) Shop::showFitted(*desc, entry_["desc"].asText(), 350, 95);
+    itemcount_ = num_ > 0 ? 1 : 0;
+    if (auto slider = child<ui::Slider>("slider")) {
+        slider->setPercent(percentOf(itemcount_, num_));
+        slider->addEventListener([this](ui::Slider* s, ui::Slider::EventType t) {
+            if (t != ui::Slider::EventType::PercentChanged) return;
+            itemcount_ = countAt(s->getPercent(), num_);
+            showCount();
+        });
+    }
+    showCount();
+}
+
+void PopItemUse::onEnter() {
+    ViewClass::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_ITEM_NUM_CHANGE, &PopItemUse::onItemNum, this);
+}
+
+void PopItemUse::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &PopItemUse::onItemNum, this);
+    ViewClass::onExit();
+}
+
+void PopItemUse::showCount() {
+    if (auto t = child<ui::Text>("labCount")) t->setString(std::to_string(itemcount_));
+}
+
+void PopItemUse::onButton(const std::string& name) {
+    auto slider = child<ui::Slider>("slider");
+    const int most = static_cast<int>(std::min<std::int64_t>(kMost, num_));
+    if (name == "btnClose") {
+        auto self = shared_from_this();
+        removeFromParent();
+    } else if (name == "btnSub") {
+        if (itemcount_ > 0) --itemcount_;
+        if (slider) slider->setPercent(percentOf(itemcount_, num_));
+        showCount();
+    } else if (name == "btnAdd") {
+        if (itemcount_ < most) ++itemcount_;
+        if (slider) slider->setPercent(percentOf(itemcount_, num_));
+        showCount();
+    } else if (name == "btnUse") {
+        const int id = static_cast<int>(entry_["Id"].asInt());
+        if (itemcount_ == 0) {
+            LayerManager::createNotice({TT(kPopNone)});
+        } else if (boxOverflows(id, itemcount_)) {
+            storageFull(shared_from_this());
+        } else {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SUseItem(id, itemcount_);
+        }
+    }
+}
+
+// Closes on the first drop in the count of its own item.
+void PopItemUse::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 3 || a[0].asInt() != entry_["Id"].asInt() || a[2].asInt() >= 0) return;
+    LayerManager::removeLoading();
+    auto self = shared_from_this();
+    removeFromParent();
+}
+
+}  // namespace korvane::bag

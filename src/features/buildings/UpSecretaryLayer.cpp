@@ -1,0 +1,187 @@
+#include "src/features/buildings/UpSecretaryLayer.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/features/buildings/BuildingFields.h"
+#include "src/ui/LayerManager.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+namespace {
+
+using engine::ui::ImageView;
+using engine::ui::Text;
+
+using buildings::text;
+std::string numberText(const nlohmann::json* row, const char* key) {
+    if (!row) return {};
+    const auto it = row->find(key);
+    if (it == row->end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    return it->is_number() ? fmt::format("{}", it->get<std::int64_t>()) : std::string();
+}
+void colourUpSecretary(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
+
+struct Need {
+    int item = 0;
+    int count = 0;
+};
+// "kind:item id:count" entries joined by commas; an entry that does not read is logged and skipped.
+std::vector<Need> needsOf(const std::string& list) {
+    std::vector<Need> out;
+    std::size_t from = 0;
+    while (from < list.size()) {
+        const std::size_t to = std::min(list.find(',', from), list.size());
+        const std::string entry = list.substr(from, to - from);
+        from = to + 1;
+        if (entry.empty()) continue;
+        const auto a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        try {
+            if (b == std::string::npos) throw std::invalid_argument("fields");
+            out.push_back({std::stoi(entry.substr(a + 1, b - a - 1)), std::stoi(entry.substr(b + 1))});
+        } catch (const std::exception&) {
+            engine::log().warn("UpSceretaryLayer: cost entry \"{}\" is not kind:item:count", entry);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpSceretaryLayer.csb") {
+    if (args.isMessage()) {
+        if (auto s = args.messageAs<proto::SecretaryProto>()) {
+            id_ = s->id();
+            level_ = s->level();
+        }
+    } else if (args.isRecord()) {
+        id_ = args["id"].isNumber() ? args["id"].asInt() : 0;
+        level_ = args["level"].isNumber() ? args["level"].asInt() : 0;
+    }
+    bindButtons();
+    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(9235).text());
+    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(411).text());
+    for (const char* name : {"lablv1", "lablv2"})
+        if (auto t = child<Text>(name)) {
+            t->setString(TT(9889).text());
+            colourUpSecretary(*t, CLR::GOLDEN);
+        }
+    const std::string name = text(GCfg("secretaryConfig").byKey(std::int64_t{id_}), "name");
+    for (const char* label : {"labTitle", "labName"})
+        if (auto t = child<Text>(label)) t->setString(name);
+    if (auto t = child<Text>("subTitle")) t->setString(TT(9234).text());
+    for (int k = 1; k <= 5; ++k)
+        if (auto girl = child(fmt::format("imgGirl{}", k))) girl->setVisible(k == id_);
+    needUpRes();
+}
+
+void UpSecretaryLayer::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_SECRETARY_UPGRADED, &UpSecretaryLayer::onUpgraded, this);
+}
+
+void UpSecretaryLayer::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_SECRETARY_UPGRADED, &UpSecretaryLayer::onUpgraded, this);
+    ViewBase::onExit();
+}
+
+void UpSecretaryLayer::needUpRes() {
+    const auto* current = PlayerRules::secretaryUpgradeRow(id_, level_);
+    if (!current) engine::log().warn("UpSceretaryLayer: no upgrade row for secretary {} level {}", id_, level_);
+    auto set = [this](const char* name, const std::string& s, std::optional<Rgb> c = std::nullopt) {
+        if (auto t = child<Text>(name)) {
+            t->setString(s);
+            if (c) colourUpSecretary(*t, *c);
+        }
+    };
+    set("lablvnum1", numberText(current, "level"), CLR::GOLDEN);
+    set("labinfo1", text(current, "propertyDec"));
+    const int currentLevel = current ? static_cast<int>(UtilTools::rowNumber(*current, "level")) : level_;
+    auto up = child("btnLevelUp");
+    if (currentLevel < kTopLevel) {
+        const auto* next = PlayerRules::secretaryUpgradeRow(id_, level_ + 1);
+        set("lablvnum2", numberText(next, "level"), CLR::GOLDEN);
+        set("labinfo2", text(next, "propertyDec"));
+        if (up) up->setVisible(true);
+    } else {
+        set("lablvnum2", std::to_string(kTopLevel), CLR::GOLDEN);
+        set("labinfo2", TT(9890).text());
+        if (up) up->setVisible(false);
+    }
+
+    canUpgrade_ = true;
+    auto box = child("needBox");
+    if (!box) return;
+    box->removeAllChildren();
+    const auto needs = needsOf(text(current, "upgradeNeed"));
+    const float gap = 150, width = box->getContentSize().width, height = box->getContentSize().height;
+    float x = width / 2 - gap * (static_cast<float>(needs.size()) - 1) / 2;
+    auto& p = Player::instance();
+    for (const Need& n : needs) {
+        const int have = PlayerRules::getItemNum(p, n.item);
+        const bool enough = n.count <= have;
+        canUpgrade_ = canUpgrade_ && enough;
+        auto cell = engine::Node::create();
+        cell->setPosition({x, height / 2});
+        x += gap;
+        box->addChild(cell);
+        const auto* item = GCfg("ItemConfig").byKey(std::int64_t{n.item});
+        if (!item) engine::log().warn("UpSceretaryLayer: no ItemConfig row for item {}", n.item);
+        // A missing item row leaves an empty frame.
+        const auto frame =
+            UtilTools::ItemBg(item ? static_cast<std::int64_t>(UtilTools::rowNumber(*item, "iconbg")) : 1);
+        auto bg = ImageView::create(std::string(frame.value_or("gWhite.png")), engine::ui::ImageSource::Frame);
+        bg->setPosition({0, 30});
+        cell->addChild(bg);
+        if (item) {
+            auto icon = ImageView::create(text(item, "icon"), engine::ui::ImageSource::Frame);
+            icon->setPosition({0, 30});
+            cell->addChild(icon);
+        }
+        auto name = Text::create(text(item, "name"), "", 24);
+        name->setPosition({0, -35});
+        if (name->getContentSize().width > 140) name->setScale(140 / name->getContentSize().width);
+        cell->addChild(name);
+        auto needLabel = Text::create(fmt::format("{}/", n.count), "", 22);
+        needLabel->setAnchorPoint({1, 0.5f});
+        needLabel->setPosition({0, -65});
+        cell->addChild(needLabel);
+        auto haveLabel = Text::create(std::to_string(have), "", 22);
+        haveLabel->setAnchorPoint({0, 0.5f});
+        haveLabel->setPosition({0, -65});
+        colourUpSecretary(*haveLabel, enough ? CLR::GREEN : CLR::RED);
+        cell->addChild(haveLabel);
+    }
+}
+
+void UpSecretaryLayer::onButton(const std::string& name) {
+    if (name == "btnClose" || name == "btnQuit") {
+        removeFromParent(true);
+    } else if (name == "btnLevelUp") {
+        if (canUpgrade_)
+            ProtoBuilder::sendC2SUpgradeSecretary(id_);
+        else
+            LayerManager::createNotice({TT(9891), "word", shared_from_this()});
+    }
+}
+
+void UpSecretaryLayer::onUpgraded(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 2 || !a[1].isMessage()) return;
+    const auto s = a[1].messageAs<proto::SecretaryProto>();
+    if (!s || s->id() != id_) return;
+    level_ = s->level();
+    needUpRes();
+}
+
+}  // namespace korvane

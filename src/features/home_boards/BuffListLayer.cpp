@@ -1,0 +1,109 @@
+#include "src/features/home_boards/BuffListLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/ui/LayerManager.h"
+#include "src/ui/ViewHooks.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kTitleText = 9098, kVipText = 9099, kResBuffText = 9100, kRemainingText = 2500;
+// The title bar closes the screen only from this share of its height up.
+
+using viewnodes::under;
+
+}  // namespace
+
+const std::array<BuffListLayer::Row, 9>& BuffListLayer::rows() {
+    namespace B = mdl::BuffType;
+    static constexpr std::array<Row, 9> table{{{B::TimedBuffIncreaseSelf20Hurt, 9088},
+                                               {B::TimedBuffDecreaseEnemy20Hurt, 9089},
+                                               {B::IncreaseMapSpeed, 9090},
+                                               {B::NoWarProtection, 9091},
+                                               {B::DiamondYieldUp, 9092},
+                                               {B::IronYieldUp, 9093},
+                                               {B::OilYieldUp, 9094},
+                                               {B::CopperYieldUp, 9095},
+                                               {B::SiYieldUp, 9096}}};
+    return table;
+}
+
+BuffListLayer::BuffListLayer(const engine::Value&) : ViewClass("BufferLayer") {
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kTitleText).text());
+    if (auto b = child<engine::ui::Button>("btnResBuff")) b->setTitleText(TT(kResBuffText).text());
+    if (auto b = child<engine::ui::Button>("btnVIP")) b->setTitleText(TT(kVipText).text());
+    bindButtons();
+
+    auto list = child<engine::ui::ListView>("lvBuffer");
+    const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
+    if (items.size() < rows().size())
+        engine::log().error("BufferLayer.csb: lvBuffer holds {} rows of {}", items.size(), rows().size());
+    for (std::size_t i = 0; i < rows().size() && i < items.size(); ++i) {
+        const Row& row = rows()[i];
+        const int index = static_cast<int>(i + 1);
+        if (auto msg = under<engine::ui::Text>(*items[i], "labMsg")) msg->setString(TT(row.textId).text());
+        if (auto add = under<engine::ui::Button>(*items[i], "btnAdd")) {
+            add->setTag(index);
+            const int buff = row.buffType;
+            add->addTouchEventListener([buff](engine::ui::Widget*, engine::ui::TouchEventType type) {
+                if (type != engine::ui::TouchEventType::Ended) return;
+                playSoundByName("click");
+                LayerManager::createModal("UseResLayer", engine::Value::record({
+                                                             {"buffid", engine::Value(buff)},
+                                                             {"bufftype", engine::Value(UtilTools::resType::RESBUFFER)},
+                                                         }));
+            });
+        }
+        rows_.push_back({under<engine::ui::Text>(*items[i], "labTimer"), row.buffType, index});
+    }
+    schedule([this](float) { tick(); }, "buffTimer", kTickSeconds);
+}
+
+std::shared_ptr<engine::ui::Text> BuffListLayer::timerOf(int index) const {
+    for (const auto& r : rows_)
+        if (r.index == index) return r.timer;
+    return nullptr;
+}
+
+void BuffListLayer::tick() {
+    const auto& info = Player::instance().charInfo;
+    if (!info) return;
+    const std::int64_t now = Player::instance().getServerTime();
+    for (const auto& buff : info->buffeffects().buffs()) {
+        for (const auto& row : rows_) {
+            if (row.buffType != buff.buffid() || !row.timer) continue;
+            const std::int64_t left = buff.buffendtime() / 1000 - now;
+            if (left > 0) {
+                row.timer->setString(TT(kRemainingText).text() + UtilTools::formatTime(static_cast<double>(left)));
+                row.timer->setVisible(true);
+            } else {
+                row.timer->setVisible(false);
+            }
+        }
+    }
+}
+
+void BuffListLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+    } else if (name == "btnResBuff") {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+        LayerManager::createLayer("WarehouseLayer", parent, engine::Value::list({}));
+    } else if (name == "btnVIP") {
+        LayerManager::createLayer("VipLayer");
+    }
+}
+
+void BuffListLayer::close() { LayerManager::removeLayer("BufferLayer"); }
+
+}  // namespace korvane

@@ -1,0 +1,442 @@
+#include "src/features/legion/LegionInfoLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion/LegionHeader.h"
+#include "src/features/legion/MemberCard.h"
+#include "src/ui/dialogs/MessageBox.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/ui/ViewNodes.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/widgets/FitText.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using ui::TouchEventType;
+
+constexpr const char* kLegionInfoMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
+constexpr engine::Color4B kLegionInfoGreen{40, 229, 40, 255};
+constexpr std::uint8_t kHighlight = 255, kPlain = 0;
+
+using viewnodes::under;
+
+using viewnodes::setText;
+
+void setTitle(const std::shared_ptr<ui::Button>& button, int textId) {
+    if (button) button->setTitleText(TT(textId).text());
+}
+
+void onTap(const std::shared_ptr<ui::Widget>& w, std::function<void()> call) {
+    if (!w) return;
+    w->addTouchEventListener([call = std::move(call)](ui::Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        call();
+    });
+}
+
+std::shared_ptr<ui::ListView> templateList(const ViewBase& view, const std::string& name) {
+    auto list = view.child<ui::ListView>(name);
+    viewnodes::takeRowModel(list.get(), "LegoinInfoLayer.csb", name);
+    return list;
+}
+
+ui::Widget* pushRow(const std::shared_ptr<ui::ListView>& list) {
+    list->pushBackDefaultItem();
+    return list->getItem(list->getItems().size() - 1);
+}
+
+void highlight(ui::Widget& row, bool on) {
+    if (auto bg = row.findChildByName("imgRowBg")) bg->setOpacity(on ? kHighlight : kPlain);
+}
+
+int ownCid() {
+    const auto& c = Player::instance().charInfo;
+    return c ? c->cid() : 0;
+}
+
+}  // namespace
+
+LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
+    tabs_ = Legion::makeTabs(*this, {9290, 9291, 9292, 9293});
+    for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
+    const std::pair<const char*, int> titles[] = {
+        {"labNameTitle", 9297},    {"labLeaderTitle", 9298}, {"labRankTitle", 9299},   {"labLevelTitle", 9300},
+        {"labMembersTitle", 9301}, {"labJoinWayTitle", 9303}, {"labJoinCondTitle", 9067},
+        {"labNoticeTitle", 1741}};
+    for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
+    setText(child<ui::Text>("labExpTitle"), TT(9302).text() + ":");
+    const std::pair<const char*, int> buttons[] = {
+        {"btnQuitLegoin", 9277},  {"btnCrops", 9305},  {"btnIntelligence", 9304}, {"btnGuildChat", 9306},
+        {"btnApprovals", 2803},   {"btnGuildEdit", 2801}, {"btnGuildWanted", 2802}, {"btnPrivilege", 10092}};
+    for (const auto& [name, id] : buttons) setTitle(child<ui::Button>(name), id);
+    // The member tabs' and the ranking's column titles.
+    const int memberHeads[2][5] = {{9035, 9036, 9295, 9037, 9294}, {9035, 9036, 9295, 9037, 9307}};
+    for (int tab = 2; tab <= 3; ++tab)
+        if (auto lay = child("lay" + std::to_string(tab))) {
+            std::vector<std::shared_ptr<ui::Text>> row;
+            for (int i = 0; i < 5; ++i) {
+                row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
+                setText(row.back(), TT(memberHeads[tab - 2][i]).text());
+            }
+            fitColumnHeads(row, lay->getContentSize().width);
+            setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? 9296 : 9308).text());
+        }
+    if (auto lay = child("lay4")) {
+        const int heads[5] = {9035, 9061, 9037, 9063, 9064};
+        std::vector<std::shared_ptr<ui::Text>> row;
+        for (int i = 0; i < 5; ++i) {
+            row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
+            setText(row.back(), TT(heads[i]).text());
+        }
+        fitColumnHeads(row, lay->getContentSize().width);
+    }
+    bindButtons();
+    Legion::bindTitle(*this, 9290, [this] { close(); }, Legion::TitleSound::None);
+    if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
+    // Before the first reply the join line shows both parts of the record as it stands, 0 included.
+    refreshLay1();
+    if (const auto& info = Player::instance().guildInfo.fullInfo())
+        setText(child<ui::Text>("labJoinCond"),
+                "Lv." + std::to_string(info->detail().joinreqlevel()) + "," + TT(9294).text() + ":" +
+                    UtilTools::resFormat(static_cast<double>(info->detail().joinreqmaxpower())));
+    switchToPage(1);
+}
+
+void LegionInfoLayer::makeRenameLink() {
+    auto news = child("btnIntelligence");
+    if (!news || !news->getParent()) return;
+    auto link = ui::Text::create(TT(22011).text(), "", 22);
+    link->setName("labRename");
+    link->setTextColor(kLegionInfoGreen);
+    link->setTouchEnabled(true);
+    const auto size = link->getContentSize();
+    auto bar = engine::LayerColor::create(kLegionInfoGreen, {size.width + 8, 2});
+    bar->setPosition(-4, -2);
+    link->addChild(bar);
+    const auto at = news->getPosition();
+    link->setPosition(at.x, at.y + news->getContentSize().height * 0.5f + 30);
+    news->getParent()->addChild(link);
+    onTap(link, [] { LayerManager::createModal("PopGuildReName"); });
+    renameLink_ = link;
+}
+
+void LegionInfoLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegionInfoLayer::onFullInfo, this);
+    bus.addEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionInfoLayer::onRanking, this);
+    bus.addEventListener(svr::S2C_LEFT_GUILD, &LegionInfoLayer::onLeft, this);
+    bus.addEventListener(svr::S2C_GUILD_RANK_OPERATION_RET, &LegionInfoLayer::onRankOperation, this);
+    bus.addEventListener(svr::S2C_GUILD_LEADER_TRANSATION, &LegionInfoLayer::onLeaderChanged, this);
+    bus.addEventListener(svr::S2C_GUILD_GUILD_NAME_CHANGED, &LegionInfoLayer::onNameChanged, this);
+    LayerManager::showLoading();
+    Player::instance().guildInfo.requestSelfGuildFullInfo();
+    requestGuildRankNextTen();
+}
+
+void LegionInfoLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &LegionInfoLayer::onFullInfo, this);
+    bus.removeEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionInfoLayer::onRanking, this);
+    bus.removeEventListener(svr::S2C_LEFT_GUILD, &LegionInfoLayer::onLeft, this);
+    bus.removeEventListener(svr::S2C_GUILD_RANK_OPERATION_RET, &LegionInfoLayer::onRankOperation, this);
+    bus.removeEventListener(svr::S2C_GUILD_LEADER_TRANSATION, &LegionInfoLayer::onLeaderChanged, this);
+    bus.removeEventListener(svr::S2C_GUILD_GUILD_NAME_CHANGED, &LegionInfoLayer::onNameChanged, this);
+    if (auto* field = ui::SoftKeyboard::instance().attached()) field->detachWithIME();
+    ViewClass::onExit();
+}
+
+void LegionInfoLayer::close() { LayerManager::removeLayer("LegoinInfoLayer"); }
+
+void LegionInfoLayer::switchToPage(int n) {
+    if (n < 1 || n > 4) return;
+    page_ = n;
+    Legion::chooseTab(n, tabs_);
+    for (int k = 1; k <= 4; ++k)
+        if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
+}
+
+std::shared_ptr<ui::ListView> LegionInfoLayer::list(int tab) const {
+    return tab >= 2 && tab <= 4 ? lists_[tab - 2] : nullptr;
+}
+
+void LegionInfoLayer::requestGuildRankNextTen() {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetGuildRankingListByPower(entryCount_, 10);
+}
+
+// ---- tab 1 ----------------------------------------------------------------------------------------------
+
+void LegionInfoLayer::refreshLay1() {
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    const bool leader = info && info->ownerhumanid() == ownCid();
+    for (const char* name : {"btnApprovals", "btnGuildEdit", "btnGuildWanted"})
+        if (auto b = child(name)) b->setVisible(leader);
+    if (!info) return;
+    setText(child<ui::Text>("labName"), info->name());
+    setText(child<ui::Text>("labLeader"), info->detail().ownername());
+    setText(child<ui::Text>("labLevel"), std::to_string(info->level()));
+    setText(child<ui::Text>("labMembers"), std::to_string(info->membercount()));
+    setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
+    setText(child<ui::Text>("labNotice"), info->announce());
+    setText(child<ui::Text>("labJoinWay"), TT(info->jointype() == mdl::GuildJoinType::free ? 1709 : 1710).text());
+    setText(child<ui::Text>("labJoinCond"),
+            Legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
+}
+
+void LegionInfoLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name.rfind("btnLab", 0) == 0 && name.size() == 7) {
+        switchToPage(name[6] - '0');
+    } else if (name == "btnQuitLegoin") {
+        quit();
+    } else if (name == "btnCrops") {
+        LayerManager::changeScene(SceneType::kLegion);
+        close();
+    } else if (name == "btnIntelligence") {
+        LayerManager::createLayer("LegoinNewsLayer");
+    } else if (name == "btnGuildChat") {
+        engine::Value a = engine::Value::record();
+        a["name"] = TT(1501).text();
+        a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
+        LayerManager::createLayer("ChatLayer", nullptr, a);
+    } else if (name == "btnApprovals") {
+        openApprovals();
+    } else if (name == "btnGuildEdit") {
+        LayerManager::createModal("PopupGuildEdit");
+    } else if (name == "btnGuildWanted") {
+        ChatHelper::sendGuildWanted();
+        LayerManager::createNotice(LayerManager::Notice(TT(1778), "word", shared_from_this()));
+    } else if (name == "btnPrivilege") {
+        LayerManager::createModal("PopupGuildPrivilege");
+    }
+}
+
+void LegionInfoLayer::quit() {
+    Player& p = Player::instance();
+    const auto& info = p.guildInfo.fullInfo();
+    const bool moving = p.charInfo && p.charInfo->movingtroopsqueue().movingtroops_size() > 0;
+    const int refusal = Legion::quitRefusal(moving, info && info->ownerhumanid() == ownCid(),
+                                            info ? info->membercount() : 0);
+    if (refusal) {
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
+        return;
+    }
+    MessageBox::Params params;
+    params.str = engine::Value(1718);
+    params.btnVisible = true;
+    auto box = MessageBox::create(std::move(params));
+    box->setSureCall([] {
+        const auto& c = Player::instance().charInfo;
+        ProtoBuilder::sendC2SQuitGuild(c ? c->guildid() : 0);
+    });
+    addChild(box, 10);
+}
+
+void LegionInfoLayer::openApprovals() {
+    LayerManager::showLoading();
+    waiting_[svr::S2C_GUILD_FULL_INFO] = [] { LayerManager::createModal("PopupApprovals"); };
+    Player::instance().guildInfo.requestSelfGuildFullInfo();
+}
+
+// ---- tabs 2 and 3 ---------------------------------------------------------------------------------------
+
+void LegionInfoLayer::refreshLay2() { fillMemberTab(2); }
+void LegionInfoLayer::refreshLay3() { fillMemberTab(3); }
+
+void LegionInfoLayer::fillMemberTab(int tab) {
+    auto& rows = tab == 2 ? powerRows_ : contribRows_;
+    rows.clear();
+    auto list = this->list(tab);
+    if (!list) return;
+    list->removeAllItems();
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    if (!info) return;
+    rows = Legion::memberRows(info->detail().members(), info->ownerhumanid(), tab == 2);
+    const int cid = ownCid();
+    for (const auto& data : rows) {
+        auto* row = pushRow(list);
+        if (!row) continue;
+        const auto& m = data->member;
+        row->setTag(m.playerid());
+        setText(under<ui::Text>(*row, "labPos"), std::to_string(data->position));
+        setText(under<ui::Text>(*row, "labName"), m.playername());
+        setText(under<ui::Text>(*row, "labLevel"), std::to_string(m.playerlevel()));
+        setText(under<ui::Text>(*row, "labValue"), tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower()))
+                                                            : std::to_string(m.contribution()));
+        setText(under<ui::Text>(*row, "labRank"), TT(Legion::rankNameText(m.guildrank())).text());
+        highlight(*row, m.playerid() == cid);
+        std::weak_ptr<Legion::MemberRow> weak = data;
+        row->addTouchEventListener([this, weak](ui::Widget*, TouchEventType type) {
+            if (type != TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            if (auto d = weak.lock()) openMemberCard(d);
+        });
+    }
+    list->refreshView();
+}
+
+void LegionInfoLayer::openMemberCard(const Legion::MemberRowPtr& row) {
+    if (auto old = getChildByName("GuildMemberCheck")) old->removeFromParent(true);
+    auto card = std::make_shared<LegionMemberCheck>(row);
+    card->setName("GuildMemberCheck");
+    addChild(card, 8);
+}
+
+void LegionInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int targetPlayerId, int newRank) {
+    if (operation != 0 && operation != 1) return;
+    if (resultCode == 1) {
+        LayerManager::createNotice({TT(9952)});
+        return;
+    }
+    if (resultCode == 2 && operation == 0) {
+        LayerManager::createNotice({TT(9951)});
+        return;
+    }
+    if (resultCode != 0 || newRank < 0) return;
+    for (int tab = 2; tab <= 3; ++tab) {
+        const auto& rows = memberRows(tab);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i]->member.playerid() != targetPlayerId) continue;
+            rows[i]->member.set_guildrank(newRank);
+            if (auto l = list(tab))
+                if (auto* row = l->getItem(i))
+                    setText(under<ui::Text>(*row, "labRank"), TT(Legion::rankNameText(newRank)).text());
+            break;
+        }
+    }
+}
+
+// ---- tab 4 ----------------------------------------------------------------------------------------------
+
+void LegionInfoLayer::fillRanking() {
+    auto list = this->list(4);
+    if (!list) return;
+    list->removeAllItems();
+    for (std::size_t i = 0; i < rankingShown_.size(); ++i) {
+        const auto& entry = rankingShown_[i];
+        auto* row = pushRow(list);
+        if (!row) continue;
+        const int rank = entry.rank() + 1;
+        const auto& g = entry.guildinfo();
+        auto medal = under<ui::ImageView>(*row, "imgMedal");
+        auto number = under<ui::Text>(*row, "labRank");
+        if (medal) {
+            medal->setVisible(rank >= 1 && rank <= 3);
+            if (rank >= 1 && rank <= 3) medal->loadTexture(kLegionInfoMedals[rank - 1], ui::ImageSource::Frame);
+        }
+        if (number) {
+            number->setVisible(rank < 1 || rank > 3);
+            number->setString(std::to_string(rank));
+        }
+        setText(under<ui::Text>(*row, "labName"), g.name());
+        setText(under<ui::Text>(*row, "labLevel"), std::to_string(g.level()));
+        setText(under<ui::Text>(*row, "labMembers"), std::to_string(g.membercount()));
+        setText(under<ui::Text>(*row, "labPower"), UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
+        const auto& c = Player::instance().charInfo;
+        const bool own = c && g.guildid() == c->guildid();
+        highlight(*row, own);
+        row->addTouchEventListener([this, entry, own](ui::Widget*, TouchEventType type) {
+            if (type != TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            // A copy of the entry, flagged as the own legion or not.
+            engine::Value args = engine::Value::record();
+            args["rank"] = entry.rank();
+            args["guildInfo"] =
+                engine::Value(engine::MessagePtr(std::make_shared<proto::GuildBriefInfoProto>(entry.guildinfo())));
+            args["isSelf"] = own;
+            if (auto card = LayerManager::makeScreen("OtherGuildScan", args)) addChild(card, 8);
+        });
+    }
+    // The show-more row: its own full-width button after the rows.
+    auto more = ui::Button::create("btnYellow.png", "", "", ui::ImageSource::Frame);
+    more->setName("btnMore");
+    more->setScale9Enabled(true);
+    more->setContentSize({600, 56});
+    more->setTitleText(TT(1719).text());
+    more->addTouchEventListener([this](ui::Widget* w, TouchEventType type) {
+        auto* b = dynamic_cast<ui::Button*>(w);
+        if (type == TouchEventType::Began && b) b->setHighlighted(true);
+        if (type == TouchEventType::Cancelled && b) b->setHighlighted(false);
+        if (type != TouchEventType::Ended) return;
+        if (b) b->setHighlighted(false);
+        UtilTools::playSoundByName("click");
+        requestGuildRankNextTen();
+    });
+    list->pushBackCustomItem(more);
+    list->refreshView();
+}
+
+void LegionInfoLayer::setLegionRank(const proto::GuildRankEntryProto* self) {
+    if (self) setText(child<ui::Text>("labRank"), std::to_string(self->rank() + 1));
+}
+
+// ---- server messages ------------------------------------------------------------------------------------
+
+void LegionInfoLayer::onFullInfo(EventDispatcher&, const EventDispatcher::Args&) {
+    const auto it = waiting_.find(svr::S2C_GUILD_FULL_INFO);
+    if (it != waiting_.end()) {
+        auto call = std::move(it->second);
+        waiting_.erase(it);
+        call();
+    }
+    refreshLay1();
+    refreshLay2();
+    refreshLay3();
+    LayerManager::removeLoading();
+}
+
+void LegionInfoLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::GuildRankListProto>();
+    if (reply) {
+        for (const auto& e : reply->list()) rankEntries_.push_back(e);
+        entryCount_ += reply->list_size();
+        const auto& c = Player::instance().charInfo;
+        rankingShown_ = Legion::rankingRows(rankEntries_, reply->has_selfentry() ? &reply->selfentry() : nullptr,
+                                            c ? c->guildid() : 0);
+        fillRanking();
+        setLegionRank(reply->has_selfentry() ? &reply->selfentry() : nullptr);
+    }
+    LayerManager::removeLoading();
+}
+
+void LegionInfoLayer::onLeft(EventDispatcher&, const EventDispatcher::Args&) { close(); }
+
+void LegionInfoLayer::onRankOperation(EventDispatcher&, const EventDispatcher::Args& a) {
+    if (a.size() < 4) return;
+    onGuildRankOperationRet(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()),
+                            static_cast<int>(a[2].asInt()), static_cast<int>(a[3].asInt()));
+}
+
+void LegionInfoLayer::onLeaderChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    for (const char* name : {"PopupGuildEdit", "PopupApprovals", "Popup11"})
+        if (auto popup = LayerManager::getModal(name)) popup->removeFromParent(true);
+    if (auto card = getChildByName("GuildMemberCheck")) card->removeFromParent(true);
+    LayerManager::createNotice({TT(9959)});
+    refreshLay1();
+    refreshLay2();
+    refreshLay3();
+}
+
+void LegionInfoLayer::onNameChanged(EventDispatcher&, const EventDispatcher::Args&) {
+    if (const auto& info = Player::instance().guildInfo.fullInfo()) setText(child<ui::Text>("labName"), info->name());
+}
+
+}  // namespace korvane

@@ -1,0 +1,83 @@
+#pragma once
+// The own legion's page: 1 information with the leader's tools, 2 members by power, 3 members by
+// contribution, 4 the legions by power. It only reads the legion record; every change comes from the
+// server's messages, after which the tabs rebuild from the record.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/features/legion/LegionInfoRules.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace engine::ui {
+class Button;
+class ListView;
+class Widget;
+}  // namespace engine::ui
+
+namespace korvane {
+
+// A paged screen, so that the legion power-ranking activity opens it on tab 4 (openOnPage).
+class LegionInfoLayer : public ViewClass<>, public PagedScreen {
+public:
+    explicit LegionInfoLayer(const engine::Value& args = {});
+    std::string state() const override { return "moveBottom"; }
+    void onEnter() override;
+    void onExit() override;
+
+    void switchToPage(int n) override;
+    int page() const { return page_; }
+    void requestGuildRankNextTen();
+    void refreshLay1();
+    void refreshLay2();
+    void refreshLay3();
+    void onGuildRankOperationRet(int operation, int resultCode, int targetPlayerId, int newRank);
+    // The member card of that row, on the page.
+    void openMemberCard(const Legion::MemberRowPtr& row);
+
+    // What the tabs show.
+    std::shared_ptr<engine::ui::ListView> list(int tab) const;
+    const std::vector<Legion::MemberRowPtr>& memberRows(int tab) const { return tab == 2 ? powerRows_ : contribRows_; }
+    int entryCount() const { return entryCount_; }
+    const std::vector<proto::GuildRankEntryProto>& rankingShown() const { return rankingShown_; }
+    // The rename link, made once when the page is built by the leader; null otherwise.
+    std::shared_ptr<engine::ui::Widget> renameLink() const { return renameLink_; }
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void close();
+    void quit();
+    void openApprovals();
+    void fillMemberTab(int tab);
+    void fillRanking();
+    void setLegionRank(const proto::GuildRankEntryProto* self);
+    void makeRenameLink();
+    void onFullInfo(EventDispatcher&, const EventDispatcher::Args& a);
+    void onRanking(EventDispatcher&, const EventDispatcher::Args& a);
+    void onLeft(EventDispatcher&, const EventDispatcher::Args& a);
+    void onRankOperation(EventDispatcher&, const EventDispatcher::Args& a);
+    void onLeaderChanged(EventDispatcher&, const EventDispatcher::Args& a);
+    void onNameChanged(EventDispatcher&, const EventDispatcher::Args& a);
+
+    int page_ = 1;
+    std::vector<engine::ui::Button*> tabs_;
+    std::shared_ptr<engine::ui::ListView> lists_[3];  // tabs 2, 3, 4
+    std::vector<Legion::MemberRowPtr> powerRows_, contribRows_;
+    // The ranking entries gathered since the page opened, in the order received.
+    std::vector<proto::GuildRankEntryProto> rankEntries_;
+    std::vector<proto::GuildRankEntryProto> rankingShown_;
+    int entryCount_ = 0;
+    // One-shot continuations by message id, run before the page refreshes.
+    std::map<int, std::function<void()>> waiting_;
+    std::shared_ptr<engine::ui::Widget> renameLink_;
+};
+
+}  // namespace korvane

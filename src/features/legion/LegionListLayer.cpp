@@ -1,0 +1,452 @@
+#include "src/features/legion/LegionListLayer.h"
+
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/BanWords.h"
+#include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion/LegionListRules.h"
+#include "src/ui/ViewHooks.h"
+#include "src/ui/SceneViews.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/core/tools/TextWrap.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/FitText.h"
+
+namespace korvane {
+
+namespace {
+
+using engine::ui::TouchEventType;
+
+constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
+constexpr engine::Color4B kLegionListGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};
+constexpr engine::Size kMoreSize{590, 50};
+
+using viewnodes::under;
+
+void setTextLegionList(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+}  // namespace
+
+LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("ArmyGroupLayer.csb") {
+    if (auto title = child("btnTitle")) setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(9057).text());
+    const std::pair<const char*, int> texts[] = {
+        {"labHeadRank", 9060},  {"labHeadName", 9061},    {"labHeadLevel", 9062}, {"labHeadMembers", 9063},
+        {"labHeadPower", 9064}, {"labListTips", 9065},    {"labNameTitle", 9066}, {"labJoinTitle", 9067},
+        {"labEasy", 9068},      {"labHard", 9069},        {"labCreateTitle", 9070}, {"labCreateTips", 9071}};
+    for (const auto& [name, id] : texts) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
+    if (auto rank = child<engine::ui::Text>("labHeadRank"); rank && rank->getParent()) {
+        std::vector<std::shared_ptr<engine::ui::Text>> heads;
+        for (const char* name : {"labHeadRank", "labHeadName", "labHeadLevel", "labHeadMembers", "labHeadPower"})
+            heads.push_back(child<engine::ui::Text>(name));
+        fitColumnHeads(heads, rank->getParent()->getContentSize().width);
+    }
+    for (const auto& [name, id] : {std::pair{"btnTab1", 9058}, std::pair{"btnTab2", 9059}})
+        if (auto tab = child<engine::ui::Button>(name)) {
+            tab->setTitleText(TT(id).text());
+            UtilTools::btnTitleInWidth(tab, 100.0f);
+            tabs_.push_back(tab.get());
+        }
+    if (auto b = child<engine::ui::Button>("btnCreateGuild")) b->setTitleText(TT(9072).text());
+    setTextLegionList(child<engine::ui::Text>("labGoldPrice"), std::to_string(legion::kCreateGold));
+    for (const char* name : {"labDiamondPrice", "labIronPrice", "labOilPrice", "labCopperPrice", "labSiPrice"})
+        setTextLegionList(child<engine::ui::Text>(name), UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
+
+    list_ = child<engine::ui::ListView>("list");
+    if (list_ && !list_->getItems().empty()) {
+        rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(list_->getItems().front()->cloneWidget());
+        list_->removeAllItems();
+    } else {
+        engine::log().error("ArmyGroupLayer.csb: the list \"list\" has no row template");
+    }
+
+    nameField_ = child<engine::ui::TextField>("inputName");
+    if (nameField_) {
+        nameField_->setPlaceHolder(TT(2816).text());
+        nameField_->addEventListener([this](engine::ui::TextField* f, engine::ui::TextField::EventType t) {
+            onNameEvent(f, static_cast<int>(t));
+        });
+    }
+    // Each pair is a group of at most one; the types start at 0, so the first box of each shows chosen.
+    const std::pair<const char*, std::pair<bool, int>> boxes[] = {
+        {"CBEasy", {true, 0}}, {"CBHard", {true, 1}}, {"CBGod", {false, 0}}, {"CBRes", {false, 1}}};
+    for (const auto& [name, what] : boxes) {
+        auto box = child<engine::ui::CheckBox>(name);
+        if (!box) continue;
+        box->setSelected(what.second == 0);
+        const bool join = what.first;
+        const int type = what.second;
+        box->addEventListener([this, join, type](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+            UtilTools::playSoundByName("click");
+            const bool on = e == engine::ui::CheckBox::EventType::Selected;
+            join ? chooseJoinType(type, on) : chooseCreateType(type, on);
+        });
+    }
+    bindButtons();
+    showHelpButton();
+}
+
+void LegionListLayer::onEnter() {
+    FullScreenPageBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionListLayer::onRanking, this);
+    bus.addEventListener(svr::S2C_CREATE_GUILD_SUCCEEDED, &LegionListLayer::onCreated, this);
+    bus.addEventListener(svr::S2C_CREATE_GUILD_FAILED, &LegionListLayer::onCreateFailed, this);
+    bus.addEventListener(svr::S2C_GOLD1_CHANGE, &LegionListLayer::onMoney, this);
+    bus.addEventListener(svr::S2C_GOLD2_CHANGE, &LegionListLayer::onMoney, this);
+    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &LegionListLayer::onMoney, this);
+    bus.addEventListener(svr::S2C_JOINED_GUILD, &LegionListLayer::onJoined, this);
+    switchToPage(1);
+    requestMore();
+    colourPrices();
+}
+
+void LegionListLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionListLayer::onRanking, this);
+    bus.removeEventListener(svr::S2C_CREATE_GUILD_SUCCEEDED, &LegionListLayer::onCreated, this);
+    bus.removeEventListener(svr::S2C_CREATE_GUILD_FAILED, &LegionListLayer::onCreateFailed, this);
+    bus.removeEventListener(svr::S2C_GOLD1_CHANGE, &LegionListLayer::onMoney, this);
+    bus.removeEventListener(svr::S2C_GOLD2_CHANGE, &LegionListLayer::onMoney, this);
+    bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &LegionListLayer::onMoney, this);
+    bus.removeEventListener(svr::S2C_JOINED_GUILD, &LegionListLayer::onJoined, this);
+    shutIME();
+    FullScreenPageBase::onExit();
+}
+
+void LegionListLayer::switchToPage(int page) {
+    if (page != 1 && page != 2) return;
+    page_ = page;
+    if (auto p = child("pnlList")) p->setVisible(page == 1);
+    if (auto p = child("pnlCreate")) p->setVisible(page == 2);
+    if (static_cast<std::size_t>(page) <= tabs_.size())
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(page - 1)], tabs_, ViewsHelper::TabTextures{},
+                                    {"btnTab1", "btnTab2"});
+}
+
+LegionListLayer& LegionListLayer::onlyShowOneLab() {
+    if (auto tab = child("btnTab2")) tab->setVisible(false);
+    ViewHooks::instance().guideToIdle();
+    return *this;
+}
+
+void LegionListLayer::chooseJoinType(int type, bool selected) {
+    auto self = child<engine::ui::CheckBox>(type == 0 ? "CBEasy" : "CBHard");
+    auto partner = child<engine::ui::CheckBox>(type == 0 ? "CBHard" : "CBEasy");
+    if (selected) {
+        if (partner) partner->setSelected(false);
+        joinType_ = type;
+    } else {
+        joinType_.reset();
+    }
+    if (self) self->setSelected(selected);
+}
+
+void LegionListLayer::chooseCreateType(int type, bool selected) {
+    auto self = child<engine::ui::CheckBox>(type == 0 ? "CBGod" : "CBRes");
+    auto partner = child<engine::ui::CheckBox>(type == 0 ? "CBRes" : "CBGod");
+    if (selected) {
+        if (partner) partner->setSelected(false);
+        createType_ = type;
+    } else {
+        createType_.reset();
+    }
+    if (self) self->setSelected(selected);
+}
+
+void LegionListLayer::onNameEvent(engine::ui::TextField* f, int type) {
+    using E = engine::ui::TextField::EventType;
+    switch (static_cast<E>(type)) {
+        case E::AttachWithIME:
+            f->setPlaceHolder("|");
+            break;
+        case E::DetachWithIME:
+            f->setPlaceHolder(TT(1733).text());
+            break;
+        case E::InsertText: {
+            // The mark follows the last insertion's check.
+            if (f->getString().empty()) break;
+            auto [filtered, found] = banban(f->getString());
+            name_ = filtered;
+            marked_ = found;
+            if (found) f->setString(filtered);
+            break;
+        }
+        case E::DeleteBackward:
+            name_ = f->getString();
+            if (name_.find('*') == std::string::npos) marked_ = false;
+            break;
+    }
+}
+
+void LegionListLayer::create() {
+    const auto& p = Player::instance();
+    if (!p.charInfo) return;
+    legion::CreateForm form;
+    form.playerLevel = p.charInfo->lv();
+    form.name = name_;
+    form.nameMarked = marked_;
+    form.joinType = joinType_;
+    form.createType = createType_;
+    form.nowSeconds = p.getServerTime();
+    form.lastQuitMs = p.charInfo->lastquitguildtime();
+    if (const auto refusal = legion::createRefusal(form)) {
+        LayerManager::createNotice({TextEntry(legion::refusalText(*refusal))});
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SCreateGuild(name_, *joinType_, *createType_);
+}
+
+void LegionListLayer::requestMore() {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetGuildRankingListByPower(static_cast<int>(entries_.size()), legion::kRankingPage);
+}
+
+void LegionListLayer::colourPrices() {
+    const auto& p = Player::instance();
+    if (!p.charInfo) return;
+    const auto& c = *p.charInfo;
+    const std::int64_t gold = static_cast<std::int64_t>(c.gold1()) + c.gold2();
+    if (auto l = child<engine::ui::Text>("labGoldPrice")) l->setTextColor(gold >= legion::kCreateGold ? kLegionListGreen : kRed);
+    const std::pair<const char*, std::int64_t> res[] = {
+        {"labDiamondPrice", c.diamondres()}, {"labIronPrice", c.ironres()},  {"labOilPrice", c.oilres()},
+        {"labCopperPrice", c.copperres()},   {"labSiPrice", c.sires()}};
+    for (const auto& [name, held] : res)
+        if (auto l = child<engine::ui::Text>(name)) l->setTextColor(held >= legion::kCreateResource ? kLegionListGreen : kRed);
+}
+
+void LegionListLayer::rebuildRows() {
+    if (!list_ || !rowModel_) return;
+    list_->removeAllItems();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto& e = entries_[i];
+        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(rowModel_->cloneWidget());
+        if (!row) continue;
+        const auto medal = under<engine::ui::ImageView>(*row, "imgMedal");
+        const auto rank = under<engine::ui::Text>(*row, "labRank");
+        if (e.rank() >= 0 && e.rank() <= 2) {
+            if (medal) {
+                medal->setVisible(true);
+                medal->loadTexture(kMedals[e.rank()], engine::ui::ImageSource::Frame);
+            }
+            if (rank) rank->setVisible(false);
+        } else {
+            if (medal) medal->setVisible(false);
+            if (rank) {
+                rank->setVisible(true);
+                rank->setString(std::to_string(e.rank() + 1));
+            }
+        }
+        const auto& g = e.guildinfo();
+        setTextLegionList(under<engine::ui::Text>(*row, "labName"), g.name());
+        setTextLegionList(under<engine::ui::Text>(*row, "labLevel"), std::to_string(g.level()));
+        setTextLegionList(under<engine::ui::Text>(*row, "labMembers"), std::to_string(g.membercount()));
+        setTextLegionList(under<engine::ui::Text>(*row, "labPower"),
+                UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
+        row->setTag(static_cast<int>(i));
+        row->setTouchEnabled(true);
+        row->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
+            if (type != TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            openRow(i);
+        });
+        list_->pushBackCustomItem(row);
+    }
+    auto more = engine::ui::Button::create("r_btnBg.png", "", "", engine::ui::ImageSource::Frame);
+    more->setName("btnMore");
+    more->setScale9Enabled(true);
+    more->setContentSize(kMoreSize);
+    more->setTitleText(TT(1719).text());
+    more->setTitleFontSize(24);
+    more->setTitleColor({255, 255, 255});
+    more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
+        if (type == TouchEventType::Began) w->setColor({128, 128, 128});
+        else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled) w->setColor({255, 255, 255});
+        if (type == TouchEventType::Ended) {
+            UtilTools::playSoundByName("click");
+            requestMore();
+        }
+    });
+    list_->pushBackCustomItem(more);
+    list_->refreshView();
+}
+
+void LegionListLayer::openRow(std::size_t row) {
+    if (row >= entries_.size()) return;
+    const int id = entries_[row].guildinfo().guildid();
+    // The card looks the legion up in the ranking the client holds; the row's own entry serves when the
+    // legion has dropped out of it.
+    engine::Value args(id);
+    if (!Player::instance().guildInfo.getGuildBrifByGuildId(id))
+        args = engine::Value::record(
+            {{"rank", engine::Value(entries_[row].rank())},
+             {"guildInfo", engine::Value(engine::MessagePtr(
+                               std::make_shared<proto::GuildBriefInfoProto>(entries_[row].guildinfo())))}});
+    auto card = LayerManager::makeScreen("OtherGuildScan", args);
+    if (!card) return;
+    card->setName("OtherGuildScan");
+    addChild(card, 20);
+}
+
+void LegionListLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::GuildRankListProto>();
+    if (!reply || reply->list().empty()) return;
+    for (const auto& e : reply->list()) entries_.push_back(e);
+    rebuildRows();
+}
+
+void LegionListLayer::onCreated(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::createNotice({TT(1734)});
+    LayerManager::removeLoading();
+    close();
+}
+
+void LegionListLayer::onCreateFailed(EventDispatcher&, const EventDispatcher::Args& a) {
+    const auto reason = a.empty() ? 0 : a[0].asInt();
+    if (reason == 2) LayerManager::createNotice({TT(1735)});
+    else if (reason == 3) LayerManager::createNotice({TT(1736)});
+    else if (reason == 4) LayerManager::createNotice({TT(1737)});
+    LayerManager::removeLoading();
+}
+
+void LegionListLayer::onMoney(EventDispatcher&, const EventDispatcher::Args&) { colourPrices(); }
+
+void LegionListLayer::onJoined(EventDispatcher&, const EventDispatcher::Args&) {
+    close();
+    LayerManager::changeScene(SceneType::kLegion);
+    LayerManager::removeLoading();
+}
+
+void LegionListLayer::close() { LayerManager::removeLayer("ArmyGroupLayer"); }
+
+void LegionListLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnTitle") {
+        auto title = child<engine::ui::Button>("btnTitle");
+        if (title && titleTapCloses(*title)) close();
+        return;
+    }
+    if (name == "btnTab1") return switchToPage(1);
+    if (name == "btnTab2") return switchToPage(2);
+    if (name == "btnCreateGuild") return create();
+    // The search bar's buttons ask nothing and leave the list as it is.
+}
+
+// ---- another legion's card ----
+
+OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGuildScan.csb") {
+    std::optional<int> rank;
+    if (args.isNumber()) {
+        if (const auto* entry = Player::instance().guildInfo.getGuildBrifByGuildId(static_cast<int>(args.asInt()))) {
+            legion_ = entry->guildinfo();
+            rank = entry->rank();
+            has_ = true;
+        }
+    } else if (args.isRecord()) {
+        if (auto brief = args["guildInfo"].messageAs<proto::GuildBriefInfoProto>()) {
+            legion_ = *brief;
+            has_ = true;
+        }
+        if (args["rank"].isNumber()) rank = static_cast<int>(args["rank"].asInt());
+    }
+    if (!has_) engine::log().warn("OtherGuildScan: no legion record for {}", args.toText());
+    fill(rank);
+    bindButtons();
+}
+
+void OtherLegionScan::fill(std::optional<int> rank) {
+    setTextLegionList(child<engine::ui::Text>("labTitle"), TT(9057).text());
+    const std::pair<const char*, int> captions[] = {
+        {"labNameT", 9281},    {"labLeaderT", 9420}, {"labRankT", 9421},     {"labLevelT", 9422},
+        {"labMembersT", 9423}, {"labJoinT", 9303},   {"labConditionT", 9067}, {"labAnnounceT", 9425}};
+    for (const auto& [name, id] : captions) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
+    if (auto b = child<engine::ui::Button>("btnApply")) {
+        b->setTitleText(TT(9426).text());
+        const auto& p = Player::instance();
+        const bool inLegion = p.charInfo && p.charInfo->guildid() != 0;
+        b->setEnabled(!inLegion && has_);
+        b->setBright(!inLegion && has_);
+    }
+    if (!has_) return;
+    setTextLegionList(child<engine::ui::Text>("labName"), legion_.name());
+    setTextLegionList(child<engine::ui::Text>("labLeader"), legion_.ownername());
+    setTextLegionList(child<engine::ui::Text>("labRank"), rank ? std::to_string(*rank + 1) : std::string());
+    setTextLegionList(child<engine::ui::Text>("labLevel"), std::to_string(legion_.level()));
+    // A level without a hall row has no cap: the count shows alone.
+    std::string members = std::to_string(legion_.membercount());
+    if (const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::to_string(legion_.level())))
+        members += "/" + std::to_string(row->value("personNum", 0));
+    setTextLegionList(child<engine::ui::Text>("labMembers"), members);
+    setTextLegionList(child<engine::ui::Text>("labJoin"), TT(legion_.jointype() == 1 ? 1710 : 1709).text());
+    setTextLegionList(child<engine::ui::Text>("labCondition"), stringAutoWrap(legion::joinConditionsText(legion_), 300));
+    setTextLegionList(child<engine::ui::Text>("labAnnounce"), legion_.announce());
+}
+
+void OtherLegionScan::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_JOINED_GUILD, &OtherLegionScan::onJoined, this);
+}
+
+void OtherLegionScan::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_JOINED_GUILD, &OtherLegionScan::onJoined, this);
+    ViewBase::onExit();
+}
+
+std::string OtherLegionScan::shownText(const std::string& label) const {
+    auto l = child<engine::ui::Text>(label);
+    return l ? l->getString() : std::string();
+}
+
+bool OtherLegionScan::applyEnabled() const {
+    auto b = child<engine::ui::Button>("btnApply");
+    return b && b->isEnabled();
+}
+
+void OtherLegionScan::apply() {
+    if (!has_ || !applyEnabled()) return;
+    const auto& p = Player::instance();
+    if (!p.charInfo) return;
+    legion::JoinCheck check;
+    check.playerLevel = p.charInfo->lv();
+    check.playerPower = p.charInfo->maxpower();
+    check.nowSeconds = p.getServerTime();
+    check.lastQuitMs = p.charInfo->lastquitguildtime();
+    if (const auto refusal = legion::joinRefusal(check, legion_)) {
+        LayerManager::createNotice({TextEntry(legion::refusalText(*refusal)), "word", shared_from_this()});
+        return;
+    }
+    ProtoBuilder::sendC2SJoinGuild(legion_.guildid());
+    if (auto b = child<engine::ui::Button>("btnApply")) {
+        b->setEnabled(false);
+        b->setBright(false);
+    }
+    LayerManager::createNotice({TT(1788), "word", shared_from_this()});
+}
+
+void OtherLegionScan::onButton(const std::string& name) {
+    if (name == "btnClose") return removeFromParent();
+    if (name == "btnApply") return apply();
+}
+
+void OtherLegionScan::onJoined(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    removeFromParent();
+}
+
+}  // namespace korvane

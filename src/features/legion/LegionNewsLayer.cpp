@@ -1,0 +1,160 @@
+#include "src/features/legion/LegionNewsLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion/LegionHeader.h"
+#include "src/ui/SceneViews.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/ui/widgets/StyledRichText.h"
+#include "src/ui/ViewNodes.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using ui::TouchEventType;
+
+constexpr float kTabTitleWidth = 135;
+constexpr float kRowMinHeight = 64;
+constexpr float kRowPadding = 12;
+constexpr float kLineX = 150;
+
+using viewnodes::under;
+
+using viewnodes::setText;
+
+}  // namespace
+
+LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLayer") {
+    setText(child<ui::Text>("labHeadTime"), TT(9315).text());
+    setText(child<ui::Text>("labHeadEvent"), TT(9316).text());
+    tabs_ = Legion::makeTabs(*this, {9313, 9314}, kTabTitleWidth);
+    list_ = child<ui::ListView>("list");
+    viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list");
+    bindButtons();
+    Legion::bindTitle(*this, 9312, [this] { close(); }, Legion::TitleSound::None);
+    showHelpButton();
+}
+
+void LegionNewsLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_MILITARY_INFO, &LegionNewsLayer::onMilitary, this);
+    bus.addEventListener(svr::S2C_GUILD_CIVILIAN_INFO, &LegionNewsLayer::onCivil, this);
+    ProtoBuilder::sendC2SGetGuildMilitaryInfo();
+    ProtoBuilder::sendC2SGetGuildCivilianInfo();
+    switchToPage(1);
+    scheduleUpdate();
+}
+
+void LegionNewsLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_MILITARY_INFO, &LegionNewsLayer::onMilitary, this);
+    bus.removeEventListener(svr::S2C_GUILD_CIVILIAN_INFO, &LegionNewsLayer::onCivil, this);
+    unscheduleUpdate();
+    ViewClass::onExit();
+}
+
+void LegionNewsLayer::onMilitary(EventDispatcher&, const EventDispatcher::Args&) {
+    if (page_ == 1) fill();
+}
+
+void LegionNewsLayer::onCivil(EventDispatcher&, const EventDispatcher::Args&) {
+    if (page_ == 2) fill();
+}
+
+void LegionNewsLayer::switchToPage(int n) {
+    if (n != 1 && n != 2) return;
+    page_ = n;
+    Legion::chooseTab(n, tabs_);
+    fill();
+}
+
+void LegionNewsLayer::fill() {
+    const auto& news = Player::instance().guildInfo.intelligence();
+    const auto& records = page_ == 1 ? news.miliInfo : news.civiInfo;
+    queue_.clear();
+    // The server lists the oldest first; the page shows the newest first.
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (Legion::isShownNews(*it)) queue_.push_back(*it);
+    shown_.clear();
+    lines_.clear();
+    if (list_) list_->removeAllItems();
+    for (int k = 0; k < kRowsPerFrame && !queue_.empty(); ++k) {
+        addRow(queue_.front());
+        queue_.pop_front();
+    }
+}
+
+void LegionNewsLayer::update(float dt) {
+    ViewClass::update(dt);
+    for (int k = 0; k < kRowsPerFrame && !queue_.empty(); ++k) {
+        addRow(queue_.front());
+        queue_.pop_front();
+    }
+}
+
+void LegionNewsLayer::addRow(const proto::GuildNewsInfoProto& record) {
+    const auto log = page_ == 1 ? Legion::NewsLog::Military : Legion::NewsLog::Civil;
+    const std::size_t index = shown_.size();
+    shown_.push_back(record);
+    lines_.push_back(Legion::newsLine(log, record));
+    if (!list_ || !list_->getItemModel()) return;
+    list_->pushBackDefaultItem();
+    auto* row = list_->getItem(list_->getItems().size() - 1);
+    if (!row) return;
+    setText(under<ui::Text>(*row, "labTime"), Legion::newsTime(record.time()));
+    auto text = StyledRichText::create({{kLineWidth, 40}, false, 22});
+    text->setName("richLine");
+    text->setLimitWidth(kLineWidth);
+    text->showStringSimpleStyle(lines_.back().markup);
+    if (log == Legion::NewsLog::Military)
+        text->onTouched([this, index](RichElement& run) {
+            if (run.flag) tapRun(index, *run.flag);
+        });
+    const float height = std::max(kRowMinHeight, text->getContentSize().height + kRowPadding);
+    row->setContentSize({row->getContentSize().width, height});
+    text->setAnchorPoint({0, 1});
+    text->setPosition(kLineX, height - kRowPadding / 2);
+    row->addChild(text);
+    if (auto time = row->findChildByName("labTime")) time->setPosition(time->getPosition().x, height / 2);
+    if (auto bg = std::dynamic_pointer_cast<ui::ImageView>(row->findChildByName("imgRowBg"))) {
+        bg->setContentSize({bg->getContentSize().width, height - 2});
+        bg->setPosition(bg->getPosition().x, height / 2);
+    }
+    list_->refreshView();
+}
+
+void LegionNewsLayer::tapRun(std::size_t row, const std::string& flag) {
+    if (page_ != 1 || row >= lines_.size()) return;
+    const auto it = lines_[row].jumps.find(flag);
+    if (it == lines_[row].jumps.end()) return;
+    const auto [x, y] = it->second;
+    LayerManager::changeScene(SceneType::kWorld);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
+        world->gotoTile(x, y);
+    else
+        engine::log().warn("LegoinNewsLayer: no game world to centre on ({}, {})", x, y);
+    // This page closes with the others; nothing of it is touched after this.
+    LayerManager::removeAllLayers();
+}
+
+void LegionNewsLayer::close() { LayerManager::removeLayer("LegoinNewsLayer"); }
+
+void LegionNewsLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnLab1") return switchToPage(1);
+    if (name == "btnLab2") return switchToPage(2);
+}
+
+}  // namespace korvane

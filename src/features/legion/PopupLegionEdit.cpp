@@ -1,0 +1,134 @@
+#include "src/features/legion/PopupLegionEdit.h"
+
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+constexpr engine::Color4B kPopupLegionEditWhite{255, 255, 255, 255}, kPopupLegionEditGrey{128, 128, 128, 255}, kOrange{255, 150, 0, 255};
+
+using viewnodes::setText;
+
+bool ticked(const std::shared_ptr<ui::CheckBox>& box) { return box && box->isSelected(); }
+
+std::string textOfPopupLegionEdit(const std::shared_ptr<ui::TextField>& f) { return f ? f->getString() : std::string(); }
+
+}  // namespace
+
+PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEdit") {
+    const std::pair<const char*, int> texts[] = {{"labTitle", 2801},     {"labJoinWayTitle", 9303},
+                                                 {"labConditionTitle", 9424}, {"labJoinFree", 9068},
+                                                 {"labJoinHard", 9069},  {"labLv", 1003},
+                                                 {"labMaxPower", 1011},  {"labNoticeTitle", 9630}};
+    for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
+    if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(9491).text());
+    bindButtons();
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    const bool free = !info || info->jointype() == mdl::GuildJoinType::free;
+    if (auto b = child<ui::CheckBox>("checkJoinFree")) b->setSelected(free);
+    if (auto b = child<ui::CheckBox>("checkJoinHard")) b->setSelected(!free);
+    const std::int64_t level = info ? info->detail().joinreqlevel() : 0;
+    const std::int64_t power = info ? info->detail().joinreqmaxpower() : 0;
+    tickCondition(true, level > 0);
+    tickCondition(false, power > 0);
+    if (level > 0)
+        if (auto f = child<ui::TextField>("inputLv")) f->setString(std::to_string(level));
+    if (power > 0)
+        if (auto f = child<ui::TextField>("inputPower")) f->setString(std::to_string(power));
+    if (auto f = child<ui::TextField>("inputNotice")) {
+        f->setString("");
+        f->setPlaceHolder(info && !info->announce().empty() ? info->announce() : TT(2808).text());
+    }
+    for (const auto& [name, isFree] : {std::pair{"checkJoinFree", true}, std::pair{"checkJoinHard", false}})
+        if (auto b = child<ui::CheckBox>(name))
+            b->addEventListener([this, isFree = isFree](ui::CheckBox*, ui::CheckBox::EventType t) {
+                UtilTools::playSoundByName("click");
+                tickJoinWay(isFree, t == ui::CheckBox::EventType::Selected);
+            });
+    for (const auto& [name, isLevel] : {std::pair{"checkLv", true}, std::pair{"checkMaxPower", false}})
+        if (auto b = child<ui::CheckBox>(name))
+            b->addEventListener([this, isLevel = isLevel](ui::CheckBox*, ui::CheckBox::EventType t) {
+                UtilTools::playSoundByName("click");
+                tickCondition(isLevel, t == ui::CheckBox::EventType::Selected);
+            });
+    // A field being typed into shows its text in orange.
+    for (const char* name : {"inputLv", "inputPower", "inputNotice"})
+        if (auto f = child<ui::TextField>(name)) {
+            if (std::string(name) != "inputNotice") f->setTextHorizontalAlignment(engine::TextHAlign::Center);
+            f->addEventListener([](ui::TextField* field, ui::TextField::EventType t) {
+                if (t == ui::TextField::EventType::AttachWithIME) field->setTextColor(kOrange);
+                if (t == ui::TextField::EventType::DetachWithIME) field->setTextColor(kPopupLegionEditWhite);
+            });
+        }
+}
+
+void PopupLegionEdit::onExit() {
+    if (auto* field = ui::SoftKeyboard::instance().attached()) field->detachWithIME();
+    ViewClass::onExit();
+}
+
+void PopupLegionEdit::tickJoinWay(bool free, bool on) {
+    if (auto self = child<ui::CheckBox>(free ? "checkJoinFree" : "checkJoinHard")) self->setSelected(on);
+    if (on)
+        if (auto other = child<ui::CheckBox>(free ? "checkJoinHard" : "checkJoinFree")) other->setSelected(false);
+}
+
+void PopupLegionEdit::tickCondition(bool level, bool on) {
+    if (auto box = child<ui::CheckBox>(level ? "checkLv" : "checkMaxPower")) box->setSelected(on);
+    if (auto label = child<ui::Text>(level ? "labLv" : "labMaxPower")) label->setTextColor(on ? kPopupLegionEditWhite : kPopupLegionEditGrey);
+    if (auto f = child<ui::TextField>(level ? "inputLv" : "inputPower")) {
+        f->setTouchEnabled(on);
+        if (!on) {
+            if (f->isAttached()) f->detachWithIME();
+            f->setString("");
+        }
+    }
+}
+
+Legion::EditForm PopupLegionEdit::form() const {
+    Legion::EditForm f;
+    f.free = ticked(child<ui::CheckBox>("checkJoinFree"));
+    f.approve = ticked(child<ui::CheckBox>("checkJoinHard"));
+    f.levelTicked = ticked(child<ui::CheckBox>("checkLv"));
+    f.powerTicked = ticked(child<ui::CheckBox>("checkMaxPower"));
+    f.level = textOfPopupLegionEdit(child<ui::TextField>("inputLv"));
+    f.power = textOfPopupLegionEdit(child<ui::TextField>("inputPower"));
+    f.notice = textOfPopupLegionEdit(child<ui::TextField>("inputNotice"));
+    return f;
+}
+
+void PopupLegionEdit::onButton(const std::string& name) {
+    if (name == "btnClose") removeFromParent(true);
+    else if (name == "btnSave") save();
+}
+
+void PopupLegionEdit::save() {
+    const auto f = form();
+    const int refusal = Legion::editRefusal(f);
+    if (refusal == 1794) {
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", "\n" + TT(1794).text()}}));
+        return;
+    }
+    if (refusal) {
+        LayerManager::createNotice(LayerManager::Notice(TT(refusal), "word", shared_from_this()));
+        return;
+    }
+    ProtoBuilder::sendC2SModifyGuildJoinType(f.free ? 0 : 1, static_cast<int>(Legion::fieldNumber(f.level)),
+                                             static_cast<int>(Legion::fieldNumber(f.power)));
+    if (!f.notice.empty()) ProtoBuilder::sendC2SUpdateGuildAnnounce(f.notice);
+    LayerManager::showLoading();
+    Player::instance().guildInfo.requestSelfGuildFullInfo();
+    removeFromParent(true);
+}
+
+}  // namespace korvane

@@ -1,0 +1,166 @@
+#include "src/features/legion/PopupLegionPrivilege.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/BanWords.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion/LegionInfoRules.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+
+using viewnodes::under;
+
+using viewnodes::setText;
+
+using viewnodes::show;
+
+}  // namespace
+
+// ---- privileges -----------------------------------------------------------------------------------------
+
+PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("PopupGuildPrivilege") {
+    bindButtons();
+    setText(child<ui::Text>("labTitle"), TT(10103).text());
+    auto list = child<ui::ListView>("list");
+    if (!list || list->getItems().size() < 2) {
+        engine::log().error("PopupGuildPrivilege.csb: the list \"list\" lacks its header or row template");
+        return;
+    }
+    // The first row is the header; the second the model of the privilege rows.
+    list->setItemModel(list->getItems()[1]->cloneWidget());
+    list->removeLastItem();
+    auto* head = list->getItem(0);
+    const auto& guild = Player::instance().guildInfo;
+    const auto counts = Legion::rankCounts(guild.getMemberNumInDifferentGuildRank(), guild.getLegionMaxCapacity());
+    for (std::size_t i = 0; i < Legion::kRanks.size() && head; ++i) {
+        const std::string n = std::to_string(i + 1);
+        setText(under<ui::Text>(*head, "labRank" + n), TT(Legion::kRanks[i].nameText).text());
+        setText(under<ui::Text>(*head, "labCount" + n),
+                "(" + std::to_string(counts[i].count) + "/" + std::to_string(counts[i].cap) + ")");
+    }
+    for (const auto& p : Legion::kPrivileges) {
+        list->pushBackDefaultItem();
+        auto* row = list->getItem(list->getItems().size() - 1);
+        if (!row) continue;
+        setText(under<ui::Text>(*row, "labName"), TT(p.label).text());
+        for (std::size_t i = 0; i < p.holds.size(); ++i)
+            show(row->findChildByName("imgCheck" + std::to_string(i + 1)), p.holds[i]);
+    }
+    list->refreshView();
+}
+
+void PopupLegionPrivilege::onButton(const std::string& name) {
+    if (name == "btnClose") removeFromParent(true);
+}
+
+// ---- rename ---------------------------------------------------------------------------------------------
+
+PopLegionRename::PopLegionRename(const engine::Value&) : ViewClass("PopGuildReName") {
+    for (const char* name : {"btnSure", "btnConfirm"})
+        if (auto b = child<ui::Button>(name)) b->setTitleText(TT(9489).text());
+    if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(9021).text());
+    bindButtons();
+    showItemCard();
+    showInputMode();
+}
+
+void PopLegionRename::onButton(const std::string& name) {
+    if (name == "btnClose") removeFromParent(true);
+    else if (name == "btnSure") sure();
+    else if (name == "btnConfirm") confirmName();
+    else if (name == "btnCancel") showInputMode();
+}
+
+void PopLegionRename::showItemCard() {
+    const auto* row = GCfg("ItemConfig").byKey(std::string("9117"));
+    auto card = child("pnlItem");
+    if (!row) {
+        engine::log().warn("PopGuildReName: no ItemConfig row 9117; the item card is hidden");
+        show(card, false);
+        return;
+    }
+    const auto field = [row](const char* key) {
+        const auto it = row->find(key);
+        return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(field("icon"), ui::ImageSource::Frame);
+    const auto bgIt = row->find("iconbg");
+    const std::int64_t quality = bgIt != row->end() && bgIt->is_number() ? bgIt->get<std::int64_t>() : 1;
+    if (auto frame = child<ui::ImageView>("imgFrame"))
+        if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
+    setText(child<ui::Text>("labItemName"), field("name"));
+    const int owned = PlayerRules::getItemNum(Player::instance(), Legion::kRenameItemId);
+    if (auto need = child<ui::Text>("labNeed")) {
+        need->setString("1/" + std::to_string(owned));
+        const Rgb c = owned >= 1 ? CLR::GREEN : CLR::RED;
+        need->setTextColor(engine::Color4B(c.r, c.g, c.b));
+    }
+}
+
+void PopLegionRename::showInputMode() {
+    confirming_ = false;
+    setText(child<ui::Text>("labTitle"), TT(22005).text());
+    if (auto f = child<ui::TextField>("inputName")) {
+        f->setString("");
+        f->setPlaceHolder(TT(22005).text());
+        f->setVisible(true);
+    }
+    show(child("inputBg"), true);
+    setText(child<ui::Text>("labConfirm"), "");
+    show(child("labConfirm"), false);
+    show(child("btnConfirm"), false);
+    show(child("btnCancel"), false);
+    show(child("btnSure"), true);
+}
+
+void PopLegionRename::showConfirmMode(const std::string& name) {
+    confirming_ = true;
+    setText(child<ui::Text>("labTitle"), TT(22010).text());
+    if (auto f = child<ui::TextField>("inputName")) {
+        if (f->isAttached()) f->detachWithIME();
+        f->setVisible(false);
+    }
+    show(child("inputBg"), false);
+    setText(child<ui::Text>("labConfirm"), name);
+    show(child("labConfirm"), true);
+    show(child("btnConfirm"), true);
+    show(child("btnCancel"), true);
+    show(child("btnSure"), false);
+}
+
+void PopLegionRename::sure() {
+    if (confirming_) return;
+    Player& p = Player::instance();
+    const int owned = PlayerRules::getItemNum(p, Legion::kRenameItemId);
+    auto f = child<ui::TextField>("inputName");
+    const std::string name = f ? f->getString() : std::string();
+    const bool leader = PlayerRules::isLeader(p);
+    // The banned-word filter runs only on a name that passed the checks before it.
+    const bool banned = leader && owned >= 1 && Legion::renameLengthOk(name) && banban(name).second;
+    if (const int refusal = Legion::renameRefusal(leader, owned, name, banned))
+        return void(LayerManager::createNotice({TT(refusal)}));
+    showConfirmMode(name);
+}
+
+void PopLegionRename::confirmName() {
+    if (!confirming_) return;
+    auto label = child<ui::Text>("labConfirm");
+    ProtoBuilder::sendC2SUseItem2(Legion::kRenameItemId, 1, label ? label->getString() : std::string());
+    removeFromParent(true);
+}
+
+}  // namespace korvane

@@ -1,0 +1,158 @@
+#include "src/features/legion_economy/LegionHallLayer.h"
+
+#include "proto/MessageIds.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion_economy/LegionEconomyViews.h"
+#include "src/features/legion/LegionHeader.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/ui/widgets/FitText.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using Legion::setText;
+using Legion::under;
+
+constexpr int kHallTarget = 0;
+constexpr const char* kNoValue = "--";
+constexpr float kRowWidth = 640;  // the column titles' row: the screen's width
+
+std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
+    return view.child("row" + std::to_string(row + 1));
+}
+
+}  // namespace
+
+LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("LegoinHallLayer.csb") {
+    const std::pair<const char*, int> captions[] = {
+        {"labNameTitle", 9281}, {"labLevelTitle", 9282}, {"labNeedTitle", 9283}, {"labExpTitle", 9284},
+        {"labDonateTitle", 9285}};
+    for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
+    const int heads[] = {9102, 9103, 9104, 9302, 9287, 9288};
+    std::vector<std::shared_ptr<ui::Text>> row;
+    for (int i = 0; i < 6; ++i) {
+        auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
+        setText(head, TT(heads[i]).text());
+        row.push_back(head);
+    }
+    fitColumnHeads(row, kRowWidth);
+    Legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
+    for (std::size_t i = 0; i < Legion::kDonationRows; ++i)
+        if (auto row = rowNode(*this, i)) {
+            const auto& kind = Legion::donationKinds()[i];
+            setText(under<ui::Text>(*row, "labName"), TT(kind.nameText).text());
+            if (auto icon = under<ui::ImageView>(*row, "imgIcon")) icon->loadTexture(kind.icon, ui::ImageSource::Frame);
+            Legion::setTitle(under<ui::Button>(*row, "btnDonate"), Legion::kDonateText);
+            if (auto b = under<ui::Button>(*row, "btnDonate")) b->setName("btnDonate" + std::to_string(i + 1));
+        }
+    bindButtons();
+    Legion::bindTitle(*this, 9280, [this] { close(); }, Legion::TitleSound::Click);
+    if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
+    showHelpButton();
+}
+
+void LegionHallLayer::onEnter() {
+    FullScreenPageBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegionHallLayer::onFullInfo, this);
+    bus.addEventListener(svr::S2C_GUILD_EXP_LEVEL_CHANGED, &LegionHallLayer::onExpLevel, this);
+    bus.addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegionHallLayer::onContribInfo, this);
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetSelfGuildFullInfo();
+    showDonations();
+}
+
+void LegionHallLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &LegionHallLayer::onFullInfo, this);
+    bus.removeEventListener(svr::S2C_GUILD_EXP_LEVEL_CHANGED, &LegionHallLayer::onExpLevel, this);
+    bus.removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegionHallLayer::onContribInfo, this);
+    FullScreenPageBase::onExit();
+}
+
+void LegionHallLayer::close() { LayerManager::removeLayer("LegoinHallLayer"); }
+
+void LegionHallLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name == "btnUpgrade") {
+        upgrade();
+    } else if (name.rfind("btnDonate", 0) == 0 && name.size() == 10) {
+        donate(static_cast<std::size_t>(name[9] - '1'));
+    }
+}
+
+void LegionHallLayer::showLegion(bool withName, bool decidePanel) {
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    if (!info) return;
+    if (withName) setText(child<ui::Text>("labName"), info->name());
+    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(info->level()));
+    setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
+    const auto need = Legion::hallNeedScore(info->level());
+    const auto state = Legion::hallUpgrade(info->level(), info->exp());
+    auto needLabel = child<ui::Text>("labNeed");
+    setText(needLabel, need ? std::to_string(*need) : kNoValue);
+    Legion::setColour(needLabel, state.enough ? Legion::kBrightGreen : Legion::kBrightRed);
+    if (decidePanel)
+        if (auto panel = child("pnlUpgrade")) panel->setVisible(info->ownerhumanid() == Player::instance().charInfo->cid());
+    Legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
+}
+
+void LegionHallLayer::showDonations() {
+    const auto& me = Player::instance().charInfo;
+    if (!me) return;
+    rows_ = Legion::donationRows(*me, kHallTarget, Player::instance().getServerDay());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        auto row = rowNode(*this, i);
+        if (!row) continue;
+        const auto& r = rows_[i];
+        setText(under<ui::Text>(*row, "labPrice"), r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : kNoValue);
+        setText(under<ui::Text>(*row, "labOwned"), UtilTools::resFormat(static_cast<double>(r.owned)));
+        setText(under<ui::Text>(*row, "labScore"), r.priced ? Legion::plusNumber(r.score) : kNoValue);
+        setText(under<ui::Text>(*row, "labContribute"), r.priced ? Legion::plusNumber(r.contribute) : kNoValue);
+        const bool tick = r.affordable();
+        if (auto n = row->findChildByName("imgTick")) n->setVisible(tick);
+        if (auto n = row->findChildByName("imgCross")) n->setVisible(!tick);
+        Legion::setActive(under<ui::Button>(*row, "btnDonate" + std::to_string(i + 1)), tick);
+    }
+}
+
+void LegionHallLayer::donate(std::size_t row) {
+    if (row >= rows_.size()) return;
+    const auto& me = Player::instance().charInfo;
+    if (!me) return;
+    if (auto refusal = Legion::hallDonateRefusal(row, rows_[row], me->vip().level())) {
+        LayerManager::createNotice({TextEntry(*refusal)});
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SMakeGuildContrib(kHallTarget, Legion::donationKinds()[row].material);
+}
+
+void LegionHallLayer::upgrade() {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGuildUpgradeBuilding(static_cast<int>(mdl::GuildBLDGType::GuildHall));
+}
+
+void LegionHallLayer::onFullInfo(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    showLegion(true, true);
+}
+
+void LegionHallLayer::onExpLevel(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    showLegion(false, false);
+}
+
+void LegionHallLayer::onContribInfo(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    showDonations();
+}
+
+}  // namespace korvane

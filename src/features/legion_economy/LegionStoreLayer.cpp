@@ -1,0 +1,266 @@
+#include "src/features/legion_economy/LegionStoreLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion_economy/LegionEconomyRules.h"
+#include "src/features/legion_economy/LegionEconomyViews.h"
+#include "src/features/legion/LegionHeader.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/ui/ViewNodes.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using Legion::setText;
+using Legion::under;
+using nlohmann::json;
+
+constexpr int kLegionStoreTabTexts[3] = {9321, 9322, 1745};
+constexpr float kTabWrap = 110, kTabFit = 135;
+constexpr float kLegionStoreDescWidth = 408, kTallDesc = 106, kRowExtra = 44;
+constexpr float kNoteWidth = 150;
+constexpr int kPickerTitle = 1746;
+constexpr engine::Color3B kLegionStoreGreen{40, 229, 40}, kLegionStoreRed{254, 0, 0};
+
+std::vector<json> entriesOf(int page) {
+    switch (page) {
+        case 1: return Legion::InfoHelper::getStoreNormalItemsInfo();
+        case 2: return Legion::InfoHelper::getStoreAdvancedItemsInfo();
+        case 3: return Legion::InfoHelper::getStoreTenPageItemsInfo();
+        default: return {};
+    }
+}
+
+std::int64_t legionLevel() {
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    return info ? info->level() : 0;
+}
+
+}  // namespace
+
+LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("LegoinStoreLayer.csb") {
+    for (int k = 1; k <= 3; ++k) {
+        if (auto b = child<ui::Button>("btnLab" + std::to_string(k))) {
+            const std::string& t = TT(kLegionStoreTabTexts[k - 1]).text();
+            b->setTitleText(k < 3 ? stringAutoWrap(t, kTabWrap) : t);
+            if (k == 3) UtilTools::btnTitleInWidth(b, kTabFit);
+            tabs_.push_back(b.get());
+        }
+        auto list = child<ui::ListView>("list" + std::to_string(k));
+        if (viewnodes::takeRowModel(list.get(), "LegoinStoreLayer.csb", "list" + std::to_string(k)))
+            lists_[static_cast<std::size_t>(k - 1)] = list;
+    }
+    bindButtons();
+    Legion::bindTitle(*this, 9320, [this] { close(); }, Legion::TitleSound::Click);
+    showHelpButton();
+}
+
+void LegionStoreLayer::onEnter() {
+    FullScreenPageBase::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionStoreLayer::onContribution, this);
+    bus.addEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &LegionStoreLayer::onWarContribution, this);
+    switchToPage(1);
+    scheduleUpdate();
+}
+
+void LegionStoreLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionStoreLayer::onContribution, this);
+    bus.removeEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &LegionStoreLayer::onWarContribution, this);
+    FullScreenPageBase::onExit();
+}
+
+void LegionStoreLayer::close() { LayerManager::removeLayer("LegoinStoreLayer"); }
+
+void LegionStoreLayer::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        close();
+    } else if (name.rfind("btnLab", 0) == 0 && name.size() == 7) {
+        switchToPage(name[6] - '0');
+    }
+}
+
+std::shared_ptr<ui::ListView> LegionStoreLayer::list(int page) const {
+    return page >= 1 && page <= 3 ? lists_[static_cast<std::size_t>(page - 1)] : nullptr;
+}
+
+const std::vector<json>& LegionStoreLayer::entries(int page) const {
+    static const std::vector<json> none;
+    return page >= 1 && page <= 3 ? fills_[static_cast<std::size_t>(page - 1)].entries : none;
+}
+
+bool LegionStoreLayer::filling(int page) const {
+    return page >= 1 && page <= 3 && fills_[static_cast<std::size_t>(page - 1)].active;
+}
+
+void LegionStoreLayer::switchToPage(int n) {
+    if (n < 1 || n > 3) return;
+    page_ = n;
+    if (static_cast<std::size_t>(n) <= tabs_.size())
+        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_, ViewsHelper::TabTextures{},
+                                    {"btnLab1", "btnLab2", "btnLab3"});
+    for (int k = 1; k <= 3; ++k)
+        if (auto l = list(k)) l->setVisible(k == n);
+    refill(n);
+    showCurrency();
+}
+
+void LegionStoreLayer::showCurrency() {
+    const auto& me = Player::instance().charInfo;
+    const std::int64_t have = me ? Legion::pageCurrency(page_, *me) : 0;
+    const std::string line = page_ == 3 ? TT(1745).text() + ":" + std::to_string(have)
+                                        : TT(9323).text() + std::to_string(have);
+    setText(child<ui::Text>("labCurrency"), line);
+}
+
+void LegionStoreLayer::refill(int page) {
+    if (page < 1 || page > 3) return;
+    Fill& f = fills_[static_cast<std::size_t>(page - 1)];
+    f.entries = entriesOf(page);
+    f.next = 0;
+    f.active = true;
+}
+
+void LegionStoreLayer::update(float) {
+    for (int page = 1; page <= 3; ++page) {
+        Fill& f = fills_[static_cast<std::size_t>(page - 1)];
+        if (!f.active) continue;
+        auto l = list(page);
+        if (!l) {
+            f.active = false;
+            continue;
+        }
+        if (f.next < f.entries.size()) drawRow(page, f.next++);
+        if (f.next >= f.entries.size()) {
+            while (l->getItems().size() > f.entries.size()) l->removeLastItem();
+            f.active = false;
+        }
+    }
+}
+
+void LegionStoreLayer::drawRow(int page, std::size_t k) {
+    auto l = list(page);
+    const json& e = fills_[static_cast<std::size_t>(page - 1)].entries[k];
+    if (l->getItems().size() <= k) {
+        l->pushBackDefaultItem();
+        if (auto b = under<ui::Button>(*l->getItem(k), "btnBuy"))
+            b->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {
+                if (t != ui::TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                buy(k);
+            });
+    }
+    ui::Widget* row = l->getItem(k);
+    const std::int64_t quality = Legion::whole(e, "iconbg");
+    if (auto frame = under<ui::ImageView>(*row, "imgFrame")) {
+        frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
+        if (auto icon = under<ui::ImageView>(*frame, "imgIcon")) {
+            icon->loadTexture(Legion::textOf(e, "icon"), ui::ImageSource::Frame);
+            UtilTools::addEffectByType(Legion::whole(e, "isEffect") == 1 ? std::optional<int>(static_cast<int>(quality))
+                                                                        : std::nullopt,
+                                       icon->shared_from_this());
+        }
+    }
+    auto title = under<ui::Text>(*row, "labTitle");
+    setText(title, Legion::textOf(e, "name") + " x" + std::to_string(Legion::whole(e, "rewardCount")));
+    const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
+    Legion::setColour(title, {c.r, c.g, c.b});
+    auto desc = under<ui::Text>(*row, "labDesc");
+    float height = row->getContentSize().height;
+    if (desc) {
+        desc->setWrapWidth(kLegionStoreDescWidth);
+        desc->setString(Legion::textOf(e, "desc"));
+        const float h = desc->getContentSize().height;
+        const float want = h > kTallDesc ? h + kRowExtra : height;
+        if (want != row->getContentSize().height) {
+            // Everything in the row keeps its distance from the row's top.
+            const float dy = want - row->getContentSize().height;
+            for (const auto& node : row->getChildren()) node->setPosition(node->getPosition().x, node->getPosition().y + dy);
+            row->setContentSize({row->getContentSize().width, want});
+            if (auto bg = under<ui::ImageView>(*row, "imgRowBg")) {
+                bg->setContentSize({bg->getContentSize().width, want - 2});
+                bg->setPosition(bg->getPosition().x, want / 2);
+            }
+        }
+        height = want;
+    }
+    const auto& me = Player::instance().charInfo;
+    const std::int64_t have = me ? Legion::pageCurrency(page, *me) : 0;
+    const std::int64_t price = Legion::whole(e, "price");
+    setText(under<ui::Text>(*row, "labPriceTitle"), TT(page == 3 ? 2812 : 2813).text() + ":");
+    auto priceLabel = under<ui::Text>(*row, "labPrice");
+    setText(priceLabel, std::to_string(price));
+    Legion::setColour(priceLabel, have >= price ? kLegionStoreGreen : kLegionStoreRed);
+    auto buyButton = under<ui::Button>(*row, "btnBuy");
+    Legion::setTitle(buyButton, 9512);
+    const std::int64_t open = Legion::whole(e, "legionLevelOpen");
+    const bool locked = legionLevel() < open;
+    for (const char* name : {"labPriceTitle", "labPrice", "btnBuy"})
+        if (auto n = row->findChildByName(name)) n->setVisible(!locked);
+    setText(under<ui::Text>(*row, "labNote"),
+            locked ? stringAutoWrap(TT(1743).text() + std::to_string(open), kNoteWidth) : std::string());
+    l->refreshView();
+}
+
+void LegionStoreLayer::buy(std::size_t row) {
+    const auto& f = fills_[static_cast<std::size_t>(page_ - 1)];
+    const auto& me = Player::instance().charInfo;
+    if (row >= f.entries.size() || !me) return;
+    const json entry = f.entries[row];
+    const auto step = Legion::storeBuy(page_, entry, *me);
+    using K = Legion::BuyStep::Kind;
+    switch (step.kind) {
+        case K::Nothing: return;
+        case K::Notice: LayerManager::createNotice({TextEntry(step.notice)}); return;
+        case K::Buy: buyCount(entry, step.count); return;
+        case K::Picker: {
+            engine::Value args = engine::Value::record();
+            args["title"] = TT(kPickerTitle).text();
+            args["itemData"] = engine::Value::fromJson(entry);
+            args["maxNum"] = step.count;
+            // The picker sits on the scene, outside this screen: it buys only while the store is open.
+            std::weak_ptr<engine::Node> self = shared_from_this();
+            args["call"] = engine::Value(engine::ValueCallable([self, entry](const engine::ValueList& a) {
+                if (auto store = std::dynamic_pointer_cast<LegionStoreLayer>(self.lock()))
+                    store->buyCount(entry, a.empty() ? 0 : a[0].asInt());
+                return engine::Value();
+            }));
+            LayerManager::createModal("PopExchange", args);
+            return;
+        }
+    }
+}
+
+void LegionStoreLayer::buyCount(const json& entry, std::int64_t count) {
+    if (count < 1) return;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SBuyItem(static_cast<int>(Legion::whole(entry, "refId")), count);
+}
+
+void LegionStoreLayer::onContribution(EventDispatcher&, const EventDispatcher::Args&) {
+    if (page_ == 1 || page_ == 2) {
+        showCurrency();
+        refill(page_);
+    }
+    LayerManager::removeLoading();
+}
+
+void LegionStoreLayer::onWarContribution(EventDispatcher&, const EventDispatcher::Args&) {
+    if (page_ != 3) return;
+    showCurrency();
+    refill(3);
+    LayerManager::removeLoading();
+}
+
+}  // namespace korvane

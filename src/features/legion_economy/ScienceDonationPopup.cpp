@@ -1,0 +1,128 @@
+#include "src/features/legion_economy/ScienceDonationPopup.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion_economy/LegionEconomyViews.h"
+#include "src/core/model/Player.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+#include "src/core/app/JoinWords.h"
+#include "src/ui/widgets/FitText.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using Legion::setText;
+using Legion::under;
+
+constexpr float kScienceDonationPopupDescWidth = 400;
+
+}  // namespace
+
+ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase("Popup04.csb") {
+    const engine::Value& info = args["Info"];
+    techId_ = static_cast<int>(info["type"].asInt());
+    name_ = info["name"].asText();
+    setText(child<ui::Text>("labTitle"), TT(9470).text());
+    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
+    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kScienceDonationPopupDescWidth));
+    const int heads[] = {9102, 9103, 9104, 9287, 9288};
+    std::vector<std::shared_ptr<ui::Text>> row;
+    for (int i = 0; i < 5; ++i) {
+        auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
+        setText(head, TT(heads[i]).text());
+        row.push_back(head);
+    }
+    if (!row.empty() && row.front() && row.front()->getParent())
+        fitColumnHeads(row, row.front()->getParent()->getContentSize().width);
+    for (std::size_t i = 0; i < Legion::kDonationRows; ++i)
+        if (auto row = child("row" + std::to_string(i + 1))) {
+            if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
+                icon->loadTexture(Legion::donationKinds()[i].icon, ui::ImageSource::Frame);
+            if (auto b = under<ui::Button>(*row, "btnDonate")) {
+                b->setTitleText(TT(Legion::kDonateText).text());
+                b->setName("btnDonate" + std::to_string(i + 1));
+            }
+        }
+    if (techId_ <= 0) engine::log().warn("Popup04: opened without a technology");
+    const engine::Value& record = info["info"];
+    showHeader(name_, record["level"].asInt(), record["exp"].asInt());
+    bindButtons();
+    getDataByRecords();
+}
+
+void ScienceDonationPopup::onEnter() {
+    ViewBase::onEnter();
+    globalDispatcher().addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &ScienceDonationPopup::onContribInfo, this);
+}
+
+void ScienceDonationPopup::onExit() {
+    globalDispatcher().removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &ScienceDonationPopup::onContribInfo, this);
+    ViewBase::onExit();
+}
+
+void ScienceDonationPopup::onButton(const std::string& name) {
+    if (name == "btnClose") {
+        removeFromParent();
+    } else if (name.rfind("btnDonate", 0) == 0 && name.size() == 10) {
+        donate(static_cast<std::size_t>(name[9] - '1'));
+    }
+}
+
+void ScienceDonationPopup::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {
+    setText(child<ui::Text>("labName"), joinWords(name, "Lv." + std::to_string(level)));
+    const std::int64_t need = Legion::techNeedExp(techId_, level);
+    setText(child<ui::Text>("labProgress"), std::to_string(exp) + "/" + std::to_string(need));
+    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * Legion::techBar(exp, need));
+}
+
+void ScienceDonationPopup::getDataByRecords() {
+    const auto& me = Player::instance().charInfo;
+    if (!me) return;
+    rows_ = Legion::donationRows(*me, techId_, Player::instance().getServerDay());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        auto row = child("row" + std::to_string(i + 1));
+        if (!row) continue;
+        const auto& r = rows_[i];
+        setText(under<ui::Text>(*row, "labPrice"), r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : "--");
+        auto owned = under<ui::Text>(*row, "labOwned");
+        setText(owned, UtilTools::resFormat(static_cast<double>(r.owned)));
+        setText(under<ui::Text>(*row, "labContribute"), "+" + std::to_string(r.contribute));
+        const bool can = r.affordable();
+        Legion::setColour(owned, can ? Legion::kBrightGreen : Legion::kBrightRed);
+        if (auto n = row->findChildByName("imgTick")) n->setVisible(can);
+        if (auto n = row->findChildByName("imgCross")) n->setVisible(!can);
+    }
+}
+
+void ScienceDonationPopup::donate(std::size_t row) {
+    if (row >= rows_.size()) return;
+    const auto& me = Player::instance().charInfo;
+    if (!me) return;
+    if (auto refusal = Legion::scienceDonateRefusal(row, rows_[row], me->vip().level())) {
+        LayerManager::createNotice({TextEntry(*refusal), "word", shared_from_this()});
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SMakeGuildContrib(techId_, Legion::donationKinds()[row].material);
+}
+
+void ScienceDonationPopup::onContribInfo(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    getDataByRecords();
+    const auto& info = Player::instance().guildInfo.fullInfo();
+    if (!info || techId_ <= 0) return;
+    // The legion's technologies are listed by id from 1.
+    const auto& techs = info->detail().techs();
+    if (techId_ > techs.size()) return;
+    const auto& t = techs.Get(techId_ - 1);
+    showHeader(name_, t.level(), t.exp());
+}
+
+}  // namespace korvane

@@ -1,0 +1,38 @@
+#pragma once
+// A technology's donation popup over the legion science: the technology's level and experience, and the six
+// donations of the day (gold and the five resources), each refused locally or sent to the server. Made with
+// {"Info": the technology's LegionScienceTypeRef row, with its server record under "info"}.
+#include <array>
+#include <string>
+
+#include "src/features/legion_economy/LegionEconomyRules.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+
+namespace korvane {
+
+class ScienceDonationPopup : public ViewBase {
+public:
+    explicit ScienceDonationPopup(const engine::Value& args = {});
+    void onEnter() override;
+    void onExit() override;
+
+    int techId() const { return techId_; }
+    // Recomputes the six rows from the donation records and redraws them.
+    void getDataByRecords();
+    const std::array<Legion::DonationRow, Legion::kDonationRows>& rows() const { return rows_; }
+    void donate(std::size_t row);
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void showHeader(const std::string& name, std::int64_t level, std::int64_t exp);
+    void onContribInfo(EventDispatcher&, const EventDispatcher::Args& a);
+
+    int techId_ = 0;
+    std::string name_;
+    std::array<Legion::DonationRow, Legion::kDonationRows> rows_{};
+};
+
+}  // namespace korvane

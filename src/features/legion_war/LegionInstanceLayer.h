@@ -1,0 +1,85 @@
+#pragma once
+// The legion's war building: tab 1 the entries into the super-castle war and the cross-server war, tab 2 the
+// legion war reports of the legion mail box (three rows a frame) with delete-all and the reminder switch,
+// tab 3 the members ranked by their contribution in the current super-castle war, with a side panel.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/features/legion_war/LegionInstanceRules.h"
+#include "src/ui/ViewBase.h"
+#include "src/core/event/EventDispatcher.h"
+#include "src/core/model/MailStore.h"
+
+namespace engine::ui {
+class Button;
+class ListView;
+class Widget;
+}  // namespace engine::ui
+
+namespace korvane {
+
+class LegionInstanceLayer : public FullScreenPageBase, public PagedScreen {
+public:
+    static constexpr int kRowsPerFrame = 3;
+
+    explicit LegionInstanceLayer(const engine::Value& args = {});
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    void switchToPage(int n) override;
+    int page() const { return page_; }
+    std::shared_ptr<engine::ui::ListView> entryList() const { return entries_; }
+    std::shared_ptr<engine::ui::ListView> reportList() const { return reports_; }
+    std::shared_ptr<engine::ui::ListView> rankList() const { return ranks_; }
+    // The brief each report row shows, in row order; whether a fill still has rows to add.
+    const std::vector<MailBriefPtr>& shownReports() const { return shown_; }
+    bool filling() const { return fillActive_; }
+    std::optional<std::int64_t> awaitedReport() const { return awaited_; }
+    const std::vector<LegionWar::RankRow>& ranking() const { return rankRows_; }
+    bool sidePanelIn() const { return panelIn_; }
+
+    void rebuildReports();
+    void refreshRank();
+    // A tap on report row k (the row or its info button).
+    void openReport(std::size_t row);
+    void deleteAll();
+    void toggleReminder();
+    void slidePanel(bool in);
+
+protected:
+    void onButton(const std::string& name) override;
+
+private:
+    void close();
+    void addReportRow(const MailBriefPtr& brief);
+    void showReminder();
+    void buildEntries();
+    void onPanelTouch(engine::ui::Widget* w, int type);
+    void onMailList(EventDispatcher&, const EventDispatcher::Args&);
+    void onMailInfo(EventDispatcher&, const EventDispatcher::Args&);
+    // The row of that report shows it read.
+    void showOpened(std::int64_t mailId);
+    void onMailRemove(EventDispatcher&, const EventDispatcher::Args&);
+    void onCastle(EventDispatcher&, const EventDispatcher::Args&);
+
+    int page_ = 1;
+    std::vector<engine::ui::Button*> tabs_;
+    std::array<engine::NodePtr, 3> pages_;
+    std::shared_ptr<engine::ui::ListView> entries_, reports_, ranks_;
+    std::vector<MailBriefPtr> queue_, shown_;
+    std::size_t next_ = 0;
+    bool fillActive_ = false;
+    std::optional<std::int64_t> awaited_;
+    std::vector<LegionWar::RankRow> rankRows_;
+    bool panelIn_ = false;
+    bool panelMoved_ = false;  // the drag under way has slid the panel already
+};
+
+}  // namespace korvane

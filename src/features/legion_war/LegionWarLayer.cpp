@@ -1,0 +1,221 @@
+#include "src/features/legion_war/LegionWarLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/ColorConfig.h"
+#include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/animation/CustomAction.h"
+#include "src/features/home_boards/PagedScreen.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion_war/LegionWarRules.h"
+#include "src/features/legion_war/LegionInstanceRules.h"
+#include "src/ui/dialogs/MessageBox.h"
+#include "src/ui/SceneViews.h"
+#include "src/ui/ViewHooks.h"
+#include "src/core/model/Enums.h"
+#include "src/core/model/Player.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr int kGuildWarTitleText = 1797, kPhaseHead = 1753, kHolderHead = 1767, kTroopsHead = 1768, kOwnHead = 1769;
+constexpr int kStartDesc = 11011, kNoHolderText = 9340, kHoldingSuffix = 1772, kWaitingText = 29550;
+constexpr int kProtectedNotice = 1760, kPreparingNotice = 1761, kRulesText = 1774, kNoFullInfoText = 9943;
+constexpr int kChatName = 1501;
+constexpr float kButtonFit = 170, kRankWrap = 110;
+constexpr int kReportsTab = 2, kRankTab = 3, kExchangeTab = 3, kWelfareTab = 2;
+
+engine::Color3B c3(Rgb c) { return {c.r, c.g, c.b}; }
+
+Rgb itemQuality(int itemId) {
+    const auto* row = GConfig::getConfig("ItemConfig").byKey(itemId);
+    const std::int64_t q = row ? row->value("iconbg", 1) : 1;
+    if (!row) engine::log().warn("GuildWarLayer: no item row {} for the rules' colours", itemId);
+    return UtilTools::TankQuality(q).value_or(CLR::WHITE);
+}
+
+const proto::EmpireMainBldgNodeProto* castleRecord() {
+    const auto& c = Player::instance().charInfo;
+    return c && c->has_empiremainbldginfo() ? &c->empiremainbldginfo() : nullptr;
+}
+
+}  // namespace
+
+LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer") {
+    if (auto title = child("btnTitle"))
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("Text_1")))
+            t->setString(TT(kGuildWarTitleText));
+    const std::pair<const char*, int> heads[] = {
+        {"labPhaseHead", kPhaseHead}, {"labHolderHead", kHolderHead}, {"labTroopsHead", kTroopsHead},
+        {"labOwnHead", kOwnHead}};
+    for (const auto& [name, text] : heads) setLabel(name, TT(text).text() + ":");
+    for (const char* row : {"Phase", "Holder", "Troops", "Own"})
+        UtilTools::resetLabelPos(child(std::string("lab") + row + "Head"), child(std::string("lab") + row));
+    setLabel("labTimeDesc", TT(kStartDesc));
+    const std::pair<const char*, int> buttons[] = {
+        {"btnGoIn", 1798}, {"btnShowReport", 1799}, {"btnExchange", 2814}, {"btnWelfare", 9390}};
+    for (const auto& [name, text] : buttons)
+        if (auto b = child<ui::Button>(name)) {
+            b->setTitleText(TT(text));
+            if (std::string_view(name) != "btnWelfare") UtilTools::btnTitleInWidth(b, kButtonFit);
+        }
+    if (auto b = child<ui::Button>("btnRank")) b->setTitleText(stringAutoWrap(TT(2815), kRankWrap));
+    if (auto chat = child<ui::Button>("btnChat"))
+        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(chat->findChildByName("imgChat")))
+            icon->loadTexture(UtilTools::language() == "en" ? "chatting_en.png" : "chatting.png",
+                              ui::ImageSource::Frame);
+    bindButtons();
+}
+
+void LegionWarLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionWarLayer::onCastle, this);
+    bus.addEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &LegionWarLayer::onDetail, this);
+    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &LegionWarLayer::onBrief, this);
+    refreshBaseInfo();
+}
+
+void LegionWarLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionWarLayer::onCastle, this);
+    bus.removeEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &LegionWarLayer::onDetail, this);
+    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &LegionWarLayer::onBrief, this);
+    ViewClass::onExit();
+}
+
+void LegionWarLayer::setLabel(const std::string& name, const std::string& text) {
+    if (auto t = child<ui::Text>(name)) t->setString(text);
+}
+
+void LegionWarLayer::refreshBaseInfo() {
+    ProtoBuilder::sendC2SGetNodeDetailedInfo(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
+    const auto* castle = castleRecord();
+    if (!castle) return;
+    const legion_war_rules::PhaseView v = legion_war_rules::phaseView(*castle);
+    if (auto phase = child<ui::Text>("labPhase")) {
+        phase->setString(TT(v.phaseText));
+        phase->setTextColor(c3(CLR::RED));
+    }
+    setLabel("labHolder", TT(kWaitingText));
+    if (v.emptyTroops) setLabel("labTroops", "");
+    setLabel("labTimeDesc", TT(v.descText));
+    auto time = child("labTime");
+    auto bar = child("timeBar");
+    if (time) time->stopAllActions();
+    if (bar) bar->stopAllActions();
+    if (time) {
+        if (v.countdownTo) CustomAction::TimeChange(time, *v.countdownTo);
+        else setLabel("labTime", "--:--");
+    }
+    if (bar) {
+        // A bar with no span stands full (also while its end lies ahead).
+        if (v.barTo > v.barFrom) CustomAction::BarProgress(bar, v.barFrom, v.barTo);
+        else bar->setScaleX(static_cast<float>(legion_war_rules::barFill(v.barFrom, v.barTo, 0)));
+    }
+}
+
+void LegionWarLayer::onCastle(EventDispatcher&, const EventDispatcher::Args&) { refreshBaseInfo(); }
+
+void LegionWarLayer::onDetail(EventDispatcher&, const EventDispatcher::Args& a) {
+    const auto detail = a.empty() ? nullptr : a[0].messageAs<proto::MapNodeDetailProto>();
+    if (!detail || !detail->has_specialnodeinfo() || !detail->specialnodeinfo().has_mainbldginfo()) return;
+    const auto& main = detail->specialnodeinfo().mainbldginfo();
+    const int holder = main.has_curoccupyguildinfo() ? main.curoccupyguildinfo().guildid() : 0;
+    if (holder > 0) {
+        awaited_ = holder;
+        ProtoBuilder::sendC2SGetGuildBriefInfo(holder);
+    } else {
+        setLabel("labHolder", TT(kNoHolderText));
+    }
+    const auto& me = Player::instance().charInfo;
+    const auto counts = legion_war_rules::countTroops(*detail, me ? me->cid() : 0);
+    if (auto troops = child<ui::Text>("labTroops")) {
+        troops->setString(std::to_string(counts.holding) + TT(kHoldingSuffix).text());
+        troops->setTextColor(c3(CLR::GREEN));
+    }
+    if (auto own = child<ui::Text>("labOwn")) {
+        own->setString(LegionWar::tabsAsSpaces(legion_war_rules::ownTroopsLine(counts)));
+        own->setTextColor(c3(CLR::GREEN));
+    }
+}
+
+void LegionWarLayer::onBrief(EventDispatcher&, const EventDispatcher::Args& a) {
+    const auto brief = a.empty() ? nullptr : a[0].messageAs<proto::GuildBriefInfoProto>();
+    if (!brief || !awaited_ || brief->guildid() != *awaited_) return;
+    setLabel("labHolder", brief->name());
+    awaited_.reset();
+}
+
+void LegionWarLayer::close() { LayerManager::removeLayer("GuildWarLayer"); }
+
+void LegionWarLayer::goToCastle() {
+    const int x = UtilTools::SuperCastlePos.x, y = UtilTools::SuperCastlePos.y;
+    engine::NodePtr worldView = LayerManager::changeScene(SceneType::kWorld);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get())) {
+        world->gotoTile(x, y);
+        if (!worldView) worldView = world->view(SceneType::kWorld);
+    } else {
+        engine::log().warn("GuildWarLayer: no game world to centre on ({}, {})", x, y);
+    }
+    if (const auto* castle = castleRecord()) {
+        const double end = static_cast<double>(castle->curstatusendtime()) / 1000.0;
+        const double now = static_cast<double>(Player::instance().getServerTime());
+        if (castle->status() == mdl::EmpireBldgStatus::Protected)
+            LayerManager::createNotice({TF(kProtectedNotice, {UtilTools::formatTime(end - now)}), "word", worldView});
+        else if (castle->status() == mdl::EmpireBldgStatus::Preparing)
+            LayerManager::createNotice({TT(kPreparingNotice), "word", worldView});
+    }
+    close();
+}
+
+void LegionWarLayer::showRules() {
+    const Rgb red = CLR::RED, green = CLR::GREEN, gold = CLR::GOLDEN;
+    auto rules = _STR(TT(kRulesText).rich());
+    rules.formatColor({red, green, red, red, red, red, gold, itemQuality(99031), itemQuality(99032), red, red, red});
+    MessageBox::Params params;
+    params.entry = TextEntry(rules.items());
+    auto box = MessageBox::create(std::move(params));
+    box->setName("Popup11");
+    engine::NodePtr parent = LayerManager::getCurrentScene();
+    engine::Node* at = parent ? parent.get() : engine::Director::instance().getRunningScene();
+    if (at) at->addChild(box, LayerManager::kModalZOrder);
+    ViewHooks::instance().nextHelperStep();
+}
+
+void LegionWarLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnTitle") return close();
+    if (name == "btnGoIn") return goToCastle();
+    if (name == "btnInfo") return showRules();
+    if (name == "btnShowReport") {
+        openOnPage("LegoinInstanceLayer", kReportsTab);
+    } else if (name == "btnRank") {
+        openOnPage("LegoinInstanceLayer", kRankTab);
+    } else if (name == "btnExchange") {
+        openOnPage("LegoinStoreLayer", kExchangeTab);
+    } else if (name == "btnWelfare") {
+        if (Player::instance().guildInfo.fullInfo()) openOnPage("LegoinWelfareLayer", kWelfareTab);
+        else LayerManager::createNotice({TT(kNoFullInfoText)});
+    } else if (name == "btnChat") {
+        close();
+        engine::Value a = engine::Value::record();
+        a["name"] = TT(kChatName).text();
+        a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
+        LayerManager::createLayer("ChatLayer", nullptr, a);
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,297 @@
+#include "src/features/legion_welfare/LegionWelfareLayer.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "proto/MessageIds.h"
+#include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
+#include "src/ui/LayerManager.h"
+#include "src/features/legion/LegionHeader.h"
+#include "src/features/legion_welfare/LegionWelfareGift.h"
+#include "src/ui/ViewsHelper.h"
+#include "src/ui/ViewNodes.h"
+#include "src/core/model/Player.h"
+#include "src/core/model/PlayerRules.h"
+#include "src/core/data/GConfig.h"
+#include "src/net/ProtoBuilder.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+using ui::TouchEventType;
+using Legion::WelfareUpgrade;
+
+constexpr float kLegionWelfareTabTitleWidth = 135;
+constexpr float kLegionWelfareNameWidth = 280;
+constexpr float kTipWidth = 450;
+constexpr engine::Color4B kLegionWelfareGreen{0, 255, 0, 255}, kLegionWelfareRed{255, 0, 0, 255};
+
+using viewnodes::under;
+
+using viewnodes::setText;
+
+using viewnodes::c4;
+
+const proto::GuildFullInfoProto* legionLegionWelfare() { return Player::instance().guildInfo.fullInfo().get(); }
+
+std::int64_t buildingLevel() {
+    const auto* g = legionLegionWelfare();
+    return g ? g->detail().welfarebuildinglevel() : 0;
+}
+
+std::string figure(std::optional<std::int64_t> n) { return n ? std::to_string(*n) : std::string("--"); }
+
+// The gifts of a table row drawn left to right into `holder`, replacing what it held.
+void drawGifts(engine::Node& holder, const std::vector<Legion::GiftInfo>& gifts, float spacing) {
+    holder.removeAllChildren();
+    for (std::size_t i = 0; i < gifts.size(); ++i) {
+        auto cell = Legion::giftCell(gifts[i]);
+        cell->setPosition(spacing / 2 + spacing * static_cast<float>(i), holder.getContentSize().height / 2);
+        holder.addChild(cell);
+    }
+}
+
+}  // namespace
+
+LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("LegoinWelfareLayer") {
+    tabs_ = Legion::makeTabs(*this, {9333, 9334}, kLegionWelfareTabTitleWidth);
+    // The rules tab, its page and the news button are not offered.
+    for (const char* hidden : {"btnLab3", "lay3", "btnNews"})
+        if (auto n = child(hidden)) n->setVisible(false);
+    const std::pair<const char*, int> titles[] = {{"labLevelTitle", 9326},   {"labScoreTitle", 9327},
+                                                  {"labExpTitle", 9328},     {"labContribTitle", 9271},
+                                                  {"labDedicateTitle", 9330}, {"labGiftTitle", 9329}};
+    for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
+    if (auto b = child<ui::Button>("btnAllGift")) b->setTitleText(TT(9331).text());
+    if (auto b = child<ui::Button>("btnUpgrade")) b->setTitleText(TT(9289).text());
+    if (auto tip = child<ui::Text>("labTip")) {
+        tip->setWrapWidth(kTipWidth);
+        tip->setString(TT(9337).text());
+    }
+    itemList_ = child<ui::ListView>("list2");
+    viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2");
+    bindButtons();
+    Legion::bindTitle(*this, 9325, [this] { close(); }, Legion::TitleSound::None);
+    // Decided once: the leadership does not change while the page is open.
+    leader_ = PlayerRules::isLeader(Player::instance());
+    if (auto b = child("btnUpgrade")) b->setVisible(leader_);
+    if (!legionLegionWelfare()) engine::log().warn("LegoinWelfareLayer: opened without the legion's full information");
+    showHelpButton();
+    switchToPage(1);
+}
+
+void LegionWelfareLayer::onEnter() {
+    ViewClass::onEnter();
+    auto& bus = globalDispatcher();
+    bus.addEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionWelfareLayer::onUpgraded, this);
+    bus.addEventListener(svr::S2C_GUILD_WELFARE_CLAIMED, &LegionWelfareLayer::onClaimed, this);
+    bus.addEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionWelfareLayer::onContribution, this);
+    bus.addEventListener(svr::S2C_GUILD_GET_GUILD_ITEMS, &LegionWelfareLayer::onItems, this);
+    updateView();
+    ProtoBuilder::sendC2SGetGuildItems();
+}
+
+void LegionWelfareLayer::onExit() {
+    auto& bus = globalDispatcher();
+    bus.removeEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionWelfareLayer::onUpgraded, this);
+    bus.removeEventListener(svr::S2C_GUILD_WELFARE_CLAIMED, &LegionWelfareLayer::onClaimed, this);
+    bus.removeEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionWelfareLayer::onContribution, this);
+    bus.removeEventListener(svr::S2C_GUILD_GET_GUILD_ITEMS, &LegionWelfareLayer::onItems, this);
+    ViewClass::onExit();
+}
+
+void LegionWelfareLayer::switchToPage(int n) {
+    if (n != 1 && n != 2) return;
+    page_ = n;
+    Legion::chooseTab(n, tabs_);
+    for (int k = 1; k <= 2; ++k)
+        if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
+}
+
+// ---- page 1 ---------------------------------------------------------------------------------------------
+
+void LegionWelfareLayer::updateView() {
+    const auto* g = legionLegionWelfare();
+    const std::int64_t level = buildingLevel();
+    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(level));
+    setText(child<ui::Text>("labExp"), std::to_string(g ? g->exp() : 0));
+    const auto& me = Player::instance().charInfo;
+    setText(child<ui::Text>("labContrib"), std::to_string(me ? me->guildcontribution() : 0));
+    setBtnVisibleAndEnable();
+    initCurrentGift();
+    setWelfareClaimBtn();
+}
+
+void LegionWelfareLayer::setBtnVisibleAndEnable() {
+    const auto* g = legionLegionWelfare();
+    const std::int64_t level = buildingLevel();
+    const auto score = Legion::getScoreByLevel(level);
+    auto label = child<ui::Text>("labScore");
+    setText(label, figure(score));
+    const auto state = Legion::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
+                                            score.value_or(std::numeric_limits<std::int64_t>::max()));
+    if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kLegionWelfareRed : kLegionWelfareGreen);
+    if (auto b = child<ui::Button>("btnUpgrade")) {
+        const bool on = state == WelfareUpgrade::Allowed;
+        b->setEnabled(on);
+        b->setBright(on);
+    }
+}
+
+void LegionWelfareLayer::initCurrentGift() {
+    const std::int64_t level = buildingLevel();
+    const auto* row = Legion::giftRowForLevel(level);
+    if (!row) engine::log().warn("LegoinWelfareLayer: legionGiftConfig has no row for welfare level {}", level);
+    gifts_ = row && row->contains("gift") && (*row)["gift"].is_string()
+                 ? Legion::parseGift((*row)["gift"].get<std::string>())
+                 : std::vector<Legion::GiftInfo>{};
+    setText(child<ui::Text>("labDedicate"), figure(Legion::getDedicateByLevel(level)));
+    if (auto holder = child("pnlGift")) drawGifts(*holder, gifts_, kGiftSpacing);
+}
+
+void LegionWelfareLayer::setWelfareClaimBtn() {
+    auto b = child<ui::Button>("btnClaim");
+    if (!b) return;
+    const auto& me = Player::instance().charInfo;
+    const bool open = me && Legion::welfareClaimable(Player::instance().getServerDay(), me->lastclaimguildwelfareday());
+    b->setTitleText(TT(open ? 9332 : 8049).text());
+    b->setEnabled(open);
+    b->setBright(open);
+}
+
+void LegionWelfareLayer::openGiftCard(std::size_t index) const {
+    if (index >= gifts_.size()) return;
+    LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", gifts_[index].card()}}));
+}
+
+void LegionWelfareLayer::claim() {
+    const auto& me = Player::instance().charInfo;
+    if (!me || me->guildcontribution() < Legion::kClaimContribution) {
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", 1784}}));
+        return;
+    }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SClaimGuildWelfareReward();
+}
+
+void LegionWelfareLayer::upgrade() {
+    if (!leader_) return;
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGuildUpgradeBuilding(2);
+}
+
+// ---- page 2 ---------------------------------------------------------------------------------------------
+
+void LegionWelfareLayer::fillItems(const proto::ItemsProto& items) {
+    items_ = Legion::sortedLegionItems(items);
+    if (!itemList_ || !itemList_->getItemModel()) return;
+    while (itemList_->getItems().size() > items_.size()) itemList_->removeLastItem();
+    while (itemList_->getItems().size() < items_.size()) itemList_->pushBackDefaultItem();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (auto* row = itemList_->getItem(i)) fillItemRow(*row, i);
+    itemList_->refreshView();
+}
+
+void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
+    const Legion::LegionItem& item = items_[index];
+    const nlohmann::json* cfg = GCfg("ItemConfig").byKey(std::to_string(item.id));
+    if (!cfg) engine::log().warn("LegoinWelfareLayer: ItemConfig has no item {}", item.id);
+    const auto field = [cfg](const char* key) {
+        return cfg && cfg->contains(key) && (*cfg)[key].is_string() ? (*cfg)[key].get<std::string>() : std::string();
+    };
+    const Rgb colour = UtilTools::TankQuality(item.quality).value_or(CLR::WHITE);
+    if (auto name = under<ui::Text>(row, "labName")) {
+        name->setString(field("name"));
+        name->setTextColor(c4(colour));
+        UtilTools::scaleInWidth(name, kLegionWelfareNameWidth);
+    }
+    setText(under<ui::Text>(row, "labCount"), TT(9468).text() + ":" + std::to_string(item.num));
+    if (auto frame = under<ui::ImageView>(row, "imgFrame"))
+        if (const auto bg = UtilTools::ItemBg(item.quality))
+            frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
+    if (auto icon = under<ui::ImageView>(row, "imgIcon"); icon && !field("icon").empty())
+        icon->loadTexture(field("icon"), ui::ImageSource::Frame);
+    if (auto desc = under<ui::Text>(row, "labDesc")) {
+        const float width = leader_ ? kDescWidthLeader : kDescWidthMember;
+        desc->setScale(1);
+        desc->setWrapWidth(width);
+        desc->setString(field("desc"));
+        const float height = desc->getContentSize().height;
+        if (height > kDescHeight) {
+            const float scale = std::sqrt(kDescHeight / height);
+            desc->setWrapWidth(width / scale);
+            desc->setScale(scale);
+        }
+    }
+    if (auto b = under<ui::Button>(row, "btnDistribute")) {
+        b->setTitleText(TT(2805).text());
+        b->setVisible(leader_);
+        b->addTouchEventListener([this, index](ui::Widget*, TouchEventType t) {
+            if (t != TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            handOut(index);
+        });
+    }
+}
+
+void LegionWelfareLayer::handOut(std::size_t row) const {
+    if (row >= items_.size()) return;
+    LayerManager::createModal("PopupDistributionMember",
+                              engine::Value::record({{"id", items_[row].id}, {"num", items_[row].num}}));
+}
+
+// ---- events ---------------------------------------------------------------------------------------------
+
+void LegionWelfareLayer::onUpgraded(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    if (a.empty() || a[0].asInt(-1) != 2) return;
+    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(buildingLevel()));
+    setBtnVisibleAndEnable();
+    initCurrentGift();
+}
+
+void LegionWelfareLayer::onClaimed(EventDispatcher&, const EventDispatcher::Args&) {
+    LayerManager::removeLoading();
+    updateView();
+}
+
+void LegionWelfareLayer::onContribution(EventDispatcher&, const EventDispatcher::Args&) {
+    const auto& me = Player::instance().charInfo;
+    setText(child<ui::Text>("labContrib"), std::to_string(me ? me->guildcontribution() : 0));
+}
+
+void LegionWelfareLayer::onItems(EventDispatcher&, const EventDispatcher::Args& a) {
+    LayerManager::removeLoading();
+    const auto items = a.empty() ? nullptr : a[0].messageAs<proto::ItemsProto>();
+    if (!items) {
+        engine::log().warn("LegoinWelfareLayer: the legion item list came without its items");
+        return;
+    }
+    fillItems(*items);
+}
+
+// ---- buttons --------------------------------------------------------------------------------------------
+
+void LegionWelfareLayer::close() { LayerManager::removeLayer("LegoinWelfareLayer"); }
+
+void LegionWelfareLayer::onButton(const std::string& name) {
+    if (name == "btnClose") return close();
+    if (name == "btnLab1") return switchToPage(1);
+    if (name == "btnLab2") return switchToPage(2);
+    if (name == "btnAllGift") {
+        LayerManager::createModal("Popup09");
+        return;
+    }
+    if (name == "btnClaim") return claim();
+    if (name == "btnUpgrade") return upgrade();
+}
+
+}  // namespace korvane

@@ -1,0 +1,73 @@
+#include "src/features/legion_welfare/WelfareGiftsPopup.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
+#include "src/features/legion_welfare/LegionWelfareGift.h"
+#include "src/core/data/GConfig.h"
+
+namespace korvane {
+
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr float kGiftSpacing = 110;
+constexpr float kGiftRowHeight = 150;
+constexpr engine::Color4B kGold{255, 215, 0, 255};
+
+std::string figureWelfareGiftsPopup(const nlohmann::json& row, const char* key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_number() ? std::to_string(it->get<std::int64_t>()) : std::string("?");
+}
+
+}  // namespace
+
+WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.csb") {
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(9331).text());
+    auto list = child<ui::ListView>("list");
+    for (const nlohmann::json& row : GCfg("legionGiftConfig")) {
+        headings_.push_back(TT(2118).text() + figureWelfareGiftsPopup(row, "level") + TT(2119).text() + figureWelfareGiftsPopup(row, "needDedicate") +
+                            TT(2120).text());
+        rows_.push_back(row.contains("gift") && row["gift"].is_string()
+                            ? Legion::parseGift(row["gift"].get<std::string>())
+                            : std::vector<Legion::GiftInfo>{});
+    }
+    if (!list) {
+        engine::log().error("Popup09.csb: no gift list");
+    } else {
+        list->removeAllItems();
+        const float width = list->getContentSize().width;
+        for (std::size_t k = 0; k < rows_.size(); ++k) {
+            auto heading = ui::Text::create(headings_[k], "", 22);
+            heading->setWrapWidth(kHeadingWidth);
+            heading->setTextColor(kGold);
+            const float headHeight = heading->getContentSize().height;
+            auto item = ui::Layout::create();
+            item->setName("giftRow");
+            item->setContentSize({width, headHeight + kGiftRowHeight + 25});
+            heading->setAnchorPoint({0, 1});
+            heading->setPosition(10, headHeight + kGiftRowHeight + 20);
+            heading->setName("labHeading");
+            item->addChild(heading);
+            for (std::size_t i = 0; i < rows_[k].size(); ++i) {
+                auto cell = Legion::giftCell(rows_[k][i]);
+                cell->setPosition(kGiftSpacing / 2 + kGiftSpacing * static_cast<float>(i), kGiftRowHeight / 2 + 15);
+                item->addChild(cell);
+            }
+            list->pushBackCustomItem(item);
+        }
+        list->refreshView();
+    }
+    bindButtons();
+}
+
+std::string WelfareGiftsPopup::heading(std::size_t k) const { return k < headings_.size() ? headings_[k] : std::string(); }
+
+void WelfareGiftsPopup::onButton(const std::string& name) {
+    if (name == "btnClose") removeFromParent(true);
+}
+
+}  // namespace korvane

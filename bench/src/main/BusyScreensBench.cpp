@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "bench/Alternating.h"
-#include "bench/src/BareScreen.h"
-#include "bench/src/BenchPrograms.h"
+#include "bench/src/main/BareScreen.h"
+#include "bench/src/main/BenchPrograms.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"

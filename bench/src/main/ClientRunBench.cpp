@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/src/BareScreen.h"
-#include "bench/src/BenchPrograms.h"
+#include "bench/src/main/BareScreen.h"
+#include "bench/src/main/BenchPrograms.h"
 
 namespace {
 

@@ -9,10 +9,15 @@
 // - AreaHandlers is the table of request handlers, filled once by area (testserver/areas/<Area>.cpp, each
 //   with a register<Area> function listed in AreaHandlers::all()). A handler reads the request's body,
 //   changes the state and queues its answers on the Turn; a refusal queues the refusal message the game
-//   sends for it, and where there is none the server logs the fault and sends the empty acknowledgement.
-//   Requests without a handler keep the scenario's answer.
+//   sends for it, and where there is none the server logs the fault and sends the empty acknowledgement
+//   (S2C_ACK), so that the client's wait mask never runs out on it.
+//   A handler goes before the scenario's own rules for its request; requests without a handler keep the
+//   scenario's answer, and tests/testserver/RequestCoverageTest.cpp reads the client's senders and fails on a
+//   request a screen sends that has neither. A new area adds its file to testserver/CMakeLists.txt and its line
+//   to AreaHandlers::all().
 // - Timers: an area also registers when its next job ends (nextDue) and what happens then (runDue);
-//   the server arms one timer per account for the earliest end and pushes what runDue queues.
+//   the server arms one timer per account for the earliest end and pushes what runDue queues (an upgrade's
+//   finished message, the day roll of areas/DayRoll.cpp at the server's day start).
 // - After every enter-game record the server sends what the areas' onEnterGame hooks queue.
 //
 // Everything here runs on the server thread.
@@ -123,7 +128,7 @@ struct ArmyState {
     std::vector<std::pair<int, std::int64_t>> tanksAtBase, tanksToRepair;  // tank id, count
     std::vector<nlohmann::json> movingTroops;  // MovingTroopProto
     std::vector<nlohmann::json> staticTroops;  // StaticTroopProto, one per type
-    std::vector<nlohmann::json> incoming;      // MovingTroopProto of enemies marching on the base
+    std::vector<nlohmann::json> incoming;      // MovingTroopProto of enemies marching on the base (a test fills it)
     std::int64_t nextUniqid = 9001;
 
     static ArmyState fromEnterGame(const nlohmann::json& enterGameChar);

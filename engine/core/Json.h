@@ -2,6 +2,9 @@
 // The one way texts from outside become JSON: a nesting limit checked before the tree is built (copying,
 // comparing and writing a tree recurse once per level, so a deep tree would overflow the stack later),
 // and every error of the library caught, out-of-range numbers included.
+// Two readers take the library's parse events themselves, for speed, with the same limit and the same error texts:
+// the layout reader (engine/ui/LayoutReader.cpp, into items of its own) and the data tables
+// (src/core/data/GConfig.cpp, the library's document built from the events).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // The one dynamic record type for what travels by name: screen open arguments, event values,
 // and the JSON-shaped records the game passes around.
+// Everything else is typed.
 
 #include <cstdint>
 #include <functional>

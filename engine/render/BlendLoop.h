@@ -5,6 +5,10 @@
 // looks as SDL draws it, and samples a stretched picture at the pixels' centres (bilinear where it is filtered) from
 // the whole picture, so that a clip never moves its texels. Pixels hold three colour bytes at bit 16, 8 and 0 and
 // alpha at bit 24, in the frame's channel order.
+// Two pixels at a time with SSE2 (a one-pixel loop where it is missing, which the faster one matches exactly), four
+// where the processor has AVX2 (built for it function by function and chosen at run time; the same pixels), over
+// only the columns each row of the copy covers; a filtered stretch lerps each picture column once per row.
+// Benchmark: BM_SmokeBlend in bench/engine/ui/ParticlesBench.cpp.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,9 @@
 // (the same log line; a picture read by addImage shows the labelled box of its size), is what decoding in place
 // gives. Workers see only bytes read on the main thread and give back plain surfaces. Off by default (tests
 // that draw nothing decode nothing); the client turns it on.
+// The workers (one fewer than the cores, at most 4, one mutex-guarded queue) live in Texture.cpp. A screen's pictures
+// are then held at once before their upload, a peak the allocator keeps once freed: the texture sweep trims after
+// pixels were taken (about 18 MB at the main scene).
 namespace engine {
 
 void setPicturesDecodedAhead(bool on);

@@ -1,6 +1,6 @@
 #pragma once
 // Text measurement and rasterising through SDL_ttf (no window needed). The system font is DejaVu Sans;
-// characters it lacks (CJK) come from the fallback font.
+// characters it lacks (CJK) come from the fallback font, WenQuanYi Micro Hei, character by character.
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -69,7 +69,8 @@ private:
     };
     std::vector<std::pair<Key, TTF_Font*>> open_;
     std::vector<std::string> failed_;
-    // Widths of runs by font, size and text: screens measure the same titles again and again.
+    // Widths of runs by font, size and text: screens measure the same titles again and again. Cleared with the
+    // fonts.
     std::unordered_map<std::string, float> widths_;
     std::string widthKey_;
     bool ttfReady();

@@ -4,6 +4,13 @@
 // frame. The layer is drawn twice, over transparent black and over opaque white. Where the two agree it hides
 // what lies beneath; where they differ each channel is taken on the line between them, which is what blending
 // the pictures over a pixel makes of it, up to rounding (a level at most where translucent pictures overlap).
+//
+// The director (Overlay in engine/scene/Director.cpp) makes the layer of the quads settled for kSettledFrames that
+// nothing drawn after them but each other reaches, once some of them lie over moving quads. A quad of it that
+// changes, moves or goes, a clip about one that changes, or a new quad over one takes it down; one taken down soon
+// after it was drawn makes the next wait twice as long. A render target the layer shows is kept with the drawing
+// the layer saw; where the target's drawing differs since, that part is drawn without the layer. SdlRenderer keeps
+// layers where its drawing is software.
 #include <functional>
 #include <memory>
 

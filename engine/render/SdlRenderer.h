@@ -1,5 +1,8 @@
 #pragma once
 // The SDL2 back end: a window, or (headless) a software surface beside SDL's offscreen video driver.
+// Upright rectangles go as copies (SDL_RenderCopyExF), everything else (skew, perspective, turned sheet frames) as
+// geometry (SDL_RenderGeometry). Headless runs draw into the software surface, so pictures need no GPU. Where the
+// machine has no GPU render node, src/main/main.cpp picks SDL's software renderer for the window too.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,7 +69,8 @@ public:
     // default where drawing is software): a stretched picture is stretched once to its drawn size and kept, a
     // turned one is turned once per few degrees at its own size and kept, and a draw is a plain copy of the
     // first or a stretched copy of the second. A clip that cuts a kept copy then cuts the same pixels as an
-    // unclipped draw shows. Off: every draw goes to SDL as it is.
+    // unclipped draw shows, so frames drawn in part equal whole frames. Render targets are never copied. Off: every
+    // draw goes to SDL as it is.
     void setKeptCopies(bool on);
     struct KeptCopyStats {
         long made = 0, drawn = 0, evicted = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Timed actions on nodes. An action is started on one target; clone() gives a fresh copy to run
 // elsewhere. Times are seconds; interval actions map elapsed time to update(t) with t in 0..1.
+// Sequences, spawns and repeats place their parts by time, so an instant part fires at its exact moment.
 #include <functional>
 #include <memory>
 #include <string>

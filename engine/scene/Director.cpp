@@ -1,3 +1,15 @@
+// The frame loop and drawing only on change (setDrawOnlyOnChange, on in the client). Each frame is visited into a
+// record of its commands (quads by texture serial, clips, targets) and reaches the renderer only when the record
+// differs from the last one drawn, when a picture is wanted, or after redrawNextFrame (window events, render to
+// texture). A frame that differs only in places is drawn only there: the commands that changed, paired after the
+// common head and tail of the two records, give up to kMaxDamage rectangles, each cleared and drawn with the quads
+// that reach into it over the last frame the back end kept (Renderer::beginPartialFrame). A change beneath a quad
+// that hides it in both frames (upright, full alpha, solid or over its picture's opaque core,
+// engine/render/Opacity.h) is cut out, and a frame whose changes all lie hidden keeps its pixels. What stands still
+// is drawn once into a backdrop of the screen (Backdrop); what stands still above moving quads is kept by the back
+// end as a layer (Overlay, engine/render/KeptLayer.h). getFrameCounts, and the client's exit lines "frames of the
+// run" and "frames of the last scene", say how many frames were drawn whole, in part or not at all, the pixels
+// drawn and the time spent. A still subtree's own record and replay are Node.cpp's.
 #include "engine/scene/Director.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 // Timers and per-frame updates, each owned by a node and keyed per node.
+// The director owns the scheduler and the action manager; both key everything by node, so a node's destructor
+// drops what it owned. A callback may unschedule, schedule and destroy its own node.
 #include <cstdint>
 #include <functional>
 #include <memory>

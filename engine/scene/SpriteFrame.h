@@ -1,6 +1,9 @@
 #pragma once
 // Sprite frames: a rectangle of a texture, maybe rotated by 90 degrees in the sheet and trimmed of
 // its transparent border. Sheets are property-list files ("frames" and "metadata").
+// Sheets of formats 0 to 3 are read (through engine/platform/ValueMap.h). A sheet added on demand is read when one
+// of its frames is first asked for; one that states its size ("size" in its metadata) gets a deferred texture
+// (TextureCache::addImageDeferred) whose file is decoded when one of its frames is first drawn.
 #include <map>
 #include <memory>
 #include <string>

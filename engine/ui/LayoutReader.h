@@ -1,6 +1,8 @@
 #pragma once
 // Reads layout files: "X.csb" names layouts/X.json, found through the search paths. The format is
 // described in docs/LAYOUT.md. Unknown properties are load errors so that typos show at once.
+// tools/layoutcheck (the CTest layoutcheck_shipped_layouts) validates every shipped layout;
+// bench/src/core/app/LayoutLoadBench.cpp loads the largest shipped screens as a screen does.
 #include <functional>
 #include <memory>
 #include <stdexcept>

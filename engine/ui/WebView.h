@@ -1,9 +1,12 @@
 #pragma once
-// The page widget: HTML and CSS laid out by litehtml and drawn with the engine's fonts, textures and
-// quads. Local pages come through the file search paths, web pages through the HTTP client (https, or
-// http on the loopback); nothing else loads and no script runs. Links open in the same view with a
-// history; the page scrolls by drag and by mouse wheel, scales down to fit the view's width and is
-// clipped to the view's box.
+// The page widget: HTML and CSS laid out by litehtml (parsed with gumbo) and drawn with the engine's fonts,
+// textures and quads. Local pages come through the file search paths, web pages through the HTTP client (https, or
+// http on the loopback); nothing else loads and no script runs. Links open in the same view with a history; the
+// page scrolls by drag and by mouse wheel, scales down to fit the view's width and is clipped to the view's box.
+// Our document container (WebView.cpp) measures and draws text with Fonts (a page with lang="zh..." takes the
+// Chinese font), images through the texture cache (web images by GET) and backgrounds, borders and bullets as
+// quads; our own default style sheet is there too (kMasterCss). A web page shows a loading page meanwhile and an
+// error page when its load fails.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,6 +1,7 @@
-// The client's entry point: opens the window (or the offscreen target), sets up the director, runs the
-// start-up sequence (search paths, configuration and texts, core modules, error handler, main step, which
-// runs "LoginScene"), and stops on window close, on quitting, or after --frames.
+// The client's entry point: parses the command line, opens the window (or the offscreen target), sets up the
+// director, runs wireClient() (every layer's ports, the screen list), then the start-up sequence (search paths,
+// configuration and texts, core modules, error handler, main step, which runs "LoginScene"), and stops on window
+// close, on quitting, or after --frames.
 #include <SDL.h>
 
 #include <chrono>

@@ -4,6 +4,14 @@
 // the stack of open screens, the kept-alive screens, the entry animation, and the fan-out of the
 // application's background, foreground and language events. It also owns the loading masks, the scene
 // views' battle root and guide node, the floating notices and the start-up popup queue.
+//
+// The framework includes no feature screen: src/main/screens.cpp is the one list that fills the registry
+// (`LayerManager::add<ArmyLayer>("ArmyLayer", "ArmyLayer.csb")`, "HomeLayer" among them) and registers the two
+// scenes with MyApp; wireClient runs it and reset() empties it. The stack holds names, bottom first:
+// "GameWorldLayer" goes on its target at z 0, every other screen and popup on the scene view at z 5. When a
+// screen's entry movement ends, the screens beneath it are hidden. Draw orders on the running scene: the scene view
+// 0, masks 0 (after it), "BattleRoot" 1, gain pop-ups 10 (those at the centre 2), "guideNode" 20, "ReconnectPop"
+// 100; in the scene view: the game world 0, screens and popups 5, notices 9999.
 #include <functional>
 #include <map>
 #include <memory>

@@ -3,6 +3,7 @@
 // spinner shows 0.5 s after it enters the scene; when it is still up `time` seconds after that, it removes
 // itself, runs its time-out callbacks and asks for a reconnect (unless a callback is keyed
 // "failgetsvrlist" or no login base URL is known yet).
+// It is a child of the running scene named "LoadingLayer", or "LoadingLayer" followed by its tag ("LoadingLayerack").
 #include <functional>
 #include <map>
 #include <optional>

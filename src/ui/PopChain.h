@@ -2,6 +2,8 @@
 // The start-up popup queue: steps ordered by priority (lowest first, equal ones in the order pushed). A
 // new queue is PAUSED; a resume makes it ALIVE; a tick runs the head step and pauses again, or finds the
 // queue empty and makes it DEAD, which is final.
+// The main scene (HomeScene's update) ticks it through LayerManager::onPopChainEvent while it is ALIVE; a tick does
+// nothing while a stacked screen covers the game world or the guide node is up.
 #include <functional>
 #include <utility>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
-// The touch of a list row that looks pressed: the row shrinks a little while held and springs back when the
-// touch ends or the list takes it.
+// The touch of a list row that looks pressed: the row shrinks to 98 % while held and springs back when the
+// touch ends or the list takes it. The rows of the parts warehouse, the equipment storage, the bag and the
+// commander page use it.
 #include <functional>
 
 namespace engine::ui {

@@ -3,6 +3,8 @@
 // "StandInScreen.csb" with its name as the title, records its open arguments and every registry hook it
 // receives, and closes on "btnClose". Each subsystem's folder names its stand-ins as aliases of
 // `StandIn<"Name">`; the issue that builds a screen replaces the alias with the real class.
+// Every registered screen is a real class now; the stand-in stays for the registry's own tests and for a
+// neighbour that is not built yet.
 #include <algorithm>
 #include <cstddef>
 #include <string>

@@ -3,6 +3,9 @@
 // above them (the tutorial, the little helper, the main scene's music). Those subsystems install their
 // operations here when they load; until then each call does nothing (no guide runs, none is needed), so the
 // callers never include them.
+// The guide manager fills the guide slots here and in PlayerHooks (makeGuideManager, dropGuideManager,
+// startGuide) in installGuideHooks (src/features/guide/GuideManager.cpp), and the little helper its own in
+// LittleHelperController::installHooks; wireClient runs both.
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 // Army and troops: marches to a tile that leave with tanks from the base and come back on the account's
 // timer (their general busy until then), recalls, gold and item speed-ups, standing troops, repairs paid in
-// gold or crystal, and the troops coming at the base.
+// gold or crystal (priced from the tank table), and the troops coming at the base.
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -2,6 +2,8 @@
 // engine (testserver/Battle.h): energy, tanks lost to the repair list, stars by the share lost, the chapter
 // record's progress and the reward the mission's row names; the chapters' star boxes and the venture chapters'
 // daily entries and their purchase. Every answer follows the state kept here.
+// A fight sends the chapter record, the energy and the base and repair counts before the battle result
+// (S2C_INSTANCE_BATTLE_FINISHED).
 #include <algorithm>
 #include <cmath>
 

@@ -4,6 +4,8 @@
 // castle goes through protection, preparation and the open war in turn. Every change is pushed as
 // S2C_MAP_EMPIRE_MAIN_BLDG_INFO and S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS. A troop that reaches a castle
 // levies, reinforces, is sent back from a protected one, or fights its garrison and may take it.
+// Each castle's record is made from the world's holders on first use (with its levy slots, `benefitTroops`), and the
+// super castle's record goes into every later enter-game record (a scenario's own record of it stands).
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -3,6 +3,9 @@
 // the troop's legion is held; another is fought for: the larger side wins and a fallen fort changes hands),
 // the room's news and the battle mails of the cross-war box. Seeded from the scenario's "crossWar" record.
 // While the player has a room open, its fort and troop changes are pushed.
+// The season is also the enter-game record's `crossWarActive`, told after every enter-game record of such a
+// scenario; the battle mails are box 8's, and their `result` reaches the mail list's briefs through areas/Mail.cpp.
+// The fort table is "LegionBattleConfig" (tools/gen_data.py writes it from tools/crosswarmap.py).
 #include <algorithm>
 #include <map>
 #include <set>

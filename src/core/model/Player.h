@@ -7,6 +7,12 @@
 // Lists keep their wire shapes. Entries are found by their key field (the first match counts); a count or
 // end time of 0 or less removes an entry. Production jobs have no id and are found by their content and
 // start time. Job times are ms since the epoch; the server clock is whole seconds.
+//
+// The stores beside the record (MailStore.h, TalkManager.h, LegionInfo.h, ActivityList.h) are owned by Player and
+// reach it only through the small views and senders it sets at construction, so they build and test on their own;
+// their requests and the model's are wired by the message layer's installNetPorts (src/net/NetPorts.cpp). The
+// branches that feed the record register straight in the dispatcher's table (PlayerBranches.h); tests run them
+// through a table of their own (playertest::runPlayerBranch, tests/src/core/model/PlayerFixture.h).
 #include <cstdint>
 #include <functional>
 #include <memory>

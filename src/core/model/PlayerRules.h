@@ -3,6 +3,8 @@
 // Rules the client works out from the player record: bonuses, troop composition, buildings and queues,
 // storage caps, inventory and social queries. Each is recomputed from the current record and the data
 // tables on every call; nothing derived is kept. All read nothing before the first enter-game.
+// They are free functions taking `const Player&` (the combat power in PlayerPower.h), in core beside the model;
+// UtilTools::buildCountTips, which opens a box, is the UI's (src/ui/UtilToolsViews.h).
 #include <cstdint>
 #include <optional>
 #include <string>

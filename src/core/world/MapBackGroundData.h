@@ -1,6 +1,10 @@
 #pragma once
 // The world map's "tile" and "ground" layers: 600 x 600 tile ids each, in the map file's order, with the
 // tile sets of the map file. Loaded once at start-up (on a worker); read-only afterwards.
+// The file, res/map/WorldMapField.json, is written by tools/gen_worldmap.py (deterministic, output committed): a
+// tile-map editor's record of 600 x 600 isometric tiles with tile sets and the layers "tile" and "ground", except
+// that each layer's `data` is run-length encoded ("encoding": "rle", pairs of count and tile id), which keeps the
+// file near 200 KB.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -3,6 +3,8 @@
 // a legion holds on which sub-districts of a district) and its lookups, rebuilt from the castle holders list,
 // and the current tile. The view itself (WorldLayerView, the screens' layer) is a WorldLayer, so
 // currentWorldLayer() is the live view while the game-world container lives.
+// The message layer's hook (src/net/NetPorts.cpp) runs updateWorldOccupiedInfo when the castle holders change; the
+// castle bonus list (PopupSuperCastleIncrease) reads the index.
 #include <array>
 #include <cstdint>
 #include <map>

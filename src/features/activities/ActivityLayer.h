@@ -3,6 +3,11 @@
 // and one entry per running server activity between the fifth fixed entry and the gift code, each with the
 // number of rewards waiting behind it. A server entry asks for its item list and the reply opens the screen
 // that suits the activity; the slot activities open their popup at once.
+// It keeps one Entry per list row, in list order; the fixed entries have negative ids. The login offers, the card
+// claims, the gift code and the growth fund (InvestLayer) are in this folder; the first-recharge cells are the
+// shop's (Shop::showFirstRechargeCell). Rules are Activities:: (ActivityRules.h); layouts:
+// tools/gen_activity_layouts.py. The test server's side is testserver/areas/Activities.cpp (the gift codes
+// "KORVANE2026" and "WELCOME"; the card claims are the shop area's).
 #include <cstdint>
 #include <optional>
 #include <string>

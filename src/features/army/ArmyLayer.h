@@ -2,6 +2,10 @@
 // The army screen: forms a troop of up to six tank stacks and a general and sends it (page 1), follows the
 // troops on the march (page 2), repairs damaged tanks (page 3) and edits the standing template (page 4).
 // It is kept alive by the screen registry and re-initialised on every opening.
+// The four pages are panels of one layout, built lazily after each opening. It is a PagedScreen
+// (src/features/home_boards/PagedScreen.h), so the task jump to the repair page opens it with
+// openOnPage("ArmyLayer", 3). Centring the world map on a troop's tile goes through GameWorldViews::gotoTile, which
+// the game-world container hands to the world map view.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -3,6 +3,12 @@
 // left half and side B's in the upper right half. An intro shows both generals; then the units settle and the
 // attacks play at the report's start times; skip ends the replay at any time; the result screen follows.
 // Every timed step of the playback itself runs on the playback node (skip cancels them by their keys).
+// The two halves are engine::ClippingPolygonNodes (engine/scene/RenderNodes.h): every quad under one is cut to the
+// polygon on the CPU and drawn as triangles, so the split screen costs no render target. The playback always
+// ends: after the last action's hits, one action length after a last action without hits, or as soon as the units
+// settle when there are no actions; a report without a usable fighter goes straight to its end (BattleReport.h).
+// Without an envelope (the bare S2C_PVEBATTLERESULT report) a tap closes the playback after its end. Layouts of
+// the battle (units, shots, fly-outs, strikes, intro, result): tools/gen_battle_layouts.py.
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,6 +1,8 @@
 #pragma once
 // Reading a battle report into the playback's ordered attack actions, each with its hits and its start time.
 // The reading checks the report first: what breaks the form the playback relies on is skipped with a log line.
+// Skipped: positions outside 0 to 11 or without a fighter, message data that does not parse, effects before their
+// attack's start and actions without one. A report without a usable fighter goes straight to its end.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // The popup that closes every replayed battle: victory or defeat, on victory up to three stars dropping in,
 // the rewards in two columns and the battle's statistics of a mission or an arena fight.
+// It reads the envelope in protobuf's JSON form (a message) or as a record.
 #include <functional>
 #include <optional>
 #include <string>

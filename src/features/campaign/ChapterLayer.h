@@ -2,6 +2,8 @@
 // The campaign window. Page 1 is the main-line chapter map, panned sideways under a sweeping radar bar, whose
 // regions show their chapters' states and open a chapter's mission path; page 2 lists the venture chapters
 // with their entries left and stars, and offers more entries when the day's are used up.
+// The chapter map is panned by one touch listener on "lay1". It is a PagedScreen (openOnPage reaches the venture
+// list).
 #include <memory>
 #include <optional>
 #include <string>

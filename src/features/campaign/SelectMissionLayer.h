@@ -2,6 +2,9 @@
 // The mission path of one chapter: its missions as icons on a zig-zag path up the chapter's picture, with
 // the stars won on each and the mission to play next marked; a tap opens the mission popup, and the server's
 // battle result comes back here to be replayed before the path follows it. The chapter menu lies over it.
+// The icons (`Mission`) stand on kPathPlaces path places; the tutorial uses its one-shot scroll callback. The
+// chapter menu SelectMissionMenu is its child, the star-box window RewardLayer the menu's. A tap opens the mission
+// popup ("Popup05", MissionInfoPopup) with LayerManager::makeScreen and the mission's row, as the path's own child.
 #include <array>
 #include <functional>
 #include <memory>

@@ -2,6 +2,8 @@
 // The incoming-attacks popup: the hostile troops the server reports marching on the legion's castles, who
 // sends each, from which legion and on which castle. A tap on a castle shows it on the world map and closes
 // the popup. Made anew at every opening; the list is what the last answer while it is open said.
+// A modal the main scene's tip opens. Its rows are made from the second row of the nearby list's layout
+// "SeekNearbyLayer.csb"; what a row shows of a troop is AttackFortress:: (AttackFortressRules.h).
 #include <cstddef>
 #include <vector>
 

@@ -2,6 +2,9 @@
 // The panel of one castle of the world map: holder and holding time, the NPC attack stage and its countdown,
 // tribute and hand-in, the output items, the two levy slots and the garrison, and the attack button. Opened
 // with the node detail of the castle's tile and refreshed by every detail of that castle, whoever asked.
+// The world view's castle taps and the world tour open it; it closes when the castle turns protected. Its levy
+// slots are CastleLevySlot.h, its node-free rules castle:: functions (SuperCastleRules.h); layout:
+// tools/gen_castlepanel_layouts.py. The test server's castle war is testserver/areas/CastleWars.cpp.
 #include <array>
 #include <cstdint>
 #include <memory>

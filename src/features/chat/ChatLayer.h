@@ -2,6 +2,11 @@
 // The chat window: one channel at a time (world with the system messages, the legion, or a private
 // conversation) as bubbles, the typed line with faces, links that open what they point to, the black list
 // panel and other players' cards. The model rebuilds it on every stored message.
+// Layout "TalkingLayer.csb". The model's Player::hooks.refreshChatScreen, set by installHooks in wireClient, is how
+// it hears of a stored message; wireClient also fills SettingLayer::chatRefresh, so the chat includes nothing of the
+// settings screen. The chat's screens take only the replies they asked for: a card, a legion brief or a search by
+// the id they await. A bubble is components/ChatBubble.h, its body components/ChatRichNode.h (from ChatHelper's
+// pieces); the player card and the black list panel belong to the window; ChooseChatLayer lists the channels.
 #include <memory>
 #include <optional>
 #include <string>

@@ -2,6 +2,8 @@
 // The fight-power advisor: the player's power and rank on the power ranking, and twelve rows that measure
 // where combat power can still grow, each with a go button to the screen where it grows. Everything is
 // worked out from the model when the screen opens and again on the listed events.
+// Its rows' rules are PersonalInfo::collectFightPower and goTarget (FightPowerRules.h); its tests live with the
+// parts' (tests/src/features/parts/FightPowerTest.cpp).
 #include <array>
 #include <memory>
 #include <string>

@@ -3,6 +3,12 @@
 // prosperity, leadership, rank experience), the skills tab and the buildings tab, each a list shown by
 // switchToPage. Every tap checks what the client can check and asks the server; the rows redraw from the
 // model when the answers arrive as events.
+// The tabs are "lay1" to "lay3" of one layout, turned by switchToPage(1..3); it is a PagedScreen, so openOnPage
+// reaches them. The information tab's five rows are fixed in the layout; the skills and buildings lists take their
+// layout rows as row models. The buildings tab keeps one view record per listed building in sorted order and a
+// fill cursor: the per-frame update sorts again when an event asked for it and draws at most kRowsPerFrame rows; a
+// finished upgrade moves one record. The building card over it is BuildInfoLayer ("BuildInfoCard.csb";
+// "BuildInfoLayer.csb" is the buildings area's field information popup).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,6 +3,14 @@
 // bound room as flowing lines and planes, and a side panel with the mini-map and the legion score list. It binds
 // to one room at a time, follows that room's messages, opens the war screens by name and runs the choice of a
 // troop move (move mode: only the troop's fort and its targets are shown, a tap on a target sends the move).
+// GameWorldLayer::showCrossWarLayer makes it once and keeps it; init binds it to a room (the open-room request) and
+// onPlayerExitCrossWarRoom unbinds it (the container calls it before the close-room request). Fort buttons
+// (CrossWarMilitaryBase) stand where the layout's "crossWarMilitaryBase<id>" placeholders do; planes are placed
+// every frame by the server's clock (serverNowMs), and fort taps compare the room's end with it too. Rules:
+// CrossWarMap:: (CrossWarLayerRules.h). The screens over it reach it only through CrossWarMapPort
+// (CrossWarTroopMapPort.h). Pictures: tools/art/crosswar_marks.py and res/art/catalog/crosswarmap.json; layouts:
+// tools/gen_crosswar_layouts.py (the map) and tools/gen_crosswarscreens_layouts.py (the screens). The test
+// server's side is testserver/areas/CrossWar.cpp, seeded from testserver/scenarios/crosswar.json.
 #include <cstdint>
 #include <map>
 #include <memory>

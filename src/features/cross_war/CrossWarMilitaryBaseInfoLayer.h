@@ -2,6 +2,8 @@
 // A fort's details: its holder and the troops holding it (asked of the server on entering), the attack of
 // an edge fort through the army screen, the move of one of the player's own holding troops and each troop's
 // details.
+// The attack goes through the army screen's cross-war target; it is refused by the room's state, the legion and the
+// level band.
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #pragma once
 // One war room's news (forts that changed hands, troops that moved; a named fort takes the player back to
 // it on the map) and the player's battle mails of that room, each opening its battle report.
+// Names go into the news lines through RichMarkup; the mails are those of the cross-war box whose `extraParam1`
+// names the room.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -4,6 +4,12 @@
 // stages, the marches to and from castles and the bases (the district view). A tap there centres the world
 // map on a castle or a tile and closes all screens. Once per run it offers to move a base that stands in a
 // district unsuited to the player's level. In the animation mode (a guide's) it only plays its tour.
+// The overview's district frames are the layout's "area_N" over the projection of their tiles, 3 x 3 territory
+// cells each; march lines are flowing dots. The legions' colours are stored under _KK("guild2Color"). Node-free rules
+// are dominion:: functions (DominionRules.h); layout: tools/gen_dominion_layouts.py; pictures:
+// tools/art/dominion.py. The test server's side is testserver/areas/Dominion.cpp, seeded from the scenario's
+// "dominion" record ("marches", "incoming", "npcAttacks"); an open dominion map hears of a castle whose march
+// ended through S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS.
 #include <functional>
 #include <map>
 #include <memory>

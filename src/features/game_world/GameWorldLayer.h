@@ -3,6 +3,14 @@
 // views (made once, only shown and hidden), the legion view while the legion scene shows, the cross-war view
 // once entered, the heads-up display over them and the distance arrow over that. The scene switch of the
 // screen registry shows and hides the views through the GameWorldViews interface.
+//
+// HomeScene (HomeScene::current() is the live one) opens it. The display is the registry's "HomeLayer" at z 1, made
+// beside the scene's tip buttons and known here only as a HeadsUpDisplay, so this folder includes nothing of
+// src/features/home. The legion and cross-war views are the registry's classes made with LayerManager::makeScreen,
+// outside the stack. The world map view is made once, hidden, and is currentWorldLayer(); where it is made, the
+// display's and the events board's gotoTile, the world tour (WorldGuideMap.h), GameWorldViews::gotoTile (the army's
+// "centre on a tile"), AppHooks.tileToScreen/screenToTile and worldMapEnterForeground are wired to it. The staged
+// world map of the tutorial (showGuideWorldLayer) comes through ViewHooks::stagedWorldMap.
 #include <string>
 #include <vector>
 

@@ -2,6 +2,13 @@
 // A staged, non-interactive world map on which the tutorial, the chapter stories and the opening comic play
 // scripted cinematics: bases popping up, planes flying along dotted lines, explosions, a cloud pass and a
 // flashing red frame, over the real map's terrain. It sends nothing and listens to nothing.
+//
+// GameWorldLayer::showGuideWorldLayer makes one through ViewHooks::stagedWorldMap; the opening comic makes its own
+// with the fake flag. The cinematics guideAnimation99_1 to guideAnimation107 (runCinematic("10N")) are timed
+// sequences on the map itself, its background and its planes. It shares the world map's geometry
+// (WorldMapGeometry.h), each gid's frame name (MapBackGroundData::gidFrameNames) and the plane art by heading
+// (TroopLines::kPlaneArt), but has its own terrain (GuideWorldMapBackground.h, a fixed region of 208 positions),
+// march lines and planes (GuideMarchLines.h; a new plane on a used id replaces the old one).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,6 +2,7 @@
 // The opening comic a new account sees before naming its character: seven pictures, story lines typed out
 // under them, and an alarm scene on the staged world map in the middle. It plays by itself; a tap while a
 // line is typed runs the rest ten times faster. At its end the login scene fades over to character creation.
+// It is one timed sequence under a Speed action; its story is the page list of text kStoryText.
 #include <memory>
 #include <string>
 #include <vector>

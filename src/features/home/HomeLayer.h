@@ -4,6 +4,10 @@
 // castle-war board. The game-world container makes one and keeps it above its views; the screen
 // registry's scene switch tells it which view shows (changeUI). It refreshes itself from the player model
 // on server events and opens every screen by registered name.
+// One layout, "MainMenu.csb", split by area over HomeLayer.cpp (frame, groups, listeners), HomeLayerBars.cpp,
+// HomeLayerSocial.cpp and HomeLayerWorld.cpp; its node-free rules are HomeRules.h. Its field bubble is the little
+// helper's (HomeLayer::showLittleHelperBubble, FieldBubble in src/ui/widgets/FieldBubble.h), whose go link runs the
+// display's own switch to the outside view.
 #include <array>
 #include <cstdint>
 #include <functional>

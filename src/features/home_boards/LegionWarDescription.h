@@ -23,7 +23,7 @@ public:
     static int entryForDistrict(std::optional<int> district);
     // The district of the player's base; none without a record or off the map.
     static std::optional<int> baseDistrict();
-    // Opens the message box "MessageBox" with the entry for `district` (the base's own when absent).
+    // Opens the message box ("Popup11") with the entry for `district` (the base's own when absent).
     static std::shared_ptr<ViewBase> show(std::optional<int> district = std::nullopt);
     // The message box itself, for the screen registry: {district} or {} for the base's own.
     static std::shared_ptr<ViewBase> makeBox(const engine::Value& args);

@@ -2,6 +2,11 @@
 // The own legion's page: 1 information with the leader's tools, 2 members by power, 3 members by
 // contribution, 4 the legions by power. It only reads the legion record; every change comes from the
 // server's messages, after which the tabs rebuild from the record.
+// Tabs 2 and 3 are rebuilt from the legion record on every full information; tab 4 is gathered from the ranking
+// replies. It is a PagedScreen, so openOnPage("LegoinInfoLayer", 4) opens it on the ranking. The member card
+// (MemberCard.h) is the page's child; the leader's popups are PopupApprovals, PopupLegionEdit, PopupLegionPrivilege
+// and PopLegionRename. Rules in LegionInfoRules.h (Legion::); layouts: tools/gen_legioninfo_layouts.py. The test
+// server's side is testserver/areas/LegionMembers.cpp.
 #include <functional>
 #include <map>
 #include <memory>

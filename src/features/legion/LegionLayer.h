@@ -2,6 +2,11 @@
 // The legion's base: a large picture in the game-world container with six buildings that open the legion's
 // screens, panned with one finger and zoomed with two. It is the legion scene's view, made when that scene
 // shows and destroyed when another one does.
+// GameWorldLayer::showLegionLayer makes it with LayerManager::makeScreen. Its buildings are the "btn..." children of
+// its scroll area; the scroll area's own scrolling is off and the view's one-by-one listener drives legion::LegionTouch
+// (LegionLayerTouch.h: tap, pan and pinch modes, the scale limits and the clamps). FieldTrials and LegionHegemony
+// are empty pages. Layouts of the legion list, a legion's card, the base and the empty pages:
+// tools/gen_legion_layouts.py.
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,6 +1,9 @@
 #pragma once
 // The page of a player without a legion: the server's legions ranked by power, fetched ten at a time, whose
 // rows open a legion's card; and the form that founds a legion.
+// Ten a page from its show-more button; a PagedScreen, so the page's guide turns it to the form. Another legion's
+// card, OtherLegionScan (registry "OtherGuildScan"), takes a legion id looked up in the ranking the model holds, or
+// a record with `guildInfo` and `rank`. Checks and texts are legion:: functions (LegionListRules.h).
 #include <memory>
 #include <optional>
 #include <string>

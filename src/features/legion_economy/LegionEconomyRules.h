@@ -2,6 +2,15 @@
 // The legion hall's, science's and store's rules without nodes: the six donation rows and their refusals,
 // the upgrade states of the hall and the technology centre, the technology bars, the store's entries and
 // what a buy tap leads to, and the exchange picker's count.
+// Legion:: functions. The donation rows come from the player's records of the current server day, one per target
+// (0 the hall, else a technology id); a technology level needing nothing is full; a store entry (Legion::InfoHelper)
+// is a shop row with its reward's data row over it, and an exchange priced 0 or less is never bought. The screens:
+// LegionHallLayer (six donation rows fixed in its layout), LegionScienceLayer (one row per "LegionScienceTypeRef"
+// row, redrawn from the legion record's `techs`), LegionStoreLayer (a PagedScreen: openOnPage("LegoinStoreLayer", 3)
+// opens the war-contribution exchange). Layouts: tools/gen_legioneconomy_layouts.py. The test server's side is
+// testserver/areas/LegionEconomy.cpp (levels turn over by "LegionScienceLevelRef"; the store's goods are sold
+// through C2S_BUY_ITEM's handler, buyLegionGood, called from areas/Shop.cpp: contribution goods one at a time,
+// exchange goods up to 100 at once, each from its `legionLevelOpen`).
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-// The legion science: the technology centre's level and the leader's upgrade, and one row per legion
-// technology with its level, experience and a donation popup (ScienceDonationPopup, a child of this screen). It reads the
+// The legion science: the technology centre's level and the leader's upgrade, and one row per legion technology
+// with its level, experience and a donation popup (ScienceDonationPopup, a child of this screen). It reads the
 // legion record only; the server's answers redraw it.
 #include <memory>
 #include <string>

@@ -2,6 +2,9 @@
 // The panel of the war for the super castle: its phase with a countdown and a bar, the holding legion, the
 // troops holding it and the player's own troops there, and the ways to the castle and the war's legion
 // screens. Everything is read from the castle's record and its node detail, asked for at every refresh.
+// The phase, countdown and bar come from the castle's record (a bar without a span stands full), the holder and the
+// troops from the node detail of the super castle's tile (UtilTools::SuperCastlePos), the holder's name from the
+// awaited legion brief. Rules: legion_war_rules:: (LegionWarRules.h).
 #include <cstdint>
 #include <optional>
 #include <string>

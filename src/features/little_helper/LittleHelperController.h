@@ -4,6 +4,14 @@
 // the screens: the screen registry (a screen shown, a popup made, the legion view shown) and the two overlays
 // (a tap on the focused control or on the tip) call nextStep, and each call runs the chain's first step. While a
 // chain runs the guide manager is busy with "LittleHelper", so no other guide starts over its overlays.
+//
+// The goals' chains are funcChain() (LittleHelperChains.cpp). A chain is installed only when the guide manager then
+// runs "LittleHelper", its end ends only that guide, a game reset (AppHooks.layerManagerReSet) drops it, and a step
+// whose screen or control is gone shows nothing. installHooks, run once by wireClient, wires
+// ViewHooks::littleHelperNextStep and the overlays' GuideOverlay::hooks() (a tap in the focus hole or on the tip
+// panel, the skip button). A tap handed on through the focus hole (EventDispatcher::replayTap) skips the listeners
+// added since the real touch began, so the overlay a step puts up in that tap does not catch it. The menu's layout:
+// tools/gen_littlehelper_layouts.py.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

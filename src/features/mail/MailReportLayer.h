@@ -4,6 +4,7 @@
 // target or the attacker, map jumps to either side, a call for legion help after a lost defence, and delete.
 // A report shared into chat by another player has no detail in the store: the view waits for the one the
 // chat asked the server for.
+// It fills itself from the S2C_SHARED_MAIL_REPORT_INFO that the chat's request brings.
 #include <cstdint>
 #include <memory>
 #include <optional>

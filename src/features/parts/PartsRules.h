@@ -103,6 +103,7 @@ private:
 // Every fitted part (position 1 to 8); order not significant.
 std::vector<PartDetail> getEquippedParts(const Player& p);
 std::optional<PartDetail> getEquippedParts(const Player& p, int slotid);
+// The best part of a slot and the better-part mark both rely on the model's list order (the first of equals wins).
 std::optional<PartDetail> getBestPartForSlot(const Player& p, int slotid, int tankType);
 // With `origin`: whether a strictly better part of its type and slot stands before it. Without: whether any
 // part of that type and slot exists.

@@ -2,6 +2,8 @@
 // The reward list of one server-run goal activity: a row per step with its rewards, the player's progress and
 // a claim button; for the two ranking activities the rows are rank bands and a panel shows the player's (or
 // the legion's) power and rank. Rows keep their places for the screen's life; claims change only their state.
+// Its rows are built kRowsAtOnce at once and then one a frame; the rank panel takes only the reply to its own
+// request.
 #include <map>
 #include <memory>
 #include <string>

@@ -1,6 +1,9 @@
 #pragma once
 // The rules of the sign-in gifts and the growth fund, without nodes: which day's claim is open, the five-day
 // window of the cumulative calendar and its moves, the growth fund's rows and the checks before a purchase.
+// The growth fund's screen is InvestLayer (src/features/activities). The reward slots both sign-in screens draw are
+// SignIn::showRewards (SignInRewards.h). Layouts: tools/gen_signin_layouts.py; the test server's side is
+// testserver/areas/SignIn.cpp.
 #include <cstdint>
 #include <optional>
 #include <vector>

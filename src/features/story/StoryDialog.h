@@ -3,6 +3,17 @@
 // speaker's figure and name and one paragraph of text; a tap (after a short grace) removes it and runs its
 // callback. A talk row that names a cinematic hides the window, plays the cinematic on the guide node and ends
 // by itself when the cinematic's time is up.
+//
+// The guide manager hands "Chapter", "ChapterEnded" and "Novice" to the guide node: StoryChapter.cpp plays a
+// chapter's opening story (poster, talks, then the story-chapter window, whose closing resumes the start-up queue)
+// and its closing story; NoviceGuide.cpp the tutorial's three phases (its battle is the first mission of chapter
+// 101 in "InstanceConfig"). Every talk is one of these windows; it reads "StoryTalkConfig" as the table stood at its
+// first use, and a row whose TalkId is kFirstCinematic or more plays a cinematic on the staged map (108: the dominion
+// map, DominionWar::runGuideAnimation108). The window and the screen guides' secretary talk share DialogueWindow.h.
+// A missing chapter or talk row ends the guide. A chapter story that a reset dropped is queued again when the main
+// scene is entered (Player::requeueDroppedChapterStory). The test server keeps the tutorial's step
+// (areas/Guides.cpp), wins its battle while the first phase is due (areas/Campaign.cpp) and moves the chapter on
+// (areas/Tasks.cpp); testserver/scenarios/story.json is a new player whose chapter 1 opening story is due.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -49,7 +49,9 @@ public:
     TroopLinesPainter();
     ~TroopLinesPainter() override;
 
-    // A new march, or new times for a known one (its points, colour and plane stay).
+    // A new march, or new times for a known one (its points, colour and plane stay). Points are map-plane points
+    // (WorldMapBackground::tileToScreen), times server seconds. It follows S2C_TROOP_STATUS_CHANGED and
+    // S2C_TROOP_LINES itself; the view calls setTimer() on its return to the foreground.
     void drawDotted(std::int64_t uniqid, MapPoint startp, MapPoint endp, double startTime, double endTime,
                     const std::optional<std::string>& name, int color);
     // Sets the painter's clock to the server time.

@@ -3,6 +3,18 @@
 // mines, NPC cities, castles), the march lines, one-finger drag and glide, taps on tiles and the arrow to the
 // own base. It keeps one record per reported tile for its whole life and asks for the area around the
 // current tile as the view travels; answers are queued and drawn a few nodes a frame.
+//
+// GameWorldLayer makes it once, hidden, as its world view; the scene switch starts and stops its touch handling
+// through GameWorldViews. A node it hangs on a tile takes z order 2 x (1200 - x - y) on the background, at most
+// WorldMapBackground::getMaxReserveLocalZOrder(); the march painter lies above them all. Display nodes of cells
+// more than world::kCellReach tiles away are released on every area answer. Split by concern: WorldLayerView.cpp
+// (frame, area requests and answers, server events), WorldLayerNodes.cpp (bases, mines, NPC cities, marks, lines),
+// WorldLayerCastles.cpp (castle boards and timer bars), WorldLayerTouch.cpp (drag, tap projection with the
+// director's eye distance, glide with edge bounce, the base arrow), WorldLayerTaps.cpp (tap dispatch, base move,
+// player card, spy report); node-free rules in WorldRules.h. Art: tools/art/world_ground.py; benchmarks:
+// bench/src/features/world_map (the null renderer) and bench_busy_screens (bench/src/main/BusyScreensBench.cpp:
+// the world map panned and a battle played in the software renderer at 640x960, and resident memory after every
+// area, against the built test server).
 #include <deque>
 #include <functional>
 #include <memory>

@@ -73,7 +73,11 @@ public:
     static MapTile screenToTile(double x, double y) { return geometry().screenToTile(x, y); }
     static int getMaxReserveLocalZOrder() { return WorldMapGeometry::kMaxReserveLocalZOrder; }
 
-    // Moves the background to `pos` inside the tilted ground layer: backdrop, tile window, plates and tiles.
+    // Moves the background to `pos` inside the tilted ground layer: backdrop, tile window, plates and tiles. A move
+    // of 5 units or less draws nothing; one above 50 restarts a running refresh cycle. The per-frame update runs one
+    // refresh step and the plates' pass. Tile sprites are reused per gid, fillers come from an ObjectCachePool
+    // ("bush"), ripples wait in a free list and the shown tiles are indexed by TileSlots, so panning allocates
+    // nothing once the window has been drawn.
     void setMapPosition(engine::Vec2 pos);
     // Starts (forced: restarts) the three-step refresh cycle and runs two of its steps at once.
     void refreshTiles(bool force);

@@ -2,6 +2,13 @@
 // The one facade over the phone's native side: platform login and its results, role data, the return to
 // the login scene, purchases by product key and store prices. Its incoming operations are the only ones
 // the Android side may name.
+//
+// Outside itself the facade writes UtilTools::userid, username and SDKSessionToken, reads the selected server,
+// region and billing address of Global, resets through OnGameRest and runs "LoginScene" through MyApp. A channel and
+// a user id are 1 to kMaxAccountIdLength letters, digits, "_", "-" or ".". Without a store channel prices are absent
+// and purchases are refused. On the desktop, which has no store, the bridge's stand-in hands back the Google
+// channel's "pay" record and load() sends it as the bill (C2S_GET_BILL), so a purchase plays through against the
+// test server. The facade and the message layer are one layer, korvane_net (role data on enter-game, the bill).
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // The gain pop-up queue: turns changes of the player's state into small pop-ups shown one after another,
 // one every 0.2 s tick. Level-ups and power changes go before the head; gold changes of one sign and power
 // changes that meet at the head merge into one pop-up; resources arriving within 0.1 s are gathered. The
-// registry holds one queue under "GainPopupQueue" for the whole process; a game reset only empties it.
+// registry holds one queue under "EmergeController" for the whole process; a game reset only empties it.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -2,6 +2,13 @@
 // What the four report views share: the operations a chat link greys, the mine pictures, the first-strike
 // rule, the grid of two cells a row, the prosperity bar, data-table lookups that tolerate a missing row, and
 // the share popup over a touch mask.
+// It is the UI layer's because the chat and the legion's building reports use it too. SharedReportView is what
+// every report view is to the chat, which calls setOperateButtonsDisable on each one it opens from a link. A lost
+// tank or reward item without its data row keeps an empty place in the map battle report's grid and has no cell in
+// the ladder report; a cross-war result whose description names no item shows it as it came (CommonReportLayer).
+// The report views are src/features/mail/ (MailReportLayer for map battle reports, types 3, 4, 6 and 7,
+// MailSpyReportLayer, MailPVPBattleReportLayer on "MailPVPReportLayer.csb", CommonReportLayer); layouts:
+// tools/gen_mail_layouts.py.
 #include <cstdint>
 #include <functional>
 #include <memory>

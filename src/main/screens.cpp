@@ -142,7 +142,7 @@ constexpr const char* kInCode = "";
 void registerScenes() {
     MyApp::registerScene("LoginScene", [](MyApp&) { LoginScene::create(); });
     if (!MyApp::hasScene("HomeScene"))
-        MyApp::registerScene("HomeScene", [](MyApp&) { GameWorld::HomeScene::create()->showWithScene(); });
+        MyApp::registerScene("HomeScene", [](MyApp&) { game_world::HomeScene::create()->showWithScene(); });
 }
 
 void registerScreens() {
@@ -174,7 +174,7 @@ void registerScreens() {
         "HomeLayer",
         [](const engine::Value&) -> std::shared_ptr<ViewBase> {
             std::shared_ptr<engine::Node> tips;
-            if (auto home = std::dynamic_pointer_cast<GameWorld::HomeScene>(LayerManager::getCurrentScene()))
+            if (auto home = std::dynamic_pointer_cast<game_world::HomeScene>(LayerManager::getCurrentScene()))
                 tips = home->tipButtons;
             return std::make_shared<HomeLayer>(tips);
         },

@@ -32,7 +32,7 @@ protected:
         return o;
     }
     static engine::NodePtr tipButton() {
-        auto home = korvane::GameWorld::HomeScene::current();
+        auto home = korvane::game_world::HomeScene::current();
         if (!home || !home->tipButtons) return nullptr;
         for (const auto& b : home->tipButtons->getButtons())
             if (b->getName() == "btnGuildAttacked") return b;

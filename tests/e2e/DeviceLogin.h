@@ -224,7 +224,7 @@ protected:
     // What the server keeps for the logged-in player (a copy).
     std::optional<testserver::PlayerState> state() { return server->game().playerState(korvane::UtilTools::userid); }
     // Brings base site `site` to the middle of the screen and taps it as a finger would.
-    static void tapSite(korvane::GameWorld::BaseLayer& base, int site) {
+    static void tapSite(korvane::game_world::BaseLayer& base, int site) {
         const auto rect = base.buildingBtnRect().at(base.site(site).name);
         const engine::Vec2 local{rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
         auto& sc = base.scroll();

@@ -28,7 +28,7 @@ namespace {
 
 using e2etest::busyShare;
 using korvane::LayerManager;
-using OutSidePlot = korvane::GameWorld::OutSideLayer::Plot;
+using OutSidePlot = korvane::game_world::OutSideLayer::Plot;
 
 // The default scenario's enter-game record, as the server would send it to a player named "Steel".
 std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
@@ -85,7 +85,7 @@ TEST_P(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
 
     // The home scene takes the fixture's scene view's place.
     view->removeFromParent();
-    auto home = korvane::GameWorld::HomeScene::create();
+    auto home = korvane::game_world::HomeScene::create();
     home->playMusic = [](const std::string&) {};
     scene().addChild(home);
     advance(0.7f);

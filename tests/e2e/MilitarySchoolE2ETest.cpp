@@ -25,9 +25,9 @@ namespace {
 using e2etest::busyShare;
 using korvane::LayerManager;
 using korvane::Player;
-using korvane::MilitarySchool::GeneralLevelUpLayer;
-using korvane::MilitarySchool::GeneralRecruitLayer;
-using korvane::MilitarySchool::MilitarySchoolLayer;
+using korvane::generals::GeneralLevelUpLayer;
+using korvane::generals::GeneralRecruitLayer;
+using korvane::generals::MilitarySchoolLayer;
 
 class MilitarySchoolE2ETest : public e2etest::DeviceLoginTest {
 protected:
@@ -93,7 +93,7 @@ TEST_F(MilitarySchoolE2ETest, TheSchoolsScreensDrawWithoutMissingPictures) {
     LayerManager::removeLayer("GeneralRecruitLayer");
     LayerManager::createLayer("GeneralAdvancedLayer");
     shoot("general_advance.png");
-    if (auto adv = std::dynamic_pointer_cast<korvane::MilitarySchool::GeneralAdvancedLayer>(
+    if (auto adv = std::dynamic_pointer_cast<korvane::generals::GeneralAdvancedLayer>(
             LayerManager::live("GeneralAdvancedLayer"))) {
         adv->tapSlot(1);  // empties it
         adv->tapSlot(1);  // the chooser for the cards in no slot
@@ -106,7 +106,7 @@ TEST_F(MilitarySchoolE2ETest, TheSchoolsScreensDrawWithoutMissingPictures) {
     LayerManager::createLayer("GeneralBookLayer");
     shoot("general_codex.png");
     LayerManager::removeLayer("GeneralBookLayer");
-    auto decompose = std::make_shared<korvane::MilitarySchool::GeneralDecomposeLayer>(500001, true, 3);
+    auto decompose = std::make_shared<korvane::generals::GeneralDecomposeLayer>(500001, true, 3);
     LayerManager::getCurrentScene()->addChild(decompose, LayerManager::kModalZOrder);
     shoot("general_decompose.png");
     engine::Director::instance().reset();

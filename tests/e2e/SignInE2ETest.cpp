@@ -69,7 +69,7 @@ TEST_F(SignInE2ETest, ConsecutiveGiftFromTheDisplayClaimedAgainstTheServer) {
     tap(*day1);
     ASSERT_TRUE(frames([] { return korvane::Player::instance().charInfo->contsign().consecutivereceiveflag() == 1; }));
     seconds(0.2f);
-    EXPECT_EQ(day1->getTitleText(), korvane::TT(korvane::SignIn::kClaimed).text());
+    EXPECT_EQ(day1->getTitleText(), korvane::TT(korvane::sign_in::kClaimed).text());
     EXPECT_FALSE(day1->isEnabled());
     EXPECT_EQ(korvane::Player::instance().charInfo->gold2(), gold + 10);  // day 1's gold
     EXPECT_EQ(badge(), nullptr);
@@ -93,14 +93,14 @@ TEST_F(SignInE2ETest, CumulativeCalendarFromTheDisplayTakesTheFirstEarnedDay) {
     ASSERT_TRUE(tapDisplayButton("btnLoginDays"));
     auto screen = std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::live("OpenServiceLayer"));
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->window(), (korvane::SignIn::Window{2, 6}));
+    ASSERT_EQ(screen->window(), (korvane::sign_in::Window{2, 6}));
     auto first = std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"));
     EXPECT_TRUE(first->isEnabled());
     EXPECT_FALSE(testsupport::shootFrame(*r, "signin_calendar.png", [&] { seconds(0.016f); }).empty());
 
     const auto energy = korvane::Player::instance().charInfo->energy();
     tap(*first);
-    ASSERT_TRUE(frames([&] { return screen->window() == korvane::SignIn::Window{3, 7}; }));
+    ASSERT_TRUE(frames([&] { return screen->window() == korvane::sign_in::Window{3, 7}; }));
     EXPECT_EQ(korvane::Player::instance().charInfo->energy(), energy + 10);  // day 2's energy
     // Nothing more is earned: day 3 heads the window, closed.
     EXPECT_FALSE(std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"))
@@ -138,7 +138,7 @@ TEST_F(SignInE2ETest, GrowthFundBoughtAndALevelClaimedAgainstTheServer) {
     ASSERT_TRUE(
         frames([] { return korvane::Player::instance().charInfo->growthfundation().growthfundgotten_size() == 1; }));
     seconds(0.2f);
-    EXPECT_EQ(row10()->getTitleText(), korvane::TT(korvane::SignIn::kClaimed).text());
+    EXPECT_EQ(row10()->getTitleText(), korvane::TT(korvane::sign_in::kClaimed).text());
     EXPECT_EQ(korvane::PlayerRules::getGold(korvane::Player::instance()), 2000 + 20 - 988 + 300);
 }
 

@@ -82,7 +82,7 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     const auto& row = *buffs->front();
     EXPECT_EQ(row.at("castleLocationCombination"), "10");
 
-    auto home = std::dynamic_pointer_cast<korvane::GameWorld::HomeScene>(
+    auto home = std::dynamic_pointer_cast<korvane::game_world::HomeScene>(
         engine::Director::instance().findSceneView("HomeScene"));
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(frames([&] { return home->tipButtons->isButtonExist("btnCastleIncrease"); }, 120));

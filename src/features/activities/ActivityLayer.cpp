@@ -22,12 +22,12 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using Activities::StableItemId::drawEquipment;
-using Activities::StableItemId::growthFund;
-using Activities::StableItemId::loginGift;
-using Activities::StableItemId::luckDrawBox;
-using Activities::StableItemId::monthlyGift;
-using Activities::StableItemId::redeemReward;
+using activities::StableItemId::drawEquipment;
+using activities::StableItemId::growthFund;
+using activities::StableItemId::loginGift;
+using activities::StableItemId::luckDrawBox;
+using activities::StableItemId::monthlyGift;
+using activities::StableItemId::redeemReward;
 
 constexpr float kPressScale = 1.05f;
 constexpr float kThrottleDelay = 0.9f;
@@ -175,7 +175,7 @@ void ActivityLayer::showBadge(ui::Widget& entry, std::int64_t count) {
 
 void ActivityLayer::showFixedBadge(std::size_t position) {
     if (position >= entries_.size() || entries_[position].id == redeemReward) return;
-    showBadge(*entries_[position].node, Activities::fixedBadge(Player::instance(), entries_[position].id));
+    showBadge(*entries_[position].node, activities::fixedBadge(Player::instance(), entries_[position].id));
 }
 
 void ActivityLayer::updateStableItemInList() {
@@ -204,7 +204,7 @@ void ActivityLayer::updateEntry(std::size_t position, const proto::NormalActivit
     if (position >= entries_.size()) return;
     auto& entry = entries_[position];
     ui::Widget& node = *entry.node;
-    const int k = Activities::kindCode(brief.id());
+    const int k = activities::kindCode(brief.id());
     const std::string icon = brief.icon().empty() ? std::string() : ViewLang::getTex(brief.icon());
     auto bg = part<ui::ImageView>(node, "imgBg");
     auto iconView = part<ui::ImageView>(node, "imgIcon");
@@ -240,7 +240,7 @@ void ActivityLayer::updateEntry(std::size_t position, const proto::NormalActivit
                                 .text());
     }
     if (timeBg) timeBg->setVisible(windowed);
-    showBadge(node, Activities::rewardCount(Player::instance().activityRewardCounts, brief.id()).value_or(0));
+    showBadge(node, activities::rewardCount(Player::instance().activityRewardCounts, brief.id()).value_or(0));
     entry.brief = brief;
 }
 
@@ -259,7 +259,7 @@ void ActivityLayer::onGetNormalActivityList(EventDispatcher&, const EventDispatc
         if (!entries_.empty()) showItemsAction();
         return;
     }
-    activityInfoList_ = Activities::hubBriefs(*briefs, p.getServerTime());
+    activityInfoList_ = activities::hubBriefs(*briefs, p.getServerTime());
     for (std::size_t i = entries_.size(); i-- > 0;) {
         const int id = entries_[i].id;
         if (id <= 0) continue;
@@ -290,11 +290,11 @@ void ActivityLayer::tapEntry(std::size_t position) {
         default: break;
     }
     if (!entry.brief) return;
-    switch (Activities::tapAction(*entry.brief)) {
-        case Activities::Tap::TankSlot: showActivitySlot(*entry.brief, mdl::Slot3X3::TankSlot); break;
-        case Activities::Tap::SparePartSlot: showActivitySlot(*entry.brief, mdl::Slot3X3::SparePartSlot); break;
-        case Activities::Tap::ItemList: requestItemList(entry.brief->id()); break;
-        case Activities::Tap::None: break;
+    switch (activities::tapAction(*entry.brief)) {
+        case activities::Tap::TankSlot: showActivitySlot(*entry.brief, mdl::Slot3X3::TankSlot); break;
+        case activities::Tap::SparePartSlot: showActivitySlot(*entry.brief, mdl::Slot3X3::SparePartSlot); break;
+        case activities::Tap::ItemList: requestItemList(entry.brief->id()); break;
+        case activities::Tap::None: break;
     }
 }
 
@@ -317,22 +317,22 @@ void ActivityLayer::onNormalActivityItemList(EventDispatcher&, const EventDispat
     const proto::NormalActivityBriefProto* brief = nullptr;
     for (const auto& b : activityInfoList_)
         if (b.id() == reply->id()) brief = &b;
-    switch (Activities::itemListOpens(*reply)) {
-        case Activities::Opens::RewardList: {
+    switch (activities::itemListOpens(*reply)) {
+        case activities::Opens::RewardList: {
             auto arg = brief ? engine::Value(engine::MessagePtr(std::make_shared<proto::NormalActivityBriefProto>(*brief)))
                              : engine::Value();
             LayerManager::createLayer("GrandTotalRechargeLayer", nullptr, arg);
             break;
         }
-        case Activities::Opens::Sale: LayerManager::createLayer("LimitedOnSale", nullptr, engine::Value(reply->id())); break;
-        case Activities::Opens::None: break;
+        case activities::Opens::Sale: LayerManager::createLayer("LimitedOnSale", nullptr, engine::Value(reply->id())); break;
+        case activities::Opens::None: break;
     }
 }
 
 void ActivityLayer::onActivityRewardCountChanged(EventDispatcher&, const EventDispatcher::Args&) {
     const auto& counts = Player::instance().activityRewardCounts;
     for (auto& e : entries_)
-        if (e.id > 0) showBadge(*e.node, Activities::rewardCount(counts, e.id).value_or(0));
+        if (e.id > 0) showBadge(*e.node, activities::rewardCount(counts, e.id).value_or(0));
     // The fixed entries keep their own counts, recomputed from the model.
     updateStableItemInList();
 }

@@ -11,7 +11,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::Activities {
+namespace korvane::activities {
 
 int kindCode(int activityId) { return activityId % 100; }
 
@@ -74,7 +74,7 @@ std::optional<std::int64_t> rewardCount(const std::optional<std::vector<proto::V
 
 int growthFundBadge(const proto::GrowthFundProto* record, int level, const std::vector<int>& buildLevels) {
     return static_cast<int>(std::count_if(buildLevels.begin(), buildLevels.end(),
-                                          [&](int row) { return SignIn::fundRow(row, record, level).enabled; }));
+                                          [&](int row) { return sign_in::fundRow(row, record, level).enabled; }));
 }
 
 int fixedBadge(const Player& p, int entryId) {
@@ -148,4 +148,4 @@ bool cardClaimable(const proto::MonthlyCardProto& card, std::int64_t day) {
     return day >= card.buyday() && day <= card.expireday() && day - card.lastclaimedday() >= 1;
 }
 
-}  // namespace korvane::Activities
+}  // namespace korvane::activities

@@ -15,7 +15,7 @@ namespace korvane {
 class Player;
 }
 
-namespace korvane::Activities {
+namespace korvane::activities {
 
 // The hub's fixed entries, in list order; server activity ids are positive.
 namespace StableItemId {
@@ -71,4 +71,4 @@ std::vector<RewardCell> dayRewardCells(const nlohmann::json& row);
 // A card whose reward of `day` is not claimed yet.
 bool cardClaimable(const proto::MonthlyCardProto& card, std::int64_t day);
 
-}  // namespace korvane::Activities
+}  // namespace korvane::activities

@@ -44,9 +44,9 @@ FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(9023).text());
     if (auto t = child<ui::Text>("labDesc")) t->setString(TT(9252).text());
     showPanel(*this, "chargeFirstPanel.png", kCapInsets);
-    const auto rewards = Shop::firstRechargeRewards();
+    const auto rewards = shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k) {
-        Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
+        shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
         if (auto name = child<ui::Text>("labName" + std::to_string(k + 1))) fitWidth(*name, kNameWidth);
     }
     bindButtons();
@@ -85,7 +85,7 @@ void SecondDayLogin::showCells() {
     const auto size = model->getContentSize();
     const auto boxSize = box->getContentSize();
     const float gapX = (boxSize.width - 4 * size.width) / 5, gapY = (boxSize.height - 2 * size.height) / 3;
-    const auto cells = Activities::dayRewardCells(*day2);
+    const auto cells = activities::dayRewardCells(*day2);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const auto& c = cells[i];
         auto cell = std::dynamic_pointer_cast<ui::Widget>(model->clone());
@@ -116,7 +116,7 @@ void SecondDayLogin::showCountdown() {
     if (!label) return;
     const auto& info = Player::instance().charInfo;
     const auto& sign = info ? info->contsign() : proto::ContSignProto::default_instance();
-    const auto rest = Activities::secondDayCountdown(Player::instance().getServerTime(), sign.cumulativenum(),
+    const auto rest = activities::secondDayCountdown(Player::instance().getServerTime(), sign.cumulativenum(),
                                                      sign.cumulativerewardnum());
     label->setVisible(rest.has_value());
     if (!rest) return;

@@ -29,7 +29,7 @@ const proto::GrowthFundProto* record() {
     return c && c->has_growthfundation() ? &c->growthfundation() : nullptr;
 }
 
-void showState(ui::Button& button, const SignIn::ClaimButton& state) {
+void showState(ui::Button& button, const sign_in::ClaimButton& state) {
     button.setTitleText(TT(state.text).text());
     button.setEnabled(state.enabled);
     button.setBright(state.enabled);
@@ -43,8 +43,8 @@ InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
         t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
     }
     if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kRecharge).text());
-    if (auto b = child<ui::Button>("btnGetCoin")) b->setTitleText(TT(SignIn::kBuy).text());
-    if (auto t = child<ui::Text>("labPrice")) t->setString(std::to_string(SignIn::kFundPrice));
+    if (auto b = child<ui::Button>("btnGetCoin")) b->setTitleText(TT(sign_in::kBuy).text());
+    if (auto t = child<ui::Text>("labPrice")) t->setString(std::to_string(sign_in::kFundPrice));
     list_ = child<ui::ListView>("lvAward");
     ui::WidgetPtr model;
     if (list_ && !list_->getItems().empty()) {
@@ -91,10 +91,10 @@ void InvestLayer::initRewardView() {
     }
     const auto* fund = record();
     const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
-    if (fund && SignIn::fundBought(fund))
-        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {SignIn::kBought, false});
+    if (fund && sign_in::fundBought(fund))
+        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {sign_in::kBought, false});
     for (const auto& data : GCfg("growthFund")) {
-        const int level = static_cast<int>(Shop::number(data, "buildLevel"));
+        const int level = static_cast<int>(shop::number(data, "buildLevel"));
         auto row = model->cloneWidget();
         row->setTag(level);
         if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labLevel")))
@@ -106,7 +106,7 @@ void InvestLayer::initRewardView() {
             t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
         }
         if (auto award = std::dynamic_pointer_cast<ui::Widget>(row->findChildByName("btnAward"))) {
-            const std::int64_t gold = Shop::number(data, "gold");
+            const std::int64_t gold = shop::number(data, "gold");
             UtilTools::createSpecsNode(std::to_string(gold), CLR::GOLDEN, award);
             const Rgb white = UtilTools::TankQuality(1).value_or(CLR::WHITE);
             const Value card = Value::record({{"itemName", Value(TT(kGoldName).text())},
@@ -117,11 +117,11 @@ void InvestLayer::initRewardView() {
                                               {"color", Value(engine::ValueList{Value(white.r), Value(white.g),
                                                                                 Value(white.b)})},
                                               {"isEffect", Value(0)}});
-            Shop::onTap(*award, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+            shop::onTap(*award, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
         }
         if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
-            showState(*get, SignIn::fundRow(level, fund, centre));
-            Shop::onTap(*get, [this, level] { claim(level); });
+            showState(*get, sign_in::fundRow(level, fund, centre));
+            shop::onTap(*get, [this, level] { claim(level); });
         }
         list_->pushBackCustomItem(row);
     }
@@ -130,28 +130,28 @@ void InvestLayer::initRewardView() {
 void InvestLayer::refreshList(const proto::GrowthFundProto* given) {
     const auto* fund = given ? given : record();
     if (!fund) return;
-    if (SignIn::fundBought(fund))
-        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {SignIn::kBought, false});
+    if (sign_in::fundBought(fund))
+        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {sign_in::kBought, false});
     if (!list_) return;
     const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
     for (const auto& row : list_->getItems())
         if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet")))
-            showState(*get, SignIn::fundRow(row->getTag(), record(), centre));
+            showState(*get, sign_in::fundRow(row->getTag(), record(), centre));
 }
 
 void InvestLayer::buy() {
     const auto& p = Player::instance();
     const auto vip = p.charInfo && p.charInfo->has_vip() ? std::optional<int>(p.charInfo->vip().level()) : std::nullopt;
-    switch (SignIn::buyStep(vip, PlayerRules::getGold(p))) {
-        case SignIn::BuyStep::VipLow:
-            LayerManager::createNotice({TT(SignIn::kVipLow)});
+    switch (sign_in::buyStep(vip, PlayerRules::getGold(p))) {
+        case sign_in::BuyStep::VipLow:
+            LayerManager::createNotice({TT(sign_in::kVipLow)});
             return;
-        case SignIn::BuyStep::GoldShort:
+        case sign_in::BuyStep::GoldShort:
             LayerManager::createModal("GoldNotEnoughLayer", Value::record({}));
             return;
-        case SignIn::BuyStep::Confirm: {
+        case sign_in::BuyStep::Confirm: {
             MessageBox::Params ask;
-            ask.str = Value(formatText(TT(SignIn::kAskBuy).text(), {Value(SignIn::kFundPrice)}));
+            ask.str = Value(formatText(TT(sign_in::kAskBuy).text(), {Value(sign_in::kFundPrice)}));
             ask.btnVisible = true;
             ask.sureCall = [] { ProtoBuilder::sendC2SBuyGrowthFund(); };
             addChild(MessageBox::create(std::move(ask)), 30);
@@ -172,7 +172,7 @@ void InvestLayer::successReward(EventDispatcher&, const EventDispatcher::Args& a
     for (const auto& row : list_->getItems())
         if (row->getTag() == level) {
             if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet")))
-                showState(*get, {SignIn::kClaimed, false});
+                showState(*get, {sign_in::kClaimed, false});
             return;
         }
 }

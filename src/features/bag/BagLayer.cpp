@@ -58,8 +58,8 @@ std::vector<Value> BagLayer::entriesOf(int tab) {
     for (const auto& it : c->items().items()) {
         const auto* row = table.byKey(it.id());
         if (!row) continue;
-        const std::int64_t filter = Shop::number(*row, "filterType");
-        if (!listedKind(filter) || (tab != 0 && filter != tab) || Shop::number(*row, "display") != 1) continue;
+        const std::int64_t filter = shop::number(*row, "filterType");
+        if (!listedKind(filter) || (tab != 0 && filter != tab) || shop::number(*row, "display") != 1) continue;
         Value entry = Value::fromJson(*row);
         entry["num"] = Value(static_cast<std::int64_t>(it.num()));
         out.push_back(std::move(entry));
@@ -140,7 +140,7 @@ void BagLayer::drawRow(std::size_t position) {
         auto row = template_->cloneWidget();
         if (auto use = under<ui::Button>(*row, "btnUse")) {
             std::weak_ptr<ui::Widget> weakRow = row;
-            Shop::onTap(*use, [this, weakRow] {
+            shop::onTap(*use, [this, weakRow] {
                 auto r = weakRow.lock();
                 if (!r || !list()) return;
                 const auto& items = list()->getItems();
@@ -165,11 +165,11 @@ void BagLayer::drawRow(std::size_t position) {
     const auto& row = l->getItems()[position];
     const Value& e = itemdatas_[position];
     const std::int64_t q = e["iconbg"].asInt();
-    Shop::showItem(under<ui::ImageView>(*row, "imgBg").get(), under<ui::ImageView>(*row, "imgIcon").get(), q,
+    shop::showItem(under<ui::ImageView>(*row, "imgBg").get(), under<ui::ImageView>(*row, "imgIcon").get(), q,
                    e["icon"].asText(), e["isEffect"].asInt() == 1);
     if (auto name = under<ui::Text>(*row, "labName")) {
         name->setString(e["name"].asText());
-        Shop::setColour(*name, q);
+        shop::setColour(*name, q);
     }
     if (auto count = under<ui::Text>(*row, "labCount"))
         count->setString(TT(kCount).text() + ":" + UtilTools::resFormat(static_cast<double>(e["num"].asInt())));
@@ -181,7 +181,7 @@ void BagLayer::drawRow(std::size_t position) {
         use->setTitleText(TT(kUse).text());
     }
     if (auto desc = under<ui::Text>(*row, "labDesc"))
-        Shop::showFitted(*desc, e["desc"].asText(), usable ? 320 : 470, 90);
+        shop::showFitted(*desc, e["desc"].asText(), usable ? 320 : 470, 90);
 }
 
 void BagLayer::refreshEmptyMark() {
@@ -249,7 +249,7 @@ void BagLayer::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
     const std::int64_t count = a[1].asInt();
     const auto* row = GCfg("ItemConfig").byKey(id);
     if (!row) return;
-    const std::int64_t filter = Shop::number(*row, "filterType");
+    const std::int64_t filter = shop::number(*row, "filterType");
     if (!listedKind(filter) || (itemtype_ != 0 && filter != itemtype_)) return;
     auto l = list();
     const auto it = std::find_if(itemdatas_.begin(), itemdatas_.end(),
@@ -265,7 +265,7 @@ void BagLayer::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
             (*it)["num"] = Value(count);
             if (drawn) drawRow(position);
         }
-    } else if (Shop::number(*row, "display") == 1 && count > 0) {
+    } else if (shop::number(*row, "display") == 1 && count > 0) {
         Value entry = Value::fromJson(*row);
         entry["num"] = Value(count);
         const bool pending = filling();
@@ -316,13 +316,13 @@ PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(ent
     if (auto b = child<ui::Button>("btnUse")) b->setTitleText(TT(kUse).text());
     bindButtons();
     const std::int64_t q = entry_["iconbg"].asInt();
-    Shop::showItem(child<ui::ImageView>("imgBg").get(), child<ui::ImageView>("imgIcon").get(), q,
+    shop::showItem(child<ui::ImageView>("imgBg").get(), child<ui::ImageView>("imgIcon").get(), q,
                    entry_["icon"].asText(), false);
     if (auto name = child<ui::Text>("labName")) {
         name->setString(entry_["name"].asText());
-        Shop::setColour(*name, q);
+        shop::setColour(*name, q);
     }
-    if (auto desc = child<ui::Text>("labDesc")) Shop::showFitted(*desc, entry_["desc"].asText(), 350, 95);
+    if (auto desc = child<ui::Text>("labDesc")) shop::showFitted(*desc, entry_["desc"].asText(), 350, 95);
     itemcount_ = num_ > 0 ? 1 : 0;
     if (auto slider = child<ui::Slider>("slider")) {
         slider->setPercent(percentOf(itemcount_, num_));

@@ -40,7 +40,7 @@ std::vector<UseResLayer::Offer> UseResLayer::offersFor(int bufftype, int buffid)
     const nlohmann::json* row = nullptr;
     for (std::size_t i = 1; i <= indexes.size() && !row; ++i)
         if (const auto* r = indexes.byPosition(i);
-            r && Shop::number(*r, "type") == bufftype && Shop::number(*r, "id") == buffid)
+            r && shop::number(*r, "type") == bufftype && shop::number(*r, "id") == buffid)
             row = r;
     if (!row) {
         engine::log().warn("UseResLayer: no IndexesConfig row for kind {} and id {}", bufftype, buffid);
@@ -49,13 +49,13 @@ std::vector<UseResLayer::Offer> UseResLayer::offersFor(int bufftype, int buffid)
     const auto& shop = GCfg("shopConfig");
     for (int j = 1; j <= 5; ++j) {
         const std::string key = "shopId" + std::to_string(j);
-        const std::int64_t id = Shop::number(*row, key.c_str());
+        const std::int64_t id = shop::number(*row, key.c_str());
         if (id == 0) break;
         Offer offer{static_cast<int>(id), 0, 0};
         for (std::size_t i = 1; i <= shop.size(); ++i)
-            if (const auto* s = shop.byPosition(i); s && Shop::number(*s, "itemId") == id) {
-                offer.refId = static_cast<int>(Shop::number(*s, "refId"));
-                offer.price = Shop::number(*s, "price");
+            if (const auto* s = shop.byPosition(i); s && shop::number(*s, "itemId") == id) {
+                offer.refId = static_cast<int>(shop::number(*s, "refId"));
+                offer.price = shop::number(*s, "price");
                 break;
             }
         out.push_back(offer);
@@ -82,23 +82,23 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         row->setContentSize({kUseResRowWidth, kUseResRowHeight});
         row->setBackgroundImage("panel3.png");
         row->setBackgroundImageScale9Enabled(true);
-        const std::int64_t q = Shop::number(*item, "iconbg");
+        const std::int64_t q = shop::number(*item, "iconbg");
         auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
         bg->setPosition(75, kUseResRowHeight / 2);
         auto icon = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
         icon->setPosition(75, kUseResRowHeight / 2);
-        Shop::showItem(bg.get(), icon.get(), q, Shop::text(*item, "icon"), Shop::number(*item, "isEffect") != 0);
+        shop::showItem(bg.get(), icon.get(), q, shop::text(*item, "icon"), shop::number(*item, "isEffect") != 0);
         row->addChild(bg);
         row->addChild(icon);
 
-        auto name = ui::Text::create(Shop::text(*item, "name"), "", 24);
+        auto name = ui::Text::create(shop::text(*item, "name"), "", 24);
         name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
         name->setAnchorPoint({0, 1});
         name->setName("labName");
         auto desc = ui::Text::create("", "", 20);
         desc->setAnchorPoint({0, 1});
         desc->setName("labDesc");
-        const std::string text = Shop::text(*item, "desc");
+        const std::string text = shop::text(*item, "desc");
         std::string wrapped = stringAutoWrap(text, kUseResDescWidth);
         const float nameH = name->getContentSize().height;
         float descH = engine::Label::measure(wrapped, 20).height;
@@ -141,7 +141,7 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         use->setTag(position);
         use->setPosition(480, 55);
         std::weak_ptr<ui::Button> weak = use;
-        Shop::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
+        shop::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
         use->setEnabled(actionable(o));
         if (!actionable(o)) engine::log().warn("UseResLayer: item {} has no shop row; it cannot be bought", o.itemId);
         row->addChild(use);

@@ -337,13 +337,13 @@ void BattleLayer::playGeneralAnimation() {
         report_->has_rightsidegeneral() ? &report_->rightsidegeneral() : nullptr};
     for (int s = 0; s < 2; ++s) {
         if (!generals[s]) continue;
-        const nlohmann::json* row = MilitarySchool::generalRow(generals[s]->staticid());
+        const nlohmann::json* row = generals::generalRow(generals[s]->staticid());
         if (!row) continue;
         first[s] = static_cast<int>(whole(row, "FirstAttack"));
         engine::Node* panel = find(root, s == 0 ? "Panel_2" : "Panel_1");
         engine::Node* slot = find(root, s == 0 ? "Image_1" : "Image_2");
         if (!textBattle(row, "bigIcon").empty() && panel && slot) {
-            auto view = MilitarySchool::GeneralView::create(generals[s]->staticid(), true);
+            auto view = generals::GeneralView::create(generals[s]->staticid(), true);
             view->setName("generalPoster");
             view->setAnchorPoint(slot->getAnchorPoint());
             view->setPosition(slot->getPosition());
@@ -358,7 +358,7 @@ void BattleLayer::playGeneralAnimation() {
                     view->resetNamePanelPositionX(view->getContentSize().width / 2 + (s == 0 ? 50.f : -50.f));
             }
         } else if (auto* main = find(root, s == 0 ? "zhujiangL" : "zhujiangR")) {
-            auto view = MilitarySchool::GeneralView::create(generals[s]->staticid(), false);
+            auto view = generals::GeneralView::create(generals[s]->staticid(), false);
             view->setName("generalCard");
             main->addChild(view);
         }
@@ -404,7 +404,7 @@ void BattleLayer::showGeneralHead() {
         const bool has = s == 0 ? report_->has_leftsidegeneral() : report_->has_rightsidegeneral();
         if (!has) continue;
         const auto& g = s == 0 ? report_->leftsidegeneral() : report_->rightsidegeneral();
-        const nlohmann::json* row = MilitarySchool::generalRow(g.staticid());
+        const nlohmann::json* row = generals::generalRow(g.staticid());
         if (!row || textBattle(row, "smallIcon").empty()) continue;
         auto plate = engine::Sprite::createWithSpriteFrameName(s == 0 ? "diblue.png" : "dired.png", {220, 90});
         plate->setName(s == 0 ? "headLeft" : "headRight");

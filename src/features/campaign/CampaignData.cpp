@@ -12,7 +12,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 
-namespace korvane::Missions {
+namespace korvane::campaign {
 namespace {
 
 using nlohmann::json;
@@ -302,4 +302,4 @@ void offerEntryPurchase(const json& chapter, const engine::NodePtr& host, int to
     if (host) host->addChild(box, 10);
 }
 
-}  // namespace korvane::Missions
+}  // namespace korvane::campaign

@@ -13,7 +13,7 @@
 #include "engine/scene/Node.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::Missions {
+namespace korvane::campaign {
 
 enum class ChapterState { Fold = 0, OpenAndFinished = 1, OpenAndActive = 2 };
 
@@ -70,4 +70,4 @@ EntryPurchase entryPurchaseStep(const nlohmann::json& chapter, int vipLevel);
 // (`topVipText` at the top VIP level) as a notice or, with `asBox`, as a box without buttons.
 void offerEntryPurchase(const nlohmann::json& chapter, const engine::NodePtr& host, int topVipText, bool asBox);
 
-}  // namespace korvane::Missions
+}  // namespace korvane::campaign

@@ -2,10 +2,10 @@
 // Node helpers the campaign screens share.
 #include "src/ui/ViewNodes.h"
 
-namespace korvane::Missions {
+namespace korvane::campaign {
 
 using viewnodes::findIn;
 using viewnodes::setColour;
 using viewnodes::setText;
 
-}  // namespace korvane::Missions
+}  // namespace korvane::campaign

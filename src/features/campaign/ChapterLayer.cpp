@@ -30,9 +30,9 @@ namespace {
 using engine::ui::Button;
 using nlohmann::json;
 using Id = EventDispatcher::ListenerId;
-using Missions::ChapterState;
-using Missions::findIn;
-using Missions::setText;
+using campaign::ChapterState;
+using campaign::findIn;
+using campaign::setText;
 
 constexpr float kTopBars = 210;  // the title and the tabs above the map
 constexpr float kMapRight = 620;
@@ -55,7 +55,7 @@ void setGreyed(engine::Node* place, bool greyed) {
     if (auto* w = dynamic_cast<engine::ui::Widget*>(place)) w->setBright(!greyed);
 }
 
-int stateOf(const json& data) { return static_cast<int>(Missions::field(data, "chapter_state", 0)); }
+int stateOf(const json& data) { return static_cast<int>(campaign::field(data, "chapter_state", 0)); }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void ChapterLayer::setUpMap() {
     auto lay1 = child<engine::ui::Widget>("lay1");
     if (lay1) lay1->setTouchEnabled(false);
     map_ = child("layMap");
-    places_.resize(Missions::kMapPlaces);
+    places_.resize(campaign::kMapPlaces);
     if (!map_) {
         engine::log().warn("ChapterLayer: the layout has no chapter map");
         return;
@@ -114,7 +114,7 @@ void ChapterLayer::setUpMap() {
     map_->setScale(zoom_);
     map_->setPosition({-500, 0});
     const auto limit = GConfig::getChapterLmt();
-    for (int n = 1; n <= Missions::kMapPlaces; ++n) {
+    for (int n = 1; n <= campaign::kMapPlaces; ++n) {
         Place& p = places_[static_cast<std::size_t>(n - 1)];
         p.node = map_->getChildByName("chapter_" + std::to_string(n)).get();
         if (!p.node) continue;
@@ -142,9 +142,9 @@ void ChapterLayer::installMapTouch() {
         pressed_.clear();
         for (const Place& p : places_) {
             if (!p.node) continue;
-            const auto blocks = Missions::instanceBlocks().find(p.node->getName());
-            if (blocks == Missions::instanceBlocks().end()) continue;
-            if (!Missions::isInPolygon(p.node->convertScreenToNodeSpace(t.getLocation()), blocks->second)) continue;
+            const auto blocks = campaign::instanceBlocks().find(p.node->getName());
+            if (blocks == campaign::instanceBlocks().end()) continue;
+            if (!campaign::isInPolygon(p.node->convertScreenToNodeSpace(t.getLocation()), blocks->second)) continue;
             p.node->setScale(kPressScale);
             p.node->setLocalZOrder(kPressedZ);
             pressed_.push_back(p.node);
@@ -193,7 +193,7 @@ void ChapterLayer::onPlaceChosen(const Place& p) {
         return;
     }
     const auto& player = Player::instance();
-    const auto needed = Missions::field(*p.data, "militaryRankLimit");
+    const auto needed = campaign::field(*p.data, "militaryRankLimit");
     const int rank = player.charInfo ? player.charInfo->militaryrank() + 1 : 1;
     if (rank < needed) {
         const json* row = GCfg("MilitaryRankConfig").byKey(needed);
@@ -222,8 +222,8 @@ engine::Node* ChapterLayer::place(int n) const {
 }
 
 void ChapterLayer::refreshMap() {
-    for (json& entry : Missions::InfoHelper::getMainChapters()) {
-        const auto n = static_cast<int>(Missions::field(entry, "chapterId")) - 100;
+    for (json& entry : campaign::InfoHelper::getMainChapters()) {
+        const auto n = static_cast<int>(campaign::field(entry, "chapterId")) - 100;
         if (n < 1 || n > static_cast<int>(places_.size()) || !places_[static_cast<std::size_t>(n - 1)].node) continue;
         Place& p = places_[static_cast<std::size_t>(n - 1)];
         p.data = std::move(entry);
@@ -232,7 +232,7 @@ void ChapterLayer::refreshMap() {
 }
 
 void ChapterLayer::showPlaceState(Place& p) {
-    const auto id = Missions::field(*p.data, "chapterId");
+    const auto id = campaign::field(*p.data, "chapterId");
     const int state = stateOf(*p.data);
     auto removeMarker = [&] {
         if (auto cur = p.node->getChildByName("cur_target")) cur->removeFromParent(true);
@@ -325,7 +325,7 @@ void ChapterLayer::showEnergy(std::int64_t value) {
 }
 
 void ChapterLayer::refreshVentureList() {
-    ventures_ = Missions::InfoHelper::getVentureChapters();
+    ventures_ = campaign::InfoHelper::getVentureChapters();
     if (!ventureList_) return;
     ventureList_->removeAllItems();
     for (const json& data : ventures_) {
@@ -363,15 +363,15 @@ void ChapterLayer::fillVentureRow(engine::ui::Widget& row, const json& data) {
     setText(findIn(times, "Text_5"), TT(2020).text());
     auto* caption = findIn(times, "Text_5");
     auto* cur = findIn(times, "cur");
-    setText(cur, std::to_string(Missions::field(data, "remainedTimes", Missions::kDefaultRemainedTimes)));
-    Missions::setColour(cur, CLR::GREEN);
+    setText(cur, std::to_string(campaign::field(data, "remainedTimes", campaign::kDefaultRemainedTimes)));
+    campaign::setColour(cur, CLR::GREEN);
     if (caption && cur) cur->setPositionX(caption->getPosition().x + caption->getContentSize().width + 4);
     if (auto* total = findIn(times, "total"); total && cur)
         total->setPositionX(cur->getPosition().x + cur->getContentSize().width);
     auto* board = findIn(&row, "starBoard");
-    const auto stars = Missions::field(data, "starsAchieved", 0);
+    const auto stars = campaign::field(data, "starsAchieved", 0);
     setText(findIn(board, "labStarCur"), std::to_string(stars));
-    Missions::setColour(findIn(board, "labStarCur"), CLR::GREEN);
+    campaign::setColour(findIn(board, "labStarCur"), CLR::GREEN);
     const std::pair<const char*, int> shown[] = {{"star1", 12}, {"star2", 24}, {"star3", 36}};
     for (const auto& [star, at] : shown)
         if (auto* s = findIn(board, star)) s->setVisible(stars >= at);
@@ -380,7 +380,7 @@ void ChapterLayer::fillVentureRow(engine::ui::Widget& row, const json& data) {
 void ChapterLayer::onVentureRowTap(std::size_t index) {
     if (index >= ventures_.size()) return;
     const json data = ventures_[index];
-    if (Missions::field(data, "remainedTimes", Missions::kDefaultRemainedTimes) > 0) {
+    if (campaign::field(data, "remainedTimes", campaign::kDefaultRemainedTimes) > 0) {
         engine::ui::Widget* row = ventureList_ ? ventureList_->getItem(index) : nullptr;
         auto open = [data] { LayerManager::createLayer("SelectMissionLayer", nullptr, engine::Value::fromJson(data)); };
         if (!row) return open();
@@ -388,7 +388,7 @@ void ChapterLayer::onVentureRowTap(std::size_t index) {
                                                 engine::CallFunc::create(open)));
         return;
     }
-    Missions::offerEntryPurchase(data, shared_from_this(), Missions::kWordsRestTimesShortage3, true);
+    campaign::offerEntryPurchase(data, shared_from_this(), campaign::kWordsRestTimesShortage3, true);
 }
 
 // ---- pages, taps and events -------------------------------------------------------------------------------
@@ -398,7 +398,7 @@ void ChapterLayer::switchToPage(int n) {
     touchEnable_ = n == 1;
     if (n == 1) {
         startRadar();
-        scrollToChapter(Missions::InfoHelper::getMainLineCurChapter() - 100);
+        scrollToChapter(campaign::InfoHelper::getMainLineCurChapter() - 100);
     } else {
         releasePressed();
         stopRadar();

@@ -19,9 +19,9 @@ namespace {
 
 using engine::Value;
 using nlohmann::json;
-using Missions::field;
-using Missions::findIn;
-using Missions::setText;
+using campaign::field;
+using campaign::findIn;
+using campaign::setText;
 
 constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
 constexpr const char* kRewardClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
@@ -59,7 +59,7 @@ RewardLayer::RewardLayer(json chapterData, int starType)
         claimButton->setEnabled(canClaim_);
         claimButton->setBright(canClaim_);
     }
-    rewards_ = Missions::InfoHelper::parseRewardInfoToTable(textOfReward(data_, kReward[i]));
+    rewards_ = campaign::InfoHelper::parseRewardInfoToTable(textOfReward(data_, kReward[i]));
     auto model = child<engine::ui::Widget>("btnGoodsBg");
     if (!model) return;
     if (rewards_.empty()) model->setVisible(false);

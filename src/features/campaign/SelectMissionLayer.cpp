@@ -138,7 +138,7 @@ Mission::Mission(json row) : misData_(std::move(row)) {
     lostTargetTag();
 }
 
-std::int64_t Mission::instanceId() const { return Missions::field(misData_, "instanceId"); }
+std::int64_t Mission::instanceId() const { return campaign::field(misData_, "instanceId"); }
 
 void Mission::showStarNum(int n) {
     stars_ = std::clamp(n, 0, 3);
@@ -199,7 +199,7 @@ engine::Vec2 SelectMissionLayer::pathPosition(int i, float h) {
 SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("SelectMissionLayer") {
     chapterData_ = args.toJson();
     if (!chapterData_.is_object()) chapterData_ = json::object();
-    chapterId_ = static_cast<int>(Missions::field(chapterData_, "chapterId"));
+    chapterId_ = static_cast<int>(campaign::field(chapterData_, "chapterId"));
     menu_ = std::make_shared<SelectMissionMenu>(chapterData_);
     menu_->setName("SelectMissionMenu");
     addChild(menu_, kMenuZ);
@@ -252,7 +252,7 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
 }
 
 void SelectMissionLayer::refreshPath() {
-    if (auto data = Missions::InfoHelper::getChapterData(chapterId_)) chapterData_ = std::move(*data);
+    if (auto data = campaign::InfoHelper::getChapterData(chapterId_)) chapterData_ = std::move(*data);
     for (const auto& icon : misTable_) {
         icon->lostTargetTag();
         icon->setVisible(false);
@@ -264,11 +264,11 @@ void SelectMissionLayer::refreshPath() {
     const std::size_t k = won.size();
     for (std::size_t i = 0; i < misTable_.size() && i <= k; ++i) misTable_[i]->setVisible(true);
     for (std::size_t i = 0; i < misTable_.size() && i < k; ++i)
-        misTable_[i]->showStarNum(static_cast<int>(Missions::field(won[i], "starsNum")));
+        misTable_[i]->showStarNum(static_cast<int>(campaign::field(won[i], "starsNum")));
     if (misTable_.empty()) return;
 
     std::shared_ptr<Mission> target = misTable_.front();
-    const auto last = Missions::field(chapterData_, "lastFinishedInstanceId");
+    const auto last = campaign::field(chapterData_, "lastFinishedInstanceId");
     if (last != 0 && k > 0) {
         const json* lastRow = GCfg("InstanceConfig").byKey(last);
         const auto next = lastRow ? static_cast<std::int64_t>(UtilTools::rowNumber(*lastRow, "nextInstance")) : 0;
@@ -312,9 +312,9 @@ void SelectMissionLayer::onMissionTap(std::size_t index) {
     if (!player.charInfo || player.charInfo->energy() <= 0) return notice(2010);
     json row = icon->misData();
     row["wintype"] = 2;
-    if (Missions::field(chapterData_, "type", 1) > 1) {
-        const auto data = Missions::InfoHelper::getChapterData(chapterId_);
-        if (data && Missions::field(*data, "remainedTimes", Missions::kDefaultRemainedTimes) == 0) return notice(2002);
+    if (campaign::field(chapterData_, "type", 1) > 1) {
+        const auto data = campaign::InfoHelper::getChapterData(chapterId_);
+        if (data && campaign::field(*data, "remainedTimes", campaign::kDefaultRemainedTimes) == 0) return notice(2002);
     }
     auto popup = LayerManager::makeScreen("Popup05", engine::Value::fromJson(row));
     if (popup) {

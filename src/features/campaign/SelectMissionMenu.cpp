@@ -16,9 +16,9 @@ namespace {
 
 using nlohmann::json;
 using Id = EventDispatcher::ListenerId;
-using Missions::field;
-using Missions::findIn;
-using Missions::setText;
+using campaign::field;
+using campaign::findIn;
+using campaign::setText;
 
 constexpr const char* kSelectMissionMenuNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
 constexpr const char* kSelectMissionMenuClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
@@ -35,7 +35,7 @@ SelectMissionMenu::SelectMissionMenu(const json& chapterData) : ViewClass("Selec
 }
 
 void SelectMissionMenu::reRead() {
-    if (auto fresh = Missions::InfoHelper::getChapterData(chapterId_)) data_ = std::move(*fresh);
+    if (auto fresh = campaign::InfoHelper::getChapterData(chapterId_)) data_ = std::move(*fresh);
 }
 
 void SelectMissionMenu::setUp() {
@@ -51,7 +51,7 @@ void SelectMissionMenu::setUp() {
         auto button = child("btnCollect" + std::to_string(box));
         if (!button) continue;
         setText(findIn(button.get(), "labCount"), std::to_string(field(data_, kSelectMissionMenuNeeded[box - 1])));
-        if (chapterId_ == Missions::kFirstMainChapter && box > 1) button->setVisible(false);
+        if (chapterId_ == campaign::kFirstMainChapter && box > 1) button->setVisible(false);
     }
     setText(child("tx_count").get(), TT(2041).text());
     refreshBottomBar();
@@ -67,7 +67,7 @@ void SelectMissionMenu::refreshBottomBar() {
         setText(child("labPowerCount").get(), std::to_string(p.charInfo ? p.charInfo->energy() : 0));
     } else {
         setText(child("labCountRest").get(),
-                std::to_string(field(data_, "remainedTimes", Missions::kDefaultRemainedTimes)));
+                std::to_string(field(data_, "remainedTimes", campaign::kDefaultRemainedTimes)));
         setText(child("labCountTotal").get(), "/5");
         auto rest = child("labCountRest"), total = child("labCountTotal");
         if (rest && total) total->setPositionX(rest->getPosition().x + rest->getContentSize().width);
@@ -109,11 +109,11 @@ void SelectMissionMenu::onButton(const std::string& name) {
         return;
     }
     if (name == "btnAddCount") {
-        if (field(data_, "remainedTimes", Missions::kDefaultRemainedTimes) > 0) {
-            LayerManager::createNotice({TT(Missions::kWordsTimesEnough), "word", shared_from_this()});
+        if (field(data_, "remainedTimes", campaign::kDefaultRemainedTimes) > 0) {
+            LayerManager::createNotice({TT(campaign::kWordsTimesEnough), "word", shared_from_this()});
             return;
         }
-        Missions::offerEntryPurchase(data_, shared_from_this(), Missions::kWordsRestTimesShortage2, false);
+        campaign::offerEntryPurchase(data_, shared_from_this(), campaign::kWordsRestTimesShortage2, false);
     }
 }
 

@@ -80,7 +80,7 @@ void CastleLevySlot::setEmpty() {
 }
 
 void CastleLevySlot::setTroop(std::int64_t uniqid) {
-    const auto* troop = castle::slotTroop(panel_.detail(), uniqid);
+    const auto* troop = castle_war::slotTroop(panel_.detail(), uniqid);
     if (!troop) {
         engine::log().warn("CastleLevySlot: slot {} names troop {} that the castle does not hold", index_, uniqid);
         return setEmpty();
@@ -96,8 +96,8 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         showCastleLevySlot(part("btnInfo"), true);
         showCastleLevySlot(part("btnback"), true);
         if (auto* info = part("btnInfo")) info->setPositionX(kInfoWithRecall);
-        const int resource = castle::levyResource(row_);
-        hasLevy_ = castle::resourceOf(*troop, resource);
+        const int resource = castle_war::levyResource(row_);
+        hasLevy_ = castle_war::resourceOf(*troop, resource);
         showLoad(hasLevy_);
         ticking_ = true;
         viewnodes::setText(part("labTimeTitle"), TT(kTimeLeft).text());
@@ -116,7 +116,7 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         }
         if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(part("barLevy"))) {
             bar->stopAllActions();
-            const float start = castle::levyBarStart(hasLevy_, troop->collectcapacity());
+            const float start = castle_war::levyBarStart(hasLevy_, troop->collectcapacity());
             bar->setPercent(start * 100);
             if (left > 0 && troop->collectcapacity() > 0)
                 bar->runAction(BarFill::create(static_cast<float>(left), start * 100, 100));
@@ -143,24 +143,24 @@ void CastleLevySlot::showLoad(std::int64_t load) {
 
 void CastleLevySlot::updateStageLines() {
     const int s = stage();
-    const std::string rate = UtilTools::resFormat(3600 * castle::yieldPerSecond(row_, index_, s));
-    const int nameText = castle::resourceNameText(castle::levyResource(row_));
+    const std::string rate = UtilTools::resFormat(3600 * castle_war::yieldPerSecond(row_, index_, s));
+    const int nameText = castle_war::resourceNameText(castle_war::levyResource(row_));
     const std::string resource = nameText ? TT(nameText).text() : std::string();
     viewnodes::setText(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
     viewnodes::setText(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
     viewnodes::setText(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
-    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) showCastleLevySlot(part(name), s > castle::kSafeStage);
+    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) showCastleLevySlot(part(name), s > castle_war::kSafeStage);
 }
 
 void CastleLevySlot::tick(double now) {
     if (!ticking_ || !troop_) return;
-    const auto* current = castle::slotTroop(panel_.detail(), troop_->uniqid());
+    const auto* current = castle_war::slotTroop(panel_.detail(), troop_->uniqid());
     if (!current) {
         ticking_ = false;
         return;
     }
-    const double perSecond = castle::yieldPerSecond(row_, index_, stage());
-    showLoad(castle::levyLoad(*current, castle::levyResource(row_), perSecond, now));
+    const double perSecond = castle_war::yieldPerSecond(row_, index_, stage());
+    showLoad(castle_war::levyLoad(*current, castle_war::levyResource(row_), perSecond, now));
 }
 
 bool CastleLevySlot::onReturned(std::int64_t uniqid) {
@@ -181,7 +181,7 @@ void CastleLevySlot::onSendHome() {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SReturnTroopNow(id);
     };
-    if (castle::returnsWithoutConfirm(*troop_)) return send();
+    if (castle_war::returnsWithoutConfirm(*troop_)) return send();
     panel_.confirm(kAskReturn, send);
 }
 

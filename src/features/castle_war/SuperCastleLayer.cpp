@@ -56,7 +56,7 @@ void setColourSuperCastle(ui::Text* t, const Rgb& c) {
 
 // A clock label counting `seconds` down, and its bar filling from `startScale` over the same time; without a
 // run "--:--" and an empty bar.
-void runTimer(engine::Node* label, engine::Node* barNode, const std::optional<castle::Run>& run) {
+void runTimer(engine::Node* label, engine::Node* barNode, const std::optional<castle_war::Run>& run) {
     auto* bar = dynamic_cast<ui::LoadingBar*>(barNode);
     if (label) label->stopAllActions();
     if (bar) bar->stopAllActions();
@@ -89,7 +89,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
     } else {
         engine::log().error("SuperCastleLayer: opened without a node detail; the panel stays empty");
     }
-    castleId_ = castle::castleIdOf(detail_);
+    castleId_ = castle_war::castleIdOf(detail_);
     x_ = detail_.x();
     y_ = detail_.y();
     row_ = GCfg("castleConfig").byKey(static_cast<std::int64_t>(castleId_));
@@ -116,7 +116,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         status_ = base->status();
         fillBase(*base);
     }
-    if (castle::isSuper(castleId_)) {
+    if (castle_war::isSuper(castleId_)) {
         for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput"})
             if (auto n = child(name)) n->setVisible(false);
         if (list_)
@@ -131,7 +131,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         const auto& full = p.guildInfo.fullInfo();
         return full && p.charInfo && full->ownerhumanid() == p.charInfo->cid();
     };
-    for (int i = 0; i < castle::kLevySlots; ++i) {
+    for (int i = 0; i < castle_war::kLevySlots; ++i) {
         auto node = levyItem_ ? viewnodes::findIn(levyItem_.get(), "lay1Item" + std::to_string(i + 1)) : nullptr;
         auto widget = node ? std::dynamic_pointer_cast<ui::Widget>(node->shared_from_this()) : ui::Layout::create();
         hooks.openArmy = [this, i] { openArmy(i); };
@@ -217,11 +217,11 @@ void SuperCastleLayer::setCaptions() {
 }
 
 void SuperCastleLayer::buildOutput() {
-    const auto entries = castle::tributeEntries(row_);
+    const auto entries = castle_war::tributeEntries(row_);
     const float n = static_cast<float>(entries.size());
     auto box = child("pnlOutput");
     const float mid = box ? box->getContentSize().width / 2 : 310;
-    for (int k = 0; k < castle::kMaxTributeItems; ++k) {
+    for (int k = 0; k < castle_war::kMaxTributeItems; ++k) {
         auto* place = box ? viewnodes::findIn(box.get(), "item" + std::to_string(k + 1)) : nullptr;
         if (!place) continue;
         const auto* item = k < static_cast<int>(entries.size())
@@ -276,21 +276,21 @@ void SuperCastleLayer::buildOutput() {
 
 bool SuperCastleLayer::ownLegionHolds() const {
     const auto& c = Player::instance().charInfo;
-    const int holder = castle::holderOf(detail_);
+    const int holder = castle_war::holderOf(detail_);
     return c && c->guildid() > 0 && holder == c->guildid();
 }
 
 void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
-    if (const auto caption = castle::statusCaption(info.status()))
+    if (const auto caption = castle_war::statusCaption(info.status()))
         viewnodes::setText(child("labHoldTitle").get(), TT(*caption).text());
     const double now = nowSecSuperCastle();
-    const bool super = castle::isSuper(castleId_);
+    const bool super = castle_war::isSuper(castleId_);
     if (!super) {
-        const bool held = castle::holderOf(detail_) > 0;
+        const bool held = castle_war::holderOf(detail_) > 0;
         viewnodes::setText(child("labTribute").get(), std::to_string(info.tributenumber()));
         if (auto lab = child("labNextOutput")) {
             lab->stopAllActions();
-            const double next = castle::nextOutputSeconds(info, row_, now);
+            const double next = castle_war::nextOutputSeconds(info, row_, now);
             viewnodes::setText(lab.get(), UtilTools::formatTime(std::max(next, 0.0)));
             if (next > 0)
                 lab->runAction(ui::CountTo::create(static_cast<float>(next), next, 0, ui::CountTo::Format::Clock));
@@ -299,13 +299,13 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
         auto stageLine = child("labStage");
         if (special.has_attackstage()) {
             std::string line = TF(kStage, {special.attackstage()}).text();
-            if (const auto tail = castle::stageTail(special.attackstage(), held)) line += TT(*tail).text();
+            if (const auto tail = castle_war::stageTail(special.attackstage(), held)) line += TT(*tail).text();
             viewnodes::setText(stageLine.get(), line);
             if (stageLine) stageLine->setVisible(true);
         } else if (stageLine) {
             stageLine->setVisible(false);
         }
-        runTimer(child("labNpcTime").get(), child("barNpc").get(), castle::npcAttackRun(detail_, row_, held, now));
+        runTimer(child("labNpcTime").get(), child("barNpc").get(), castle_war::npcAttackRun(detail_, row_, held, now));
     } else {
         for (const char* name : {"labStage", "labStageTitle"})
             if (auto n = child(name)) n->setVisible(false);
@@ -313,16 +313,16 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
     fillHolder(info);
     if (info.has_curoccupyguildinfo() && info.curoccupyguildinfo().guildid() > 0) {
         // Ten minutes held settle an ordinary castle: its holding time goes for as long as the panel is open.
-        if (!super && info.curoccupyguildinfo().continueoccupytimetonow() >= castle::kSettledHoldMs)
+        if (!super && info.curoccupyguildinfo().continueoccupytimetonow() >= castle_war::kSettledHoldMs)
             holdSettled_ = true;
         if (!super && !holdSettled_) viewnodes::setText(child("labHoldTitle").get(), TT(kSettling).text());
-        runTimer(child("labHoldTime").get(), child("barHold").get(), castle::holdingRun(info, now));
+        runTimer(child("labHoldTime").get(), child("barHold").get(), castle_war::holdingRun(info, now));
         for (const char* name : {"labHoldTitle", "labHoldTime", "barHoldBg"})
             if (auto n = child(name)) n->setVisible(!holdSettled_);
     }
     if (!super)
         runTimer(child("labHandInTime").get(), child("barHandIn").get(),
-                 castle::holderOf(detail_) > 0 ? castle::handInRun(info, row_) : std::nullopt);
+                 castle_war::holderOf(detail_) > 0 ? castle_war::handInRun(info, row_) : std::nullopt);
 }
 
 void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
@@ -358,7 +358,7 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
 
 void SuperCastleLayer::fillGarrison() {
     if (!detail_.specialnodeinfo().has_mainbldginfo()) return;
-    garrison_ = castle::garrison(detail_);
+    garrison_ = castle_war::garrison(detail_);
     if (!list_) return;
     // Rows stand after the garrison caption: trim or add at the end until there is one per troop.
     auto caption = child("pnlGarrisonCaption");
@@ -402,7 +402,7 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
     setColourSuperCastle(caption, CLR::GOLDEN);
     fitWidthSuperCastle(caption, kTroopCaptionWidth);
     auto* count = textIn(&row, "labCount");
-    viewnodes::setText(count, UtilTools::resFormat(static_cast<double>(castle::tankCount(troop))));
+    viewnodes::setText(count, UtilTools::resFormat(static_cast<double>(castle_war::tankCount(troop))));
     if (caption && count)
         count->setPositionX(caption->getPosition().x + caption->getContentSize().width * caption->getScaleX() + 10);
     // An NPC defender is shown under this row's name on the detail screen.
@@ -427,7 +427,7 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
 void SuperCastleLayer::refreshLevy() {
     if (!list_ || !levyCaption_ || !levyItem_) return;
     const int stage = detail_.specialnodeinfo().attackstage();
-    if (stage <= castle::kSafeStage) {
+    if (stage <= castle_war::kSafeStage) {
         if (!levyTakenOut_) {
             levyIndex_ = static_cast<std::size_t>(std::max(0L, list_->getIndex(levyCaption_.get())));
             list_->removeItem(static_cast<std::size_t>(list_->getIndex(levyItem_.get())));
@@ -444,7 +444,7 @@ void SuperCastleLayer::refreshLevy() {
         list_->refreshView();
     }
     const auto& benefit = detail_.specialnodeinfo().mainbldginfo().benefittroops();
-    for (int i = 0; i < castle::kLevySlots; ++i) {
+    for (int i = 0; i < castle_war::kLevySlots; ++i) {
         auto& s = *slots_[static_cast<std::size_t>(i)];
         if (i < benefit.size() && benefit[i] > 0)
             s.setTroop(benefit[i]);
@@ -457,13 +457,13 @@ void SuperCastleLayer::refreshLevy() {
 // ---- refresh ----
 
 void SuperCastleLayer::onNodeDetail(const proto::MapNodeDetailProto& d) {
-    if (castle::castleIdOf(d) != castleId_) return;
+    if (castle_war::castleIdOf(d) != castleId_) return;
     detail_ = d;
     LayerManager::removeLoading();
     if (!d.specialnodeinfo().has_mainbldginfo()) return;
     const auto& info = d.specialnodeinfo().mainbldginfo();
     if (status_ != mdl::EmpireBldgStatus::Protected) {
-        if (castle::closesForProtection(status_, info.status())) {
+        if (castle_war::closesForProtection(status_, info.status())) {
             engine::NodePtr parent = getParent() ? getParent()->shared_from_this() : nullptr;
             LayerManager::createNotice({TT(kProtectedNow), "word", parent});
             return close();
@@ -546,7 +546,7 @@ void SuperCastleLayer::close() {
 void SuperCastleLayer::attack() {
     const auto& c = Player::instance().charInfo;
     const int level = c ? c->lv() : 0;
-    if (const auto refusal = castle::attackRefusal(level, row_, c ? c->guildid() : 0)) {
+    if (const auto refusal = castle_war::attackRefusal(level, row_, c ? c->guildid() : 0)) {
         if (*refusal == 1796) {
             LayerManager::createModal("Popup11", engine::Value::record({{"str", TT(*refusal).text()}}));
         } else {

@@ -83,7 +83,7 @@ private:
     engine::ui::WidgetPtr rowModel_, levyCaption_, levyItem_;
     bool levyTakenOut_ = false;
     std::size_t levyIndex_ = 0;
-    std::array<std::unique_ptr<CastleLevySlot>, castle::kLevySlots> slots_;
+    std::array<std::unique_ptr<CastleLevySlot>, castle_war::kLevySlots> slots_;
 };
 
 }  // namespace korvane

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "src/core/model/Enums.h"
 
-namespace korvane::castle {
+namespace korvane::castle_war {
 
 namespace {
 
@@ -213,4 +213,4 @@ const proto::MovingTroopProto* slotTroop(const proto::MapNodeDetailProto& detail
     return nullptr;
 }
 
-}  // namespace korvane::castle
+}  // namespace korvane::castle_war

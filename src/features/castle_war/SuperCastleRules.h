@@ -11,7 +11,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::castle {
+namespace korvane::castle_war {
 
 inline constexpr int kSuperCastle = 37;
 inline constexpr int kSuperX = 300, kSuperY = 300;
@@ -81,4 +81,4 @@ bool returnsWithoutConfirm(const proto::MovingTroopProto& troop);
 // The troop in a slot: its id when the slot names one that the detail holds.
 const proto::MovingTroopProto* slotTroop(const proto::MapNodeDetailProto& detail, std::int64_t uniqid);
 
-}  // namespace korvane::castle
+}  // namespace korvane::castle_war

@@ -282,7 +282,7 @@ void ChatLayer::openLink(const ChatHelper::ChatElement& element) {
                 break;
             }
             auto card = LayerManager::createModal("GeneralPropertyLayer", engine::Value(target.id));
-            if (auto* general = dynamic_cast<MilitarySchool::GeneralPropertyLayer*>(card.get()))
+            if (auto* general = dynamic_cast<generals::GeneralPropertyLayer*>(card.get()))
                 general->setCannotOperate();
             break;
         }

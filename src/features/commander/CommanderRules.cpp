@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace korvane::PersonalInfo {
+namespace korvane::commander {
 namespace {
 
 constexpr std::array<int, 11> kProsperityTanks{0, 5, 10, 15, 25, 35, 45, 60, 75, 90, 110};
@@ -131,4 +131,4 @@ int renameRefusal(int items, std::string_view name, bool banned) {
     return 0;
 }
 
-}  // namespace korvane::PersonalInfo
+}  // namespace korvane::commander

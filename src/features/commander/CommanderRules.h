@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::PersonalInfo {
+namespace korvane::commander {
 
 inline constexpr int kSkillBook = 9104;
 inline constexpr int kLeadershipItem = 9105;
@@ -74,4 +74,4 @@ std::optional<std::size_t> codePoints(std::string_view text);
 // 10062 no rename item, 10063 length (or invalid UTF-8), 10064 a banned word.
 int renameRefusal(int items, std::string_view name, bool banned);
 
-}  // namespace korvane::PersonalInfo
+}  // namespace korvane::commander

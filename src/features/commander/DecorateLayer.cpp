@@ -53,7 +53,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
         }
         if (auto exp = textDecorate(row, "labExp")) {
             // English words need a space after the number.
-            exp->setString(fmt::format("({}{}{})", PersonalInfo::kBoostExp[flag], english ? " " : "",
+            exp->setString(fmt::format("({}{}{})", commander::kBoostExp[flag], english ? " " : "",
                                        TT(kRankExp).text()));
             exp->setTextColor(engine::Color4B(CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b));
             if (title && english) {
@@ -103,7 +103,7 @@ void DecorateLayer::buy(int flag) {
     const auto& p = Player::instance();
     const auto& c = p.charInfo;
     if (!c) return;
-    const int refusal = PersonalInfo::boostRefusal(flag, c->ranklv(), GConfig::getPrestigeLvLmt(),
+    const int refusal = commander::boostRefusal(flag, c->ranklv(), GConfig::getPrestigeLvLmt(),
                                                    c->lastincreaserankday(), p.getServerDay(), c->diamondres(),
                                                    PlayerRules::getGold(p));
     // The day refusal shows over this screen, the others over the scene.

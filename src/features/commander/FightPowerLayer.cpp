@@ -66,7 +66,7 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
     set("labPower", std::to_string(power) + "(" + UtilTools::resFormat(static_cast<double>(power)) + ")");
     if (auto a = child("textPower"), b = child("labPower"); a && b) UtilTools::resetLabelPos(a, b);
     if (auto a = child("textRank"), b = child("labRank"); a && b) UtilTools::resetLabelPos(a, b);
-    for (int k = 1; k <= PersonalInfo::kFightPowerRows; ++k) {
+    for (int k = 1; k <= commander::kFightPowerRows; ++k) {
         auto row = rowNode(k);
         if (!row) continue;
         if (auto t = under<engine::ui::Text>(*row, "labName")) t->setString(TT(kNameTexts[k - 1]).text());
@@ -100,11 +100,11 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
 
 engine::NodePtr FightPowerLayer::rowNode(int row) const { return child("row" + std::to_string(row)); }
 
-void FightPowerLayer::collectData() { rows_ = PersonalInfo::collectFightPower(Player::instance()); }
+void FightPowerLayer::collectData() { rows_ = commander::collectFightPower(Player::instance()); }
 
 void FightPowerLayer::initAndUpdateUI() {
     collectData();
-    for (int k = 1; k <= PersonalInfo::kFightPowerRows; ++k) drawRow(k);
+    for (int k = 1; k <= commander::kFightPowerRows; ++k) drawRow(k);
 }
 
 void FightPowerLayer::drawRow(int k) {
@@ -143,8 +143,8 @@ void FightPowerLayer::drawRow(int k) {
         status->setString(TT(*r.statusText).text());
         status->setTextColor(c4(r.colour));
     }
-    if (auto t = under<engine::ui::Text>(*row, "labPercent")) t->setString(PersonalInfo::percentText(r.progress));
-    if (auto b = under(*row, "imgBar")) b->setScaleX(static_cast<float>(PersonalInfo::barScale(r.progress)));
+    if (auto t = under<engine::ui::Text>(*row, "labPercent")) t->setString(commander::percentText(r.progress));
+    if (auto b = under(*row, "imgBar")) b->setScaleX(static_cast<float>(commander::barScale(r.progress)));
 }
 
 std::vector<std::string> FightPowerLayer::statusLine(int row) const {
@@ -182,7 +182,7 @@ std::string FightPowerLayer::powerText() const {
 }
 
 void FightPowerLayer::enterTargetLayer(const std::string&, int row) {
-    const auto target = PersonalInfo::goTarget(Player::instance(), row);
+    const auto target = commander::goTarget(Player::instance(), row);
     if (target.notice) {
         LayerManager::createNotice(LayerManager::Notice(TT(*target.notice), "word", shared_from_this()));
         return;
@@ -196,7 +196,7 @@ void FightPowerLayer::enterTargetLayer(const std::string&, int row) {
 }
 
 void FightPowerLayer::tapRow(int row) {
-    if (row < 1 || row > PersonalInfo::kFightPowerRows) return;
+    if (row < 1 || row > commander::kFightPowerRows) return;
     MessageBox::Params params;
     params.str = engine::Value(kDescTexts[row - 1]);
     addChild(MessageBox::create(std::move(params)));
@@ -237,7 +237,7 @@ void FightPowerLayer::rankFight(EventDispatcher&, const EventDispatcher::Args& a
     if (args.empty() || !args[0].isMessage()) return;
     const auto list = args[0].messageAs<proto::RankListProto>();
     if (!list) return;
-    const auto rank = PersonalInfo::shownRank(list->playerentry().rank());
+    const auto rank = commander::shownRank(list->playerentry().rank());
     if (auto t = child<engine::ui::Text>("labRank"))
         t->setString(rank ? std::to_string(*rank) : TT(kNotRankedText).text());
 }

@@ -23,7 +23,7 @@ public:
     void initAndUpdateUI();
     void enterTargetLayer(const std::string& targetName, int row);
     void tapRow(int row);
-    const std::array<PersonalInfo::FightPowerRow, PersonalInfo::kFightPowerRows>& rows() const { return rows_; }
+    const std::array<commander::FightPowerRow, commander::kFightPowerRows>& rows() const { return rows_; }
     // What row n (1-based) shows: its status line pieces that are visible, in order, and its percentage.
     std::vector<std::string> statusLine(int row) const;
     std::string percent(int row) const;
@@ -44,7 +44,7 @@ private:
     void close();
     engine::NodePtr rowNode(int row) const;
 
-    std::array<PersonalInfo::FightPowerRow, PersonalInfo::kFightPowerRows> rows_{};
+    std::array<commander::FightPowerRow, commander::kFightPowerRows> rows_{};
     bool goPressed_ = false;
 };
 

@@ -10,7 +10,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::PersonalInfo {
+namespace korvane::commander {
 namespace {
 
 constexpr int kLeadershipBook = 9105, kFightPowerRulesSkillBook = 9104;
@@ -74,7 +74,7 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
     const auto& equipRows = GConfig::getConfig("equipsDataConfig").rows();
     auto equipRow = [&](int id) -> const nlohmann::json* {
         for (const auto& r : equipRows)
-            if (static_cast<int>(Parts::number(r, "id")) == id) return &r;
+            if (static_cast<int>(parts::number(r, "id")) == id) return &r;
         return nullptr;
     };
     double quality = 0, levels = 0;
@@ -84,9 +84,9 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
             ++owned;
             const auto* row = equipRow(e.id());
             if (e.ownerpositionid() != 0) {
-                if (row) quality += Parts::number(*row, "ColorLvl");
+                if (row) quality += parts::number(*row, "ColorLvl");
                 levels += e.level();
-            } else if (row && static_cast<int>(Parts::number(*row, "equipBuffType")) != kExpCard) {
+            } else if (row && static_cast<int>(parts::number(*row, "equipBuffType")) != kExpCard) {
                 ++stored;
             }
         }
@@ -101,7 +101,7 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
 
     // 5 part quality, 6 part levels, 7 part stars
     double pq = 0, pl = 0, ps = 0;
-    for (const auto& part : Parts::InfoHelper::getEquippedParts(p))
+    for (const auto& part : parts::InfoHelper::getEquippedParts(p))
         pq += part.quality, pl += part.level, ps += part.star;
     rows[4].progress = std::min(pq / kPartQualityFull, 1.0);
     int free = 0;
@@ -159,11 +159,11 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
     const auto& build = GConfig::getConfig("TankBuildConfig").rows();
     const nlohmann::json* chosen = nullptr;
     for (const auto& r : build) {
-        if (Parts::number(r, "reqFactLevel") > factory) break;
+        if (parts::number(r, "reqFactLevel") > factory) break;
         chosen = &r;
     }
     if (!chosen && !build.empty()) chosen = &build.front();
-    const int tankId = chosen ? static_cast<int>(Parts::number(*chosen, "tankId")) : 0;
+    const int tankId = chosen ? static_cast<int>(parts::number(*chosen, "tankId")) : 0;
     int have = 0;
     if (c)
         for (const auto& t : c->tanksatbase().tanks())
@@ -176,9 +176,9 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
         rows[9].colour = CLR::RED;
         rows[9].progress = ratio(have, n);
         for (const auto& r : GConfig::getConfig("TankPropertyConfig").rows())
-            if (static_cast<int>(Parts::number(r, "id")) == tankId) {
-                rows[9].tankName = Parts::text(r, "name");
-                rows[9].tankQuality = static_cast<int>(Parts::number(r, "color"));
+            if (static_cast<int>(parts::number(r, "id")) == tankId) {
+                rows[9].tankName = parts::text(r, "name");
+                rows[9].tankQuality = static_cast<int>(parts::number(r, "color"));
                 break;
             }
     } else {
@@ -246,8 +246,8 @@ GoTarget goTarget(const Player& p, int row) {
         case 5:
         case 6:
         case 7:
-            if (lv < Parts::kPartsOpenLevel) {
-                t.notice = Parts::kPartsClosedText;
+            if (lv < parts::kPartsOpenLevel) {
+                t.notice = parts::kPartsClosedText;
             } else if (row == 5) {
                 t.screen = "ChapterLayer";
                 t.page = 2;
@@ -298,4 +298,4 @@ GoTarget goTarget(const Player& p, int row) {
     return t;
 }
 
-}  // namespace korvane::PersonalInfo
+}  // namespace korvane::commander

@@ -13,7 +13,7 @@ namespace korvane {
 class Player;
 }
 
-namespace korvane::PersonalInfo {
+namespace korvane::commander {
 
 inline constexpr int kFightPowerRows = 12;
 
@@ -44,4 +44,4 @@ struct GoTarget {
 };
 GoTarget goTarget(const Player& p, int row);
 
-}  // namespace korvane::PersonalInfo
+}  // namespace korvane::commander

@@ -30,7 +30,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-namespace PI = PersonalInfo;
+namespace PI = commander;
 using engine::Value;
 
 constexpr int kPersonalInfoTitle = 9448, kTabs[3] = {9449, 9450, 9101};
@@ -39,9 +39,9 @@ constexpr const char* kMalePic = "Male_V2.png";
 constexpr const char* kFemalePic = "Female_V2.png";
 constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
 
-using personalinfo::num;
-using personalinfo::record;
-using personalinfo::seg;
+using commander::num;
+using commander::record;
+using commander::seg;
 
 double real(const nlohmann::json* row, const char* key) {
     if (!row) return 0;
@@ -90,7 +90,7 @@ std::string percent(double rate) { return fmt::format("{:.14g}", rate * 100); }
 
 // ---- explanations ---------------------------------------------------------------------------------------
 
-namespace PersonalInfo {
+namespace commander {
 
 RichList getMilitaryDesc() {
     const auto& c = record();

@@ -24,7 +24,7 @@
 
 namespace korvane {
 
-namespace PersonalInfo {
+namespace commander {
 // The explanation texts of the information tab and the skills tab, read from the model.
 RichList getMilitaryDesc();
 RichList getProspDesc();

@@ -9,7 +9,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/model/Player.h"
 
-namespace korvane::personalinfo {
+namespace korvane::commander {
 
 // A plain text piece of a styled line.
 inline Segment seg(std::string text) {
@@ -27,4 +27,4 @@ inline std::int64_t num(const nlohmann::json* row, const char* key, std::int64_t
     return it != row->end() && it->is_number() ? it->get<std::int64_t>() : fallback;
 }
 
-}  // namespace korvane::personalinfo
+}  // namespace korvane::commander

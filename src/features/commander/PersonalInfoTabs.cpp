@@ -30,7 +30,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-namespace PI = PersonalInfo;
+namespace PI = commander;
 using engine::Value;
 
 constexpr Rgb kSkillTitle{244, 221, 10};
@@ -59,9 +59,9 @@ constexpr std::array<PI::SkillEntry, 17> kSkills{{
     {"shuijingkaicai.png", 10049, 10054, 1702, 10044},
 }};
 
-using personalinfo::num;
-using personalinfo::record;
-using personalinfo::seg;
+using commander::num;
+using commander::record;
+using commander::seg;
 
 std::string strPersonalInfoTabs(const nlohmann::json* row, const char* key) {
     if (!row) return {};
@@ -107,7 +107,7 @@ float iconScale(int type) { return type >= 1 && type <= 5 ? 0.44f : type == 6 ? 
 
 }  // namespace
 
-namespace PersonalInfo {
+namespace commander {
 
 const SkillEntry* skillEntry(int skillId) {
     return skillId >= 1 && skillId <= 17 ? &kSkills[static_cast<std::size_t>(skillId - 1)] : nullptr;

@@ -16,7 +16,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-namespace PI = PersonalInfo;
+namespace PI = commander;
 constexpr int kSure = 9489, kCancel = 9021, kInputTitle = 10066, kConfirmTitle = 10065;
 
 void setTextPopRename(const engine::NodePtr& node, const std::string& text) {

@@ -10,7 +10,7 @@
 #include "src/core/app/GlobalHelpers.h"
 #include "src/features/game_world/BaseRules.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::vector<engine::NodePtr> startPlanes(engine::Node& layer) {
     return nodes;
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -10,7 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 class BaseParallax {
 public:
@@ -41,4 +41,4 @@ inline constexpr float kFlightSeconds = 5;
 // at random, starts every 35 to 50 whole seconds after the last one has landed (timed on the first plane).
 std::vector<engine::NodePtr> startPlanes(engine::Node& layer);
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -33,7 +33,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 namespace {
 
@@ -914,4 +914,4 @@ void BaseLayer::onTankProductionChanged(EventDispatcher&, const EventDispatcher:
     refreshFactoryAndTechWorkingFlag();
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -21,7 +21,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 class BaseLayer : public ViewBase {
 public:
@@ -158,4 +158,4 @@ private:
     std::shared_ptr<engine::EventListenerMouseWheel> wheelListener_;
 };
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

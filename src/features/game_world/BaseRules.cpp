@@ -16,7 +16,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 engine::Vec2 clampOffset(engine::Vec2 p, engine::Size content, engine::Size view) {
     p.x = std::clamp(p.x, std::min(view.width - content.width, 0.0f), 0.0f);
@@ -180,4 +180,4 @@ bool takeWarNoticeDay(const std::string& key, std::int64_t serverDay) {
     return true;
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -16,7 +16,7 @@ namespace korvane {
 class Player;
 }
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 // ---- camera -------------------------------------------------------------------------------------------
 // The content offset limited so that the content covers the view: x in [view w - content w, 0], same for y.
@@ -135,4 +135,4 @@ std::optional<std::string> warNoticeKey(int status, int guildId, int lastWinnerG
 // True once per server day per key: stores the day and flushes the store.
 bool takeWarNoticeDay(const std::string& key, std::int64_t serverDay);
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

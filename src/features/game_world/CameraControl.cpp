@@ -6,7 +6,7 @@
 #include "engine/scene/Director.h"
 #include "src/core/app/UtilToolsRules.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 bool applyZoom(ZoomCamera& camera, engine::ui::ScrollView& scroll, const std::vector<engine::Node*>& layers, float s) {
     auto offset = camera.zoomTo(s, scroll.getInnerContainerPosition(), scroll.getContentSize());
@@ -83,4 +83,4 @@ void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, 
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(names, layer.get());
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -9,7 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/features/game_world/BaseRules.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 // One zoom step: the content and the zoomed layers take scale s, the offset follows the camera. False
 // when the step was dropped at a limit.
@@ -37,4 +37,4 @@ void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, 
                        std::function<void(bool)> setButtons);
 bool namesSetting();
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -68,10 +68,10 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     worldLayer->updateWorldOccupiedInfo();
     currentWorldLayer() = worldLayer;
     addChild(worldLayer, 0);
-    baseLayer = GameWorld::BaseLayer::create();
+    baseLayer = game_world::BaseLayer::create();
     baseLayer->setName("baseLayer");
     addChild(baseLayer, 0);
-    outSideLayer = std::make_shared<GameWorld::OutSideLayer>();
+    outSideLayer = std::make_shared<game_world::OutSideLayer>();
     outSideLayer->setName("outSideLayer");
     addChild(outSideLayer, 0);
     // The base and the fields around it only live ambiently at rest (smoke, cars, planes, building bars).
@@ -81,8 +81,8 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     homeLayer = registryView(*this, "HomeLayer", "homeLayer");
     if (auto hud = std::dynamic_pointer_cast<HeadsUpDisplay>(homeLayer))
         hud->showEnterTips = [](const engine::NodePtr& v) {
-            if (auto b = std::dynamic_pointer_cast<GameWorld::BaseLayer>(v)) b->showEnterTips();
-            if (auto o = std::dynamic_pointer_cast<GameWorld::OutSideLayer>(v)) o->showEnterTips();
+            if (auto b = std::dynamic_pointer_cast<game_world::BaseLayer>(v)) b->showEnterTips();
+            if (auto o = std::dynamic_pointer_cast<game_world::OutSideLayer>(v)) o->showEnterTips();
         };
     std::weak_ptr<WorldLayerView> weakWorld = worldLayer;
     auto goTo = [weakWorld](int x, int y) {

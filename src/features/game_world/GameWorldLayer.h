@@ -49,8 +49,8 @@ public:
 
     // The world map view, made once and hidden; the legion and cross-war views come from the registry.
     std::shared_ptr<WorldLayerView> worldLayer;
-    std::shared_ptr<GameWorld::BaseLayer> baseLayer;
-    std::shared_ptr<GameWorld::OutSideLayer> outSideLayer;
+    std::shared_ptr<game_world::BaseLayer> baseLayer;
+    std::shared_ptr<game_world::OutSideLayer> outSideLayer;
     engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer, guideWorldLayer;
     std::vector<std::string> uiSwitches;  // the heads-up display's button groups, as switched
 };

@@ -30,7 +30,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 namespace {
 namespace TS = mdl::TroopStatus;
@@ -114,7 +114,7 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
     playMusic = [](const std::string& file) { engine::Audio::instance().playMusic(file, true); };
     stopMusic = [] { engine::Audio::instance().stopMusic(); };
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
-    GameWorld::putSharedAnimations();
+    game_world::putSharedAnimations();
     UtilTools::setTankBuildConfig();
     tipButtons = TipButtonsStack::create();
     tipButtons->setPosition(590, 300);
@@ -389,4 +389,4 @@ void HomeScene::update(float dt) {
     if (LayerManager::popChain().status() == PopChain::ALIVE) LayerManager::onPopChainEvent();
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

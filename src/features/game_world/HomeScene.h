@@ -14,7 +14,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 class HomeScene : public ViewBase {
 public:
@@ -65,4 +65,4 @@ private:
 const proto::MovingTroopProto* getMarchButtonShowTroopData(
     const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>& troops);
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -22,7 +22,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 namespace {
 
@@ -177,7 +177,7 @@ void addBuildingAnimation(const std::string& prefix, engine::Node* building, con
         std::vector<std::string> frames;
         for (int i = 1; i <= 6; ++i) frames.push_back(prefix + "_" + std::to_string(i) + ".png");
         for (int i = 6; i >= 1; --i) frames.push_back(prefix + "_" + std::to_string(i) + ".png");
-        animation = GameWorld::cacheFrameAnimation(name, frames, 0.15f);
+        animation = game_world::cacheFrameAnimation(name, frames, 0.15f);
     }
     for (std::size_t i = 0; i < at.size(); ++i) {
         const std::string spriteName = prefix + std::to_string(i + 1);
@@ -530,4 +530,4 @@ void OutSideLayer::onSpeedupSucceeded(EventDispatcher&, const EventDispatcher::A
     updateTime();
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -16,7 +16,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 class OutSideLayer : public ViewBase {
 public:
@@ -93,4 +93,4 @@ std::pair<engine::Size, engine::Vec2> nameTagFor(float labelWidth, bool english)
 // prefix_1 ... prefix_6 and back). Throws without a prefix or a building.
 void addBuildingAnimation(const std::string& prefix, engine::Node* building, const std::vector<engine::Vec2>& at);
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

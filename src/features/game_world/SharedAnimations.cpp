@@ -7,7 +7,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 std::vector<SharedAnimation> sharedAnimations() {
     std::vector<SharedAnimation> list;
@@ -37,4 +37,4 @@ engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vec
     return a;
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

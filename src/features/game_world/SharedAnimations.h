@@ -6,7 +6,7 @@
 
 #include "engine/scene/SpriteFrame.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 struct SharedAnimation {
     std::string name;
@@ -23,4 +23,4 @@ void putSharedAnimations();
 engine::AnimationPtr cacheFrameAnimation(const std::string& name, const std::vector<std::string>& frames,
                                          float secondsPerFrame);
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 void TipButtonsStack::pushButton(engine::NodePtr button, const std::string& key, int priority) {
     if (!button) return;
@@ -45,4 +45,4 @@ std::vector<engine::NodePtr> TipButtonsStack::getButtons() const {
     return out;
 }
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

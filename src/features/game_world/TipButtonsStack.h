@@ -6,7 +6,7 @@
 
 #include "engine/scene/Node.h"
 
-namespace korvane::GameWorld {
+namespace korvane::game_world {
 
 class TipButtonsStack : public engine::Node {
 public:
@@ -30,4 +30,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-}  // namespace korvane::GameWorld
+}  // namespace korvane::game_world

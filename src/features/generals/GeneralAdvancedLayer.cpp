@@ -17,7 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kTitleText = 9223, kAutoText = 9224, kAdvanceText = 9226, kLine1Text = 9227, kLine2Text = 9228;
@@ -412,4 +412,4 @@ void PopupChooseGeneralBatch::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -17,7 +17,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 // A free card with its general's row.
 struct AdvanceEntry {
@@ -105,4 +105,4 @@ private:
     std::vector<std::shared_ptr<GeneralView>> cells_;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -11,7 +11,7 @@
 #include "src/features/generals/GeneralPropertyLayer.h"
 #include "src/features/generals/GeneralView.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kGeneralBookTitleText = 9229, kAllText = 9170, kFilters = 6;
@@ -91,4 +91,4 @@ void GeneralBookLayer::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

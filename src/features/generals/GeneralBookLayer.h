@@ -10,7 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/ui/ViewBase.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 class GeneralBookLayer : public ViewClass<ViewBase> {
 public:
@@ -35,4 +35,4 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -12,7 +12,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kGeneralDecomposeTitleText = 9230, kTipText = 9232, kQuitText = 9021, kSingleText = 9231, kBatchText = 9845;
@@ -121,4 +121,4 @@ void GeneralDecomposeLayer::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

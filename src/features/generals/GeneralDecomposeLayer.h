@@ -8,7 +8,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 class GeneralDecomposeLayer : public ViewClass<ViewBase> {
 public:
@@ -42,4 +42,4 @@ private:
     std::vector<DecomposeOutput> outputs_;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr std::string_view kWideComma = "\xEF\xBC\x8C";  // "，"
@@ -162,4 +162,4 @@ std::optional<int> pageAtTop(int start, int total) {
     return next == start ? std::nullopt : std::optional<int>(next);
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

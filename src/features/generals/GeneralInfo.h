@@ -11,7 +11,7 @@
 
 #include "src/core/model/Player.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 // The `GeneralConfig` row of a static id, or null.
 const nlohmann::json* generalRow(std::int64_t staticId);
@@ -62,4 +62,4 @@ std::optional<int> pageAtBottom(int start, int total);
 std::optional<int> pageAtTop(int start, int total);
 inline constexpr int kChooserWindow = 20;
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -11,7 +11,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kGeneralLevelUpTitleText = 9233, kNeedText = 9234, kGeneralLevelUpQuitText = 9235, kLevelUpText = 9132, kSkillText = 1906;
@@ -196,4 +196,4 @@ void GeneralLevelUpLayer::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -8,7 +8,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 class GeneralLevelUpLayer : public ViewClass<ViewBase> {
 public:
@@ -44,4 +44,4 @@ private:
     std::vector<NeedShown> needs_;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -14,7 +14,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/tools/TextWrap.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kGeneralPropertyTitleText = 9236, kAttackText = 10037, kPropertiesText = 9237, kResourceText = 10120;
@@ -171,4 +171,4 @@ void GeneralPropertyLayer::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

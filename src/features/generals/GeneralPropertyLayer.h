@@ -8,7 +8,7 @@
 #include "src/features/generals/GeneralView.h"
 #include "src/ui/ViewBase.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 class GeneralPropertyLayer : public ViewClass<ViewBase> {
 public:
@@ -44,4 +44,4 @@ private:
     std::shared_ptr<GeneralView> picture_;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -19,7 +19,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kGeneralRecruitTitleText = 9243, kSubtitleText = 9244, kDescText = 9245, kGoldBoxText = 9246, kDiamondBoxText = 9247;
@@ -337,4 +337,4 @@ void GeneralRecruitLayer::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -14,7 +14,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 class GeneralRecruitLayer;
 
@@ -87,4 +87,4 @@ private:
     bool asleep_ = false;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -4,7 +4,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/generals/GeneralInfo.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 // Pictures are drawn at these sizes whatever their files measure.
@@ -132,4 +132,4 @@ void GeneralView::resetNamePanelPositionY(float y) {
     name_->setPositionY(y + 2);
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -9,7 +9,7 @@
 
 #include "engine/ui/Widgets.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 // The picture button; it answers which general it shows.
 class GeneralButton : public engine::ui::Button {
@@ -60,4 +60,4 @@ private:
 // The card frame of a quality: "generalQuality" q ".png".
 std::string generalFrameOf(std::int64_t quality);
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -14,7 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 namespace {
 
 constexpr int kMilitarySchoolTitleText = 9087, kMilitarySchoolAllText = 9170, kCountText = 9414, kBusyText = 10041, kSchoolAttackText = 10037;
@@ -346,4 +346,4 @@ void MilitarySchoolLayer::onButton(const std::string& name) {
     }
 }
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

@@ -18,7 +18,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
-namespace korvane::MilitarySchool {
+namespace korvane::generals {
 
 class MilitarySchoolLayer : public ViewClass<FullScreenPageBase>, public GeneralChooser, public PagedScreen {
 public:
@@ -85,4 +85,4 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
 };
 
-}  // namespace korvane::MilitarySchool
+}  // namespace korvane::generals

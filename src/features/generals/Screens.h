@@ -9,11 +9,11 @@
 
 namespace korvane {
 
-using MilitarySchool::GeneralAdvancedLayer;
-using MilitarySchool::GeneralBookLayer;
-using MilitarySchool::GeneralLevelUpLayer;
-using MilitarySchool::GeneralPropertyLayer;
-using MilitarySchool::GeneralRecruitLayer;
-using MilitarySchool::MilitarySchoolLayer;
+using generals::GeneralAdvancedLayer;
+using generals::GeneralBookLayer;
+using generals::GeneralLevelUpLayer;
+using generals::GeneralPropertyLayer;
+using generals::GeneralRecruitLayer;
+using generals::MilitarySchoolLayer;
 
 }  // namespace korvane

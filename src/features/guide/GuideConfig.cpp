@@ -74,8 +74,8 @@ void showOutSideArea(float across) {
     gw->outSideLayer->scroll().jumpToPercentBothDirection({across, 0});
 }
 
-std::shared_ptr<MilitarySchool::GeneralRecruitLayer> recruitScreen() {
-    return std::dynamic_pointer_cast<MilitarySchool::GeneralRecruitLayer>(liveScreen("GeneralRecruitLayer"));
+std::shared_ptr<generals::GeneralRecruitLayer> recruitScreen() {
+    return std::dynamic_pointer_cast<generals::GeneralRecruitLayer>(liveScreen("GeneralRecruitLayer"));
 }
 
 void openWhileOpen(const std::string& open, const std::string& name) {
@@ -134,7 +134,7 @@ const std::map<std::string, std::function<void()>, std::less<>>& actions() {
         {"MilitarySchoolLayer_TouchFirstItem",
          [] {
              auto school =
-                 std::dynamic_pointer_cast<MilitarySchool::MilitarySchoolLayer>(liveScreen("MilitarySchoolLayer"));
+                 std::dynamic_pointer_cast<generals::MilitarySchoolLayer>(liveScreen("MilitarySchoolLayer"));
              if (!school || !school->list() || school->list()->getItems().empty()) return;
              school->touchRow(school->list()->getItem(0), engine::ui::TouchEventType::Ended);
          }},

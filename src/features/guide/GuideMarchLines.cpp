@@ -231,8 +231,8 @@ std::shared_ptr<engine::Sprite> createPlane(double heading) {
     flame->setRotation(art.flameRotation);
     // Built on first use: the comic plays before the main scene has filled the animation cache.
     if (!engine::AnimationCache::instance().getAnimation("planeFireTail")) {
-        for (const auto& a : GameWorld::sharedAnimations())
-            if (a.name == "planeFireTail") GameWorld::cacheFrameAnimation(a.name, a.frames, a.secondsPerFrame);
+        for (const auto& a : game_world::sharedAnimations())
+            if (a.name == "planeFireTail") game_world::cacheFrameAnimation(a.name, a.frames, a.secondsPerFrame);
     }
     if (auto tail = engine::Animate::create("planeFireTail")) flame->runAction(engine::RepeatForever::create(tail));
     plane->addChild(flame, art.image == 1 && !art.mirrored ? 0 : -1);

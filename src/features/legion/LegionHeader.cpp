@@ -10,7 +10,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/ui/ViewsHelper.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 namespace {
 
 namespace ui = engine::ui;
@@ -45,4 +45,4 @@ std::vector<ui::Button*> makeTabs(const ViewBase& screen, std::initializer_list<
 
 void chooseTab(int n, const std::vector<ui::Button*>& tabs) { ViewsHelper::chooseTab(n, tabs, kTabSize); }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

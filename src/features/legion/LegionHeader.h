@@ -13,7 +13,7 @@ namespace korvane {
 class ViewBase;
 }
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 enum class TitleSound { Click, None };
 
@@ -29,4 +29,4 @@ std::vector<engine::ui::Button*> makeTabs(const ViewBase& screen, std::initializ
 // Tab `n` (from 1) chosen; the tabs share one row, so each keeps the row's tab size whatever its textures are.
 void chooseTab(int n, const std::vector<engine::ui::Button*>& tabs);
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

@@ -73,7 +73,7 @@ int ownCid() {
 }  // namespace
 
 LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
-    tabs_ = Legion::makeTabs(*this, {9290, 9291, 9292, 9293});
+    tabs_ = legion::makeTabs(*this, {9290, 9291, 9292, 9293});
     for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
     const std::pair<const char*, int> titles[] = {
         {"labNameTitle", 9297},    {"labLeaderTitle", 9298}, {"labRankTitle", 9299},   {"labLevelTitle", 9300},
@@ -107,7 +107,7 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         fitColumnHeads(row, lay->getContentSize().width);
     }
     bindButtons();
-    Legion::bindTitle(*this, 9290, [this] { close(); }, Legion::TitleSound::None);
+    legion::bindTitle(*this, 9290, [this] { close(); }, legion::TitleSound::None);
     if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
     // Before the first reply the join line shows both parts of the record as it stands, 0 included.
     refreshLay1();
@@ -167,7 +167,7 @@ void LegionInfoLayer::close() { LayerManager::removeLayer("LegoinInfoLayer"); }
 void LegionInfoLayer::switchToPage(int n) {
     if (n < 1 || n > 4) return;
     page_ = n;
-    Legion::chooseTab(n, tabs_);
+    legion::chooseTab(n, tabs_);
     for (int k = 1; k <= 4; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }
@@ -197,7 +197,7 @@ void LegionInfoLayer::refreshLay1() {
     setText(child<ui::Text>("labNotice"), info->announce());
     setText(child<ui::Text>("labJoinWay"), TT(info->jointype() == mdl::GuildJoinType::free ? 1709 : 1710).text());
     setText(child<ui::Text>("labJoinCond"),
-            Legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
+            legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
 }
 
 void LegionInfoLayer::onButton(const std::string& name) {
@@ -233,7 +233,7 @@ void LegionInfoLayer::quit() {
     Player& p = Player::instance();
     const auto& info = p.guildInfo.fullInfo();
     const bool moving = p.charInfo && p.charInfo->movingtroopsqueue().movingtroops_size() > 0;
-    const int refusal = Legion::quitRefusal(moving, info && info->ownerhumanid() == ownCid(),
+    const int refusal = legion::quitRefusal(moving, info && info->ownerhumanid() == ownCid(),
                                             info ? info->membercount() : 0);
     if (refusal) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
@@ -269,7 +269,7 @@ void LegionInfoLayer::fillMemberTab(int tab) {
     list->removeAllItems();
     const auto& info = Player::instance().guildInfo.fullInfo();
     if (!info) return;
-    rows = Legion::memberRows(info->detail().members(), info->ownerhumanid(), tab == 2);
+    rows = legion::memberRows(info->detail().members(), info->ownerhumanid(), tab == 2);
     const int cid = ownCid();
     for (const auto& data : rows) {
         auto* row = pushRow(list);
@@ -281,9 +281,9 @@ void LegionInfoLayer::fillMemberTab(int tab) {
         setText(under<ui::Text>(*row, "labLevel"), std::to_string(m.playerlevel()));
         setText(under<ui::Text>(*row, "labValue"), tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower()))
                                                             : std::to_string(m.contribution()));
-        setText(under<ui::Text>(*row, "labRank"), TT(Legion::rankNameText(m.guildrank())).text());
+        setText(under<ui::Text>(*row, "labRank"), TT(legion::rankNameText(m.guildrank())).text());
         highlight(*row, m.playerid() == cid);
-        std::weak_ptr<Legion::MemberRow> weak = data;
+        std::weak_ptr<legion::MemberRow> weak = data;
         row->addTouchEventListener([this, weak](ui::Widget*, TouchEventType type) {
             if (type != TouchEventType::Ended) return;
             UtilTools::playSoundByName("click");
@@ -293,7 +293,7 @@ void LegionInfoLayer::fillMemberTab(int tab) {
     list->refreshView();
 }
 
-void LegionInfoLayer::openMemberCard(const Legion::MemberRowPtr& row) {
+void LegionInfoLayer::openMemberCard(const legion::MemberRowPtr& row) {
     if (auto old = getChildByName("GuildMemberCheck")) old->removeFromParent(true);
     auto card = std::make_shared<LegionMemberCheck>(row);
     card->setName("GuildMemberCheck");
@@ -318,7 +318,7 @@ void LegionInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int
             rows[i]->member.set_guildrank(newRank);
             if (auto l = list(tab))
                 if (auto* row = l->getItem(i))
-                    setText(under<ui::Text>(*row, "labRank"), TT(Legion::rankNameText(newRank)).text());
+                    setText(under<ui::Text>(*row, "labRank"), TT(legion::rankNameText(newRank)).text());
             break;
         }
     }
@@ -409,7 +409,7 @@ void LegionInfoLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a
         for (const auto& e : reply->list()) rankEntries_.push_back(e);
         entryCount_ += reply->list_size();
         const auto& c = Player::instance().charInfo;
-        rankingShown_ = Legion::rankingRows(rankEntries_, reply->has_selfentry() ? &reply->selfentry() : nullptr,
+        rankingShown_ = legion::rankingRows(rankEntries_, reply->has_selfentry() ? &reply->selfentry() : nullptr,
                                             c ? c->guildid() : 0);
         fillRanking();
         setLegionRank(reply->has_selfentry() ? &reply->selfentry() : nullptr);

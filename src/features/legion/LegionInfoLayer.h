@@ -44,11 +44,11 @@ public:
     void refreshLay3();
     void onGuildRankOperationRet(int operation, int resultCode, int targetPlayerId, int newRank);
     // The member card of that row, on the page.
-    void openMemberCard(const Legion::MemberRowPtr& row);
+    void openMemberCard(const legion::MemberRowPtr& row);
 
     // What the tabs show.
     std::shared_ptr<engine::ui::ListView> list(int tab) const;
-    const std::vector<Legion::MemberRowPtr>& memberRows(int tab) const { return tab == 2 ? powerRows_ : contribRows_; }
+    const std::vector<legion::MemberRowPtr>& memberRows(int tab) const { return tab == 2 ? powerRows_ : contribRows_; }
     int entryCount() const { return entryCount_; }
     const std::vector<proto::GuildRankEntryProto>& rankingShown() const { return rankingShown_; }
     // The rename link, made once when the page is built by the leader; null otherwise.
@@ -75,7 +75,7 @@ private:
     int page_ = 1;
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> lists_[3];  // tabs 2, 3, 4
-    std::vector<Legion::MemberRowPtr> powerRows_, contribRows_;
+    std::vector<legion::MemberRowPtr> powerRows_, contribRows_;
     // The ranking entries gathered since the page opened, in the order received.
     std::vector<proto::GuildRankEntryProto> rankEntries_;
     std::vector<proto::GuildRankEntryProto> rankingShown_;

@@ -8,7 +8,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/features/commander/CommanderRules.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 namespace {
 
@@ -153,13 +153,13 @@ int editRefusal(const EditForm& form) {
         const auto power = parse(form.power);
         if (!power || *power < 0 || *power > std::numeric_limits<std::int32_t>::max()) return 9980;
     }
-    const auto chars = PersonalInfo::codePoints(form.notice);
+    const auto chars = commander::codePoints(form.notice);
     if (!chars || *chars > static_cast<std::size_t>(kNoticeMaxChars)) return 9981;
     return 0;
 }
 
 bool renameLengthOk(std::string_view name) {
-    const auto chars = PersonalInfo::codePoints(name);
+    const auto chars = commander::codePoints(name);
     return chars && *chars >= 1 && *chars <= static_cast<std::size_t>(kLegionNameMaxChars);
 }
 
@@ -179,4 +179,4 @@ void settleApprovals(std::vector<Approval>& entries, const std::set<int>& stillL
     }
 }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

@@ -15,7 +15,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 inline constexpr int kRenameItemId = 9117;
 inline constexpr int kNoticeMaxChars = 150;
@@ -126,4 +126,4 @@ struct Approval {
 // A pending entry whose player is no longer listed becomes accepted or denied; the rest keep their marks.
 void settleApprovals(std::vector<Approval>& entries, const std::set<int>& stillListed);
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

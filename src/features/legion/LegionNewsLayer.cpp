@@ -38,11 +38,11 @@ using viewnodes::setText;
 LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLayer") {
     setText(child<ui::Text>("labHeadTime"), TT(9315).text());
     setText(child<ui::Text>("labHeadEvent"), TT(9316).text());
-    tabs_ = Legion::makeTabs(*this, {9313, 9314}, kTabTitleWidth);
+    tabs_ = legion::makeTabs(*this, {9313, 9314}, kTabTitleWidth);
     list_ = child<ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list");
     bindButtons();
-    Legion::bindTitle(*this, 9312, [this] { close(); }, Legion::TitleSound::None);
+    legion::bindTitle(*this, 9312, [this] { close(); }, legion::TitleSound::None);
     showHelpButton();
 }
 
@@ -76,7 +76,7 @@ void LegionNewsLayer::onCivil(EventDispatcher&, const EventDispatcher::Args&) {
 void LegionNewsLayer::switchToPage(int n) {
     if (n != 1 && n != 2) return;
     page_ = n;
-    Legion::chooseTab(n, tabs_);
+    legion::chooseTab(n, tabs_);
     fill();
 }
 
@@ -86,7 +86,7 @@ void LegionNewsLayer::fill() {
     queue_.clear();
     // The server lists the oldest first; the page shows the newest first.
     for (auto it = records.rbegin(); it != records.rend(); ++it)
-        if (Legion::isShownNews(*it)) queue_.push_back(*it);
+        if (legion::isShownNews(*it)) queue_.push_back(*it);
     shown_.clear();
     lines_.clear();
     if (list_) list_->removeAllItems();
@@ -105,20 +105,20 @@ void LegionNewsLayer::update(float dt) {
 }
 
 void LegionNewsLayer::addRow(const proto::GuildNewsInfoProto& record) {
-    const auto log = page_ == 1 ? Legion::NewsLog::Military : Legion::NewsLog::Civil;
+    const auto log = page_ == 1 ? legion::NewsLog::Military : legion::NewsLog::Civil;
     const std::size_t index = shown_.size();
     shown_.push_back(record);
-    lines_.push_back(Legion::newsLine(log, record));
+    lines_.push_back(legion::newsLine(log, record));
     if (!list_ || !list_->getItemModel()) return;
     list_->pushBackDefaultItem();
     auto* row = list_->getItem(list_->getItems().size() - 1);
     if (!row) return;
-    setText(under<ui::Text>(*row, "labTime"), Legion::newsTime(record.time()));
+    setText(under<ui::Text>(*row, "labTime"), legion::newsTime(record.time()));
     auto text = StyledRichText::create({{kLineWidth, 40}, false, 22});
     text->setName("richLine");
     text->setLimitWidth(kLineWidth);
     text->showStringSimpleStyle(lines_.back().markup);
-    if (log == Legion::NewsLog::Military)
+    if (log == legion::NewsLog::Military)
         text->onTouched([this, index](RichElement& run) {
             if (run.flag) tapRun(index, *run.flag);
         });

@@ -55,7 +55,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
     std::deque<proto::GuildNewsInfoProto> queue_;
     std::vector<proto::GuildNewsInfoProto> shown_;
-    std::vector<Legion::NewsLine> lines_;
+    std::vector<legion::NewsLine> lines_;
 };
 
 }  // namespace korvane

@@ -10,7 +10,7 @@
 #include "src/ui/widgets/RichMarkup.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::string technologyName(std::int64_t techId) {
     return textField(row, "name");
 }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

@@ -8,7 +8,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 enum class NewsLog { Military = 1, Civil = 2 };
 
@@ -29,4 +29,4 @@ std::string castleName(std::int64_t castleId);
 std::string itemName(std::int64_t itemId);
 std::string technologyName(std::int64_t techId);
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

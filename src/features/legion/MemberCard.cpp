@@ -46,7 +46,7 @@ void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
 
 }  // namespace
 
-LegionMemberCheck::LegionMemberCheck(Legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
+LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
     const auto& m = row_->member;
     setText(child<ui::Text>("labTitle"), TT(9264).text());
     const std::pair<const char*, int> titles[] = {{"labNameTitle", 9265},  {"labRankNameTitle", 9266},
@@ -59,17 +59,17 @@ LegionMemberCheck::LegionMemberCheck(Legion::MemberRowPtr row) : ViewClass("Guil
     setText(child<ui::Text>("labOperationTitle"), TT(9274).text() + ":");
     setText(child<ui::Text>("labManageTitle"), TT(20195).text());
     setText(child<ui::Text>("labName"), m.playername());
-    setText(child<ui::Text>("labRankName"), TT(Legion::rankNameText(m.guildrank())).text());
+    setText(child<ui::Text>("labRankName"), TT(legion::rankNameText(m.guildrank())).text());
     setText(child<ui::Text>("labSex"), "");
     setText(child<ui::Text>("labRank"), std::to_string(m.guildrank()));
     setText(child<ui::Text>("labLevel"), std::to_string(m.playerlevel()));
     setText(child<ui::Text>("labPower"), UtilTools::resFormat(static_cast<double>(m.playerpower())));
     setText(child<ui::Text>("labContribution"), std::to_string(m.contribution()));
     setText(child<ui::Text>("labOnline"),
-            Legion::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
+            legion::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
 
     const auto target = Player::instance().guildInfo.getMember(m.playerid());
-    buttons_ = Legion::cardButtons(m.playerid() == ownCidMemberCard(), ownRank(),
+    buttons_ = legion::cardButtons(m.playerid() == ownCidMemberCard(), ownRank(),
                                    target ? std::optional<int>(target->guildrank()) : std::nullopt,
                                    m.playerid() == row_->ownerId);
     const struct {
@@ -135,13 +135,13 @@ void LegionMemberCheck::onButton(const std::string& name) {
 void LegionMemberCheck::promote() {
     const auto own = ownRank();
     if (!own) return;
-    if (const int refusal = Legion::promoteRefusal(*own, row_->member.guildrank())) return notice(refusal);
+    if (const int refusal = legion::promoteRefusal(*own, row_->member.guildrank())) return notice(refusal);
     ProtoBuilder::sendC2SIncreaseGuildRank(row_->member.playerid());
     close();
 }
 
 void LegionMemberCheck::demote() {
-    const int refusal = Legion::demoteRefusal(ownRank(), row_->member.guildrank());
+    const int refusal = legion::demoteRefusal(ownRank(), row_->member.guildrank());
     if (refusal < 0) return;
     if (refusal) return notice(refusal);
     ProtoBuilder::sendC2SDecreaseGuildRank(row_->member.playerid());
@@ -149,7 +149,7 @@ void LegionMemberCheck::demote() {
 }
 
 void LegionMemberCheck::kick() {
-    if (const int refusal = Legion::kickRefusal(row_->member.guildrank())) return notice(refusal);
+    if (const int refusal = legion::kickRefusal(row_->member.guildrank())) return notice(refusal);
     std::weak_ptr<engine::Node> self = shared_from_this();
     confirmOn(*this, 1777, [self] {
         if (auto card = std::dynamic_pointer_cast<LegionMemberCheck>(self.lock())) card->removeMember();
@@ -175,7 +175,7 @@ void LegionMemberCheck::quit() {
     const auto& info = p.guildInfo.fullInfo();
     // Unlike the page's quit, the card does not look at troops on the move.
     const int refusal =
-        Legion::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
+        legion::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
     if (refusal) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
         return;
@@ -190,18 +190,18 @@ void LegionMemberCheck::quit() {
 
 void LegionMemberCheck::takeOver() {
     const auto& guild = Player::instance().guildInfo;
-    switch (Legion::takeOverStep(guild.getLeaderOfflineTime(), guild.canReplaceLeader())) {
-        case Legion::TakeOver::Nothing: return;
-        case Legion::TakeOver::Online: return notice(9958);
-        case Legion::TakeOver::Wait:
+    switch (legion::takeOverStep(guild.getLeaderOfflineTime(), guild.canReplaceLeader())) {
+        case legion::TakeOver::Nothing: return;
+        case legion::TakeOver::Online: return notice(9958);
+        case legion::TakeOver::Wait:
             LayerManager::createNotice(LayerManager::Notice(
                 TextEntry(TT(9956).text() + UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
                           TT(9957).text()),
                 "word", shared_from_this()));
             return;
-        case Legion::TakeOver::Price: break;
+        case legion::TakeOver::Price: break;
     }
-    if (const int refusal = Legion::takeOverPriceRefusal(PlayerRules::getGold(Player::instance())))
+    if (const int refusal = legion::takeOverPriceRefusal(PlayerRules::getGold(Player::instance())))
         return notice(refusal);
     confirmOn(*this, 9955, [] { ProtoBuilder::sendC2SQuestBecomeLeader(); });
 }

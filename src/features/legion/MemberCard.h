@@ -12,9 +12,9 @@ namespace korvane {
 
 class LegionMemberCheck : public ViewClass<> {
 public:
-    explicit LegionMemberCheck(Legion::MemberRowPtr row);
-    const Legion::CardButtons& buttons() const { return buttons_; }
-    const Legion::MemberRowPtr& row() const { return row_; }
+    explicit LegionMemberCheck(legion::MemberRowPtr row);
+    const legion::CardButtons& buttons() const { return buttons_; }
+    const legion::MemberRowPtr& row() const { return row_; }
     // Shows the wait mask, sends the removal and, 0.2 s later, asks for the full record and closes.
     void removeMember();
 
@@ -31,8 +31,8 @@ private:
     void takeOver();
     void notice(int textId);
 
-    Legion::MemberRowPtr row_;
-    Legion::CardButtons buttons_;
+    legion::MemberRowPtr row_;
+    legion::CardButtons buttons_;
 };
 
 }  // namespace korvane

@@ -37,7 +37,7 @@ PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals
     for (int i = 0; i < 4; ++i) setText(child<ui::Text>("labHead" + std::to_string(i + 1)), TT(heads[i]).text());
     setText(child<ui::Text>("labEmpty"), TT(2807).text());
     if (const auto& info = Player::instance().guildInfo.fullInfo())
-        for (const auto& r : info->detail().joinrequests()) entries_.push_back({r, Legion::ApprovalMark::None});
+        for (const auto& r : info->detail().joinrequests()) entries_.push_back({r, legion::ApprovalMark::None});
     refresh();
 }
 
@@ -82,13 +82,13 @@ void PopupApprovals::refresh() {
         setText(under<ui::Text>(*row, "labName"), e.request.playername());
         setText(under<ui::Text>(*row, "labLevel"), "Lv." + std::to_string(e.request.playerlevel()));
         setText(under<ui::Text>(*row, "labPower"), UtilTools::resFormat(static_cast<double>(e.request.playerpower())));
-        const bool settled = e.mark == Legion::ApprovalMark::Accepted || e.mark == Legion::ApprovalMark::Denied;
+        const bool settled = e.mark == legion::ApprovalMark::Accepted || e.mark == legion::ApprovalMark::Denied;
         for (const char* name : {"btnAccept", "btnDeny"})
             if (auto b = row->findChildByName(name)) b->setVisible(!settled);
         if (auto result = under<ui::Text>(*row, "labResult")) {
             result->setVisible(settled);
             if (settled) {
-                const bool accepted = e.mark == Legion::ApprovalMark::Accepted;
+                const bool accepted = e.mark == legion::ApprovalMark::Accepted;
                 result->setString(TT(accepted ? 1789 : 1790).text());
                 result->setTextColor(accepted ? kPopupApprovalsGreen : kPopupApprovalsRed);
             }
@@ -102,7 +102,7 @@ void PopupApprovals::answer(std::size_t index, int acceptOrDeny) {
     auto& e = entries_[index];
     LayerManager::showLoading();
     ProtoBuilder::sendC2SProcessGuildJoinRequest(e.request.playerid(), acceptOrDeny);
-    e.mark = acceptOrDeny ? Legion::ApprovalMark::AcceptPending : Legion::ApprovalMark::DenyPending;
+    e.mark = acceptOrDeny ? legion::ApprovalMark::AcceptPending : legion::ApprovalMark::DenyPending;
     runAction(engine::Sequence::create(engine::DelayTime::create(kAskAgain), engine::CallFunc::create([] {
                                            Player::instance().guildInfo.requestSelfGuildFullInfo();
                                        })));
@@ -113,7 +113,7 @@ void PopupApprovals::onFullInfo(EventDispatcher&, const EventDispatcher::Args&) 
     std::set<int> listed;
     if (const auto& info = Player::instance().guildInfo.fullInfo())
         for (const auto& r : info->detail().joinrequests()) listed.insert(r.playerid());
-    Legion::settleApprovals(entries_, listed);
+    legion::settleApprovals(entries_, listed);
     refresh();
 }
 

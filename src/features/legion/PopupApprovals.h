@@ -21,7 +21,7 @@ public:
     explicit PopupApprovals(const engine::Value& args = {});
     void onEnter() override;
     void onExit() override;
-    const std::vector<Legion::Approval>& entries() const { return entries_; }
+    const std::vector<legion::Approval>& entries() const { return entries_; }
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
     // The leader's answer to the entry at that index: 1 accept, 0 deny.
     void answer(std::size_t index, int acceptOrDeny);
@@ -32,7 +32,7 @@ protected:
 
 private:
     void onFullInfo(EventDispatcher&, const EventDispatcher::Args& a);
-    std::vector<Legion::Approval> entries_;
+    std::vector<legion::Approval> entries_;
     std::shared_ptr<engine::ui::ListView> list_;
 };
 

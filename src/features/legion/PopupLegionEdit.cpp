@@ -95,8 +95,8 @@ void PopupLegionEdit::tickCondition(bool level, bool on) {
     }
 }
 
-Legion::EditForm PopupLegionEdit::form() const {
-    Legion::EditForm f;
+legion::EditForm PopupLegionEdit::form() const {
+    legion::EditForm f;
     f.free = ticked(child<ui::CheckBox>("checkJoinFree"));
     f.approve = ticked(child<ui::CheckBox>("checkJoinHard"));
     f.levelTicked = ticked(child<ui::CheckBox>("checkLv"));
@@ -114,7 +114,7 @@ void PopupLegionEdit::onButton(const std::string& name) {
 
 void PopupLegionEdit::save() {
     const auto f = form();
-    const int refusal = Legion::editRefusal(f);
+    const int refusal = legion::editRefusal(f);
     if (refusal == 1794) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", "\n" + TT(1794).text()}}));
         return;
@@ -123,8 +123,8 @@ void PopupLegionEdit::save() {
         LayerManager::createNotice(LayerManager::Notice(TT(refusal), "word", shared_from_this()));
         return;
     }
-    ProtoBuilder::sendC2SModifyGuildJoinType(f.free ? 0 : 1, static_cast<int>(Legion::fieldNumber(f.level)),
-                                             static_cast<int>(Legion::fieldNumber(f.power)));
+    ProtoBuilder::sendC2SModifyGuildJoinType(f.free ? 0 : 1, static_cast<int>(legion::fieldNumber(f.level)),
+                                             static_cast<int>(legion::fieldNumber(f.power)));
     if (!f.notice.empty()) ProtoBuilder::sendC2SUpdateGuildAnnounce(f.notice);
     LayerManager::showLoading();
     Player::instance().guildInfo.requestSelfGuildFullInfo();

@@ -13,7 +13,7 @@ public:
     explicit PopupLegionEdit(const engine::Value& args = {});
     void onExit() override;
     // The form as the boxes and fields hold it.
-    Legion::EditForm form() const;
+    legion::EditForm form() const;
     // The two join way boxes act as a pair; a condition box locks or unlocks its field.
     void tickJoinWay(bool free, bool on);
     void tickCondition(bool level, bool on);

@@ -45,14 +45,14 @@ PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("Po
     list->removeLastItem();
     auto* head = list->getItem(0);
     const auto& guild = Player::instance().guildInfo;
-    const auto counts = Legion::rankCounts(guild.getMemberNumInDifferentGuildRank(), guild.getLegionMaxCapacity());
-    for (std::size_t i = 0; i < Legion::kRanks.size() && head; ++i) {
+    const auto counts = legion::rankCounts(guild.getMemberNumInDifferentGuildRank(), guild.getLegionMaxCapacity());
+    for (std::size_t i = 0; i < legion::kRanks.size() && head; ++i) {
         const std::string n = std::to_string(i + 1);
-        setText(under<ui::Text>(*head, "labRank" + n), TT(Legion::kRanks[i].nameText).text());
+        setText(under<ui::Text>(*head, "labRank" + n), TT(legion::kRanks[i].nameText).text());
         setText(under<ui::Text>(*head, "labCount" + n),
                 "(" + std::to_string(counts[i].count) + "/" + std::to_string(counts[i].cap) + ")");
     }
-    for (const auto& p : Legion::kPrivileges) {
+    for (const auto& p : legion::kPrivileges) {
         list->pushBackDefaultItem();
         auto* row = list->getItem(list->getItems().size() - 1);
         if (!row) continue;
@@ -103,7 +103,7 @@ void PopLegionRename::showItemCard() {
     if (auto frame = child<ui::ImageView>("imgFrame"))
         if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
     setText(child<ui::Text>("labItemName"), field("name"));
-    const int owned = PlayerRules::getItemNum(Player::instance(), Legion::kRenameItemId);
+    const int owned = PlayerRules::getItemNum(Player::instance(), legion::kRenameItemId);
     if (auto need = child<ui::Text>("labNeed")) {
         need->setString("1/" + std::to_string(owned));
         const Rgb c = owned >= 1 ? CLR::GREEN : CLR::RED;
@@ -145,13 +145,13 @@ void PopLegionRename::showConfirmMode(const std::string& name) {
 void PopLegionRename::sure() {
     if (confirming_) return;
     Player& p = Player::instance();
-    const int owned = PlayerRules::getItemNum(p, Legion::kRenameItemId);
+    const int owned = PlayerRules::getItemNum(p, legion::kRenameItemId);
     auto f = child<ui::TextField>("inputName");
     const std::string name = f ? f->getString() : std::string();
     const bool leader = PlayerRules::isLeader(p);
     // The banned-word filter runs only on a name that passed the checks before it.
-    const bool banned = leader && owned >= 1 && Legion::renameLengthOk(name) && banban(name).second;
-    if (const int refusal = Legion::renameRefusal(leader, owned, name, banned))
+    const bool banned = leader && owned >= 1 && legion::renameLengthOk(name) && banban(name).second;
+    if (const int refusal = legion::renameRefusal(leader, owned, name, banned))
         return void(LayerManager::createNotice({TT(refusal)}));
     showConfirmMode(name);
 }
@@ -159,7 +159,7 @@ void PopLegionRename::sure() {
 void PopLegionRename::confirmName() {
     if (!confirming_) return;
     auto label = child<ui::Text>("labConfirm");
-    ProtoBuilder::sendC2SUseItem2(Legion::kRenameItemId, 1, label ? label->getString() : std::string());
+    ProtoBuilder::sendC2SUseItem2(legion::kRenameItemId, 1, label ? label->getString() : std::string());
     removeFromParent(true);
 }
 

@@ -7,7 +7,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 namespace {
 
@@ -291,4 +291,4 @@ int pickerPercent(std::int64_t count, std::int64_t maxNum) {
     return static_cast<int>(std::clamp<std::int64_t>((count * 100 + maxNum - 1) / maxNum, 0, 100));
 }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

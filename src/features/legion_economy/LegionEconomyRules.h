@@ -21,7 +21,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 // The donation rows in their fixed order: gold, diamond, iron, copper, oil, silicon.
 struct DonationKind {
@@ -106,4 +106,4 @@ std::int64_t pageCurrency(int page, const proto::CharInfoProto& me);
 std::int64_t pickerCountAt(int percent, std::int64_t maxNum);
 int pickerPercent(std::int64_t count, std::int64_t maxNum);
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

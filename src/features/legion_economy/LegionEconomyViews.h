@@ -8,7 +8,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/ui/ViewNodes.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 // The donate buttons' title.
 inline constexpr int kDonateText = 29201;
@@ -32,4 +32,4 @@ inline void setTitle(const std::shared_ptr<engine::ui::Button>& button, int text
     if (button) button->setTitleText(TT(textId).text());
 }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

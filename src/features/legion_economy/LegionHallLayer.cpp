@@ -16,8 +16,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using Legion::setText;
-using Legion::under;
+using legion::setText;
+using legion::under;
 
 constexpr int kHallTarget = 0;
 constexpr const char* kNoValue = "--";
@@ -42,17 +42,17 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
         row.push_back(head);
     }
     fitColumnHeads(row, kRowWidth);
-    Legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
-    for (std::size_t i = 0; i < Legion::kDonationRows; ++i)
+    legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
+    for (std::size_t i = 0; i < legion::kDonationRows; ++i)
         if (auto row = rowNode(*this, i)) {
-            const auto& kind = Legion::donationKinds()[i];
+            const auto& kind = legion::donationKinds()[i];
             setText(under<ui::Text>(*row, "labName"), TT(kind.nameText).text());
             if (auto icon = under<ui::ImageView>(*row, "imgIcon")) icon->loadTexture(kind.icon, ui::ImageSource::Frame);
-            Legion::setTitle(under<ui::Button>(*row, "btnDonate"), Legion::kDonateText);
+            legion::setTitle(under<ui::Button>(*row, "btnDonate"), legion::kDonateText);
             if (auto b = under<ui::Button>(*row, "btnDonate")) b->setName("btnDonate" + std::to_string(i + 1));
         }
     bindButtons();
-    Legion::bindTitle(*this, 9280, [this] { close(); }, Legion::TitleSound::Click);
+    legion::bindTitle(*this, 9280, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     showHelpButton();
 }
@@ -94,32 +94,32 @@ void LegionHallLayer::showLegion(bool withName, bool decidePanel) {
     if (withName) setText(child<ui::Text>("labName"), info->name());
     setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(info->level()));
     setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
-    const auto need = Legion::hallNeedScore(info->level());
-    const auto state = Legion::hallUpgrade(info->level(), info->exp());
+    const auto need = legion::hallNeedScore(info->level());
+    const auto state = legion::hallUpgrade(info->level(), info->exp());
     auto needLabel = child<ui::Text>("labNeed");
     setText(needLabel, need ? std::to_string(*need) : kNoValue);
-    Legion::setColour(needLabel, state.enough ? Legion::kBrightGreen : Legion::kBrightRed);
+    legion::setColour(needLabel, state.enough ? legion::kBrightGreen : legion::kBrightRed);
     if (decidePanel)
         if (auto panel = child("pnlUpgrade")) panel->setVisible(info->ownerhumanid() == Player::instance().charInfo->cid());
-    Legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
+    legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
 }
 
 void LegionHallLayer::showDonations() {
     const auto& me = Player::instance().charInfo;
     if (!me) return;
-    rows_ = Legion::donationRows(*me, kHallTarget, Player::instance().getServerDay());
+    rows_ = legion::donationRows(*me, kHallTarget, Player::instance().getServerDay());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         auto row = rowNode(*this, i);
         if (!row) continue;
         const auto& r = rows_[i];
         setText(under<ui::Text>(*row, "labPrice"), r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : kNoValue);
         setText(under<ui::Text>(*row, "labOwned"), UtilTools::resFormat(static_cast<double>(r.owned)));
-        setText(under<ui::Text>(*row, "labScore"), r.priced ? Legion::plusNumber(r.score) : kNoValue);
-        setText(under<ui::Text>(*row, "labContribute"), r.priced ? Legion::plusNumber(r.contribute) : kNoValue);
+        setText(under<ui::Text>(*row, "labScore"), r.priced ? legion::plusNumber(r.score) : kNoValue);
+        setText(under<ui::Text>(*row, "labContribute"), r.priced ? legion::plusNumber(r.contribute) : kNoValue);
         const bool tick = r.affordable();
         if (auto n = row->findChildByName("imgTick")) n->setVisible(tick);
         if (auto n = row->findChildByName("imgCross")) n->setVisible(!tick);
-        Legion::setActive(under<ui::Button>(*row, "btnDonate" + std::to_string(i + 1)), tick);
+        legion::setActive(under<ui::Button>(*row, "btnDonate" + std::to_string(i + 1)), tick);
     }
 }
 
@@ -127,12 +127,12 @@ void LegionHallLayer::donate(std::size_t row) {
     if (row >= rows_.size()) return;
     const auto& me = Player::instance().charInfo;
     if (!me) return;
-    if (auto refusal = Legion::hallDonateRefusal(row, rows_[row], me->vip().level())) {
+    if (auto refusal = legion::hallDonateRefusal(row, rows_[row], me->vip().level())) {
         LayerManager::createNotice({TextEntry(*refusal)});
         return;
     }
     LayerManager::showLoading();
-    ProtoBuilder::sendC2SMakeGuildContrib(kHallTarget, Legion::donationKinds()[row].material);
+    ProtoBuilder::sendC2SMakeGuildContrib(kHallTarget, legion::donationKinds()[row].material);
 }
 
 void LegionHallLayer::upgrade() {

@@ -19,7 +19,7 @@ public:
     void onExit() override;
 
     // The six rows as last computed (entry and every contribution record).
-    const std::array<Legion::DonationRow, Legion::kDonationRows>& rows() const { return rows_; }
+    const std::array<legion::DonationRow, legion::kDonationRows>& rows() const { return rows_; }
     void donate(std::size_t row);
     void upgrade();
     // Redraws the legion's part (name on full info only) from the legion record.
@@ -35,7 +35,7 @@ private:
     void onExpLevel(EventDispatcher&, const EventDispatcher::Args& a);
     void onContribInfo(EventDispatcher&, const EventDispatcher::Args& a);
 
-    std::array<Legion::DonationRow, Legion::kDonationRows> rows_{};
+    std::array<legion::DonationRow, legion::kDonationRows> rows_{};
 };
 
 }  // namespace korvane

@@ -21,8 +21,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using Legion::setText;
-using Legion::under;
+using legion::setText;
+using legion::under;
 using nlohmann::json;
 
 constexpr int kPopupZ = 10;
@@ -44,7 +44,7 @@ const proto::GuildTechProto* techRecord(std::int64_t tech) {
 }
 
 void setDonatable(ui::Widget& row, bool on) {
-    Legion::setActive(Legion::under<ui::Button>(row, "btnDonate"), on);
+    legion::setActive(legion::under<ui::Button>(row, "btnDonate"), on);
     if (auto icon = row.findChildByName("imgIcon")) icon->setColor(on ? kLegionScienceWhite : kGrey);
 }
 
@@ -54,11 +54,11 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
     const std::pair<const char*, int> captions[] = {
         {"labLevelTitle", 9318}, {"labNeedTitle", 9283}, {"labExpTitle", 9284}, {"labContributionTitle", 9319}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
-    Legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
+    legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
     bindButtons();
-    Legion::bindTitle(*this, 9317, [this] { close(); }, Legion::TitleSound::Click);
+    legion::bindTitle(*this, 9317, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
     const auto& types = GCfg("LegionScienceTypeRef");
@@ -67,15 +67,15 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
         list_->pushBackDefaultItem();
         ui::Widget* row = list_->getItem(list_->getItems().size() - 1);
         if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
-            icon->loadTexture(Legion::textOf(type, "icon"), ui::ImageSource::Frame);
+            icon->loadTexture(legion::textOf(type, "icon"), ui::ImageSource::Frame);
         auto title = under<ui::Text>(*row, "labTitle");
-        setText(title, Legion::textOf(type, "name") + "Lv.0");
-        Legion::setColour(title, Legion::kBrightRed);
+        setText(title, legion::textOf(type, "name") + "Lv.0");
+        legion::setColour(title, legion::kBrightRed);
         setText(under<ui::Text>(*row, "labProgress"),
-                "0/" + std::to_string(Legion::techNeedExp(static_cast<std::int64_t>(n), 0)));
+                "0/" + std::to_string(legion::techNeedExp(static_cast<std::int64_t>(n), 0)));
         if (auto bar = under<ui::LoadingBar>(*row, "barExp")) bar->setPercent(0);
-        Legion::setTitle(under<ui::Button>(*row, "btnInfo"), kInfoButtonText);
-        Legion::setTitle(under<ui::Button>(*row, "btnDonate"), Legion::kDonateText);
+        legion::setTitle(under<ui::Button>(*row, "btnInfo"), kInfoButtonText);
+        legion::setTitle(under<ui::Button>(*row, "btnDonate"), legion::kDonateText);
         setDonatable(*row, false);
         for (const char* name : {"btnInfo", "btnDonate"})
             if (auto b = under<ui::Button>(*row, name))
@@ -138,11 +138,11 @@ void LegionScienceLayer::showHeader(std::int64_t centreLevel) {
 void LegionScienceLayer::setBtnVisibleAndEnable(std::int64_t centreLevel, std::int64_t exp) {
     const auto* info = ownLegionRecord();
     const auto need = getScoreByLevel(centreLevel);
-    const auto state = Legion::centreUpgrade(centreLevel, exp, info ? info->level() : 0);
+    const auto state = legion::centreUpgrade(centreLevel, exp, info ? info->level() : 0);
     auto label = child<ui::Text>("labNeed");
     setText(label, need ? std::to_string(*need) : "--");
-    Legion::setColour(label, state.enough ? Legion::kBrightGreen : Legion::kBrightRed);
-    Legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
+    legion::setColour(label, state.enough ? legion::kBrightGreen : legion::kBrightRed);
+    legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
 }
 
 void LegionScienceLayer::updateTechnologyList() {
@@ -159,12 +159,12 @@ void LegionScienceLayer::updateTechnologyList() {
             continue;
         }
         auto title = under<ui::Text>(*r, "labTitle");
-        setText(title, Legion::textOf(*type, "name") + "   Lv." + std::to_string(t.level()));
-        const std::int64_t need = Legion::techNeedExp(t.techid(), t.level());
+        setText(title, legion::textOf(*type, "name") + "   Lv." + std::to_string(t.level()));
+        const std::int64_t need = legion::techNeedExp(t.techid(), t.level());
         setText(under<ui::Text>(*r, "labProgress"), std::to_string(t.exp()) + "/" + std::to_string(need));
-        if (auto bar = under<ui::LoadingBar>(*r, "barExp")) bar->setPercent(100.0f * Legion::techBar(t.exp(), need));
-        const bool open = centre >= Legion::whole(*type, "MuseumNeedLevel");
-        Legion::setColour(title, open ? Legion::kYellow : Legion::kBrightRed);
+        if (auto bar = under<ui::LoadingBar>(*r, "barExp")) bar->setPercent(100.0f * legion::techBar(t.exp(), need));
+        const bool open = centre >= legion::whole(*type, "MuseumNeedLevel");
+        legion::setColour(title, open ? legion::kYellow : legion::kBrightRed);
         setDonatable(*r, open);
     }
 }
@@ -193,9 +193,9 @@ void LegionScienceLayer::showInfo(std::size_t tech) {
     if (!type) return;
     const auto* t = techRecord(static_cast<std::int64_t>(tech));
     const std::int64_t level = t ? t->level() : 0;
-    const TextEntry text = TF(kInfoText, {Legion::textOf(*type, "name"), level, Legion::textOf(*type, "desc"),
-                                          Legion::whole(*type, "MuseumNeedLevel"),
-                                          Legion::techNeedExp(static_cast<std::int64_t>(tech), level)});
+    const TextEntry text = TF(kInfoText, {legion::textOf(*type, "name"), level, legion::textOf(*type, "desc"),
+                                          legion::whole(*type, "MuseumNeedLevel"),
+                                          legion::techNeedExp(static_cast<std::int64_t>(tech), level)});
     LayerManager::createModal("Popup11", engine::Value::record({{"str", text.text()}, {"align", 1}}));
 }
 

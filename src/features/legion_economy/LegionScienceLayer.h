@@ -25,7 +25,7 @@ public:
 
     void updateTechnologyList();
     void setBtnVisibleAndEnable(std::int64_t centreLevel, std::int64_t exp);
-    static std::optional<std::int64_t> getScoreByLevel(std::int64_t level) { return Legion::centreNeedScore(level); }
+    static std::optional<std::int64_t> getScoreByLevel(std::int64_t level) { return legion::centreNeedScore(level); }
 
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
     // The row of a technology (1 is the first), or null.

@@ -21,8 +21,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using Legion::setText;
-using Legion::under;
+using legion::setText;
+using legion::under;
 using nlohmann::json;
 
 constexpr int kLegionStoreTabTexts[3] = {9321, 9322, 1745};
@@ -34,9 +34,9 @@ constexpr engine::Color3B kLegionStoreGreen{40, 229, 40}, kLegionStoreRed{254, 0
 
 std::vector<json> entriesOf(int page) {
     switch (page) {
-        case 1: return Legion::InfoHelper::getStoreNormalItemsInfo();
-        case 2: return Legion::InfoHelper::getStoreAdvancedItemsInfo();
-        case 3: return Legion::InfoHelper::getStoreTenPageItemsInfo();
+        case 1: return legion::InfoHelper::getStoreNormalItemsInfo();
+        case 2: return legion::InfoHelper::getStoreAdvancedItemsInfo();
+        case 3: return legion::InfoHelper::getStoreTenPageItemsInfo();
         default: return {};
     }
 }
@@ -61,7 +61,7 @@ LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("L
             lists_[static_cast<std::size_t>(k - 1)] = list;
     }
     bindButtons();
-    Legion::bindTitle(*this, 9320, [this] { close(); }, Legion::TitleSound::Click);
+    legion::bindTitle(*this, 9320, [this] { close(); }, legion::TitleSound::Click);
     showHelpButton();
 }
 
@@ -118,7 +118,7 @@ void LegionStoreLayer::switchToPage(int n) {
 
 void LegionStoreLayer::showCurrency() {
     const auto& me = Player::instance().charInfo;
-    const std::int64_t have = me ? Legion::pageCurrency(page_, *me) : 0;
+    const std::int64_t have = me ? legion::pageCurrency(page_, *me) : 0;
     const std::string line = page_ == 3 ? TT(1745).text() + ":" + std::to_string(have)
                                         : TT(9323).text() + std::to_string(have);
     setText(child<ui::Text>("labCurrency"), line);
@@ -162,25 +162,25 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
             });
     }
     ui::Widget* row = l->getItem(k);
-    const std::int64_t quality = Legion::whole(e, "iconbg");
+    const std::int64_t quality = legion::whole(e, "iconbg");
     if (auto frame = under<ui::ImageView>(*row, "imgFrame")) {
         frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
         if (auto icon = under<ui::ImageView>(*frame, "imgIcon")) {
-            icon->loadTexture(Legion::textOf(e, "icon"), ui::ImageSource::Frame);
-            UtilTools::addEffectByType(Legion::whole(e, "isEffect") == 1 ? std::optional<int>(static_cast<int>(quality))
+            icon->loadTexture(legion::textOf(e, "icon"), ui::ImageSource::Frame);
+            UtilTools::addEffectByType(legion::whole(e, "isEffect") == 1 ? std::optional<int>(static_cast<int>(quality))
                                                                         : std::nullopt,
                                        icon->shared_from_this());
         }
     }
     auto title = under<ui::Text>(*row, "labTitle");
-    setText(title, Legion::textOf(e, "name") + " x" + std::to_string(Legion::whole(e, "rewardCount")));
+    setText(title, legion::textOf(e, "name") + " x" + std::to_string(legion::whole(e, "rewardCount")));
     const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
-    Legion::setColour(title, {c.r, c.g, c.b});
+    legion::setColour(title, {c.r, c.g, c.b});
     auto desc = under<ui::Text>(*row, "labDesc");
     float height = row->getContentSize().height;
     if (desc) {
         desc->setWrapWidth(kLegionStoreDescWidth);
-        desc->setString(Legion::textOf(e, "desc"));
+        desc->setString(legion::textOf(e, "desc"));
         const float h = desc->getContentSize().height;
         const float want = h > kTallDesc ? h + kRowExtra : height;
         if (want != row->getContentSize().height) {
@@ -196,15 +196,15 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
         height = want;
     }
     const auto& me = Player::instance().charInfo;
-    const std::int64_t have = me ? Legion::pageCurrency(page, *me) : 0;
-    const std::int64_t price = Legion::whole(e, "price");
+    const std::int64_t have = me ? legion::pageCurrency(page, *me) : 0;
+    const std::int64_t price = legion::whole(e, "price");
     setText(under<ui::Text>(*row, "labPriceTitle"), TT(page == 3 ? 2812 : 2813).text() + ":");
     auto priceLabel = under<ui::Text>(*row, "labPrice");
     setText(priceLabel, std::to_string(price));
-    Legion::setColour(priceLabel, have >= price ? kLegionStoreGreen : kLegionStoreRed);
+    legion::setColour(priceLabel, have >= price ? kLegionStoreGreen : kLegionStoreRed);
     auto buyButton = under<ui::Button>(*row, "btnBuy");
-    Legion::setTitle(buyButton, 9512);
-    const std::int64_t open = Legion::whole(e, "legionLevelOpen");
+    legion::setTitle(buyButton, 9512);
+    const std::int64_t open = legion::whole(e, "legionLevelOpen");
     const bool locked = legionLevel() < open;
     for (const char* name : {"labPriceTitle", "labPrice", "btnBuy"})
         if (auto n = row->findChildByName(name)) n->setVisible(!locked);
@@ -218,8 +218,8 @@ void LegionStoreLayer::buy(std::size_t row) {
     const auto& me = Player::instance().charInfo;
     if (row >= f.entries.size() || !me) return;
     const json entry = f.entries[row];
-    const auto step = Legion::storeBuy(page_, entry, *me);
-    using K = Legion::BuyStep::Kind;
+    const auto step = legion::storeBuy(page_, entry, *me);
+    using K = legion::BuyStep::Kind;
     switch (step.kind) {
         case K::Nothing: return;
         case K::Notice: LayerManager::createNotice({TextEntry(step.notice)}); return;
@@ -245,7 +245,7 @@ void LegionStoreLayer::buy(std::size_t row) {
 void LegionStoreLayer::buyCount(const json& entry, std::int64_t count) {
     if (count < 1) return;
     LayerManager::showLoading();
-    ProtoBuilder::sendC2SBuyItem(static_cast<int>(Legion::whole(entry, "refId")), count);
+    ProtoBuilder::sendC2SBuyItem(static_cast<int>(legion::whole(entry, "refId")), count);
 }
 
 void LegionStoreLayer::onContribution(EventDispatcher&, const EventDispatcher::Args&) {

@@ -13,7 +13,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using Legion::setText;
+using legion::setText;
 
 constexpr float kPopExchangeDescWidth = 414;
 
@@ -25,22 +25,22 @@ PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb"
     call_ = args["call"];
     const nlohmann::json item = args["itemData"].toJson();
     if (item.is_object()) {
-        const std::int64_t quality = Legion::whole(item, "iconbg");
+        const std::int64_t quality = legion::whole(item, "iconbg");
         if (auto frame = child<ui::ImageView>("imgFrame"))
             frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
         if (auto icon = child<ui::ImageView>("imgIcon"))
-            icon->loadTexture(Legion::textOf(item, "icon"), ui::ImageSource::Frame);
+            icon->loadTexture(legion::textOf(item, "icon"), ui::ImageSource::Frame);
         auto name = child<ui::Text>("labName");
-        setText(name, Legion::textOf(item, "name"));
+        setText(name, legion::textOf(item, "name"));
         const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
-        Legion::setColour(name, {c.r, c.g, c.b});
+        legion::setColour(name, {c.r, c.g, c.b});
         if (auto desc = child<ui::Text>("labDesc")) {
             desc->setWrapWidth(kPopExchangeDescWidth);
-            desc->setString(Legion::textOf(item, "desc"));
+            desc->setString(legion::textOf(item, "desc"));
         }
     }
     setText(child<ui::Text>("labCountTitle"), TT(9465).text());
-    Legion::setTitle(child<ui::Button>("btnSure"), 9512);
+    legion::setTitle(child<ui::Button>("btnSure"), 9512);
     count_ = maxNum_;
     if (auto slider = child<ui::Slider>("Slider")) {
         slider->setPercent(100);
@@ -79,14 +79,14 @@ int PopExchange::sliderPercent() const {
 }
 
 void PopExchange::slideTo(int percent) {
-    count_ = Legion::pickerCountAt(percent, maxNum_);
+    count_ = legion::pickerCountAt(percent, maxNum_);
     showCount();
 }
 
 void PopExchange::step(int by) {
     if (by < 0 && count_ > 1) --count_;
     if (by > 0 && count_ < maxNum_) ++count_;
-    if (auto slider = child<ui::Slider>("Slider")) slider->setPercent(Legion::pickerPercent(count_, maxNum_));
+    if (auto slider = child<ui::Slider>("Slider")) slider->setPercent(legion::pickerPercent(count_, maxNum_));
     showCount();
 }
 

@@ -18,8 +18,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using Legion::setText;
-using Legion::under;
+using legion::setText;
+using legion::under;
 
 constexpr float kScienceDonationPopupDescWidth = 400;
 
@@ -41,12 +41,12 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
     }
     if (!row.empty() && row.front() && row.front()->getParent())
         fitColumnHeads(row, row.front()->getParent()->getContentSize().width);
-    for (std::size_t i = 0; i < Legion::kDonationRows; ++i)
+    for (std::size_t i = 0; i < legion::kDonationRows; ++i)
         if (auto row = child("row" + std::to_string(i + 1))) {
             if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
-                icon->loadTexture(Legion::donationKinds()[i].icon, ui::ImageSource::Frame);
+                icon->loadTexture(legion::donationKinds()[i].icon, ui::ImageSource::Frame);
             if (auto b = under<ui::Button>(*row, "btnDonate")) {
-                b->setTitleText(TT(Legion::kDonateText).text());
+                b->setTitleText(TT(legion::kDonateText).text());
                 b->setName("btnDonate" + std::to_string(i + 1));
             }
         }
@@ -77,15 +77,15 @@ void ScienceDonationPopup::onButton(const std::string& name) {
 
 void ScienceDonationPopup::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {
     setText(child<ui::Text>("labName"), joinWords(name, "Lv." + std::to_string(level)));
-    const std::int64_t need = Legion::techNeedExp(techId_, level);
+    const std::int64_t need = legion::techNeedExp(techId_, level);
     setText(child<ui::Text>("labProgress"), std::to_string(exp) + "/" + std::to_string(need));
-    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * Legion::techBar(exp, need));
+    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * legion::techBar(exp, need));
 }
 
 void ScienceDonationPopup::getDataByRecords() {
     const auto& me = Player::instance().charInfo;
     if (!me) return;
-    rows_ = Legion::donationRows(*me, techId_, Player::instance().getServerDay());
+    rows_ = legion::donationRows(*me, techId_, Player::instance().getServerDay());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         auto row = child("row" + std::to_string(i + 1));
         if (!row) continue;
@@ -95,7 +95,7 @@ void ScienceDonationPopup::getDataByRecords() {
         setText(owned, UtilTools::resFormat(static_cast<double>(r.owned)));
         setText(under<ui::Text>(*row, "labContribute"), "+" + std::to_string(r.contribute));
         const bool can = r.affordable();
-        Legion::setColour(owned, can ? Legion::kBrightGreen : Legion::kBrightRed);
+        legion::setColour(owned, can ? legion::kBrightGreen : legion::kBrightRed);
         if (auto n = row->findChildByName("imgTick")) n->setVisible(can);
         if (auto n = row->findChildByName("imgCross")) n->setVisible(!can);
     }
@@ -105,12 +105,12 @@ void ScienceDonationPopup::donate(std::size_t row) {
     if (row >= rows_.size()) return;
     const auto& me = Player::instance().charInfo;
     if (!me) return;
-    if (auto refusal = Legion::scienceDonateRefusal(row, rows_[row], me->vip().level())) {
+    if (auto refusal = legion::scienceDonateRefusal(row, rows_[row], me->vip().level())) {
         LayerManager::createNotice({TextEntry(*refusal), "word", shared_from_this()});
         return;
     }
     LayerManager::showLoading();
-    ProtoBuilder::sendC2SMakeGuildContrib(techId_, Legion::donationKinds()[row].material);
+    ProtoBuilder::sendC2SMakeGuildContrib(techId_, legion::donationKinds()[row].material);
 }
 
 void ScienceDonationPopup::onContribInfo(EventDispatcher&, const EventDispatcher::Args&) {

@@ -20,7 +20,7 @@ public:
     int techId() const { return techId_; }
     // Recomputes the six rows from the donation records and redraws them.
     void getDataByRecords();
-    const std::array<Legion::DonationRow, Legion::kDonationRows>& rows() const { return rows_; }
+    const std::array<legion::DonationRow, legion::kDonationRows>& rows() const { return rows_; }
     void donate(std::size_t row);
 
 protected:
@@ -32,7 +32,7 @@ private:
 
     int techId_ = 0;
     std::string name_;
-    std::array<Legion::DonationRow, Legion::kDonationRows> rows_{};
+    std::array<legion::DonationRow, legion::kDonationRows> rows_{};
 };
 
 }  // namespace korvane

@@ -94,7 +94,7 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
             [this](ui::Widget* w, ui::TouchEventType t) { onPanelTouch(w, static_cast<int>(t)); });
     }
     bindButtons();
-    Legion::bindTitle(*this, kLegionInstanceTitleText, [this] { close(); }, Legion::TitleSound::Click);
+    legion::bindTitle(*this, kLegionInstanceTitleText, [this] { close(); }, legion::TitleSound::Click);
     buildEntries();
     showReminder();
     showHelpButton();

@@ -5,7 +5,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::shared_ptr<ui::Widget> giftCell(const GiftInfo& gift) {
     return cell;
 }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

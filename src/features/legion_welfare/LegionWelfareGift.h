@@ -6,10 +6,10 @@
 #include "engine/ui/Widget.h"
 #include "src/features/legion_welfare/LegionWelfareRules.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 inline constexpr float kGiftCellWidth = 110, kGiftCellHeight = 130;
 
 std::shared_ptr<engine::ui::Widget> giftCell(const GiftInfo& gift);
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

@@ -27,7 +27,7 @@ namespace {
 
 namespace ui = engine::ui;
 using ui::TouchEventType;
-using Legion::WelfareUpgrade;
+using legion::WelfareUpgrade;
 
 constexpr float kLegionWelfareTabTitleWidth = 135;
 constexpr float kLegionWelfareNameWidth = 280;
@@ -50,10 +50,10 @@ std::int64_t buildingLevel() {
 std::string figure(std::optional<std::int64_t> n) { return n ? std::to_string(*n) : std::string("--"); }
 
 // The gifts of a table row drawn left to right into `holder`, replacing what it held.
-void drawGifts(engine::Node& holder, const std::vector<Legion::GiftInfo>& gifts, float spacing) {
+void drawGifts(engine::Node& holder, const std::vector<legion::GiftInfo>& gifts, float spacing) {
     holder.removeAllChildren();
     for (std::size_t i = 0; i < gifts.size(); ++i) {
-        auto cell = Legion::giftCell(gifts[i]);
+        auto cell = legion::giftCell(gifts[i]);
         cell->setPosition(spacing / 2 + spacing * static_cast<float>(i), holder.getContentSize().height / 2);
         holder.addChild(cell);
     }
@@ -62,7 +62,7 @@ void drawGifts(engine::Node& holder, const std::vector<Legion::GiftInfo>& gifts,
 }  // namespace
 
 LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("LegoinWelfareLayer") {
-    tabs_ = Legion::makeTabs(*this, {9333, 9334}, kLegionWelfareTabTitleWidth);
+    tabs_ = legion::makeTabs(*this, {9333, 9334}, kLegionWelfareTabTitleWidth);
     // The rules tab, its page and the news button are not offered.
     for (const char* hidden : {"btnLab3", "lay3", "btnNews"})
         if (auto n = child(hidden)) n->setVisible(false);
@@ -79,7 +79,7 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
     itemList_ = child<ui::ListView>("list2");
     viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2");
     bindButtons();
-    Legion::bindTitle(*this, 9325, [this] { close(); }, Legion::TitleSound::None);
+    legion::bindTitle(*this, 9325, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
     if (auto b = child("btnUpgrade")) b->setVisible(leader_);
@@ -111,7 +111,7 @@ void LegionWelfareLayer::onExit() {
 void LegionWelfareLayer::switchToPage(int n) {
     if (n != 1 && n != 2) return;
     page_ = n;
-    Legion::chooseTab(n, tabs_);
+    legion::chooseTab(n, tabs_);
     for (int k = 1; k <= 2; ++k)
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }
@@ -133,10 +133,10 @@ void LegionWelfareLayer::updateView() {
 void LegionWelfareLayer::setBtnVisibleAndEnable() {
     const auto* g = legionLegionWelfare();
     const std::int64_t level = buildingLevel();
-    const auto score = Legion::getScoreByLevel(level);
+    const auto score = legion::getScoreByLevel(level);
     auto label = child<ui::Text>("labScore");
     setText(label, figure(score));
-    const auto state = Legion::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
+    const auto state = legion::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
                                             score.value_or(std::numeric_limits<std::int64_t>::max()));
     if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kLegionWelfareRed : kLegionWelfareGreen);
     if (auto b = child<ui::Button>("btnUpgrade")) {
@@ -148,12 +148,12 @@ void LegionWelfareLayer::setBtnVisibleAndEnable() {
 
 void LegionWelfareLayer::initCurrentGift() {
     const std::int64_t level = buildingLevel();
-    const auto* row = Legion::giftRowForLevel(level);
+    const auto* row = legion::giftRowForLevel(level);
     if (!row) engine::log().warn("LegoinWelfareLayer: legionGiftConfig has no row for welfare level {}", level);
     gifts_ = row && row->contains("gift") && (*row)["gift"].is_string()
-                 ? Legion::parseGift((*row)["gift"].get<std::string>())
-                 : std::vector<Legion::GiftInfo>{};
-    setText(child<ui::Text>("labDedicate"), figure(Legion::getDedicateByLevel(level)));
+                 ? legion::parseGift((*row)["gift"].get<std::string>())
+                 : std::vector<legion::GiftInfo>{};
+    setText(child<ui::Text>("labDedicate"), figure(legion::getDedicateByLevel(level)));
     if (auto holder = child("pnlGift")) drawGifts(*holder, gifts_, kGiftSpacing);
 }
 
@@ -161,7 +161,7 @@ void LegionWelfareLayer::setWelfareClaimBtn() {
     auto b = child<ui::Button>("btnClaim");
     if (!b) return;
     const auto& me = Player::instance().charInfo;
-    const bool open = me && Legion::welfareClaimable(Player::instance().getServerDay(), me->lastclaimguildwelfareday());
+    const bool open = me && legion::welfareClaimable(Player::instance().getServerDay(), me->lastclaimguildwelfareday());
     b->setTitleText(TT(open ? 9332 : 8049).text());
     b->setEnabled(open);
     b->setBright(open);
@@ -174,7 +174,7 @@ void LegionWelfareLayer::openGiftCard(std::size_t index) const {
 
 void LegionWelfareLayer::claim() {
     const auto& me = Player::instance().charInfo;
-    if (!me || me->guildcontribution() < Legion::kClaimContribution) {
+    if (!me || me->guildcontribution() < legion::kClaimContribution) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", 1784}}));
         return;
     }
@@ -191,7 +191,7 @@ void LegionWelfareLayer::upgrade() {
 // ---- page 2 ---------------------------------------------------------------------------------------------
 
 void LegionWelfareLayer::fillItems(const proto::ItemsProto& items) {
-    items_ = Legion::sortedLegionItems(items);
+    items_ = legion::sortedLegionItems(items);
     if (!itemList_ || !itemList_->getItemModel()) return;
     while (itemList_->getItems().size() > items_.size()) itemList_->removeLastItem();
     while (itemList_->getItems().size() < items_.size()) itemList_->pushBackDefaultItem();
@@ -201,7 +201,7 @@ void LegionWelfareLayer::fillItems(const proto::ItemsProto& items) {
 }
 
 void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
-    const Legion::LegionItem& item = items_[index];
+    const legion::LegionItem& item = items_[index];
     const nlohmann::json* cfg = GCfg("ItemConfig").byKey(std::to_string(item.id));
     if (!cfg) engine::log().warn("LegoinWelfareLayer: ItemConfig has no item {}", item.id);
     const auto field = [cfg](const char* key) {

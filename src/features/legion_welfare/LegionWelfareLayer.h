@@ -39,9 +39,9 @@ public:
     void initCurrentGift();
     void setWelfareClaimBtn();
     // The gifts page 1 shows, left to right.
-    const std::vector<Legion::GiftInfo>& gifts() const { return gifts_; }
+    const std::vector<legion::GiftInfo>& gifts() const { return gifts_; }
     // The legion's items in row order.
-    const std::vector<Legion::LegionItem>& items() const { return items_; }
+    const std::vector<legion::LegionItem>& items() const { return items_; }
     engine::ui::ListView* itemList() const { return itemList_.get(); }
     // The tap on a gift icon: the item card.
     void openGiftCard(std::size_t index) const;
@@ -64,8 +64,8 @@ private:
     int page_ = 1;
     bool leader_ = false;
     std::vector<engine::ui::Button*> tabs_;
-    std::vector<Legion::GiftInfo> gifts_;
-    std::vector<Legion::LegionItem> items_;
+    std::vector<legion::GiftInfo> gifts_;
+    std::vector<legion::LegionItem> items_;
     std::shared_ptr<engine::ui::ListView> itemList_;
 };
 

@@ -9,7 +9,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 namespace {
 
@@ -166,4 +166,4 @@ bool HandOutCount::decrease() {
     return true;
 }
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

@@ -13,7 +13,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ColorConfig.h"
 
-namespace korvane::Legion {
+namespace korvane::legion {
 
 // One gift of a gift text, as the item card shows it.
 struct GiftInfo {
@@ -80,4 +80,4 @@ private:
     int count_ = 0;
 };
 
-}  // namespace korvane::Legion
+}  // namespace korvane::legion

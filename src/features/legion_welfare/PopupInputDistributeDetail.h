@@ -19,7 +19,7 @@ public:
     explicit PopupInputDistributeDetail(const engine::Value& args = {});
     int memberId() const { return memberId_; }
     int itemId() const { return itemId_; }
-    const Legion::HandOutCount& count() const { return count_; }
+    const legion::HandOutCount& count() const { return count_; }
     int sliderPercent() const;
     void slideTo(int percent);
     void plus();
@@ -33,7 +33,7 @@ private:
     void showCount();
 
     int memberId_ = 0, itemId_ = -1;
-    Legion::HandOutCount count_;
+    legion::HandOutCount count_;
     std::shared_ptr<engine::ui::Slider> slider_;
 };
 

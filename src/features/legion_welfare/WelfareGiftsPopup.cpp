@@ -32,8 +32,8 @@ WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.c
         headings_.push_back(TT(2118).text() + figureWelfareGiftsPopup(row, "level") + TT(2119).text() + figureWelfareGiftsPopup(row, "needDedicate") +
                             TT(2120).text());
         rows_.push_back(row.contains("gift") && row["gift"].is_string()
-                            ? Legion::parseGift(row["gift"].get<std::string>())
-                            : std::vector<Legion::GiftInfo>{});
+                            ? legion::parseGift(row["gift"].get<std::string>())
+                            : std::vector<legion::GiftInfo>{});
     }
     if (!list) {
         engine::log().error("Popup09.csb: no gift list");
@@ -53,7 +53,7 @@ WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.c
             heading->setName("labHeading");
             item->addChild(heading);
             for (std::size_t i = 0; i < rows_[k].size(); ++i) {
-                auto cell = Legion::giftCell(rows_[k][i]);
+                auto cell = legion::giftCell(rows_[k][i]);
                 cell->setPosition(kGiftSpacing / 2 + kGiftSpacing * static_cast<float>(i), kGiftRowHeight / 2 + 15);
                 item->addChild(cell);
             }

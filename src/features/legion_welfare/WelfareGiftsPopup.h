@@ -15,7 +15,7 @@ public:
 
     explicit WelfareGiftsPopup(const engine::Value& args = {});
     // Gifts per table row, in table order.
-    const std::vector<std::vector<Legion::GiftInfo>>& rows() const { return rows_; }
+    const std::vector<std::vector<legion::GiftInfo>>& rows() const { return rows_; }
     // The heading of table row k (from 0).
     std::string heading(std::size_t k) const;
 
@@ -23,7 +23,7 @@ protected:
     void onButton(const std::string& name) override;
 
 private:
-    std::vector<std::vector<Legion::GiftInfo>> rows_;
+    std::vector<std::vector<legion::GiftInfo>> rows_;
     std::vector<std::string> headings_;
 };
 

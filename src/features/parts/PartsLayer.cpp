@@ -18,7 +18,7 @@ namespace korvane {
 namespace {
 
 using PartsView::under;
-namespace IH = Parts::InfoHelper;
+namespace IH = parts::InfoHelper;
 
 constexpr int kPartsTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409, kNoPartText = 1422,
               kDressedText = 1421, kScoreText = 1420, kSubtitleText = 9615;
@@ -58,16 +58,16 @@ void PartsLayer::buildPage(int n) {
     }
     Page page;
     page.node = node;
-    page.tankType = Parts::pageToTankType(n);
+    page.tankType = parts::pageToTankType(n);
     PartsView::setText(*node, "labSubtitle", TT(kSubtitleText).text());
     // Which tank kind the page's parts are for.
-    PartsView::setText(*node, "labTankType", TT(Parts::tankTypeNameText(page.tankType)).text());
+    PartsView::setText(*node, "labTankType", TT(parts::tankTypeNameText(page.tankType)).text());
     for (const auto& [name, text] : {std::pair{"textAtk", 9043}, std::pair{"textHp", 9616},
                                      std::pair{"textWreck", 9574}, std::pair{"textDef", 9575}})
         PartsView::setText(*node, name, TT(text).text());
     for (int k = 0; k < 4; ++k)
         PartsView::setText(*node, "labCaption" + std::to_string(k + 1), TT(kCaptions[k]).text());
-    for (int s = 1; s <= Parts::kSlots; ++s) {
+    for (int s = 1; s <= parts::kSlots; ++s) {
         Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
         slot.node = node->findChildByName("slot" + std::to_string(s));
         if (!slot.node) continue;
@@ -100,11 +100,11 @@ void PartsLayer::buildPage(int n) {
 
 void PartsLayer::drawPage(Page& page) {
     const auto& p = Player::instance();
-    const int level = Parts::playerLevel(p);
-    for (int s = 1; s <= Parts::kSlots; ++s) {
+    const int level = parts::playerLevel(p);
+    for (int s = 1; s <= parts::kSlots; ++s) {
         Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
         slot.instId.reset();
-        slot.locked = level < Parts::slotOpenLevel(s);
+        slot.locked = level < parts::slotOpenLevel(s);
         if (!slot.node) continue;
         if (slot.bg) slot.bg->loadTextureNormal("lockbg.png");
         if (slot.part) {
@@ -117,10 +117,10 @@ void PartsLayer::drawPage(Page& page) {
         if (slot.empty) slot.empty->setVisible(!slot.locked);
         if (slot.starBg) slot.starBg->setVisible(false);
     }
-    Parts::Stats sum;
+    parts::Stats sum;
     int shown = 0;
     for (const auto& part : IH::getEquippedParts(p)) {
-        if (part.tankType != page.tankType || part.part < 1 || part.part > Parts::kSlots || shown >= Parts::kSlots)
+        if (part.tankType != page.tankType || part.part < 1 || part.part > parts::kSlots || shown >= parts::kSlots)
             continue;
         ++shown;
         Slot& slot = page.slots[static_cast<std::size_t>(part.part - 1)];
@@ -143,11 +143,11 @@ void PartsLayer::drawPage(Page& page) {
             PartsView::setText(*slot.starBg, "labStar", std::to_string(part.star));
         }
     }
-    page.atk = "+" + Parts::numberText(sum.atk * 100) + "%";
-    page.hp = "+" + Parts::numberText(sum.hp * 100) + "%";
-    page.wreck = "+" + Parts::numberText(sum.wreck);
-    page.def = "+" + Parts::numberText(sum.def);
-    page.score = TT(kScoreText).text() + Parts::numberText(sum.score);
+    page.atk = "+" + parts::numberText(sum.atk * 100) + "%";
+    page.hp = "+" + parts::numberText(sum.hp * 100) + "%";
+    page.wreck = "+" + parts::numberText(sum.wreck);
+    page.def = "+" + parts::numberText(sum.def);
+    page.score = TT(kScoreText).text() + parts::numberText(sum.score);
     PartsView::setText(*page.node, "labAtk", page.atk);
     PartsView::setText(*page.node, "labHp", page.hp);
     PartsView::setText(*page.node, "labWreck", page.wreck);
@@ -157,7 +157,7 @@ void PartsLayer::drawPage(Page& page) {
 
 void PartsLayer::markPage(Page& page) {
     const auto& p = Player::instance();
-    for (int s = 1; s <= Parts::kSlots; ++s) {
+    for (int s = 1; s <= parts::kSlots; ++s) {
         Slot& slot = page.slots[static_cast<std::size_t>(s - 1)];
         if (slot.locked) {
             slot.marked = false;
@@ -202,16 +202,16 @@ void PartsLayer::turn(bool next) {
 }
 
 void PartsLayer::tapPart(int slot) {
-    if (slot < 1 || slot > Parts::kSlots) return;
+    if (slot < 1 || slot > parts::kSlots) return;
     const Page& page = pages_.at(static_cast<std::size_t>(std::min<int>(currentPage(), builtPages()) - 1));
     const Slot& s = page.slots[static_cast<std::size_t>(slot - 1)];
     if (s.locked)
-        return PartsView::notice(PartsView::textWith(kLockedText, std::vector<int>{Parts::slotOpenLevel(slot)}));
+        return PartsView::notice(PartsView::textWith(kLockedText, std::vector<int>{parts::slotOpenLevel(slot)}));
     if (s.instId && !getChildByName("PopupPartsInfo")) openCard(*s.instId, true, true);
 }
 
 void PartsLayer::tapBackground(int slot) {
-    const int type = Parts::pageToTankType(currentPage());
+    const int type = parts::pageToTankType(currentPage());
     const auto best = IH::getBestPartForSlot(Player::instance(), slot, type);
     if (!best) {
         MessageBox::Params params;

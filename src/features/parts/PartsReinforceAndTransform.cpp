@@ -18,7 +18,7 @@ namespace korvane {
 namespace {
 
 using PartsView::under;
-namespace IH = Parts::InfoHelper;
+namespace IH = parts::InfoHelper;
 
 constexpr int kReinforceText = 9433, kTransformText = 9434, kEvolutionText = 9226, kReinforceTitle = 1429,
               kTransformTitle = 1430, kOwnedText = 1423, kNoEvolutionText = 1428, kEvolutionShortText = 1445,
@@ -32,7 +32,7 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
                   bool colourOwnOnly) {
     auto row = root.findChildByName(rowName);
     if (!row) return;
-    const auto item = Parts::itemDetail(itemId, 0);
+    const auto item = parts::itemDetail(itemId, 0);
     const int q = item ? item->iconbg : 1;
     std::string icon = item ? item->icon : "";
     PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", q, icon, item && item->isEffect == 1);
@@ -47,7 +47,7 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
 
 }  // namespace
 
-PartsReinforceAndTransform::PartsReinforceAndTransform(const Parts::PartDetail& part)
+PartsReinforceAndTransform::PartsReinforceAndTransform(const parts::PartDetail& part)
     : ViewClass("PartsReinforceAndTransform"), part_(part) {
     for (const auto& [name, text] :
          {std::pair{"btnTabReinforce", kReinforceText}, std::pair{"btnTabTransform", kTransformText},
@@ -91,20 +91,20 @@ void PartsReinforceAndTransform::drawReinforce() {
     if (!panel) return;
     const auto& p = Player::instance();
     const auto* row = IH::getReinforceCfg(part_.part, part_.quality, part_.level);
-    const int rate = row ? static_cast<int>(Parts::number(*row, "rate")) : 0;
-    const double need = row ? Parts::number(*row, "needDiamond") : 0;
+    const int rate = row ? static_cast<int>(parts::number(*row, "rate")) : 0;
+    const double need = row ? parts::number(*row, "needDiamond") : 0;
     const double owned = p.charInfo ? static_cast<double>(p.charInfo->diamondres()) : 0;
     PartsView::PartShowBox(panel->findChildByName("PartShowBoxReinforce"))
         .showPart(part_)
-        .showReinforceRate(rate, Parts::reinforceBonus(rate, luck_, IH::getAddReinforceChanceForVip(p)));
+        .showReinforceRate(rate, parts::reinforceBonus(rate, luck_, IH::getAddReinforceChanceForVip(p)));
     PartsView::setText(*panel, "labNeedDiamond", countText(need) + "/");
     PartsView::setText(*panel, "labOwnDiamond", countText(owned), owned >= need ? CLR::GREEN : CLR::RED);
     if (auto a = under(*panel, "labNeedDiamond"), b = under(*panel, "labOwnDiamond"); a && b)
         UtilTools::resetLabelPos(a, b);
-    const auto luck = Parts::itemDetail(Parts::KEEP_MATERIAL_ID, 0);
+    const auto luck = parts::itemDetail(parts::KEEP_MATERIAL_ID, 0);
     PartsView::setText(*panel, "labLuckName", luck ? luck->name : TT(1419).text());
     PartsView::setText(*panel, "textLuckOwned", TT(kOwnedText).text());
-    PartsView::setText(*panel, "labLuckOwned", countText(PlayerRules::getItemNum(p, Parts::KEEP_MATERIAL_ID)));
+    PartsView::setText(*panel, "labLuckOwned", countText(PlayerRules::getItemNum(p, parts::KEEP_MATERIAL_ID)));
     PartsView::setText(*panel, "labLuckChosen", std::to_string(luck_));
 }
 
@@ -115,9 +115,9 @@ void PartsReinforceAndTransform::drawTransform() {
     PartsView::PartShowBox(panel->findChildByName("PartShowBoxTransform")).showPart(part_);
     const auto* row = IH::getTransformCfg(part_.part, part_.quality, part_.star);
     for (int j = 0; j < 5; ++j) {
-        const int id = Parts::TRANSFORM_MAT[static_cast<std::size_t>(j)];
+        const int id = parts::TRANSFORM_MAT[static_cast<std::size_t>(j)];
         const double need =
-            j < 4 ? (row ? Parts::number(*row, "needItem" + std::to_string(j + 1)) : 0) : Parts::kGuaranteeCount;
+            j < 4 ? (row ? parts::number(*row, "needItem" + std::to_string(j + 1)) : 0) : parts::kGuaranteeCount;
         drawMaterial(*panel, "mat" + std::to_string(j + 1), id, need, PlayerRules::getItemNum(p, id), true);
     }
 }
@@ -136,7 +136,7 @@ void PartsReinforceAndTransform::drawEvolution() {
         row->setVisible(k < costs.size());
         if (k >= costs.size()) continue;
         const auto& c = costs[k];
-        const double need = Parts::number(nlohmann::json{{"n", c.need}}, "n");
+        const double need = parts::number(nlohmann::json{{"n", c.need}}, "n");
         const double owned = PlayerRules::getItemNum(p, c.id);
         std::string icon = c.icon;
         if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(icon)) icon = "wannengsuipian.png";
@@ -180,7 +180,7 @@ void PartsReinforceAndTransform::showTab() {
 void PartsReinforceAndTransform::switchTab(int tab) {
     if (tab < 1 || tab > 3) return;
     if (tab == 3) {
-        if (!Parts::canEvolve(part_)) return PartsView::notice(kNoEvolutionText);
+        if (!parts::canEvolve(part_)) return PartsView::notice(kNoEvolutionText);
         drawEvolution();
     }
     tab_ = tab;
@@ -211,8 +211,8 @@ std::vector<std::string> PartsReinforceAndTransform::boxLines(const std::string&
 
 void PartsReinforceAndTransform::plus() {
     const auto* row = IH::getReinforceCfg(part_.part, part_.quality, part_.level);
-    const int rate = row ? static_cast<int>(Parts::number(*row, "rate")) : 0;
-    if (const auto refusal = Parts::plusRefusal(Player::instance(), rate, luck_)) return PartsView::notice(*refusal);
+    const int rate = row ? static_cast<int>(parts::number(*row, "rate")) : 0;
+    if (const auto refusal = parts::plusRefusal(Player::instance(), rate, luck_)) return PartsView::notice(*refusal);
     ++luck_;
     drawReinforce();
 }
@@ -224,21 +224,21 @@ void PartsReinforceAndTransform::minus() {
 }
 
 void PartsReinforceAndTransform::reinforce() {
-    if (const auto refusal = Parts::reinforceRefusal(Player::instance(), part_, luck_))
+    if (const auto refusal = parts::reinforceRefusal(Player::instance(), part_, luck_))
         return PartsView::notice(*refusal);
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStrengthenSparePart(part_.instId, luck_);
 }
 
 void PartsReinforceAndTransform::transform() {
-    if (const auto refusal = Parts::transformRefusal(Player::instance(), part_, guarantee_))
+    if (const auto refusal = parts::transformRefusal(Player::instance(), part_, guarantee_))
         return PartsView::notice(*refusal);
     LayerManager::showLoading();
-    ProtoBuilder::sendC2SIncreaseStarSparePart(part_.instId, guarantee_ ? Parts::kGuaranteeCount : 0);
+    ProtoBuilder::sendC2SIncreaseStarSparePart(part_.instId, guarantee_ ? parts::kGuaranteeCount : 0);
 }
 
 void PartsReinforceAndTransform::evolve() {
-    if (const auto shortItem = Parts::evolutionShortItem(Player::instance(), part_))
+    if (const auto shortItem = parts::evolutionShortItem(Player::instance(), part_))
         return PartsView::notice(PartsView::textWith(kEvolutionShortText, std::vector<std::string>{*shortItem}));
     LayerManager::showLoading();
     ProtoBuilder::sendC2STransformSparePart(part_.instId);
@@ -318,7 +318,7 @@ void PartsReinforceAndTransform::onAdded(EventDispatcher&, const EventDispatcher
     const auto added = args[0].isMessage() ? args[0].messageAs<proto::SparePartProto>() : nullptr;
     if (!added) return;
     const auto* row = GConfig::getConfig("PartsConfig").byKey(added->staticid());
-    if (!row || static_cast<int>(Parts::number(*row, "quality")) != kEvolvedQuality) return;
+    if (!row || static_cast<int>(parts::number(*row, "quality")) != kEvolvedQuality) return;
     LayerManager::removeLoading();
     PartsView::notice(kEvolvedText, getParent() ? getParent()->shared_from_this() : nullptr);
     close();

@@ -12,7 +12,7 @@ namespace korvane {
 
 class PartsReinforceAndTransform : public ViewClass<> {
 public:
-    explicit PartsReinforceAndTransform(const Parts::PartDetail& part);
+    explicit PartsReinforceAndTransform(const parts::PartDetail& part);
 
     // 1 reinforce, 2 transform, 3 evolution (refused with notice 1428 when the part cannot evolve).
     void switchTab(int tab);
@@ -20,7 +20,7 @@ public:
     int luckChosen() const { return luck_; }
     bool guarantee() const { return guarantee_; }
     void setGuarantee(bool on);
-    const Parts::PartDetail& part() const { return part_; }
+    const parts::PartDetail& part() const { return part_; }
     // The rate line of the reinforce tab ("Chance: 60 +40"), and the need / own texts of a material row.
     std::string rateLine() const;
     std::string rowText(const std::string& row) const;
@@ -49,7 +49,7 @@ private:
     void onStar(EventDispatcher&, const EventDispatcher::Args&);
     void onAdded(EventDispatcher&, const EventDispatcher::Args&);
 
-    Parts::PartDetail part_;
+    parts::PartDetail part_;
     int tab_ = 1, luck_ = 0;
     bool guarantee_ = false;
 };

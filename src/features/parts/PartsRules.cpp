@@ -12,7 +12,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::Parts {
+namespace korvane::parts {
 namespace {
 
 using nlohmann::json;
@@ -469,4 +469,4 @@ CombineChoice combineChoice(const Player& p, const ItemDetail& shard) {
     return c;
 }
 
-}  // namespace korvane::Parts
+}  // namespace korvane::parts

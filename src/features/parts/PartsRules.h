@@ -16,7 +16,7 @@ namespace korvane {
 class Player;
 }
 
-namespace korvane::Parts {
+namespace korvane::parts {
 
 inline constexpr int COMMON_SHARD_ID = 11701;  // the universal part shard
 inline constexpr int KEEP_MATERIAL_ID = 9112;  // the luck item of reinforcement
@@ -161,4 +161,4 @@ struct CombineChoice {
 };
 CombineChoice combineChoice(const Player& p, const ItemDetail& shard);
 
-}  // namespace korvane::Parts
+}  // namespace korvane::parts

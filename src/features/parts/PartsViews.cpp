@@ -13,7 +13,7 @@ constexpr int kScoreText = 1400, kAtkText = 1401, kDefText = 1402, kHpText = 140
               kLevelText = 1406, kRateText = 1407;
 constexpr float kNameWidth = 120;
 
-std::string percent(double v) { return Parts::numberText(v * 100) + "%"; }
+std::string percent(double v) { return parts::numberText(v * 100) + "%"; }
 
 }  // namespace
 
@@ -55,12 +55,12 @@ std::string textWith(int id, std::vector<int> values) {
     return TF(id, args).text();
 }
 
-std::vector<std::string> statLines(const Parts::PartDetail& part, bool cardOrder) {
+std::vector<std::string> statLines(const parts::PartDetail& part, bool cardOrder) {
     std::vector<std::string> out;
-    const auto add = Parts::InfoHelper::getAddtiion(part);
+    const auto add = parts::InfoHelper::getAddtiion(part);
     if (!add) return out;
     auto line = [&](int text, const std::optional<double>& v, bool asPercent) {
-        if (v) out.push_back(TT(text).text() + ":" + (asPercent ? percent(*v) : Parts::numberText(*v)));
+        if (v) out.push_back(TT(text).text() + ":" + (asPercent ? percent(*v) : parts::numberText(*v)));
     };
     if (cardOrder) {  // attack, life, wreck, defence (defence is text 1415 on the card)
         line(kAtkText, add->atkAdd, true);
@@ -76,10 +76,10 @@ std::vector<std::string> statLines(const Parts::PartDetail& part, bool cardOrder
     return out;
 }
 
-PartShowBox& PartShowBox::showPart(const Parts::PartDetail& part) {
+PartShowBox& PartShowBox::showPart(const parts::PartDetail& part) {
     if (!node_) return *this;
     drawFrame(under(*node_, "imgFrame"), "imgIcon", part.quality, part.icon, part.isEffect == 1);
-    std::vector<std::string> lines{TT(kScoreText).text() + Parts::numberText(part.score)};
+    std::vector<std::string> lines{TT(kScoreText).text() + parts::numberText(part.score)};
     for (auto& l : statLines(part, false)) lines.push_back(std::move(l));
     lines.push_back(TT(kStarText).text() + std::to_string(part.star));
     lines.push_back(TT(kLevelText).text() + std::to_string(part.level));

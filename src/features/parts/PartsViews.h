@@ -35,14 +35,14 @@ std::string textWith(int id, std::vector<std::string> values);
 std::string textWith(int id, std::vector<int> values);
 
 // The stat lines of a part as the card and the box write them ("Attack:5%" ...).
-std::vector<std::string> statLines(const Parts::PartDetail& part, bool cardOrder);
+std::vector<std::string> statLines(const parts::PartDetail& part, bool cardOrder);
 
 // The operations of a part display box on any node named "PartShowBox..." (its frame "imgFrame" with
 // "imgIcon", "imgStarBg" with "labStar", "labName", "labLines").
 class PartShowBox {
 public:
     explicit PartShowBox(engine::NodePtr node) : node_(std::move(node)) {}
-    PartShowBox& showPart(const Parts::PartDetail& part);
+    PartShowBox& showPart(const parts::PartDetail& part);
     PartShowBox& showReinforceRate(int rate, std::optional<int> bonus);
     PartShowBox& showTansformLv(int star);
     std::vector<std::string> lines() const;

@@ -23,7 +23,7 @@ namespace korvane {
 namespace {
 
 using PartsView::under;
-namespace IH = Parts::InfoHelper;
+namespace IH = parts::InfoHelper;
 
 constexpr int kPartsWarehouseTitleText = 9445, kPartsWarehouseTabTexts[] = {9015, 9446, 9447}, kCountText = 1437, kWarehouseOwnedText = 9465,
               kUseAllText = 10042, kResolvedText = 1435, kWarehouseDressedText = 1436;
@@ -33,7 +33,7 @@ engine::Value colourValue(Rgb c) {
     return engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)});
 }
 
-std::vector<Parts::ItemDetail> shardsInOrder(const Player& p) {
+std::vector<parts::ItemDetail> shardsInOrder(const Player& p) {
     auto shards = IH::getPlayerShard(p);
     std::stable_sort(shards.begin(), shards.end(),
                      [](const auto& a, const auto& b) { return a.bagArrange < b.bagArrange; });
@@ -187,14 +187,14 @@ void PartsWarehouseLayer::confirmUseAll(int itemId) {
 void PartsWarehouseLayer::tapShard(int itemId) {
     const auto shard = IH::getPlayerShard(Player::instance(), itemId);
     if (!shard) return;
-    if (shard->type == Parts::kExchangeType) return confirmUseAll(itemId);
+    if (shard->type == parts::kExchangeType) return confirmUseAll(itemId);
     showPopupPartShardShow(*shard);
 }
 
 void PartsWarehouseLayer::tapMaterial(int itemId) {
     const auto item = IH::getPlayerShard(Player::instance(), itemId);
     if (!item) return;
-    if (item->type == Parts::kExchangeType) return confirmUseAll(itemId);
+    if (item->type == parts::kExchangeType) return confirmUseAll(itemId);
     engine::Value info = item->row ? engine::Value::fromJson(*item->row) : engine::Value::record({});
     info["id"] = engine::Value(item->id);
     info["num"] = engine::Value(item->num);
@@ -206,7 +206,7 @@ void PartsWarehouseLayer::tapMaterial(int itemId) {
     LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", info}}));
 }
 
-void PartsWarehouseLayer::showPopupPartsInfo(const Parts::PartDetail& part) {
+void PartsWarehouseLayer::showPopupPartsInfo(const parts::PartDetail& part) {
     if (getChildByName("PopupPartsInfo")) return;
     auto card = std::make_shared<PopupPartsInfo>(part.staticId, part.instId, false);
     card->setCanResolve(true);
@@ -214,21 +214,21 @@ void PartsWarehouseLayer::showPopupPartsInfo(const Parts::PartDetail& part) {
     addChild(card);
 }
 
-void PartsWarehouseLayer::showPopupPartResolvePreview(const Parts::PartDetail& part) {
+void PartsWarehouseLayer::showPopupPartResolvePreview(const parts::PartDetail& part) {
     if (getChildByName("PopupPartResolvePreview")) return;
     auto preview = std::make_shared<PopupPartResolvePreview>(part);
     preview->setName("PopupPartResolvePreview");
     addChild(preview);
 }
 
-void PartsWarehouseLayer::showPopupShardResolvePreview(const Parts::ItemDetail& shard) {
+void PartsWarehouseLayer::showPopupShardResolvePreview(const parts::ItemDetail& shard) {
     if (getChildByName("PopupPartResolvePreview")) return;
     auto preview = std::make_shared<PopupPartResolvePreview>(shard);
     preview->setName("PopupPartResolvePreview");
     addChild(preview);
 }
 
-void PartsWarehouseLayer::showPopupPartShardShow(const Parts::ItemDetail& shard) {
+void PartsWarehouseLayer::showPopupPartShardShow(const parts::ItemDetail& shard) {
     if (getChildByName("PopupPartShardShow")) return;
     auto card = std::make_shared<PopupPartShardShow>(shard);
     card->setName("PopupPartShardShow");

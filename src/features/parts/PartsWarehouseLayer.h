@@ -33,10 +33,10 @@ public:
     void tapShard(int itemId);
     void tapMaterial(int itemId);
 
-    void showPopupPartsInfo(const Parts::PartDetail& part);
-    void showPopupPartResolvePreview(const Parts::PartDetail& part);
-    void showPopupShardResolvePreview(const Parts::ItemDetail& shard);
-    void showPopupPartShardShow(const Parts::ItemDetail& shard);
+    void showPopupPartsInfo(const parts::PartDetail& part);
+    void showPopupPartResolvePreview(const parts::PartDetail& part);
+    void showPopupShardResolvePreview(const parts::ItemDetail& shard);
+    void showPopupPartShardShow(const parts::ItemDetail& shard);
     void shutPopupPartsInfo();
     void shutPopupPartResolvePreview();
     void shutPopupPartShardShow();
@@ -59,8 +59,8 @@ private:
     void onItemNum(EventDispatcher&, const EventDispatcher::Args&);
 
     int tab_ = 1;
-    Parts::InfoHelper::FreePartsWalk walk_;
-    std::vector<Parts::PartDetail> walked_;
+    parts::InfoHelper::FreePartsWalk walk_;
+    std::vector<parts::PartDetail> walked_;
     std::size_t walkedTaken_ = 0;
     std::array<std::deque<int>, 3> queued_;
     std::array<std::vector<int>, 3> placed_;

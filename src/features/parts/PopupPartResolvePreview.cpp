@@ -16,7 +16,7 @@ namespace korvane {
 namespace {
 
 using PartsView::under;
-namespace IH = Parts::InfoHelper;
+namespace IH = parts::InfoHelper;
 
 constexpr int kPopupPartResolvePreviewTitleText = 9494, kResolveTipText = 9232, kQuitText = 9021, kResolveText = 9231, kPopupPartResolvePreviewCountText = 9468,
               kNothingChosenText = 1446;
@@ -36,16 +36,16 @@ PopupPartResolvePreview::PopupPartResolvePreview() : ViewClass("PopupPartResolve
     bindButtons();
 }
 
-PopupPartResolvePreview::PopupPartResolvePreview(const Parts::PartDetail& part) : PopupPartResolvePreview() {
+PopupPartResolvePreview::PopupPartResolvePreview(const parts::PartDetail& part) : PopupPartResolvePreview() {
     part_ = part;
     for (const char* name : {"slider", "labCount"})
         if (auto n = child(name)) n->setVisible(false);
     build(IH::getPartResolveRefunds(part.part, part.quality, part.level, part.star));
 }
 
-PopupPartResolvePreview::PopupPartResolvePreview(const Parts::ItemDetail& shard) : PopupPartResolvePreview() {
+PopupPartResolvePreview::PopupPartResolvePreview(const parts::ItemDetail& shard) : PopupPartResolvePreview() {
     shard_ = shard;
-    most_ = Parts::shardResolveMost(shard.num);
+    most_ = parts::shardResolveMost(shard.num);
     chosen_ = most_;
     if (auto s = child<engine::ui::Slider>("slider")) {
         s->setPercent(100);
@@ -56,7 +56,7 @@ PopupPartResolvePreview::PopupPartResolvePreview(const Parts::ItemDetail& shard)
     build({IH::getShardResolveRefunds(shard)});
 }
 
-void PopupPartResolvePreview::build(std::vector<Parts::Refund> refunds) {
+void PopupPartResolvePreview::build(std::vector<parts::Refund> refunds) {
     refunds_ = std::move(refunds);
     auto first = child("entry1");
     auto root = child("root");
@@ -99,7 +99,7 @@ void PopupPartResolvePreview::showCounts() {
 
 void PopupPartResolvePreview::setPercent(int percent) {
     if (!shard_) return;
-    chosen_ = Parts::shardResolveCount(percent, most_);
+    chosen_ = parts::shardResolveCount(percent, most_);
     if (auto s = child<engine::ui::Slider>("slider")) s->setPercent(percent);
     showCounts();
 }

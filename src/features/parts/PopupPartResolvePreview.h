@@ -13,8 +13,8 @@ namespace korvane {
 
 class PopupPartResolvePreview : public ViewClass<> {
 public:
-    explicit PopupPartResolvePreview(const Parts::PartDetail& part);   // kind 1
-    explicit PopupPartResolvePreview(const Parts::ItemDetail& shard);  // kind 2
+    explicit PopupPartResolvePreview(const parts::PartDetail& part);   // kind 1
+    explicit PopupPartResolvePreview(const parts::ItemDetail& shard);  // kind 2
 
     int kind() const { return part_ ? 1 : 2; }
     int chosen() const { return chosen_; }
@@ -34,14 +34,14 @@ protected:
 
 private:
     PopupPartResolvePreview();
-    void build(std::vector<Parts::Refund> refunds);
+    void build(std::vector<parts::Refund> refunds);
     void showCounts();
     void close();
     void onRemoved(EventDispatcher&, const EventDispatcher::Args&);
 
-    std::optional<Parts::PartDetail> part_;
-    std::optional<Parts::ItemDetail> shard_;
-    std::vector<Parts::Refund> refunds_;
+    std::optional<parts::PartDetail> part_;
+    std::optional<parts::ItemDetail> shard_;
+    std::vector<parts::Refund> refunds_;
     std::vector<engine::NodePtr> entries_;
     int chosen_ = 1, most_ = 1;
 };

@@ -23,10 +23,10 @@ constexpr float kPopupPartShardShowDescWidth = 280, kCountPadding = 6;
 
 }  // namespace
 
-PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard)
+PopupPartShardShow::PopupPartShardShow(const parts::ItemDetail& shard)
     : ViewClass("PopupPartShardShow"), shard_(shard) {
     const auto& p = Player::instance();
-    const bool universal = shard_.id == Parts::COMMON_SHARD_ID;
+    const bool universal = shard_.id == parts::COMMON_SHARD_ID;
     const Rgb colour = PartsView::qualityColour(shard_.iconbg);
     PartsView::setText(*this, "labTitle", TT(kPopupPartShardShowTitleText).text());
     PartsView::drawFrame(child("imgFrame"), "imgIcon", shard_.iconbg, shard_.icon, shard_.isEffect == 1);
@@ -46,12 +46,12 @@ PopupPartShardShow::PopupPartShardShow(const Parts::ItemDetail& shard)
     for (const char* name : {"labUniversal", "labUniversalNum"})
         if (auto n = child(name)) n->setVisible(!universal);
     PartsView::setText(*this, "labUniversal", TT(kUniversalText).text() + ":");
-    PartsView::setText(*this, "labUniversalNum", std::to_string(Parts::universalShards(p, shard_.id)));
+    PartsView::setText(*this, "labUniversalNum", std::to_string(parts::universalShards(p, shard_.id)));
     if (auto a = child("labUniversal"), b = child("labUniversalNum"); a && b) UtilTools::resetLabelPos(a, b);
     if (auto b = child<engine::ui::Button>("btnResolve")) b->setTitleText(TT(kPopupPartShardShowResolveText).text());
     if (auto b = child<engine::ui::Button>("btnGet")) {
-        const bool combine = !universal && !shard_.prop1.empty() && Parts::shardNeed(shard_.prop1) &&
-                             shard_.num + Parts::universalShards(p, shard_.id) >= *Parts::shardNeed(shard_.prop1);
+        const bool combine = !universal && !shard_.prop1.empty() && parts::shardNeed(shard_.prop1) &&
+                             shard_.num + parts::universalShards(p, shard_.id) >= *parts::shardNeed(shard_.prop1);
         b->setTitleText(TT(combine ? kCombineText : kGetText).text());
     }
     bindButtons();
@@ -68,14 +68,14 @@ bool PopupPartShardShow::universalLineShown() const {
 }
 
 void PopupPartShardShow::get() {
-    const auto choice = Parts::combineChoice(Player::instance(), shard_);
+    const auto choice = parts::combineChoice(Player::instance(), shard_);
     const int id = shard_.id;
     switch (choice.kind) {
-        case Parts::CombineChoice::Kind::Combine:
+        case parts::CombineChoice::Kind::Combine:
             LayerManager::showLoading();
             ProtoBuilder::sendC2SCombineSparePart(id, false);
             return close();
-        case Parts::CombineChoice::Kind::AskUniversal: {
+        case parts::CombineChoice::Kind::AskUniversal: {
             MessageBox::Params params;
             params.str = engine::Value(
                 PartsView::textWith(kAskText, std::vector<int>{choice.universalUsed, choice.universalUsed}));
@@ -89,7 +89,7 @@ void PopupPartShardShow::get() {
             addChild(MessageBox::create(std::move(params)));
             return;
         }
-        case Parts::CombineChoice::Kind::Venture:
+        case parts::CombineChoice::Kind::Venture:
             openOnPage("ChapterLayer", kPopupPartShardShowVentureChapters, engine::Value::record({}));
             LayerManager::removeLayer("PartsWarehouseLayer");
             return;

@@ -10,9 +10,9 @@ namespace korvane {
 
 class PopupPartShardShow : public ViewClass<> {
 public:
-    explicit PopupPartShardShow(const Parts::ItemDetail& shard);
+    explicit PopupPartShardShow(const parts::ItemDetail& shard);
 
-    const Parts::ItemDetail& shard() const { return shard_; }
+    const parts::ItemDetail& shard() const { return shard_; }
     std::string getTitle() const;  // the get button's caption
     bool universalLineShown() const;
     void get();
@@ -22,7 +22,7 @@ protected:
 
 private:
     void close();
-    Parts::ItemDetail shard_;
+    parts::ItemDetail shard_;
 };
 
 }  // namespace korvane

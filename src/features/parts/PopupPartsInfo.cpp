@@ -16,7 +16,7 @@
 namespace korvane {
 namespace {
 
-namespace IH = Parts::InfoHelper;
+namespace IH = parts::InfoHelper;
 
 constexpr int kPopupPartsInfoTitleText = 9499, kPopupPartsInfoResolveText = 9231, kReinforceText = 9433, kTransformText = 9434, kDressText = 9505,
               kUndressText = 1438, kEvolutionText = 9226, kExchangeText = 9131, kScoreText = 1414, kTypeText = 1451,
@@ -58,12 +58,12 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
 }
 
 bool PopupPartsInfo::hasEvolution() const {
-    return part_ && part_->quality == Parts::kEvolvingQuality && part_->star >= Parts::kEvolutionStar;
+    return part_ && part_->quality == parts::kEvolvingQuality && part_->star >= parts::kEvolutionStar;
 }
 
 bool PopupPartsInfo::hasExchange() const { return best_.has_value(); }
 
-void PopupPartsInfo::drawBlock(int k, const Parts::PartDetail& part) {
+void PopupPartsInfo::drawBlock(int k, const parts::PartDetail& part) {
     const std::string n = std::to_string(k);
     auto frame = child("imgFrame" + n);
     PartsView::drawFrame(frame, "imgIcon" + n, part.quality, part.icon, part.isEffect == 1);
@@ -74,9 +74,9 @@ void PopupPartsInfo::drawBlock(int k, const Parts::PartDetail& part) {
     const Rgb colour = PartsView::qualityColour(part.quality);
     if (frame) UtilTools::createSpecsNode("Lv." + std::to_string(part.level), colour, frame);
     PartsView::setText(*this, "labName" + n, k == 2 ? stringAutoWrap(part.name, kBestNameWidth) : part.name, colour);
-    std::vector<std::string> lines{TT(kScoreText).text() + ":" + Parts::numberText(part.score)};
+    std::vector<std::string> lines{TT(kScoreText).text() + ":" + parts::numberText(part.score)};
     for (auto& l : PartsView::statLines(part, true)) lines.push_back(std::move(l));
-    lines.push_back(TT(kTypeText).text() + ":" + TT(Parts::tankTypeNameText(part.tankType)).text());
+    lines.push_back(TT(kTypeText).text() + ":" + TT(parts::tankTypeNameText(part.tankType)).text());
     lines.push_back(TT(kStarText).text() + ":" + std::to_string(part.star));
     lines.push_back(TT(kLevelText).text() + ":" + std::to_string(part.level));
     std::string joined;
@@ -104,9 +104,9 @@ PopupPartsInfo& PopupPartsInfo::showUndress() {
     return *this;
 }
 
-bool PopupPartsInfo::slotOpen(const Parts::PartDetail& part) {
-    const int level = Parts::slotOpenLevel(part.part);
-    if (level <= Parts::playerLevel(Player::instance())) return true;
+bool PopupPartsInfo::slotOpen(const parts::PartDetail& part) {
+    const int level = parts::slotOpenLevel(part.part);
+    if (level <= parts::playerLevel(Player::instance())) return true;
     auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
     PartsView::notice(PartsView::textWith(kSlotClosedText, std::vector<int>{level}), parent);
     return false;

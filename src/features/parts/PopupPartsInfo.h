@@ -19,8 +19,8 @@ public:
     PopupPartsInfo& setCanResolve(bool on);
     PopupPartsInfo& showUndress();
 
-    const std::optional<Parts::PartDetail>& part() const { return part_; }
-    const std::optional<Parts::PartDetail>& best() const { return best_; }
+    const std::optional<parts::PartDetail>& part() const { return part_; }
+    const std::optional<parts::PartDetail>& best() const { return best_; }
     bool undressMode() const { return undress_; }
     bool canResolve() const { return canResolve_; }
     bool hasEvolution() const;
@@ -34,13 +34,13 @@ protected:
     void onButton(const std::string& name) override;
 
 private:
-    void drawBlock(int k, const Parts::PartDetail& part);
+    void drawBlock(int k, const parts::PartDetail& part);
     void openUpgrade(int tab);
-    bool slotOpen(const Parts::PartDetail& part);
+    bool slotOpen(const parts::PartDetail& part);
     void close();
     void onDressed(EventDispatcher&, const EventDispatcher::Args&);
 
-    std::optional<Parts::PartDetail> part_, best_;
+    std::optional<parts::PartDetail> part_, best_;
     bool undress_ = false, canResolve_ = true;
 };
 

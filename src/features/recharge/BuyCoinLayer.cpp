@@ -69,7 +69,7 @@ const std::vector<BuyCoinLayer::Product>& BuyCoinLayer::products(const std::stri
             engine::log().error("recharge centre: {} has a row without an id; skipped", file);
             continue;
         }
-        rows.push_back({r["id"].get<int>(), static_cast<int>(Shop::number(r, "itemType")),
+        rows.push_back({r["id"].get<int>(), static_cast<int>(shop::number(r, "itemType")),
                         tableText(r.value("price", nlohmann::json())), tableText(r.value("str1", nlohmann::json())),
                         tableText(r.value("str2", nlohmann::json())), tableText(r.value("icon", nlohmann::json()))});
     }
@@ -107,12 +107,12 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
     if (auto t = child<ui::Text>("labFirst")) t->setString(TT(kFirst).text());
     if (auto b = child<ui::Button>("btnVip")) b->setTitleText(TT(kVipButton).text());
     bindButtons();
-    Shop::playLayoutLoop(*this, "GotCoinLayer.csb");
+    shop::playLayoutLoop(*this, "GotCoinLayer.csb");
     showGold();
     showVip();
-    const auto rewards = Shop::firstRechargeRewards();
+    const auto rewards = shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k)
-        Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
+        shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
 
     auto l = list();
     for (std::size_t i = 0; i < rows_.size() && l; ++i) {
@@ -120,10 +120,10 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
         if (!node) break;
         node->setContentSize({590, 120});
         const Product p = rows_[i];
-        if (auto price = under<ui::Button>(*node, "btnPrice")) Shop::onTap(*price, [this, p] { buy(p); }, true);
+        if (auto price = under<ui::Button>(*node, "btnPrice")) shop::onTap(*price, [this, p] { buy(p); }, true);
         if (p.itemType == 3) {
             node->setName("weeklyCardItem");
-            Shop::onTap(*node, [] { LayerManager::createModal("PopGetWeeklyCardReward", Value::record()); });
+            shop::onTap(*node, [] { LayerManager::createModal("PopGetWeeklyCardReward", Value::record()); });
         }
         drawRow(*node, p);
         l->pushBackCustomItem(node);

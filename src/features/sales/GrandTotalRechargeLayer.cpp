@@ -49,11 +49,11 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
         engine::log().warn("GrandTotalRechargeLayer: opened without an activity brief");
     }
     if (auto t = child<ui::Text>("labScreenTitle")) {
-        const auto title = Sales::titleText(type_);
+        const auto title = sales::titleText(type_);
         t->setString(title ? TT(*title).text() : (brief ? brief->title() : std::string()));
     }
     if (auto held = Player::instance().activityList.getActivityDetail(id_)) {
-        steps_ = Sales::stepOrder(type_, held->items());
+        steps_ = sales::stepOrder(type_, held->items());
     } else {
         engine::log().warn("GrandTotalRechargeLayer: no item list of activity {}", id_);
     }
@@ -63,7 +63,7 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
         if (!list_->getItems().empty()) rowModel_ = list_->getItems().front()->cloneWidget();
         list_->removeAllItems();
     }
-    const bool ranking = Sales::isRankingType(type_);
+    const bool ranking = sales::isRankingType(type_);
     auto body = child("pnlBody");
     const float bodyHeight = body ? body->getContentSize().height : 870;
     if (list_) list_->setContentSize({list_->getContentSize().width, bodyHeight - (ranking ? 280.0f : 150.0f)});
@@ -134,13 +134,13 @@ void GrandTotalRechargeLayer::buildRow() {
     const auto& step = steps_[index];
     auto row = rowModel_->cloneWidget();
     row->setName("row" + std::to_string(index + 1));
-    const bool ranking = Sales::isRankingType(type_);
+    const bool ranking = sales::isRankingType(type_);
     const bool tall = ranking || type_ == T::dailyOnlineTime;
     if (tall) row->setContentSize({630, kTallRow});
     const float h = row->getContentSize().height;
     if (auto t = partGrandTotalRecharge<ui::Text>(*row, "labTitle")) {
-        const auto format = Sales::captionFormat(type_);
-        t->setString(format ? TF(*format, {Value(Sales::captionNumber(step.title()))}).text() : step.title());
+        const auto format = sales::captionFormat(type_);
+        t->setString(format ? TF(*format, {Value(sales::captionNumber(step.title()))}).text() : step.title());
         t->setPositionY(h - 25);
     }
     auto caption = partGrandTotalRecharge<ui::Text>(*row, "labProgressCaption");
@@ -156,7 +156,7 @@ void GrandTotalRechargeLayer::buildRow() {
     if (get) {
         get->setTitleText(TT(kClaim).text());
         const std::int64_t stepId = step.id();
-        Shop::onTap(*get, [this, stepId] { claim(stepId); });
+        shop::onTap(*get, [this, stepId] { claim(stepId); });
     }
 
     // The reward icons: copies of the template's slot, four to a line.
@@ -164,8 +164,8 @@ void GrandTotalRechargeLayer::buildRow() {
     std::vector<Value> cards;
     if (model) {
         const engine::Vec2 first{model->getPosition().x, h - 90};
-        const auto looks = Sales::rewardLooks(step.reward(), Sales::Screen::Goal);
-        const std::size_t cap = static_cast<std::size_t>(Sales::iconCap(type_));
+        const auto looks = sales::rewardLooks(step.reward(), sales::Screen::Goal);
+        const std::size_t cap = static_cast<std::size_t>(sales::iconCap(type_));
         const float nameWidth = type_ == T::guildPowerRank ? 130.0f : 100.0f;
         for (std::size_t k = 0; k < looks.size() && k < cap; ++k) {
             const auto& look = looks[k];
@@ -175,7 +175,7 @@ void GrandTotalRechargeLayer::buildRow() {
             const engine::Vec2 at{first.x + kIconStep * static_cast<float>(k % 4),
                                   first.y - kLineStep * static_cast<float>(k / 4)};
             slot->setPosition(at);
-            Sales::showRewardIcon(*slot, look);
+            sales::showRewardIcon(*slot, look);
             const Rgb colour = look.gold    ? CLR::YELLOW
                                : look.fixed ? CLR::WHITE
                                             : UtilTools::TankQuality(look.quality).value_or(CLR::WHITE);
@@ -198,9 +198,9 @@ void GrandTotalRechargeLayer::buildRow() {
 }
 
 void GrandTotalRechargeLayer::refreshRow(std::size_t index) {
-    if (index >= rows_.size() || !rows_[index] || Sales::isRankingType(type_)) return;
+    if (index >= rows_.size() || !rows_[index] || sales::isRankingType(type_)) return;
     const auto& row = *rows_[index];
-    const auto progress = Sales::progressOf(type_, steps_[index]);
+    const auto progress = sales::progressOf(type_, steps_[index]);
     auto caption = partGrandTotalRecharge<ui::Text>(row, "labProgressCaption");
     auto cur = partGrandTotalRecharge<ui::Text>(row, "labCur");
     auto target = partGrandTotalRecharge<ui::Text>(row, "labTarget");
@@ -258,7 +258,7 @@ void GrandTotalRechargeLayer::onRanking(EventDispatcher&, const EventDispatcher:
     if (!reply || !reply->has_playerentry()) return;
     if (auto t = child<ui::Text>("labPower"))
         t->setString(UtilTools::resFormat(static_cast<double>(reply->playerentry().rankvalue())));
-    if (auto t = child<ui::Text>("labRank")) t->setString(Sales::rankText(reply->playerentry().rank()));
+    if (auto t = child<ui::Text>("labRank")) t->setString(sales::rankText(reply->playerentry().rank()));
 }
 
 void GrandTotalRechargeLayer::onGuildRanking(EventDispatcher&, const EventDispatcher::Args& a) {
@@ -268,7 +268,7 @@ void GrandTotalRechargeLayer::onGuildRanking(EventDispatcher&, const EventDispat
     if (!reply || !reply->has_selfentry()) return;
     if (auto t = child<ui::Text>("labPower"))
         t->setString(UtilTools::resFormat(static_cast<double>(reply->selfentry().guildinfo().allmemberpower())));
-    if (auto t = child<ui::Text>("labRank")) t->setString(Sales::rankText(reply->selfentry().rank()));
+    if (auto t = child<ui::Text>("labRank")) t->setString(sales::rankText(reply->selfentry().rank()));
 }
 
 void GrandTotalRechargeLayer::tapRankButton() {

@@ -46,7 +46,7 @@ void grey(ui::Button& b, bool enabled) {
 
 // The store's price text for the pack, else its product table's price, else "--"; never the product number.
 std::string storePrice(std::int64_t value1) {
-    const ProductKey key(Sales::productKey(value1));
+    const ProductKey key(sales::productKey(value1));
     if (auto price = SDK::getStorePriceStrForProductId(key)) return *price;
     if (auto* channel = SDK::channel())
         if (const auto* row = channel->table().find(key)) return row->price;
@@ -121,7 +121,7 @@ std::vector<std::shared_ptr<ui::Button>> LimitedOnSale::tabButtons() const {
 }
 
 void LimitedOnSale::initBtnList() {
-    tabs_ = Sales::tabOrder(Player::instance().activityList.getLimitedActives(), openedId_);
+    tabs_ = sales::tabOrder(Player::instance().activityList.getLimitedActives(), openedId_);
     if (!tabList_ || tabList_->getItems().empty()) {
         engine::log().warn("LimitedOnSale: the layout has no tab template");
         return;
@@ -132,7 +132,7 @@ void LimitedOnSale::initBtnList() {
         auto tab = std::dynamic_pointer_cast<ui::Button>(model->cloneWidget());
         if (!tab) continue;
         tab->setName("btnTab" + std::to_string(i + 1));
-        tab->setTitleText(Sales::shownTitle(tabs_[i].title()));
+        tab->setTitleText(sales::shownTitle(tabs_[i].title()));
         tab->addTouchEventListener([this, i](ui::Widget*, ui::TouchEventType type) {
             if (type == ui::TouchEventType::Ended) tapTab(i);
         });
@@ -173,10 +173,10 @@ void LimitedOnSale::show(const proto::NormalActivityItemsProto& list) {
 
 void LimitedOnSale::refreshContent() {
     using T = mdl::NormalActivityType::Value;
-    if (auto t = child<ui::Text>("labTitle")) t->setString(Sales::shownTitle(pack_.title()));
+    if (auto t = child<ui::Text>("labTitle")) t->setString(sales::shownTitle(pack_.title()));
     if (contents_) contents_->removeAllItems();
     if (auto t = child<ui::Text>("labDiscount")) {
-        const auto arg = Sales::discountArgument(pack_.value1(), pack_.value2());
+        const auto arg = sales::discountArgument(pack_.value1(), pack_.value2());
         t->setVisible(arg.has_value());
         if (arg) t->setString(TF(kDiscount, {Value(*arg)}).text());
     }
@@ -240,12 +240,12 @@ void LimitedOnSale::refreshContent() {
 
 void LimitedOnSale::addRewardRows(float layoutGap) {
     if (!contents_ || !rowModel_) return;
-    const auto looks = Sales::rewardLooks(pack_.reward(), Sales::Screen::Sale);
+    const auto looks = sales::rewardLooks(pack_.reward(), sales::Screen::Sale);
     for (std::size_t k = 0; k < looks.size(); ++k) {
         const auto& look = looks[k];
         auto row = rowModel_->cloneWidget();
         row->setName("row" + std::to_string(k + 1));
-        if (auto slot = partLimitedOnSale<ui::Button>(*row, "btnIcon")) Sales::showRewardIcon(*slot, look);
+        if (auto slot = partLimitedOnSale<ui::Button>(*row, "btnIcon")) sales::showRewardIcon(*slot, look);
         if (auto name = partLimitedOnSale<ui::Text>(*row, "labName")) {
             name->setString(look.name);
             name->setWrapWidth(260);
@@ -254,7 +254,7 @@ void LimitedOnSale::addRewardRows(float layoutGap) {
         contents_->pushBackCustomItem(row);
     }
     contents_->setItemsMargin(
-        Sales::rowGap(contents_->getContentSize().height, static_cast<int>(looks.size()), layoutGap));
+        sales::rowGap(contents_->getContentSize().height, static_cast<int>(looks.size()), layoutGap));
 }
 
 void LimitedOnSale::fitBuyButton(bool bought) {
@@ -286,7 +286,7 @@ void LimitedOnSale::fitBuyButton(bool bought) {
 
 void LimitedOnSale::refreshRestTime() {
     if (auto t = child<ui::Text>("labRestTime"))
-        t->setString(Sales::restText(list_.endtime(), static_cast<double>(Player::instance().getServerTime())));
+        t->setString(sales::restText(list_.endtime(), static_cast<double>(Player::instance().getServerTime())));
 }
 
 void LimitedOnSale::disableBuy() {
@@ -296,35 +296,35 @@ void LimitedOnSale::disableBuy() {
 void LimitedOnSale::buy() {
     auto& p = Player::instance();
     const double now = static_cast<double>(p.getServerTime());
-    switch (Sales::buyStep(list_, pack_, now, PlayerRules::getGold(p))) {
-        case Sales::Buy::Ended:
+    switch (sales::buyStep(list_, pack_, now, PlayerRules::getGold(p))) {
+        case sales::Buy::Ended:
             LayerManager::createNotice({TT(kEnded), "word", shared_from_this()});
             disableBuy();
             break;
-        case Sales::Buy::NotStarted:
+        case sales::Buy::NotStarted:
             LayerManager::createNotice({TT(kNotStarted), "word", shared_from_this()});
             disableBuy();
             break;
-        case Sales::Buy::Store:
+        case sales::Buy::Store:
             disableBuy();
-            if (!SDK::payForId(ProductKey(Sales::productKey(pack_.value1())), list_.id())) {
+            if (!SDK::payForId(ProductKey(sales::productKey(pack_.value1())), list_.id())) {
                 LayerManager::createModal("Popup11", Value::record({{"str", Value(TT(kStoreRefused).text())}}));
                 if (auto b = child<ui::Button>("btnBuy")) grey(*b, true);
             }
             break;
-        case Sales::Buy::TooPoor: LayerManager::createNotice({TT(kTooPoor), "word", shared_from_this()}); break;
-        case Sales::Buy::Gold:
+        case sales::Buy::TooPoor: LayerManager::createNotice({TT(kTooPoor), "word", shared_from_this()}); break;
+        case sales::Buy::Gold:
             LayerManager::showLoading();
             ProtoBuilder::sendC2SBuyLimitedTimeGiftPack(list_.id());
             disableBuy();
             break;
-        case Sales::Buy::Nothing: engine::log().warn("LimitedOnSale: pack type {} has no price", pack_.type()); break;
+        case sales::Buy::Nothing: engine::log().warn("LimitedOnSale: pack type {} has no price", pack_.type()); break;
     }
 }
 
 void LimitedOnSale::onItemList(EventDispatcher&, const EventDispatcher::Args& a) {
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::NormalActivityItemsProto>();
-    if (!reply || !Sales::showsArrivingList(reply->id(), tabs_, openedId_)) return;
+    if (!reply || !sales::showsArrivingList(reply->id(), tabs_, openedId_)) return;
     show(*reply);
 }
 

@@ -5,7 +5,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ItemCells.h"
 
-namespace korvane::Sales {
+namespace korvane::sales {
 
 namespace ui = engine::ui;
 
@@ -30,7 +30,7 @@ void showRewardIcon(ui::Button& slot, const RewardLook& look) {
         icon->loadTexture(look.icon, ui::ImageSource::Frame);
     }
     const engine::Value card = look.card;
-    Shop::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}})); });
+    shop::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}})); });
 }
 
-}  // namespace korvane::Sales
+}  // namespace korvane::sales

@@ -4,8 +4,8 @@
 #include "engine/ui/Widgets.h"
 #include "src/features/sales/SaleRules.h"
 
-namespace korvane::Sales {
+namespace korvane::sales {
 
 void showRewardIcon(engine::ui::Button& slot, const RewardLook& look);
 
-}  // namespace korvane::Sales
+}  // namespace korvane::sales

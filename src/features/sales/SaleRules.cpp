@@ -13,7 +13,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::Sales {
+namespace korvane::sales {
 namespace {
 
 using engine::Value;
@@ -134,12 +134,12 @@ std::optional<RewardLook> tableLook(const TableKind& k, const proto::RewardItemP
     RewardLook l;
     l.fixed = false;
     l.general = entry.type() == mdl::RewardItemType::General;
-    l.icon = Shop::text(*row, "icon");
-    l.quality = Shop::number(*row, k.quality);
+    l.icon = shop::text(*row, "icon");
+    l.quality = shop::number(*row, k.quality);
     l.frame = std::string(UtilTools::ItemBg(l.quality).value_or("gWhite.png"));
-    l.name = Shop::text(*row, "name");
+    l.name = shop::text(*row, "name");
     l.count = entry.num();
-    l.isEffect = l.general ? 0 : Shop::number(*row, "isEffect");
+    l.isEffect = l.general ? 0 : shop::number(*row, "isEffect");
     const Rgb colour = UtilTools::TankQuality(l.quality).value_or(CLR::WHITE);
     if (screen == Screen::Sale && entry.type() == mdl::RewardItemType::Item) {
         Value card = Value::fromJson(*row);
@@ -149,13 +149,13 @@ std::optional<RewardLook> tableLook(const TableKind& k, const proto::RewardItemP
         l.card = Value::record({{"icon", Value(l.icon)},
                                 {"color", Value(l.quality)},
                                 {"name", Value(l.name)},
-                                {"desc", Value(Shop::text(*row, k.desc))},
+                                {"desc", Value(shop::text(*row, k.desc))},
                                 {"count", Value(static_cast<std::int64_t>(entry.num()))},
                                 {"isEffect", Value(l.isEffect)}});
     } else {
         l.card = Value::record({{"itemName", Value(l.name)},
                                 {"count", Value(static_cast<std::int64_t>(entry.num()))},
-                                {"desc", Value(Shop::text(*row, k.desc))},
+                                {"desc", Value(shop::text(*row, k.desc))},
                                 {"iconBg", Value(l.frame)},
                                 {"icon", Value(l.icon)},
                                 {"color", colourOf(colour)},
@@ -328,4 +328,4 @@ std::string rankText(std::int64_t rank) {
     return rank >= kNotRanked ? TT(1307).text() : std::to_string(rank + 1);
 }
 
-}  // namespace korvane::Sales
+}  // namespace korvane::sales

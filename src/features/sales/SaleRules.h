@@ -10,7 +10,7 @@
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::Sales {
+namespace korvane::sales {
 
 // The pack or tab title shown for a server title: its text when the title is one of the known packs, else the
 // title as sent.
@@ -85,4 +85,4 @@ std::string captionNumber(const std::string& title);
 // The rank label: rank + 1, or text 1307 when the rank is 999999 or more.
 std::string rankText(std::int64_t rank);
 
-}  // namespace korvane::Sales
+}  // namespace korvane::sales

@@ -37,7 +37,7 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
                                 static_cast<std::uint8_t>(c[2].asInt()), 255});
         }
     }
-    if (auto desc = child<ui::Text>("labDesc")) Shop::showFitted(*desc, entry_["desc"].asText(), 360, 120);
+    if (auto desc = child<ui::Text>("labDesc")) shop::showFitted(*desc, entry_["desc"].asText(), 360, 120);
     auto bg = child<ui::ImageView>("imgBg");
     if (bg && entry_["iconBg"].isText() && !entry_["iconBg"].asText().empty())
         bg->loadTexture(entry_["iconBg"].asText(), ui::ImageSource::Frame);
@@ -47,7 +47,7 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
         icon->loadTexture(entry_["icon"].asText(), ui::ImageSource::Frame);
     if (auto tap = child<ui::Widget>("btnIcon")) {
         const engine::Value entry = entry_;
-        Shop::onTap(*tap, [entry] {
+        shop::onTap(*tap, [entry] {
             LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", entry}}));
         });
     }

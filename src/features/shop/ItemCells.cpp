@@ -14,7 +14,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/tools/TextWrap.h"
 
-namespace korvane::Shop {
+namespace korvane::shop {
 
 std::string text(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);
@@ -164,4 +164,4 @@ void showFirstRechargeCell(ViewBase& view, int k, const engine::Value& reward) {
     }
 }
 
-}  // namespace korvane::Shop
+}  // namespace korvane::shop

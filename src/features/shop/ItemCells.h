@@ -17,7 +17,7 @@ namespace korvane {
 class ViewBase;
 }
 
-namespace korvane::Shop {
+namespace korvane::shop {
 
 std::string text(const nlohmann::json& row, const char* key);
 std::int64_t number(const nlohmann::json& row, const char* key);
@@ -50,4 +50,4 @@ std::vector<engine::Value> firstRechargeRewards();
 // opening the item card.
 void showFirstRechargeCell(ViewBase& view, int k, const engine::Value& reward);
 
-}  // namespace korvane::Shop
+}  // namespace korvane::shop

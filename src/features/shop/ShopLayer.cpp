@@ -60,26 +60,26 @@ ShopLayer::ShopLayer(const Value&) : ViewBase("ShopLayer.csb") {
     for (std::size_t i = 1; i <= shop.size(); ++i) {
         const auto* row = shop.byPosition(i);
         if (!row) continue;
-        const std::int64_t page = Shop::number(*row, "pageType");
+        const std::int64_t page = shop::number(*row, "pageType");
         if (page < 1 || page > kPages) continue;
         Value entry = Value::fromJson(*row);
         const nlohmann::json* item = nullptr;
         for (std::size_t j = 1; j <= items.size(); ++j)
-            if (const auto* it = items.byPosition(j); it && Shop::number(*it, "Id") == Shop::number(*row, "itemId"))
+            if (const auto* it = items.byPosition(j); it && shop::number(*it, "Id") == shop::number(*row, "itemId"))
                 item = it;
         if (!item) {
             engine::log().warn("ShopLayer: shop row {} sells item {} without an ItemConfig row",
-                               Shop::number(*row, "refId"), Shop::number(*row, "itemId"));
+                               shop::number(*row, "refId"), shop::number(*row, "itemId"));
         } else {
-            const std::int64_t q = Shop::number(*item, "iconbg");
+            const std::int64_t q = shop::number(*item, "iconbg");
             const Rgb c = UtilTools::TankQuality(q).value_or(UtilTools::ColorConfig::WHITE);
             entry["iconBg"] = Value(std::string(UtilTools::ItemBg(q).value_or("")));
             entry["color"] = Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)});
             entry["etype"] = Value(q);
-            entry["isEffect"] = Value(Shop::number(*item, "isEffect"));
-            entry["desc"] = Value(Shop::text(*item, "desc"));
-            entry["icon"] = Value(Shop::text(*item, "icon"));
-            entry["itemName"] = Value(Shop::text(*item, "name"));
+            entry["isEffect"] = Value(shop::number(*item, "isEffect"));
+            entry["desc"] = Value(shop::text(*item, "desc"));
+            entry["icon"] = Value(shop::text(*item, "icon"));
+            entry["itemName"] = Value(shop::text(*item, "name"));
         }
         entries_[static_cast<std::size_t>(page - 1)].push_back(std::move(entry));
     }
@@ -144,7 +144,7 @@ void ShopLayer::buildRows(int n) {
             caption->setTextColor({0, 0, 0, 255});
             image->addChild(caption);
         }
-        Shop::onTap(*image, [this, n, position] { tapRow(n, position, true); });
+        shop::onTap(*image, [this, n, position] { tapRow(n, position, true); });
         row->addChild(image);
 
         auto name = label(e["itemName"].asText(), 26, {150, kShopRowHeight - 30});
@@ -160,7 +160,7 @@ void ShopLayer::buildRows(int n) {
         row->addChild(bar);
         auto desc = label("", 20, {150, kShopRowHeight - 62}, {0, 1});
         desc->setName("labDesc");
-        Shop::showFitted(*desc, e["desc"].asText(), kShopDescWidth, kDescHeight);
+        shop::showFitted(*desc, e["desc"].asText(), kShopDescWidth, kDescHeight);
         row->addChild(desc);
 
         const std::int64_t price = e["price"].asInt(), original = e["originalPrice"].asInt();
@@ -190,7 +190,7 @@ void ShopLayer::buildRows(int n) {
         buy->setName("btnBuy");
         buy->setTag(position);
         buy->setPosition(540, 50);
-        Shop::onTap(*buy, [this, n, position] { tapRow(n, position, false); });
+        shop::onTap(*buy, [this, n, position] { tapRow(n, position, false); });
         row->addChild(buy);
         l->pushBackCustomItem(row);
     }

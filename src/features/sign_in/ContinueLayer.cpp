@@ -48,7 +48,7 @@ ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") 
     for (std::size_t i = 1; i <= rows.size(); ++i) {
         const auto& data = *rows.byPosition(i);
         const int day = static_cast<int>(i);
-        cards_.push_back(SignIn::cardsOf(data, false));
+        cards_.push_back(sign_in::cardsOf(data, false));
         auto row = model->cloneWidget();
         if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labDay")))
             t->setString(TT(kDayBefore).text() + std::to_string(day) + TT(kDayAfter).text());
@@ -57,9 +57,9 @@ ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") 
             const Rgb c = day <= count ? CLR::GREEN : CLR::RED;
             t->setTextColor({c.r, c.g, c.b, 255});
         }
-        SignIn::showRewards(*row, data, cards_.back(), {});
+        sign_in::showRewards(*row, data, cards_.back(), {});
         if (auto get = std::dynamic_pointer_cast<ui::Widget>(row->findChildByName("btnGet")))
-            Shop::onTap(*get, [this, day] { claim(day); });
+            shop::onTap(*get, [this, day] { claim(day); });
         list_->pushBackCustomItem(row);
     }
     showClaimButtons();
@@ -87,7 +87,7 @@ void ContinueLayer::showClaimButtons() {
     for (int day = 1; auto r = row(day); ++day) {
         auto get = std::dynamic_pointer_cast<ui::Button>(r->findChildByName("btnGet"));
         if (!get) continue;
-        const auto state = SignIn::consecutiveButton(day, s.consecutivenum(), s.consecutivereceiveflag());
+        const auto state = sign_in::consecutiveButton(day, s.consecutivenum(), s.consecutivereceiveflag());
         get->setTitleText(TT(state.text).text());
         get->setEnabled(state.enabled);
         get->setBright(state.enabled);

@@ -17,7 +17,7 @@ namespace {
 
 namespace ui = engine::ui;
 constexpr int kOpenServiceTitle = 9416, kExplain1 = 9417, kExplain2 = 9418, kOpenDayBefore = 8060, kOpenDayAfter = 8051;
-const SignIn::SlotLook kLook{115, 120, 50, 68, true, true};
+const sign_in::SlotLook kLook{115, 120, 50, 68, true, true};
 
 const proto::ContSignProto& signOpenService() {
     static const proto::ContSignProto none;
@@ -44,8 +44,8 @@ OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServic
         engine::log().warn("OpenServiceLayer: the layout has no list row");
         return;
     }
-    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(signOpenService()), days());
-    for (const auto& row : GCfg("cumulativeRewards")) cards_.push_back(SignIn::cardsOf(row, true));
+    window_ = sign_in::windowFrom(sign_in::firstUnclaimedDay(signOpenService()), days());
+    for (const auto& row : GCfg("cumulativeRewards")) cards_.push_back(sign_in::cardsOf(row, true));
     list_->addEventListener([this](ui::ScrollView*, ui::ScrollView::EventType e) {
         if (e == ui::ScrollView::EventType::BounceBottom) draggedPastBottom();
         if (e == ui::ScrollView::EventType::BounceTop) draggedPastTop();
@@ -78,20 +78,20 @@ void OpenServiceLayer::showRows() {
         if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labDay")))
             t->setString(TT(kOpenDayBefore).text() + std::to_string(day) + TT(kOpenDayAfter).text());
         if (auto t = row->findChildByName("labRun")) t->setVisible(false);
-        SignIn::showRewards(*row, data, cards_[static_cast<std::size_t>(day - 1)], kLook);
+        sign_in::showRewards(*row, data, cards_[static_cast<std::size_t>(day - 1)], kLook);
         if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
-            const auto state = SignIn::cumulativeButton(day, s);
+            const auto state = sign_in::cumulativeButton(day, s);
             get->setTitleText(TT(state.text).text());
             get->setEnabled(state.enabled);
             get->setBright(state.enabled);
-            Shop::onTap(*get, [this] { claim(); });
+            shop::onTap(*get, [this] { claim(); });
         }
         list_->pushBackCustomItem(row);
     }
 }
 
 void OpenServiceLayer::draggedPastBottom() {
-    const auto moved = SignIn::pastBottom(window_, days());
+    const auto moved = sign_in::pastBottom(window_, days());
     if (!moved) return;
     window_ = *moved;
     showRows();
@@ -99,7 +99,7 @@ void OpenServiceLayer::draggedPastBottom() {
 }
 
 void OpenServiceLayer::draggedPastTop() {
-    const auto moved = SignIn::pastTop(window_, SignIn::firstUnclaimedDay(signOpenService()), days());
+    const auto moved = sign_in::pastTop(window_, sign_in::firstUnclaimedDay(signOpenService()), days());
     if (!moved) return;
     window_ = *moved;
     showRows();
@@ -113,7 +113,7 @@ void OpenServiceLayer::claim() {
 
 void OpenServiceLayer::onReceived(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    window_ = SignIn::windowFrom(SignIn::firstUnclaimedDay(signOpenService()), days());
+    window_ = sign_in::windowFrom(sign_in::firstUnclaimedDay(signOpenService()), days());
     showRows();
 }
 

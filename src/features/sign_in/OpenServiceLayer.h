@@ -21,7 +21,7 @@ public:
     void onExit() override;
 
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
-    SignIn::Window window() const { return window_; }
+    sign_in::Window window() const { return window_; }
     // The list's bounce at its bottom and at its top.
     void draggedPastBottom();
     void draggedPastTop();
@@ -37,7 +37,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
     engine::ui::WidgetPtr model_;
     std::vector<std::vector<engine::Value>> cards_;  // by day from 0, by slot
-    SignIn::Window window_;
+    sign_in::Window window_;
 };
 
 }  // namespace korvane

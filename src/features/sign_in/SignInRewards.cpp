@@ -12,7 +12,7 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/data/GConfig.h"
 
-namespace korvane::SignIn {
+namespace korvane::sign_in {
 namespace {
 
 namespace ui = engine::ui;
@@ -45,29 +45,29 @@ void nameUnder(ui::Widget& row, const engine::Vec2& at, const std::string& text,
 }
 
 void opensCard(ui::Widget& slot, const Value& card) {
-    Shop::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+    shop::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
 }
 
 }  // namespace
 
 std::vector<Value> cardsOf(const nlohmann::json& row, bool glowType) {
-    std::vector<Value> out{fixedCard(kGoldName, Shop::number(row, "gold"), kGoldDesc, "jinbi1.png"),
-                           fixedCard(kExpName, Shop::number(row, "experience"), kExpDesc, "shengwang.png")};
+    std::vector<Value> out{fixedCard(kGoldName, shop::number(row, "gold"), kGoldDesc, "jinbi1.png"),
+                           fixedCard(kExpName, shop::number(row, "experience"), kExpDesc, "shengwang.png")};
     for (const auto& entry : itemsOf(row)) {
-        const auto* item = entry.is_object() ? GCfg("ItemConfig").byKey(Shop::number(entry, "itemId")) : nullptr;
+        const auto* item = entry.is_object() ? GCfg("ItemConfig").byKey(shop::number(entry, "itemId")) : nullptr;
         if (!item) {
             engine::log().warn("sign-in: no item {} for a reward slot", entry.dump());
             out.emplace_back();
             continue;
         }
-        const std::int64_t quality = Shop::number(*item, "iconbg");
-        auto card = Value::record({{"itemName", Value(Shop::text(*item, "name"))},
-                                   {"count", Value(Shop::number(entry, "num"))},
-                                   {"desc", Value(Shop::text(*item, "desc"))},
+        const std::int64_t quality = shop::number(*item, "iconbg");
+        auto card = Value::record({{"itemName", Value(shop::text(*item, "name"))},
+                                   {"count", Value(shop::number(entry, "num"))},
+                                   {"desc", Value(shop::text(*item, "desc"))},
                                    {"iconBg", Value(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")))},
-                                   {"icon", Value(Shop::text(*item, "icon"))},
+                                   {"icon", Value(shop::text(*item, "icon"))},
                                    {"color", colourOf(UtilTools::TankQuality(quality).value_or(CLR::WHITE))},
-                                   {"isEffect", Value(Shop::number(*item, "isEffect"))}});
+                                   {"isEffect", Value(shop::number(*item, "isEffect"))}});
         if (glowType) card["etype"] = Value(quality);
         out.push_back(std::move(card));
     }
@@ -89,37 +89,37 @@ void showRewards(ui::Widget& row, const nlohmann::json& data, const std::vector<
     };
     auto model = gold->cloneWidget();  // the item slots are copies of the bare gold slot
     const Rgb golden = CLR::GOLDEN, white = CLR::WHITE;
-    UtilTools::createSpecsNode(std::to_string(Shop::number(data, "gold")), golden, gold);
+    UtilTools::createSpecsNode(std::to_string(shop::number(data, "gold")), golden, gold);
     nameUnder(row, slotAt(0), TT(kGoldName).text(), golden, look);
     if (!cards.empty()) opensCard(*gold, cards[0]);
     exp->setPosition(slotAt(1));
-    UtilTools::createSpecsNode(std::to_string(Shop::number(data, "experience")), white, exp);
+    UtilTools::createSpecsNode(std::to_string(shop::number(data, "experience")), white, exp);
     nameUnder(row, slotAt(1), TT(kExpName).text(), white, look);
     if (cards.size() > 1) opensCard(*exp, cards[1]);
     const auto items = data.find("items");
     if (items == data.end() || !items->is_array()) return;
     for (std::size_t k = 0; k < items->size() && k < static_cast<std::size_t>(kItemSlots); ++k) {
-        const auto* item = GCfg("ItemConfig").byKey(Shop::number((*items)[k], "itemId"));
+        const auto* item = GCfg("ItemConfig").byKey(shop::number((*items)[k], "itemId"));
         if (!item || !model) continue;  // no data row: the slot stays empty
-        const std::int64_t quality = Shop::number(*item, "iconbg");
+        const std::int64_t quality = shop::number(*item, "iconbg");
         auto slot = std::dynamic_pointer_cast<ui::Button>(model->cloneWidget());
         if (!slot) continue;
         slot->setName("btnItem" + std::to_string(k + 1));
         slot->setPosition(slotAt(static_cast<int>(k) + 2));
         slot->loadTextureNormal(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
         if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(slot->findChildByName("imgIcon")))
-            icon->loadTexture(Shop::text(*item, "icon"), ui::ImageSource::Frame);
+            icon->loadTexture(shop::text(*item, "icon"), ui::ImageSource::Frame);
         if (look.glowFirstItem && k == 0)
-            UtilTools::addEffectByType(Shop::number(*item, "isEffect") != 0
+            UtilTools::addEffectByType(shop::number(*item, "isEffect") != 0
                                            ? std::optional<int>(static_cast<int>(quality))
                                            : std::nullopt,
                                        slot);
         const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
-        UtilTools::createSpecsNode(std::to_string(Shop::number((*items)[k], "num")), c, slot);
-        nameUnder(row, slot->getPosition(), Shop::text(*item, "name"), c, look);
+        UtilTools::createSpecsNode(std::to_string(shop::number((*items)[k], "num")), c, slot);
+        nameUnder(row, slot->getPosition(), shop::text(*item, "name"), c, look);
         if (k + 2 < cards.size() && !cards[k + 2].isNull()) opensCard(*slot, cards[k + 2]);
         row.addChild(slot, 1);
     }
 }
 
-}  // namespace korvane::SignIn
+}  // namespace korvane::sign_in

@@ -9,7 +9,7 @@
 #include "engine/core/Value.h"
 #include "engine/ui/Widget.h"
 
-namespace korvane::SignIn {
+namespace korvane::sign_in {
 
 inline constexpr int kItemSlots = 6;
 
@@ -28,4 +28,4 @@ std::vector<engine::Value> cardsOf(const nlohmann::json& row, bool glowType);
 void showRewards(engine::ui::Widget& row, const nlohmann::json& data, const std::vector<engine::Value>& cards,
                  const SlotLook& look);
 
-}  // namespace korvane::SignIn
+}  // namespace korvane::sign_in

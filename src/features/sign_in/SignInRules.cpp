@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvane::SignIn {
+namespace korvane::sign_in {
 
 bool dayClaimed(std::int32_t flag, int day) {
     if (day < 1 || day > kFlagDays) return false;
@@ -66,4 +66,4 @@ BuyStep buyStep(std::optional<int> vipLevel, std::int64_t gold) {
     return BuyStep::Confirm;
 }
 
-}  // namespace korvane::SignIn
+}  // namespace korvane::sign_in

@@ -10,7 +10,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::SignIn {
+namespace korvane::sign_in {
 
 inline constexpr int kUnreached = 8047, kClaim = 8048, kClaimed = 8049, kTake = 9419;
 inline constexpr int kFlagDays = 31;  // days a claim flag carries
@@ -52,4 +52,4 @@ enum class BuyStep { VipLow, GoldShort, Confirm };
 // `vipLevel` absent: no VIP record.
 BuyStep buyStep(std::optional<int> vipLevel, std::int64_t gold);
 
-}  // namespace korvane::SignIn
+}  // namespace korvane::sign_in

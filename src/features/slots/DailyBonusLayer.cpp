@@ -32,7 +32,7 @@ DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLay
         UtilTools::scaleInWidth(title, kTitleWidth);
     }
     if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSpin).text());
-    Slots::MachineParams params;
+    slots::MachineParams params;
     params.gap = kGap;
     params.filler = [] {
         static std::mt19937 random{std::random_device{}()};
@@ -46,14 +46,14 @@ DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLay
         }
         return reward->get<std::string>();
     };
-    params.card = Slots::CardStyle::Daily;
+    params.card = slots::CardStyle::Daily;
     if (auto reels = child("reelsNode")) {
-        machine_ = std::make_unique<Slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
+        machine_ = std::make_unique<slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
     } else {
         engine::log().warn("DailyBonusLayer: the layout has no reelsNode");
         auto holder = std::make_shared<engine::Node>();
         addChild(holder);
-        machine_ = std::make_unique<Slots::SlotMachine>(*holder, std::move(params), [this] { onSlotSpinEnd(); });
+        machine_ = std::make_unique<slots::SlotMachine>(*holder, std::move(params), [this] { onSlotSpinEnd(); });
     }
     bindButtons();
 }
@@ -88,7 +88,7 @@ void DailyBonusLayer::onSpinResult(EventDispatcher&, const EventDispatcher::Args
 
 void DailyBonusLayer::onSpinResultFromServer(int, int reel1, int reel2, int reel3) {
     LayerManager::removeLoading();
-    if (machine_->state() != Slots::kSlotWaiting || ready2GetReward_) return;
+    if (machine_->state() != slots::kSlotWaiting || ready2GetReward_) return;
     machine_->setResults({reel1, reel2, reel3});
     machine_->slotSpin();
 }

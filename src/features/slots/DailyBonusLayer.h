@@ -17,7 +17,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    Slots::SlotMachine& machine() { return *machine_; }
+    slots::SlotMachine& machine() { return *machine_; }
     bool ready2GetReward() const { return ready2GetReward_; }
     void onSpinResultFromServer(int day, int reel1, int reel2, int reel3);
 
@@ -28,7 +28,7 @@ private:
     void onSpinResult(EventDispatcher&, const EventDispatcher::Args& args);
     void onSlotSpinEnd();
 
-    std::unique_ptr<Slots::SlotMachine> machine_;
+    std::unique_ptr<slots::SlotMachine> machine_;
     bool ready2GetReward_ = false;
 };
 

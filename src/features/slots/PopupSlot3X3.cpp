@@ -56,21 +56,21 @@ PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.c
     if (auto note = child<ui::Text>("labNote")) note->setString(TT(tank ? kTankNote : kSpareNote).text());
     if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
 
-    Slots::MachineParams params;
+    slots::MachineParams params;
     params.gap = kPopupSlot3X3Gap;
     params.filler = [this] {
         return std::uniform_int_distribution<int>(1, std::max(1, virtualTotalSymbol()))(random_);
     };
     params.rewardText = [this](int id) { return rewardTextOf(id); };
     params.bringToFront = true;
-    params.card = Slots::CardStyle::Slot3X3;
+    params.card = slots::CardStyle::Slot3X3;
     engine::NodePtr reels = child("reelsNode");
     if (!reels) {
         engine::log().warn("PopupSlot3X3: the layout has no reelsNode");
         reels = std::make_shared<engine::Node>();
         addChild(reels);
     }
-    machine_ = std::make_unique<Slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
+    machine_ = std::make_unique<slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
     bindButtons();
 }
 
@@ -83,7 +83,7 @@ int PopupSlot3X3::virtualTotalSymbol() const {
 }
 
 std::string PopupSlot3X3::rewardTextOf(int symbolId) {
-    if (symbolId > static_cast<int>(GCfg(table_).size())) return Slots::madeUpTankEntry(random_);
+    if (symbolId > static_cast<int>(GCfg(table_).size())) return slots::madeUpTankEntry(random_);
     const auto* row = GCfg(table_).byKey(std::to_string(symbolId));
     const auto reward = row ? row->find("rewardItem") : nlohmann::json::const_iterator();
     if (!row || reward == row->end() || !reward->is_string()) {
@@ -126,7 +126,7 @@ void PopupSlot3X3::showButton(bool on) {
 }
 
 void PopupSlot3X3::spin() {
-    if (ready2GetReward_ || machine_->state() != Slots::kSlotWaiting) return;
+    if (ready2GetReward_ || machine_->state() != slots::kSlotWaiting) return;
     if (price() > PlayerRules::getGold(Player::instance())) {
         LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
         return;
@@ -145,7 +145,7 @@ void PopupSlot3X3::onSpinResult(EventDispatcher&, const EventDispatcher::Args& a
 void PopupSlot3X3::onSpinResultFromServer(int kind, int reel1, int reel2, int reel3) {
     if (kind != slotId_) return;
     LayerManager::removeLoading();
-    if (machine_->state() != Slots::kSlotWaiting || ready2GetReward_ || resultTaken_) return;
+    if (machine_->state() != slots::kSlotWaiting || ready2GetReward_ || resultTaken_) return;
     machine_->setResults({reel1, reel2, reel3});
     resultTaken_ = machine_->slotSpin();
 }

@@ -30,7 +30,7 @@ public:
     int virtualTotalSymbol() const;
     // A symbol id's reward-text entry: the table's row up to its row count, a made-up tank card above it.
     std::string rewardTextOf(int symbolId);
-    Slots::SlotMachine& machine() { return *machine_; }
+    slots::SlotMachine& machine() { return *machine_; }
     bool ready2GetReward() const { return ready2GetReward_; }
     void onSpinResultFromServer(int kind, int reel1, int reel2, int reel3);
     void onClaimedReward(int kind);
@@ -50,7 +50,7 @@ private:
     int slotId_ = 0;
     std::shared_ptr<proto::NormalActivityBriefProto> brief_;
     const char* table_ = "";
-    std::unique_ptr<Slots::SlotMachine> machine_;
+    std::unique_ptr<slots::SlotMachine> machine_;
     std::mt19937 random_{std::random_device{}()};
     bool ready2GetReward_ = false;
     bool resultTaken_ = false;  // a spin's result arrived and its claim is not sent yet

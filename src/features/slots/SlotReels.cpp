@@ -13,7 +13,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
 
-namespace korvane::Slots {
+namespace korvane::slots {
 namespace {
 
 namespace ui = engine::ui;
@@ -293,4 +293,4 @@ void SlotMachine::resetHighlights() {
         if (reel->result_) reel->result_->setNormal();
 }
 
-}  // namespace korvane::Slots
+}  // namespace korvane::slots

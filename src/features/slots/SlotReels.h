@@ -13,7 +13,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 
-namespace korvane::Slots {
+namespace korvane::slots {
 
 enum SlotState : int { kSlotWaiting = 2, kSlotSpin = 3, kSlotSpinBegin = 7 };
 enum ReelState : int { kReelInit = 1, kReelWaiting = 2, kReelSpinInit = 3, kReelSpin = 4, kReelSpinEnd = 5 };
@@ -139,4 +139,4 @@ private:
     int spinEndCount_ = 0;
 };
 
-}  // namespace korvane::Slots
+}  // namespace korvane::slots

@@ -36,7 +36,7 @@ std::shared_ptr<std::vector<std::int64_t>> talkRange(std::int64_t first, std::in
 }
 
 std::shared_ptr<SelectMissionLayer> openFirstChapter() {
-    auto data = Missions::InfoHelper::getChapterData(GuideView::kNoviceChapter);
+    auto data = campaign::InfoHelper::getChapterData(GuideView::kNoviceChapter);
     if (!data) {
         engine::log().error("novice guide: chapter {} has no data", GuideView::kNoviceChapter);
         return nullptr;

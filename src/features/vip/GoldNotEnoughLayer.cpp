@@ -19,10 +19,10 @@ GoldNotEnoughLayer::GoldNotEnoughLayer(const engine::Value&) : ViewBase("GoldNot
     if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(c ? c->gold1() + c->gold2() : 0));
     if (auto t = child<ui::Text>("labVip")) t->setString("v" + std::to_string(c ? c->vip().level() : 0));
     bindButtons();
-    Shop::playLayoutLoop(*this, "GoldNotEnoughLayer.csb");
-    const auto rewards = Shop::firstRechargeRewards();
+    shop::playLayoutLoop(*this, "GoldNotEnoughLayer.csb");
+    const auto rewards = shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k)
-        Shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
+        shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
 }
 
 void GoldNotEnoughLayer::onButton(const std::string& name) {

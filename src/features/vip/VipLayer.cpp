@@ -78,11 +78,11 @@ Look lookOfVip(const VipLayer::Reward& r) {
         engine::log().warn("VipLayer: no data row for reward {}:{}", r.kind, r.id);
         return l;
     }
-    l.icon = Shop::text(*row, "icon");
-    l.name = Shop::text(*row, "name");
-    l.desc = Shop::text(*row, "desc");
-    l.quality = Shop::number(*row, quality);
-    l.glow = Shop::number(*row, "isEffect") == 1;
+    l.icon = shop::text(*row, "icon");
+    l.name = shop::text(*row, "name");
+    l.desc = shop::text(*row, "desc");
+    l.quality = shop::number(*row, quality);
+    l.glow = shop::number(*row, "isEffect") == 1;
     return l;
 }
 
@@ -105,7 +105,7 @@ void showShine(engine::Node& frame, std::int64_t colour, bool shines) {
     const char* name = shines ? shineOf(colour) : nullptr;
     if (!name) return;
     auto& cache = engine::AnimationCache::instance();
-    if (auto cached = cache.getAnimation(name); !cached || cached->frames.empty()) GameWorld::putSharedAnimations();
+    if (auto cached = cache.getAnimation(name); !cached || cached->frames.empty()) game_world::putSharedAnimations();
     const auto animation = cache.getAnimation(name);
     if (!animation || animation->frames.empty()) {
         engine::log().warn("VipLayer: no frames for the shine {}", name);
@@ -229,7 +229,7 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
             const bool discount = std::string(panel) == "pDiscount";
             for (const char* b : {"btnBox", "btnTake"})
                 if (auto w = under<ui::Widget>(*p, b))
-                    Shop::onTap(*w, [this, discount] { openBox(discount); });
+                    shop::onTap(*w, [this, discount] { openBox(discount); });
         }
     if (auto pages = child<ui::PageView>("pvPages")) {
         pages->setCustomScrollThreshold(100);
@@ -410,14 +410,14 @@ void VipLayer::showBox(const std::string& panelName, bool discount) {
     }
     if (auto t = under<ui::Text>(*panel, "labName"))
         t->setString(formatText(TT(discount ? kDiscountName : kFreeName).text(), {Value(shown_)}));
-    const std::int64_t colour = Shop::number(*row, "color");
+    const std::int64_t colour = shop::number(*row, "color");
     auto bg = under<ui::ImageView>(*panel, "imgBg");
-    Shop::showItem(bg.get(), nullptr, colour, "", false);
+    shop::showItem(bg.get(), nullptr, colour, "", false);
     if (auto box = under<ui::Button>(*panel, "btnBox"))
-        box->loadTextures(Shop::text(*row, "icon"), "", "", ui::ImageSource::Frame);
-    if (bg) showShine(*bg, colour, Shop::number(*row, "isEffect") == 1);
-    if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(Shop::number(*row, "showPrice")));
-    if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(Shop::number(*row, "buyPrice")));
+        box->loadTextures(shop::text(*row, "icon"), "", "", ui::ImageSource::Frame);
+    if (bg) showShine(*bg, colour, shop::number(*row, "isEffect") == 1);
+    if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(shop::number(*row, "showPrice")));
+    if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(shop::number(*row, "buyPrice")));
     strike(*panel);
     if (auto b = under<ui::Button>(*panel, "btnTake")) {
         const bool done = taken(shown_, discount);
@@ -436,7 +436,7 @@ void VipLayer::openBox(bool discount) {
     mask->setContentSize(screen);
     mask->setBackgroundColor({0, 0, 0, 160});
     mask->setName("boxMask");
-    Shop::onTap(*mask, [this] {
+    shop::onTap(*mask, [this] {
         if (popup_) popup_->removeFromParent();
         popup_.reset();
     });
@@ -460,7 +460,7 @@ void VipLayer::openBox(bool discount) {
     cells->setContentSize({400, 120});
     cells->setPosition(10, 40);
     cells->setName("lvRewards");
-    for (const Reward& r : rewardsOf(Shop::text(*row, "rewards"))) {
+    for (const Reward& r : rewardsOf(shop::text(*row, "rewards"))) {
         const Look look = lookOfVip(r);
         auto cell = ui::Layout::create();
         cell->setContentSize({120, 120});
@@ -468,7 +468,7 @@ void VipLayer::openBox(bool discount) {
         bg->setPosition(60, 60);
         auto icon = ui::Button::create(look.icon.empty() ? "gWhite.png" : look.icon, "", "", ui::ImageSource::Frame);
         icon->setPosition(60, 60);
-        Shop::showItem(bg.get(), nullptr, look.quality, "", false);
+        shop::showItem(bg.get(), nullptr, look.quality, "", false);
         showShine(*bg, look.quality, look.glow);
         cell->addChild(bg);
         cell->addChild(icon);
@@ -480,7 +480,7 @@ void VipLayer::openBox(bool discount) {
                                           {"count", Value(r.count)},
                                           {"icon", Value(look.icon)},
                                           {"desc", Value(look.desc)}});
-        Shop::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+        shop::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
         cells->pushBackCustomItem(cell);
     }
     panel->addChild(cells);
@@ -493,7 +493,7 @@ void VipLayer::openBox(bool discount) {
         img->setName(coin);
         img->setPosition(30, y);
         prices->addChild(img);
-        auto t = ui::Text::create(std::to_string(Shop::number(*row, key)), "", 22);
+        auto t = ui::Text::create(std::to_string(shop::number(*row, key)), "", 22);
         t->setName(label);
         t->setAnchorPoint({0, 0.5f});
         t->setPosition(50, y);
@@ -508,7 +508,7 @@ void VipLayer::openBox(bool discount) {
     const bool done = taken(shown_, discount);
     button->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
     button->setEnabled(!done);
-    Shop::onTap(*button, [this] { take(); });
+    shop::onTap(*button, [this] { take(); });
     prices->addChild(button);
     panel->addChild(prices);
     addChild(mask, 20);
@@ -518,10 +518,10 @@ void VipLayer::openBox(bool discount) {
 void VipLayer::take() {
     const auto* row = giftRow(shown_, popupDiscount_);
     if (!row) return;
-    const int level = static_cast<int>(Shop::number(*row, "needVipLv"));
-    const std::int64_t price = Shop::number(*row, "buyPrice");
-    const int refId = static_cast<int>(Shop::number(*row, "refId"));
-    if (const int why = refusal(level, price, rewardsOf(Shop::text(*row, "rewards")))) {
+    const int level = static_cast<int>(shop::number(*row, "needVipLv"));
+    const std::int64_t price = shop::number(*row, "buyPrice");
+    const int refId = static_cast<int>(shop::number(*row, "refId"));
+    if (const int why = refusal(level, price, rewardsOf(shop::text(*row, "rewards")))) {
         LayerManager::createNotice({TT(why), "word", why == kGoldLow ? shared_from_this() : nullptr});
         return;
     }

@@ -114,18 +114,18 @@ void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodePro
     auto name = partNearby<engine::ui::Text>(row, "labName");
     const int type = n.nodetype();
     if (type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine) {
-        if (head) head->loadTexture(world::mineFrame(type, world::mineBand(n.level())));
+        if (head) head->loadTexture(world_map::mineFrame(type, world_map::mineBand(n.level())));
         if (sub) sub->setVisible(false);
         if (barBg) barBg->setVisible(false);
         if (name) {
-            name->setString(std::to_string(n.level()) + TT(1824).text() + TT(world::mineNameText(type)).text() +
+            name->setString(std::to_string(n.level()) + TT(1824).text() + TT(world_map::mineNameText(type)).text() +
                             "(Lv." + std::to_string(n.level()) + ")");
             name->setTextColor(c4(CLR::GOLDEN));
         }
     } else if (type == mdl::MapNodeType::PlayerBase) {
-        if (head) head->loadTexture("small_" + std::to_string(world::realPhotoId(n.playericon())) + ".png");
+        if (head) head->loadTexture("small_" + std::to_string(world_map::realPhotoId(n.playericon())) + ".png");
         if (sub) {
-            const auto frame = n.subphoto() > 0 ? world::subPhoto(n.subphoto()) : std::nullopt;
+            const auto frame = n.subphoto() > 0 ? world_map::subPhoto(n.subphoto()) : std::nullopt;
             sub->setVisible(frame.has_value());
             if (frame) {
                 sub->loadTexture(*frame);
@@ -136,9 +136,9 @@ void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodePro
             name->setString(n.name() + "(Lv." + std::to_string(n.level()) + ")");
             name->setTextColor(c4(CLR::GOLDEN));
         }
-        const double r = world::prosperityRatio(n.curprosp(), n.totalprosp());
+        const double r = world_map::prosperityRatio(n.curprosp(), n.totalprosp());
         if (bar) {
-            bar->loadTexture(world::nearbyBarImage(r));
+            bar->loadTexture(world_map::nearbyBarImage(r));
             bar->setScaleX(static_cast<float>(r));
         }
     }

@@ -87,9 +87,9 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
         if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
 
     setTextWorldCards(*this, "labName", info_.name());
-    const int n = world::realPhotoId(info_.photo());
+    const int n = world_map::realPhotoId(info_.photo());
     setImage(*this, "imgHead", "big_" + std::to_string(n) + ".png");
-    if (const auto frame = world::subPhoto(info_.subphoto())) {
+    if (const auto frame = world_map::subPhoto(info_.subphoto())) {
         setImage(*this, "imgSubPhoto", *frame);
         showWorldCards(*this, "imgSubPhoto", true);
     } else {
@@ -113,10 +113,10 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     setTextWorldCards(*this, "labProsperity", std::to_string(info_.curprosperity()));
     setTextWorldCards(*this, "labProsperityTotal", "/" + std::to_string(info_.totalprosperity()));
     UtilTools::resetLabelPos(child("labProsperity"), child("labProsperityTotal"));
-    setImage(*this, "imgBase", world::worldPlayerPicture(info_.level()));
-    const double r = world::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
+    setImage(*this, "imgBase", world_map::worldPlayerPicture(info_.level()));
+    const double r = world_map::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
     if (auto bar = child<ImageView>("imgBlood")) {
-        bar->loadTexture(world::cardBarImage(r));
+        bar->loadTexture(world_map::cardBarImage(r));
         bar->setScaleX(static_cast<float>(r));  // the bar picture is the full bar's width
     }
     const auto& own = Player::instance().charInfo;
@@ -263,7 +263,7 @@ void PlayerScanPop::onButton(const std::string& name) {
 void PlayerScanPop::spy() {
     if (!canActOnBase()) return;
     if (tiledata_->isinnowarprotection()) return notice(2101);
-    const int cost = world::spyCost(info_.level());
+    const int cost = world_map::spyCost(info_.level());
     std::weak_ptr<engine::Node> self = shared_from_this();
     const int x = *x_, y = *y_;
     confirmSpy(*this, cost, 2100, [self, cost, x, y] {
@@ -326,10 +326,10 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
     setTextWorldCards(*this, "labExplain", TT(11010).text());
     setTextWorldCards(*this, "labPlace", args["name"].asText() + place(x_, y_));
     if (args["photo"].isNumber()) {
-        setImage(*this, "imgHead", "small_" + std::to_string(world::realPhotoId(static_cast<int>(args["photo"].asInt()))) +
+        setImage(*this, "imgHead", "small_" + std::to_string(world_map::realPhotoId(static_cast<int>(args["photo"].asInt()))) +
                                        ".png");
         const int sub = static_cast<int>(args["subphoto"].asInt());
-        if (const auto frame = world::subPhoto(sub)) {
+        if (const auto frame = world_map::subPhoto(sub)) {
             setImage(*this, "imgSubPhoto", *frame);
             if (auto f = child("imgSubPhoto")) f->setScale(sub <= 2 ? 0.6f : sub == 3 ? 0.7f : 0.8f);
         } else {
@@ -366,8 +366,8 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     level_ = static_cast<int>(args["prop"].asInt());
     const int type = static_cast<int>(args["type"].asInt());
     image_ = args["image"].asText();
-    if (image_.empty()) image_ = world::mineFrame(type, world::mineBand(level_));
-    targetName_ = std::to_string(level_) + TT(1824).text() + TT(world::mineNameText(type)).text();
+    if (image_.empty()) image_ = world_map::mineFrame(type, world_map::mineBand(level_));
+    targetName_ = std::to_string(level_) + TT(1824).text() + TT(world_map::mineNameText(type)).text();
     setTextWorldCards(*this, "labTitle", TT(9401).text());
     setTitleWorldCards(*this, "btnCollect", 9364);
     setTitleWorldCards(*this, "btnScout", 9579);
@@ -399,7 +399,7 @@ void TargetInfoLayer::onButton(const std::string& name) {
         LayerManager::createLayer("ArmyLayer", nullptr, a);
         close();
     } else if (name == "btnScout") {
-        const int cost = world::spyCost(level_);
+        const int cost = world_map::spyCost(level_);
         std::weak_ptr<engine::Node> self = shared_from_this();
         const int x = x_, y = y_;
         confirmSpy(*this, cost, 2122, [self, cost, x, y] {

@@ -75,7 +75,7 @@ void stopBar(Node& bar) {
     if (auto lab = bar.getChildByName("lab")) lab->stopAllActions();
 }
 
-void runBar(Node& bar, const world::BarRun& run) {
+void runBar(Node& bar, const world_map::BarRun& run) {
     stopBar(bar);
     auto fill = bar.getChildByName("bar");
     auto lab = std::dynamic_pointer_cast<engine::Label>(bar.getChildByName("lab"));
@@ -219,7 +219,7 @@ void enterCountDownMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
     p->setVisible(true);
     const double total = (info.curstatusendtime() - info.curstatusstarttime()) / 1000.0;
     const double held = now() - info.curoccupyguildinfo().lastoccupiedtimestamp() / 1000.0;
-    world::BarRun run;
+    world_map::BarRun run;
     run.startScale = static_cast<float>(total > 0 ? std::min(held / total, 1.0) : 1.0);
     run.fillSeconds = static_cast<float>(std::max(total - held, 0.0));
     run.labelSeconds = static_cast<int>(std::max(total - held, 0.0));
@@ -235,7 +235,7 @@ void enterProtectedMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
     auto* p = partWorldLayerCastles(castle, "progress");
     if (!p) return;
     p->setVisible(true);
-    runBar(*p, world::runFromTo(static_cast<double>(info.curstatusstarttime()),
+    runBar(*p, world_map::runFromTo(static_cast<double>(info.curstatusstarttime()),
                                 static_cast<double>(info.curstatusendtime()), now()));
     setBarLine(*p, TT(lineText).text());
 }
@@ -245,7 +245,7 @@ void showTributeBar(Node& castle, int x, int y, const proto::EmpireMainBldgNodeP
     auto* p = partWorldLayerCastles(castle, "subProgress");
     if (!p) return;
     p->setVisible(true);
-    const auto run = world::tributeRun(
+    const auto run = world_map::tributeRun(
         info.has_gettributecd() ? std::optional<double>(static_cast<double>(info.gettributecd())) : std::nullopt,
         holdSeconds);
     runBar(*p, run);
@@ -279,7 +279,7 @@ void refreshCollectProgress(Node& castle, const proto::MapNodeDetailProto& detai
     const int next = std::min(s + 1, 10);
     const double start = static_cast<double>(special.laststagechangedtime());
     const double end = start + rowInt(row, fmt::format("NpcAttackStage{}", next)) * 1000.0;
-    runBar(*p, world::runFromTo(start, end, now()));
+    runBar(*p, world_map::runFromTo(start, end, now()));
 }
 
 void setBoardImage(Node& castle, int holder) {
@@ -328,7 +328,7 @@ void WorldLayerView::applyCastleInfo(WorldCell& c, const proto::EmpireMainBldgNo
         return;
     }
     if (holder > 0) {
-        if (info.curoccupyguildinfo().continueoccupytimetonow() / 1000 < world::kOccupationCountDownSeconds)
+        if (info.curoccupyguildinfo().continueoccupytimetonow() / 1000 < world_map::kOccupationCountDownSeconds)
             enterCountDownMode(castle, info);
         else
             enterNormalOccupiedMode(castle, c.castleId, holder);
@@ -375,7 +375,7 @@ void WorldLayerView::onMapEmpireMainBldgInfo(const proto::EmpireMainBldgNodeProt
     WorldCell* c = cell(x, y);
     if (!c || !c->detail) return;
     *c->detail->mutable_specialnodeinfo()->mutable_mainbldginfo() = info;
-    applyCastleInfo(*c, info, world::cellKey(x, y) == world::kSuperCastleKey);
+    applyCastleInfo(*c, info, world_map::cellKey(x, y) == world_map::kSuperCastleKey);
 }
 
 }  // namespace korvane

@@ -85,7 +85,7 @@ engine::NodePtr WorldLayerView::createPlayerBase(int stage) {
     auto node = engine::Node::create();
     node->setName("playerBase");
     node->setRotation3D({groundLayerRotateAngleInDegree, 0, 0});
-    auto icon = engine::Sprite::createWithSpriteFrameName(world::basePicture(stage));
+    auto icon = engine::Sprite::createWithSpriteFrameName(world_map::basePicture(stage));
     icon->setName("icon");
     icon->setAnchorPoint({0.5f, 0.3f});
     node->addChild(icon);
@@ -132,7 +132,7 @@ engine::NodePtr WorldLayerView::getNpcCityNode(const proto::MapNodeProto& tile) 
 }
 
 engine::NodePtr WorldLayerView::createMineNode(const proto::MapNodeProto& tile) {
-    const auto frame = world::mineFrame(tile.type(), world::mineBand(tile.prop()));
+    const auto frame = world_map::mineFrame(tile.type(), world_map::mineBand(tile.prop()));
     auto node = engine::Node::create();
     node->setName(frame);
     node->setRotation3D({groundLayerRotateAngleInDegree, 0, 0});
@@ -153,7 +153,7 @@ engine::NodePtr WorldLayerView::getCellRootNode(const proto::MapNodeProto& tile)
     const int type = tile.type();
     if (isMineWorldLayerNodes(type)) return createMineNode(tile);
     if (type == mdl::MapNodeType::PlayerBase) {
-        const int stage = world::baseStage(tile.playerlevel());
+        const int stage = world_map::baseStage(tile.playerlevel());
         auto node = pool_->get(std::int64_t(stage));
         if (!node) node = createPlayerBase(stage);
         requestUpdatePlayerBaseTitle(tile.x(), tile.y());
@@ -164,12 +164,12 @@ engine::NodePtr WorldLayerView::getCellRootNode(const proto::MapNodeProto& tile)
 }
 
 void WorldLayerView::addCell(int x, int y, const std::shared_ptr<proto::MapNodeProto>& node) {
-    if (!world::onMap(x, y)) {
+    if (!world_map::onMap(x, y)) {
         engine::log().warn("world map: no cell at ({}, {}), off the map", x, y);
         return;
     }
     auto tiledata = std::make_shared<proto::MapNodeProto>(*node);
-    auto [it, made] = cellCache_.try_emplace(world::cellKey(x, y));
+    auto [it, made] = cellCache_.try_emplace(world_map::cellKey(x, y));
     WorldCell& c = it->second;
     if (made) {
         c.x = x;
@@ -178,7 +178,7 @@ void WorldLayerView::addCell(int x, int y, const std::shared_ptr<proto::MapNodeP
         c.prop = node->prop();
         c.tiledata = tiledata;
     }
-    const auto* castle = GCfg("castleConfig").byKey(static_cast<std::int64_t>(world::cellKey(x, y)));
+    const auto* castle = GCfg("castleConfig").byKey(static_cast<std::int64_t>(world_map::cellKey(x, y)));
     if (castle) c.castleId = castle->value("castleId", 0);
     engine::NodePtr display =
         hasCastleDisplay(node->type()) ? (castle ? getWorldCastleNode(node->type(), c) : nullptr) : getCellRootNode(*node);
@@ -191,7 +191,7 @@ void WorldLayerView::refreshCell(int x, int y, const std::shared_ptr<proto::MapN
     if (!c) return;
     const int type = node->type();
     if (type == mdl::MapNodeType::PlayerBase) {
-        const int stage = world::baseStage(node->playerlevel());
+        const int stage = world_map::baseStage(node->playerlevel());
         if (!c->rootNode) {
             c->tiledata = std::make_shared<proto::MapNodeProto>(*node);
             auto base = pool_->get(std::int64_t(stage));
@@ -199,7 +199,7 @@ void WorldLayerView::refreshCell(int x, int y, const std::shared_ptr<proto::MapN
             assembleCellRootNode(*c, base);
             requestUpdatePlayerBaseTitle(x, y);
         } else if (!c->tiledata || !sameBase(*c->tiledata, *node)) {
-            const int oldStage = c->tiledata ? world::baseStage(c->tiledata->playerlevel()) : 0;
+            const int oldStage = c->tiledata ? world_map::baseStage(c->tiledata->playerlevel()) : 0;
             if (oldStage != stage) {
                 recycleMapNode(*c);
                 auto base = pool_->get(std::int64_t(stage));
@@ -216,7 +216,7 @@ void WorldLayerView::refreshCell(int x, int y, const std::shared_ptr<proto::MapN
         if (!c->rootNode) assembleCellRootNode(*c, createMineNode(*c->tiledata));
     } else if (hasCastleDisplay(type)) {
         c->tiledata = std::make_shared<proto::MapNodeProto>(*node);
-        if (GCfg("castleConfig").byKey(static_cast<std::int64_t>(world::cellKey(x, y)))) requestCastleDetail(*c);
+        if (GCfg("castleConfig").byKey(static_cast<std::int64_t>(world_map::cellKey(x, y)))) requestCastleDetail(*c);
     }
 }
 
@@ -275,15 +275,15 @@ void WorldLayerView::drawLinesPerFrame(const std::vector<std::shared_ptr<proto::
     const auto& info = Player::instance().charInfo;
     const int ownId = info ? info->cid() : 0, ownGuild = info ? info->guildid() : 0;
     for (const auto& line : lines) {
-        const auto out = world::lineRunsOut(line->status());
+        const auto out = world_map::lineRunsOut(line->status());
         if (!out) continue;
         const auto start = WorldMapBackground::tileToScreen(line->startx(), line->starty());
         const auto target = WorldMapBackground::tileToScreen(line->targetx(), line->targety());
-        const int color = world::lineColor(line->playerid(), line->guildid(), ownId, ownGuild);
+        const int color = world_map::lineColor(line->playerid(), line->guildid(), ownId, ownGuild);
         std::optional<std::string> name;
         if (line->has_name()) name = line->name();
         const MapPoint from = *out ? start : target, to = *out ? target : start;
-        linePainter->drawDotted(line->uniqid(), world::takeOffPoint(from, to), to,
+        linePainter->drawDotted(line->uniqid(), world_map::takeOffPoint(from, to), to,
                                 static_cast<double>(line->starttime()) / 1000, static_cast<double>(line->endtime()) / 1000,
                                 name, color);
     }

@@ -111,11 +111,11 @@ void WorldLayerView::onTileClicked(int x, int y) {
 void WorldLayerView::moveBaseTo(int x, int y) {
     playSoundByName("click");
     if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(10020, shared_from_this());
-    const int items = PlayerRules::getItemNum(Player::instance(), world::kBaseMoveItem);
+    const int items = PlayerRules::getItemNum(Player::instance(), world_map::kBaseMoveItem);
     std::string text;
     const std::string place = std::to_string(x) + (UtilTools::language() == "en" || items > 0 ? "," : "\n,") + std::to_string(y);
     if (items == 0)
-        text = TF(8031, {world::kBaseMovePrice}).text() + place + TT(8033).text();
+        text = TF(8031, {world_map::kBaseMovePrice}).text() + place + TT(8033).text();
     else
         text = TT(8032).text() + place + TT(8033).text();
     MessageBox::Params params;
@@ -130,8 +130,8 @@ void WorldLayerView::moveBaseTo(int x, int y) {
 void WorldLayerView::confirmMoveBase(int x, int y) {
     if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(8070, shared_from_this());
     const auto& player = Player::instance();
-    const bool canPay = PlayerRules::getGold(player) >= world::kBaseMovePrice ||
-                        PlayerRules::getItemNum(player, world::kBaseMoveItem) > 0;
+    const bool canPay = PlayerRules::getGold(player) >= world_map::kBaseMovePrice ||
+                        PlayerRules::getItemNum(player, world_map::kBaseMoveItem) > 0;
     if (!canPay) {
         LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record());
         return;

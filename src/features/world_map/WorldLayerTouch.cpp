@@ -60,8 +60,8 @@ bool WorldLayerView::onTouchBegan(engine::Touch& touch) {
 void WorldLayerView::dragTo(engine::Vec2 point) {
     const auto p = bkBegin_ + (point - moveBegin_);
     const auto tile = WorldMapBackground::screenToTile(halfWidth - p.x, halfHeight - p.y);
-    if (!world::onMap(tile.x, tile.y)) {
-        if (outAlertCount < world::kMaxEdgeNotices) {
+    if (!world_map::onMap(tile.x, tile.y)) {
+        if (outAlertCount < world_map::kMaxEdgeNotices) {
             LayerManager::createNotice({TT(8030), "word", shared_from_this()});
             ++outAlertCount;
         }
@@ -71,8 +71,8 @@ void WorldLayerView::dragTo(engine::Vec2 point) {
     setWorldPosition(p);
     calculateTilePos();
     showPositionLabel();
-    if (std::abs(curTileX - reqTileX) >= world::kDragRequestTiles ||
-        std::abs(curTileY - reqTileY) >= world::kDragRequestTiles) {
+    if (std::abs(curTileX - reqTileX) >= world_map::kDragRequestTiles ||
+        std::abs(curTileY - reqTileY) >= world_map::kDragRequestTiles) {
         reqTileX = curTileX;
         reqTileY = curTileY;
         requestMapData(curTileX, curTileY);
@@ -89,15 +89,15 @@ void WorldLayerView::onTouchEnded(engine::Touch& touch) {
     if (trackedTouchId_ != touch.getId()) return;
     touchEndPosition_ = touch.getLocation();
     dragTo(touchEndPosition_);
-    if (world::isTap(moveBegin_, touchEndPosition_)) {
+    if (world_map::isTap(moveBegin_, touchEndPosition_)) {
         const auto ground = screenTouchPoint2GroundLayerTouchPoint(touchEndPosition_) - mapBackground->getPosition();
         const auto tile = WorldMapBackground::screenToTile(ground.x, ground.y);
-        if (world::onMap(tile.x, tile.y)) onTileClicked(tile.x, tile.y);
+        if (world_map::onMap(tile.x, tile.y)) onTileClicked(tile.x, tile.y);
     }
     outAlertCount = 0;
     tilePosBg->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Hide::create()));
     tileLabel->runAction(engine::Sequence::create(engine::DelayTime::create(1.f), engine::Hide::create()));
-    if (auto g = world::Glide::start(touchBeganPosition_, touchEndPosition_, slidTime_)) {
+    if (auto g = world_map::Glide::start(touchBeganPosition_, touchEndPosition_, slidTime_)) {
         glide_ = *g;
         slidTime_ = 0;
     }
@@ -118,8 +118,8 @@ engine::Vec2 WorldLayerView::screenTouchPoint2GroundLayerTouchPoint(engine::Vec2
 
 void WorldLayerView::autoScrollStep(float dt) {
     auto requestCheck = [this] {
-        if (std::abs(curTileX - reqTileX) >= world::kGlideRequestTiles ||
-            std::abs(curTileY - reqTileY) >= world::kGlideRequestTiles) {
+        if (std::abs(curTileX - reqTileX) >= world_map::kGlideRequestTiles ||
+            std::abs(curTileY - reqTileY) >= world_map::kGlideRequestTiles) {
             reqTileX = curTileX;
             reqTileY = curTileY;
             requestMapData(curTileX, curTileY);
@@ -134,8 +134,8 @@ void WorldLayerView::autoScrollStep(float dt) {
     const auto offset = glide_.dir * *distance;
     const auto pos = mapBackground->getPosition();
     const auto tile = WorldMapBackground::screenToTile(halfWidth - (pos.x + offset.x), halfHeight - (pos.y + offset.y));
-    if (!world::onMap(tile.x, tile.y)) {
-        if (outAlertCount < world::kMaxEdgeNotices) {
+    if (!world_map::onMap(tile.x, tile.y)) {
+        if (outAlertCount < world_map::kMaxEdgeNotices) {
             LayerManager::createNotice({TT(8030), "word", shared_from_this()});
             ++outAlertCount;
         }
@@ -173,7 +173,7 @@ void WorldLayerView::showDistanceTip() {
     if (!c) return;
     const auto base = WorldMapBackground::tileToScreen(c->basex(), c->basey());
     const double dx = static_cast<double>(c->basex()) - curTileX, dy = static_cast<double>(c->basey()) - curTileY;
-    const auto place = world::arrowPlace(perspective_, mapBackground->getPosition(),
+    const auto place = world_map::arrowPlace(perspective_, mapBackground->getPosition(),
                                          {static_cast<float>(base.x), static_cast<float>(base.y)},
                                          std::sqrt(dx * dx + dy * dy));
     if (!place) {
@@ -195,7 +195,7 @@ void WorldLayerView::showDistanceTip() {
     const auto low = parent->convertToWorldSpace(box.origin);
     const auto high = parent->convertToWorldSpace({box.maxX(), box.maxY()});
     const auto screen = engine::Director::instance().getVisibleSize();
-    const auto shift = world::shiftClearOf(engine::Rect(low, {high.x - low.x, high.y - low.y}),
+    const auto shift = world_map::shiftClearOf(engine::Rect(low, {high.x - low.x, high.y - low.y}),
                                            {screen.width / 2, screen.height / 2}, controlsToKeepClear());
     distanceTip->setPosition(place->at + shift);
 }

@@ -35,7 +35,7 @@ WorldLayerView::WorldLayerView() {
     height = screen.height - 60;
     halfWidth = width / 2;
     halfHeight = height / 2;
-    perspective_ = {screen.width, screen.height, director.getZEye(), world::kGroundTilt};
+    perspective_ = {screen.width, screen.height, director.getZEye(), world_map::kGroundTilt};
 
     groundLayer = engine::ui::TiltedLayer::create(groundLayerRotateAngleInDegree);
     groundLayer->setName("groundLayer");
@@ -121,8 +121,8 @@ const std::vector<std::pair<int, WorldLayerView::Handler>>& WorldLayerView::list
 void WorldLayerView::gotoTile(int x, int y) {
     stopAutoScrollChildren();
     // Tiles come from the server (the base, a moved base) and from the player's search: held on the map.
-    x = clampedServerValue(x, 0, world::kWorldTiles - 1, "tile x");
-    y = clampedServerValue(y, 0, world::kWorldTiles - 1, "tile y");
+    x = clampedServerValue(x, 0, world_map::kWorldTiles - 1, "tile x");
+    y = clampedServerValue(y, 0, world_map::kWorldTiles - 1, "tile y");
     curTileX = x;
     curTileY = y;
     const auto p = WorldMapBackground::tileToScreen(x, y);
@@ -171,7 +171,7 @@ void WorldLayerView::onMapAreaInfo(const engine::ValueList& nodes, const engine:
     for (const auto& v : nodes) {
         auto node = v.messageAs<proto::MapNodeProto>();
         if (!node) continue;
-        if (!world::onMap(node->x(), node->y())) {
+        if (!world_map::onMap(node->x(), node->y())) {
             engine::log().warn("world map: node at ({}, {}) is off the map; dropped", node->x(), node->y());
             continue;
         }
@@ -181,21 +181,21 @@ void WorldLayerView::onMapAreaInfo(const engine::ValueList& nodes, const engine:
             wanted = c && c->type != node->type();
         }
         if (!wanted) continue;
-        if (std::abs(node->x() - curTileX) > world::kCellReach || std::abs(node->y() - curTileY) > world::kCellReach)
+        if (std::abs(node->x() - curTileX) > world_map::kCellReach || std::abs(node->y() - curTileY) > world_map::kCellReach)
             continue;
         mapNodes2Load_.push_back(std::move(node));
     }
     for (const auto& v : lines)
         if (auto line = v.messageAs<proto::TroopLineProto>()) mapLines2Load_.push_back(std::move(line));
     for (auto& [key, c] : cellCache_)
-        if (std::abs(c.x - curTileX) > world::kCellReach || std::abs(c.y - curTileY) > world::kCellReach)
+        if (std::abs(c.x - curTileX) > world_map::kCellReach || std::abs(c.y - curTileY) > world_map::kCellReach)
             recycleMapNode(c);
     mapBackground->showGuildCorner();
 }
 
 void WorldLayerView::drawNode(const std::shared_ptr<proto::MapNodeProto>& node) {
     const int x = node->x(), y = node->y();
-    auto it = cellCache_.find(world::cellKey(x, y));
+    auto it = cellCache_.find(world_map::cellKey(x, y));
     if (it != cellCache_.end() && it->second.type != node->type()) {
         recycleMapNode(it->second);
         cellCache_.erase(it);
@@ -211,20 +211,20 @@ void WorldLayerView::drawNode(const std::shared_ptr<proto::MapNodeProto>& node) 
 void WorldLayerView::update(float dt) {
     if (glide_.running) autoScrollStep(dt);
     if (bePressed_) slidTime_ += dt;
-    for (int i = 0; i < world::kNodesPerFrame && !mapNodes2Load_.empty(); ++i) {
+    for (int i = 0; i < world_map::kNodesPerFrame && !mapNodes2Load_.empty(); ++i) {
         auto node = std::move(mapNodes2Load_.front());
         mapNodes2Load_.pop_front();
         drawNode(node);
     }
     if (!mapLines2Load_.empty()) {
         std::vector<std::shared_ptr<proto::TroopLineProto>> batch;
-        for (int i = 0; i < world::kLinesPerFrame && !mapLines2Load_.empty(); ++i) {
+        for (int i = 0; i < world_map::kLinesPerFrame && !mapLines2Load_.empty(); ++i) {
             batch.push_back(std::move(mapLines2Load_.front()));
             mapLines2Load_.pop_front();
         }
         drawLinesPerFrame(batch);
     }
-    for (int i = 0; i < world::kTitlesPerFrame && !updateFunctionPool_.empty(); ++i) {
+    for (int i = 0; i < world_map::kTitlesPerFrame && !updateFunctionPool_.empty(); ++i) {
         const auto [x, y] = updateFunctionPool_.front();
         updateFunctionPool_.pop_front();
         runTitleRefresh(x, y);
@@ -237,12 +237,12 @@ void WorldLayerView::update(float dt) {
 }
 
 const WorldCell* WorldLayerView::cell(int x, int y) const {
-    const auto it = cellCache_.find(world::cellKey(x, y));
+    const auto it = cellCache_.find(world_map::cellKey(x, y));
     return it == cellCache_.end() ? nullptr : &it->second;
 }
 
 WorldCell* WorldLayerView::cell(int x, int y) {
-    const auto it = cellCache_.find(world::cellKey(x, y));
+    const auto it = cellCache_.find(world_map::cellKey(x, y));
     return it == cellCache_.end() ? nullptr : &it->second;
 }
 

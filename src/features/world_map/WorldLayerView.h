@@ -124,9 +124,9 @@ public:
     std::size_t pooledNpc(const std::string& icon) const;
     bool tracksTouch() const { return touchListener_ != nullptr; }
     bool gliding() const { return glide_.running; }
-    const world::Glide& glide() const { return glide_; }
+    const world_map::Glide& glide() const { return glide_; }
     int edgeNotices() const { return outAlertCount; }
-    const world::GroundProjection& perspective() const { return perspective_; }
+    const world_map::GroundProjection& perspective() const { return perspective_; }
     // The super castle's or a castle's screen waits this many frames; none when nothing waits.
     std::optional<int> pendingCastleScreen() const;
     bool waitsForPlayerInfo() const { return isSendC2SGetOtherPlayerInfo_; }
@@ -190,13 +190,13 @@ private:
     };
     std::optional<PendingCastle> toShowSuperCastlelayer_;
 
-    world::GroundProjection perspective_;
+    world_map::GroundProjection perspective_;
     std::shared_ptr<engine::EventListenerTouchOneByOne> touchListener_;
     std::optional<int> trackedTouchId_;
     engine::Vec2 moveBegin_, bkBegin_, touchBeganPosition_, touchEndPosition_;
     bool bePressed_ = false;
     float slidTime_ = 0;
-    world::Glide glide_;
+    world_map::Glide glide_;
 };
 
 // The live world map view of the game-world container, or null.

@@ -8,7 +8,7 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/model/Enums.h"
 
-namespace korvane::world {
+namespace korvane::world_map {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -242,4 +242,4 @@ BarRun tributeRun(std::optional<double> tributeCdMs, int holdSeconds) {
     return run;
 }
 
-}  // namespace korvane::world
+}  // namespace korvane::world_map

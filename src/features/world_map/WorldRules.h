@@ -10,7 +10,7 @@
 #include "engine/render/Types.h"
 #include "src/core/world/WorldMapGeometry.h"
 
-namespace korvane::world {
+namespace korvane::world_map {
 
 constexpr int kWorldTiles = 600;
 constexpr int kCellReach = 9;          // cells farther than this from the current tile lose their display
@@ -137,4 +137,4 @@ BarRun runFromTo(double startMs, double endMs, double now);
 // The tribute bar: cd ms left of a hold of `holdSeconds` (1 when 0 or less).
 BarRun tributeRun(std::optional<double> tributeCdMs, int holdSeconds);
 
-}  // namespace korvane::world
+}  // namespace korvane::world_map

@@ -16,7 +16,7 @@ using korvane::ActivityLayer;
 using korvane::LayerManager;
 using korvane::proto::NormalActivityBriefProto;
 namespace ui = engine::ui;
-namespace Id = korvane::Activities::StableItemId;
+namespace Id = korvane::activities::StableItemId;
 
 class ActivityLayerTest : public activitytest::ActivityTest {
 protected:

@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace A = korvane::Activities;
+namespace A = korvane::activities;
 using korvane::proto::NormalActivityBriefProto;
 
 NormalActivityBriefProto brief(int id, int type, std::int64_t startMs, std::optional<std::int64_t> endMs) {
@@ -159,7 +159,7 @@ TEST_F(DayRewardCells, EnergyGoldAndExperienceBeforeTheItemsWithoutGaps) {
         {"nothing", json::object(), {}, {}},
     };
     for (const auto& c : cases) {
-        const auto cells = korvane::Activities::dayRewardCells(c.row);
+        const auto cells = korvane::activities::dayRewardCells(c.row);
         ASSERT_EQ(cells.size(), c.icons.size()) << c.what;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             EXPECT_EQ(cells[i].icon, c.icons[i]) << c.what << " " << i;
@@ -167,11 +167,11 @@ TEST_F(DayRewardCells, EnergyGoldAndExperienceBeforeTheItemsWithoutGaps) {
         }
     }
     // The energy cell names its kind.
-    EXPECT_EQ(korvane::Activities::dayRewardCells({{"energy", 5}}).at(0).name, korvane::TT(1840).text());
+    EXPECT_EQ(korvane::activities::dayRewardCells({{"energy", 5}}).at(0).name, korvane::TT(1840).text());
     // More than eight rewards: the popup's eight cells take the first eight.
     json many = {{"gold", 1}, {"items", json::array()}};
     for (int i = 0; i < 9; ++i) many["items"].push_back(item);
-    EXPECT_EQ(korvane::Activities::dayRewardCells(many).size(), korvane::Activities::kSecondDayCells);
+    EXPECT_EQ(korvane::activities::dayRewardCells(many).size(), korvane::activities::kSecondDayCells);
 }
 
 }  // namespace

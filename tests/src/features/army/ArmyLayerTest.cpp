@@ -445,19 +445,19 @@ protected:
         ASSERT_NE(picker, nullptr);
         tap(*picker->findChildByName("btnOk"));
     }
-    std::shared_ptr<korvane::MilitarySchool::MilitarySchoolLayer> school() const {
-        return std::dynamic_pointer_cast<korvane::MilitarySchool::MilitarySchoolLayer>(
+    std::shared_ptr<korvane::generals::MilitarySchoolLayer> school() const {
+        return std::dynamic_pointer_cast<korvane::generals::MilitarySchoolLayer>(
             LayerManager::live("MilitarySchoolLayer"));
     }
     // Opens the card of the school's row of that general and returns it.
-    std::shared_ptr<korvane::MilitarySchool::GeneralPropertyLayer> cardOf(std::int64_t staticId) {
+    std::shared_ptr<korvane::generals::GeneralPropertyLayer> cardOf(std::int64_t staticId) {
         auto s = school();
         if (!s) return nullptr;
         for (std::size_t i = 0; i < s->list()->getItems().size(); ++i) {
             auto* item = s->list()->getItem(i);
             if (item && item->getTag() == staticId) s->touchRow(item, engine::ui::TouchEventType::Ended);
         }
-        return std::dynamic_pointer_cast<korvane::MilitarySchool::GeneralPropertyLayer>(
+        return std::dynamic_pointer_cast<korvane::generals::GeneralPropertyLayer>(
             LayerManager::getModal("GeneralPropertyLayer"));
     }
 };

@@ -8,10 +8,10 @@
 
 namespace {
 
-using korvane::Missions::ChapterState;
+using korvane::campaign::ChapterState;
 using nlohmann::json;
-namespace H = korvane::Missions::InfoHelper;
-namespace M = korvane::Missions;
+namespace H = korvane::campaign::InfoHelper;
+namespace M = korvane::campaign;
 
 class CampaignDataTest : public campaigntest::CampaignTest {
 protected:

@@ -68,7 +68,7 @@ TEST_F(ChapterLayerTest, MapShowsEachChaptersStateAndMarksTheActiveOne) {
         EXPECT_EQ(p->getChildByName("cur_target") != nullptr, k.marked) << k.place;
     }
     EXPECT_FALSE(w->placeData(13));
-    EXPECT_EQ((*w->placeData(2))["chapter_state"], static_cast<int>(korvane::Missions::ChapterState::OpenAndActive));
+    EXPECT_EQ((*w->placeData(2))["chapter_state"], static_cast<int>(korvane::campaign::ChapterState::OpenAndActive));
 }
 
 TEST_F(ChapterLayerTest, ATouchThatStaysNearOpensTheChapterAndOneThatMovesPansInstead) {

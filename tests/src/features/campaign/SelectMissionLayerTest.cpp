@@ -246,7 +246,7 @@ TEST_F(SelectMissionLayerTest, MenuEntryButtonAndBackButton) {
 }
 
 TEST_F(SelectMissionLayerTest, StarBoxSlotsThresholdAndClaim) {
-    auto data = *korvane::Missions::InfoHelper::getChapterData(102);
+    auto data = *korvane::campaign::InfoHelper::getChapterData(102);
     const struct {
         int box, stars;
         bool claimed, enabled;

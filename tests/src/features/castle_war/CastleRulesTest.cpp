@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace castle = korvane::castle;
+namespace castle_war = korvane::castle_war;
 namespace proto = korvane::proto;
 namespace mdl = korvane::mdl;
 
@@ -31,10 +31,10 @@ TEST(CastleRulesTest, TributeEntriesAreItemIdsAndCountsAtMostFour) {
         SCOPED_TRACE(c.tribute.dump());
         const nlohmann::json row = {{"castleId", 1}, {"tribute", c.tribute}};
         std::vector<std::pair<std::int64_t, std::int64_t>> got;
-        for (const auto& e : castle::tributeEntries(&row)) got.emplace_back(e.itemId, e.count);
+        for (const auto& e : castle_war::tributeEntries(&row)) got.emplace_back(e.itemId, e.count);
         EXPECT_EQ(got, c.want);
     }
-    EXPECT_TRUE(castle::tributeEntries(nullptr).empty());
+    EXPECT_TRUE(castle_war::tributeEntries(nullptr).empty());
 }
 
 TEST(CastleRulesTest, TheSuperCastleIsItsTileWhateverTheDetailSays) {
@@ -42,10 +42,10 @@ TEST(CastleRulesTest, TheSuperCastleIsItsTileWhateverTheDetailSays) {
     d.set_castleid(3);
     d.set_x(300);
     d.set_y(300);
-    EXPECT_EQ(castle::castleIdOf(d), 37);
+    EXPECT_EQ(castle_war::castleIdOf(d), 37);
     d.set_x(35);
     d.set_y(165);
-    EXPECT_EQ(castle::castleIdOf(d), 3);
+    EXPECT_EQ(castle_war::castleIdOf(d), 3);
 }
 
 TEST(CastleRulesTest, StageLineTailsByStageAndHolder) {
@@ -58,7 +58,7 @@ TEST(CastleRulesTest, StageLineTailsByStageAndHolder) {
                           {0, true, 9991},          {9, true, 9991},  {10, true, 9990}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stage << (c.held ? " held" : " free"));
-        EXPECT_EQ(castle::stageTail(c.stage, c.held), c.tail);
+        EXPECT_EQ(castle_war::stageTail(c.stage, c.held), c.tail);
     }
 }
 
@@ -75,21 +75,21 @@ TEST(CastleRulesTest, NpcAttackRunMeasuresTheNextStageFromTheLastChange) {
         return d;
     };
     // Nobody holds it at the safe stage: no countdown.
-    EXPECT_FALSE(castle::npcAttackRun(detail(0, 100, std::nullopt), &row, false, now));
+    EXPECT_FALSE(castle_war::npcAttackRun(detail(0, 100, std::nullopt), &row, false, now));
     // Held at stage 0: stage 1 lasts 600 s, 100 s gone.
-    auto run = castle::npcAttackRun(detail(0, 100, std::nullopt), &row, true, now);
+    auto run = castle_war::npcAttackRun(detail(0, 100, std::nullopt), &row, true, now);
     ASSERT_TRUE(run);
     EXPECT_DOUBLE_EQ(run->seconds, 500);
     EXPECT_FLOAT_EQ(run->startScale, 1.f / 6);
     // Stage 10 measures the stage-10 length again.
-    run = castle::npcAttackRun(detail(10, 1000, std::nullopt), &row, true, now);
+    run = castle_war::npcAttackRun(detail(10, 1000, std::nullopt), &row, true, now);
     ASSERT_TRUE(run);
     EXPECT_DOUBLE_EQ(run->seconds, 5000);
     // Without a stage change the last NPC call counts; a time already passed shows no run.
-    run = castle::npcAttackRun(detail(2, std::nullopt, 1000), &row, false, now);
+    run = castle_war::npcAttackRun(detail(2, std::nullopt, 1000), &row, false, now);
     ASSERT_TRUE(run);
     EXPECT_DOUBLE_EQ(run->seconds, 800);
-    EXPECT_FALSE(castle::npcAttackRun(detail(2, 1800, std::nullopt), &row, false, now));
+    EXPECT_FALSE(castle_war::npcAttackRun(detail(2, 1800, std::nullopt), &row, false, now));
 }
 
 TEST(CastleRulesTest, HandInNeedsTributeAndACoolDown) {
@@ -105,7 +105,7 @@ TEST(CastleRulesTest, HandInNeedsTributeAndACoolDown) {
         proto::EmpireMainBldgNodeProto info;
         info.set_tributenumber(c.tribute);
         if (c.cdMs) info.set_gettributecd(*c.cdMs);
-        const auto run = castle::handInRun(info, &row);
+        const auto run = castle_war::handInRun(info, &row);
         ASSERT_EQ(run.has_value(), c.seconds.has_value());
         if (run) {
             EXPECT_DOUBLE_EQ(run->seconds, *c.seconds);
@@ -117,9 +117,9 @@ TEST(CastleRulesTest, HoldingBarOfAStartEqualToItsEndIsFull) {
     proto::EmpireMainBldgNodeProto info;
     info.mutable_curoccupyguildinfo()->set_lastoccupiedtimestamp(5'000'000);
     info.set_curstatusendtime(5'000'000);
-    EXPECT_FLOAT_EQ(castle::holdingRun(info, 5000)->startScale, 1.f);
+    EXPECT_FLOAT_EQ(castle_war::holdingRun(info, 5000)->startScale, 1.f);
     info.set_curstatusendtime(5'400'000);
-    const auto run = castle::holdingRun(info, 5100);
+    const auto run = castle_war::holdingRun(info, 5100);
     EXPECT_FLOAT_EQ(run->startScale, 0.25f);
     EXPECT_DOUBLE_EQ(run->seconds, 300);
 }
@@ -140,38 +140,38 @@ TEST(CastleRulesTest, GarrisonIsTheHoldersHoldingTroopsEarliestFirst) {
         m->add_units()->mutable_tankinfo()->set_count(10 * t.id);
         m->add_units()->mutable_tankinfo()->set_count(1);
     }
-    const auto g = castle::garrison(d);
+    const auto g = castle_war::garrison(d);
     ASSERT_EQ(g.size(), 2u);
     EXPECT_EQ(g[0].uniqid(), 4);
     EXPECT_EQ(g[1].uniqid(), 1);
-    EXPECT_EQ(castle::tankCount(g[0]), 41);
+    EXPECT_EQ(castle_war::tankCount(g[0]), 41);
     // Nobody holds it: the holding troops of no legion, the NPC defenders.
     d.mutable_specialnodeinfo()->mutable_mainbldginfo()->mutable_curoccupyguildinfo()->set_guildid(0);
     d.mutable_movingtroops(1)->set_senderguildid(0);
-    ASSERT_EQ(castle::garrison(d).size(), 1u);
-    EXPECT_EQ(castle::garrison(d)[0].uniqid(), 2);
+    ASSERT_EQ(castle_war::garrison(d).size(), 1u);
+    EXPECT_EQ(castle_war::garrison(d)[0].uniqid(), 2);
 }
 
 TEST(CastleRulesTest, LevyYieldsBySlotAndStageAndTheLoadStopsAtTheCapacity) {
     const nlohmann::json row = {{"PayTaxesType", "3"}, {"FirstPayTaxes2", 2.0}, {"SecondPayTaxes2", 0.5}};
-    EXPECT_EQ(castle::levyResource(&row), 3);
-    EXPECT_EQ(castle::resourceNameText(3), 2200);
-    EXPECT_DOUBLE_EQ(castle::yieldPerSecond(&row, 0, 2), 2.0);
-    EXPECT_DOUBLE_EQ(castle::yieldPerSecond(&row, 1, 2), 0.5);
-    EXPECT_DOUBLE_EQ(castle::yieldPerSecond(&row, 0, 3), 0);  // no such field
+    EXPECT_EQ(castle_war::levyResource(&row), 3);
+    EXPECT_EQ(castle_war::resourceNameText(3), 2200);
+    EXPECT_DOUBLE_EQ(castle_war::yieldPerSecond(&row, 0, 2), 2.0);
+    EXPECT_DOUBLE_EQ(castle_war::yieldPerSecond(&row, 1, 2), 0.5);
+    EXPECT_DOUBLE_EQ(castle_war::yieldPerSecond(&row, 0, 3), 0);  // no such field
     proto::MovingTroopProto t;
     t.set_oil(100);
     t.set_iron(999);
     t.set_collectcapacity(1000);
     t.set_lastresourceupdatetime(10'000 * 1000);
-    EXPECT_EQ(castle::levyLoad(t, 3, 2.0, 10'100), 300);
-    EXPECT_EQ(castle::levyLoad(t, 3, 2.0, 20'000), 1000);
-    EXPECT_EQ(castle::levyLoad(t, 3, 0.5, 10'100), 150);
+    EXPECT_EQ(castle_war::levyLoad(t, 3, 2.0, 10'100), 300);
+    EXPECT_EQ(castle_war::levyLoad(t, 3, 2.0, 20'000), 1000);
+    EXPECT_EQ(castle_war::levyLoad(t, 3, 0.5, 10'100), 150);
     // A capacity of 0 gathers nothing and its bar stays empty.
     t.set_collectcapacity(0);
-    EXPECT_EQ(castle::levyLoad(t, 3, 2.0, 10'100), 0);
-    EXPECT_FLOAT_EQ(castle::levyBarStart(0, 0), 0.f);
-    EXPECT_FLOAT_EQ(castle::levyBarStart(250, 1000), 0.25f);
+    EXPECT_EQ(castle_war::levyLoad(t, 3, 2.0, 10'100), 0);
+    EXPECT_FLOAT_EQ(castle_war::levyBarStart(0, 0), 0.f);
+    EXPECT_FLOAT_EQ(castle_war::levyBarStart(250, 1000), 0.25f);
 }
 
 TEST(CastleRulesTest, SendingHomeAsksUnlessTheTroopHoldsForTheWarOrIsFull) {
@@ -190,19 +190,19 @@ TEST(CastleRulesTest, SendingHomeAsksUnlessTheTroopHoldsForTheWarOrIsFull) {
         proto::MovingTroopProto t;
         t.set_type(c.type);
         t.set_status(c.status);
-        EXPECT_EQ(castle::returnsWithoutConfirm(t), c.direct);
+        EXPECT_EQ(castle_war::returnsWithoutConfirm(t), c.direct);
     }
 }
 
 TEST(CastleRulesTest, AttackRefusalsAndTheProtectionClose) {
     const nlohmann::json row = {{"openLevel", 20}};
-    EXPECT_EQ(castle::attackRefusal(19, &row, 12), 9997);
-    EXPECT_EQ(castle::attackRefusal(20, &row, 0), 1796);
-    EXPECT_EQ(castle::attackRefusal(20, &row, 12), std::nullopt);
+    EXPECT_EQ(castle_war::attackRefusal(19, &row, 12), 9997);
+    EXPECT_EQ(castle_war::attackRefusal(20, &row, 0), 1796);
+    EXPECT_EQ(castle_war::attackRefusal(20, &row, 12), std::nullopt);
     using S = mdl::EmpireBldgStatus::Value;
-    EXPECT_TRUE(castle::closesForProtection(S::OpenNoBattle, S::Protected));
-    EXPECT_FALSE(castle::closesForProtection(S::Protected, S::Protected));
-    EXPECT_FALSE(castle::closesForProtection(S::Preparing, S::OpenInBattle));
+    EXPECT_TRUE(castle_war::closesForProtection(S::OpenNoBattle, S::Protected));
+    EXPECT_FALSE(castle_war::closesForProtection(S::Protected, S::Protected));
+    EXPECT_FALSE(castle_war::closesForProtection(S::Preparing, S::OpenInBattle));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using korvane::LayerManager;
 using korvane::TT;
 namespace ui = engine::ui;
-namespace PI = korvane::PersonalInfo;
+namespace PI = korvane::commander;
 
 class CommanderPopupsTest : public personaltest::PersonalInfoTest {
 protected:

@@ -6,7 +6,7 @@
 
 namespace {
 
-namespace PI = korvane::PersonalInfo;
+namespace PI = korvane::commander;
 
 TEST(CommanderEnergy, PurchasesADayFollowTheVipLevelAndStartAgainTheNextDay) {
     struct Case {

@@ -14,7 +14,7 @@ namespace {
 using korvane::LayerManager;
 using korvane::TT;
 namespace ui = engine::ui;
-namespace PI = korvane::PersonalInfo;
+namespace PI = korvane::commander;
 
 class PersonalInfoLayerTest : public personaltest::PersonalInfoTest {
 protected:

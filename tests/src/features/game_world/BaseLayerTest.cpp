@@ -128,7 +128,7 @@ TEST_F(BaseLayerTest, BarsFollowTheServerClockTheFreeTimeSpeedUpsAndCancels) {
     enter(c);
     auto& museum = base->site(5);
     auto& refit = base->site(4);
-    auto free = [](const korvane::GameWorld::BaseLayer::Site& s) {
+    auto free = [](const korvane::game_world::BaseLayer::Site& s) {
         return s.btn->getChildByName("freeFlag") != nullptr;
     };
     auto refresh = [&](double seconds) {
@@ -342,7 +342,7 @@ TEST_F(BaseTanksTest, TappingATankOpensItsCardWithTheCountShown) {
 // The shipped tables of every language fill each row at the base: a tank of the row's type behind every fixed
 // id, and special tanks of the row's type that exist, can win (priority above 0) and are not fixed ones.
 TEST_F(BaseLayerTest, ShippedDataHoldsEveryBaseTankAndEachRowsSpecialTanks) {
-    using korvane::GameWorld::baseTankId;
+    using korvane::game_world::baseTankId;
     const std::string res = (testsupport::sourceDir() / "res").string();
     for (const char* folder : {"config", "configTW", "configEN"}) {
         SCOPED_TRACE(folder);
@@ -351,8 +351,8 @@ TEST_F(BaseLayerTest, ShippedDataHoldsEveryBaseTankAndEachRowsSpecialTanks) {
         korvane::GConfig::_init();
         const auto& tanks = korvane::GConfig::getConfig("TankPropertyConfig");
         std::set<int> fixed;
-        for (int row = 1; row <= korvane::GameWorld::kTankRows; ++row)
-            for (int entry = 1; entry < korvane::GameWorld::kTankEntries; ++entry) {
+        for (int row = 1; row <= korvane::game_world::kTankRows; ++row)
+            for (int entry = 1; entry < korvane::game_world::kTankEntries; ++entry) {
                 const int id = baseTankId(row, entry);
                 fixed.insert(id);
                 const auto* tank = tanks.byKey(std::int64_t{id});
@@ -370,7 +370,7 @@ TEST_F(BaseLayerTest, ShippedDataHoldsEveryBaseTankAndEachRowsSpecialTanks) {
             EXPECT_EQ(fixed.count(id), 0u) << id;  // would show twice in its row
             ++specials[row];
         }
-        for (int row = 1; row <= korvane::GameWorld::kTankRows; ++row) EXPECT_GT(specials[row], 0) << row;
+        for (int row = 1; row <= korvane::game_world::kTankRows; ++row) EXPECT_GT(specials[row], 0) << row;
     }
 }
 
@@ -512,8 +512,8 @@ TEST_F(BaseLayerTest, JumpToASitePicksWholePercentagesAndAnUnknownIdTheLowerLeft
     const float s = base->camera().nowScale;
     base->jumpBuildingToCenterWithNoMask("MilitarySchool");
     const auto school = base->site(11).btn->getPosition();
-    const int h = korvane::GameWorld::jumpPercent(school.x, s, content.width, viewSize.width);
-    const int v = korvane::GameWorld::jumpPercent(school.y, s, content.height, viewSize.height);
+    const int h = korvane::game_world::jumpPercent(school.x, s, content.width, viewSize.width);
+    const int v = korvane::game_world::jumpPercent(school.y, s, content.height, viewSize.height);
     EXPECT_GT(h, 0);
     EXPECT_GT(v, 50);  // high on the picture: near the top end
     EXPECT_NEAR(sc.getInnerContainerPosition().x, -(content.width - viewSize.width) * h / 100.0f, 0.5f);
@@ -538,7 +538,7 @@ TEST_F(BaseLayerTest, ParallaxPicturesFollowTheirRatesAndSitAtTheContentTop) {
 
     sc.setInnerContainerPosition({0, sc.getInnerContainerPosition().y});
     step(0);
-    const auto far = korvane::GameWorld::parallaxGroup(content.width, pics[0].sprite->getContentSize().width, s);
+    const auto far = korvane::game_world::parallaxGroup(content.width, pics[0].sprite->getContentSize().width, s);
     EXPECT_NEAR(viewX(0), far.ox, 0.5f);
     EXPECT_NEAR(viewX(2), viewX(1) + width(1), 0.5f);  // the near pair side by side
 

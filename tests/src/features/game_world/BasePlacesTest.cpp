@@ -60,7 +60,7 @@ protected:
     }
 
     // A site's plates: its name plate, its level plate and (the legion's) emblem.
-    static engine::Rect labelBox(const korvane::GameWorld::BaseLayer::Site& s) {
+    static engine::Rect labelBox(const korvane::game_world::BaseLayer::Site& s) {
         std::vector<engine::Rect> parts;
         for (const char* name : {"imgBg", "imgLvBg", "imgBird"})
             if (auto n = s.btn->getChildByName(name)) parts.push_back(worldBox(*n));

@@ -94,7 +94,7 @@ protected:
         tapAt(at);
     }
     std::shared_ptr<korvane::GameWorldLayer> world;
-    std::shared_ptr<korvane::GameWorld::BaseLayer> base;
+    std::shared_ptr<korvane::game_world::BaseLayer> base;
     std::vector<std::string> sounds;
 };
 

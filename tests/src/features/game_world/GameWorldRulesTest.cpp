@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace korvane::GameWorld;
+using namespace korvane::game_world;
 
 ZoomCamera camera() {
     ZoomCamera c;

@@ -20,7 +20,7 @@ namespace {
 
 using korvane::LayerManager;
 using korvane::SceneType;
-using korvane::GameWorld::HomeScene;
+using korvane::game_world::HomeScene;
 using Names = std::vector<std::string>;
 
 class HomeSceneTest : public gameworldtest::GameWorldTest {
@@ -300,11 +300,11 @@ TEST(MarchButtonTest, ShowsTheFirstGroupsTroopThatEndsFirst) {
             m->set_status(t.status);
             m->set_endtime(t.end);
         }
-        const auto* shown = korvane::GameWorld::getMarchButtonShowTroopData(list);
+        const auto* shown = korvane::game_world::getMarchButtonShowTroopData(list);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->uniqid(), r.shown);
     }
-    EXPECT_EQ(korvane::GameWorld::getMarchButtonShowTroopData({}), nullptr);
+    EXPECT_EQ(korvane::game_world::getMarchButtonShowTroopData({}), nullptr);
 }
 
 TEST_F(HomeSceneTest, MarchLabelByTheShownTroopsState) {

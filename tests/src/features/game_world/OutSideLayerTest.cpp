@@ -23,7 +23,7 @@ namespace {
 
 using korvane::LayerManager;
 using korvane::SceneType;
-using korvane::GameWorld::OutSideLayer;
+using korvane::game_world::OutSideLayer;
 using Names = std::vector<std::string>;
 
 class OutSideLayerTest : public gameworldtest::GameWorldTest {
@@ -114,7 +114,7 @@ TEST(OutSideSmokeTest, NeedsAPrefixAndABuilding) {
     for (const auto& r : {Row{"", button.get(), "[OutSideLayer addBuildingAnimation] no prefix"},
                           Row{"smokeiron", nullptr, "[OutSideLayer addBuildingAnimation] no building"}}) {
         try {
-            korvane::GameWorld::addBuildingAnimation(r.prefix, r.building, {{1, 2}});
+            korvane::game_world::addBuildingAnimation(r.prefix, r.building, {{1, 2}});
             ADD_FAILURE() << r.error;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), r.error);
@@ -289,7 +289,7 @@ TEST(OutSideNameTagTest, SizeAndLabelPlaceByTheLabelsWidth) {
                    Row{121, true, {220, 40}, {120, 20}}, Row{120, true, {160, 40}, {82, 20}},
                    Row{10, true, {160, 40}, {82, 20}}}) {
         SCOPED_TRACE(testing::Message() << r.width << (r.english ? " en" : ""));
-        const auto [size, label] = korvane::GameWorld::nameTagFor(r.width, r.english);
+        const auto [size, label] = korvane::game_world::nameTagFor(r.width, r.english);
         EXPECT_EQ(size, r.size);
         EXPECT_EQ(label, r.label);
     }

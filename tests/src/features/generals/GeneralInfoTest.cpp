@@ -10,7 +10,7 @@ namespace {
 using korvane::LayerManager;
 using korvane::Player;
 using korvane::TT;
-using namespace korvane::MilitarySchool;
+using namespace korvane::generals;
 using Lines = std::vector<PropertyLine>;
 
 class GeneralInfoTest : public schooltest::SchoolTest {};

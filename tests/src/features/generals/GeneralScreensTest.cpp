@@ -19,7 +19,7 @@ namespace {
 using korvane::LayerManager;
 using korvane::Player;
 using korvane::TT;
-using namespace korvane::MilitarySchool;
+using namespace korvane::generals;
 using Ids = std::vector<std::int64_t>;
 
 class GeneralScreensTest : public schooltest::SchoolTest {

@@ -15,8 +15,8 @@ namespace {
 using korvane::LayerManager;
 using korvane::Player;
 using korvane::TT;
-using korvane::MilitarySchool::GeneralPropertyLayer;
-using korvane::MilitarySchool::MilitarySchoolLayer;
+using korvane::generals::GeneralPropertyLayer;
+using korvane::generals::MilitarySchoolLayer;
 using MilitarySchoolLayerIds = std::vector<std::int64_t>;
 
 class MilitarySchoolLayerTest : public schooltest::SchoolTest {
@@ -213,7 +213,7 @@ TEST_F(MilitarySchoolLayerTest, OutsideTheChooserARowOpensTheCardForBatchDecompo
 
 namespace {
 
-using korvane::MilitarySchool::GeneralRecruitLayer;
+using korvane::generals::GeneralRecruitLayer;
 
 // The school's screen guide acts on the open screens by name.
 TEST_F(MilitarySchoolLayerTest, TheGuideTapsTheFirstRowAndRecruitsWithDiamonds) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace L = korvane::Legion;
+namespace L = korvane::legion;
 using korvane::TT;
 
 class LegionInfoRulesTest : public viewstest::ViewsTest {};

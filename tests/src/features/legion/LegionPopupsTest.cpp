@@ -69,7 +69,7 @@ TEST_F(LegionPopupsTest, ApprovalsKeepTheirRowsAndSettleThemFromTheReplies) {
     EXPECT_EQ(result->getString(), TT(1789).text());
     EXPECT_EQ(result->getTextColor().g, 229);
     EXPECT_FALSE(p->list()->getItem(0)->findChildByName("btnAccept")->isVisible());
-    EXPECT_EQ(p->entries()[1].mark, korvane::Legion::ApprovalMark::DenyPending);
+    EXPECT_EQ(p->entries()[1].mark, korvane::legion::ApprovalMark::DenyPending);
     EXPECT_TRUE(p->list()->getItem(1)->findChildByName("btnDeny")->isVisible());
     // Orca's deny settles once the record no longer lists it.
     requests->DeleteSubrange(0, 1);

@@ -10,7 +10,7 @@ namespace {
 using economytest::EconomyTest;
 namespace proto = korvane::proto;
 using korvane::TT;
-namespace L = korvane::Legion;
+namespace L = korvane::legion;
 using nlohmann::json;
 
 using LegionEconomyRulesTest = EconomyTest;

@@ -21,7 +21,7 @@ using korvane::SceneType;
 using korvane::TT;
 using welfaretest::WelfareTest;
 namespace proto = korvane::proto;
-namespace Legion = korvane::Legion;
+namespace legion = korvane::legion;
 using News = proto::GuildNewsInfoProto;
 
 using FakeWorld = viewstest::WorldViewsDouble;
@@ -43,7 +43,7 @@ protected:
         return std::dynamic_pointer_cast<LegionNewsLayer>(LayerManager::createLayer("LegoinNewsLayer"));
     }
     // What a line's runs say, without their markup.
-    static std::string lineText(const Legion::NewsLine& line) {
+    static std::string lineText(const legion::NewsLine& line) {
         auto rich = korvane::StyledRichText::create();
         rich->setLimitWidth(LegionNewsLayer::kLineWidth);
         rich->showStringSimpleStyle(line.markup);
@@ -53,7 +53,7 @@ protected:
                 if (e.element) out += e.element->string;
         return out;
     }
-    static std::string civil(const News& r) { return lineText(Legion::newsLine(Legion::NewsLog::Civil, r)); }
+    static std::string civil(const News& r) { return lineText(legion::newsLine(legion::NewsLog::Civil, r)); }
 };
 
 TEST_F(NewsTest, OpeningAsksForBothLogsAndShowsTheMilitaryOneNewestFirstTwoAFrame) {
@@ -79,7 +79,7 @@ TEST_F(NewsTest, OpeningAsksForBothLogsAndShowsTheMilitaryOneNewestFirstTwoAFram
     EXPECT_EQ(page->list()->getItems().size(), 9u);
     EXPECT_EQ(page->shown().front().attackername(), "A8");
     EXPECT_EQ(page->shown().back().attackername(), "A0");
-    EXPECT_EQ(text(*page->list()->getItem(0), "labTime"), Legion::newsTime(1'700'000'000'000 + 8 * 60'000));
+    EXPECT_EQ(text(*page->list()->getItem(0), "labTime"), legion::newsTime(1'700'000'000'000 + 8 * 60'000));
 }
 
 TEST_F(NewsTest, ARecordWithoutAKindIsLeftOut) {
@@ -111,7 +111,7 @@ TEST_F(NewsTest, CivilLinesByKind) {
     auto welfare = record(6);
     welfare.set_name1("Bolt");
     welfare.set_instanceid(20001);
-    const auto welfareLine = Legion::newsLine(Legion::NewsLog::Civil, welfare);
+    const auto welfareLine = legion::newsLine(legion::NewsLog::Civil, welfare);
     EXPECT_NE(welfareLine.markup.find("Supply Box@@color=purple"), std::string::npos);
     EXPECT_EQ(lineText(welfareLine), "Bolt received Supply Box from the legion.");
     // Income: without an item row the item text is the plain one.
@@ -134,13 +134,13 @@ TEST_F(NewsTest, CivilLinesByKind) {
 TEST_F(NewsTest, NamesStayTextWhateverTheyHold) {
     auto join = record(1);
     join.set_name1("`x@@color=red,flag=1`");
-    const auto line = Legion::newsLine(Legion::NewsLog::Civil, join);
+    const auto line = legion::newsLine(legion::NewsLog::Civil, join);
     EXPECT_EQ(lineText(line), "`x@@color=red,flag=1` joined the legion.");
     auto attack = record(6);
     attack.set_attackername("Eve`@@flag=2");
     attack.set_defendername("Rook");
     auto rich = korvane::StyledRichText::create();
-    rich->showStringSimpleStyle(Legion::newsLine(Legion::NewsLog::Military, attack).markup);
+    rich->showStringSimpleStyle(legion::newsLine(legion::NewsLog::Military, attack).markup);
     std::vector<std::string> flags;
     for (const auto& l : rich->textArea().lines)
         for (const auto& e : l.entries)
@@ -218,7 +218,7 @@ TEST_F(NewsTest, MilitaryRunsJumpToTheirTilesThroughTheWorldView) {
         EXPECT_EQ(LayerManager::stack(), std::vector<std::string>{"GameWorldLayer"});
     }
     // The castle's line names its tile too.
-    EXPECT_EQ(lineText(Legion::newsLine(Legion::NewsLog::Military, castle)),
+    EXPECT_EQ(lineText(legion::newsLine(legion::NewsLog::Military, castle)),
               "The castle Castle 2 (165,165) is under attack. Defend it!");
 }
 
@@ -226,7 +226,7 @@ TEST_F(NewsTest, ANeutralCityAttackNamesTheCityOrTheAttacker) {
     auto npc = record(8);
     npc.set_castleid(1);
     npc.set_attackername("Raiders");
-    const auto line = [&] { return lineText(Legion::newsLine(Legion::NewsLog::Military, npc)); };
+    const auto line = [&] { return lineText(legion::newsLine(legion::NewsLog::Military, npc)); };
     EXPECT_EQ(line(), "The castle Castle 1 was attacked by Raiders.");
     npc.set_attackerid(2);
     EXPECT_EQ(line(), "The castle Castle 1 was attacked by Outpost 2.");

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace korvane::Legion;
+using namespace korvane::legion;
 using korvane::TT;
 using welfaretest::WelfareTest;
 

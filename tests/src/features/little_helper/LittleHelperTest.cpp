@@ -84,7 +84,7 @@ protected:
     }
     // The centre of the base's focus box on a building, which lies on the building.
     engine::Vec2 buildingFocus(const std::string& id) {
-        const auto* f = korvane::GameWorld::siteFocus(id);
+        const auto* f = korvane::game_world::siteFocus(id);
         return base->child(f->node)->convertToScreenSpace(f->centre);
     }
     static std::string running() {

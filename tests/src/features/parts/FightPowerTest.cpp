@@ -15,7 +15,7 @@ namespace {
 
 using engine::Value;
 using korvane::LayerManager;
-namespace PI = korvane::PersonalInfo;
+namespace PI = korvane::commander;
 
 class FightPowerTest : public partstest::PartsTest {
 protected:

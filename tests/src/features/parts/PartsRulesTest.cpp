@@ -8,8 +8,8 @@
 
 namespace {
 
-namespace P = korvane::Parts;
-namespace PartsIH = korvane::Parts::InfoHelper;
+namespace P = korvane::parts;
+namespace PartsIH = korvane::parts::InfoHelper;
 using partstest::kindOf;
 using partstest::PartsTest;
 

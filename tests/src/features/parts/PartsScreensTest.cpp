@@ -28,8 +28,8 @@ namespace {
 using engine::Value;
 using korvane::LayerManager;
 using partstest::kindOf;
-namespace P = korvane::Parts;
-namespace PartsIH = korvane::Parts::InfoHelper;
+namespace P = korvane::parts;
+namespace PartsIH = korvane::parts::InfoHelper;
 
 class PartsScreensTest : public partstest::PartsTest {
 protected:

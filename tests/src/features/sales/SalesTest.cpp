@@ -20,7 +20,7 @@
 namespace {
 
 namespace ui = engine::ui;
-namespace Sales = korvane::Sales;
+namespace sales = korvane::sales;
 using activitytest::kNow;
 using korvane::LayerManager;
 using korvane::TT;
@@ -82,19 +82,19 @@ TEST(SaleRules, TabsSortByKindPriceAndFirstItemThenTheOpenedOneLeads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);
-        EXPECT_EQ(idsOf(Sales::tabOrder(briefs, c.opened)), c.want);
+        EXPECT_EQ(idsOf(sales::tabOrder(briefs, c.opened)), c.want);
     }
 }
 
 TEST(SaleRules, CountdownDiscountAndPriceKey) {
-    EXPECT_EQ(Sales::restText((kNow + 3725) * 1000 + 400, static_cast<double>(kNow)), "01:02:05");
-    EXPECT_EQ(Sales::restText((kNow - 5) * 1000, static_cast<double>(kNow)), "00:00:00");
-    EXPECT_EQ(Sales::restText((kNow + 100 * 3600) * 1000, static_cast<double>(kNow)), "100:00:00");
-    EXPECT_EQ(Sales::discountArgument(5, 10), 5.0);
-    EXPECT_EQ(Sales::discountArgument(200, 400), 5.0);
-    EXPECT_FALSE(Sales::discountArgument(5, 0));
-    EXPECT_FALSE(Sales::discountArgument(5, -10));
-    EXPECT_EQ(Sales::productKey(18), "giftpack18");
+    EXPECT_EQ(sales::restText((kNow + 3725) * 1000 + 400, static_cast<double>(kNow)), "01:02:05");
+    EXPECT_EQ(sales::restText((kNow - 5) * 1000, static_cast<double>(kNow)), "00:00:00");
+    EXPECT_EQ(sales::restText((kNow + 100 * 3600) * 1000, static_cast<double>(kNow)), "100:00:00");
+    EXPECT_EQ(sales::discountArgument(5, 10), 5.0);
+    EXPECT_EQ(sales::discountArgument(200, 400), 5.0);
+    EXPECT_FALSE(sales::discountArgument(5, 0));
+    EXPECT_FALSE(sales::discountArgument(5, -10));
+    EXPECT_EQ(sales::productKey(18), "giftpack18");
 }
 
 TEST(SaleRules, RowGapSpreadsRowsThatDoNotFit) {
@@ -112,7 +112,7 @@ TEST(SaleRules, RowGapSpreadsRowsThatDoNotFit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " " + std::to_string(c.rows));
-        EXPECT_NEAR(Sales::rowGap(c.height, c.rows, 7), c.want, 0.01);
+        EXPECT_NEAR(sales::rowGap(c.height, c.rows, 7), c.want, 0.01);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(SaleRules, GoalStepsProgressAndRanks) {
     }
     auto order = [&](int type) {
         std::vector<int> ids;
-        for (const auto& s : Sales::stepOrder(type, steps)) ids.push_back(s.id());
+        for (const auto& s : sales::stepOrder(type, steps)) ids.push_back(s.id());
         return ids;
     };
     EXPECT_EQ(order(T::charge), (std::vector<int>{2, 4, 5, 1, 3}));
@@ -136,7 +136,7 @@ TEST(SaleRules, GoalStepsProgressAndRanks) {
     struct Case {
         int type;
         std::int64_t value1, value2;
-        Sales::Progress want;
+        sales::Progress want;
     };
     const Case cases[] = {
         {T::bldgLevel, 10008, 0, {"8", "10", false}},
@@ -150,13 +150,13 @@ TEST(SaleRules, GoalStepsProgressAndRanks) {
         NormalActivityItemProto s;
         s.set_value1(c.value1);
         s.set_value2(c.value2);
-        const auto p = Sales::progressOf(c.type, s);
+        const auto p = sales::progressOf(c.type, s);
         EXPECT_EQ(p.current, c.want.current);
         EXPECT_EQ(p.target, c.want.target);
         EXPECT_EQ(p.reached, c.want.reached);
     }
-    EXPECT_EQ(Sales::captionNumber("Rank4-10th"), "4-10");
-    EXPECT_EQ(Sales::captionNumber("no digits"), "");
+    EXPECT_EQ(sales::captionNumber("Rank4-10th"), "4-10");
+    EXPECT_EQ(sales::captionNumber("no digits"), "");
 }
 
 // ---- the sales screen -------------------------------------------------------------------------------------
@@ -480,8 +480,8 @@ TEST_F(GoalListTest, RankPanelTakesOnlyTheReplyToItsOwnRequest) {
     reply.mutable_playerentry()->set_rank(999999);
     feed(svr::S2C_RANKING_LIST, reply);
     EXPECT_EQ(s->child<ui::Text>("labRank")->getString(), "1");
-    EXPECT_EQ(Sales::rankText(999999), TT(1307).text());
-    EXPECT_EQ(Sales::rankText(41), "42");
+    EXPECT_EQ(sales::rankText(999999), TT(1307).text());
+    EXPECT_EQ(sales::rankText(41), "42");
 
     // The rank button opens the power board with one request only.
     sent.clear();

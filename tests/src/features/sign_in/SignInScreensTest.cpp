@@ -22,7 +22,7 @@
 namespace {
 
 namespace ui = engine::ui;
-namespace SignIn = korvane::SignIn;
+namespace sign_in = korvane::sign_in;
 using korvane::LayerManager;
 using korvane::proto::ContSignProto;
 
@@ -38,19 +38,19 @@ ContSignProto block(int consecutive, int flag, int cumulative, int earned) {
 TEST(SignInRules, ConsecutiveClaimButtonsForEveryRunLength) {
     struct Case {
         int day, count, flag;
-        SignIn::ClaimButton want;
+        sign_in::ClaimButton want;
     };
     const Case cases[] = {
-        {1, 0, 0, {SignIn::kUnreached, false}},  {1, 3, 5, {SignIn::kClaimed, false}},
-        {2, 3, 5, {SignIn::kClaim, true}},       {3, 3, 5, {SignIn::kClaimed, false}},
-        {4, 3, 5, {SignIn::kUnreached, false}},  {6, 8, 0, {SignIn::kClaim, true}},  // above five days as well
-        {8, 8, 128, {SignIn::kClaimed, false}},  {31, 31, 0, {SignIn::kClaim, true}},
-        {31, 31, 1 << 30, {SignIn::kClaimed, false}},  // the flag's highest day
-        {32, 40, 0, {SignIn::kUnreached, false}},              // past what the flag carries
+        {1, 0, 0, {sign_in::kUnreached, false}},  {1, 3, 5, {sign_in::kClaimed, false}},
+        {2, 3, 5, {sign_in::kClaim, true}},       {3, 3, 5, {sign_in::kClaimed, false}},
+        {4, 3, 5, {sign_in::kUnreached, false}},  {6, 8, 0, {sign_in::kClaim, true}},  // above five days as well
+        {8, 8, 128, {sign_in::kClaimed, false}},  {31, 31, 0, {sign_in::kClaim, true}},
+        {31, 31, 1 << 30, {sign_in::kClaimed, false}},  // the flag's highest day
+        {32, 40, 0, {sign_in::kUnreached, false}},              // past what the flag carries
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.day) + "/" + std::to_string(c.count) + "/" + std::to_string(c.flag));
-        EXPECT_EQ(SignIn::consecutiveButton(c.day, c.count, c.flag), c.want);
+        EXPECT_EQ(sign_in::consecutiveButton(c.day, c.count, c.flag), c.want);
     }
 }
 
@@ -77,37 +77,37 @@ TEST(SignInRules, CumulativeOnlyTheDayAClaimTakesIsOpen) {
         bool enabled;
     };
     const Case cases[] = {
-        {block(0, 0, 3, 2), 2, SignIn::LOGIN_REWARD_RECEIVE, true},
-        {block(0, 0, 3, 2), 3, SignIn::LOGIN_REWARD_RECEIVE, false},  // earned, but a claim takes day 2
-        {block(0, 0, 3, 2), 4, SignIn::LOGIN_REWARD_UNREACH, false},
-        {block(0, 0, 3, 2), 1, SignIn::LOGIN_REWARD_UNREACH, false},  // claimed
-        {block(0, 0, 6, 5), 5, SignIn::LOGIN_REWARD_RECEIVE, false},  // a moved window's first row
-        {block(0, 0, 4, 0), 5, SignIn::LOGIN_REWARD_UNREACH, false},  // nothing earned: S is the day after
+        {block(0, 0, 3, 2), 2, sign_in::LOGIN_REWARD_RECEIVE, true},
+        {block(0, 0, 3, 2), 3, sign_in::LOGIN_REWARD_RECEIVE, false},  // earned, but a claim takes day 2
+        {block(0, 0, 3, 2), 4, sign_in::LOGIN_REWARD_UNREACH, false},
+        {block(0, 0, 3, 2), 1, sign_in::LOGIN_REWARD_UNREACH, false},  // claimed
+        {block(0, 0, 6, 5), 5, sign_in::LOGIN_REWARD_RECEIVE, false},  // a moved window's first row
+        {block(0, 0, 4, 0), 5, sign_in::LOGIN_REWARD_UNREACH, false},  // nothing earned: S is the day after
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
-        EXPECT_EQ(SignIn::getLoginRewardStateByDay(c.day, c.sign), c.state);
-        EXPECT_EQ(SignIn::cumulativeButton(c.day, c.sign).enabled, c.enabled);
+        EXPECT_EQ(sign_in::getLoginRewardStateByDay(c.day, c.sign), c.state);
+        EXPECT_EQ(sign_in::cumulativeButton(c.day, c.sign).enabled, c.enabled);
     }
-    EXPECT_EQ(SignIn::firstUnclaimedDay(block(0, 0, 4, 0)), 5);
+    EXPECT_EQ(sign_in::firstUnclaimedDay(block(0, 0, 4, 0)), 5);
 }
 
 TEST(SignInRules, WindowMovesThreeDaysWithinTheTable) {
-    using W = SignIn::Window;
-    W w = SignIn::windowFrom(2, 30);
+    using W = sign_in::Window;
+    W w = sign_in::windowFrom(2, 30);
     EXPECT_EQ(w, (W{2, 6}));
     std::vector<W> down;
-    while (auto next = SignIn::pastBottom(w, 30)) down.push_back(w = *next);
+    while (auto next = sign_in::pastBottom(w, 30)) down.push_back(w = *next);
     EXPECT_EQ(down.front(), (W{5, 9}));
     EXPECT_EQ(down[1], (W{8, 12}));
     EXPECT_EQ(down.back(), (W{26, 30}));
-    EXPECT_FALSE(SignIn::pastBottom(w, 30));
-    EXPECT_EQ(SignIn::pastTop({5, 9}, 2, 30), (W{2, 6}));
-    EXPECT_FALSE(SignIn::pastTop({2, 6}, 2, 30));
-    EXPECT_EQ(SignIn::pastTop({4, 8}, 2, 30), (W{2, 6}));  // would fall below S
-    EXPECT_EQ(SignIn::windowFrom(28, 30), (W{28, 30}));     // fewer than five days left
-    EXPECT_EQ(SignIn::pastBottom({1, 3}, 3), std::nullopt);
-    EXPECT_EQ(SignIn::pastBottom({1, 5}, 7), (W{3, 7}));     // the last five days
+    EXPECT_FALSE(sign_in::pastBottom(w, 30));
+    EXPECT_EQ(sign_in::pastTop({5, 9}, 2, 30), (W{2, 6}));
+    EXPECT_FALSE(sign_in::pastTop({2, 6}, 2, 30));
+    EXPECT_EQ(sign_in::pastTop({4, 8}, 2, 30), (W{2, 6}));  // would fall below S
+    EXPECT_EQ(sign_in::windowFrom(28, 30), (W{28, 30}));     // fewer than five days left
+    EXPECT_EQ(sign_in::pastBottom({1, 3}, 3), std::nullopt);
+    EXPECT_EQ(sign_in::pastBottom({1, 5}, 7), (W{3, 7}));     // the last five days
 }
 
 TEST(SignInRules, GrowthFundRowsAndPurchaseChecks) {
@@ -119,18 +119,18 @@ TEST(SignInRules, GrowthFundRowsAndPurchaseChecks) {
         int level;
         const korvane::proto::GrowthFundProto* record;
         int centre;
-        SignIn::ClaimButton want;
+        sign_in::ClaimButton want;
     };
     const Case cases[] = {
-        {5, nullptr, 40, {SignIn::kUnreached, false}},   {10, &notBought, 40, {SignIn::kUnreached, false}},
-        {5, &notBought, 40, {SignIn::kClaimed, false}},  {5, &bought, 40, {SignIn::kClaimed, false}},
-        {10, &bought, 10, {SignIn::kTake, true}},        {15, &bought, 10, {SignIn::kUnreached, false}},
+        {5, nullptr, 40, {sign_in::kUnreached, false}},   {10, &notBought, 40, {sign_in::kUnreached, false}},
+        {5, &notBought, 40, {sign_in::kClaimed, false}},  {5, &bought, 40, {sign_in::kClaimed, false}},
+        {10, &bought, 10, {sign_in::kTake, true}},        {15, &bought, 10, {sign_in::kUnreached, false}},
     };
-    for (const Case& c : cases) EXPECT_EQ(SignIn::fundRow(c.level, c.record, c.centre), c.want) << c.level;
-    EXPECT_EQ(SignIn::buyStep(2, 988), SignIn::BuyStep::Confirm);
-    EXPECT_EQ(SignIn::buyStep(2, 987), SignIn::BuyStep::GoldShort);
-    EXPECT_EQ(SignIn::buyStep(1, 100000), SignIn::BuyStep::VipLow);
-    EXPECT_EQ(SignIn::buyStep(std::nullopt, 100000), SignIn::BuyStep::VipLow);
+    for (const Case& c : cases) EXPECT_EQ(sign_in::fundRow(c.level, c.record, c.centre), c.want) << c.level;
+    EXPECT_EQ(sign_in::buyStep(2, 988), sign_in::BuyStep::Confirm);
+    EXPECT_EQ(sign_in::buyStep(2, 987), sign_in::BuyStep::GoldShort);
+    EXPECT_EQ(sign_in::buyStep(1, 100000), sign_in::BuyStep::VipLow);
+    EXPECT_EQ(sign_in::buyStep(std::nullopt, 100000), sign_in::BuyStep::VipLow);
 }
 
 class SignInScreenTest : public shoptest::ShopTest {
@@ -156,7 +156,7 @@ TEST_F(SignInScreenTest, ConsecutiveRowsFollowTheRunAndTheClaimBits) {
     ASSERT_NE(screen, nullptr);
     step(0);
     ASSERT_EQ(screen->list()->getItems().size(), korvane::GCfg("consecutiveRewards").size());
-    const int want[] = {SignIn::kClaimed, SignIn::kClaim, SignIn::kClaimed, SignIn::kUnreached, SignIn::kUnreached};
+    const int want[] = {sign_in::kClaimed, sign_in::kClaim, sign_in::kClaimed, sign_in::kUnreached, sign_in::kUnreached};
     for (int day = 1; day <= 5; ++day) {
         SCOPED_TRACE(day);
         auto row = screen->row(day);
@@ -166,7 +166,7 @@ TEST_F(SignInScreenTest, ConsecutiveRowsFollowTheRunAndTheClaimBits) {
         EXPECT_EQ(colour.g > colour.r, day <= 3);  // green up to the run, red after
         auto get = button(*row, "btnGet");
         EXPECT_EQ(get->getTitleText(), tt(want[day - 1]));
-        EXPECT_EQ(get->isEnabled(), want[day - 1] == SignIn::kClaim);
+        EXPECT_EQ(get->isEnabled(), want[day - 1] == sign_in::kClaim);
     }
     // Day 7 holds eight items and shows six; day 8 holds none and shows gold and experience.
     EXPECT_NE(screen->row(7)->findChildByName("btnItem6"), nullptr);
@@ -181,12 +181,12 @@ TEST_F(SignInScreenTest, ConsecutiveRowsFollowTheRunAndTheClaimBits) {
     advance(0.6f);
     EXPECT_TRUE(masked());
     feedBlock(block(4, 7, 0, 0));
-    EXPECT_EQ(button(*screen->row(2), "btnGet")->getTitleText(), tt(SignIn::kClaim));
+    EXPECT_EQ(button(*screen->row(2), "btnGet")->getTitleText(), tt(sign_in::kClaim));
     korvane::proto::IntValueProto got;
     got.set_value(1);
     feed(svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED, got);
     EXPECT_FALSE(masked());
-    EXPECT_EQ(button(*screen->row(2), "btnGet")->getTitleText(), tt(SignIn::kClaimed));
+    EXPECT_EQ(button(*screen->row(2), "btnGet")->getTitleText(), tt(sign_in::kClaimed));
     EXPECT_TRUE(button(*screen->row(4), "btnGet")->isEnabled());  // reached with the new run
     EXPECT_EQ(text(*screen->row(4), "labRun"), tt(9137) + "3");   // the run labels stay as built
 }
@@ -238,7 +238,7 @@ TEST_F(SignInScreenTest, CumulativeWindowMovesAndOnlyTheClaimedDayIsOffered) {
     screen->draggedPastTop();
     EXPECT_EQ(shown().front(), (std::pair<int, bool>{2, true}));
     screen->draggedPastTop();  // at S already
-    EXPECT_EQ(screen->window(), (SignIn::Window{2, 6}));
+    EXPECT_EQ(screen->window(), (sign_in::Window{2, 6}));
 
     screen->list()->jumpToTop();  // a drag past the top leaves the list at its bottom
     tap(*button(*screen->list()->getItems()[0], "btnGet"));
@@ -301,12 +301,12 @@ TEST_F(InvestScreenTest, PurchaseNeedsVipTwoAndTheGoldThenAsks) {
         }
         gold(c.gold);
         auto screen = open();
-        EXPECT_EQ(screen->child<ui::Button>("btnGetCoin")->getTitleText(), tt(SignIn::kBuy));
+        EXPECT_EQ(screen->child<ui::Button>("btnGetCoin")->getTitleText(), tt(sign_in::kBuy));
         const auto before = notices().size();
         tap(*screen->child("btnGetCoin"));
         EXPECT_EQ(notices().size() > before, c.notice);
         if (c.notice) {
-            EXPECT_EQ(notices().back(), tt(SignIn::kVipLow));
+            EXPECT_EQ(notices().back(), tt(sign_in::kVipLow));
         }
         EXPECT_EQ(LayerManager::getModal("GoldNotEnoughLayer") != nullptr, c.goldPrompt);
         std::shared_ptr<korvane::MessageBox> ask;
@@ -328,7 +328,7 @@ TEST_F(InvestScreenTest, PurchaseNeedsVipTwoAndTheGoldThenAsks) {
 TEST_F(InvestScreenTest, RowsFollowTheRecordTheCommandCentreAndClaims) {
     auto screen = open();
     for (const auto& row : screen->list()->getItems())
-        EXPECT_EQ(button(*row, "btnGet")->getTitleText(), tt(SignIn::kUnreached)) << row->getTag();
+        EXPECT_EQ(button(*row, "btnGet")->getTitleText(), tt(sign_in::kUnreached)) << row->getTag();
     EXPECT_EQ(text(*screen->list()->getItems()[1], "labLevel"),
               korvane::formatText(tt(9754), {engine::Value(10)}));
 
@@ -337,9 +337,9 @@ TEST_F(InvestScreenTest, RowsFollowTheRecordTheCommandCentreAndClaims) {
     fund.set_buygrowthfundtime(1'700'000'000'000);
     fund.add_growthfundgotten(5);
     feed(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, fund);
-    EXPECT_EQ(screen->child<ui::Button>("btnGetCoin")->getTitleText(), tt(SignIn::kBought));
+    EXPECT_EQ(screen->child<ui::Button>("btnGetCoin")->getTitleText(), tt(sign_in::kBought));
     EXPECT_FALSE(screen->child<ui::Button>("btnGetCoin")->isEnabled());
-    EXPECT_EQ(rowButton(*screen, 5)->getTitleText(), tt(SignIn::kClaimed));
+    EXPECT_EQ(rowButton(*screen, 5)->getTitleText(), tt(sign_in::kClaimed));
     EXPECT_TRUE(rowButton(*screen, 10)->isEnabled());  // the command centre's own level
     EXPECT_FALSE(rowButton(*screen, 15)->isEnabled());
 
@@ -350,7 +350,7 @@ TEST_F(InvestScreenTest, RowsFollowTheRecordTheCommandCentreAndClaims) {
     level.set_value(10);
     feed(svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED, level);
     EXPECT_FALSE(masked());
-    EXPECT_EQ(rowButton(*screen, 10)->getTitleText(), tt(SignIn::kClaimed));
+    EXPECT_EQ(rowButton(*screen, 10)->getTitleText(), tt(sign_in::kClaimed));
 
     // The command centre reaching 15 opens that row at once; another building's upgrade changes nothing.
     korvane::proto::VariableValueProto up;
@@ -358,7 +358,7 @@ TEST_F(InvestScreenTest, RowsFollowTheRecordTheCommandCentreAndClaims) {
     up.set_value(15);
     feed(svr::S2C_BUILDING_UPGRADE_FINISHED, up);
     EXPECT_TRUE(rowButton(*screen, 15)->isEnabled());
-    EXPECT_EQ(rowButton(*screen, 10)->getTitleText(), tt(SignIn::kTake));  // the record did not say claimed
+    EXPECT_EQ(rowButton(*screen, 10)->getTitleText(), tt(sign_in::kTake));  // the record did not say claimed
 }
 
 }  // namespace

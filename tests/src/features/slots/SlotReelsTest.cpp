@@ -15,7 +15,7 @@
 namespace {
 
 namespace ui = engine::ui;
-using namespace korvane::Slots;
+using namespace korvane::slots;
 
 class SlotReelsTest : public viewstest::ViewsTest {
 protected:

@@ -149,10 +149,10 @@ TEST_F(SlotScreensTest, ThreeByThreeSpinClaimsAtOnceAndResetsASecondAfterTheConf
     // The other kind's result and confirmation change nothing.
     feed(svr::S2C_SPIN_3X3_SLOT, result(2, 1, 2, 3));
     EXPECT_TRUE(masked());
-    EXPECT_EQ(popup->machine().state(), korvane::Slots::kSlotWaiting);
+    EXPECT_EQ(popup->machine().state(), korvane::slots::kSlotWaiting);
     feed(svr::S2C_SPIN_3X3_SLOT, result(1, 4, 5, 6));
     EXPECT_FALSE(masked());
-    EXPECT_EQ(popup->machine().state(), korvane::Slots::kSlotSpin);
+    EXPECT_EQ(popup->machine().state(), korvane::slots::kSlotSpin);
     advance(3.0f);
     EXPECT_EQ(sentCount(svr::C2S_CLAIM_3X3_SLOT), 1u);
     EXPECT_EQ(last<korvane::proto::IntValueProto>(svr::C2S_CLAIM_3X3_SLOT).value(), 1);

@@ -23,7 +23,7 @@ protected:
         ViewsTest::SetUp();
         engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
         korvane::buildTextureIndex();
-        korvane::GameWorld::putSharedAnimations();
+        korvane::game_world::putSharedAnimations();
         // The painter's parent stands for the map background: its position sets the visible part.
         background = engine::Node::create();
         painter = TroopLinesPainter::create();

@@ -180,13 +180,13 @@ TEST_F(WorldLayerViewTest, OffMapTilesAreDroppedOrHeldOnTheMap) {
 
     korvane::globalDispatcher().dispatch(svr::S2C_PLAYER_BASE_MOVED, kMax, kMin, kBaseX, kBaseY);
     step(0.016f);
-    EXPECT_EQ(world->curTileX, korvane::world::kWorldTiles - 1);
+    EXPECT_EQ(world->curTileX, korvane::world_map::kWorldTiles - 1);
     EXPECT_EQ(world->curTileY, 0);
     EXPECT_TRUE(log.contains("tile x 2147483647 from the server is out of range"));
     // No tile off the map shares a key with one on it (the super castle's square is 300, 300).
-    EXPECT_EQ(korvane::world::cellKey(0, 300300), korvane::world::kOffMapKey);
-    EXPECT_EQ(korvane::world::cellKey(kMax, kMax), korvane::world::kOffMapKey);
-    EXPECT_EQ(korvane::world::cellKey(300, 300), korvane::world::kSuperCastleKey);
+    EXPECT_EQ(korvane::world_map::cellKey(0, 300300), korvane::world_map::kOffMapKey);
+    EXPECT_EQ(korvane::world_map::cellKey(kMax, kMax), korvane::world_map::kOffMapKey);
+    EXPECT_EQ(korvane::world_map::cellKey(300, 300), korvane::world_map::kSuperCastleKey);
     EXPECT_EQ(world->cell(kMax, 3), nullptr);
 }
 

@@ -49,7 +49,7 @@ void openTheClient() {
     servertest::enterGame();
     auto* scene = engine::Director::instance().getRunningScene();
     if (auto bare = scene->getChildByName("HomeScene")) bare->removeFromParent();
-    auto home = korvane::GameWorld::HomeScene::create();
+    auto home = korvane::game_world::HomeScene::create();
     home->playMusic = [](const std::string&) {};
     scene->addChild(home);
     frames(40);

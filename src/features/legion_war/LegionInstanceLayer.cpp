@@ -214,11 +214,11 @@ void LegionInstanceLayer::addReportRow(const MailBriefPtr& brief) {
     ui::Widget* row = reports_->getItem(reports_->getItems().size() - 1);
     if (!row) return;
     auto title = under<ui::Text>(*row, "labTitle");
-    setText(title, LegionWar::reportTitle(*brief));
+    setText(title, legion_war::reportTitle(*brief));
     if (title) title->setTextColor(c3LegionInstance(CLR::GOLDEN));
-    setText(under<ui::Text>(*row, "labTime"), LegionWar::tabsAsSpaces(LegionWar::reportTime(*brief)));
+    setText(under<ui::Text>(*row, "labTime"), legion_war::tabsAsSpaces(legion_war::reportTime(*brief)));
     if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
-        icon->loadTexture(LegionWar::envelopeOf(brief->status()), ui::ImageSource::Frame);
+        icon->loadTexture(legion_war::envelopeOf(brief->status()), ui::ImageSource::Frame);
     auto tapped = [this, index](ui::Widget*, ui::TouchEventType t) {
         if (t != ui::TouchEventType::Ended) return;
         UtilTools::playSoundByName("click");
@@ -249,7 +249,7 @@ void LegionInstanceLayer::onMailInfo(EventDispatcher&, const EventDispatcher::Ar
     auto& store = Player::instance().mailMgr;
     const MailBox* box = store.boxOfMail(mail->mailid());
     const MailDetailPtr detail = box ? box->detail(mail->mailid()) : nullptr;
-    if (!detail || !LegionWar::isReportType(detail->type())) return;
+    if (!detail || !legion_war::isReportType(detail->type())) return;
     awaited_.reset();
     showOpened(mail->mailid());  // a report whose detail had to be asked for is read as well
     LayerManager::createLayer("EmpireBldgReport", nullptr, engine::Value(engine::MessagePtr(detail)));
@@ -260,12 +260,12 @@ void LegionInstanceLayer::showOpened(std::int64_t mailId) {
     for (std::size_t row = 0; row < shown_.size() && row < reports_->getItems().size(); ++row)
         if (shown_[row] && shown_[row]->mailid() == mailId)
             if (auto icon = under<ui::ImageView>(*reports_->getItem(row), "imgIcon"))
-                icon->loadTexture(LegionWar::envelopeOf(1), ui::ImageSource::Frame);
+                icon->loadTexture(legion_war::envelopeOf(1), ui::ImageSource::Frame);
 }
 
 void LegionInstanceLayer::deleteAll() {
     LayerManager::showLoading();
-    ProtoBuilder::sendC2SBatchDeleteMails(LegionWar::reportTypes());
+    ProtoBuilder::sendC2SBatchDeleteMails(legion_war::reportTypes());
 }
 
 void LegionInstanceLayer::onMailRemove(EventDispatcher&, const EventDispatcher::Args&) {
@@ -297,7 +297,7 @@ void LegionInstanceLayer::refreshRank() {
     const auto& full = Player::instance().guildInfo.fullInfo();
     if (!full || full->detail().members().empty()) return;
     const auto& me = Player::instance().charInfo;
-    rankRows_ = LegionWar::warRanking(*full, me && me->has_empiremainbldginfo() ? &me->empiremainbldginfo() : nullptr);
+    rankRows_ = legion_war::warRanking(*full, me && me->has_empiremainbldginfo() ? &me->empiremainbldginfo() : nullptr);
     if (!ranks_ || !ranks_->getItemModel()) return;
     while (ranks_->getItems().size() > rankRows_.size()) ranks_->removeLastItem();
     for (std::size_t k = 0; k < rankRows_.size(); ++k) {

@@ -4,7 +4,7 @@
 // tab 3 the members ranked by their contribution in the current super-castle war, with a side panel.
 // It is a PagedScreen: openOnPage("LegoinInstanceLayer", 2) opens the reports. A new list abandons the fill under
 // way. A report opens the castle-war report (CastleWarReport, registry "EmpireBldgReport") with its detail, at once
-// or when the awaited detail arrives; delete-all removes the types of LegionWar::reportTypes() (14 to 18). The
+// or when the awaited detail arrives; delete-all removes the types of legion_war::reportTypes() (14 to 18). The
 // reminder switch is Global.guildMailRemind, stored under _KK("guildMailRemind"). Layouts of this building and the
 // super-castle war panel: tools/gen_legionwar_layouts.py. The test server keeps the war reports with the other
 // mails (testserver/areas/Mail.cpp; areas/LegionWarMail.cpp adds the legion box's count);
@@ -50,7 +50,7 @@ public:
     const std::vector<MailBriefPtr>& shownReports() const { return shown_; }
     bool filling() const { return fillActive_; }
     std::optional<std::int64_t> awaitedReport() const { return awaited_; }
-    const std::vector<LegionWar::RankRow>& ranking() const { return rankRows_; }
+    const std::vector<legion_war::RankRow>& ranking() const { return rankRows_; }
     bool sidePanelIn() const { return panelIn_; }
 
     void rebuildReports();
@@ -85,7 +85,7 @@ private:
     std::size_t next_ = 0;
     bool fillActive_ = false;
     std::optional<std::int64_t> awaited_;
-    std::vector<LegionWar::RankRow> rankRows_;
+    std::vector<legion_war::RankRow> rankRows_;
     bool panelIn_ = false;
     bool panelMoved_ = false;  // the drag under way has slid the panel already
 };

@@ -9,11 +9,11 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/tools/TextWrap.h"
 
-namespace korvane::LegionWar {
+namespace korvane::legion_war {
 
 namespace {
 constexpr int kAttackText = 9960, kDefendText = 9961, kHandOutText = 1782, kWarOverText = 1783;
-constexpr int kProtectedText = 1779, kUnknownCastleText = 9936, kSystemText = 9375;
+constexpr int kReturnedOnProtectionText = 1779, kUnknownCastleText = 9936, kSystemText = 9375;
 constexpr float kNoticeWrap = 300;
 
 std::string castleName(const proto::MailBriefProto& brief) {
@@ -44,7 +44,7 @@ std::string reportTitle(const proto::MailBriefProto& brief) {
         case mdl::MailType::DefendCastleWarReport: return TF(kDefendText, {castleName(brief)}).text();
         case mdl::MailType::GuildLeaderTransferItem: return stringAutoWrap(TT(kHandOutText), kNoticeWrap);
         case mdl::MailType::TroopReturnOnEmpireWarOver: return stringAutoWrap(TT(kWarOverText), kNoticeWrap);
-        case mdl::MailType::AttackEmpireReturnOnProtected: return stringAutoWrap(TT(kProtectedText), kNoticeWrap);
+        case mdl::MailType::AttackEmpireReturnOnProtected: return stringAutoWrap(TT(kReturnedOnProtectionText), kNoticeWrap);
         default: return {};
     }
 }
@@ -84,4 +84,4 @@ std::vector<RankRow> warRanking(const proto::GuildFullInfoProto& legion, const p
     return rows;
 }
 
-}  // namespace korvane::LegionWar
+}  // namespace korvane::legion_war

@@ -6,7 +6,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::LegionWar {
+namespace korvane::legion_war {
 
 // The mail types of the legion box; delete-all removes exactly these.
 const std::vector<int>& reportTypes();
@@ -34,4 +34,4 @@ struct RankRow {
 // attending legion's), highest first; equal war contributions by legion contribution.
 std::vector<RankRow> warRanking(const proto::GuildFullInfoProto& legion, const proto::EmpireMainBldgNodeProto* castle);
 
-}  // namespace korvane::LegionWar
+}  // namespace korvane::legion_war

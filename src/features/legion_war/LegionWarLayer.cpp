@@ -104,7 +104,7 @@ void LegionWarLayer::refreshBaseInfo() {
     ProtoBuilder::sendC2SGetNodeDetailedInfo(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
     const auto* castle = castleRecord();
     if (!castle) return;
-    const legion_war_rules::PhaseView v = legion_war_rules::phaseView(*castle);
+    const legion_war::PhaseView v = legion_war::phaseView(*castle);
     if (auto phase = child<ui::Text>("labPhase")) {
         phase->setString(TT(v.phaseText));
         phase->setTextColor(c3(CLR::RED));
@@ -123,7 +123,7 @@ void LegionWarLayer::refreshBaseInfo() {
     if (bar) {
         // A bar with no span stands full (also while its end lies ahead).
         if (v.barTo > v.barFrom) CustomAction::BarProgress(bar, v.barFrom, v.barTo);
-        else bar->setScaleX(static_cast<float>(legion_war_rules::barFill(v.barFrom, v.barTo, 0)));
+        else bar->setScaleX(static_cast<float>(legion_war::barFill(v.barFrom, v.barTo, 0)));
     }
 }
 
@@ -141,13 +141,13 @@ void LegionWarLayer::onDetail(EventDispatcher&, const EventDispatcher::Args& a) 
         setLabel("labHolder", TT(kNoHolderText));
     }
     const auto& me = Player::instance().charInfo;
-    const auto counts = legion_war_rules::countTroops(*detail, me ? me->cid() : 0);
+    const auto counts = legion_war::countTroops(*detail, me ? me->cid() : 0);
     if (auto troops = child<ui::Text>("labTroops")) {
         troops->setString(std::to_string(counts.holding) + TT(kHoldingSuffix).text());
         troops->setTextColor(c3(CLR::GREEN));
     }
     if (auto own = child<ui::Text>("labOwn")) {
-        own->setString(LegionWar::tabsAsSpaces(legion_war_rules::ownTroopsLine(counts)));
+        own->setString(legion_war::tabsAsSpaces(legion_war::ownTroopsLine(counts)));
         own->setTextColor(c3(CLR::GREEN));
     }
 }

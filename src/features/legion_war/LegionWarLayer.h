@@ -4,7 +4,7 @@
 // screens. Everything is read from the castle's record and its node detail, asked for at every refresh.
 // The phase, countdown and bar come from the castle's record (a bar without a span stands full), the holder and the
 // troops from the node detail of the super castle's tile (UtilTools::SuperCastlePos), the holder's name from the
-// awaited legion brief. Rules: legion_war_rules:: (LegionWarRules.h).
+// awaited legion brief. Rules: legion_war:: (LegionWarRules.h).
 #include <cstdint>
 #include <optional>
 #include <string>

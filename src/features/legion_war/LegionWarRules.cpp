@@ -6,7 +6,7 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/model/Enums.h"
 
-namespace korvane::legion_war_rules {
+namespace korvane::legion_war {
 
 namespace {
 constexpr int kProtectedText = 1773, kPreparingText = 1752, kOpenText = 1754;
@@ -66,4 +66,4 @@ std::string ownTroopsLine(const TroopCounts& c) {
     return line.empty() ? "0" : line;
 }
 
-}  // namespace korvane::legion_war_rules
+}  // namespace korvane::legion_war

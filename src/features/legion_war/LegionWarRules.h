@@ -6,7 +6,7 @@
 
 #include "proto/ExternalCommonProtocol.pb.h"
 
-namespace korvane::legion_war_rules {
+namespace korvane::legion_war {
 
 // The phase row, the countdown and the bar of one refresh. Times in server seconds.
 struct PhaseView {
@@ -31,4 +31,4 @@ TroopCounts countTroops(const proto::MapNodeDetailProto& detail, std::int64_t ci
 // each only when above 0; "0" when both are 0.
 std::string ownTroopsLine(const TroopCounts& c);
 
-}  // namespace korvane::legion_war_rules
+}  // namespace korvane::legion_war

@@ -26,7 +26,7 @@ using korvane::LegionInstanceLayer;
 using korvane::TT;
 using legionwartest::LegionWarTest;
 namespace proto = korvane::proto;
-namespace LegionWar = korvane::LegionWar;
+namespace legion_war = korvane::legion_war;
 
 class WarBuildingTest : public LegionWarTest {
 protected:
@@ -143,7 +143,7 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(rowText(*page, k, "labTitle"), rows[k].title);
-        EXPECT_STREQ(LegionWar::envelopeOf(page->shownReports()[k]->status()), rows[k].envelope);
+        EXPECT_STREQ(legion_war::envelopeOf(page->shownReports()[k]->status()), rows[k].envelope);
     }
     EXPECT_NE(rowText(*page, 6, "labTitle").find('\n'), std::string::npos);
     EXPECT_EQ(rowText(*page, 0, "labTitle"), "Attack on Castle 3");

@@ -138,7 +138,7 @@ TEST_F(GuildWarTest, TroopsHoldingTheCastleAndTheOwnOnes) {
         EXPECT_EQ(label(*panel, "labOwn"), c.own);
     }
     // The line itself ends a holding count with a tab, which the label draws as spaces.
-    EXPECT_EQ(korvane::legion_war_rules::ownTroopsLine({3, 2, 0}), "Holding: 2\t");
+    EXPECT_EQ(korvane::legion_war::ownTroopsLine({3, 2, 0}), "Holding: 2\t");
     // A detail without the castle's record changes nothing.
     proto::MapNodeDetailProto bare;
     *bare.add_movingtroops() = troop(kCid, 7);

@@ -13,7 +13,7 @@
 #include "src/features/sign_in/OpenServiceLayer.h"
 #include "src/features/slots/DailyBonusLayer.h"
 #include "src/features/slots/FindLayer.h"
-#include "src/features/slots/PopupSlot3X3.h"
+#include "src/features/slots/SlotMachinePopup.h"
 #include "src/features/sales/LimitedOnSale.h"
 #include "src/features/sales/GrandTotalRechargeLayer.h"
 #include "src/features/arena/ArenaLayer.h"
@@ -323,7 +323,7 @@ void registerScreens() {
     L::add<CDKeyLayer>("CDKeyLayer", "CDKeyLayer.csb");
     L::add<PopGetMonthlyCardReward>("PopGetMonthlyCardReward", "PopGetMonthlyCardReward.csb");
     L::add<PopGetWeeklyCardReward>("PopGetWeeklyCardReward", "PopGetWeeklyCardReward.csb");
-    L::add<PopupSlot3X3>("PopupSlot3X3", "PopupSlot3X3.csb");
+    L::add<SlotMachinePopup>("PopupSlot3X3", "PopupSlot3X3.csb");
     L::add<FirstChargePop>("FirstChargePop", "FirstChargePop.csb");
     L::add<SecondDayLogin>("SecondDayLogin", "SecondDayLogin.csb");
     // Shop and recharge

@@ -13,7 +13,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/features/slots/DailyBonusLayer.h"
 #include "src/features/slots/FindLayer.h"
-#include "src/features/slots/PopupSlot3X3.h"
+#include "src/features/slots/SlotMachinePopup.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
@@ -132,7 +132,7 @@ TEST_F(DailyBonusE2ETest, TreasureSearchAndTankSlotAgainstTheServer) {
     const auto gold = korvane::PlayerRules::getGold(korvane::Player::instance());
     auto brief = std::make_shared<korvane::proto::NormalActivityBriefProto>();
     brief->set_type(korvane::mdl::NormalActivityType::tankSlot);
-    auto slot = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(LayerManager::createModal(
+    auto slot = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(LayerManager::createModal(
         "PopupSlot3X3", engine::Value(engine::ValueList{engine::Value(1), engine::Value(engine::MessagePtr(brief))})));
     ASSERT_NE(slot, nullptr);
     seconds(0.3f);

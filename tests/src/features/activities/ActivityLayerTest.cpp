@@ -7,7 +7,7 @@
 #include "src/features/activities/ActivityRules.h"
 #include "src/features/sales/GrandTotalRechargeLayer.h"
 #include "src/features/sales/LimitedOnSale.h"
-#include "src/features/slots/PopupSlot3X3.h"
+#include "src/features/slots/SlotMachinePopup.h"
 #include "tests/src/features/activities/ActivityFixture.h"
 
 namespace {
@@ -258,7 +258,7 @@ TEST_F(ActivityLayerTest, FixedEntriesAndSlotsOpenTheirScreensWithoutARequest) {
     for (auto [id, kind] : {std::pair{1304, 1}, std::pair{1905, 2}}) {
         SCOPED_TRACE(id);
         tapEntry(id);
-        auto popup = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(LayerManager::getModal("PopupSlot3X3"));
+        auto popup = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(LayerManager::getModal("PopupSlot3X3"));
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->slotId(), kind);
         ASSERT_NE(popup->brief(), nullptr);

@@ -6,7 +6,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/features/slots/DailyBonusLayer.h"
-#include "src/features/slots/PopupSlot3X3.h"
+#include "src/features/slots/SlotMachinePopup.h"
 #include "src/core/model/Enums.h"
 #include "tests/src/features/activities/ActivityFixture.h"
 
@@ -107,7 +107,7 @@ TEST_F(SlotScreensTest, ThreeByThreeSlotChecksItsPriceAndOpensTheGoldPrompt) {
         sent.clear();
         record().set_gold1(c.gold - 50);
         record().set_gold2(50);
-        auto popup = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(
+        auto popup = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(
             LayerManager::createModal("PopupSlot3X3", engine::Value(engine::ValueList{engine::Value(c.kind), {}})));
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->price(), c.kind == 1 ? 200 : 400);
@@ -137,7 +137,7 @@ TEST_F(SlotScreensTest, ThreeByThreeSpinClaimsAtOnceAndResetsASecondAfterTheConf
     record().set_gold2(1000);
     auto brief = std::make_shared<korvane::proto::NormalActivityBriefProto>();
     brief->set_type(korvane::mdl::NormalActivityType::tankSlot);
-    auto popup = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(LayerManager::createModal(
+    auto popup = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(LayerManager::createModal(
         "PopupSlot3X3", engine::Value(engine::ValueList{engine::Value(1), engine::Value(engine::MessagePtr(brief))})));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->child<ui::Text>("labTitle")->getString(), TT(20260).text());
@@ -191,7 +191,7 @@ TEST_F(SlotScreensTest, ClosingTheThreeByThreeSlotClaimsAResultOnce) {
         SCOPED_TRACE(c.spinFor);
         sent.clear();
         record().set_gold2(1000);
-        auto popup = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(
+        auto popup = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(
             LayerManager::createModal("PopupSlot3X3", engine::Value(engine::ValueList{engine::Value(2), {}})));
         ASSERT_NE(popup, nullptr);
         int shut = 0;
@@ -226,7 +226,7 @@ TEST_F(SlotScreensTest, ThreeByThreeTitlesAndFillers) {
         auto brief = std::make_shared<korvane::proto::NormalActivityBriefProto>();
         brief->set_type(c.type);
         brief->set_title(c.title);
-        auto popup = std::dynamic_pointer_cast<korvane::PopupSlot3X3>(LayerManager::createModal(
+        auto popup = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(LayerManager::createModal(
             "PopupSlot3X3",
             engine::Value(engine::ValueList{engine::Value(c.kind), engine::Value(engine::MessagePtr(brief))})));
         ASSERT_NE(popup, nullptr);

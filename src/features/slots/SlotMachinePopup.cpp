@@ -1,4 +1,4 @@
-#include "src/features/slots/PopupSlot3X3.h"
+#include "src/features/slots/SlotMachinePopup.h"
 
 #include <stdexcept>
 
@@ -20,15 +20,15 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kPopupSlot3X3Spin = 9139, kSpareTitle = 20259, kTankTitle = 20260;
+constexpr int kSlotMachinePopupSpin = 9139, kSpareTitle = 20259, kTankTitle = 20260;
 constexpr int kTankDesc = 9837, kTankNote = 9839, kSpareDesc = 9838, kSpareNote = 9840;
 constexpr int kTankFillers = 300;
-constexpr float kPopupSlot3X3Gap = 80, kDescWidth = 600;
+constexpr float kSlotMachinePopupGap = 80, kDescWidth = 600;
 constexpr float kResetDelay = 1;
 
 }  // namespace
 
-PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.csb") {
+SlotMachinePopup::SlotMachinePopup(const engine::Value& args) : ViewBase("PopupSlot3X3.csb") {
     slotId_ = static_cast<int>(args[0].asInt());
     if (slotId_ == mdl::Slot3X3::TankSlot) {
         table_ = "ActivityTankSlot";
@@ -54,10 +54,10 @@ PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.c
         desc->setString(TT(tank ? kTankDesc : kSpareDesc).text());
     }
     if (auto note = child<ui::Text>("labNote")) note->setString(TT(tank ? kTankNote : kSpareNote).text());
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
+    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSlotMachinePopupSpin).text());
 
     slots::MachineParams params;
-    params.gap = kPopupSlot3X3Gap;
+    params.gap = kSlotMachinePopupGap;
     params.filler = [this] {
         return std::uniform_int_distribution<int>(1, std::max(1, virtualTotalSymbol()))(random_);
     };
@@ -74,15 +74,15 @@ PopupSlot3X3::PopupSlot3X3(const engine::Value& args) : ViewBase("PopupSlot3X3.c
     bindButtons();
 }
 
-int PopupSlot3X3::price() const {
+int SlotMachinePopup::price() const {
     return slotId_ == mdl::Slot3X3::TankSlot ? UtilTools::TankSlotPrice : UtilTools::SparePartSlotPrice;
 }
 
-int PopupSlot3X3::virtualTotalSymbol() const {
+int SlotMachinePopup::virtualTotalSymbol() const {
     return slotId_ == mdl::Slot3X3::TankSlot ? kTankFillers : static_cast<int>(GCfg(table_).size());
 }
 
-std::string PopupSlot3X3::rewardTextOf(int symbolId) {
+std::string SlotMachinePopup::rewardTextOf(int symbolId) {
     if (symbolId > static_cast<int>(GCfg(table_).size())) return slots::madeUpTankEntry(random_);
     const auto* row = GCfg(table_).byKey(std::to_string(symbolId));
     const auto reward = row ? row->find("rewardItem") : nlohmann::json::const_iterator();
@@ -93,23 +93,23 @@ std::string PopupSlot3X3::rewardTextOf(int symbolId) {
     return reward->get<std::string>();
 }
 
-void PopupSlot3X3::onEnter() {
+void SlotMachinePopup::onEnter() {
     ViewBase::onEnter();
     auto& d = globalDispatcher();
-    d.addEventListener(svr::S2C_SPIN_3X3_SLOT, &PopupSlot3X3::onSpinResult, this);
-    d.addEventListener(svr::S2C_3X3_SLOT_CLAIMED, &PopupSlot3X3::onClaimed, this);
+    d.addEventListener(svr::S2C_SPIN_3X3_SLOT, &SlotMachinePopup::onSpinResult, this);
+    d.addEventListener(svr::S2C_3X3_SLOT_CLAIMED, &SlotMachinePopup::onClaimed, this);
 }
 
-void PopupSlot3X3::onExit() {
+void SlotMachinePopup::onExit() {
     auto& d = globalDispatcher();
-    d.removeEventListener(svr::S2C_SPIN_3X3_SLOT, &PopupSlot3X3::onSpinResult, this);
-    d.removeEventListener(svr::S2C_3X3_SLOT_CLAIMED, &PopupSlot3X3::onClaimed, this);
+    d.removeEventListener(svr::S2C_SPIN_3X3_SLOT, &SlotMachinePopup::onSpinResult, this);
+    d.removeEventListener(svr::S2C_3X3_SLOT_CLAIMED, &SlotMachinePopup::onClaimed, this);
     // The gold of a spin whose result came is spent: its rewards are claimed even when the reels never stop.
     if (resultTaken_) claim();
     ViewBase::onExit();
 }
 
-void PopupSlot3X3::onButton(const std::string& name) {
+void SlotMachinePopup::onButton(const std::string& name) {
     if (name == "btnClose") {
         auto self = shared_from_this();  // alive until the tap is handled
         removeFromParent();
@@ -118,14 +118,14 @@ void PopupSlot3X3::onButton(const std::string& name) {
     }
 }
 
-void PopupSlot3X3::showButton(bool on) {
+void SlotMachinePopup::showButton(bool on) {
     if (auto get = child<ui::Button>("btnGet")) {
         get->setEnabled(on);
         get->setBright(on);
     }
 }
 
-void PopupSlot3X3::spin() {
+void SlotMachinePopup::spin() {
     if (ready2GetReward_ || machine_->state() != slots::kSlotWaiting) return;
     if (price() > PlayerRules::getGold(Player::instance())) {
         LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
@@ -136,13 +136,13 @@ void PopupSlot3X3::spin() {
     LayerManager::showLoading();
 }
 
-void PopupSlot3X3::onSpinResult(EventDispatcher&, const EventDispatcher::Args& args) {
+void SlotMachinePopup::onSpinResult(EventDispatcher&, const EventDispatcher::Args& args) {
     if (args.size() < 4) return;
     onSpinResultFromServer(static_cast<int>(args[0].asInt()), static_cast<int>(args[1].asInt()),
                            static_cast<int>(args[2].asInt()), static_cast<int>(args[3].asInt()));
 }
 
-void PopupSlot3X3::onSpinResultFromServer(int kind, int reel1, int reel2, int reel3) {
+void SlotMachinePopup::onSpinResultFromServer(int kind, int reel1, int reel2, int reel3) {
     if (kind != slotId_) return;
     LayerManager::removeLoading();
     if (machine_->state() != slots::kSlotWaiting || ready2GetReward_ || resultTaken_) return;
@@ -150,32 +150,32 @@ void PopupSlot3X3::onSpinResultFromServer(int kind, int reel1, int reel2, int re
     resultTaken_ = machine_->slotSpin();
 }
 
-void PopupSlot3X3::onSlotSpinEnd() {
+void SlotMachinePopup::onSlotSpinEnd() {
     machine_->highlightResults();
     ready2GetReward_ = true;
     claim();
 }
 
-void PopupSlot3X3::claim() {
+void SlotMachinePopup::claim() {
     if (!resultTaken_) return;
     resultTaken_ = false;
     ProtoBuilder::sendC2SClaim3X3SlotReward(slotId_);
 }
 
-void PopupSlot3X3::onClaimed(EventDispatcher&, const EventDispatcher::Args& args) {
+void SlotMachinePopup::onClaimed(EventDispatcher&, const EventDispatcher::Args& args) {
     if (args.empty()) return;
     onClaimedReward(static_cast<int>(args[0].asInt()));
 }
 
-void PopupSlot3X3::onClaimedReward(int kind) {
+void SlotMachinePopup::onClaimedReward(int kind) {
     if (kind != slotId_ || !ready2GetReward_) return;
     scheduleOnce([this](float) { slotReset(); }, "slotReset", kResetDelay);
 }
 
-void PopupSlot3X3::slotReset() {
+void SlotMachinePopup::slotReset() {
     machine_->resetHighlights();
     ready2GetReward_ = false;
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kPopupSlot3X3Spin).text());
+    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSlotMachinePopupSpin).text());
     showButton(true);
 }
 

@@ -13,10 +13,10 @@
 
 namespace korvane {
 
-class PopupSlot3X3 : public ViewBase {
+class SlotMachinePopup : public ViewBase {
 public:
     // [kind (1 tank slot, 2 spare-part slot), the activity's brief]; any other kind throws and makes no popup.
-    explicit PopupSlot3X3(const engine::Value& args);
+    explicit SlotMachinePopup(const engine::Value& args);
     void onEnter() override;
     void onExit() override;
     // Run, in the order added, when the popup leaves the scene.

@@ -8,7 +8,7 @@
 // layout rows as row models. The buildings tab keeps one view record per listed building in sorted order and a
 // fill cursor: the per-frame update sorts again when an event asked for it and draws at most kRowsPerFrame rows; a
 // finished upgrade moves one record. The building card over it is BuildInfoLayer ("BuildInfoCard.csb";
-// "BuildInfoLayer.csb" is the buildings area's field information popup).
+// `BuildInfoLayer.csb` is the buildings area's field information popup).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 // tank or reward item without its data row keeps an empty place in the map battle report's grid and has no cell in
 // the ladder report; a cross-war result whose description names no item shows it as it came (CommonReportLayer).
 // The report views are src/features/mail/ (MailReportLayer for map battle reports, types 3, 4, 6 and 7,
-// MailSpyReportLayer, MailPVPBattleReportLayer on "MailPVPReportLayer.csb", CommonReportLayer); layouts:
+// MailSpyReportLayer, MailPVPBattleReportLayer on `MailPVPReportLayer.csb`, CommonReportLayer); layouts:
 // tools/gen_mail_layouts.py.
 #include <cstdint>
 #include <functional>

@@ -168,6 +168,17 @@ function(korvane_test name)
   endif()
 endfunction()
 
+# korvane_test_entry_name(out prefix file): the CTest name of a test file found by a glob: the file's name without
+# its "Test" ending, an underscore between words, in lower case, after prefix (GuideShotE2ETest.cpp -> guide_shot_e2e).
+function(korvane_test_entry_name out prefix file)
+  get_filename_component(stem ${file} NAME_WE)
+  string(REGEX REPLACE "Test$" "" stem ${stem})
+  string(REGEX REPLACE "E2E$" "E2e" stem ${stem})
+  string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" stem ${stem})
+  string(TOLOWER "${prefix}${stem}" name)
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
 # korvane_bench(name SOURCES ... DEPS ...)
 function(korvane_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

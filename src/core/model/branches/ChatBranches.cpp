@@ -1,11 +1,4 @@
 // The player model's branches of chat: a line said and a line refused.
-#include <array>
-#include <functional>
-#include <optional>
-#include <tuple>
-#include <utility>
-#include <vector>
-
 #include "src/core/model/branches/BranchKit.h"
 
 namespace korvane::branchkit {

@@ -1,11 +1,5 @@
-// The player model's branches of mail: the boxes' counts and lists, a mail's details, rewards, removal and shared reports.
-#include <array>
-#include <functional>
-#include <optional>
-#include <tuple>
-#include <utility>
-#include <vector>
-
+// The player model's branches of mail: the boxes' counts and lists, a mail's details, rewards, removal and
+// shared reports.
 #include "src/core/model/branches/BranchKit.h"
 
 namespace korvane::branchkit {

@@ -1,12 +1,4 @@
 // The player model's branches of friends, relations, blessings and rankings.
-#include <array>
-#include <functional>
-#include <optional>
-#include <tuple>
-#include <utility>
-#include <vector>
-
-#include "src/core/app/ChatHelper.h"
 #include "src/core/model/branches/BranchKit.h"
 
 namespace korvane::branchkit {

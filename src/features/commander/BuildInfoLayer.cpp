@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/features/commander/PersonalInfoReaders.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane {
@@ -36,11 +37,6 @@ std::string word(const char* kind, int type, int line) {
     return it == buildInfoWords().end() ? std::string() : TT(it->second).text();
 }
 
-std::int64_t buildInfoNum(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
 std::string str(const nlohmann::json* row, const char* key) {
     if (!row) return {};
     const auto it = row->find(key);
@@ -89,11 +85,11 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     UtilTools::resetLabelPos(child("labName"), child("labLevel"));
     // Without an upgrade row there is no next upgrade to time.
     setTextBuildInfo(child("labTime"),
-            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(buildInfoNum(up, "reqTime")))) : "--");
+            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(commander::num(up, "reqTime")))) : "--");
     if (res) {
-        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(buildInfoNum(res, "yield"))));
+        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(commander::num(res, "yield"))));
         setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
-        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(buildInfoNum(res, "cap"))));
+        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(commander::num(res, "cap"))));
         setTextBuildInfo(child("labInfo2"), word("info", type_, 2));
         setTextBuildInfo(child("labMsg1"), TT(9625).text());
         setTextBuildInfo(child("labMsg2"), TT(9626).text());
@@ -106,7 +102,7 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
             if (auto node = child(n)) node->setVisible(false);
     }
     setTextBuildInfo(child("labMsg3"), TF(203, {str(cfg, "name")}).text());
-    setTextBuildInfo(child("labNum3"), std::to_string(buildInfoNum(cfg, "prosperityRate")));
+    setTextBuildInfo(child("labNum3"), std::to_string(commander::num(cfg, "prosperityRate")));
     setTextBuildInfo(child("labInfo3"), TT(417).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
     UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
@@ -125,13 +121,13 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const auto& c = Player::instance().charInfo;
     const auto* centre = UtilTools::getInfoById(6);
     const std::int64_t ccLevel = centre ? centre->level() : 0;
-    if (type_ != 6 && buildInfoNum(up, "reqCommandCenterLevel") > 0)
-        entries.push_back({"silingbu.png", 204, buildInfoNum(up, "reqCommandCenterLevel"), ccLevel, true});
-    if (buildInfoNum(up, "reqIron") > 0)
-        entries.push_back({"Itemtie.png", 1703, buildInfoNum(up, "reqIron"), c ? c->ironres() : 0, false});
-    if (buildInfoNum(up, "reqOil") > 0) entries.push_back({"Itemyou.png", 1705, buildInfoNum(up, "reqOil"), c ? c->oilres() : 0, false});
-    if (buildInfoNum(up, "reqCopper") > 0)
-        entries.push_back({"Itemtong.png", 1704, buildInfoNum(up, "reqCopper"), c ? c->copperres() : 0, false});
+    if (type_ != 6 && commander::num(up, "reqCommandCenterLevel") > 0)
+        entries.push_back({"silingbu.png", 204, commander::num(up, "reqCommandCenterLevel"), ccLevel, true});
+    if (commander::num(up, "reqIron") > 0)
+        entries.push_back({"Itemtie.png", 1703, commander::num(up, "reqIron"), c ? c->ironres() : 0, false});
+    if (commander::num(up, "reqOil") > 0) entries.push_back({"Itemyou.png", 1705, commander::num(up, "reqOil"), c ? c->oilres() : 0, false});
+    if (commander::num(up, "reqCopper") > 0)
+        entries.push_back({"Itemtong.png", 1704, commander::num(up, "reqCopper"), c ? c->copperres() : 0, false});
     for (std::size_t k = 0; k < 4; ++k) {
         auto slot = child("slot" + std::to_string(k + 1));
         if (!slot) continue;
@@ -162,21 +158,21 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
 void BuildInfoLayer::refreshBuildingDescription() {
     const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{type_});
     const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
-    const std::int64_t rate = buildInfoNum(cfg, "prosperityRate");
+    const std::int64_t rate = commander::num(cfg, "prosperityRate");
     const std::string percent = std::to_string(level_ * 5) + "%";
     description_.clear();
     if (type_ >= 1 && type_ <= 5) {
         const std::string name = TT(resourceName(type_)).text();
-        description_ = res ? TF(10134, {buildInfoNum(res, "yield"), name, buildInfoNum(res, "cap"), name, rate}).text()
+        description_ = res ? TF(10134, {commander::num(res, "yield"), name, commander::num(res, "cap"), name, rate}).text()
                            : TF(21005, {name, rate}).text();
     } else if (type_ == 6) {
-        if (res) description_ = TF(9133, {buildInfoNum(res, "yield"), buildInfoNum(res, "cap"), rate}).text();
+        if (res) description_ = TF(9133, {commander::num(res, "yield"), commander::num(res, "cap"), rate}).text();
     } else if (type_ >= 7 && type_ <= 9) {
         description_ = TF(10136 + (type_ - 7), {percent, rate}).text();
     } else if (type_ == 10) {
         description_ = TT(1201).text();
     } else if (type_ == 11) {
-        description_ = res ? TF(10135, {buildInfoNum(res, "cap"), rate}).text() : TF(21004, {rate}).text();
+        description_ = res ? TF(10135, {commander::num(res, "cap"), rate}).text() : TF(21004, {rate}).text();
     }
     auto box = child("descriptionBox");
     if (!box) return;

@@ -345,7 +345,8 @@ MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {
         if (o.attackerLost[k] > 0) damaged[attacker.stacks[k].tank] += o.attackerLost[k];
     for (const auto& [tank, count] : damaged) {
         auto& list = s.army.tanksToRepair;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == tank; });
+        const int tankId = tank;  // a structured binding cannot be captured before C++20 in clang 14
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == tankId; });
         if (it == list.end()) it = list.insert(list.end(), {tank, 0});
         it->second += count;
         t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", it->second}});

@@ -182,9 +182,16 @@ void ChatLayer::updateFromTalkManager() {
         bubble->setTouchEnabled(true);
         bubble->setSwallowTouches(false);
         auto* raw = bubble.get();
+        // The panel hides as the touch begins, but the tap's end must still know it was there.
         bubble->addTouchEventListener([this, raw](engine::ui::Widget*, TouchEventType type) {
-            if (type == TouchEventType::Began) setFacePanelShown(false);
-            else if (type == TouchEventType::Ended) listTouchEnded(raw->getTouchEndPosition());
+            if (type == TouchEventType::Began) {
+                touchBeganOverFacePanel_ = facePanelShown();
+                setFacePanelShown(false);
+            } else if (type == TouchEventType::Ended) {
+                listTouchEnded(raw->getTouchEndPosition());
+            } else if (type == TouchEventType::Cancelled) {
+                touchBeganOverFacePanel_ = false;
+            }
         });
         list_->pushBackCustomItem(bubble);
         bubbles_.push_back(bubble);
@@ -234,7 +241,9 @@ void ChatLayer::send() {
 
 void ChatLayer::listTouchEnded(engine::Vec2 at) {
     if (input_) input_->detachWithIME();
-    if (facePanelShown()) {
+    const bool panelWasShown = facePanelShown() || touchBeganOverFacePanel_;
+    touchBeganOverFacePanel_ = false;
+    if (panelWasShown) {
         setFacePanelShown(false);
         return;
     }

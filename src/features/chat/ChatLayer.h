@@ -78,6 +78,8 @@ private:
     int channelType_ = 0;
     int peerId_ = 0;
     std::string name_;
+    // The touch on a bubble now under way began while the face panel showed: its end only hides the panel.
+    bool touchBeganOverFacePanel_ = false;
     bool scrollToBottom_ = false;
     bool waitingForMail_ = false;
     std::optional<int> awaitedCard_;

@@ -295,6 +295,27 @@ TEST_F(ChatLayerTest, LinksOpenWhatTheyPointToAndAShownFacePanelOnlyHides) {
     EXPECT_FALSE(chat->facePanelShown());
 }
 
+// A real tap (down and up through the touch dispatch) on a player link in a bubble: with the face panel
+// shown the tap only hides the panel; the next tap on the same link asks for the card.
+TEST_F(ChatLayerTest, ATapOnALinkWhileTheFacePanelShowsOnlyHidesThePanel) {
+    auto chat = open(0);
+    auto line = talk(0, 20002, "Brannoc");
+    line.set_msg(R"({"vip":0,"icon":1,"msg":[{"type":2,"str":"Brannoc","info":{"playerid":20002}}]})");
+    feedTalk(line);
+    advance(0.3f);  // the list has scrolled into place
+    ASSERT_EQ(chat->bubbles().size(), 1u);
+    ASSERT_EQ(chat->bubbles()[0]->linkNodes().size(), 1u);
+    const auto& link = *chat->bubbles()[0]->linkNodes()[0];
+    tap(*chat->child("btnFace"));
+    ASSERT_TRUE(chat->facePanelShown());
+    sent.clear();
+    tap(link);
+    EXPECT_FALSE(chat->facePanelShown());
+    EXPECT_TRUE(bodies(svr::C2S_LOOKAT_OTHERPLAYERINFO).empty());
+    tap(link);
+    EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_LOOKAT_OTHERPLAYERINFO).value(), 20002);
+}
+
 // A touch on the list away from any bubble (here an empty list) closes the keyboard and hides the face panel.
 TEST_F(ChatLayerTest, ATouchOnTheBareListClosesTheKeyboardAndTheFacePanel) {
     auto chat = open(0);

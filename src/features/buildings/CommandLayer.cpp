@@ -56,7 +56,7 @@ void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 
 const UpgradePageRules& CommandLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"CommandLayer", 9901, 0, true, 1, true,
+        UpgradePageRules rules{"CommandLayer", 9901, 0, true, 1, UpgradeBar::InRangeOnly,
                                {{"labTime", "labNeedTime"},      {"btnLevelup", "btnLevelUp"},
                                 {"btnGiveup", "btnGiveUp"},      {"btnSpeedup", "btnSpeedUp"},
                                 {"labBarTime", "labLoading"},    {"labKind", "labSort"},

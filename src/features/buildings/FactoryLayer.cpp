@@ -45,7 +45,7 @@ double numberFactory(const nlohmann::json* row, const char* key) {
 }  // namespace
 
 const UpgradePageRules& FactoryLayer::rules() {
-    static const UpgradePageRules r{"FactoryLayer", 9911, 9912, false, 1, true};
+    static const UpgradePageRules r{"FactoryLayer", 9911, 9912, false, 1, UpgradeBar::EmptiesWhenDue};
     return r;
 }
 

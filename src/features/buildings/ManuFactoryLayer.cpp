@@ -57,7 +57,7 @@ const nlohmann::json* madeRow(std::int64_t id) {
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"ManuFactoryLayer", 9911, 9915, false, 0, true};
+        UpgradePageRules rules{"ManuFactoryLayer", 9911, 9915, false, 0, UpgradeBar::InRangeOnly};
         rules.goldAtMaxLevelText = 9914;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
         rules.maxLevelTest = false;

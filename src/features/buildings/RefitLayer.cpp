@@ -45,7 +45,7 @@ using viewnodes::under;
 
 const UpgradePageRules& RefitLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"RefitLayer", 9911, 9917, true, 0, true,
+        UpgradePageRules rules{"RefitLayer", 9911, 9917, true, 0, UpgradeBar::InRangeOnly,
                                {{"labHave", "labIsHave"}, {"labBarTime", "labLoading"}}};
         rules.goldAtMaxLevelText = 9916;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;

@@ -57,7 +57,7 @@ int intArg(const engine::Value& args, const char* key) {
 
 const UpgradePageRules& TankFactoryPage::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"TankFactoryLayer", 9921, 9922, true, 1, true,
+        UpgradePageRules rules{"TankFactoryLayer", 9921, 9922, true, 1, UpgradeBar::ClampedFromRecord,
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
         rules.goldAtMaxLevelText = 9902;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;

@@ -85,7 +85,7 @@ void showTechnology(const engine::NodePtr& row, const char* name, bool on) {
 
 const UpgradePageRules& TechnologyLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"TechnologyLayer", 9921, 9924, true, 0, true,
+        UpgradePageRules rules{"TechnologyLayer", 9921, 9924, true, 0, UpgradeBar::SliverBelowZero,
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
         rules.goldAtMaxLevelText = 9902;
         rules.freeSpeedupMasked = true;

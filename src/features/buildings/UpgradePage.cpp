@@ -56,6 +56,23 @@ std::int64_t owned(std::int64_t (proto::CharInfoProto::*get)() const) {
 
 }  // namespace
 
+std::optional<float> upgradeBarScale(UpgradeBar rule, double fraction) {
+    switch (rule) {
+    case UpgradeBar::EmptiesWhenDue:
+        if (fraction < 0) return std::nullopt;
+        return static_cast<float>(std::min(fraction, 1.0));
+    case UpgradeBar::InRangeOnly:
+        if (fraction < 0 || fraction > 1) return std::nullopt;
+        return static_cast<float>(fraction);
+    case UpgradeBar::SliverBelowZero:
+        if (fraction < 0) return 0.01f;
+        if (fraction > 1) return std::nullopt;
+        return static_cast<float>(fraction);
+    case UpgradeBar::ClampedFromRecord: return static_cast<float>(std::clamp(fraction, 0.0, 1.0));
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> descriptionStyles() {
     std::vector<std::string> sets;
     const std::string& all = TT(9134).text();
@@ -261,25 +278,42 @@ void UpgradePage::setUpgradingState(bool on) {
         if (auto n = pageNode(name)) n->setVisible(!on);
     for (const char* name : {"imgBarBg", "imgBar", "btnGiveup", "btnSpeedup"})
         if (auto n = pageNode(name)) n->setVisible(on);
+    if (!on && rules_.bar == UpgradeBar::ClampedFromRecord)
+        if (auto bar = pageNode("imgBar")) bar->setScaleX(0.01f);
+}
+
+void UpgradePage::emptyBar() {
+    endTime_ = 0;
+    if (rules_.bar != UpgradeBar::ClampedFromRecord)
+        if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
+    if (auto t = node<Text>("labBarTime")) t->setString("");
 }
 
 void UpgradePage::tick() {
     auto speed = rules_.goldSpeedupBox ? nullptr : node<Button>("btnSpeedup");
+    const bool fromRecord = rules_.bar == UpgradeBar::ClampedFromRecord;
+    if (fromRecord) {
+        const auto* b = instId_ ? Player::instance().findBuildingWithInstId(instId_) : nullptr;
+        const bool running = b && b->upgradeendtime() > 0;
+        endTime_ = running ? b->upgradeendtime() / 1000 : 0;
+        upgradeTotalTime_ = running ? (b->upgradeendtime() - b->upgradestarttime()) / 1000 : 0;
+    }
     if (endTime_ == 0) {
         if (speed) speed->setTitleText(TT(9110).text());
         return;
     }
-    const std::int64_t remaining = endTime_ - Player::instance().getServerTime();
+    std::int64_t remaining = endTime_ - Player::instance().getServerTime();
+    if (fromRecord) remaining = std::max<std::int64_t>(remaining, 0);
     if (auto t = node<Text>("labBarTime")) t->setString(UtilTools::formatTime(static_cast<double>(remaining)));
     // An upgrade of no length leaves the bar as it is.
     if (upgradeTotalTime_ > 0) {
         const double fraction = 1 - static_cast<double>(remaining) / static_cast<double>(upgradeTotalTime_);
-        if (fraction >= 0)
-            if (auto bar = pageNode("imgBar")) bar->setScaleX(static_cast<float>(std::min(fraction, 1.0)));
+        if (const auto scale = upgradeBarScale(rules_.bar, fraction))
+            if (auto bar = pageNode("imgBar")) bar->setScaleX(*scale);
     }
     if (remaining <= 0) {
         endTime_ = 0;
-        if (rules_.emptyBarWhenDue)
+        if (rules_.bar == UpgradeBar::EmptiesWhenDue)
             if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     }
     if (rules_.goldSpeedupBox) {
@@ -481,9 +515,7 @@ void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     playSoundByName("constructionComplete");
     setUpgradingState(false);
-    endTime_ = 0;
-    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
-    if (auto t = node<Text>("labBarTime")) t->setString("");
+    emptyBar();
     currentLevel_ = static_cast<int>(a[1].asInt());
     if (auto title = pageNode("btnTitle"))
         if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
@@ -498,9 +530,7 @@ void UpgradePage::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     setUpgradingState(false);
     refreshUpgradeConditionAndTitle();
-    endTime_ = 0;
-    if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
-    if (auto t = node<Text>("labBarTime")) t->setString("");
+    emptyBar();
 }
 
 void UpgradePage::onSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {

@@ -22,13 +22,25 @@ namespace korvane {
 
 class StyledRichText;
 
+// How a member draws the upgrade bar from the elapsed fraction (1 - remaining / total).
+enum class UpgradeBar {
+    EmptiesWhenDue,   // fractions from 0 up, capped at 1; the bar empties when the countdown reaches zero
+    InRangeOnly,      // only fractions from 0 to 1; any other leaves the bar as it was
+    SliverBelowZero,  // as InRangeOnly, but a fraction below 0 draws a sliver of 0.01
+    // Clamped to 0..1 and read from the building record on every tick (no end time kept); a sliver of
+    // 0.01 once the upgrading state turns off.
+    ClampedFromRecord,
+};
+// The bar's new horizontal scale for a fraction, or nothing when the bar stays as it is.
+std::optional<float> upgradeBarScale(UpgradeBar rule, double fraction);
+
 struct UpgradePageRules {
     std::string screenName;              // the registry's name, also the guide of the help button
     int resourceRefusalText = 9911;      // level-up with a resource row unmet
     int goldAtCommandLevelText = 9912;   // gold upgrade at or above the command centre's level; 0: no test
     bool freeSpeedupAtBoundary = false;  // free while remaining <= free time (else <)
     int rowLevelAtZero = 1;              // the upgrade row a level-0 site reads
-    bool emptyBarWhenDue = true;         // the bar empties when the countdown reaches zero
+    UpgradeBar bar = UpgradeBar::EmptiesWhenDue;
     // Nodes a member's layout names otherwise: the page's name, the layout's.
     std::vector<std::pair<std::string, std::string>> renamed = {};
     bool commandCentreRow = true;  // the command centre's own page has no such row
@@ -65,6 +77,11 @@ public:
     std::int64_t endTime() const { return endTime_; }
     int costGold() const { return costGold_; }
     bool upgrading() const { return upgrading_; }
+    // The upgrade bar's horizontal scale; -1 without a bar.
+    float barScale() const {
+        auto bar = pageNode("imgBar");
+        return bar ? bar->getScaleX() : -1;
+    }
     std::string pageName() const override { return rules_.screenName; }
     std::optional<int> guideInstId() const override { return instId_ ? std::optional<int>(instId_) : std::nullopt; }
 
@@ -123,6 +140,8 @@ protected:
 
 private:
     void readArgs(const engine::Value& args);
+    // A finished or given-up upgrade: no end time, the countdown empty and the bar as the member leaves it.
+    void emptyBar();
     // The building's level and upgrade times on the controls, before the first refresh.
     void showBuilding();
     void levelUp();

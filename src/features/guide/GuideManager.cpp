@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/platform/UserDefault.h"
+#include "src/core/app/GlobalHelpers.h"
 #include "src/features/guide/GuideConfig.h"
 #include "src/features/guide/GuideOverlay.h"
 #include "src/features/guide/GuideView.h"
@@ -25,6 +27,7 @@ std::shared_ptr<GuideManager> GuideManager::create(int serverId) {
     auto m = std::make_shared<GuideManager>();
     const auto& info = Player::instance().charInfo;
     m->storageKey_ = "SaveGuideIndex_" + std::to_string(info ? info->cid() : 0) + "_" + std::to_string(serverId);
+    m->worldGuide_ = static_cast<int>(engine::UserDefault::instance().getIntegerForKey(_KK("WorldGuide"), 0));
     return m;
 }
 

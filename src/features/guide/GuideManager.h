@@ -47,9 +47,12 @@ public:
     const std::string& lastStarted() const { return lastStarted_; }
     const engine::Value& lastParams() const { return lastParams_; }
     const std::string& storageKey() const { return storageKey_; }
+    // The account's stored world-map guide progress, read when the manager is made.
+    int worldGuide() const { return worldGuide_; }
 
 private:
     std::string storageKey_;
+    int worldGuide_ = 0;
     std::string status_ = kIdle;
     std::optional<std::string> running_;
     engine::Value params_;

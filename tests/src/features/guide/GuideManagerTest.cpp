@@ -2,6 +2,9 @@
 // step lists' overlays and touch rules, the world map's tour, and what an ended guide tells the server.
 #include <gtest/gtest.h>
 
+#include "engine/platform/UserDefault.h"
+#include "src/core/app/GlobalHelpers.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -325,6 +328,19 @@ TEST_F(GuideManagerTest, AnEnterGameLeavesAFreshIdleManager) {
     ASSERT_NE(korvane::guideManager(), nullptr);
     EXPECT_EQ(manager().getStatus(), "idle");
     EXPECT_TRUE(manager().storageKey().starts_with("SaveGuideIndex_42_")) << manager().storageKey();
+}
+
+// The manager reads the account's own world-guide flag when made: 0 when nothing is stored.
+TEST_F(GuideManagerTest, ReadsTheAccountsWorldGuideFlagWhenMade) {
+    EXPECT_EQ(manager().worldGuide(), 0);
+    auto& store = engine::UserDefault::instance();
+    const std::string before = korvane::UtilTools::userid;
+    korvane::UtilTools::userid = "p_other";
+    store.setIntegerForKey(korvane::_KK("WorldGuide"), 3);
+    EXPECT_EQ(GuideManager::create(1)->worldGuide(), 3);
+    korvane::UtilTools::userid = "p_mine";
+    EXPECT_EQ(GuideManager::create(1)->worldGuide(), 0);  // another account's flag is not ours
+    korvane::UtilTools::userid = before;
 }
 
 TEST_F(GuideManagerTest, TheAlertFrameIsOneAndGoesWithItsSound) {

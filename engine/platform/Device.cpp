@@ -90,6 +90,8 @@ std::string Device::language() const {
 }
 
 std::string Device::region() const {
+    // Only a phone reports a region of its own; every other platform counts as "US".
+    if (!isAndroid() && !isIOS()) return "US";
     if (!region_.empty()) return upper(region_);
     if (auto v = env("KORVANE_REGION"); !v.empty()) return upper(v);
     return hostLocale().region;

@@ -15,7 +15,9 @@ public:
 
     std::string platform() const;  // "android", "ios", "linux", "windows", "macos"
     std::string language() const;  // ISO 639-1 code, lower case ("en", "zh")
-    std::string region() const;    // ISO 3166 code, upper case ("US", "TW"); empty when unknown
+    // ISO 3166 code, upper case ("US", "TW"); "US" on every platform but android and ios, where it may be
+    // empty when unknown.
+    std::string region() const;
     bool isAndroid() const { return platform() == "android"; }
     bool isIOS() const { return platform() == "ios"; }
 

@@ -7,10 +7,7 @@
 #include <system_error>
 
 #include "src/core/config/Config.h"
-
-#ifndef KORVANE_VERSION
-#define KORVANE_VERSION "unknown"
-#endif
+#include "src/core/config/Version.h"
 
 namespace korvane {
 
@@ -50,7 +47,7 @@ std::string appHelp() {
            "  --auto-login device      tap start and create a character without a player\n"
            "  --platform NAME          play this device: desktop, android or ios\n"
            "  --language-device CODE   the device's language (e.g. en, zh)\n"
-           "  --region CODE            the device's region (e.g. TW)\n"
+           "  --region CODE            the device's region on android and ios (e.g. TW); elsewhere it is US\n"
            "  --engine-start-screen    show only the engine's own start screen\n"
            "  --layout NAME.csb        show one layout file instead of the game\n"
            "  --list-screens           print the names of the screens the client can open and exit\n"
@@ -60,7 +57,7 @@ std::string appHelp() {
 }
 
 std::string appVersion() {
-    return std::string("korvane ") + KORVANE_VERSION + " (code version " + std::to_string(CodeVersion) + ")\n";
+    return "korvane " + std::string(AppVersion) + " (code version " + std::to_string(CodeVersion) + ")\n";
 }
 
 std::string serverAddress(const AppOptions& options, const char* environment) {

@@ -89,7 +89,15 @@ TEST(Device, OverridesComeBeforeSettingsBeforeTheHost) {
         l("KORVANE_LANGUAGE", nullptr), r("KORVANE_REGION", nullptr);
     EXPECT_EQ(d.platform(), engine::Device::hostPlatform());
     EXPECT_EQ(d.language(), "zh");  // LC_ALL wins over LANG
+    EXPECT_EQ(d.region(), "US");    // a desktop's own locale gives no region
+    d.setRegion("TW");
+    EXPECT_EQ(d.region(), "US");
+    d.setPlatform("android");
     EXPECT_EQ(d.region(), "TW");
+    d.reset();
+    d.setPlatform("ios");
+    EXPECT_EQ(d.region(), "TW");  // the host's locale stands for the phone's
+    d.reset();
 
     ScopedEnv p2("KORVANE_PLATFORM", "Android"), l2("KORVANE_LANGUAGE", "en"), r2("KORVANE_REGION", "us");
     EXPECT_TRUE(d.isAndroid());

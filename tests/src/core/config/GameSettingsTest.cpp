@@ -17,7 +17,13 @@ struct ChoiceCase {
     const char* expected;
 };
 
-class GameSettingsTest : public apptest::AppCoreTest {};
+class GameSettingsTest : public apptest::AppCoreTest {
+protected:
+    void TearDown() override {
+        engine::Device::instance().reset();  // the phone these tests play stays here
+        AppCoreTest::TearDown();
+    }
+};
 
 TEST_F(GameSettingsTest, ChoosesFromTheStoredSettingAndTheDevice) {
     const ChoiceCase cases[] = {
@@ -32,6 +38,7 @@ TEST_F(GameSettingsTest, ChoosesFromTheStoredSettingAndTheDevice) {
         auto& store = engine::UserDefault::instance();
         store.deleteValueForKey("language");
         if (c.stored) store.setStringForKey("language", c.stored);
+        engine::Device::instance().setPlatform("android");
         engine::Device::instance().setLanguage(c.deviceLanguage);
         engine::Device::instance().setRegion(c.region);
         GameSettings::init();
@@ -40,7 +47,26 @@ TEST_F(GameSettingsTest, ChoosesFromTheStoredSettingAndTheDevice) {
     }
 }
 
+// Only a phone's region counts: a desktop in Chinese with region CN reads as "US", so "auto" gives "tw".
+TEST_F(GameSettingsTest, OnlyAPhonesRegionCounts) {
+    struct Case {
+        const char* platform;
+        const char* expected;
+    };
+    for (const auto& c : {Case{"android", "cn"}, Case{"ios", "cn"}, Case{"linux", "tw"}, Case{"windows", "tw"}}) {
+        korvane::resetProcess();
+        engine::FileUtils::instance().setWritablePath(writable.str());
+        engine::UserDefault::instance().setStringForKey("language", "auto");
+        engine::Device::instance().setPlatform(c.platform);
+        engine::Device::instance().setLanguage("zh");
+        engine::Device::instance().setRegion("CN");
+        GameSettings::init();
+        EXPECT_EQ(GameSettings::LocaleLanguage(), c.expected) << c.platform;
+    }
+}
+
 TEST_F(GameSettingsTest, AChoiceIsStoredAtOnceAndAppliesAtTheNextStart) {
+    engine::Device::instance().setPlatform("android");
     engine::Device::instance().setLanguage("zh");
     engine::Device::instance().setRegion("CN");
     GameSettings::setLocaleLanguage("auto");

@@ -140,7 +140,7 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
             icon->loadTexture(e.icon, ui::ImageSource::Frame);
         if (auto name = std::dynamic_pointer_cast<ui::Text>(underBuildInfo(slot, "labName"))) {
             name->setString(TT(e.name).text());
-            UtilTools::scaleInWidth(name, 120.0f);
+            name->setWrapWidth(120.0f);
         }
         const auto show = [&e](std::int64_t v) {
             return e.level ? "Lv." + std::to_string(v) : UtilTools::resFormat(static_cast<double>(v));

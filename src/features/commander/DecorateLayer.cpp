@@ -52,9 +52,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
             title->setTextColor(engine::Color4B(colour.r, colour.g, colour.b));
         }
         if (auto exp = textDecorate(row, "labExp")) {
-            // English words need a space after the number.
-            exp->setString(fmt::format("({}{}{})", commander::kBoostExp[flag], english ? " " : "",
-                                       TT(kRankExp).text()));
+            exp->setString(fmt::format("({}{})", commander::kBoostExp[flag], TT(kRankExp).text()));
             exp->setTextColor(engine::Color4B(CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b));
             if (title && english) {
                 exp->setAnchorPoint({0, 0.5f});

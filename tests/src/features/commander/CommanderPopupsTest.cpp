@@ -65,6 +65,18 @@ TEST_F(CommanderPopupsTest, BoostBuysWithExactlyTheAmountAndRefusesInOrder) {
     EXPECT_FALSE(button->isBright());
 }
 
+// Each row's experience label: the row's experience and text 1731 in brackets, with nothing between them.
+TEST_F(CommanderPopupsTest, BoostRowsShowTheirExperience) {
+    auto d = boost();
+    ASSERT_NE(d, nullptr);
+    for (int flag = 0; flag < 4; ++flag) {
+        auto row = d->child("offer" + std::to_string(flag + 1));
+        ASSERT_NE(row, nullptr) << flag;
+        EXPECT_EQ(find<ui::Text>(*row, "labExp")->getString(),
+                  "(" + std::to_string(PI::kBoostExp[flag]) + TT(1731).text() + ")");
+    }
+}
+
 TEST_F(CommanderPopupsTest, RenameNeedsTheCardAValidNameAndAConfirmation) {
     auto p = rename();
     ASSERT_NE(p, nullptr);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/FileUtils.h"
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/dialogs/SpeedUpPopup.h"
@@ -410,6 +413,25 @@ TEST_F(BuildingsTabTest, BuildingCardRequirementsFillTheSlotsInOrder) {
     const auto colour = find<ui::Text>(*card->child("slot1"), "labNeed")->getTextColor();
     EXPECT_EQ(colour.g, korvane::CLR::GREEN.g);
     EXPECT_EQ(colour.r, korvane::CLR::GREEN.r);
+}
+
+// A requirement name wider than 120 wraps onto more lines at its full size instead of shrinking.
+TEST_F(BuildingsTabTest, ALongRequirementNameWrapsAtItsWidth) {
+    auto table = nlohmann::json::parse(*engine::FileUtils::instance().getStringFromFile(
+        (testsupport::sourceDir() / "res/texts/WordConfigEN.json").string()));
+    table["texts"]["1703"] = "Iron from every mine of the base";
+    ASSERT_TRUE(korvane::TextTables::loadFromText("en", table.dump(), "test"));
+    korvane::proto::BuildingProto centre;
+    centre.set_id(6);
+    centre.set_level(10);
+    auto card = korvane::BuildInfoLayer::create(centre);
+    auto name = find<ui::Text>(*card->child("slot1"), "labName");
+    ASSERT_EQ(name->getString(), "Iron from every mine of the base");
+    EXPECT_FLOAT_EQ(name->getScale(), 1.0f);
+    EXPECT_LE(name->getContentSize().width, 120.0f);
+    auto one = ui::Text::create("Iron", name->getFontName(), name->getFontSize());
+    EXPECT_GT(name->getContentSize().height, 1.5f * one->getContentSize().height);  // two lines or more
+    korvane::TextTables::load("en");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "src/core/config/Config.h"
+#include "src/core/config/Version.h"
 #include "testserver/Listen.h"
 #include "testserver/Scenario.h"
 #include "testserver/TestServer.h"
@@ -18,7 +20,7 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: korvane-testserver [--bind 127.0.0.1] [--http-port N] [--game-port N] [--scenario FILE]\n"
-           "                          [--account-key KEY] [--help]\n"
+           "                          [--account-key KEY] [--version] [--help]\n"
            "A port of 0 (the default) takes any free port; the line \"ports http=N game=M\" tells which.\n"
            "--http-port 18480 is the address the shipped res/GameConfig.json names, for a client started by hand.\n";
 }
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
             }
             return *parsed;
         };
+        if (arg == "--version") {
+            std::cout << "korvane-testserver " << korvane::AppVersion << " (code version " << korvane::CodeVersion
+                      << ")\n";
+            return 0;
+        }
         if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             listScenarios(std::cout);

@@ -32,6 +32,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/ui/widgets/RichTextDemo.h"
 #include "src/core/config/Config.h"
+#include "src/core/config/Version.h"
 #include "src/features/game_world/HomeScene.h"
 #include "src/features/login/InputNameLayer.h"
 #include "src/net/LoginHelper.h"
@@ -148,7 +149,7 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
             version->setFontSize(14);
             if (auto footer = child<engine::ui::Text>("labmsg")) version->setTextColor(footer->getTextColor());
         } else {
-            version->setString("Version 1.0.2");
+            version->setString("Version " + std::string(AppVersion));
             version->setFontSize(18);
             version->setTextColor({255, 60, 60, 255});
         }

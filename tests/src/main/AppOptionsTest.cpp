@@ -63,7 +63,8 @@ TEST(AppOptions, HelpDescribesEveryFlag) {
         }
     }
     EXPECT_NE(help.find(korvane::kServerEnvironmentVariable), std::string::npos);
-    EXPECT_NE(korvane::appVersion().find("korvane "), std::string::npos);
+    // The login scene shows the same version.
+    EXPECT_EQ(korvane::appVersion(), "korvane 1.0.2 (code version 20220804)\n");
 }
 
 TEST(AppOptions, ServerFromTheCommandLineThenTheEnvironment) {

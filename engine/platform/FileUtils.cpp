@@ -154,8 +154,12 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
     auto& listings = folderListings();
     std::lock_guard lock(listings.mutex);
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    // Absolute, so that the full path names the same file when it is looked up again (a relative search
+    // path joined to a name would be searched for under the search paths once more).
     auto found = [&](const fs::path& candidate) {
-        std::string full = candidate.lexically_normal().string();
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(candidate, ec);
+        std::string full = (ec ? candidate : absolute).lexically_normal().string();
         cache_.emplace(name, full);
         return full;
     };

@@ -51,6 +51,18 @@ TEST_F(FileUtilsTest, SearchPathsResolveInOrder) {
     EXPECT_FALSE(fu.isFileExist(""));
 }
 
+// A search path relative to the working folder: the full path found reads the same file again.
+TEST_F(FileUtilsTest, ARelativeSearchPathGivesAFullPathThatReadsTheFile) {
+    res.write("res/Emblem.png", "picture");
+    const fs::path before = fs::current_path();
+    fs::current_path(res.path());
+    fu.setSearchPaths({"res"});
+    const std::string full = fu.fullPathForFilename("Emblem.png");
+    fs::current_path(before);
+    EXPECT_EQ(full, (fs::canonical(res.path()) / "res/Emblem.png").string());
+    EXPECT_EQ(fu.getStringFromFile(full), "picture");
+}
+
 TEST_F(FileUtilsTest, APrefixFolderKeepsNamesWhateverTheFolderIsCalled) {
     res.write("assets/GameConfig.json", "{}");
     res.write("a/res/Only.json", "search path");

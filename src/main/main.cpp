@@ -147,12 +147,23 @@ bool invisibleVideoDriver(const char* driver) {
 
 // Opens the video subsystem for a window. False, with the reason on stderr, when no display can be opened.
 bool openDisplay() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const auto named = [](const char* variable) {
+        const char* v = std::getenv(variable);
+        return v && *v;
+    };
+    if (!asked && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "korvane: no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set);"
+                             " run with --headless to draw offscreen\n");
+        return false;
+    }
+    // Without a Wayland display SDL's Wayland probe would only print a line of its own before ours.
+    if (!asked && !named("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "korvane: no display can be opened (%s); run with --headless to draw offscreen\n",
                      SDL_GetError());
         return false;
     }
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
     if (invisibleVideoDriver(driver) && !(asked && driver && std::string_view(asked) == driver)) {
         std::fprintf(stderr,

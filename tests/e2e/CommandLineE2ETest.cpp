@@ -78,11 +78,16 @@ TEST_F(CommandLineTest, AFolderWithoutTheGameFilesIsNamedAndEndsTheRun) {
     }
 }
 
+// No display at all, or an X display that does not answer: the one message comes first, with no line of the
+// video probes before it (such as the one about XDG_RUNTIME_DIR).
 TEST_F(CommandLineTest, NoDisplayIsToldAndEndsTheRunUnlessHeadlessIsAsked) {
-    const Outcome r = run("--frames 600", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("no display can be opened"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    for (const char* env : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR",
+                            "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:187"}) {
+        const Outcome r = run("--frames 600", env);
+        EXPECT_EQ(r.status, 1) << env << "\n" << r.out;
+        EXPECT_TRUE(r.out.starts_with("korvane: no display can be opened")) << env << "\n" << r.out;
+        EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    }
 }
 
 // The resource folder under another name plays the login scene; the account service comes from --server over

@@ -46,8 +46,8 @@ def reward_cell(k, x, y):
               children=[button("btnCell" + n, (47, 47), (90, 90), "gWhite.png", title=False, opacity=0,
                                scale9=False)]),
         image("imgIcon" + n, (x, y), "gWhite.png"),
-        {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - 70],
-         "hAlign": "center", "outline": OUTLINE},
+        {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - 50],
+         "anchor": [0.5, 1], "hAlign": "center", "outline": OUTLINE},
     ]
 
 

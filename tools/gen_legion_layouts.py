@@ -78,8 +78,9 @@ def army_group_layer():
         button("btnCreateGuild", (320, 60), (220, 70)),
     ])
     children = [
-        button("btnTab1", (120, 835), (180, 56), "button2.png", titleSize=22),
-        button("btnTab2", (310, 835), (180, 56), "button2.png", titleSize=22),
+        # The founding tab stands where the screen's guide points.
+        button("btnTab1", (90, 835), (150, 56), "button2.png", titleSize=22),
+        button("btnTab2", (250, 835), (150, 56), "button2.png", titleSize=22),
         list_panel, create_panel,
     ]
     pages = [page("pnlList", "list"), page("pnlCreate", boards=["pnlForm"])]

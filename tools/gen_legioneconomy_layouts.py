@@ -139,10 +139,10 @@ def goods_row():
         image("imgFrame", (70, 75), "gWhite.png", children=[image("imgIcon", (45, 45), "jinbi1.png")]),
         text("labTitle", (130, 125), 24, anchor=(0, 0.5)),
         text("labDesc", (130, 105), 20, GREY, anchor=(0, 1), hAlign="left"),
-        text("labPriceTitle", (515, 125), 20, GREY, anchor=(1, 0.5)),
-        text("labPrice", (520, 125), 20, anchor=(0, 0.5)),
+        text("labPriceTitle", (530, 125), 20, GREY, anchor=(1, 0.5)),
+        text("labPrice", (535, 125), 20, anchor=(0, 0.5)),
         fit(button("btnBuy", (535, 55), (110, 52), titleSize=22)),
-        text("labNote", (535, 75), 20, (255, 0, 0)),
+        text("labNote", (520, 45), 20, (255, 0, 0), hAlign="center"),
     ], touch={"enabled": True, "swallow": False})
 
 

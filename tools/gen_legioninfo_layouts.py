@@ -127,17 +127,19 @@ def info_layer():
 
 
 def member_card():
-    keys = [("Name", 9265), ("RankName", 9266), ("Sex", 9267), ("Rank", 9268), ("Level", 9269), ("Power", 9270),
-            ("Contribution", 9271), ("Online", 9272)]
+    # The values that run long (a name, a rank's name, an offline time) take a whole line; the short ones share one.
+    lines = [["Name"], ["RankName"], ["Sex", "Rank"], ["Level", "Power"], ["Contribution"], ["Online"]]
     rows = []
-    for i, (key, _) in enumerate(keys):
-        x, y = (25 if i % 2 == 0 else 290), 560 - 40 * (i // 2)
-        rows.append(text(f"lab{key}Title", (x, y), 22, GREY, anchor=(0, 0.5)))
-        rows.append(text(f"lab{key}", (x + (150 if i % 2 == 0 else 90), y), 22, anchor=(0, 0.5)))
+    for i, keys in enumerate(lines):
+        y = 575 - 34 * i
+        for j, key in enumerate(keys):
+            x = 25 + 265 * j
+            rows.append(text(f"lab{key}Title", (x, y), 22, GREY, anchor=(0, 0.5)))
+            rows.append(text(f"lab{key}", (x + 145, y), 22, anchor=(0, 0.5)))
     children = [
         text("labTitle", (270, 620), 28, GOLD),
         *rows,
-        text("labContactTitle", (30, 380), 22, GOLD, anchor=(0, 0.5)),
+        text("labContactTitle", (30, 375), 22, GOLD, anchor=(0, 0.5)),
         fit(button("btnMail", (100, 330), (150, 56), "btnBlue.png")),
         fit(button("btnChat", (270, 330), (150, 56), "btnBlue.png")),
         fit(button("btnQuit", (440, 330), (150, 56), "btnBlue.png")),

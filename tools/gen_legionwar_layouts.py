@@ -29,8 +29,9 @@ def title_bar():
 
 
 def tabs():
+    # 140 apart from the left, so the reports and ranking tabs stand where the screen's guide points.
     names = ["btnLabFight", "btnLabReport", "btnLabRank"]
-    return [fit(button(n, (110 + 210 * i, 835), (190, 56), "button2.png", titleSize=22)) for i, n in enumerate(names)]
+    return [fit(button(n, (110 + 140 * i, 835), (134, 56), "button2.png", titleSize=22)) for i, n in enumerate(names)]
 
 
 def entry_row():

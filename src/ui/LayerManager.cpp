@@ -566,6 +566,15 @@ engine::NodePtr LayerManager::createNotice(const Notice& notice) {
         node = std::make_shared<ActionNotice>();
     }
     engine::Node* parent = notice.parent ? notice.parent.get() : sceneViewOrRunning();
+    // A notice asked for on a view of the game world would lie under the display over that world: it goes on the
+    // scene view, which the world and its display live as long as.
+    if (notice.parent)
+        if (auto world = live("GameWorldLayer"))
+            for (engine::Node* n = parent; n; n = n->getParent())
+                if (n == world.get()) {
+                    if (auto* view = sceneViewOrRunning()) parent = view;
+                    break;
+                }
     if (parent) parent->addChild(node, kNoticeZOrder, "Notice");
     return node;
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextTable.h"
 #include "src/features/game_world/BaseLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home_boards/PagedScreen.h"
@@ -17,6 +18,7 @@
 #include "src/features/legion_economy/LegionHallLayer.h"
 #include "src/features/legion/LegionLayer.h"
 #include "src/features/legion_economy/LegionScienceLayer.h"
+#include "src/features/legion_economy/ScienceDonationPopup.h"
 #include "src/features/legion_economy/LegionStoreLayer.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
@@ -105,6 +107,15 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     science->openDonation(1);
     seconds(0.3f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science_donation.png", [&] { seconds(0.016f); }).empty());
+    // Diamonds short of the price: the refusal shows over the popup, and nothing is asked of the server.
+    auto donation = std::dynamic_pointer_cast<korvane::ScienceDonationPopup>(science->getChildByName("Popup04"));
+    ASSERT_NE(donation, nullptr);
+    const auto asked = LayerManager::notices().size();
+    donation->donate(1);
+    seconds(0.2f);
+    ASSERT_EQ(LayerManager::notices().size(), asked + 1);
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1702).text() + korvane::TT(2107).text());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science_refused.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("LegoinScienceLayer");
 
     // The store's rare goods and the exchange's picker.

@@ -58,6 +58,8 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     auto b = building();
     closeStartupPopups();
     LayerManager::removeLoadingEx("ack");
+    seconds(0.3f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_entries.png", [&] { seconds(0.016f); }).empty());
     tap(*b->child("btnLabReport"));
     ASSERT_TRUE(frames([&] { return b->shownReports().size() == 5 && !b->filling(); }));
     EXPECT_EQ(b->shownReports().front()->mailid(), 5101);  // the newest first

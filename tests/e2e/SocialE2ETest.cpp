@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/social/RankingLayer.h"
@@ -44,6 +45,13 @@ TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {
         std::dynamic_pointer_cast<korvane::PopupFriendApprovals>(LayerManager::createModal("PopupFriendApprovals"));
     seconds(0.1f);
     ASSERT_NE(popup->rowOf(3002), nullptr);
+    // A received request is answered by accepting or refusing it, not by a request of one's own.
+    for (const auto& [button, text] : {std::pair{"btnAccept", 29990}, std::pair{"btnDeny", 29991}}) {
+        auto b = std::dynamic_pointer_cast<engine::ui::Button>(popup->rowOf(3002)->findChildByName(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_EQ(b->getTitleText(), korvane::TT(text).text()) << button;
+    }
+    EXPECT_FALSE(testsupport::shootFrame(*r, "social_requests.png", [&] { seconds(0.016f); }).empty());
     ASSERT_TRUE(korvane::followWithCoolDown(3002));
     ASSERT_TRUE(frames([&] { return s->friendList()->getItems().size() == 1; }));
     popup->removeFromParent();

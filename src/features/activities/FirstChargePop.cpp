@@ -9,6 +9,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/features/activities/ActivityRules.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/widgets/FitText.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
@@ -31,10 +32,10 @@ void showPanel(ViewBase& view, const std::string& texture, const float* insets) 
     image->setContentSize(panel->getContentSize());
 }
 
-// Long names shrink to their cell.
+// Long names take a second line in their cell; only a word wider than the cell shrinks.
 void fitWidth(ui::Text& label, float width) {
-    const float wide = engine::Label::measure(label.getString(), label.getFontSize()).width;
-    label.setScale(wide > width ? width / wide : 1);
+    fitCaption(label, width);
+    label.setTextHorizontalAlignment(engine::TextHAlign::Center);
 }
 
 }  // namespace

@@ -123,8 +123,9 @@ void AttackFortressLayer::gotoTarget(std::size_t index) {
     if (index >= troops_.size()) return;
     const int x = troops_[index].targetx(), y = troops_[index].targety();
     auto self = shared_from_this();
-    LayerManager::changeScene(SceneType::kWorld);
+    // Centred before the switch, so a first visit's world guide started by it still shows the base first.
     if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get())) world->gotoTile(x, y);
+    LayerManager::changeScene(SceneType::kWorld);
     removeFromParent();
 }
 

@@ -39,6 +39,7 @@ using dominion::Castle;
 
 constexpr engine::Color4B kOwnLabel{40, 229, 40, 255};
 constexpr engine::Color4B kOtherLabel{158, 0, 0, 255};
+constexpr engine::Color4B kOwnLabelRim{0, 0, 0, 255}, kOtherLabelRim{235, 225, 210, 255};
 constexpr engine::Color3B kTourTint{180, 50, 50};
 constexpr engine::Color3B kTourCells{254, 0, 0};
 constexpr float kMarkScale = 0.6f;
@@ -171,8 +172,10 @@ void DominionWar::buildOverview() {
             frame->addChild(mark.symbol, 2);
             const engine::Size s = mark.symbol->getContentSize();
             mark.label = ui::Text::create("Lv" + std::to_string(c.openLevel) + " " + c.name, "", 22);
-            mark.label->setTextColor(!animation_ && own > 0 && holderOf(c.id) == own ? kOwnLabel : kOtherLabel);
-            mark.label->enableOutline({0, 0, 0, 255}, 2);
+            const bool ownCastle = !animation_ && own > 0 && holderOf(c.id) == own;
+            mark.label->setTextColor(ownCastle ? kOwnLabel : kOtherLabel);
+            // Dark red reads on the dark district tints only with a light rim.
+            mark.label->enableOutline(ownCastle ? kOwnLabelRim : kOtherLabelRim, 2);
             mark.label->setPosition({s.width / 2, -14});
             mark.symbol->addChild(mark.label);
             overviewMarks_[c.id] = std::move(mark);

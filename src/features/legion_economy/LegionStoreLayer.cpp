@@ -210,6 +210,12 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
         if (auto n = row->findChildByName(name)) n->setVisible(!locked);
     setText(under<ui::Text>(*row, "labNote"),
             locked ? stringAutoWrap(TT(1743).text() + std::to_string(open), kNoteWidth) : std::string());
+    // A long name shrinks to the room left of the price line, which shares its line.
+    if (auto priceTitle = under<ui::Text>(*row, "labPriceTitle"); title && priceTitle) {
+        const float end = locked ? row->getContentSize().width - 10
+                                 : priceTitle->getPosition().x - priceTitle->getContentSize().width - 12;
+        UtilTools::scaleInWidth(title, end - title->getPosition().x);
+    }
     l->refreshView();
 }
 

@@ -163,13 +163,12 @@ void LegionWarLayer::close() { LayerManager::removeLayer("GuildWarLayer"); }
 
 void LegionWarLayer::goToCastle() {
     const int x = UtilTools::SuperCastlePos.x, y = UtilTools::SuperCastlePos.y;
+    // Centred before the switch: a first visit's world guide, which the switch starts, then shows the base first.
+    auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get());
+    if (world) world->gotoTile(x, y);
+    else engine::log().warn("GuildWarLayer: no game world to centre on ({}, {})", x, y);
     engine::NodePtr worldView = LayerManager::changeScene(SceneType::kWorld);
-    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get())) {
-        world->gotoTile(x, y);
-        if (!worldView) worldView = world->view(SceneType::kWorld);
-    } else {
-        engine::log().warn("GuildWarLayer: no game world to centre on ({}, {})", x, y);
-    }
+    if (!worldView && world) worldView = world->view(SceneType::kWorld);
     if (const auto* castle = castleRecord()) {
         const double end = static_cast<double>(castle->curstatusendtime()) / 1000.0;
         const double now = static_cast<double>(Player::instance().getServerTime());

@@ -122,12 +122,13 @@ void PopupFriendApprovals::switchToPage(int page) {
         auto deny = under<engine::ui::Button>(*row, "btnDeny");
         const int id = p.id();
         if (accept) {
-            accept->setTitleText(TT(9426).text());
+            accept->setTitleText(TT(29990).text());
             accept->setVisible(page == 1);
             if (page == 1) onTapSocialPopups(accept, true, [id] { followWithCoolDown(id); });
         }
         if (deny) {
-            deny->setTitleText(TT(9129).text());
+            // A received request is refused; a sent one is withdrawn.
+            deny->setTitleText(TT(page == 1 ? 29991 : 9129).text());
             const engine::Value target(static_cast<std::int64_t>(id));
             onTapSocialPopups(deny, true, [page, target] {
                 if (page == 1) ProtoBuilder::sendC2SSocialDenyConcern(target);

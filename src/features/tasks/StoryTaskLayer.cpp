@@ -84,7 +84,10 @@ void fillCell(engine::Node& cell, const std::vector<std::string>& parts, float w
     if (item && !filled.frame.empty())
         if (auto frame = dynamic_cast<engine::ui::ImageView*>(&cell)) frame->loadTexture(filled.frame);
     if (label) {
-        label->setString(filled.name + filled.count);
+        // A caption too wide for one line breaks before its count, not by shrinking the name and count as one word.
+        const float room = wrap > 0 ? wrap : cell.getContentSize().width;
+        const bool oneLine = engine::Label::measure(filled.name + filled.count, label->getFontSize(), 0, "").width <= room;
+        label->setString(oneLine || filled.name.empty() ? filled.name + filled.count : filled.name + "\n" + filled.count);
         // Every caption keeps to its cell's share of the row (an item's too): wrapped between words, shrunk when
         // one word is wider than that.
         const float width = wrap > 0 ? wrap : cell.getContentSize().width;

@@ -9,6 +9,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/FitText.h"
 
 namespace korvane {
 namespace {
@@ -95,8 +96,8 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
             if (count) count->setString(filled.count);
             if (name) {
                 name->setString(filled.name);
-                const float w = name->getContentSize().width;
-                if (w > kTaskDetailNameWidth) name->setScale(kTaskDetailNameWidth / w);
+                // A long name takes two lines at its size rather than one line shrunk past reading.
+                fitCaption(*name, kTaskDetailNameWidth);
             }
             if (icon) icon->loadTexture(filled.icon, engine::ui::ImageSource::Frame);
             if (!filled.frame.empty())
@@ -111,7 +112,7 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
                 cell->addChild(raw);
             }
             if (name && count) {
-                const float nh = name->getContentSize().height, ch = count->getContentSize().height;
+                const float nh = name->getContentSize().height * name->getScale(), ch = count->getContentSize().height;
                 name->setPositionY(60 + ch / 2);
                 count->setPositionY(60 - nh / 2);
             }

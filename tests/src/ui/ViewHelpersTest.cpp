@@ -21,6 +21,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "support/TempDir.h"
 #include "tests/src/ui/ViewsFixture.h"
+#include "tests/src/ui/WorldViewsDouble.h"
 
 namespace {
 
@@ -251,6 +252,22 @@ TEST_F(ViewHelpersTest, NoticeGoesWithItsParentScreen) {
     LayerManager::removeLayer("MailLayer");
     EXPECT_EQ(screen->getParent(), nullptr);
     EXPECT_FALSE(notice->isRunning());
+}
+
+TEST_F(ViewHelpersTest, ANoticeAskedForOnAGameWorldViewIsNotCoveredByTheDisplay) {
+    LayerManager::add<viewstest::WorldViewsDouble>("GameWorldLayer", "");
+    auto world = LayerManager::createLayer("GameWorldLayer", view);
+    ASSERT_NE(world, nullptr);
+    auto worldView = engine::Node::create();
+    auto display = engine::Node::create();
+    world->addChild(worldView, 0);
+    world->addChild(display, 10);  // the display over the views
+    auto notice = LayerManager::createNotice({korvane::TextEntry("Protected"), "word", worldView});
+    EXPECT_EQ(notice->getParent(), view.get());
+    EXPECT_GT(notice->getLocalZOrder(), world->getLocalZOrder());
+    // Screens over the world keep their own notices, which close with them.
+    auto screen = LayerManager::createLayer("MailLayer");
+    EXPECT_EQ(LayerManager::createNotice({korvane::TextEntry("Done"), "word", screen})->getParent(), screen.get());
 }
 
 TEST_F(ViewHelpersTest, PosAndResNoticesKeepTheirTimes) {

@@ -16,6 +16,7 @@ public:
     void changeUI(const std::string& button) override { buttons.push_back(button); }
     engine::NodePtr showView(korvane::SceneType type) override {
         shown.push_back(type);
+        tilesAtShow.push_back(tiles.size());
         return nullptr;
     }
     void hideView(korvane::SceneType) override {}
@@ -25,6 +26,7 @@ public:
     std::vector<std::string> buttons;
     std::vector<korvane::SceneType> shown;
     std::vector<std::pair<int, int>> tiles;
+    std::vector<std::size_t> tilesAtShow;  // how many centrings each showing came after
 };
 
 }  // namespace viewstest

@@ -80,11 +80,17 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
         for (const auto& c : guideNode()->getChildren())
             if (std::dynamic_pointer_cast<engine::ui::Layout>(c)) overlay = c;
         ASSERT_NE(overlay, nullptr);
-        if (auto rect = std::dynamic_pointer_cast<korvane::GuideRectangleLayer>(overlay))
+        if (auto rect = std::dynamic_pointer_cast<korvane::GuideRectangleLayer>(overlay)) {
             if (rect->rect() && rect->rect()->origin.y > engine::Director::instance().getVisibleSize().height / 2) {
                 last = rect;
                 break;
             }
+            // The areas the outlines frame, to look at.
+            seconds(0.3f);
+            EXPECT_FALSE(testsupport::shootFrame(*renderer, "guide_outside_area" + std::to_string(step) + ".png", [] {
+                             engine::Director::instance().step(1.0f / 60);
+                         }).empty());
+        }
         seconds(0.15f);
         tapAt({320, 480});
         seconds(0.15f);

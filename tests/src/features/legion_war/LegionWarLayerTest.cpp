@@ -197,6 +197,8 @@ TEST_F(GuildWarTest, GoingToTheCastleCentresTheWorldViewWithTheNotice) {
         EXPECT_FALSE(LayerManager::isShowing("GuildWarLayer"));
         EXPECT_EQ(world->tiles.back(), (std::pair<int, int>{300, 300}));
         EXPECT_EQ(world->shown.back(), korvane::SceneType::kWorld);
+        // Centred before the switch: the world guide a first switch starts shows the base, not the castle.
+        EXPECT_EQ(world->tilesAtShow.back(), world->tiles.size());
         EXPECT_TRUE(noticed(c.notice)) << c.notice;
     }
 }

@@ -239,7 +239,8 @@ TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
     // Chapter 2's reward: item, copper, exp and a tank.
     const auto& cells = w->child<engine::ui::ListView>("rewardListView")->getItems();
     EXPECT_EQ(cells.size(), 4u);
-    // Each caption keeps within its cell's share of the row and breaks only between words.
+    // Each caption keeps within its cell's share of the row and breaks only between words (a name too wide to
+    // share a line with its count breaks before the count).
     for (const auto& cell : cells) {
         auto caption = std::dynamic_pointer_cast<engine::ui::Text>(cell->getChildByName("text"));
         ASSERT_NE(caption, nullptr);
@@ -255,7 +256,8 @@ TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
                 const auto at = all.find(line.text);
                 ASSERT_NE(at, std::string::npos) << line.text;
                 const auto end = at + line.text.size();
-                EXPECT_TRUE(end == all.size() || all[end] == ' ') << all << " broken after " << line.text;
+                EXPECT_TRUE(end == all.size() || all[end] == ' ' || all[end] == '\n')
+                    << all << " broken after " << line.text;
             }
     }
 

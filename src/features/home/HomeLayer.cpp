@@ -216,6 +216,7 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     buildCastleWarBoard();
     buildCrossWarButton();
     installKeypadListener();
+    showBaseCoordinates();
     hideLimitedSale();
     formGroups(tipButtons);
     // Without the castle war the world view offers no dominion areas either.
@@ -808,6 +809,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             break;
         case svr::S2C_PLAYER_BASE_MOVED:
             refreshBattleButtonView();
+            showBaseCoordinates();
             break;
         case svr::S2C_SALE_ACTIVITIES:
             onSaleActivities();

@@ -514,7 +514,7 @@ void SpeedUpPopup::useItem(std::size_t index) {
         return;
     }
     const auto refId = shop ? num(*shop, "refId") : 0;
-    confirm(Value(10072), [this, refId, itemId] {
+    confirm(Value(TF(10072, {price}).text()), [this, refId, itemId] {
         LayerManager::showLoading();
         sendC2SBuyAndUseItem(refId, itemId, 1, target_);
     }, false);

@@ -256,6 +256,15 @@ TEST_F(WorldCardsTest, TheNearbyListDropsTheOwnBaseOnceAndHidesOnATap) {
     EXPECT_EQ(nearby->dataInfo()[1].x(), 315);
     auto lv = nearby->child<engine::ui::ListView>("lvNearby");
     ASSERT_EQ(lv->getItems().size(), 2u);
+    auto empty = nearby->child("labNearbyEmpty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->isVisible());
+    // An answer with nothing but the own base says there is nothing, rather than showing a bare list.
+    proto::MapNearByListProto alone;
+    *alone.add_nearbynodes() = list.nearbynodes(0);
+    nearby->onNearbyNodes(alone);
+    EXPECT_TRUE(lv->getItems().empty());
+    EXPECT_TRUE(empty->isVisible());
 }
 
 TEST_F(WorldCardsTest, TheIntroductionShowsItsTabsAndHelpClosesIt) {

@@ -10,6 +10,7 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
+#include "src/core/app/UtilToolsRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "engine/ui/ScrollView.h"
@@ -231,6 +232,20 @@ TEST_F(SpeedUpPopupRows, ItemRowsFollowTheOwnedCount) {
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labNum"))->getString(), "0");
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnBuy"))->getTitleText(),
               korvane::TT(703).text());
+
+    // Not owned: bought and used after a question that names the price.
+    const auto* shop = korvane::GCfg("shopConfig").byKey(static_cast<std::int64_t>(id));
+    ASSERT_NE(shop, nullptr);
+    const auto price = static_cast<std::int64_t>(korvane::UtilTools::rowNumber(*shop, "price"));
+    gold = price;
+    sent.clear();
+    d->useItem(0);
+    EXPECT_TRUE(sent.empty());
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(korvane::LayerManager::getModal("Popup11"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), korvane::TF(10072, {price}).text());
+    box->confirm();
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_BUY_AND_USE_ITEM});
 }
 
 }  // namespace

@@ -317,7 +317,10 @@ void ArmyLayer::buildDispatch() {
     makeFormationView(1);
     for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(1, "labTargetInfo"), "---");
-    setText(inPanel(1, "labTips"), TT(9079));
+    if (auto t = findAs<Text>(panel(1), "labTips")) {
+        t->setString(TT(9079).text());
+        t->setWrapWidth(600);  // the hint is longer than the screen is wide
+    }
     if (auto t = findAs<Text>(panel(1), "labTipsEmptyArmy")) {
         t->setString(TT(9836).text());
         t->setWrapWidth(600);

@@ -175,10 +175,18 @@ TEST_F(SpeedUpPopupDialog, TroopStatusRebuildsOrCloses) {
     auto* troop = korvane::Player::instance().findMovingTroopWithId(55);
     troop->set_status(3);
     auto& bus = korvane::globalDispatcher();
-    bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED, std::int64_t{55}, std::int64_t{3});
+    // As the branch raises it: the message's numbers (troop id, new status, ...) as one list, then the old status.
+    const auto changed = [&](std::int64_t troopId, std::int64_t status, std::int64_t old) {
+        bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED,
+                     engine::Value(engine::ValueList{engine::Value(troopId), engine::Value(status), engine::Value(0)}),
+                     engine::Value(old));
+    };
+    changed(55, 3, 1);
     EXPECT_EQ(d->child<engine::ui::ImageView>("imgIcon")->getImage(), "l_back.png");
     EXPECT_NE(d->getParent(), nullptr);
-    bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED, std::int64_t{55}, std::int64_t{2});
+    changed(56, 2, 1);  // another troop's gathering leaves this dialog alone
+    EXPECT_NE(d->getParent(), nullptr);
+    changed(55, 2, 3);
     EXPECT_EQ(d->getParent(), nullptr);
     EXPECT_NE(building->getParent(), nullptr);
 }

@@ -139,7 +139,15 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_player_card.png", [] {
                      engine::Director::instance().step(0.016f);
                  }).empty());
-    card->removeFromParent();
+    // Its bookmark: each tag's colour says what it marks.
+    tap(*card->child("btnCollection"));
+    seconds(0.4f);
+    auto bookmark = LayerManager::getModal("Popup12");
+    ASSERT_NE(bookmark, nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_bookmark.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    bookmark->removeFromParent();
 
     // The own base's card: the power and the rank of the own record, as the display and the commander page show.
     world->onTileClicked(bx, by);

@@ -188,6 +188,11 @@ TEST_F(WorldCardsTest, BookmarkTags) {
     args["name"] = "Brannoc";
     auto bookmark = std::dynamic_pointer_cast<korvane::BookmarkPopup>(LayerManager::createModal("Popup12", args));
     ASSERT_NE(bookmark, nullptr);
+    for (const auto& [toggle, word] : {std::pair{"btnRes", 42006}, std::pair{"btnEnemy", 42007}, std::pair{"btnAlly", 42008}}) {
+        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(bookmark->child(toggle)->getChildByName("labTagName"));
+        ASSERT_NE(caption, nullptr) << toggle;
+        EXPECT_EQ(caption->getString(), TT(word).text()) << toggle;
+    }
     tap(*bookmark->child("btnEnemy"));
     tap(*bookmark->child("btnAlly"));
     tap(*bookmark->child("btnRes"));

@@ -193,31 +193,32 @@ def dead():
 
 def result_layer():
     caption = (200, 210, 225)
-    stats = [text("labJL", (250, 195), 24, (255, 220, 90))]
+    stats = [text("labJL", (250, 172), 24, (255, 220, 90))]
     for i, (cap, val) in enumerate((("textLost", "labLost"), ("textCrit", "labCrit"), ("textDodge", "labDodge"),
                                    ("textAtkCount", "labAtkCount"), ("textDefCount", "labDefCount"))):
-        y = 160 - 30 * i
+        y = 142 - 26 * i
         stats.append(text(cap, (40, y), 20, caption, (0, 0.5)))
         stats.append(text(val, (300, y), 20, (120, 255, 120), (0, 0.5), value="-"))
     reward = {"kind": "Panel", "name": "panelReward", "size": [500, 70], "anchor": [0, 0], "children": [
         image("imgUsher", "resultUsher.png", (160, 35)), text("labUsher", (250, 35), 24, (255, 220, 90))]}
-    stat_panel = {"kind": "Panel", "name": "panelStat", "size": [500, 215], "anchor": [0, 0], "children": stats}
-    bg = image("imgBg", "popupBg.png", (320, 330), scale9=True, capInsets=[30, 30, 40, 40], size=[540, 520], children=[
-        {"kind": "ListView", "name": "lvResult", "size": [500, 400], "anchor": [0, 0], "position": [20, 100],
+    stat_panel = {"kind": "Panel", "name": "panelStat", "size": [500, 190], "anchor": [0, 0], "children": stats}
+    # Tall enough for two rows of rewards and every statistics line without scrolling.
+    bg = image("imgBg", "popupBg.png", (320, 345), scale9=True, capInsets=[30, 30, 40, 40], size=[540, 600], children=[
+        {"kind": "ListView", "name": "lvResult", "size": [500, 500], "anchor": [0, 0], "position": [20, 85],
          "direction": "vertical", "children": [reward, stat_panel]},
         {"kind": "Button", "name": "btnClose", "normal": "button9.png", "imageSource": "frame", "scale9": True,
-         "size": [200, 60], "position": [270, 50], "title": "", "titleSize": 26, "titleFitWidth": 188}])
+         "size": [200, 60], "position": [270, 45], "title": "", "titleSize": 26, "titleFitWidth": 188}])
     root = {"kind": "Panel", "name": "ResultLayer", "size": [W, H], "anchor": [0, 0], "children": [
         {"kind": "Panel", "name": "mask", "size": [W, H], "anchor": [0, 0], "backgroundColor": [0, 0, 0, 150],
          "touch": {"enabled": True, "swallow": True},
          "layout": {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}},
-        image("imgLight_1", "resultLight.png", (320, 720)),
-        image("imgLight_2", "resultLight.png", (320, 720), scale=0.8),
-        image("imgTou", "resultVictory.png", (320, 720)),
-        image("imgDefeat", "resultDefeat.png", (320, 720)),
-        image("imgStar_1", "resultStar.png", (210, 840)),
-        image("imgStar_2", "resultStar.png", (320, 870)),
-        image("imgStar_3", "resultStar.png", (430, 840)),
+        image("imgLight_1", "resultLight.png", (320, 750)),
+        image("imgLight_2", "resultLight.png", (320, 750), scale=0.8),
+        image("imgTou", "resultVictory.png", (320, 750)),
+        image("imgDefeat", "resultDefeat.png", (320, 750)),
+        image("imgStar_1", "resultStar.png", (210, 860)),
+        image("imgStar_2", "resultStar.png", (320, 885)),
+        image("imgStar_3", "resultStar.png", (430, 860)),
         bg]}
     write("ResultLayer", root, comment="The result of a replayed battle: victory or defeat art, three stars, the "
                                        "rewards and statistics list and the close button.")

@@ -77,12 +77,12 @@ def personal_info_layer():
         text("labGuild", (250, 122), 20),
         text("labProspCap", (380, 122), 20, GREY),
         text("labProsp", (500, 122), 20),
-        image("imgExpIcon", (30, 70), "icon_gold.png", scale=0.5),
-        bar("barExp", (50, 70), 330),
-        text("labExp", (215, 70), 18, anchor=(0.5, 0.5)),
-        image("imgEnergyIcon", (30, 28), "icon_gold.png", scale=0.5),
-        bar("barEnergy", (50, 28), 330),
-        text("labEnergy", (215, 28), 18, anchor=(0.5, 0.5)),
+        text("labExpCap", (16, 70), 18, GREY),
+        bar("barExp", (100, 70), 300),
+        text("labExp", (250, 70), 18, anchor=(0.5, 0.5)),
+        text("labEnergyCap", (16, 28), 18, GREY),
+        bar("barEnergy", (100, 28), 300),
+        text("labEnergy", (250, 28), 18, anchor=(0.5, 0.5)),
         button("btnEnergy", (520, 40), (120, 56)),
     ])
     rank_exp = stat_row("itemRankExp", [bar("barRank", (120, 65), 260)])

@@ -17,7 +17,7 @@ GREEN, RED, GOLDEN = 2680104, 16646144, 16774504
 
 # id: (en, cn) for plain texts; list forms are built by functions of the language below.
 PLAIN = {
-    115: ("Character creation failed. Please try another name.", "创建角色失败，请换一个名字。"),
+    115: ("That name cannot be used (it may be empty, taken or not allowed). Please enter another name.", "该名字无法使用（可能为空、已被占用或不允许）。请输入其他名字。"),
     401: ("This building is at its highest level.", "该建筑已达到最高等级。"),
     402: ("Raise your VIP level to buy more building queues.", "提升VIP等级可以购买更多建筑队列。"),
     1108: ("Auto", "自动"),

@@ -11,6 +11,7 @@
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home/HomeLayer.h"
 #include "src/ui/LayerManager.h"
+#include "src/features/battle/BattleLayer.h"
 #include "src/features/campaign/ChapterLayer.h"
 #include "src/features/campaign/SelectMissionLayer.h"
 #include "src/features/campaign/SelectMissionMenu.h"
@@ -88,6 +89,26 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(energy->getString(), std::to_string(after->army.energy));
     ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_battle_101.png", [&] { seconds(0.016f); }).empty());
+    // Skipped, the result opens with its rewards and every line of its statistics in sight.
+    auto playback = std::dynamic_pointer_cast<korvane::BattleLayer>(LayerManager::live("BattleLayer"));
+    ASSERT_NE(playback, nullptr);
+    playback->skip();
+    ASSERT_TRUE(frames([&] { return playback->getChildByName("ResultLayer") != nullptr; }));
+    seconds(1.5f);
+    {
+        auto result = playback->getChildByName("ResultLayer");
+        auto list = findNamed(*result, "lvResult");
+        ASSERT_NE(list, nullptr);
+        const auto bottom = list->convertToWorldSpace({0, 0}).y;
+        const auto top = list->convertToWorldSpace({0, list->getContentSize().height}).y;
+        for (const char* line : {"labLost", "labCrit", "labDodge", "labAtkCount", "labDefCount"}) {
+            auto label = findNamed(*result, line);
+            ASSERT_NE(label, nullptr) << line;
+            const auto y = label->getParent()->convertToWorldSpace(label->getPosition()).y;
+            EXPECT_TRUE(y > bottom && y < top) << line << " at " << y << " outside " << bottom << ".." << top;
+        }
+    }
+    ASSERT_FALSE(testsupport::shootFrame(*r, "campaign_battle_result.png", [&] { seconds(0.016f); }).empty());
     LayerManager::exitBattle();
 
     // The first star box, short of its stars, and the venture list of the chapter window.

@@ -11,6 +11,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralAdvancedLayer.h"
 #include "src/features/generals/GeneralDecomposeLayer.h"
+#include "src/core/app/TextTable.h"
 #include "src/features/generals/GeneralLevelUpLayer.h"
 #include "src/features/generals/GeneralRecruitLayer.h"
 #include "src/features/generals/MilitarySchoolLayer.h"
@@ -113,6 +114,8 @@ TEST_F(MilitarySchoolE2ETest, TheSchoolsScreensDrawWithoutMissingPictures) {
 }
 
 TEST_F(MilitarySchoolE2ETest, RecruitingAndLevellingUpAreAnsweredFromThePlayersState) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
     toHome();
     const int before = cards();
     const auto gold = Player::instance().charInfo->gold1() + Player::instance().charInfo->gold2();
@@ -139,6 +142,22 @@ TEST_F(MilitarySchoolE2ETest, RecruitingAndLevellingUpAreAnsweredFromThePlayersS
     const auto& list = Player::instance().charInfo->generalcards().generalcards();
     EXPECT_EQ(list.rbegin()->staticid(), 500101);
     EXPECT_EQ(list.rbegin()->instid(), 1);
+    LayerManager::removeLayer("GeneralLevelUpLayer");
+
+    // 500002 (instance 2) serves the iron secretary: its level-up is refused in words and sends nothing.
+    const auto strengthenings = server->game().received("C2S_STRENGTHEN_GENERAL_CARD").size();
+    const auto notices = LayerManager::notices().size();
+    auto busy = std::dynamic_pointer_cast<GeneralLevelUpLayer>(
+        LayerManager::createLayer("GeneralLevelUpLayer", nullptr, engine::Value(500002)));
+    ASSERT_NE(busy, nullptr);
+    seconds(0.1f);
+    tap(*busy->child("btnLevelUp"));
+    seconds(0.3f);
+    ASSERT_GT(LayerManager::notices().size(), notices);
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1908).text());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "general_levelup_busy.png", [&] { seconds(0.016f); }).empty());
+    EXPECT_EQ(server->game().received("C2S_STRENGTHEN_GENERAL_CARD").size(), strengthenings);
+    engine::Director::instance().reset();
 }
 
 }  // namespace

@@ -88,7 +88,18 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     ASSERT_FALSE(file.empty());
     EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
 
-    // The coordinate pad's keypad opens on the screen for either coordinate, all its keys in sight.
+    // The coordinate pad starts at the own base, so "Go to" without typing stays at home.
+    for (const auto& [label, value] : {std::pair{"labX", bx}, std::pair{"labY", by}}) {
+        auto text = std::dynamic_pointer_cast<engine::ui::Text>(displayButton(label));
+        ASSERT_NE(text, nullptr) << label;
+        EXPECT_EQ(text->getString(), std::to_string(value)) << label;
+    }
+    const auto onScreen = [](const engine::Node& n) {
+        const auto s = n.getContentSize();
+        const auto low = n.convertToWorldSpace({0, 0}), high = n.convertToWorldSpace({s.width, s.height});
+        return engine::Rect{low.x, low.y, high.x - low.x, high.y - low.y};
+    };
+    // The keypad opens on the screen for either coordinate, all its keys in sight and the field it edits too.
     for (const char* label : {"labXBg", "labYBg"}) {
         auto field = displayButton(label);
         ASSERT_NE(field, nullptr) << label;
@@ -106,6 +117,9 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
             EXPECT_TRUE(low.x >= 0 && low.y >= 0 && high.x <= size.width && high.y <= size.height)
                 << label << " " << key << " at " << low.x << "," << low.y;
         }
+        auto panel = findNamed(*keypad, "imgBg");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(onScreen(*panel).intersects(onScreen(*field))) << label << " lies under the keypad";
         EXPECT_FALSE(testsupport::shootFrame(*r, std::string("worldmap_keypad_") + label + ".png", [] {
                          engine::Director::instance().step(0.016f);
                      }).empty());
@@ -125,7 +139,15 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_player_card.png", [] {
                      engine::Director::instance().step(0.016f);
                  }).empty());
-    card->removeFromParent();
+    // Its bookmark: each tag's colour says what it marks.
+    tap(*card->child("btnCollection"));
+    seconds(0.4f);
+    auto bookmark = LayerManager::getModal("Popup12");
+    ASSERT_NE(bookmark, nullptr);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "worldmap_bookmark.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
+    bookmark->removeFromParent();
 
     // The own base's card: the power and the rank of the own record, as the display and the commander page show.
     world->onTileClicked(bx, by);

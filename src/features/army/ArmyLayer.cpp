@@ -317,7 +317,10 @@ void ArmyLayer::buildDispatch() {
     makeFormationView(1);
     for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(1, "labTargetInfo"), "---");
-    setText(inPanel(1, "labTips"), TT(9079));
+    if (auto t = findAs<Text>(panel(1), "labTips")) {
+        t->setString(TT(9079).text());
+        t->setWrapWidth(600);  // the hint is longer than the screen is wide
+    }
     if (auto t = findAs<Text>(panel(1), "labTipsEmptyArmy")) {
         t->setString(TT(9836).text());
         t->setWrapWidth(600);
@@ -943,6 +946,7 @@ void ArmyLayer::refreshRepair() {
     auto list = findAs<engine::ui::ListView>(panel(3), "lvfixing");
     if (!list) return;
     list->removeAllItems();
+    showRepairEmptyWord(*list);
     for (std::size_t i = 0; i < repairRows_.size(); ++i) {
         const auto& r = repairRows_[i];
         auto row = framedRow("repairRow", {600, 110}, "popupBg.png", {596, 104});
@@ -951,7 +955,7 @@ void ArmyLayer::refreshRepair() {
         icon->setScale(0.8f);
         row->addChild(icon);
         auto name = labelArmy("labName", r.name, 22, {120, 78}, {0, 0.5f});
-        UtilTools::scaleInWidth(name, 220.0f);
+        UtilTools::scaleInWidth(name, 150.0f);  // ends short of the coin at 280
         row->addChild(name);
         auto count = labelArmy("labCount", UtilTools::resFormat(static_cast<double>(r.count)), 20, {120, 36}, {0, 0.5f});
         count->setTextColor(kRepairGreen);
@@ -986,6 +990,23 @@ void ArmyLayer::refreshRepair() {
         }
         list->pushBackCustomItem(row);
     }
+}
+
+// An empty repair list says so, rather than looking like a list that did not load.
+void ArmyLayer::showRepairEmptyWord(engine::ui::ListView& list) {
+    auto* parent = list.getParent();
+    if (!parent) return;
+    auto word = std::dynamic_pointer_cast<engine::ui::Text>(parent->getChildByName("labRepairEmpty"));
+    if (!word) {
+        word = engine::ui::Text::create(TT(42005).text(), "", 24);
+        word->setName("labRepairEmpty");
+        word->setTextAreaSize({list.getContentSize().width - 40, 0});
+        word->setTextHorizontalAlignment(engine::TextHAlign::Center);
+        const auto box = list.getBoundingBox();
+        word->setPosition({box.midX(), box.maxY() - 60});
+        parent->addChild(word, 5);
+    }
+    word->setVisible(repairRows_.empty());
 }
 
 void ArmyLayer::repairOne(std::size_t index, bool gold) {

@@ -118,6 +118,7 @@ private:
     void showBonuses(std::size_t index);
 
     void refreshRepair();
+    void showRepairEmptyWord(engine::ui::ListView& list);
     void repairOne(std::size_t index, bool gold);
 
     void notice(int id, int second = 0, bool overScene = false);

@@ -207,13 +207,27 @@ void MissionInfoPopup::fill() {
     }
 
     if (auto box = child<engine::ui::CheckBox>("checkBox")) {
-        box->setSelected(engine::UserDefault::instance().getBoolForKey(skipBattleKey(), false));
-        box->addEventListener([](engine::ui::CheckBox*, engine::ui::CheckBox::EventType type) {
+        const auto keep = [](bool skip) {
             UtilTools::playSoundByName("click");
             auto& store = engine::UserDefault::instance();
-            store.setBoolForKey(skipBattleKey(), type == engine::ui::CheckBox::EventType::Selected);
+            store.setBoolForKey(skipBattleKey(), skip);
             store.flush();
+        };
+        box->setSelected(engine::UserDefault::instance().getBoolForKey(skipBattleKey(), false));
+        box->addEventListener([keep](engine::ui::CheckBox*, engine::ui::CheckBox::EventType type) {
+            keep(type == engine::ui::CheckBox::EventType::Selected);
         });
+        // The caption is part of the box: a player taps the words, not only the small square.
+        if (auto caption = child<engine::ui::Widget>("textDes")) {
+            caption->setTouchEnabled(true);
+            std::weak_ptr<engine::ui::CheckBox> weak = box;
+            caption->addTouchEventListener([weak, keep](engine::ui::Widget*, engine::ui::TouchEventType type) {
+                auto b = weak.lock();
+                if (!b || type != engine::ui::TouchEventType::Ended) return;
+                b->setSelected(!b->isSelected());
+                keep(b->isSelected());
+            });
+        }
     }
 }
 

@@ -239,6 +239,9 @@ void PersonalInfoLayer::bindInfoTab() {
     setTextPersonalInfo(underPersonalInfo(commander, "labGuildCap"), TT(9451).text());
     setTextPersonalInfo(underPersonalInfo(commander, "labProspCap"), TT(9452).text());
     setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(9453).text());
+    // The two bars say what they count.
+    setTextPersonalInfo(underPersonalInfo(commander, "labExpCap"), TT(42003).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labEnergyCap"), TT(42004).text());
     if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
         onTapPersonalInfo(*head, [this] {
             LayerManager::createLayer("SettingLayer", shared_from_this(),

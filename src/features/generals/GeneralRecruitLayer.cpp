@@ -51,7 +51,8 @@ void DrawGeneralsShowLayer::build() {
     setName("RecruitResult");
     const auto screen = engine::Director::instance().getVisibleSize();
     setSize(screen);
-    setBackgroundColor({0, 0, 0, 210});
+    // Dark enough that the recruit screen's own buttons and the parade do not read through the result's.
+    setBackgroundColor({0, 0, 0, 242});
     setTouchEnabled(true);
     setSwallowTouches(true);
     for (std::size_t i = 0; i < kCards; ++i) {

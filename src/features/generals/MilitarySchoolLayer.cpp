@@ -1,6 +1,7 @@
 #include "src/features/generals/MilitarySchoolLayer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
@@ -197,9 +198,32 @@ void MilitarySchoolLayer::refreshList() {
         while (list_->getItems().size() > shown_.size()) list_->removeLastItem();
         nextFill_ = 0;
         fillNext();
-        if (auto empty = child("imgEmpty")) empty->setVisible(shown_.empty());
+        if (auto empty = child("imgEmpty")) {
+            empty->setVisible(shown_.empty());
+            if (resourceType_ && shown_.empty()) explainEmptyChoice(*empty);
+        }
     }
     showFilterButtons();
+}
+
+// A secretary's chooser is empty when no general serves its resource, while the school's own list shows
+// every general: the empty sign says which resource is wanted, so it does not read as "no generals".
+void MilitarySchoolLayer::explainEmptyChoice(engine::Node& empty) {
+    static constexpr std::array<int, 5> kResourceNames{1703, 1704, 1705, 1706, 1702};  // by resource type 1-5
+    const int type = *resourceType_;
+    const std::string resource =
+        type >= 1 && type <= 5 ? TT(kResourceNames[static_cast<std::size_t>(type - 1)]).text() : std::to_string(type);
+    auto note = std::dynamic_pointer_cast<engine::ui::Text>(empty.getChildByName("labEmptyNote"));
+    if (!note) {
+        note = engine::ui::Text::create("", "", 24);
+        note->setName("labEmptyNote");
+        note->setAnchorPoint({0.5f, 1});
+        note->setPosition({empty.getContentSize().width / 2, -20});
+        note->setTextAreaSize({520, 0});
+        note->setTextHorizontalAlignment(engine::TextHAlign::Center);
+        empty.addChild(note);
+    }
+    note->setString(TF(42001, {engine::Value(resource)}).text());
 }
 
 void MilitarySchoolLayer::fillNext() {

@@ -75,6 +75,7 @@ private:
     void onStateChanged(EventDispatcher&, const EventDispatcher::Args& a);
     void onResult(EventDispatcher&, const EventDispatcher::Args& a);
 
+    void explainEmptyChoice(engine::Node& empty);
     std::optional<int> resourceType_;
     bool choosing_ = false;
     std::function<void(const engine::Value&)> chooserCallback_;

@@ -100,9 +100,9 @@ std::string languagePick(const std::string& cn, const std::string& en, const std
     return {};
 }
 
-// The little helper above the bars (`barsTop`), its lower edge where its bubble, which hangs half below that edge
-// at the button's right, clears them: at the left edge, or beside the queue column when the column's lowest button
-// ends too low for that.
+// The little helper above the bars (`barsTop`), at the left edge, its lower edge where its bubble, which hangs half
+// below that edge at the button's right, clears the bars. When the queue column's lowest button ends too low for
+// that, the helper stands beside the column at the same height: the bubble never reaches the story bar.
 void placeLittleHelper(engine::Node& helper, float barsTop, const engine::Node* lowestQueueButton) {
     constexpr float kGap = 4;
     const auto size = helper.getContentSize();
@@ -212,6 +212,7 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     buildCastleWarBoard();
     buildCrossWarButton();
     installKeypadListener();
+    showBaseCoordinates();
     hideLimitedSale();
     formGroups(tipButtons);
     // Without the castle war the world view offers no dominion areas either.
@@ -804,6 +805,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             break;
         case svr::S2C_PLAYER_BASE_MOVED:
             refreshBattleButtonView();
+            showBaseCoordinates();
             break;
         case svr::S2C_SALE_ACTIVITIES:
             onSaleActivities();

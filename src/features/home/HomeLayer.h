@@ -129,6 +129,7 @@ public:
     void startTyping(engine::Vec2 inPad);
     void keyTapped(const std::string& name);
     void closeKeypad();
+    void showBaseCoordinates();
     void showNearByPopup();
     void switchDominionAreaVisible();
     void refreshBattleButtonView();

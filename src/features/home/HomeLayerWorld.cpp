@@ -60,6 +60,17 @@ void HomeLayer::startTyping(engine::Vec2 inPad) {
     }
 }
 
+// The pad starts at the own base, so "Go to" without typing goes home rather than to tile 0/0; a move of
+// the base while a coordinate is typed leaves the typing alone.
+void HomeLayer::showBaseCoordinates() {
+    const auto& c = Player::instance().charInfo;
+    if (!c) return;
+    auto keypad = node("nodeCalc");
+    if (keypad && keypad->isVisible()) return;
+    if (auto x = child<Text>("labX")) x->setString(std::to_string(c->basex()));
+    if (auto y = child<Text>("labY")) y->setString(std::to_string(c->basey()));
+}
+
 void HomeLayer::keyTapped(const std::string& name) {
     auto keypad = node("nodeCalc");
     if (!keypad || !keypad->isVisible() || !labPos) return;

@@ -209,7 +209,11 @@ void LoginLayer::login() {
 }
 
 void LoginLayer::onButton(const std::string& name) {
-    if (name == "btnLogin") {
+    if (name == "btnClose") {
+        // The same way out as a tap beside the dialog, but one a player can see.
+        closeIME();
+        LayerManager::removeLayer("LoginLayer");
+    } else if (name == "btnLogin") {
         login();
     } else if (name == "btnRegister") {
         closeIME();

@@ -6,9 +6,11 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/features/mail/MailInfoHelper.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
@@ -293,13 +295,40 @@ void MailLayer::onButton(const std::string& name) {
     } else if (name == "btnLab1" || name == "btnLab2" || name == "btnLab3") {
         switchToPage(name.back() - '0');
     } else if (name == "btnDelete") {
-        ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(listType_));
+        askToDelete();
     } else if (name == "btnCompose") {
         LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
     } else if (name == "btnFriend") {
         close();
         LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
     }
+}
+
+MailLayer::DeleteCount MailLayer::deleteCount(int tab) {
+    const auto& types = deleteTypes(tab);
+    DeleteCount n;
+    for (const auto& b : boxOf(tab)) {
+        if (!b || std::find(types.begin(), types.end(), b->type()) == types.end()) continue;
+        ++n.mails;
+        if (b->status() == 0) ++n.unread;
+    }
+    return n;
+}
+
+// Delete empties the whole tab in one request, so a stray tap must not cost unread reports: the box
+// names what goes. With nothing of the deleted kinds listed there is nothing to lose and no question.
+void MailLayer::askToDelete() {
+    const int tab = listType_;
+    const DeleteCount n = deleteCount(tab);
+    if (n.mails == 0) return ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(tab));
+    MessageBox::Params params;
+    params.str = engine::Value(TF(42000, {engine::Value(n.mails), engine::Value(n.unread)}).text());
+    params.btnVisible = true;
+    params.align = 1;
+    params.sureCall = [tab] { ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(tab)); };
+    auto box = MessageBox::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 10);
 }
 
 void MailLayer::onGetMailList(EventDispatcher&, const EventDispatcher::Args&) {

@@ -2,6 +2,7 @@
 // The mailbox: three tabs (personal mail, reports, system mail), each drawn from one box of the mail store.
 // Entering asks for the three boxes' lists; the first list reply picks the first tab with unread mail. A
 // tapped mail opens the screen of its type with its detail, fetched once when the store has none.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ public:
 
     // The mail types Delete names on a tab (1 to 3).
     static const std::vector<int>& deleteTypes(int tab);
+    // The listed mails of a tab that its Delete removes, and how many of them are unread.
+    struct DeleteCount {
+        std::int64_t mails = 0, unread = 0;
+    };
+    static DeleteCount deleteCount(int tab);
     struct RowText {
         std::string title, subline;
     };
@@ -58,6 +64,7 @@ protected:
 private:
     void updateView();
     void close();
+    void askToDelete();
     void onGetMailList(EventDispatcher&, const EventDispatcher::Args& a);
     void onMailInfo(EventDispatcher&, const EventDispatcher::Args& a);
     void deleteMailSucceed(EventDispatcher&, const EventDispatcher::Args& a);

@@ -100,6 +100,23 @@ void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
     }
     list->refreshView();
     list->scrollToTop(0.1f);
+    showEmptyWord(*list);
+}
+
+// An empty answer is a real answer: say so over the list, so it does not read as a list still loading.
+void NearbyLayer::showEmptyWord(engine::ui::ListView& list) {
+    auto word = std::dynamic_pointer_cast<engine::ui::Text>(list.getParent() ? list.getParent()->getChildByName("labNearbyEmpty")
+                                                                            : nullptr);
+    if (!word && list.getParent()) {
+        word = engine::ui::Text::create(TT(42002).text(), "", 24);
+        word->setName("labNearbyEmpty");
+        word->setTextAreaSize({list.getContentSize().width - 40, 0});
+        word->setTextHorizontalAlignment(engine::TextHAlign::Center);
+        const auto box = list.getBoundingBox();
+        word->setPosition({box.midX(), box.maxY() - 60});
+        list.getParent()->addChild(word, 5);
+    }
+    if (word) word->setVisible(dataInfo_.empty());
 }
 
 void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& n) {

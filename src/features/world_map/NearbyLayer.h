@@ -8,6 +8,10 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
+namespace engine::ui {
+class ListView;
+}
+
 namespace korvane {
 
 class NearbyLayer : public ViewBase {
@@ -24,6 +28,7 @@ protected:
     void onButton(const std::string& name) override;
 
 private:
+    void showEmptyWord(engine::ui::ListView& list);
     void onNearbyEvent(EventDispatcher&, const EventDispatcher::Args& args);
     void fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& node);
     std::vector<proto::MapNearByNodeProto> dataInfo_;

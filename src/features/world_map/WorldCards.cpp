@@ -339,8 +339,15 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
         if (!args["resImg"].asText().empty()) setImage(*this, "imgHead", args["resImg"].asText());
         showWorldCards(*this, "imgSubPhoto", false);
     }
-    for (const char* b : {"btnRes", "btnEnemy", "btnAlly"})
-        if (auto n = child(b)) n->setOpacity(125);
+    // Each tag says what it marks under its colour; the caption dims with its tag while the tag is off.
+    for (const auto& [b, word] : {std::pair{"btnRes", 42006}, std::pair{"btnEnemy", 42007}, std::pair{"btnAlly", 42008}})
+        if (auto n = child(b)) {
+            n->setOpacity(125);
+            auto caption = engine::ui::Text::create(TT(word).text(), "", 18);
+            caption->setName("labTagName");
+            caption->setPosition({n->getContentSize().width / 2, -12});
+            n->addChild(caption);
+        }
     bindButtons();
 }
 

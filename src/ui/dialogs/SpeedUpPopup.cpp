@@ -514,7 +514,7 @@ void SpeedUpPopup::useItem(std::size_t index) {
         return;
     }
     const auto refId = shop ? num(*shop, "refId") : 0;
-    confirm(Value(10072), [this, refId, itemId] {
+    confirm(Value(TF(10072, {price}).text()), [this, refId, itemId] {
         LayerManager::showLoading();
         sendC2SBuyAndUseItem(refId, itemId, 1, target_);
     }, false);
@@ -565,8 +565,10 @@ void SpeedUpPopup::onEvent(int event, const Args& a) {
             closeSelf();
             return;
         }
-        if (argAtSpeedUpPopup(a, 0) != target_) return;
-        const auto status = argAtSpeedUpPopup(a, 1);
+        // The event carries the message's numbers as one list (troop id, new status, ...) and the old status.
+        const auto& values = a.empty() ? engine::ValueList{} : a[0].asList();
+        if (values.size() < 2 || values[0].asInt() != target_) return;
+        const auto status = values[1].asInt();
         using namespace mdl::TroopStatus;
         if (status == CollectingResource || status == OnHoldInNodeWait4Battle || status == Removed) closeSelf();
         else {

@@ -708,6 +708,15 @@ TEST_F(ArmyFlowsTest, OneStackIsRepairedAtItsOwnPrice) {
     ASSERT_EQ(army->repairRows().size(), 1u);
     EXPECT_EQ(army->repairRows()[0].id, 101);
     EXPECT_EQ(army->goldTotal(), 10);
+    auto empty = list->getParent()->getChildByName("labRepairEmpty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->isVisible());
+
+    // The last stack repaired: the list says there is nothing left.
+    Player::instance().onRepairTankCountChanged(101, 0);
+    korvane::globalDispatcher().dispatch(svr::S2C_REPAIR_TANK_COUNT_CHANGED, 101, 0);
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_TRUE(empty->isVisible());
 }
 
 }  // namespace

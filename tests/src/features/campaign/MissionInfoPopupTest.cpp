@@ -154,9 +154,11 @@ TEST_F(MissionInfoPopupTest, AChallengeHandsTheBoxStateToTheArmyScreenAndTheBoxI
         LayerManager::removeLayer("ArmyLayer");
     }
 
-    // Ticked and closed: the next popup of the account is ticked, another account's is not, and back again.
+    // Ticked by its caption and closed: the next popup of the account is ticked, another account's is not,
+    // and back again.
     auto popup = open();
-    tap(*popup->child<engine::ui::CheckBox>("checkBox"));
+    tap(*popup->child("textDes"));
+    EXPECT_TRUE(popup->child<engine::ui::CheckBox>("checkBox")->isSelected());
     tap(*button(*popup, "btnClose"));
     EXPECT_EQ(popup->getParent(), nullptr);
     EXPECT_TRUE(engine::UserDefault::instance().getBoolForKey(MissionInfoPopup::skipBattleKey()));

@@ -141,6 +141,17 @@ TEST_F(MilitarySchoolLayerTest, TheFilterCountsEveryCardOfItsQualityAndTheSecret
     EXPECT_EQ(school->shownIds(), (MilitarySchoolLayerIds{500001, 100001}));
 }
 
+TEST_F(MilitarySchoolLayerTest, ASecretarysEmptyChooserNamesTheResourceItWants) {
+    card(500001, 1);  // iron
+    card(100002, 2);  // copper
+    open(engine::Value::record({{"resourceType", 4}}));
+    auto empty = school->child("imgEmpty");
+    ASSERT_TRUE(empty->isVisible());
+    auto note = std::dynamic_pointer_cast<engine::ui::Text>(empty->getChildByName("labEmptyNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->getString(), korvane::TF(42001, {engine::Value(korvane::TT(1706).text())}).text());
+}
+
 TEST_F(MilitarySchoolLayerTest, AnEmptySchoolShowsItsEmptySignAndZero) {
     open();
     EXPECT_TRUE(school->child("imgEmpty")->isVisible());

@@ -740,11 +740,20 @@ TEST_F(HomeLayerTest, ActivityBadgeAndPulse) {
 // ---- world tools ----------------------------------------------------------------------------------------
 
 TEST_F(HomeLayerTest, CoordinatePad) {
-    auto h = open();
+    auto c = record(13);
+    c->set_basex(123);
+    c->set_basey(456);
+    auto h = open(c);
     LayerManager::changeScene(SceneType::kWorld);
+    auto x = h->child<engine::ui::Text>("labX");
+    // The pad starts at the own base and follows it when it moves.
+    EXPECT_EQ(x->getString(), "123");
+    EXPECT_EQ(h->child<engine::ui::Text>("labY")->getString(), "456");
+    Player::instance().charInfo->set_basex(124);
+    korvane::globalDispatcher().dispatch(svr::S2C_PLAYER_BASE_MOVED, 0);
+    EXPECT_EQ(x->getString(), "124");
     h->startTyping({300, 50});  // inside the x label's box
     ASSERT_TRUE(shown(*h, "nodeCalc"));
-    auto x = h->child<engine::ui::Text>("labX");
     for (const char* k : {"btnNum5", "btnNum9", "btnNum9"}) h->keyTapped(k);
     EXPECT_EQ(x->getString(), "599");
     const auto before = LayerManager::notices().size();

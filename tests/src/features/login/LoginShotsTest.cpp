@@ -253,6 +253,23 @@ TEST_F(LoginShots, TheServerChoiceNamesItsTwoTopCards) {
     shoot("login_server_choice.png");
 }
 
+// The log-in popup shows a way back to the scene, as the registration popup does.
+TEST_F(LoginShots, TheLogInPopupClosesByItsOwnButton) {
+    auto layer = korvane::LayerManager::createLayer("LoginLayer", nullptr,
+                                                    engine::Value::record({{"callback", engine::Value()}}));
+    ASSERT_TRUE(layer);
+    advance(0.5f);
+    auto close = findNamed(*layer, "btnClose");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isVisible());
+    shoot("login_account.png");
+    // The scene's wait for the server list would take the tap.
+    engine::Director::instance().getRunningScene()->removeChildByName("LoadingLayer");
+    tap(*close);
+    advance(0.5f);
+    EXPECT_FALSE(korvane::LayerManager::isShowing("LoginLayer"));
+}
+
 // The announcement's page comes over loopback HTTP and is drawn in the popup's panel.
 class AnnouncementShots : public LoginShots {
 protected:

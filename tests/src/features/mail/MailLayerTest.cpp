@@ -1,5 +1,5 @@
 // The mailbox: the first list reply's tab choice, the rows' titles, sublines and envelopes, the Report tab's
-// delete list, and opening a mail through a detail fetched once.
+// delete question and list, and opening a mail through a detail fetched once.
 #include <gtest/gtest.h>
 
 #include "engine/ui/ScrollView.h"
@@ -10,6 +10,7 @@
 #include "src/features/mail/MailLayer.h"
 #include "src/features/mail/MailReportLayer.h"
 #include "src/ui/StandInScreen.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/mail/MailFixture.h"
 
 namespace {
@@ -140,13 +141,35 @@ TEST_F(MailLayerTest, TitlesSublinesAndEnvelopesFollowTypeSubtypeAndStatus) {
     }
 }
 
-TEST_F(MailLayerTest, DeleteNamesTheTabsTypes) {
+TEST_F(MailLayerTest, DeleteAsksNamingWhatGoesThenNamesTheTabsTypes) {
     auto m = open();
     m->switchToPage(MailLayer::REP_LIST);
+    const auto removals = [&] { return bodies(svr::C2S_MAIL_BATCH_REMOVE).size(); };
+    const auto question = [&] { return std::dynamic_pointer_cast<korvane::MessageBox>(m->getChildByName("Popup11")); };
+    // An empty tab loses nothing: no question.
     tap(*m->child("btnDelete"));
+    EXPECT_EQ(question(), nullptr);
+    ASSERT_EQ(removals(), 1u);
     const auto types = last<korvane::proto::IntValuesProto>(svr::C2S_MAIL_BATCH_REMOVE);
     EXPECT_EQ(std::vector<int>(types.values().begin(), types.values().end()),
               (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 22, 23}));
+
+    // Five reports of the deleted kinds, two unread; the type-13 report stays and is not counted.
+    feedList(2, {brief(21, 3), brief(22, 5), brief(23, 4, 1), brief(24, 7, 1), brief(25, 9, 1), brief(26, 13)});
+    tap(*m->child("btnDelete"));
+    auto box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), korvane::TF(42000, {engine::Value(5), engine::Value(2)}).text());
+    EXPECT_TRUE(box->btnVisible());
+    box->cancel();
+    advance(0.05f);
+    EXPECT_EQ(removals(), 1u);
+    tap(*m->child("btnDelete"));
+    ASSERT_NE(question(), nullptr);
+    question()->confirm();
+    advance(0.05f);
+    EXPECT_EQ(removals(), 2u);
+
     // Nothing changes until the server removes; each removal redraws and says so.
     feedList(2, {brief(21, 3), brief(22, 13)});
     feedLong(svr::S2C_MAIL_REMOVE, 21);

@@ -188,6 +188,11 @@ TEST_F(WorldCardsTest, BookmarkTags) {
     args["name"] = "Brannoc";
     auto bookmark = std::dynamic_pointer_cast<korvane::BookmarkPopup>(LayerManager::createModal("Popup12", args));
     ASSERT_NE(bookmark, nullptr);
+    for (const auto& [toggle, word] : {std::pair{"btnRes", 42006}, std::pair{"btnEnemy", 42007}, std::pair{"btnAlly", 42008}}) {
+        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(bookmark->child(toggle)->getChildByName("labTagName"));
+        ASSERT_NE(caption, nullptr) << toggle;
+        EXPECT_EQ(caption->getString(), TT(word).text()) << toggle;
+    }
     tap(*bookmark->child("btnEnemy"));
     tap(*bookmark->child("btnAlly"));
     tap(*bookmark->child("btnRes"));
@@ -256,6 +261,15 @@ TEST_F(WorldCardsTest, TheNearbyListDropsTheOwnBaseOnceAndHidesOnATap) {
     EXPECT_EQ(nearby->dataInfo()[1].x(), 315);
     auto lv = nearby->child<engine::ui::ListView>("lvNearby");
     ASSERT_EQ(lv->getItems().size(), 2u);
+    auto empty = nearby->child("labNearbyEmpty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->isVisible());
+    // An answer with nothing but the own base says there is nothing, rather than showing a bare list.
+    proto::MapNearByListProto alone;
+    *alone.add_nearbynodes() = list.nearbynodes(0);
+    nearby->onNearbyNodes(alone);
+    EXPECT_TRUE(lv->getItems().empty());
+    EXPECT_TRUE(empty->isVisible());
 }
 
 TEST_F(WorldCardsTest, TheIntroductionShowsItsTabsAndHelpClosesIt) {

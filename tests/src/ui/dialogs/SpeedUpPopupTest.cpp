@@ -10,6 +10,7 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
+#include "src/core/app/UtilToolsRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "engine/ui/ScrollView.h"
@@ -174,10 +175,18 @@ TEST_F(SpeedUpPopupDialog, TroopStatusRebuildsOrCloses) {
     auto* troop = korvane::Player::instance().findMovingTroopWithId(55);
     troop->set_status(3);
     auto& bus = korvane::globalDispatcher();
-    bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED, std::int64_t{55}, std::int64_t{3});
+    // As the branch raises it: the message's numbers (troop id, new status, ...) as one list, then the old status.
+    const auto changed = [&](std::int64_t troopId, std::int64_t status, std::int64_t old) {
+        bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED,
+                     engine::Value(engine::ValueList{engine::Value(troopId), engine::Value(status), engine::Value(0)}),
+                     engine::Value(old));
+    };
+    changed(55, 3, 1);
     EXPECT_EQ(d->child<engine::ui::ImageView>("imgIcon")->getImage(), "l_back.png");
     EXPECT_NE(d->getParent(), nullptr);
-    bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED, std::int64_t{55}, std::int64_t{2});
+    changed(56, 2, 1);  // another troop's gathering leaves this dialog alone
+    EXPECT_NE(d->getParent(), nullptr);
+    changed(55, 2, 3);
     EXPECT_EQ(d->getParent(), nullptr);
     EXPECT_NE(building->getParent(), nullptr);
 }
@@ -231,6 +240,20 @@ TEST_F(SpeedUpPopupRows, ItemRowsFollowTheOwnedCount) {
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labNum"))->getString(), "0");
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnBuy"))->getTitleText(),
               korvane::TT(703).text());
+
+    // Not owned: bought and used after a question that names the price.
+    const auto* shop = korvane::GCfg("shopConfig").byKey(static_cast<std::int64_t>(id));
+    ASSERT_NE(shop, nullptr);
+    const auto price = static_cast<std::int64_t>(korvane::UtilTools::rowNumber(*shop, "price"));
+    gold = price;
+    sent.clear();
+    d->useItem(0);
+    EXPECT_TRUE(sent.empty());
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(korvane::LayerManager::getModal("Popup11"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), korvane::TF(10072, {price}).text());
+    box->confirm();
+    EXPECT_EQ(sent, std::vector<int>{svr::C2S_BUY_AND_USE_ITEM});
 }
 
 }  // namespace

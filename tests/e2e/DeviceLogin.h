@@ -43,6 +43,8 @@ class DeviceLoginTest : public apptest::AppStateTest {
 protected:
     void SetUp() override {
         AppStateTest::SetUp();
+        // The world's clock and the other side stand still unless a test runs them (see runWorldForward).
+        testserver::holdNewClocks(true);
         server = std::make_unique<testserver::TestServer>(serverOptions());
         server->start();
         writeConfig(server->http().baseUrl());

@@ -204,7 +204,9 @@ void useItemRequest(const json& body, Turn& t) {
         if (prop1 >= 1 && prop1 <= 5) *res[prop1 - 1] += prop2 * count;
         t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
     } else if (type == 4) {  // timed buff: prop1 the buff, prop2 its seconds
-        t.send("S2C_BUFF_STATUS_CHANGED", {{"id", prop1}, {"value", t.nowMs + prop2 * 1000 * count}});
+        const std::int64_t end = t.nowMs + prop2 * 1000 * count;
+        s.clock.buffEnds[static_cast<int>(prop1)] = end;
+        t.send("S2C_BUFF_STATUS_CHANGED", {{"id", prop1}, {"value", end}});
     } else if (speedup) {
         applySpeedup(t, *row, number(values[2]), count);
     }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <google/protobuf/util/json_util.h>
 #include <nlohmann/json.hpp>
 
+#include "proto/ExternalCommonProtocol.pb.h"
+#include "testserver/Battle.h"
 #include "testserver/GameState.h"
 #include "tests/testserver/AreaTurn.h"
 
@@ -251,6 +255,62 @@ TEST(Neighbours, TheSeedDecidesWhoMarchesAndAHeldWorldWaits) {
     PlayerState held = playerWithNeighbours(7);
     held.neighbours.held = true;
     EXPECT_EQ(AreaHandlers::all().nextDue(held), std::nullopt);
+}
+
+// A march on an NPC city fights the city's troop and turns home (or is gone), told by the world battle's notice.
+TEST(NpcCity, AMarchOnACityFightsItsTroop) {
+    PlayerState s = playerWorldClock();
+    s.clock.held = true;
+    json troop = {{"uniqid", "9001"}, {"type", 4}, {"status", 1}, {"targetx", 295}, {"targety", 307},
+                  {"startTime", std::to_string(kClockNow)}, {"endTime", std::to_string(kClockNow + kClockMinute)},
+                  {"marchMs", kClockMinute}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 10}}}}}}};
+    Turn t{s, kClockNow + kClockMinute};
+    ASSERT_TRUE(testserver::marchArrived(t, troop));
+    const auto* notice = sent(t, "S2C_WORLDMAP_BATTLE_RESULT");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->body["targetType"], 6);
+    EXPECT_TRUE(testserver::num(troop, "status") == 3 || testserver::num(troop, "status") == 6);
+    EXPECT_TRUE(s.mail.mails.empty());  // no report kind tells of a city
+}
+
+// A report's replay is the report's battle: its stacks start with the report's counts, end having lost what the
+// report lists, are led by its generals and end with its winner.
+TEST(ReportReplay, PlaysTheReportsTroopsLossesGeneralsAndWinner) {
+    const json report = {
+        {"attackerTankCount", 60}, {"defenderTankCount", 53},
+        {"attackerLostUnits", {{{"tankInfo", {{"id", 101}, {"count", 12}}}}, {{"tankInfo", {{"id", 201}, {"count", 5}}}},
+                               {{"tankInfo", {{"id", 102}, {"count", 3}}}}}},
+        {"defenderLostUnits", {{{"tankInfo", {{"id", 101}, {"count", 20}}}}, {{"tankInfo", {{"id", 103}, {"count", 33}}}}}},
+        {"attackerGeneralCard", {{"staticId", 500001}}}};
+    for (const bool attackerWon : {true, false}) {
+        SCOPED_TRACE(attackerWon);
+        korvane::proto::BattleResultProto battle;
+        ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(testserver::reportBattle(report, attackerWon).dump(),
+                                                                &battle).ok());
+        EXPECT_EQ(battle.winner(), attackerWon ? 0 : 1);
+        EXPECT_EQ(battle.leftsidegeneral().staticid(), 500001);
+        std::map<int, std::pair<int, std::int64_t>> fighters;  // id -> tank, count at the end
+        std::int64_t sideA = 0, sideB = 0;
+        for (const auto& f : battle.fighters()) {
+            fighters[f.id()] = {f.tankid(), f.tankcount()};
+            (f.id() < 6 ? sideA : sideB) += f.tankcount();
+        }
+        EXPECT_EQ(sideA, 60);
+        EXPECT_EQ(sideB, 53);
+        for (const auto& round : battle.battlerounds())
+            for (const auto& action : round.battleactions())
+                for (const auto& m : action.battlemessages()) {
+                    if (m.type() != 2) continue;
+                    korvane::proto::BeEffectProto e;
+                    ASSERT_TRUE(e.ParseFromString(m.data()));
+                    fighters[e.actorid()].second = e.curcount();
+                }
+        std::map<std::pair<int, int>, std::int64_t> lost;  // side, tank -> lost
+        for (const auto& f : battle.fighters())
+            lost[{f.id() < 6 ? 0 : 1, f.tankid()}] += f.tankcount() - fighters[f.id()].second;
+        EXPECT_EQ(lost, (std::map<std::pair<int, int>, std::int64_t>{
+                            {{0, 101}, 12}, {{0, 201}, 5}, {{0, 102}, 3}, {{1, 101}, 20}, {{1, 103}, 33}}));
+    }
 }
 
 TEST(OtherPlayers, EveryRequestAboutAnotherPlayerIsAnswered) {

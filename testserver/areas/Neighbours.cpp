@@ -137,8 +137,7 @@ void arrive(Turn& t, const json& troop) {
            {"defenderProsperityChange", 0}, {"time", t.nowMs}, {"result", o.attackerWon ? 0 : 1},
            {"honorChange", 0}, {"attackerLostUnits", lostUnits(attacker.stacks, o.attackerLost)},
            {"defenderLostUnits", lostUnits(defender.stacks, o.defenderLost)}, {"iron", 0}, {"copper", 0},
-           {"oil", 0}, {"si", 0}, {"diamond", 0}, {"attackerTankCount", o.attackerTanks},
-           {"defenderTankCount", o.defenderTanks}, {"battleResult", o.report}};
+           {"oil", 0}, {"si", 0}, {"diamond", 0}, {"battleResult", o.report}};
     if (const std::string g = troop.value("senderGuildName", ""); !g.empty()) r["attackerGuildName"] = g;
     if (s.legion.full.is_object() && s.legion.full.contains("name")) r["defenderGuildName"] = s.legion.full["name"];
     if (defender.general)

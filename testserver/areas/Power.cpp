@@ -246,13 +246,20 @@ void settlePower(Turn& t) {
     const std::int64_t power = playerPower(t.state);
     if (power == l.maxPower) return;
     l.maxPower = power;
+    // The own row of the legion's member list shows the same figure.
+    if (l.full.is_object() && l.full.contains("detail") && l.full["detail"].is_object() &&
+        l.full["detail"].contains("members") && l.full["detail"]["members"].is_array())
+        for (json& m : l.full["detail"]["members"])
+            if (num(m, "playerId") == t.state.army.cid) m["playerPower"] = std::to_string(power);
     t.send("S2C_MAX_POWER_CHANGED", {{"value", power}});
 }
 
 void registerPower(AreaHandlers& table) {
     table.onSeed([](PlayerState& s, json& record) {
-        s.legion.maxPower = playerPower(s);
         s.legion.powerTold = true;
+        s.legion.maxPower = -1;  // the figure the scenario wrote is not the server's: settled anew, untold
+        Turn silent{s, 0};
+        settlePower(silent);
         record["maxPower"] = s.legion.maxPower;
     });
     table.onSettle(settlePower);

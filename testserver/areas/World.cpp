@@ -18,7 +18,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kAllDead = 6;
-constexpr int kPlayerBase = 100;
+constexpr int kPlayerBase = 100, kNpcCityNode = 6;
 // Mail types of the world's battles and returns.
 constexpr int kAttackMine = 3, kAttackBase = 4, kDefendMine = 6, kDefendBase = 7, kReturnOnFreeSpace = 8,
               kReturnOnProtected = 13;
@@ -489,6 +489,23 @@ bool mineBattle(Turn& t, json& troop, const json& node, json& holder) {
     return true;
 }
 
+// An NPC city: its troop (its "NpcCity" row's "NpcTroop" in "MineTroopsInfo") fights; no mail tells of it, the
+// world battle's notice does, and the troop turns home with its losses.
+bool npcCityBattle(Turn& t, json& troop, const json& node) {
+    const json* city = GameData::instance().row("NpcCity", "id", num(node, "npcCityId"));
+    const json* guards = city ? GameData::instance().row("MineTroopsInfo", "troopid", num(*city, "NpcTroop")) : nullptr;
+    if (!guards) {
+        engine::log().warn("testserver: NPC city {} has no troop row; the march turns home", num(node, "npcCityId"));
+        return false;
+    }
+    const BattleSide defender = rowSide(*guards, "tank", 1);
+    MarchBattle b = fightMarch(t, troop, defender);
+    sendWorldBattleResult(t, troop, kNpcCityNode, num(*city, "level"), b.outcome.attackerWon,
+                          std::to_string(num(*city, "id")));
+    afterBattle(troop, b);
+    return true;
+}
+
 }  // namespace
 
 bool marchArrived(Turn& t, json& troop) {
@@ -503,7 +520,8 @@ bool marchArrived(Turn& t, json& troop) {
     if (const json* node = worldNode(s, x, y)) {
         const auto held = s.world.heldMines.find({x, y});
         if (held != s.world.heldMines.end()) return mineBattle(t, troop, *node, held->second);
-        return false;  // a free mine is gathered, a city is left alone
+        if (num(*node, "type") == kNpcCityNode) return npcCityBattle(t, troop, *node);
+        return false;  // a free mine is gathered
     }
     if (x == s.army.baseX && y == s.army.baseY) return false;
     // Nothing stands on the tile.

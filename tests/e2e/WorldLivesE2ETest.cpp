@@ -6,8 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+
+#include <google/protobuf/util/json_util.h>
 
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/model/Player.h"
 #include "src/ui/LayerManager.h"
@@ -74,6 +78,23 @@ TEST_F(WorldLivesE2ETest, TheDisplaysPowerIsTheServersOwnFigure) {
     std::printf("power %lld -> %d after ten more tanks\n", static_cast<long long>(was),
                 Player::instance().charInfo->maxpower());
     EXPECT_EQ(Player::instance().charInfo->maxpower(), testserver::playerPower(*state()));
+
+    // A research of the first tank type's attack ends now: its level-up raises the figure with it.
+    const std::int64_t beforeResearch = Player::instance().charInfo->maxpower();
+    edit([&](testserver::PlayerState& st) {
+        testserver::TechState* tech = st.tech(6);
+        if (!tech) {
+            st.techs.push_back({6, 0});
+            tech = &st.techs.back();
+        }
+        tech->startMs = wallMs() - 1000;
+        tech->endMs = wallMs();
+    });
+    ASSERT_TRUE(frames([&] { return Player::instance().charInfo->maxpower() != beforeResearch; }));
+    EXPECT_GT(Player::instance().charInfo->maxpower(), beforeResearch);
+    EXPECT_EQ(Player::instance().charInfo->maxpower(), testserver::playerPower(*state()));
+    std::printf("power %lld -> %d after a research level-up\n", static_cast<long long>(beforeResearch),
+                Player::instance().charInfo->maxpower());
 }
 
 TEST_F(WorldLivesE2ETest, ANeighboursMarchOnTheBaseArrivesAndBothReportsAreWritten) {
@@ -91,7 +112,8 @@ TEST_F(WorldLivesE2ETest, ANeighboursMarchOnTheBaseArrivesAndBothReportsAreWritt
     ASSERT_EQ(after->army.incoming.size(), 1u);
     const nlohmann::json troop = after->army.incoming[0];
     EXPECT_EQ(troop["targetx"], Player::instance().charInfo->basex());
-    if (r) ASSERT_FALSE(testsupport::shootFrame(*r, "world_attack_coming.png", [&] { seconds(0.016f); }).empty());
+    ASSERT_NE(r, nullptr);
+    ASSERT_FALSE(testsupport::shootFrame(*r, "world_attack_coming.png", [&] { seconds(0.016f); }).empty());
 
     // It arrives now: the garrison fights it, the alarm goes off and the defence report is filed.
     const std::size_t mails = after->mail.mails.size();
@@ -104,7 +126,29 @@ TEST_F(WorldLivesE2ETest, ANeighboursMarchOnTheBaseArrivesAndBothReportsAreWritt
     EXPECT_EQ(testserver::num(report, "type"), 7);
     const nlohmann::json& battle = report["content"]["report"]["mapBattleReport"];
     EXPECT_EQ(battle["attackerName"], troop["senderName"]);
-    EXPECT_TRUE(battle.contains("battleResult"));
+    ASSERT_TRUE(battle.contains("battleResult"));
+    // Its replay is its battle: what the playback's last counts take off each side is what the report lists.
+    korvane::proto::BattleResultProto replay;
+    ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(battle["battleResult"].dump(), &replay).ok());
+    std::map<int, std::pair<int, std::int64_t>> fighters;  // id -> tank, count at the end
+    for (const auto& f : replay.fighters()) fighters[f.id()] = {f.tankid(), f.tankcount()};
+    for (const auto& round : replay.battlerounds())
+        for (const auto& action : round.battleactions())
+            for (const auto& m : action.battlemessages())
+                if (korvane::proto::BeEffectProto e; m.type() == 2 && e.ParseFromString(m.data()))
+                    fighters[e.actorid()].second = e.curcount();
+    std::map<std::pair<int, int>, std::int64_t> played, listed;  // side, tank -> lost
+    for (const auto& f : replay.fighters())
+        if (const auto lost = f.tankcount() - fighters[f.id()].second; lost > 0)
+            played[{f.id() < 6 ? 0 : 1, f.tankid()}] += lost;
+    for (int side = 0; side < 2; ++side)
+        for (const auto& u : battle[side == 0 ? "attackerLostUnits" : "defenderLostUnits"])
+            listed[{side, u["tankInfo"]["id"].get<int>()}] += testserver::num(u["tankInfo"], "count");
+    EXPECT_EQ(played, listed);
+    EXPECT_EQ(replay.winner() == 0, testserver::num(battle, "result") == 1);  // the defender's copy: 1 lost
+    std::printf("attack by %s: %s, the defence lost %lld tanks, the replay takes %zu stacks' losses as listed\n",
+                troop.value("senderName", "").c_str(), replay.winner() == 0 ? "the base fell" : "the base held",
+                static_cast<long long>(listed.count({1, 101}) ? listed[{1, 101}] : 0), played.size());
     const auto owner = static_cast<int>(testserver::num(troop, "ownerid"));
     ASSERT_EQ(after->mail.delivered.count(owner), 1u);
     EXPECT_EQ(testserver::num(after->mail.delivered.at(owner).back(), "type"), 4);

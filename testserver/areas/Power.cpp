@@ -255,12 +255,18 @@ void settlePower(Turn& t) {
 }
 
 void registerPower(AreaHandlers& table) {
+    // A new account's first record carries the server's figure, not the scenario's.
     table.onSeed([](PlayerState& s, json& record) {
         s.legion.powerTold = true;
-        s.legion.maxPower = -1;  // the figure the scenario wrote is not the server's: settled anew, untold
+        s.legion.maxPower = -1;
         Turn silent{s, 0};
         settlePower(silent);
         record["maxPower"] = s.legion.maxPower;
+    });
+    // From the first enter-game on (also of a state kept from before) the figure is the server's and told.
+    table.onEnterGame([](Turn& t) {
+        t.state.legion.powerTold = true;
+        settlePower(t);
     });
     table.onSettle(settlePower);
 }

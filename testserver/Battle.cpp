@@ -315,19 +315,92 @@ std::optional<GeneralCardState> cardOf(const json& report, const char* key) {
 }  // namespace
 
 json reportBattle(const json& report, bool attackerWon) {
-    BattleSide a, d;
-    a.stacks = lostSide(report.value("attackerLostUnits", json::array()), num(report, "attackerTankCount"));
-    d.stacks = lostSide(report.value("defenderLostUnits", json::array()), num(report, "defenderTankCount"));
-    a.general = cardOf(report, "attackerGeneralCard");
-    d.general = cardOf(report, "defenderGeneralCard");
-    BattleOutcome o;
-    for (int tries = 0; tries < 16; ++tries) {
-        o = fight(a, d);
-        if (o.attackerWon == attackerWon) return o.report;
-        for (BattleStack& st : (attackerWon ? a : d).stacks) st.count += st.count / 2 + 1;
+    // The report's own battle: each side's stacks start with its tank count shared out by its losses, and the
+    // rounds take exactly the losses the report lists off them (a third of each stack's a round, each hit
+    // fired by the other side's stacks in turn), so that the playback shows the report's troops, counts,
+    // losses, generals and winner.
+    struct Stack {
+        int id, tank;
+        std::int64_t count, loss, left;
+        double hpPerTank;
+    };
+    std::vector<Stack> stacks;
+    for (int side = 0; side < 2; ++side) {
+        const json& lost = report.value(side == 0 ? "attackerLostUnits" : "defenderLostUnits", json::array());
+        const std::int64_t total = num(report, side == 0 ? "attackerTankCount" : "defenderTankCount");
+        const std::vector<BattleStack> start = lostSide(lost, total);
+        std::map<int, std::int64_t> losses;
+        for (const BattleStack& st : unitStacks(lost)) losses[st.tank] += st.count;
+        for (const BattleStack& st : start) {
+            const json* row = GameData::instance().row("TankPropertyConfig", "id", st.tank);
+            const std::int64_t loss = losses.count(st.tank) ? losses[st.tank] : 0;
+            const std::int64_t count = std::max(st.count, loss);
+            stacks.push_back({side * 6 + st.slot, st.tank, count, loss, count,
+                              std::max(1.0, row ? real(*row, "maxHp") : 1.0)});
+        }
     }
-    engine::log().warn("testserver: the battle of a report does not end as the report says; its last try stands");
-    return o.report;
+    pb::BattleResultProto r;
+    for (const Stack& st : stacks) {
+        auto* f = r.add_fighters();
+        f->set_id(st.id);
+        f->set_tankid(st.tank);
+        f->set_tankcount(static_cast<int>(st.count));
+        f->set_maxhp(std::llround(st.hpPerTank * static_cast<double>(st.count)));
+    }
+    if (const auto a = cardOf(report, "attackerGeneralCard")) {
+        r.mutable_leftsidegeneral()->set_staticid(a->staticId);
+        r.mutable_leftsidegeneral()->set_level(a->level);
+    }
+    if (const auto d = cardOf(report, "defenderGeneralCard")) {
+        r.mutable_rightsidegeneral()->set_staticid(d->staticId);
+        r.mutable_rightsidegeneral()->set_level(d->level);
+    }
+    constexpr int kScriptedRounds = 3;
+    std::map<int, std::int64_t> taken;  // by stack id, so far
+    int attacks = 0;
+    for (int round = 0; round < kScriptedRounds; ++round) {
+        auto* rd = r.add_battlerounds();
+        std::map<int, std::int64_t> atStart;  // a stack alive when the round began still fires in it
+        for (const Stack& st : stacks) atStart[st.id] = st.left;
+        std::size_t turn[2] = {0, 0};         // whose turn it is to fire, by side
+        const int first = attackerWon ? 0 : 1;  // the winner is hit first: the loser fires before it falls
+        for (int hitSide : {first, 1 - first})
+            for (Stack& d : stacks) {
+                if (d.id / 6 != hitSide || d.left <= 0) continue;
+                // By the end of round n, n thirds of the stack's losses are taken.
+                const std::int64_t dueBy = round + 1 == kScriptedRounds ? d.loss : (d.loss * (round + 1) + 2) / 3;
+                const std::int64_t kill = dueBy - taken[d.id];
+                if (kill <= 0) continue;
+                std::vector<const Stack*> shooters;
+                for (const Stack& a : stacks)
+                    if (a.id / 6 != hitSide && atStart[a.id] > 0) shooters.push_back(&a);
+                if (shooters.empty()) continue;
+                const Stack& a = *shooters[turn[1 - hitSide]++ % shooters.size()];
+                taken[d.id] += kill;
+                d.left -= kill;
+                const bool crit = ++attacks % 4 == 0;
+                auto* act = rd->add_battleactions();
+                pb::StartSkillProto start;
+                start.set_actorid(a.id);
+                start.set_skillid(kSkillBase + a.id);
+                message(act, 1, start);
+                pb::BeEffectProto e;
+                e.set_actorid(d.id);
+                e.set_casterid(a.id);
+                e.set_type(crit ? 1 : 0);
+                e.set_changehp(std::llround(d.hpPerTank * static_cast<double>(kill)));
+                e.set_curhp(std::llround(d.hpPerTank * static_cast<double>(d.left)));
+                e.set_curcount(static_cast<int>(d.left));
+                e.set_skillid(kSkillBase + a.id);
+                message(act, 2, e);
+            }
+    }
+    for (const Stack& st : stacks)
+        if (taken[st.id] != st.loss)
+            engine::log().warn("testserver: the battle of a report takes {} of the {} tanks {} lost", taken[st.id],
+                               st.loss, st.tank);
+    r.set_winner(attackerWon ? 0 : 1);
+    return toJson(r);
 }
 
 MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {

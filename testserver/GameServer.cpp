@@ -230,10 +230,12 @@ struct GameServer::Impl {
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
         json mailbox, legions, ownLegion, dominion, castleHolders;
-        json crossWar;
+        json crossWar, clock, neighbours;
         {
             std::lock_guard lock(mutex);
             crossWar = scenario.crossWar;
+            clock = scenario.clock;
+            neighbours = scenario.neighbours;
             castleHolders = scenario.castleHolders;
             mailbox = scenario.mailbox;
             legions = scenarioLegions(scenario);
@@ -258,6 +260,8 @@ struct GameServer::Impl {
                 seedCastleWar(it->second.state, nowMs(), record);
                 it->second.state.castleWar.applyTo(record);
                 seedCrossWar(it->second.state, crossWar, record);
+                seedClock(it->second.state, clock, nowMs());
+                seedNeighbours(it->second.state, neighbours, nowMs());
                 AreaHandlers::all().seeded(it->second.state, record);
             } else {
                 it->second.state.applyTo(record);
@@ -285,6 +289,7 @@ struct GameServer::Impl {
             if (it == games.end()) return false;
             Turn turn{it->second.state, nowMs(), {}};
             (*handler)(r.json, turn);
+            AreaHandlers::all().settle(turn);
             out = std::move(turn.out);
             if (out.empty() && !turn.refusals.empty()) {
                 engine::log().warn("testserver: fault: {} refused without an answer ({}); acknowledged", r.name,

@@ -161,6 +161,9 @@ const AreaHandlers& AreaHandlers::all() {
         registerSales(t);
         registerCastleWars(t);
         registerCrossWar(t);
+        registerClock(t);
+        registerPower(t);
+        registerNeighbours(t);
         return t;
     }();
     return table;
@@ -188,6 +191,12 @@ void AreaHandlers::seeded(PlayerState& state, json& enterGameChar) const {
     for (const Seed& seed : seeds_) seed(state, enterGameChar);
 }
 
+void AreaHandlers::onSettle(RunDue settle) { settles_.push_back(std::move(settle)); }
+
+void AreaHandlers::settle(Turn& turn) const {
+    for (const RunDue& s : settles_) s(turn);
+}
+
 const AreaHandlers::Handler* AreaHandlers::find(const std::string& request) const {
     const auto it = handlers_.find(request);
     return it == handlers_.end() ? nullptr : &it->second;
@@ -203,6 +212,7 @@ std::optional<std::int64_t> AreaHandlers::nextDue(const PlayerState& state) cons
 void AreaHandlers::runDue(Turn& turn) const {
     for (const auto& [next, run] : timers_)
         if (const auto due = next(turn.state); due && *due <= turn.nowMs) run(turn);
+    settle(turn);
 }
 
 std::int64_t num(const json& record, const char* key) {

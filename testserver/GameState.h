@@ -172,6 +172,7 @@ struct LegionState {
     nlohmann::json full;
     std::int64_t leftAtMs = 0;
     std::int64_t maxPower = 0;  // the player's power, which a legion's join condition asks for
+    bool powerTold = false;     // the figure is the server's own (areas/Power.cpp): a change of it is pushed
     // Writes the legion's id and the time of leaving into an enter-game record.
     void applyTo(nlohmann::json& enterGameChar) const;
 };
@@ -300,6 +301,41 @@ struct DominionState {
 
     // Writes the free move's state into an enter-game record.
     void applyTo(nlohmann::json& enterGameChar) const;
+};
+
+// The world's clock (testserver/areas/Clock.cpp): every tick the stores grow by their yields, up to their
+// capacity, and energy comes back; the record's timed buffs (their ends by buff id) raise the yields. The
+// rates and whether the clock is held come from the scenario's "clock" record; a held clock grows nothing
+// (tests hold it, and run it forward by moving `grownAtMs` back).
+struct ClockState {
+    std::map<int, std::int64_t> buffEnds;  // buff id -> end (ms)
+    bool held = false;
+    std::int64_t tickMs = 60'000;
+    std::int64_t energyEveryMs = 360'000;  // one energy point back each; 0: none
+    int energyMax = 100;                   // energy comes back up to this
+    std::int64_t grownAtMs = 0;            // the stores' last growth; 0 before the first enter-game
+    std::int64_t energyAtMs = 0;
+    double carry[5] = {};                  // parts of a unit grown, kept for the next tick
+
+    static ClockState fromEnterGame(const nlohmann::json& enterGameChar);
+    void applyTo(nlohmann::json& enterGameChar) const;
+    // What the record does not carry (the clock's times and rates), for a store of the state.
+    nlohmann::json toJson() const;
+    void readJson(const nlohmann::json& saved);
+};
+
+// The other side (testserver/areas/Neighbours.cpp): the scenario's neighbours march on the player's base from
+// time to time ("neighbours": {"firstAttackAfterMs", "everyMs", "seed", "held"}); the garrison fights them
+// when they arrive. The random draws follow the seed, so a scenario's attacks come in the same order.
+struct NeighbourState {
+    bool held = false;
+    std::int64_t nextAttackMs = 0;  // 0: none planned
+    std::int64_t everyMs = 0;       // 0: one attack only
+    std::uint64_t random = 0;       // the generator's state
+    int attacks = 0;                // attacks so far
+
+    nlohmann::json toJson() const;
+    void readJson(const nlohmann::json& saved);
 };
 
 // Limited sale packs, goal lists and the online gift (testserver/areas/Sales.cpp); their briefs and items live
@@ -519,6 +555,8 @@ struct PlayerState : CoreState,
     SlotState slots;
     CastleWarState castleWar;
     CrossWarState crossWar;
+    ClockState clock;
+    NeighbourState neighbours;
 
     // Reads every part from the record (protobuf JSON form), and writes every part's fields over a record.
     static PlayerState fromEnterGame(const nlohmann::json& enterGameChar);
@@ -555,6 +593,7 @@ private:
         f(s.slots);
         f(s.castleWar);
         f(s.crossWar);
+        f(s.clock);
     }
     template <class Part, class Self>
     static auto& part(Self& s) {
@@ -638,6 +677,9 @@ public:
     using Seed = std::function<void(PlayerState&, nlohmann::json& enterGameChar)>;
     void onSeed(Seed seed);
     void seeded(PlayerState& state, nlohmann::json& enterGameChar) const;
+    // What an area settles after every request's and timer's turn (the power figure the turn changed).
+    void onSettle(RunDue settle);
+    void settle(Turn& turn) const;
 
     const Handler* find(const std::string& request) const;
     std::optional<std::int64_t> nextDue(const PlayerState& state) const;
@@ -649,6 +691,7 @@ private:
     std::vector<std::pair<NextDue, RunDue>> timers_;
     std::vector<RunDue> enterGame_;
     std::vector<Seed> seeds_;
+    std::vector<RunDue> settles_;
 };
 
 void registerBuildings(AreaHandlers& table);
@@ -758,6 +801,8 @@ void castleStayOver(Turn& t, nlohmann::json& troop);
 void sendTroopHome(nlohmann::json& troop);
 // The world map node type of a castle (20 the super castle, 23 to 25 by the castle's type; 0 for no castle).
 int castleNodeType(int castleId);
+// The garrison a base of another player keeps at a level, and sends half of on a march (areas/World.cpp).
+nlohmann::json levelGarrison(std::int64_t level);
 // A player's power as the player's card and the arena's list show it (areas/World.cpp).
 std::int64_t otherPlayerPower(const nlohmann::json& player);
 // Files a mail in the player's own box and tells the box's count (areas/Mail.cpp); gives the mail its id.
@@ -769,6 +814,9 @@ void registerSlots(AreaHandlers& table);
 // as sent (null without its brief).
 void seedActivities(PlayerState& state, std::int64_t nowMs);
 nlohmann::json activityItemList(const PlayerState& state, int id, std::int64_t nowMs);
+// Another player this world knows (areas/Social.cpp): the mailbox's roster, the own legion's members, the
+// relation lists; in the roster's form ({playerId, name, level, photo, inGame, ...}); none for an unknown id.
+std::optional<nlohmann::json> knownOtherPlayer(PlayerState& state, std::int64_t id);
 // A player's value on a ranking board (areas/Social.cpp); board 2 is the combat power.
 std::int64_t rankingValue(const PlayerState& state, std::int64_t board);
 // The sale packs and goal lists of areas/Sales.cpp: their seed, the progress of its goal lists (none for other
@@ -802,6 +850,25 @@ std::optional<nlohmann::json> castleWarGuildBrief(const PlayerState& state, std:
 // scenario's "crossWar" record (placeholders already filled), run after the legion's seed; and the war battle
 // mails' own field of a mail list's brief.
 void registerCrossWar(AreaHandlers& table);
+// The world's clock (areas/Clock.cpp): a new account's clock from the scenario's "clock" record; a store's
+// yield per hour and capacity as the warehouse shows them (resource 1 iron, 2 copper, 3 oil, 4 silicon,
+// 5 diamond); the growth up to the turn's time, pushed when a store changed.
+void registerClock(AreaHandlers& table);
+void seedClock(PlayerState& state, const nlohmann::json& clock, std::int64_t nowMs);
+// New accounts start with their clock and their neighbours held (the flow tests' setting; off by default).
+void holdNewClocks(bool held);
+double yieldPerHour(const PlayerState& state, int resource, std::int64_t nowMs);
+double storeCapacity(const PlayerState& state, int resource);
+void growStores(Turn& t);
+// The player's power (areas/Power.cpp): every tank the player fields at its base and on the march at its base,
+// technology, skill and part power, and the strongest troop those tanks make with its equipment and best
+// general; settlePower pushes it when it changed.
+void registerPower(AreaHandlers& table);
+std::int64_t playerPower(const PlayerState& state);
+void settlePower(Turn& t);
+// The other side (areas/Neighbours.cpp): a new account's neighbours from the scenario's "neighbours" record.
+void registerNeighbours(AreaHandlers& table);
+void seedNeighbours(PlayerState& state, const nlohmann::json& neighbours, std::int64_t nowMs);
 void seedCrossWar(PlayerState& state, const nlohmann::json& crossWar, const nlohmann::json& enterGameChar);
 void crossWarMailBrief(const nlohmann::json& mail, nlohmann::json& brief);
 

@@ -133,6 +133,11 @@ Scenario Scenario::parse(const json& doc) {
             throw std::runtime_error("scenario: the castle holders are not castle ids 1 to 37 with legion ids");
         s.castleHolders = holders;
     }
+    for (const char* key : {"clock", "neighbours"})
+        if (doc.contains(key)) {
+            if (!doc[key].is_object()) throw std::runtime_error(std::string("scenario: \"") + key + "\" is not an object");
+            (std::string(key) == "clock" ? s.clock : s.neighbours) = doc[key];
+        }
     if (doc.contains("crossWar")) {
         if (!doc["crossWar"].is_object()) throw std::runtime_error("scenario: the cross war is not an object");
         s.crossWar = doc["crossWar"];

@@ -13,7 +13,9 @@
 //   "templates": {"enterGame": {"message": "S2C_ENTERGAMERET", "body": {...}}},
 //   "mailbox": {"mails": [...], "players": [...], "favorites": [...]},
 //   "legions": [{"guildId": 12, "name": "Iron", "level": 3, ...}],
-//   "dominion": {"marches": [...], "incoming": [...], "npcAttacks": {"36": "${now-700000}"}}
+//   "dominion": {"marches": [...], "incoming": [...], "npcAttacks": {"36": "${now-700000}"}},
+//   "clock": {"tickMs": 60000, "energyEveryMs": 360000},
+//   "neighbours": {"firstAttackAfterMs": 600000, "everyMs": 1800000, "seed": 7}
 // }
 //
 // A reply or push entry {"template": "enterGame"} stands for that message of "templates".
@@ -64,6 +66,11 @@ struct Scenario {
     nlohmann::json castleHolders;
     // "crossWar": the war season, rooms, fort holders, troops, news and battle mails (areas/CrossWar.cpp); null for none
     nlohmann::json crossWar;
+    // "clock": the world clock's rates {"tickMs", "energyEveryMs", "energyMax", "held"} (areas/Clock.cpp); null: defaults
+    nlohmann::json clock;
+    // "neighbours": the other side's attacks {"firstAttackAfterMs", "everyMs", "seed", "held"} (areas/Neighbours.cpp);
+    // null for none
+    nlohmann::json neighbours;
 
     // Throw std::runtime_error naming what is wrong (unknown message names, bad shapes).
     static Scenario parse(const nlohmann::json& doc);

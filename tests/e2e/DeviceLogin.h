@@ -43,6 +43,9 @@ class DeviceLoginTest : public apptest::AppStateTest {
 protected:
     void SetUp() override {
         AppStateTest::SetUp();
+        // The world's clock and the other side stand still unless a test runs them (its state's clock and
+        // neighbours are the test's to set going).
+        testserver::holdNewClocks(true);
         server = std::make_unique<testserver::TestServer>(serverOptions());
         server->start();
         writeConfig(server->http().baseUrl());

@@ -49,11 +49,14 @@ TEST_F(PartsE2ETest, FightPowerAdvisorFromTheDisplaysButton) {
     ASSERT_TRUE(tapDisplayButton("btnFighting"));
     auto screen = std::dynamic_pointer_cast<korvane::FightPowerLayer>(LayerManager::live("FightPowerLayer"));
     ASSERT_NE(screen, nullptr);
-    // The default player: level 1, leadership 3, two skill books and no leadership book, power 4200.
+    // The default player: level 1, leadership 3, two skill books and no leadership book, and the power the
+    // server counts for its army.
     EXPECT_EQ(screen->percent(1), "300%");
     EXPECT_EQ(screen->statusLine(1).back(), "0");
     EXPECT_EQ(screen->statusLine(2).back(), "2");
-    EXPECT_EQ(screen->powerText().rfind("4200(", 0), 0u);
+    const auto power = server->game().playerState(passport())->legion.maxPower;
+    EXPECT_EQ(korvane::Player::instance().charInfo->maxpower(), power);
+    EXPECT_EQ(screen->powerText().rfind(std::to_string(power) + "(", 0), 0u);
     EXPECT_EQ(screen->rows()[11].statusText, 2625);
     LayerManager::removeLoading();  // the ranking is answered by the rankings area; not waited for here
     expectNotBlank(testsupport::shootFrame(*r, "fight_power_layer.png", [&] { seconds(0.016f); }));

@@ -190,6 +190,7 @@ TEST(DayRoll, TheServerDaysStartGivesTheDailyCountsBack) {
     s.campaign.chapters.push_back({{"id", 201}, {"type", 2}, {"remainedTimes", 0}, {"todayBoughtEnterTimes", 1}});
     s.dailyPoints = 40;
     s.dailyBoxes = 6;
+    s.clock.held = true;  // only the day's timer runs
     testserver::Turn enter{s, dayStart + 1000};
     testserver::AreaHandlers::all().enteredGame(enter);
     EXPECT_EQ(testserver::AreaHandlers::all().nextDue(s), dayStart + kDayMs);

@@ -338,10 +338,10 @@ TEST_F(GameStateTest, ResearchQueuesBehindTheOneUnderWayAndGoldFinishesIt) {
     EXPECT_EQ(body<LongValuesProto>(canceled[0]).values(0), 50000);
     EXPECT_EQ(body<VariableValueProto>(canceled[1]).id(), 1);
 
-    // About 1790 s left: 30 gold, and the research ends at once.
+    // About 1790 s left: 30 gold, and the research ends at once; the tanks' technology raises the power.
     auto sped = askFor(svr::C2S_TECH_SPEEDUP_UPGRADE, 3);
     ASSERT_EQ(ids(sped), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_SPEEDUP_SUCCEEDED,
-                                           svr::S2C_TECH_UPGRADE_FINISHED}));
+                                           svr::S2C_TECH_UPGRADE_FINISHED, svr::S2C_MAX_POWER_CHANGED}));
     EXPECT_EQ(body<IntValueProto>(sped[0]).value(), 470);
     EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).speeduptype(), 3);
     EXPECT_EQ(body<SpeedupSucceededProto>(sped[1]).target(), 3);
@@ -581,14 +581,16 @@ TEST_F(GameStateTest, DressReplacesTheSlotsItemAndTakingOffStores) {
     dress.add_values(2);  // the stored green crit item onto position 1, which wears the white one
     dress.add_values(1);
     const auto answers = ask(svr::C2S_DRESS_EQUIP, &dress);
-    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_POSITION_UNDRESSED_EQUIP, svr::S2C_POSITION_DRESSED_EQUIP}));
+    // The better item raises the power.
+    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_POSITION_UNDRESSED_EQUIP, svr::S2C_POSITION_DRESSED_EQUIP,
+                                              svr::S2C_MAX_POWER_CHANGED}));
     EXPECT_EQ(body<IntValuesProto>(answers[0]).values(1), 1);
     EXPECT_EQ(body<IntValuesProto>(answers[1]).values(0), 1);
     EXPECT_EQ(state().equip(1)->position, 0);
     EXPECT_EQ(state().equip(2)->position, 1);
 
     const auto off = askFor(svr::C2S_UNDRESS_EQUIP, 2);
-    ASSERT_EQ(ids(off), std::vector<int>{svr::S2C_POSITION_UNDRESSED_EQUIP});
+    ASSERT_EQ(ids(off), (std::vector<int>{svr::S2C_POSITION_UNDRESSED_EQUIP, svr::S2C_MAX_POWER_CHANGED}));
     EXPECT_EQ(body<IntValuesProto>(off[0]).values(0), 1);
     EXPECT_EQ(state().equip(2)->position, 0);
 
@@ -717,8 +719,11 @@ TEST_F(GameStateTest, StorageRequestsItRefuses) {
 }
 
 TEST_F(GameStateTest, AutoDressFillsFromStorageThenSaysSo) {
-    const auto answers = askFor(svr::C2S_AUTO_DRESS_EQUIP_4_TROOP, 2);
-    ASSERT_FALSE(answers.empty());
+    auto answers = askFor(svr::C2S_AUTO_DRESS_EQUIP_4_TROOP, 2);
+    // The items worn raise the power, told last.
+    ASSERT_GE(answers.size(), 2u);
+    EXPECT_EQ(answers.back().first, svr::S2C_MAX_POWER_CHANGED);
+    answers.pop_back();
     EXPECT_EQ(answers.back().first, svr::S2C_AUTO_DRESS_EQUIP_4_TROOP);
     for (std::size_t i = 0; i + 1 < answers.size(); ++i)
         EXPECT_TRUE(answers[i].first == svr::S2C_POSITION_DRESSED_EQUIP ||

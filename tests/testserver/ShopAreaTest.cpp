@@ -95,8 +95,16 @@ TEST(ShopArea, BillsCreditGoldVipAndCards) {
     const int today = static_cast<int>((now / 1000 + 28800) / 86400);
     // The desktop store's "pay" record: pack 1's first purchase doubles.
     const json pay{{"productid", "com.ostrevane.marchofcinder.gold1"}, {"userid", "u"}, {"serverid", 1}};
-    EXPECT_EQ(runShopArea(s, "C2S_GET_BILL", {{"value", pay.dump()}}, nullptr, now),
+    const Names paid = runShopArea(s, "C2S_GET_BILL", {{"value", pay.dump()}}, nullptr, now);
+    ASSERT_GE(paid.size(), 4u);
+    EXPECT_EQ(Names(paid.begin(), paid.begin() + 4),
               (Names{"S2C_RMB_PURCHASES_CHANGED", "S2C_VIP_CHANGE", "S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE"}));
+    // The first recharge's rewards come with it: the general and the three items its offer shows.
+    ASSERT_EQ(s.generalCards.size(), 1u);
+    EXPECT_EQ(s.generalCards[0].staticId, 500005);
+    EXPECT_EQ(s.itemCount(9602), 100);
+    EXPECT_EQ(s.itemCount(1603), 1);
+    EXPECT_EQ(s.itemCount(4101), 100);
     EXPECT_EQ(s.gold1, 60);
     EXPECT_EQ(s.gold2, 66);
     EXPECT_EQ(s.purchases[1], 1);
@@ -104,6 +112,7 @@ TEST(ShopArea, BillsCreditGoldVipAndCards) {
     // The iOS bill form; the second purchase of the pack gives only its bonus.
     runShopArea(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.gold1-"}}, nullptr, now);
     EXPECT_EQ(s.gold2, 72);
+    EXPECT_EQ(s.itemCount(9602), 100);  // the first recharge's rewards come once
     // The weekly card runs 7 days and refuses a second purchase while it runs.
     json card;
     const json week{{"productid", "x.gold40"}};

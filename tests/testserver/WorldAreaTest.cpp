@@ -157,7 +157,9 @@ TEST(WorldArea, PlayerCardsNearbyListBookmarksAndSpying) {
     EXPECT_EQ(runWorldArea(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 20002}}, &card), (Names{"S2C_OTHERPLAYERINFO"}));
     EXPECT_EQ(card["name"], "Brannoc");
     EXPECT_EQ(card["totalProsperity"], 110);
-    EXPECT_TRUE(runWorldArea(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 1}}).empty());
+    // An unknown player still gets an answer: the card of its id alone.
+    EXPECT_EQ(runWorldArea(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", 1}}, &card), (Names{"S2C_OTHERPLAYERINFO"}));
+    EXPECT_EQ(card["name"], "");
 
     json nearby;
     runWorldArea(s, "C2S_MAP_GET_NEARBY_NODES", {{"values", {312, 325}}}, &nearby);

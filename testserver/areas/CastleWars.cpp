@@ -75,6 +75,16 @@ int ownLegion(const PlayerState& s) {
 
 void seedCastleWars(Turn& t) { seedCastleWar(t.state, t.nowMs, json::object()); }
 
+// The super castle's war ends when a legion has held it for the war's length: while it is open with a holder,
+// its phase ends then, so that every panel counts down to the same moment.
+void alignSuperHolding(json& r) {
+    if (num(r, "castleId") != kSuper || (num(r, "status") != kOpenNoBattle && num(r, "status") != kOpenNoBattle + 1))
+        return;
+    if (!r.contains("curOccupyGuildInfo") || num(r["curOccupyGuildInfo"], "guildId") <= 0) return;
+    const std::int64_t since = num(r["curOccupyGuildInfo"], "lastOccupiedTimeStamp");
+    if (since > 0) r["curStatusEndTime"] = since + kSuperWarMs;
+}
+
 void push(Turn& t, int id) {
     t.send("S2C_MAP_EMPIRE_MAIN_BLDG_INFO", t.state.castleWar.castles[id]);
     t.send("S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS", {{"values", json::array({id})}});
@@ -96,6 +106,7 @@ void advanceCastle(Turn& t, int id, json& r) {
     r["status"] = next;
     r["curStatusStartTime"] = end;
     r["curStatusEndTime"] = end + lasts;
+    alignSuperHolding(r);
     engine::log().info("testserver: castle {} turns to status {}", id, next);
     push(t, id);
 }
@@ -218,6 +229,7 @@ void seedCastleWar(PlayerState& s, std::int64_t nowMs, const json& enterGameChar
         enterGameChar["empireMainBldgInfo"].is_object()) {
         json r = enterGameChar["empireMainBldgInfo"];
         r["castleId"] = kSuper;
+        alignSuperHolding(r);
         w.castles[kSuper] = r;
     }
 }

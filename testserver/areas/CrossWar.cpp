@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "testserver/Battle.h"
 #include "testserver/GameState.h"
 
 namespace testserver {
@@ -158,19 +159,50 @@ void addNews(PlayerState& s, int roomId, int type, std::int64_t at, int fort, co
                                        {"attackerServerId", num(troop, "si")}});
 }
 
-void fileMail(Turn& t, int type, int roomId, int fort, int result, const json& attacker, const std::string& defender,
-              const std::string& defenderGuild) {
+// The units of troops as a report's lost units: every tank of the side when it lost, none when it won.
+json unitsLost(const std::vector<const json*>& troops, bool lost) {
+    json out = json::array();
+    if (!lost) return out;
+    for (const json* tr : troops)
+        for (const json& u : tr->value("units", json::array()))
+            if (u.contains("tankInfo")) out.push_back({{"tankInfo", u["tankInfo"]}});
+    return out;
+}
+
+// A fort battle's report for the player's box. A fort's own garrison is the "system" defender, which the
+// client names from its fort table in its language; the legion lines carry each side's server.
+void fileMail(Turn& t, int type, int roomId, int fort, int result, const json& attacker,
+              const std::vector<const json*>& defenders, bool npc, std::int64_t holder) {
     MailState& m = t.state.mail;
     const std::int64_t id = m.nextId++;
+    const bool attackerWon = (type == kAttackReport) == (result == 0);
+    const auto holderLegion = legionOf(t.state, holder);
+    const json fortGarrison = garrison(roomId, fort);
+    std::vector<const json*> defence = defenders;
+    if (npc) defence.push_back(&fortGarrison);
+    std::int64_t defenderTanks = 0;
+    for (const json* d : defence) defenderTanks += tanksOf(*d);
+    const std::string defenderName =
+        npc ? "system" : (defenders.empty() ? holderLegion.name : defenders.front()->value("senderName", std::string()));
     json report = {{"attackerName", attacker.value("senderName", std::string())},
-                   {"defenderName", defender},
+                   {"defenderName", defenderName},
                    {"attackerGuildName", attacker.value("senderGuildName", std::string())},
-                   {"defenderGuildName", defenderGuild},
+                   {"defenderGuildName", npc ? std::string("none") : holderLegion.name},
+                   {"attackerMapX", num(attacker, "si")},
+                   {"attackerParam1", 1},
+                   {"defenderParam1", npc ? 0 : 1},
+                   {"defenderParam2", npc ? 0 : holderLegion.serverId},
                    {"location", fortName(fort)},
                    {"mapx", fort},
                    {"time", t.nowMs},
                    {"result", result},
-                   {"battleResult", sampleBattleReport()}};
+                   {"attackerLostUnits", unitsLost({&attacker}, !attackerWon)},
+                   {"defenderLostUnits", unitsLost(defence, attackerWon)}};
+    // The replay fights with both sides' tanks, which the map report itself does not carry.
+    json counted = report;
+    counted["attackerTankCount"] = tanksOf(attacker);
+    counted["defenderTankCount"] = defenderTanks;
+    report["battleResult"] = reportBattle(counted, attackerWon);
     m.mails.push_back({{"mailId", id}, {"type", type}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
                        {"extraParam1", std::to_string(roomId * 1000 + fort)}, {"result", result},
                        {"content", {{"title", fortName(fort)}, {"report", {{"mapBattleReport", report}}}}}});
@@ -216,12 +248,9 @@ void arrive(Turn& t, json& troop) {
     const bool mine = num(troop, "ownerid") == s.army.cid;
     const bool defendedByMe = std::any_of(defenders.begin(), defenders.end(),
                                           [&](const json* d) { return num(*d, "ownerid") == s.army.cid; });
-    const auto holderLegion = legionOf(s, holder);
-    const std::string defenderName = npc ? fortName(fort)
-                                         : (defenders.empty() ? holderLegion.name
-                                                              : defenders.front()->value("senderName", std::string()));
-    if (mine) fileMail(t, kAttackReport, roomId, fort, won ? 0 : 1, troop, defenderName, holderLegion.name);
-    if (defendedByMe) fileMail(t, kDefendReport, roomId, fort, won ? 1 : 0, troop, defenderName, holderLegion.name);
+    const std::vector<const json*> defending(defenders.begin(), defenders.end());
+    if (mine) fileMail(t, kAttackReport, roomId, fort, won ? 0 : 1, troop, defending, npc, holder);
+    if (defendedByMe) fileMail(t, kDefendReport, roomId, fort, won ? 1 : 0, troop, defending, npc, holder);
     if (!won) {
         troop["status"] = kAllDead;
         return pushTroop(t, troop);
@@ -562,7 +591,9 @@ void seedCrossWar(PlayerState& s, const json& crossWar, const json& enterGameCha
         if (mail.contains("content") && mail["content"].contains("report") &&
             mail["content"]["report"].contains("mapBattleReport")) {
             json& report = mail["content"]["report"]["mapBattleReport"];
-            if (report.value("battleResult", json()) == "sample") report["battleResult"] = sampleBattleReport();
+            // The battle the report tells of: its losses, tank counts and generals, ending as its result says.
+            const bool attackerWon = (num(mail, "type") == kAttackReport) == (num(report, "result") == 0);
+            if (report.value("battleResult", json()) == "sample") report["battleResult"] = reportBattle(report, attackerWon);
         }
         s.mail.mails.push_back(mail);
     }

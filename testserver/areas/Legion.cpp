@@ -274,6 +274,7 @@ void seedLegion(PlayerState& state, const json& ownLegion, const json& enterGame
 void LegionState::applyTo(json& c) const {
     c["guildId"] = full.is_object() ? num(full, "guildId") : 0;
     c["lastQuitGuildTime"] = std::to_string(leftAtMs);
+    c["maxPower"] = maxPower;
 }
 
 void registerLegion(AreaHandlers& table) {

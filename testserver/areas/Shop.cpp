@@ -204,7 +204,9 @@ void useItemRequest(const json& body, Turn& t) {
         if (prop1 >= 1 && prop1 <= 5) *res[prop1 - 1] += prop2 * count;
         t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
     } else if (type == 4) {  // timed buff: prop1 the buff, prop2 its seconds
-        t.send("S2C_BUFF_STATUS_CHANGED", {{"id", prop1}, {"value", t.nowMs + prop2 * 1000 * count}});
+        const std::int64_t end = t.nowMs + prop2 * 1000 * count;
+        s.clock.buffEnds[static_cast<int>(prop1)] = end;
+        t.send("S2C_BUFF_STATUS_CHANGED", {{"id", prop1}, {"value", end}});
     } else if (speedup) {
         applySpeedup(t, *row, number(values[2]), count);
     }
@@ -279,6 +281,7 @@ void billRequest(const json& body, Turn& t) {
     const bool active = card && card->buyDay <= today && card->expireDay >= today && card->expireDay > 0;
     if (p.counter == 69 && active) return t.refuse(name, "weekly card still active");
     const bool first = s.purchases[p.counter] == 0;
+    const bool firstPayment = s.paidRMB == 0 && p.rmb > 0;
     ++s.purchases[p.counter];
     s.paidRMB += p.rmb;
     json bought = json::array();
@@ -306,6 +309,11 @@ void billRequest(const json& body, Turn& t) {
     if (bonus > 0) {
         s.gold2 += bonus;
         t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});
+    }
+    if (firstPayment) {
+        // The first recharge's rewards, the ones its offer shows: the general, and items 9602, 1603 and 4101.
+        using K = Reward::Kind;
+        grantRewards(t, {{K::General, 500005, 1}, {K::Item, 9602, 100}, {K::Item, 1603, 1}, {K::Item, 4101, 100}});
     }
     if (salePack) deliverSalePack(saleActivity, t);
 }

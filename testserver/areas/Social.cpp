@@ -34,17 +34,6 @@ bool removeId(json& entries, std::int64_t id, const char* key = "id") {
     return entries.size() != before;
 }
 
-// A known other player: the mailbox's roster first, then whoever the relation lists name.
-std::optional<json> knownPlayer(PlayerState& s, std::int64_t id) {
-    for (const json& p : s.mail.players)
-        if (num(p, "playerId") == id) return p;
-    for (const char* key : {"friends", "followers", "concerns"})
-        if (json* e = findId(list(s.social.relation, key), id))
-            return json{{"playerId", id}, {"name", e->value("name", std::string())}, {"level", num(*e, "level")},
-                        {"photo", num(*e, "photo")}};
-    return std::nullopt;
-}
-
 json brief(const json& p, bool isFriend) {
     json b = {{"id", num(p, "playerId")}, {"name", p.value("name", std::string())}, {"level", num(p, "level")},
               {"photo", num(p, "photo")}, {"subphoto", num(p, "subphoto")}, {"isFriend", isFriend}};
@@ -58,7 +47,7 @@ void talkRequest(const json& body, Turn& t) {
     const auto channel = num(body, "channelType");
     const auto target = num(body, "playerId");
     if (channel == kPrivate) {
-        const auto peer = knownPlayer(t.state, target);
+        const auto peer = knownOtherPlayer(t.state, target);
         if (!peer || !peer->value("inGame", false)) {
             t.send("S2C_TALK_FAILED", {{"value", target}});
             return;
@@ -95,7 +84,7 @@ void relationRequest(const json&, Turn& t) { t.send("S2C_RELATION_INFO", t.state
 void followRequest(const json& body, Turn& t) {
     const auto id = bodyValue(body).value_or(0);
     json& r = t.state.social.relation;
-    const auto player = knownPlayer(t.state, id);
+    const auto player = knownOtherPlayer(t.state, id);
     if (!player || id == t.state.army.cid || findId(list(r, "friends"), id) || findId(list(r, "concerns"), id)) {
         t.send("S2C_ADD_CONCERN_FAIL", {{"value", id}});
         return;
@@ -106,8 +95,9 @@ void followRequest(const json& body, Turn& t) {
         entry["isFriend"] = true;
         removeId(list(r, "followers"), id);
         list(r, "friends").push_back(entry);
-        t.send("S2C_ADD_CONCERN_SUCCESS", {{"value", id}});
+        // The relation first: the success's listeners count the friends the model then holds.
         t.send("S2C_RELATION_INFO", {{"friends", json::array({entry})}});
+        t.send("S2C_ADD_CONCERN_SUCCESS", {{"value", id}});
         return;
     }
     json entry = brief(*player, false);
@@ -255,6 +245,27 @@ void addLegion(json& legions, json record) {
 }
 
 }  // namespace
+
+std::optional<json> knownOtherPlayer(PlayerState& s, std::int64_t id) {
+    for (const json& p : s.mail.players)
+        if (num(p, "playerId") == id) return p;
+    // The own legion's members: online while their last offline time reads 1.
+    if (s.legion.full.is_object() && s.legion.full.contains("detail") && s.legion.full["detail"].is_object())
+        for (const json& m : s.legion.full["detail"].value("members", json::array()))
+            if (num(m, "playerId") == id && id != s.army.cid)
+                return json{{"playerId", id}, {"name", m.value("playerName", std::string())},
+                            {"level", num(m, "playerLevel")}, {"photo", num(m, "photo")},
+                            {"power", num(m, "playerPower")}, {"inGame", num(m, "lastOfflineTime") == 1},
+                            {"guildName", s.legion.full.value("name", std::string())}, {"x", num(m, "x")},
+                            {"y", num(m, "y")}};
+    for (const char* key : {"friends", "followers", "concerns"})
+        if (json* e = findId(list(s.social.relation, key), id))
+            return json{{"playerId", id}, {"name", e->value("name", std::string())}, {"level", num(*e, "level")},
+                        {"photo", num(*e, "photo")}, {"subphoto", num(*e, "subphoto")},
+                        {"isFriend", std::string(key) == "friends"}, {"inGame", e->value("inGame", false)},
+                        {"guildName", e->value("guildName", std::string())}};
+    return std::nullopt;
+}
 
 std::int64_t rankingValue(const PlayerState& s, std::int64_t board) { return ownValue(s, board); }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "testserver/Battle.h"
 #include "testserver/GameState.h"
 #include "testserver/Rewards.h"
@@ -17,7 +18,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kAllDead = 6;
-constexpr int kPlayerBase = 100;
+constexpr int kPlayerBase = 100, kNpcCityNode = 6;
 // Mail types of the world's battles and returns.
 constexpr int kAttackMine = 3, kAttackBase = 4, kDefendMine = 6, kDefendBase = 7, kReturnOnFreeSpace = 8,
               kReturnOnProtected = 13;
@@ -35,7 +36,7 @@ int spyCost(int level) {
 }
 
 // The troops that guard a player's base: three stacks of the first tanks, by the owner's level.
-json baseGarrison(std::int64_t level) {
+json baseGarrisonOfLevel(std::int64_t level) {
     json units = json::array();
     for (int slot = 0; slot < 3; ++slot)
         units.push_back({{"slotid", slot}, {"tankInfo", {{"id", 101 + slot}, {"count", 10 * std::max<std::int64_t>(level, 1)}}}});
@@ -72,7 +73,7 @@ void seed(PlayerState& s) {
             const std::int64_t level = std::max<std::int64_t>(1, num(*nearest, "level"));
             w.heldMines[{bx + m.dx, by + m.dy}] = {{"ownerid", num(*nearest, "playerId")},
                                                    {"senderName", nearest->value("name", "")},
-                                                   {"level", level}, {"units", baseGarrison(level)}};
+                                                   {"level", level}, {"units", baseGarrisonOfLevel(level)}};
         }
     }
     if (onMap(bx - 5, by + 7))
@@ -85,7 +86,7 @@ json& garrisonOf(PlayerState& s, const json& player) {
     const std::int64_t id = num(player, "playerId");
     auto it = s.world.garrisons.find(id);
     if (it == s.world.garrisons.end())
-        it = s.world.garrisons.emplace(id, baseGarrison(std::max<std::int64_t>(1, num(player, "level")))).first;
+        it = s.world.garrisons.emplace(id, baseGarrisonOfLevel(std::max<std::int64_t>(1, num(player, "level")))).first;
     return it->second;
 }
 
@@ -194,8 +195,6 @@ void occupiedRequest(const json&, Turn& t) {
 
 void otherPlayerRequest(const json& body, Turn& t) {
     const std::int64_t id = num(body, "value");
-    const auto& players = t.state.mail.players;
-    const auto it = std::find_if(players.begin(), players.end(), [&](const json& p) { return num(p, "playerId") == id; });
     if (id == t.state.army.cid) {
         // The own card shows the figures of the own record: its power and rank.
         t.send("S2C_OTHERPLAYERINFO", {{"id", id}, {"name", t.state.army.name}, {"level", t.state.level},
@@ -206,11 +205,21 @@ void otherPlayerRequest(const json& body, Turn& t) {
                                        {"totalProsperity", t.state.commander.totalProsperity}, {"inGame", true}});
         return;
     }
-    if (it == players.end()) return t.refuse("C2S_LOOKAT_OTHERPLAYERINFO", "no such player");
-    const json& p = *it;
+    const auto known = knownOtherPlayer(t.state, id);
+    if (!known) {
+        // The card has no refusal of its own: a player this world does not hold gets the card of no one (its id
+        // alone), which the card shows and the waiting screen takes as its answer.
+        engine::log().warn("testserver: C2S_LOOKAT_OTHERPLAYERINFO: no player {}", id);
+        t.send("S2C_OTHERPLAYERINFO", {{"id", id}, {"name", ""}, {"level", 0}, {"inGame", false}});
+        return;
+    }
+    const json& p = *known;
+    bool isFriend = p.value("isFriend", false);
+    for (const json& f : t.state.social.relation.value("friends", json::array()))
+        if (num(f, "id") == id) isFriend = true;
     t.send("S2C_OTHERPLAYERINFO",
            {{"id", id}, {"name", p.value("name", "")}, {"level", num(p, "level")}, {"photo", num(p, "photo")},
-            {"subphoto", num(p, "subphoto")}, {"isFriend", p.value("isFriend", false)}, {"power", otherPlayerPower(p)},
+            {"subphoto", num(p, "subphoto")}, {"isFriend", isFriend}, {"power", otherPlayerPower(p)},
             {"guildName", p.value("guildName", "")}, {"militaryRank", num(p, "militaryRank")},
             {"curProsperity", num(p, "prosperity")}, {"totalProsperity", num(p, "totalProsperity")},
             {"inGame", p.value("inGame", false)}});
@@ -375,6 +384,8 @@ int castleNodeType(int castleId) {
     return 0;
 }
 
+json levelGarrison(std::int64_t level) { return baseGarrisonOfLevel(level); }
+
 std::int64_t otherPlayerPower(const json& p) {
     // A scenario's player without a power of its own has the power of its level.
     return p.contains("power") ? num(p, "power") : 1000 + 50 * std::max<std::int64_t>(1, num(p, "level"));
@@ -478,6 +489,23 @@ bool mineBattle(Turn& t, json& troop, const json& node, json& holder) {
     return true;
 }
 
+// An NPC city: its troop (its "NpcCity" row's "NpcTroop" in "MineTroopsInfo") fights; no mail tells of it, the
+// world battle's notice does, and the troop turns home with its losses.
+bool npcCityBattle(Turn& t, json& troop, const json& node) {
+    const json* city = GameData::instance().row("NpcCity", "id", num(node, "npcCityId"));
+    const json* guards = city ? GameData::instance().row("MineTroopsInfo", "troopid", num(*city, "NpcTroop")) : nullptr;
+    if (!guards) {
+        engine::log().warn("testserver: NPC city {} has no troop row; the march turns home", num(node, "npcCityId"));
+        return false;
+    }
+    const BattleSide defender = rowSide(*guards, "tank", 1);
+    MarchBattle b = fightMarch(t, troop, defender);
+    sendWorldBattleResult(t, troop, kNpcCityNode, num(*city, "level"), b.outcome.attackerWon,
+                          std::to_string(num(*city, "id")));
+    afterBattle(troop, b);
+    return true;
+}
+
 }  // namespace
 
 bool marchArrived(Turn& t, json& troop) {
@@ -492,7 +520,8 @@ bool marchArrived(Turn& t, json& troop) {
     if (const json* node = worldNode(s, x, y)) {
         const auto held = s.world.heldMines.find({x, y});
         if (held != s.world.heldMines.end()) return mineBattle(t, troop, *node, held->second);
-        return false;  // a free mine is gathered, a city is left alone
+        if (num(*node, "type") == kNpcCityNode) return npcCityBattle(t, troop, *node);
+        return false;  // a free mine is gathered
     }
     if (x == s.army.baseX && y == s.army.baseY) return false;
     // Nothing stands on the tile.

@@ -57,7 +57,8 @@ TEST_F(AccountServiceTest, DeviceLoginThenSessionPointsAtTheGameServer) {
     const std::string passport = login["user"]["userid"];
     EXPECT_EQ(post("/account/fastlogin.php", key + "&deviceid=dev-42&channel=0")["user"]["userid"], passport);
 
-    json session = post("/session/get", "passport=" + passport + "&serverid=1&auth=0&sessiontoken=");
+    const std::string token = login["user"]["sessiontoken"];
+    json session = post("/session/get", "passport=" + passport + "&serverid=1&auth=0&sessiontoken=" + token);
     EXPECT_EQ(session["result"], 0);
     EXPECT_EQ(session["serverip"], "127.0.0.1");
     EXPECT_EQ(session["serverport"], server.game().port());
@@ -360,7 +361,7 @@ TEST(TestServerTest, DefaultScenarioFileLoads) {
     EXPECT_EQ(s.requests.count("C2S_LOGIN"), 1u);
     EXPECT_EQ(s.requests.count("C2S_CREATECHAR"), 1u);
     // Every reply body of the file converts for an account with a character.
-    testserver::Account account{"1", "u", "", "", "", testserver::Character{5, "n", 1}};
+    testserver::Account account{"1", "u", "", "", "", testserver::Character{5, "n", 1}, ""};
     for (const auto& [name, rules] : s.requests)
         for (const auto& rule : rules)
             for (const auto& m : rule.reply) EXPECT_NO_THROW(testserver::encodeScenarioMessage(m, account)) << name;

@@ -147,7 +147,9 @@ std::optional<Account> Accounts::proven(const std::string& passport, const std::
     std::lock_guard lock(mutex_);
     auto it = byPassport_.find(passport);
     if (it == byPassport_.end()) {
-        // A channel login brings its own passport and token; the token proves that passport from now on.
+        // A channel login brings its own passport (the channel, "_" and the platform's user id) and token; the
+        // token proves that passport from now on. Any other passport is the service's own to hand out.
+        if (passport.find('_') == std::string::npos) return std::nullopt;
         Account& a = byPassport_[passport];
         a.passport = passport;
         a.proof = token;

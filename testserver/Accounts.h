@@ -51,8 +51,9 @@ public:
     void keepIn(Store& store);
 
     std::optional<Account> find(const std::string& passport) const;
-    // The account whose session the token proves: its own proof, or for a passport not seen yet a channel
-    // login's token, which makes the account with that token as its proof. nullopt otherwise.
+    // The account whose session the token proves: its own proof, or for a channel passport ("channel_uid") not
+    // seen yet the channel login's token, which makes the account with that token as its proof. nullopt
+    // otherwise.
     std::optional<Account> proven(const std::string& passport, const std::string& token);
     std::string openSession(const std::string& passport);
     std::optional<Account> findBySession(const std::string& sessionId) const;

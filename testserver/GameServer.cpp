@@ -46,6 +46,7 @@ struct GameServer::Impl {
     Accounts& accounts;
     GameServerLimits limits;
     std::uint64_t turnedAway = 0;
+    std::uint64_t evicted = 0;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptPause{io};
@@ -96,8 +97,10 @@ struct GameServer::Impl {
         for (const auto& c : conns)
             if (!c->passport && (!oldest || c->number < oldest->number)) oldest = c;
         if (!oldest) return false;
-        engine::log().warn("game server: {} connections open; connection {} had not logged in and is closed",
-                           conns.size(), oldest->number);
+        if (evicted++ % 100 == 0)
+            engine::log().warn("game server: {} connections open; connection {} had not logged in and is closed "
+                               "({} so far)",
+                               conns.size(), oldest->number, evicted);
         close(oldest);
         return true;
     }

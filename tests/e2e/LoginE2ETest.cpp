@@ -94,8 +94,11 @@ TEST_F(LoginE2ETest, DeviceLoginCreatesTheCharacterAndEntersTheMainSceneOnce) {
     EXPECT_EQ(fast[0].field("channel"), "0");
     auto session = server->http().requests("/session/get");
     ASSERT_EQ(session.size(), 1u);
-    // The own-account session form with an empty token, on the selected (newest) server.
-    EXPECT_EQ(session[0].body, "passport=" + UtilTools::urlencode(UtilTools::userid) + "&serverid=8&auth=0&sessiontoken=");
+    // The session form with the token the device login's reply handed out, on the selected (newest) server.
+    const auto account = server->accounts().find(UtilTools::userid);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(session[0].body, "passport=" + UtilTools::urlencode(UtilTools::userid) +
+                                   "&serverid=8&auth=0&sessiontoken=" + account->proof);
     // The session id was handed over before the connect: the server saw its own session in the login.
     EXPECT_FALSE(MsgCenter::instance().sessionid.empty());
     EXPECT_EQ(server->game().received("C2S_LOGIN").size(), 1u);

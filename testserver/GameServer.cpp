@@ -70,12 +70,6 @@ struct GameServer::Impl {
             engine::log().error("testserver: the state of {} could not be kept: {}", passport, e.what());
         }
     }
-    void keep(const std::string& passport) {
-        if (!store) return;
-        std::lock_guard lock(gamesMutex);
-        auto it = games.find(passport);
-        if (it != games.end()) keep(passport, it->second);
-    }
     mutable std::mutex gamesMutex;  // the server thread writes, tests read
     std::map<std::string, Game> games;  // by passport
 

@@ -212,10 +212,19 @@ TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndK
     EXPECT_EQ(stored.find("p&=+%"), std::string::npos);
     EXPECT_EQ(engine::CredentialStore::instance().get(GlobalTable::credentialName("pilot_1")), password);
 
-    // Start with the account: the session for the passport, then the game.
+    // The sign-in's token is kept with the account, protected: a later launch that resumes the account reads
+    // it back for its session request.
+    const auto account = server->accounts().find(passport);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(engine::CredentialStore::instance().get("session token of " + passport), account->proof);
+    UtilTools::SDKSessionToken.clear();
+    LoginHelper::resumeSignInToken(passport);
+
+    // Start with the account: the session for the passport with its token, then the game.
     loginScene()->onStart();
     ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
     EXPECT_EQ(server->http().requests("/session/get").back().field("passport"), passport);
+    EXPECT_EQ(server->http().requests("/session/get").back().field("sessiontoken"), account->proof);
 }
 
 TEST_F(LoginE2ETest, HistoryPickerListsNewestFirstAndKeepsTheFirstPasswordOfARepeatedName) {

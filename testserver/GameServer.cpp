@@ -429,8 +429,8 @@ struct GameServer::Impl {
             if (other == c || other->passport != c->passport || !other->open || other->closing) continue;
             engine::log().info("game server: account {} logged in on connection {}; connection {} is ended",
                                *c->passport, c->number, other->number);
-            sendMessage(other, ScenarioMessage{"S2C_NOTIFICATION",
-                                               {{"noteType", 0}, {"content", "Your account has logged in elsewhere."}}});
+            const json note = {{"noteType", 0}, {"content", "Your account has logged in elsewhere."}};
+            sendMessage(other, ScenarioMessage{"S2C_NOTIFICATION", note});
             other->passport.reset();  // nothing more of the account goes to it
             for (auto& t : other->timers) t->cancel();
             if (other->outgoing.empty()) close(other);

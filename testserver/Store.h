@@ -4,7 +4,7 @@
 // loses at most the request it was handling. Without a data folder the server keeps nothing (tests).
 //
 // A file that is not a database or fails its check is moved aside (with a log line) and the server starts as
-// new; a row that does not read is left out with a log line. Nothing here throws after open().
+// new; a row that does not read is left out with a log line. Once made, nothing here throws.
 //
 // Thread-safe: the account service and the game server write from their own threads.
 

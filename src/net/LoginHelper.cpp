@@ -108,8 +108,8 @@ void LoginHelper::keepSignInToken(const std::string& passport) {
 }
 
 void LoginHelper::resumeSignInToken(const std::string& passport) {
-    UtilTools::SDKSessionToken =
-        passport.empty() ? std::string() : engine::CredentialStore::instance().get(signInTokenName(passport)).value_or("");
+    auto& store = engine::CredentialStore::instance();
+    UtilTools::SDKSessionToken = passport.empty() ? std::string() : store.get(signInTokenName(passport)).value_or("");
 }
 
 const std::string& LoginHelper::accountKey() {

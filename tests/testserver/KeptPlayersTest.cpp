@@ -174,7 +174,8 @@ TEST_F(KeptPlayersTest, ADamagedFileIsMovedAsideAndTheServerStartsAsNew) {
         std::function<void(const fs::path&)> damage;
     };
     const Case cases[] = {
-        {"not a database", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << "garbage"; }},
+        {"not a database",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << "garbage"; }},
         {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
         {"first page overwritten", [](const fs::path& f) { overwrite(f, 100, 3000); }},
         {"a table's page overwritten", [](const fs::path& f) { overwrite(f, fs::file_size(f) - 4096, 4096); }},

@@ -90,7 +90,10 @@ std::string_view trim(std::string_view v) {
 
 void replyJson(HttpExchange& res, const json& body) { res.reply = body.dump(); }
 
-json userJson(const Account& a) { return {{"userid", a.passport}, {"username", a.username}}; }
+// The sign-in reply carries the account's proof as its session token, which the client passes to "/session/get".
+json userJson(const Account& a) {
+    return {{"userid", a.passport}, {"username", a.username}, {"sessiontoken", a.proof}};
+}
 
 // Names of the game's own accounts: ASCII letters, digits, "_", "(" and ")".
 bool validAccountName(const std::string& name) {
@@ -469,11 +472,11 @@ void AccountService::routes() {
 
     handle("/session/get", [this](const HttpRequestRecord& r, HttpExchange& res) {
         const std::string passport = r.field("passport");
-        std::optional<Account> account = accounts_.find(passport);
-        // A channel login arrives with its SDK token and a passport the service has not seen yet.
-        if (!account && !passport.empty() && !r.field("sessiontoken").empty())
-            account = accounts_.ensurePassport(passport);
+        // Only the client that signed in holds the token: a passport alone gets no session.
+        std::optional<Account> account = accounts_.proven(passport, r.field("sessiontoken"));
         if (!account) {
+            engine::log().warn("account service: session refused for passport '{}': {}", passport,
+                               r.field("sessiontoken").empty() ? "no session token" : "the token does not prove it");
             replyJson(res, {{"result", -1}});
             return;
         }

@@ -2,6 +2,7 @@
 // The account service over HTTP on loopback: the server list, the session, the account pages and the
 // error report, and the announcement page. It records the requests it receives.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -64,6 +65,11 @@ public:
     void stop();
     std::uint16_t port() const { return port_; }
     int openConnections() const;
+    // Lowers the connection bound (the descriptors left for this port). Before start().
+    void capConnections(std::size_t count) {
+        settings_.maxConnections = std::min(settings_.maxConnections, std::max<std::size_t>(count, 1));
+    }
+    std::size_t maxConnections() const { return settings_.maxConnections; }
     std::string baseUrl() const;  // "http://127.0.0.1:PORT"
 
     // Where "/session/get" sends the client.

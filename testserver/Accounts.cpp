@@ -5,12 +5,92 @@
 
 #include <asio/ip/address.hpp>
 
+#include "engine/core/Log.h"
+#include "testserver/Store.h"
+
 namespace testserver {
 
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kSecretChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Same length and bytes, read to the end whatever differs, so a guess learns nothing from the time taken.
+bool sameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+std::string randomText(std::size_t length, std::string_view alphabet) {
+    std::random_device rd;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += alphabet[pick(rd)];
+    return out;
+}
+
+json Account::toJson() const {
+    json j = {{"passport", passport}, {"username", username}, {"password", password},
+              {"deviceid", deviceid}, {"email", email},       {"proof", proof}};
+    if (character) j["character"] = {{"cid", character->cid}, {"name", character->name}, {"job", character->job}};
+    return j;
+}
+
+std::optional<Account> Account::fromJson(const json& j) {
+    if (!j.is_object() || !j.contains("passport") || !j["passport"].is_string() ||
+        j["passport"].get<std::string>().empty())
+        return std::nullopt;
+    Account a;
+    auto text = [&](const char* key) { return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : ""; };
+    a.passport = text("passport");
+    a.username = text("username");
+    a.password = text("password");
+    a.deviceid = text("deviceid");
+    a.email = text("email");
+    a.proof = text("proof");
+    if (j.contains("character") && j["character"].is_object()) {
+        const json& c = j["character"];
+        if (c.value("cid", json()).is_number_integer())
+            a.character = Character{c["cid"].get<int>(), c.contains("name") && c["name"].is_string()
+                                                             ? c["name"].get<std::string>()
+                                                             : std::string(),
+                                    c.value("job", json(0)).is_number_integer() ? c.value("job", 0) : 0};
+    }
+    return a;
+}
+
+void Accounts::keepIn(Store& store) {
+    std::lock_guard lock(mutex_);
+    store_ = &store;
+    for (const json& j : store.accounts()) {
+        std::optional<Account> a = Account::fromJson(j);
+        if (!a) {
+            engine::log().error("testserver: a kept account does not read; left out: {}", j.dump().substr(0, 200));
+            continue;
+        }
+        if (a->character) nextCid_ = std::max(nextCid_, a->character->cid + 1);
+        byPassport_[a->passport] = std::move(*a);
+    }
+}
+
+void Accounts::keep(const Account& a) {
+    if (store_) store_->saveAccount(a.passport, a.toJson());
+}
+
 Account& Accounts::makeAccount() {
-    const std::string passport = std::to_string(nextUser_++);
+    // Twelve random digits, so that a passport neither counts up nor tells of any other.
+    std::string passport;
+    do passport = randomText(1, "123456789") + randomText(11, kDigits);
+    while (byPassport_.count(passport));
     Account& a = byPassport_[passport];
     a.passport = passport;
+    a.proof = randomText(32, kSecretChars);
     return a;
 }
 
@@ -21,6 +101,7 @@ Account Accounts::deviceLogin(const std::string& deviceid) {
     Account& a = makeAccount();
     a.deviceid = deviceid;
     a.username = "guest" + a.passport;
+    keep(a);
     return a;
 }
 
@@ -41,13 +122,16 @@ std::optional<Account> Accounts::registerAccount(const std::string& username, co
     a.username = username;
     a.password = password;
     a.email = email;
+    keep(a);
     return a;
 }
 
 Account Accounts::ensurePassport(const std::string& passport) {
     std::lock_guard lock(mutex_);
-    Account& a = byPassport_[passport];
+    auto [it, made] = byPassport_.try_emplace(passport);
+    Account& a = it->second;
     a.passport = passport;
+    if (made) keep(a);
     return a;
 }
 
@@ -58,12 +142,26 @@ std::optional<Account> Accounts::find(const std::string& passport) const {
     return it->second;
 }
 
+std::optional<Account> Accounts::proven(const std::string& passport, const std::string& token) {
+    if (passport.empty() || token.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    auto it = byPassport_.find(passport);
+    if (it == byPassport_.end()) {
+        // A channel login brings its own passport (the channel, "_" and the platform's user id) and token; the
+        // token proves that passport from now on. Any other passport is the service's own to hand out.
+        if (passport.find('_') == std::string::npos) return std::nullopt;
+        Account& a = byPassport_[passport];
+        a.passport = passport;
+        a.proof = token;
+        keep(a);
+        return a;
+    }
+    if (!sameSecret(it->second.proof, token)) return std::nullopt;
+    return it->second;
+}
+
 std::string Accounts::openSession(const std::string& passport) {
-    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
-    std::string id;
-    for (int i = 0; i < 32; ++i) id += kChars[pick(rd)];
+    const std::string id = randomText(32, kSecretChars);
     std::lock_guard lock(mutex_);
     sessions_[id] = passport;
     return id;
@@ -82,7 +180,10 @@ std::optional<Character> Accounts::createCharacter(const std::string& passport, 
     std::lock_guard lock(mutex_);
     auto it = byPassport_.find(passport);
     if (it == byPassport_.end()) return std::nullopt;
-    if (!it->second.character) it->second.character = Character{nextCid_++, name, job};
+    if (!it->second.character) {
+        it->second.character = Character{nextCid_++, name, job};
+        keep(it->second);
+    }
     return it->second.character;
 }
 

@@ -15,6 +15,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "testserver/Listen.h"
+#include "testserver/Store.h"
 
 namespace testserver {
 namespace {
@@ -45,6 +46,7 @@ struct GameServer::Impl {
     Accounts& accounts;
     GameServerLimits limits;
     std::uint64_t turnedAway = 0;
+    std::uint64_t evicted = 0;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptPause{io};
@@ -54,8 +56,20 @@ struct GameServer::Impl {
 
     struct Game {
         PlayerState state;
+        nlohmann::json record;  // the enter-game record last sent, which the kept state is written over
         std::unique_ptr<asio::steady_timer> timer;  // the earliest end of the account's jobs
     };
+    Store* store = nullptr;
+
+    // Writes the account's state to the store; under gamesMutex.
+    void keep(const std::string& passport, const Game& game) {
+        if (!store || !game.record.is_object()) return;
+        try {
+            store->savePlayer(passport, savedPlayer(game.state, game.record));
+        } catch (const std::exception& e) {
+            engine::log().error("testserver: the state of {} could not be kept: {}", passport, e.what());
+        }
+    }
     mutable std::mutex gamesMutex;  // the server thread writes, tests read
     std::map<std::string, Game> games;  // by passport
 
@@ -77,8 +91,10 @@ struct GameServer::Impl {
         for (const auto& c : conns)
             if (!c->passport && (!oldest || c->number < oldest->number)) oldest = c;
         if (!oldest) return false;
-        engine::log().warn("game server: {} connections open; connection {} had not logged in and is closed",
-                           conns.size(), oldest->number);
+        if (evicted++ % 100 == 0)
+            engine::log().warn("game server: {} connections open; connection {} had not logged in and is closed "
+                               "({} so far)",
+                               conns.size(), oldest->number, evicted);
         close(oldest);
         return true;
     }
@@ -215,6 +231,7 @@ struct GameServer::Impl {
             Turn turn{it->second.state, nowMs(), {}};
             AreaHandlers::all().enteredGame(turn);
             out = std::move(turn.out);
+            keep(passport, it->second);
         }
         for (const ScenarioMessage& m : out) sendMessage(c, m);
     }
@@ -266,6 +283,8 @@ struct GameServer::Impl {
             } else {
                 it->second.state.applyTo(record);
             }
+            it->second.record = record;
+            keep(account.passport, it->second);
         }
         armTimer(account.passport);
         return m;
@@ -296,6 +315,7 @@ struct GameServer::Impl {
                                    turn.refusals.front());
                 out.push_back(ScenarioMessage{"S2C_ACK", nullptr});
             }
+            keep(*c->passport, it->second);
         }
         for (const ScenarioMessage& m : out) sendMessage(c, m);
         armTimer(*c->passport);
@@ -322,6 +342,7 @@ struct GameServer::Impl {
                 Turn turn{found->second.state, nowMs(), {}};
                 AreaHandlers::all().runDue(turn);
                 out = std::move(turn.out);
+                keep(passport, found->second);
             }
             sendToAccount(passport, out);
             armTimer(passport);
@@ -382,6 +403,7 @@ struct GameServer::Impl {
             }
             const bool firstLogin = !c->passport;
             c->passport = account->passport;
+            endOtherConnections(c);
             if (firstLogin) startPushes(c);
         }
 
@@ -402,6 +424,22 @@ struct GameServer::Impl {
             }
             for (const ScenarioMessage& m : rule.reply) sendMessage(c, m);
             break;
+        }
+    }
+
+    // One connection per account: a new login ends the one before, which is told why first.
+    void endOtherConnections(const std::shared_ptr<Conn>& c) {
+        auto all = conns;
+        for (const auto& other : all) {
+            if (other == c || other->passport != c->passport || !other->open || other->closing) continue;
+            engine::log().info("game server: account {} logged in on connection {}; connection {} is ended",
+                               *c->passport, c->number, other->number);
+            const json note = {{"noteType", 0}, {"content", "Your account has logged in elsewhere."}};
+            sendMessage(other, ScenarioMessage{"S2C_NOTIFICATION", note});
+            other->passport.reset();  // nothing more of the account goes to it
+            for (auto& t : other->timers) t->cancel();
+            if (other->outgoing.empty()) close(other);
+            else other->closing = true;
         }
     }
 
@@ -447,6 +485,16 @@ void GameServer::start() {
     impl_->accept();
     impl_->work.emplace(impl_->io.get_executor());
     impl_->thread = std::thread([this] { impl_->io.run(); });
+    // Kept players' jobs go on ending while nobody is logged in.
+    std::vector<std::string> kept;
+    {
+        std::lock_guard lock(impl_->gamesMutex);
+        for (const auto& [passport, game] : impl_->games) kept.push_back(passport);
+    }
+    if (!kept.empty())
+        impl_->onServerThread([this, kept] {
+            for (const std::string& passport : kept) impl_->armTimer(passport);
+        });
 }
 
 void GameServer::stop() {
@@ -471,6 +519,30 @@ void GameServer::setScenario(Scenario scenario) {
     std::lock_guard lock(impl_->mutex);
     impl_->scenario = std::move(scenario);
 }
+
+void GameServer::keepIn(Store& store) {
+    std::size_t kept = 0;
+    std::lock_guard lock(impl_->gamesMutex);
+    impl_->store = &store;
+    for (const auto& [passport, saved] : store.players()) {
+        try {
+            Impl::Game& game = impl_->games[passport];
+            game.state = loadPlayer(saved, game.record);
+            ++kept;
+        } catch (const std::exception& e) {
+            impl_->games.erase(passport);
+            engine::log().error("testserver: the kept state of {} does not read ({}); that player starts as new",
+                                passport, e.what());
+        }
+    }
+    engine::log().info("testserver: {} players read from {}", kept, store.file().string());
+}
+
+void GameServer::capConnections(std::size_t count) {
+    impl_->limits.maxConnections = std::min(impl_->limits.maxConnections, std::max<std::size_t>(count, 1));
+}
+
+std::size_t GameServer::maxConnections() const { return impl_->limits.maxConnections; }
 
 void GameServer::push(const std::string& message, const nlohmann::json& body) {
     ScenarioMessage m{message, body};
@@ -522,6 +594,7 @@ void GameServer::editPlayerState(const std::string& passport, std::function<void
             const auto it = impl_->games.find(passport);
             if (it != impl_->games.end()) {
                 edit(it->second.state);
+                impl_->keep(passport, it->second);
                 found = true;
             }
         }

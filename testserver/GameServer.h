@@ -22,6 +22,8 @@
 
 namespace testserver {
 
+class Store;
+
 struct ReceivedMessage {
     int connection = 0;   // counted from 1 in accept order
     int id = 0;
@@ -34,7 +36,7 @@ struct ReceivedMessage {
 // What the game port allows one client, as the account service's settings do for HTTP.
 struct GameServerLimits {
     // Open connections at most; a new one beyond them takes the place of the oldest that has not logged in,
-    // or is turned away when every open one has.
+    // or is turned away when every open one has. A TestServer lowers it to the descriptors it has.
     std::size_t maxConnections = 256;
     // A connection that has not sent a good C2S_LOGIN by then is closed.
     std::chrono::milliseconds loginTimeout{30000};
@@ -56,6 +58,12 @@ public:
     const std::string& address() const { return bindAddress_; }
 
     void setScenario(Scenario scenario);
+    // Reads the players the store holds and writes each player's state to it after every request and timer
+    // that ran on it. Before start().
+    void keepIn(Store& store);
+    // Lowers the connection bound (the descriptors left for this port). Before start().
+    void capConnections(std::size_t count);
+    std::size_t maxConnections() const;
 
     // The account's game state; none before its first enter-game record went out.
     std::optional<PlayerState> playerState(const std::string& passport) const;

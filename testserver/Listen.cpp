@@ -1,6 +1,9 @@
 #include "testserver/Listen.h"
 
+#include <sys/resource.h>
+
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -51,6 +54,19 @@ bool rearmAccept(const asio::error_code& error, asio::steady_timer& pause, std::
     engine::log().warn("{}: accept failed ({}); accepting again", what, error.message());
     again();
     return true;
+}
+
+std::size_t freeDescriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    std::size_t open = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != decltype(it)();
+         it.increment(ec))
+        ++open;
+    // The directory's own descriptor was counted while it was open.
+    if (open > 0) --open;
+    return limit.rlim_cur > open ? static_cast<std::size_t>(limit.rlim_cur) - open : 0;
 }
 
 }  // namespace testserver

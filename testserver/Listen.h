@@ -28,4 +28,7 @@ bool rearmAccept(const asio::error_code& error, asio::steady_timer& pause, std::
 
 inline constexpr std::chrono::milliseconds kAcceptPause{100};
 
+// Descriptors this process may still open: its RLIMIT_NOFILE less those open now.
+std::size_t freeDescriptors();
+
 }  // namespace testserver

@@ -3,12 +3,14 @@
 //   testserver::TestServer server;  server.start();  ... server.http().port(), server.game().port() ...
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "testserver/AccountService.h"
 #include "testserver/Accounts.h"
 #include "testserver/GameServer.h"
 #include "testserver/Scenario.h"
+#include "testserver/Store.h"
 
 namespace testserver {
 
@@ -18,6 +20,8 @@ struct TestServerOptions {
     std::uint16_t gamePort = 0;
     GameServerLimits gameLimits;
     std::optional<std::filesystem::path> scenarioFile;  // default: scenarios/default.json
+    // Where the players are kept across runs (testserver/Store.h); none: every start is new.
+    std::optional<std::filesystem::path> dataFolder;
 };
 
 class TestServer {
@@ -34,7 +38,10 @@ public:
     AccountService& http() { return http_; }
     GameServer& game() { return game_; }
 
+    Store* store() { return store_.get(); }
+
 private:
+    std::unique_ptr<Store> store_;  // first made, last gone: the others write to it
     Accounts accounts_;
     AccountService http_;
     GameServer game_;

@@ -20,9 +20,11 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: korvane-testserver [--bind 127.0.0.1] [--http-port N] [--game-port N] [--scenario FILE]\n"
-           "                          [--account-key KEY] [--version] [--help]\n"
+           "                          [--account-key KEY] [--data DIR] [--version] [--help]\n"
            "A port of 0 (the default) takes any free port; the line \"ports http=N game=M\" tells which.\n"
-           "--http-port 18480 is the address the shipped res/GameConfig.json names, for a client started by hand.\n";
+           "--http-port 18480 is the address the shipped res/GameConfig.json names, for a client started by hand.\n"
+           "--data DIR keeps every account and player in DIR/players.sqlite across runs; without it every start\n"
+           "is new. A new DIR is seeded from the scenario; one already there keeps its players.\n";
 }
 
 // The scenario files beside the default one; scenarios/README.md says what each is for.
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
             options.gamePort = port();
         } else if (arg == "--scenario") {
             options.scenarioFile = value();
+        } else if (arg == "--data") {
+            options.dataFolder = value();
         } else if (arg == "--account-key") {
             options.http.accountKey = value();
         } else {

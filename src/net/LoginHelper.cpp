@@ -6,6 +6,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/platform/CredentialStore.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/UserDefault.h"
@@ -86,6 +87,29 @@ std::string LoginHelper::replyStatus(const nlohmann::json& reply) {
     if (it == reply.end()) return {};
     if (it->is_string()) return it->get<std::string>();
     return it->is_number() ? it->dump() : std::string{};
+}
+
+namespace {
+std::string signInTokenName(const std::string& passport) { return "session token of " + passport; }
+}  // namespace
+
+void LoginHelper::takeSignInToken(const nlohmann::json& user) {
+    const auto it = user.is_object() ? user.find("sessiontoken") : user.end();
+    UtilTools::SDKSessionToken = it != user.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void LoginHelper::keepSignInToken(const std::string& passport) {
+    if (passport.empty()) return;
+    auto& store = engine::CredentialStore::instance();
+    if (UtilTools::SDKSessionToken.empty())
+        store.remove(signInTokenName(passport));
+    else if (!store.set(signInTokenName(passport), UtilTools::SDKSessionToken))
+        engine::log().warn("the sign-in of this account could not be saved; it holds for this run only");
+}
+
+void LoginHelper::resumeSignInToken(const std::string& passport) {
+    auto& store = engine::CredentialStore::instance();
+    UtilTools::SDKSessionToken = passport.empty() ? std::string() : store.get(signInTokenName(passport)).value_or("");
 }
 
 const std::string& LoginHelper::accountKey() {
@@ -194,7 +218,8 @@ void LoginHelper::doFastLogin() {
              }
              const auto& id = user["userid"];
              UtilTools::userid = id.is_string() ? id.get<std::string>() : id.dump();
-             loginWithPassport(UtilTools::userid, serverId, "");
+             takeSignInToken(user);
+             loginWithPassport(UtilTools::userid, serverId, UtilTools::SDKSessionToken);
          }});
 }
 

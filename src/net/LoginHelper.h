@@ -50,6 +50,13 @@ public:
     static std::optional<nlohmann::json> replyObject(const engine::HttpResponse& response, std::string_view what);
     // The account pages' "status" as text ("0" success), whether the reply gave it as text or number.
     static std::string replyStatus(const nlohmann::json& reply);
+    // A sign-in reply's `user` may carry a "sessiontoken", the proof the session request passes for the
+    // passport (own and device accounts have no SDK token of their own). takeSignInToken holds it as the
+    // session token (empty when there is none); keepSignInToken also stores it, protected, with the account,
+    // for the next launch's resumed login, which resumeSignInToken reads back.
+    static void takeSignInToken(const nlohmann::json& user);
+    static void keepSignInToken(const std::string& passport);
+    static void resumeSignInToken(const std::string& passport);
 
     // Tests: counts of what was asked for, and everything back to the start.
     static int reConnectCount();

@@ -94,8 +94,11 @@ TEST_F(LoginE2ETest, DeviceLoginCreatesTheCharacterAndEntersTheMainSceneOnce) {
     EXPECT_EQ(fast[0].field("channel"), "0");
     auto session = server->http().requests("/session/get");
     ASSERT_EQ(session.size(), 1u);
-    // The own-account session form with an empty token, on the selected (newest) server.
-    EXPECT_EQ(session[0].body, "passport=" + UtilTools::urlencode(UtilTools::userid) + "&serverid=8&auth=0&sessiontoken=");
+    // The session form with the token the device login's reply handed out, on the selected (newest) server.
+    const auto account = server->accounts().find(UtilTools::userid);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(session[0].body, "passport=" + UtilTools::urlencode(UtilTools::userid) +
+                                   "&serverid=8&auth=0&sessiontoken=" + account->proof);
     // The session id was handed over before the connect: the server saw its own session in the login.
     EXPECT_FALSE(MsgCenter::instance().sessionid.empty());
     EXPECT_EQ(server->game().received("C2S_LOGIN").size(), 1u);
@@ -209,10 +212,19 @@ TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndK
     EXPECT_EQ(stored.find("p&=+%"), std::string::npos);
     EXPECT_EQ(engine::CredentialStore::instance().get(GlobalTable::credentialName("pilot_1")), password);
 
-    // Start with the account: the session for the passport, then the game.
+    // The sign-in's token is kept with the account, protected: a later launch that resumes the account reads
+    // it back for its session request.
+    const auto account = server->accounts().find(passport);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(engine::CredentialStore::instance().get("session token of " + passport), account->proof);
+    UtilTools::SDKSessionToken.clear();
+    LoginHelper::resumeSignInToken(passport);
+
+    // Start with the account: the session for the passport with its token, then the game.
     loginScene()->onStart();
     ASSERT_TRUE(frames([] { return inHome() || LayerManager::live("InputNameLayer"); }));
     EXPECT_EQ(server->http().requests("/session/get").back().field("passport"), passport);
+    EXPECT_EQ(server->http().requests("/session/get").back().field("sessiontoken"), account->proof);
 }
 
 TEST_F(LoginE2ETest, HistoryPickerListsNewestFirstAndKeepsTheFirstPasswordOfARepeatedName) {

@@ -24,11 +24,13 @@
 
 #include <asio.hpp>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "native/Frame.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "testserver/TestServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -69,6 +71,12 @@ public:
         }
         close(fds[1]);
         out_ = fds[0];
+    }
+    // Ends the process at once (SIGKILL): nothing of it runs after this.
+    void killNow() {
+        if (pid_ <= 0 || exited_) return;
+        kill(pid_, SIGKILL);
+        exitCode(10s);
     }
     ~ServerProcess() {
         if (pid_ > 0 && !exited_) {
@@ -211,7 +219,7 @@ TEST(TestServerPorts, PortZeroPicksFreePortsAndPrintsThemOnOneLine) {
     EXPECT_TRUE(refusesALogin(game));
 }
 
-// Far more connections than descriptors: the server turns some away while it is short, then serves again.
+// Far more connections than descriptors: the server turns some away, then serves again.
 TEST(TestServerUnderLoad, ABurstBeyondTheDescriptorLimitLeavesBothPortsAccepting) {
     ServerProcess server({"--http-port", "0", "--game-port", "0"}, rlim_t{40});
     std::uint16_t http = 0, game = 0;
@@ -225,7 +233,10 @@ TEST(TestServerUnderLoad, ABurstBeyondTheDescriptorLimitLeavesBothPortsAccepting
             s->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
             if (!ec) burst.push_back(std::move(s));
         }
-    EXPECT_NE(server.read(5s, "accept failed").find("accept failed"), std::string::npos) << server.read(0ms);
+    // Both ports bound their connections below the limit: the burst is turned away (or, on the game port, the
+    // oldest connections without a login make room) before accept() runs out of descriptors.
+    const std::regex bounded("turning new ones away|had not logged in and is closed|accept failed");
+    EXPECT_TRUE(std::regex_search(server.read(5s, "turning new ones away"), bounded)) << server.read(0ms);
     burst.clear();
     bool game_ok = false, http_ok = false;
     for (int attempt = 0; attempt < 20 && !(game_ok && http_ok); ++attempt) {
@@ -510,4 +521,150 @@ TEST_F(GameConnectionLimits, AClientThatDoesNotReadIsClosedAndOthersStillLogIn) 
     EXPECT_TRUE(server->game().waitUntil([](const auto&, int open) { return open == 0; }, 20s))
         << sent << " batches of 200 logins sent";
     EXPECT_TRUE(answeredLogin("other"));
+}
+
+namespace {
+
+// A device's sign-in through the account service, as the client makes it: the passport, the token the reply
+// hands out, and the session that token gets.
+struct SignIn {
+    std::string passport, token, session;
+};
+std::optional<SignIn> signIn(std::uint16_t http, const std::string& device) {
+    httplib::Client client("127.0.0.1", http);
+    client.set_connection_timeout(5s);
+    client.set_read_timeout(5s);
+    auto login = client.Post("/account/fastlogin.php", "key=0123456789ab&deviceid=" + device + "&channel=0",
+                             "application/x-www-form-urlencoded");
+    if (!login || login->status != 200) return std::nullopt;
+    const auto reply = nlohmann::json::parse(login->body, nullptr, false);
+    if (!reply.is_object() || !reply.contains("user")) return std::nullopt;
+    const auto& user = reply["user"];
+    if (!user.is_object() || !user.contains("sessiontoken")) return std::nullopt;
+    SignIn in{user["userid"], user["sessiontoken"], ""};
+    auto session = client.Post("/session/get",
+                               "passport=" + in.passport + "&serverid=1&auth=0&sessiontoken=" + in.token,
+                               "application/x-www-form-urlencoded");
+    if (!session || session->status != 200) return std::nullopt;
+    const auto answer = nlohmann::json::parse(session->body, nullptr, false);
+    if (!answer.is_object() || answer.value("result", -1) != 0) return std::nullopt;
+    in.session = answer["sessionid"];
+    return in;
+}
+
+// One game connection, read frame by frame.
+class GameLine {
+public:
+    explicit GameLine(std::uint16_t port) {
+        asio::error_code ec;
+        socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+        ok_ = !ec;
+    }
+    void send(int id, const google::protobuf::Message* body = nullptr) {
+        asio::error_code ec;
+        asio::write(socket_, asio::buffer(native::encodeFrame(static_cast<std::uint32_t>(id),
+                                                              body ? body->SerializeAsString() : "")),
+                    ec);
+        ok_ = ok_ && !ec;
+    }
+    // The body of the first frame of that id within `limit`; what comes before it is skipped.
+    std::optional<std::string> await(int id, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        native::FrameView frame;
+        bool closed = false;
+        while (ok_ && !closed && std::chrono::steady_clock::now() < end) {
+            while (decoder_.next(frame) == native::FrameDecoder::Status::Frame)
+                if (static_cast<int>(frame.id) == id) return std::string(frame.body);
+            const std::size_t n = readWithin(socket_, buffer_, 200ms, closed);
+            decoder_.append(buffer_.data(), n);
+        }
+        return std::nullopt;
+    }
+    std::optional<std::string> login(const std::string& session, int answer) {
+        korvane::proto::LoginProto login;
+        login.set_loginsession(session);
+        send(svr::C2S_LOGIN, &login);
+        return await(answer);
+    }
+
+private:
+    asio::io_context io_;
+    tcp::socket socket_{io_};
+    native::FrameDecoder decoder_;
+    std::array<char, 65536> buffer_{};
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// Idle sockets beyond the descriptor limit: the server's bound lies below the limit, so the oldest that has not
+// logged in makes room and players still get in.
+TEST(TestServerUnderLoad, IdleConnectionsBeyondTheDescriptorLimitDoNotKeepPlayersOut) {
+    ServerProcess server({"--http-port", "0", "--game-port", "0"}, rlim_t{64});
+    std::uint16_t http = 0, game = 0;
+    ASSERT_TRUE(server.ports(http, game)) << server.read(0ms);
+    asio::io_context io;
+    std::vector<std::unique_ptr<tcp::socket>> idle;
+    for (int i = 0; i < 70; ++i) {
+        auto s = std::make_unique<tcp::socket>(io);
+        asio::error_code ec;
+        s->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), game), ec);
+        ASSERT_FALSE(ec) << i;
+        idle.push_back(std::move(s));
+    }
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const auto in = signIn(http, "idle-device-" + std::to_string(i));
+        ASSERT_TRUE(in) << server.read(0ms);
+        GameLine line(game);
+        EXPECT_TRUE(line.login(in->session, svr::S2C_NOCHARRET)) << server.read(0ms);
+    }
+    EXPECT_NE(server.read(1s, "had not logged in and is closed").find("had not logged in and is closed"),
+              std::string::npos);
+    // The first idle ones were the ones closed.
+    std::array<char, 16> buffer{};
+    bool closed = false;
+    readWithin(*idle.front(), buffer, 2s, closed);
+    EXPECT_TRUE(closed);
+}
+
+// Killed while it runs and started again on its data folder, the server has every player as they were.
+TEST(TestServerData, AKilledServerComesBackWithItsPlayers) {
+    testsupport::TempDir dir;
+    const std::vector<std::string> args = {"--http-port", "0", "--game-port", "0", "--data", dir.str()};
+    std::string passport;
+    {
+        ServerProcess server(args);
+        std::uint16_t http = 0, game = 0;
+        ASSERT_TRUE(server.ports(http, game)) << server.read(0ms);
+        EXPECT_NE(server.read(1s, "is new").find("is new"), std::string::npos);
+        const auto in = signIn(http, "kept-device");
+        ASSERT_TRUE(in);
+        passport = in->passport;
+        GameLine line(game);
+        ASSERT_TRUE(line.login(in->session, svr::S2C_NOCHARRET));
+        korvane::proto::CreateCharProto character;
+        character.set_name("Kept");
+        character.set_job(1);
+        line.send(svr::C2S_CREATECHAR, &character);
+        ASSERT_TRUE(line.await(svr::S2C_ENTERGAMERET));
+        line.send(svr::C2S_BUY_BUILDING_WORKER_COUNT);
+        ASSERT_TRUE(line.await(svr::S2C_BUY_BUILDING_WORKER_COUNT));
+        server.killNow();
+    }
+    ServerProcess server(args);
+    std::uint16_t http = 0, game = 0;
+    ASSERT_TRUE(server.ports(http, game)) << server.read(0ms);
+    EXPECT_NE(server.read(1s, "already there").find("already there"), std::string::npos) << server.read(0ms);
+    const auto in = signIn(http, "kept-device");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->passport, passport);
+    GameLine line(game);
+    const auto enter = line.login(in->session, svr::S2C_ENTERGAMERET);
+    ASSERT_TRUE(enter) << server.read(0ms);
+    korvane::proto::EnterGameRetProto record;
+    ASSERT_TRUE(record.ParseFromString(*enter));
+    EXPECT_EQ(record.entergamechar().name(), "Kept");
+    EXPECT_EQ(record.entergamechar().gold1(), 499);
+    EXPECT_EQ(record.entergamechar().buildingworkercount(), 3);
 }

@@ -57,7 +57,8 @@ TEST_F(AccountServiceTest, DeviceLoginThenSessionPointsAtTheGameServer) {
     const std::string passport = login["user"]["userid"];
     EXPECT_EQ(post("/account/fastlogin.php", key + "&deviceid=dev-42&channel=0")["user"]["userid"], passport);
 
-    json session = post("/session/get", "passport=" + passport + "&serverid=1&auth=0&sessiontoken=");
+    const std::string token = login["user"]["sessiontoken"];
+    json session = post("/session/get", "passport=" + passport + "&serverid=1&auth=0&sessiontoken=" + token);
     EXPECT_EQ(session["result"], 0);
     EXPECT_EQ(session["serverip"], "127.0.0.1");
     EXPECT_EQ(session["serverport"], server.game().port());
@@ -94,6 +95,42 @@ TEST_F(AccountServiceTest, RefusalsAndOwnAccounts) {
     EXPECT_EQ(session["result"], -1);
     // A channel login brings its passport and token.
     EXPECT_EQ(post("/session/get", "passport=ch_77&serverid=1&auth=0&sessiontoken=tok")["result"], 0);
+}
+
+TEST_F(AccountServiceTest, ASessionIsGivenOnlyWithTheSignInsToken) {
+    json first = post("/account/fastlogin.php", key + "&deviceid=dev-a&channel=0")["user"];
+    json second = post("/account/register.php", key + "&username=pilot&password=pw&email=&channel=0")["user"];
+    const std::string passport = first["userid"], token = first["sessiontoken"];
+    // Neither passports nor tokens follow from one another.
+    EXPECT_NE(second["userid"], passport);
+    EXPECT_NE(std::stoll(second["userid"].get<std::string>()) - std::stoll(passport), 1);
+    EXPECT_GE(token.size(), 32u);
+    EXPECT_EQ(post("/account/login.php", key + "&username=pilot&password=pw")["user"]["sessiontoken"],
+              second["sessiontoken"]);
+    struct Case {
+        std::string passport, token;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {passport, "", -1},                                   // the passport alone
+        {passport, second["sessiontoken"], -1},               // another account's token
+        {passport, token.substr(0, token.size() - 1), -1},    // nearly the token
+        {passport, token + "x", -1},
+        {"", token, -1},
+        {passport, token, 0},
+        {second["userid"], second["sessiontoken"], 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passport + " / " + c.token);
+        json session = post("/session/get", "passport=" + c.passport + "&serverid=1&auth=0&sessiontoken=" + c.token);
+        EXPECT_EQ(session["result"], c.result);
+        EXPECT_EQ(session.contains("sessionid"), c.result == 0);
+    }
+    // A channel passport is proven by the token it first came with, and by no other; a passport of the service's
+    // own form that it never handed out gets nothing, whatever the token.
+    EXPECT_EQ(post("/session/get", "passport=ch_9&serverid=1&auth=0&sessiontoken=sdk-1")["result"], 0);
+    EXPECT_EQ(post("/session/get", "passport=ch_9&serverid=1&auth=0&sessiontoken=sdk-2")["result"], -1);
+    EXPECT_EQ(post("/session/get", "passport=123456789012&serverid=1&auth=0&sessiontoken=" + token)["result"], -1);
 }
 
 TEST_F(AccountServiceTest, ErrorReportIsRecordedFieldByField) {
@@ -360,7 +397,7 @@ TEST(TestServerTest, DefaultScenarioFileLoads) {
     EXPECT_EQ(s.requests.count("C2S_LOGIN"), 1u);
     EXPECT_EQ(s.requests.count("C2S_CREATECHAR"), 1u);
     // Every reply body of the file converts for an account with a character.
-    testserver::Account account{"1", "u", "", "", "", testserver::Character{5, "n", 1}};
+    testserver::Account account{"1", "u", "", "", "", testserver::Character{5, "n", 1}, ""};
     for (const auto& [name, rules] : s.requests)
         for (const auto& rule : rules)
             for (const auto& m : rule.reply) EXPECT_NO_THROW(testserver::encodeScenarioMessage(m, account)) << name;

@@ -89,6 +89,8 @@ AccountReply applyAccountReply(const engine::HttpResponse& response, const char*
     UtilTools::username = text("username");
     Global.lastLoginPassport = UtilTools::userid;
     Global.lastLoginName = UtilTools::username;
+    LoginHelper::takeSignInToken(user);
+    LoginHelper::keepSignInToken(UtilTools::userid);
     return {true, false};
 }
 

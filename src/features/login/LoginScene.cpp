@@ -271,6 +271,7 @@ void LoginScene::onServerList() {
     } else if (!Global.lastLoginName.empty() && !Global.lastLoginPassport.empty()) {
         UtilTools::userid = Global.lastLoginPassport;
         UtilTools::username = Global.lastLoginName;
+        LoginHelper::resumeSignInToken(UtilTools::userid);
         loginBack();
     }
 }
@@ -364,6 +365,7 @@ void LoginScene::onLogout() {
     if (auto logout = child("btnLogout")) logout->setVisible(false);
     UtilTools::userid.clear();
     UtilTools::username.clear();
+    if (Global.getLoginType() == GlobalTable::OWN_LOGIN) UtilTools::SDKSessionToken.clear();
     setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
     const auto type = Global.getLoginType();
     if (type == GlobalTable::VARSEL_LOGIN) {
@@ -414,7 +416,7 @@ void LoginScene::onStart() {
         doFastLogin();
     } else if (type == GlobalTable::OWN_LOGIN) {
         waiting();
-        LoginHelper::loginWithPassport(UtilTools::userid, Global.selectedServerId(), "");
+        LoginHelper::loginWithPassport(UtilTools::userid, Global.selectedServerId(), UtilTools::SDKSessionToken);
     } else if (type == GlobalTable::IOS_PLATFORM_LOGIN) {
         if (SDK::getiOSLoginResult()) {
             waiting();

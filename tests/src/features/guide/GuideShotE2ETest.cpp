@@ -1,6 +1,7 @@
-// The outside fields' guide after a real device login against the test server with a player who has finished
-// no guide: "btnBase" switches to the outside view, whose first visit starts the guide with the secretary's
-// first dialogue on the guide node; its picture is drawn headless.
+// The guides after a real device login against the test server. The novice guide runs for a player at its
+// start. With a player past it who has finished no other guide, "btnBase" switches to the outside view, whose
+// first visit starts the guide with the secretary's first dialogue on the guide node; its picture is drawn
+// headless.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -22,12 +23,37 @@ class GuideShotE2ETest : public e2etest::DeviceLoginTest {
 protected:
     testserver::TestServerOptions serverOptions() override {
         auto o = DeviceLoginTest::serverOptions();
-        o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/guide.json";
+        o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/subguides.json";
         return o;
     }
 };
 
 engine::NodePtr guideNode() { return korvane::LayerManager::isGuideNode(); }
+
+// The scenario's new player at the novice guide's start: the guide runs as the main scene opens.
+class NoviceGuideE2ETest : public e2etest::DeviceLoginTest {
+protected:
+    testserver::TestServerOptions serverOptions() override {
+        auto o = DeviceLoginTest::serverOptions();
+        o.scenarioFile = testsupport::sourceDir() / "testserver/scenarios/guide.json";
+        return o;
+    }
+};
+
+TEST_F(NoviceGuideE2ETest, ANewPlayerEntersTheGameIntoTheNoviceGuide) {
+    const auto renderer = useHeadlessRenderer();
+    ASSERT_NE(renderer, nullptr);
+    deviceLoginToHome();
+    ASSERT_TRUE(frames([] {
+        const auto& manager = korvane::guideManager();
+        return manager && manager->runningGuide() && guideNode() != nullptr;
+    }));
+    EXPECT_EQ(*korvane::guideManager()->runningGuide(), "Novice");
+    seconds(1.0f);
+    EXPECT_FALSE(testsupport::shootFrame(*renderer, "guide_novice_start.png", [] {
+                     engine::Director::instance().step(1.0f / 60);
+                 }).empty());
+}
 
 TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
     const auto renderer = useHeadlessRenderer();

@@ -155,7 +155,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MailState, mails, players, favor
                                                 othersShared, told, cid, name, nextId)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WorldState, seeded, nodes, castleHolders, freed, heldMines,
                                                 garrisons)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LegionState, full, leftAtMs, maxPower)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LegionState, full, leftAtMs, maxPower, powerTold)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CastleWarState, seeded, castles, garrisons, busyLevies)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ActivityState, seeded, briefs, items, coupons)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SaleState, seeded, goldSpent, enteredMs)
@@ -230,7 +230,9 @@ json savedPlayer(const PlayerState& s, const json& record) {
             {"movingTroops", s.army.movingTroops},
             {"incoming", s.army.incoming},
             {"nextUniqid", s.army.nextUniqid},
-            {"rolledDay", s.rolledDay}};
+            {"rolledDay", s.rolledDay},
+            {"clock", s.clock.toJson()},
+            {"neighbours", s.neighbours.toJson()}};
 }
 
 PlayerState loadPlayer(const json& saved, json& record) {
@@ -250,6 +252,8 @@ PlayerState loadPlayer(const json& saved, json& record) {
     s.army.incoming = saved.value("incoming", s.army.incoming);
     s.army.nextUniqid = std::max(s.army.nextUniqid, saved.value("nextUniqid", s.army.nextUniqid));
     s.rolledDay = saved.value("rolledDay", s.rolledDay);
+    if (saved.contains("clock")) s.clock.readJson(saved["clock"]);
+    if (saved.contains("neighbours")) s.neighbours.readJson(saved["neighbours"]);
     return s;
 }
 

@@ -141,6 +141,12 @@ TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
     };
     shoot("SecondDayLogin", "second_day_login.png");
     shoot("PopGetWeeklyCardReward", "weekly_card_claim.png");
+    // The recharge centre of a player who has not paid yet: its header and its packs.
+    ASSERT_NE(LayerManager::createLayer("BuyCoinLayer"), nullptr);
+    seconds(0.5f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "recharge_centre.png", [] { engine::Director::instance().step(0.016f); })
+                     .empty());
+    LayerManager::removeLayer("BuyCoinLayer");
 
     auto code = std::dynamic_pointer_cast<korvane::CDKeyLayer>(LayerManager::createModal("CDKeyLayer"));
     ASSERT_NE(code, nullptr);

@@ -257,7 +257,7 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     tap(*adv->child("btnAdvance"));
     auto box = boxIn(*adv);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(1903, {std::string("General Seal"), 75}).text());
+    EXPECT_EQ(box->text(), korvane::TF(1903, {std::string("General Medal"), 75}).text());
     box->confirm();
     EXPECT_EQ(lastNotice(), TT(1904).text());
     EXPECT_TRUE(sent.empty());

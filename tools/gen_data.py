@@ -309,8 +309,9 @@ def tables(lang):
                 "upgradeNeed": "" if lv == levels else f"item:{9501 + k % 4}:{2 * lv},item:9601:{lv}",
                 "upgradeTarget": gid + 100 if lv < levels else ""})
     t["GeneralConfig"] = gens
-    t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 50 * (k - 1)} for k in range(1, 6)]
-    t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 25 * (k - 1)} for k in range(1, 6)]
+    # A day's first five draws cost alike, so five at once cost five singles; later draws cost more.
+    t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 20 * max(0, k - 5)} for k in range(1, 11)]
+    t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 10 * max(0, k - 5)} for k in range(1, 11)]
     ptypes = ["Atk", "MaxHP", "HitRate", "DodgeRate", "CritRate", "DefRate"]
     t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 6], "propertyValue": round(0.01 * k, 2)}
                             for k in range(1, 21)]
@@ -414,9 +415,12 @@ def tables(lang):
     REWARD_KINDS = ["oil", "copper", "si", "diamond", "iron", "prestigeExp"]
     qtypes = [(1, "Commander", "指挥官"), (2, "Development", "发展"), (3, "Production", "生产"), (4, "Daily", "每日")]
     for k in range(1, 41):
-        typ, ten, tcn = qtypes[(k - 1) % 4]
+        typ = qtypes[(k - 1) % 4][0]
         b = (k - 1) % 12 + 1
-        quests.append({"id": k, "type": typ, "name": L(lang, f"{ten} task {k}", f"{tcn}任务{k}"),
+        # The name says the goal: the building and the level it is to reach.
+        goal = 1 + k // 4
+        quests.append({"id": k, "type": typ, "name": L(lang, f"{BUILDINGS[b - 1][1]} to Lv.{goal}",
+                                                        f"{BUILDINGS[b - 1][2]}升到{goal}级"),
                        "description": L(lang, f"Upgrade {BUILDINGS[b - 1][1]} to level {1 + k // 4}.",
                                         f"将{BUILDINGS[b - 1][2]}升到{1 + k // 4}级。"),
                        "icon": "quest.png", "questStar": 1 + k % 3, "questGuide": b,
@@ -649,7 +653,8 @@ def tables(lang):
     t["consecutiveRewards"][6]["items"] += [{"itemType": 1, "itemId": i, "num": 1}
                                             for i in (9602, 9203, 9303, 9403, 20001, 9105, 9115)]
     t["consecutiveRewards"].append({"gold": 80, "experience": 800, "items": []})
-    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 5 * d,
+    # No energy: the calendar shows gold, rank experience and items, and the day-2 offer lists the same row.
+    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d,
                                "items": [{"itemType": 1, "itemId": 20001, "num": 1 + d // 7}]} for d in range(1, 31)]
     # Day 9 holds seven item entries, one more than a row shows.
     t["cumulativeRewards"][8]["items"] += [{"itemType": 1, "itemId": i, "num": 2}
@@ -712,8 +717,13 @@ def tables(lang):
                               "propertyDec": L(lang, f"Yield +{lv}%", f"产量+{lv}%"), "upgradeNeed": secretary_need(lv)}
                              for _, _, _, st in secs for lv in range(1, 101)]
     shop = []
+    # The speed-ups never cost more than the gold that finishes the same time (a gold a started minute): a
+    # little less, more so for the longer ones; a march item by the share of a march of a few minutes.
+    minute_prices = [1, 4, 12, 45, 120, 300]
+    march_prices = [1, 1, 1, 2, 3, 4]
     for k, it in enumerate(items[:24]):
-        shop.append({"itemId": it["Id"], "price": 10 + 5 * k, "priceType": 1, "pageType": 1 + k % 4,
+        price = (march_prices if k >= 18 else minute_prices)[k % 6]
+        shop.append({"itemId": it["Id"], "price": price, "priceType": 1, "pageType": 1 + k % 4,
                      "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
     t["shopConfig"] = shop
     # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the

@@ -653,8 +653,8 @@ def tables(lang):
     t["consecutiveRewards"][6]["items"] += [{"itemType": 1, "itemId": i, "num": 1}
                                             for i in (9602, 9203, 9303, 9403, 20001, 9105, 9115)]
     t["consecutiveRewards"].append({"gold": 80, "experience": 800, "items": []})
-    # No energy: the calendar shows gold, rank experience and items, and the day-2 offer lists the same row.
-    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d,
+    # No energy (0): the calendar shows gold, rank experience and items, and the day-2 offer lists the same row.
+    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 0,
                                "items": [{"itemType": 1, "itemId": 20001, "num": 1 + d // 7}]} for d in range(1, 31)]
     # Day 9 holds seven item entries, one more than a row shows.
     t["cumulativeRewards"][8]["items"] += [{"itemType": 1, "itemId": i, "num": 2}

@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 
@@ -104,7 +105,7 @@ void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
 
 void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& n) {
     if (auto pos = partNearby<engine::ui::Text>(row, "labPos")) {
-        pos->setString("(" + std::to_string(n.x()) + "," + std::to_string(n.y()) + ")");
+        pos->setString(UtilTools::tileText(n.x(), n.y()));
         pos->setTextColor(c4(CLR::GRAY));
     }
     auto head = partNearby<engine::ui::ImageView>(row, "imgHead");

@@ -241,11 +241,25 @@ struct GameServer::Impl {
                    std::chrono::system_clock::now().time_since_epoch()).count();
     }
 
+    // A character made on this server is the commander chosen at creation (job 1 male, 2 female): the record's
+    // gender, and a first portrait of that sex (the client marks portraits 0, 1 and 4 female, photo n showing
+    // portrait n + 1).
+    static void chosenCommander(json& record, const Account& account) {
+        if (!account.character || (account.character->job != 1 && account.character->job != 2)) return;
+        const int job = account.character->job;
+        record["gender"] = job;
+        const int photo = record.value("photo", 0);
+        const int portrait = (photo + 1) % 10;
+        const bool female = portrait == 0 || portrait == 1 || portrait == 4;
+        if (female != (job == 2)) record["photo"] = job == 2 ? 0 : 1;
+    }
+
     // The first enter-game record of an account seeds its state; later ones show the state.
     ScenarioMessage enterGameFromState(ScenarioMessage m, const Account& account) {
         substituteScenarioBody(m.body, account);
         if (!m.body.is_object() || !m.body.contains("enterGameChar")) return m;
         json& record = m.body["enterGameChar"];
+        chosenCommander(record, account);
         json mailbox, legions, ownLegion, dominion, castleHolders;
         json crossWar, clock, neighbours;
         {

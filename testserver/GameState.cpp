@@ -48,8 +48,9 @@ void PlayerState::applyTo(json& c) const {
 int PlayerState::tanks(int tankId) const { return static_cast<int>(army.tanksAt(tankId)); }
 
 namespace {
-// One of the client's sample tables (res/config/<name>.json): its row array, empty (with a log line) when
-// the file is missing or holds no such table.
+// One of the client's sample tables (res/configEN/<name>.json): its row array, empty (with a log line) when
+// the file is missing or holds no such table. The names the server writes into mail and reports (forts,
+// castles, places) are those of the English tables, the client's default language.
 // The file of a table, for the tables that share a file or whose file is named otherwise.
 std::string tableFile(const std::string& name) {
     if (name == "consecutiveRewards" || name == "cumulativeRewards") return "contSignTemplates";
@@ -60,7 +61,7 @@ std::string tableFile(const std::string& name) {
 
 json readTable(const std::string& name) {
     const auto file =
-        std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "config" / (tableFile(name) + ".json");
+        std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "configEN" / (tableFile(name) + ".json");
     std::ifstream in(file);
     json doc = in ? json::parse(in, nullptr, false) : json();
     if (!doc.is_object() || !doc.contains(name) || !doc[name].is_array()) {

@@ -615,7 +615,7 @@ std::int64_t tableNumber(const nlohmann::json& row, const char* key, std::int64_
 std::optional<std::int64_t> bodyValue(const nlohmann::json& body);
 std::vector<std::int64_t> bodyValues(const nlohmann::json& body);
 
-// The client's sample data tables (res/config), read once.
+// The client's sample data tables (res/configEN), read once.
 class GameData {
 public:
     static const GameData& instance();

@@ -39,6 +39,16 @@ BASE_GRADES, SPECIAL_GRADES = range(1, 6), (6, 7)
 ADVANCED_GRADES = (9, 10)
 
 
+def district_name(lang, area):
+    """The castle war's districts by kind, as the display's district buttons name them: the four corners,
+    the four borders and the centre."""
+    if area == 9:
+        return L(lang, "Central district", "中心区域")
+    if area <= 4:
+        return L(lang, f"Corner district {area}", f"边角区域{area}")
+    return L(lang, f"Border district {area - 4}", f"边境区域{area - 4}")
+
+
 def thing_name(lang, key):
     return things.name(key, {"en": "en", "cn": "cn", "tw": "tw"}[lang])
 
@@ -201,24 +211,28 @@ def tables(lang):
                     f"chapter_{c}.png", max(0, c - 3), f"chapterPath{(c - 1) % 4 + 1}.png")
         for c, en, cn in things.CHAPTERS]
     t["ChapterConfig"] += [
-        chapter_row(201, 2, "Equipment Raid", "装备探险", "Equipment to win.", "可获得装备。",
+        chapter_row(201, 2, "Equipment Venture", "装备探险", "Equipment to win.", "可获得装备。",
                     "chapter_venture_equip.png", 0, "chapterPath5.png"),
-        chapter_row(301, 3, "Parts Raid", "配件探险", "Tank parts to win.", "可获得配件。",
+        chapter_row(301, 3, "Parts Venture", "配件探险", "Tank parts to win.", "可获得配件。",
                     "chapter_venture_parts.png", 0, "chapterPath6.png")]
 
-    def mission(iid, cid, en, cn, k, nxt, level, boss=False):
-        # Enemy slots: "tank id*count", stronger further along; the last slot of the first missions is empty.
+    def mission(iid, cid, en, cn, k, nxt, level, boss=False, prize="item.9601"):
+        # Enemy slots: "tank id*count", stronger with every mission; the kinds turn with the mission's step, so
+        # that no two missions send the same troop. The last slot of the first missions is empty.
         tanks = {}
         for slot in range(6):
-            ttype = slot % 4 + 1
-            grade = min(5, 1 + level // 4)
-            tanks[f"tank{slot}"] = "" if slot == 5 and level < 3 else f"{base_tank_id(ttype, grade)}*{5 + 3 * level}"
+            ttype = (slot + k) % 4 + 1
+            grade = min(5, 1 + level // 6)
+            tanks[f"tank{slot}"] = "" if slot == 5 and level < 3 else f"{base_tank_id(ttype, grade)}*{5 + 2 * level}"
         exp = 60 + 20 * level
+        # The description names the prize by its catalog name: the server grants what it reads there.
+        # In English it stands in lower case inside the sentence ("and a general medal").
+        prize_en, prize_cn = things.get(prize).names["en"].lower(), things.get(prize).names["cn"]
         row = {"instanceId": iid, "chapterId": cid, "name": thing_name(lang, f"mission.{iid}"),
                "instanceIcon": f"mission_{(k - 1) % 8 + 1}.png" + (";mission_boss_mark.png" if boss else ""),
-               "nextInstance": nxt, "troopPower": 1200 + 450 * level,
-               "description": L(lang, f"{exp} experience, {2 * level + 5} gold and a general medal",
-                                f"{exp}经验、{2 * level + 5}金币和将领勋章")}
+               "nextInstance": nxt, "troopPower": 1200 + 300 * level,
+               "description": L(lang, f"{exp} experience, {2 * level + 5} gold and a {prize_en}",
+                                f"{exp}经验、{2 * level + 5}金币和{prize_cn}")}
         row.update(tanks)
         return row
 
@@ -227,14 +241,18 @@ def tables(lang):
         for k in range(1, 9):
             iid = (100 + c) * 100 + k
             nxt = iid + 1 if k < 8 else ((101 + c) * 100 + 1 if c < 12 else 0)
-            inst.append(mission(iid, 100 + c, "", "", k, nxt, (c - 1) * 2 + k // 3, k == 8))
-    for cid, en, cn in ((201, "Raid", "探险"), (301, "Salvage", "回收")):
+            inst.append(mission(iid, 100 + c, "", "", k, nxt, (c - 1) * 8 + k - 1, k == 8))
+    # The equipment venture wins equipment and the parts venture tank parts' materials, of rising quality.
+    for cid, en, cn in ((201, "Venture", "探险"), (301, "Salvage", "回收")):
         for k in range(1, 13):
             iid = cid * 100 + k
-            inst.append(mission(iid, cid, f"{en} {k}", f"{cn}{k}", k, iid + 1 if k < 12 else 0, k, k == 12))
+            q = min(6, 1 + (k - 1) // 2)
+            prize = f"equip.{1000 * ((k - 1) % 6 + 1) + q}" if cid == 201 else f"item.{9108 + (k - 1) // 3}"
+            inst.append(mission(iid, cid, f"{en} {k}", f"{cn}{k}", k, iid + 1 if k < 12 else 0, k, k == 12,
+                                prize=prize))
     # The tutorial's one-time missions, outside every chapter's path.
     for k in range(1, 4):
-        inst.append(mission(1000 + k, 100, f"Drill {k}", f"演习{k}", k, 1001 + k if k < 3 else 0, 0))
+        inst.append(mission(1000 + k, 100, f"Drill {k}", f"演习{k}", k, 1001 + k if k < 3 else 0, k - 1))
     t["InstanceConfig"] = inst
     # Eight boxes on rising points; their rewards use the task reward kinds only.
     box_needs = [10, 20, 35, 50, 65, 80, 100, 120]
@@ -291,8 +309,9 @@ def tables(lang):
                 "upgradeNeed": "" if lv == levels else f"item:{9501 + k % 4}:{2 * lv},item:9601:{lv}",
                 "upgradeTarget": gid + 100 if lv < levels else ""})
     t["GeneralConfig"] = gens
-    t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 50 * (k - 1)} for k in range(1, 6)]
-    t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 25 * (k - 1)} for k in range(1, 6)]
+    # A day's first five draws cost alike, so five at once cost five singles; later draws cost more.
+    t["GeneralExtractDiamond"] = [{"id": k, "Diamond": 100 + 20 * max(0, k - 5)} for k in range(1, 11)]
+    t["GeneralExtractGold"] = [{"id": k, "gold": 50 + 10 * max(0, k - 5)} for k in range(1, 11)]
     ptypes = ["Atk", "MaxHP", "HitRate", "DodgeRate", "CritRate", "DefRate"]
     t["GeneralProperty"] = [{"id": k, "propertyType": ptypes[k % 6], "propertyValue": round(0.01 * k, 2)}
                             for k in range(1, 21)]
@@ -396,9 +415,12 @@ def tables(lang):
     REWARD_KINDS = ["oil", "copper", "si", "diamond", "iron", "prestigeExp"]
     qtypes = [(1, "Commander", "指挥官"), (2, "Development", "发展"), (3, "Production", "生产"), (4, "Daily", "每日")]
     for k in range(1, 41):
-        typ, ten, tcn = qtypes[(k - 1) % 4]
+        typ = qtypes[(k - 1) % 4][0]
         b = (k - 1) % 12 + 1
-        quests.append({"id": k, "type": typ, "name": L(lang, f"{ten} task {k}", f"{tcn}任务{k}"),
+        # The name says the goal: the building and the level it is to reach.
+        goal = 1 + k // 4
+        quests.append({"id": k, "type": typ, "name": L(lang, f"{BUILDINGS[b - 1][1]} to Lv.{goal}",
+                                                        f"{BUILDINGS[b - 1][2]}升到{goal}级"),
                        "description": L(lang, f"Upgrade {BUILDINGS[b - 1][1]} to level {1 + k // 4}.",
                                         f"将{BUILDINGS[b - 1][2]}升到{1 + k // 4}级。"),
                        "icon": "quest.png", "questStar": 1 + k % 3, "questGuide": b,
@@ -534,7 +556,7 @@ def tables(lang):
                  L(lang, f"A vanguard {en.lower()}, a prize of the tank slot.", f"先锋{cn}，战车老虎机的奖品。"),
                  8, ttype, True) for ttype, en, cn in TANK_TYPES]
     # Treasure rows: the first six get an ordinary or valuable reward; then for each level band of both pages
-    # four ordinary rows (speed-ups and resource packs) and four valuable ones (equipment, tanks, general seals).
+    # four ordinary rows (speed-ups and resource packs) and four valuable ones (equipment, tanks, general medals).
     for row in t["TreasureConfig"]:
         row["isValuables"] = row["id"] % 2
         row["rewards"] = f"item:{9001 + row['id']}:1" if row["id"] % 2 == 0 else f"tank:{base_tank_id(1, 3)}:1"
@@ -577,7 +599,7 @@ def tables(lang):
         dx, dy = place_tiles[loc]
         x, y = offsets[area][0] + dx, offsets[area][1] + dy
         castles.append({"castleId": cid, "castleName": L(lang, f"Castle {cid}", f"城堡{cid}"), "castleX": x,
-                        "castleY": y, "areaID": area, "areaIDName": L(lang, f"District {area}", f"区域{area}"),
+                        "castleY": y, "areaID": area, "areaIDName": district_name(lang, area),
                         "castleLocationID": loc, "castleType": place_types[loc], "openLevel": place_levels[loc],
                         "PayTaxesType": str(1 + cid % 5), "tribute": 1000 * cid, "handedInCD": 3600,
                         "handedInHoldTime": 7200, **{f"NpcAttackStage{s}": 600 * s for s in range(1, 11)}})
@@ -631,7 +653,8 @@ def tables(lang):
     t["consecutiveRewards"][6]["items"] += [{"itemType": 1, "itemId": i, "num": 1}
                                             for i in (9602, 9203, 9303, 9403, 20001, 9105, 9115)]
     t["consecutiveRewards"].append({"gold": 80, "experience": 800, "items": []})
-    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 5 * d,
+    # No energy (0): the calendar shows gold, rank experience and items, and the day-2 offer lists the same row.
+    t["cumulativeRewards"] = [{"gold": 20 * d, "experience": 50 * d, "energy": 0,
                                "items": [{"itemType": 1, "itemId": 20001, "num": 1 + d // 7}]} for d in range(1, 31)]
     # Day 9 holds seven item entries, one more than a row shows.
     t["cumulativeRewards"][8]["items"] += [{"itemType": 1, "itemId": i, "num": 2}
@@ -644,7 +667,7 @@ def tables(lang):
             eid += 1
             equips.append({"id": 1000 * (pos + 1) + q, "name": thing_name(lang, f"equip.{1000 * (pos + 1) + q}"),
                            "desc": L(lang, f"{qen} {EQUIP_POS[pos].lower()}.", f"{qcn}{EQUIP_POS_CN[pos]}。"),
-                           "icon": f"equip_{pos + 1}.png", "ColorLvl": q, "isEffect": 1 if q >= 5 else 0,
+                           "icon": things.equip_picture(pos + 1, q), "ColorLvl": q, "isEffect": 1 if q >= 5 else 0,
                            "equipBuffType": pos % 6 + 1, "baseattack": 20 * q, "attackfactor": 2 * q,
                            "baselife": 20 * q, "lifefactor": 2 * q, "hit": q, "HITGrow": round(0.1 * q, 1),
                            "cri": q, "CRIGrow": round(0.1 * q, 1), "deCri": q, "DeCriGrow": round(0.1 * q, 1),
@@ -694,8 +717,13 @@ def tables(lang):
                               "propertyDec": L(lang, f"Yield +{lv}%", f"产量+{lv}%"), "upgradeNeed": secretary_need(lv)}
                              for _, _, _, st in secs for lv in range(1, 101)]
     shop = []
+    # The speed-ups never cost more than the gold that finishes the same time (a gold a started minute): a
+    # little less, more so for the longer ones; a march item by the share of a march of a few minutes.
+    minute_prices = [1, 4, 12, 45, 120, 300]
+    march_prices = [1, 1, 1, 2, 3, 4]
     for k, it in enumerate(items[:24]):
-        shop.append({"itemId": it["Id"], "price": 10 + 5 * k, "priceType": 1, "pageType": 1 + k % 4,
+        price = (march_prices if k >= 18 else minute_prices)[k % 6]
+        shop.append({"itemId": it["Id"], "price": price, "priceType": 1, "pageType": 1 + k % 4,
                      "refId": it["Id"], "rewards": f"item:{it['Id']}:1"})
     t["shopConfig"] = shop
     # Shop, bag and VIP: the items of their own paths, the use-or-buy offers, the item shop's pages and the
@@ -703,7 +731,7 @@ def tables(lang):
     item(9117, 3, 3, bg=4)
     item(1603, 3, 3, bg=4, effect=1)
     item(4101, 3, 3, bg=3)
-    for bid, _, _, bg in things.EQUIP_BOXES:
+    for bid, _, _, bg, _ in things.EQUIP_BOXES:
         item(bid, 3, 3, bg=bg, effect=1 if bg >= 5 else 0)
     # Boosts for the buffs that had no item (mdl.BuffType 19, 20, 5, 3, 2, 4).
     for k, buff in enumerate([19, 20, 5, 3, 2, 4]):

@@ -50,7 +50,8 @@ HALL_XS = [105, 226, 296, 408, 484, 562]
 def hall_row(k, y):
     return panel(f"row{k}", (20, y), (600, 62), [
         image("imgRowBg", (300, 31), "popupBg.png", (600, 60)),
-        image("imgIcon", (26, 31), "jinbi1.png", (36, 36)),
+        # Icons are scaled whole, not stretched by nine patches, so each keeps its own shape.
+        image("imgIcon", (26, 31), "jinbi1.png", (36, 36), scale9=False),
         text("labName", (48, 31), 18, anchor=(0, 0.5)),
         text("labPrice", (HALL_XS[1], 31), 20),
         text("labOwned", (HALL_XS[2], 31), 20),
@@ -106,7 +107,7 @@ POP_XS = [60, 170, 280, 390, 500]
 def donation_row(k, y):
     return panel(f"row{k}", (20, y), (540, 56), [
         image("imgRowBg", (270, 28), "popupBg.png", (540, 54)),
-        image("imgIcon", (POP_XS[0] - 20, 28), "jinbi1.png", (40, 40)),
+        image("imgIcon", (POP_XS[0] - 20, 28), "jinbi1.png", (40, 40), scale9=False),
         text("labPrice", (POP_XS[1] - 20, 28), 20),
         text("labOwned", (POP_XS[2] - 20, 28), 20),
         image("imgTick", (POP_XS[2] + 35, 28), "legionTick.png", visible=False),

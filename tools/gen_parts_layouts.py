@@ -76,6 +76,10 @@ def parts_layer():
                   [backdrop(), fill_height(body(children), [], line=110), title_bar(), close_button()])
 
 
+# The tank kind each page of the parts screen shows.
+PAGE_KIND = {1: 2, 2: 1, 3: 3, 4: 4}
+
+
 def part_page(n):
     slots = []
     for s in range(1, 9):
@@ -101,7 +105,8 @@ def part_page(n):
         text("labScore", (180, 24), 22, GOLD),
     ])
     lay = {"kind": "Panel", "name": "layPanel", "size": [640, 640], "anchor": [0, 0], "children": [
-        image("imgTank", (320, 400), f"partTank{n}.png", opacity=70),
+        # The page's own tank kind: page 1 is the artillery's and page 2 the tank's.
+        image("imgTank", (320, 400), f"partTank{PAGE_KIND[n]}.png", opacity=70),
         text("labTankType", (320, 632), 24, GOLD),
         *captions, *slots, summary,
         button("btnLeft", (60, 80), (56, 80), "arrowLeft.png", title=False, scale9=False),

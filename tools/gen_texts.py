@@ -22,11 +22,6 @@ PLAIN = {
     402: ("Raise your VIP level to buy more building queues.", "提升VIP等级可以购买更多建筑队列。"),
     1108: ("Auto", "自动"),
     1305: ("Buy one more arena challenge for %d gold?", "是否花费%d金币购买一次竞技场挑战？"),
-    1702: ("Diamond Mine", "钻石矿"),
-    1703: ("Iron Mine", "铁矿"),
-    1704: ("Copper Mine", "铜矿"),
-    1705: ("Oil Field", "油田"),
-    1706: ("Silicon Mine", "硅矿"),
     2701: ("%d gold per spin", "每次%d金币"),
     8021: ("Every building queue has been bought.", "建筑队列已全部购买。"),
     8070: ("The base cannot be moved to this tile.", "无法迁城到该位置。"),
@@ -72,9 +67,19 @@ THING_TEXTS = {
     1016: ("tankkind.1", False), 1410: ("tankkind.1", False), 1411: ("tankkind.2", False),
     1412: ("tankkind.3", False), 1413: ("tankkind.4", False),
     1701: ("currency.gold", False), 9898: ("currency.gold", False),
-    435: ("resource.5", True), 2200: ("resource.3", True), 2201: ("resource.2", True), 2202: ("resource.4", True),
-    2203: ("resource.1", True), 9106: ("resource.1", False), 9107: ("resource.3", False),
+    # The resource words stand alone as reward names too, so they keep the catalog's capital.
+    435: ("resource.5", False), 2200: ("resource.3", False), 2201: ("resource.2", False),
+    2202: ("resource.4", False), 2203: ("resource.1", False), 9106: ("resource.1", False), 9107: ("resource.3", False),
     9108: ("resource.2", False), 9128: ("resource.4", False), 9437: ("resource.5", False),
+    # A mine on the map and in the base is the building of its resource.
+    1702: ("building.5", False), 1703: ("building.1", False), 1704: ("building.2", False),
+    1705: ("building.3", False), 1706: ("building.4", False),
+    1840: ("currency.energy", False), 1839: ("exp.level", False), 2005: ("exp.level", False),
+    2008: ("exp.level", False), 1731: ("exp.rank", False), 2204: ("exp.rank", False), 9899: ("exp.rank", False),
+    9575: ("word.defence", False), 1402: ("word.defence", False), 1415: ("word.defence", False),
+    9123: ("word.venture", False), 9031: ("word.venture", False),
+    204: ("building.6", False), 9642: ("building.6", False), 9643: ("building.8", False),
+    9645: ("building.7", False),
     2124: ("building.3", False), 9105: ("building.6", False), 9592: ("building.7", False), 9603: ("building.11", False),
 }
 

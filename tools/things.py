@@ -43,12 +43,15 @@ CN_NUM = {1: "一", 2: "二", 3: "三", 4: "四", 5: "五"}
 
 
 class Thing:
-    def __init__(self, key, kind, tid, en, cn, look=None, quality=None, pictures=None):
+    def __init__(self, key, kind, tid, en, cn, look=None, quality=None, pictures=None, family=None):
         self.key, self.kind, self.id = key, kind, tid
         self.names = {"en": en, "cn": cn, "tw": tw(cn)}
         self.look = look
         self.quality = quality
         self.pictures = dict(pictures or {})  # file name -> view
+        # Things of one family share their picture (a part slot of every kind and quality, a resource and its
+        # packs); any other two things are drawn apart.
+        self.family = family or key
 
     def name(self, lang):
         return self.names[lang]
@@ -108,13 +111,38 @@ RESOURCES = [  # id, en, cn, look
     (4, "Silicon", "硅", {"icon": "crystal-bars", "colour": "green"}),
     (5, "Diamonds", "钻石", {"icon": "cut-diamond", "colour": "blue"}),
 ]
+# The screens ask for a resource's icon by several file names (the item rows', the reward rows'); every one of
+# them is the resource's own picture.
+RESOURCE_PICTURES = {1: ["Itemtie.png"], 2: ["Itemtong.png"], 3: ["Itemyou.png"], 4: ["Itemgui.png"],
+                     5: ["Itembaoshi.png", "jewel.png"]}
 for _i, _en, _cn, _look in RESOURCES:
     pics = {f"res_{_i}.png": "icon"}
-    if _i == 5:
-        pics["jewel.png"] = "icon"
-    add(Thing(f"resource.{_i}", "resource", _i, _en, _cn, _look, pictures=pics))
+    pics.update({p: "icon" for p in RESOURCE_PICTURES[_i]})
+    add(Thing(f"resource.{_i}", "resource", _i, _en, _cn, _look, pictures=pics, family=f"resource.{_i}"))
 add(Thing("currency.gold", "currency", 0, "Gold", "金币", {"icon": "two-coins", "colour": "gold"},
-          pictures={"goldcoin.png": "icon"}))
+          pictures={"goldcoin.png": "icon", "jinbi1.png": "icon", "icon_gold.png": "icon"}))
+add(Thing("currency.energy", "currency", 1, "Energy", "体力", {"icon": "power-lightning", "colour": "yellow"},
+          pictures={"energy.png": "icon", "nengliang1.png": "icon", "nengliang2.png": "icon"}))
+# The two kinds of experience: the commander's level and the commander's rank.
+add(Thing("exp.level", "experience", 1, "Experience", "经验", {"icon": "upgrade", "colour": "green"},
+          pictures={"zhandoujingyan.png": "icon"}))
+add(Thing("exp.rank", "experience", 2, "Rank experience", "军衔经验", {"icon": "laurel-crown", "colour": "gold"},
+          pictures={"shengwang.png": "icon"}))
+add(Thing("word.vip", "word", 0, "VIP", "VIP"))
+# A tank's and a part's stat against damage (the equipment piece is the "Armour"), and the chapters that win
+# equipment and parts.
+add(Thing("word.defence", "word", 1, "Defence", "防御"))
+add(Thing("word.venture", "word", 2, "Venture", "探险"))
+
+# Spellings a catalog name once had, which no text or data row may use again (patterns, searched anywhere).
+OTHER_SPELLINGS = {
+    "exp.rank": [r"(?i)\bprestige\b", "声望"],
+    "currency.energy": ["能量"],
+    "item.9601": [r"(?i)\bgeneral seals?\b", "将领印信"],
+    "building.3": [r"(?i)\boil fields?\b", "油田"],
+    "word.defence": [r"^Armour\W*$"],
+    "word.venture": [r"^Explore\W*$", r"(?i)\b(equipment|parts) raid\b"],
+}
 
 # -------------------------------------------------------------------------------------------- tank kinds
 # The drawing of a kind: the hull, what stands on it and what it rolls on. Models share it and add marks.
@@ -198,24 +226,25 @@ for _base, _q, _en, _cn, _face in GENERALS:
 
 # Commanders' photos (the player's own face and other players'): photo n is small_n and big_n; the settings'
 # choice k (head_k) is photo k - 1, shown as small_{k} below 10 and small_0 for the tenth.
-AVATARS = [
-    {"skin": 1, "hair": "brown", "hat": "peaked", "beard": "none", "eyes": "round", "coat": "olive", "mark": "none"},
-    {"skin": 0, "hair": "blond", "hat": "none", "beard": "none", "eyes": "round", "coat": "navy", "mark": "none"},
-    {"skin": 3, "hair": "black", "hat": "beret", "beard": "none", "eyes": "round", "coat": "maroon", "mark": "none",
+AVATARS = [  # portraits 0, 1 and 4 are the female commander's, as the sex mark beside a name tells them
+    {"skin": 1, "hair": "brown", "hat": "peaked", "beard": "none", "eyes": "round", "coat": "olive", "mark": "earring",
      "long": 1},
+    {"skin": 0, "hair": "blond", "hat": "none", "beard": "none", "eyes": "round", "coat": "navy", "mark": "none",
+     "long": 1},
+    {"skin": 3, "hair": "black", "hat": "beret", "beard": "moustache", "eyes": "round", "coat": "maroon",
+     "mark": "none"},
     {"skin": 2, "hair": "red", "hat": "cap", "beard": "stubble", "eyes": "narrow", "coat": "grey", "mark": "none"},
-    {"skin": 5, "hair": "black", "hat": "helmet", "beard": "none", "eyes": "round", "coat": "forest", "mark": "none"},
-    {"skin": 1, "hair": "grey", "hat": "none", "beard": "full", "eyes": "narrow", "coat": "black", "mark": "none"},
-    {"skin": 4, "hair": "brown", "hat": "pilot", "beard": "none", "eyes": "round", "coat": "sky", "mark": "goggles",
+    {"skin": 5, "hair": "black", "hat": "cap", "beard": "none", "eyes": "round", "coat": "forest", "mark": "none",
      "long": 1},
+    {"skin": 1, "hair": "grey", "hat": "none", "beard": "full", "eyes": "narrow", "coat": "black", "mark": "none"},
+    {"skin": 4, "hair": "brown", "hat": "pilot", "beard": "goatee", "eyes": "round", "coat": "sky", "mark": "goggles"},
     {"skin": 0, "hair": "white", "hat": "peaked", "beard": "moustache", "eyes": "round", "coat": "navy",
      "mark": "none"},
-    {"skin": 2, "hair": "black", "hat": "none", "beard": "none", "eyes": "narrow", "coat": "sand", "mark": "glasses",
-     "long": 1},
+    {"skin": 2, "hair": "black", "hat": "none", "beard": "stubble", "eyes": "narrow", "coat": "sand",
+     "mark": "glasses"},
     {"skin": 3, "hair": "brown", "hat": "ushanka", "beard": "goatee", "eyes": "round", "coat": "olive",
      "mark": "none"},
-    {"skin": 1, "hair": "blond", "hat": "beret", "beard": "none", "eyes": "round", "coat": "forest", "mark": "none",
-     "long": 1},
+    {"skin": 1, "hair": "blond", "hat": "beret", "beard": "full", "eyes": "round", "coat": "forest", "mark": "none"},
     {"skin": 4, "hair": "black", "hat": "cap", "beard": "none", "eyes": "narrow", "coat": "grey", "mark": "scar"},
     {"skin": 0, "hair": "red", "hat": "helmet", "beard": "full", "eyes": "round", "coat": "maroon", "mark": "none"},
 ]
@@ -254,13 +283,20 @@ EQUIP_POS = [  # position, en, cn, look
     (5, "Badge", "徽章", {"icon": "police-badge", "colour": "white"}),
     (6, "Medal", "勋章", {"icon": "medal", "colour": "white"}),
 ]
+def equip_picture(pos, q):
+    return f"equip_{pos}_{q}.png"
+
+
+# A piece is drawn in its quality's colour: a "Blue Helmet" is a blue helmet.
 for _pos, _pen, _pcn, _look in EQUIP_POS:
     for _q, _qen, _qcn in QUALITY:
         add(Thing(f"equip.{1000 * _pos + _q}", "equipment", 1000 * _pos + _q, f"{_qen} {_pen}", f"{_qcn}{_pcn}",
-                  _look, quality=_q, pictures={f"equip_{_pos}.png": "icon"}))
+                  dict(_look, colour=QUALITY_COLOURS[_q - 1]), quality=_q,
+                  pictures={equip_picture(_pos, _q): "icon"}))
 for _q, _qen, _qcn in QUALITY[:4]:
     add(Thing(f"equip.{9000 + _q}", "equipment", 9000 + _q, f"{_qen} Experience Card", f"{_qcn}经验卡",
-              {"icon": "card-play", "colour": "gold"}, quality=_q, pictures={"exp_card.png": "icon"}))
+              {"icon": "card-play", "colour": "gold"}, quality=_q, pictures={"exp_card.png": "icon"},
+              family="equip.expcard"))
 
 PARTS = [  # slot, en, cn, look
     (1, "Barrel", "炮管", {"icon": "reload-gun-barrel", "colour": "steelLight"}),
@@ -284,7 +320,7 @@ for _k, _ken, _kcn in TANK_TYPES:
             _pid = part_id(_k, _slot, _q)
             add(Thing(f"part.{_pid}", "part", _pid, f"{QUALITY[_q - 1][1]} {_ken} {_sen}",
                       f"{QUALITY[_q - 1][2]}{_kcn}{_scn}", _look, quality=_q,
-                      pictures={f"part_{_slot}.png": "icon"}))
+                      pictures={f"part_{_slot}.png": "icon"}, family=f"partslot.{_slot}"))
 
 # -------------------------------------------------------------------------------------------- technologies
 TECHS = [  # en, cn, look
@@ -297,7 +333,7 @@ TECHS = [  # en, cn, look
     ("Copper Refining", "铜精炼", {"icon": "anvil-impact", "colour": "orange"}),
     ("Rocket Armour", "火箭炮装甲", {"icon": "checked-shield", "colour": "blue"}),
     ("Rocket Launchers", "火箭炮火力", {"icon": "missile-pod", "colour": "blue"}),
-    ("Silicon Refining", "硅精炼", {"icon": "crystal-bars", "colour": "green"}),
+    ("Silicon Refining", "硅精炼", {"icon": "anvil-impact", "colour": "green"}),
     ("Heavy Armour", "重坦装甲", {"icon": "checked-shield", "colour": "purple"}),
     ("Heavy Guns", "重坦火力", {"icon": "heavy-bullets", "colour": "purple"}),
     ("Construction", "建筑学", {"icon": "hammer-nails", "colour": "yellow"}),
@@ -313,9 +349,9 @@ for _k, (_en, _cn, _look) in enumerate(TECHS, start=1):
 ITEMS = {}  # id -> Thing; gen_data.py writes ItemConfig from these and its own numbers
 
 
-def item(iid, en, cn, look, quality=None, picture=None):
+def item(iid, en, cn, look, quality=None, picture=None, family=None):
     t = add(Thing(f"item.{iid}", "item", iid, en, cn, look, quality=quality,
-                  pictures={picture: "icon"} if picture else {}))
+                  pictures={picture: "icon"} if picture else {}, family=family))
     ITEMS[iid] = t
     return t
 
@@ -341,12 +377,13 @@ for _target, _ten, _tcn in SPEEDUP_TARGETS:
         if _target == 4:
             _men = _mcn = f"{SPEEDUP_MARCH_PERCENT[_k]}%"
         item(9000 + _n, f"{_ten} Speed-up {_men}", f"{_tcn}加速{_mcn}", SPEEDUP_LOOKS[_target],
-             picture=f"speedup_{_target}.png")
+             picture=f"speedup_{_target}.png", family=f"speedup.{_target}")
 for _rid, _en, _cn, _look in RESOURCES:
     for _k, _amount in enumerate([1000, 10000, 100000]):
-        item(res_pack_id(_rid, _k), f"{_en} x{_amount}", f"{_cn}{_amount}", _look, picture=f"res_{_rid}.png")
+        item(res_pack_id(_rid, _k), f"{_en} x{_amount}", f"{_cn}{_amount}", _look, picture=f"res_{_rid}.png",
+             family=f"resource.{_rid}")
 item(9102, "Base Relocation", "迁城令", {"icon": "teleport", "colour": "blue"}, picture="move_base.png")
-item(9201, "Shield 8h", "护盾8小时", {"icon": "checked-shield", "colour": "blue"}, picture="shield.png")
+item(9201, "Shield 8h", "护盾8小时", {"icon": "energy-shield", "colour": "blue"}, picture="shield.png")
 # Boosts by buff (mdl.BuffType): what they raise is their look.
 BOOSTS = [  # id, buff, en, cn, look
     (9202, 1, "Iron Boost 24h", "铁产量提升24小时", {"icon": "metal-bar", "colour": "grey", "badge": "up"}),
@@ -379,7 +416,7 @@ item(9112, "Lucky Charm", "幸运符", {"icon": "clover", "colour": "green"}, pi
 item(9113, "Transform Guarantee", "改造保护符", {"icon": "shield-reflect", "colour": "gold"},
      picture="part_guarantee.png")
 item(11701, "Universal Part Shard", "万能配件碎片", {"icon": "puzzle", "colour": "orange"}, picture="wannengsuipian.png")
-item(9601, "General Seal", "将领印信", {"icon": "stamper", "colour": "gold"}, picture="general_seal.png")
+item(9601, "General Medal", "将领勋章", {"icon": "ribbon-medal", "colour": "purple"}, picture="general_seal.png")
 item(9602, "General Leadership Book", "将领统率书", {"icon": "book-cover", "colour": "gold"},
      picture="leadership_book.png")
 item(9603, "General Skill Book", "将领技能书", {"icon": "spell-book", "colour": "purple"}, picture="skill_book.png")
@@ -392,12 +429,17 @@ item(20001, "Supply Box", "补给箱", {"icon": "locked-chest", "colour": "orang
 item(9117, "Legion Rename Card", "军团改名卡", {"icon": "quill-ink", "colour": "blue"}, picture="guild_rename.png")
 item(1603, "Elite Recruit Order", "精英招募令", {"icon": "scroll-unfurled", "colour": "gold"}, picture="recruit_order.png")
 item(4101, "Tank Part Crate", "配件箱", {"icon": "wooden-crate", "colour": "orange"}, picture="part_crate.png")
-EQUIP_BOXES = [(1708, "Green Equipment Box", "绿色装备箱", 2), (1709, "Blue Equipment Box", "蓝色装备箱", 3),
-               (1714, "Purple Equipment Box", "紫色装备箱", 4), (99402, "Equipment Chest", "装备宝箱", 4),
-               (99412, "Twin Equipment Chest", "双件装备宝箱", 4), (99502, "Elite Equipment Chest", "精英装备宝箱", 5),
-               (99512, "Grand Equipment Chest", "豪华装备宝箱", 5)]
-for _i, _en, _cn, _bg in EQUIP_BOXES:
-    item(_i, _en, _cn, {"icon": "open-chest", "colour": "purple"}, picture="equip_box.png")
+# Each box its own picture: the chest's shape and its quality's colour.
+EQUIP_BOXES = [(1708, "Green Equipment Box", "绿色装备箱", 2, "open-chest"),
+               (1709, "Blue Equipment Box", "蓝色装备箱", 3, "open-chest"),
+               (1714, "Purple Equipment Box", "紫色装备箱", 4, "open-chest"),
+               (99402, "Equipment Chest", "装备宝箱", 4, "chest"),
+               (99412, "Twin Equipment Chest", "双件装备宝箱", 4, "strongbox"),
+               (99502, "Elite Equipment Chest", "精英装备宝箱", 5, "open-treasure-chest"),
+               (99512, "Grand Equipment Chest", "豪华装备宝箱", 5, "locked-box")]
+for _i, _en, _cn, _bg, _icon in EQUIP_BOXES:
+    item(_i, _en, _cn, {"icon": _icon, "colour": QUALITY_COLOURS[_bg - 1]}, quality=_bg,
+         picture=f"equip_box_{_i}.png")
 
 # ---------------------------------------------------------------------------------- chapters and missions
 CHAPTERS = [  # chapter number, en, cn
@@ -419,8 +461,8 @@ def _chapter(cid, en, cn, icon, picture):
 
 for _c, _en, _cn in CHAPTERS:
     _chapter(100 + _c, _en, _cn, CHAPTER_ICONS[_c], f"chapter_{_c}.png")
-_chapter(201, "Equipment Raid", "装备探险", "brodie-helmet", "chapter_venture_equip.png")
-_chapter(301, "Parts Raid", "配件探险", "cog", "chapter_venture_parts.png")
+_chapter(201, "Equipment Venture", "装备探险", "brodie-helmet", "chapter_venture_equip.png")
+_chapter(301, "Parts Venture", "配件探险", "cog", "chapter_venture_parts.png")
 
 
 def mission_name(chapter, k):
@@ -433,7 +475,7 @@ for _c, _en, _cn in CHAPTERS:
     for _k in range(1, 9):
         _men, _mcn = mission_name(_c, _k)
         add(Thing(f"mission.{(100 + _c) * 100 + _k}", "mission", (100 + _c) * 100 + _k, _men, _mcn))
-for _cid, _en, _cn in ((201, "Raid", "探险"), (301, "Salvage", "回收")):
+for _cid, _en, _cn in ((201, "Venture", "探险"), (301, "Salvage", "回收")):
     for _k in range(1, 13):
         add(Thing(f"mission.{_cid * 100 + _k}", "mission", _cid * 100 + _k, f"{_en} {_k}", f"{_cn}{_k}"))
 for _k in range(1, 4):
@@ -442,7 +484,8 @@ for _k in range(1, 4):
 
 # ------------------------------------------------------------------------------------------------- checks
 def check():
-    """A name used by two things, or a picture shown by two things with different looks, is an error."""
+    """A name used by two things, a picture shown by two things with different looks, or one picture or one
+    look shared by things of two families, is an error."""
     seen = {}
     for t in THINGS.values():
         for lang, n in t.names.items():
@@ -458,6 +501,13 @@ def check():
             if owner[1] != t.look_key():
                 raise ValueError(f"picture '{pic}' of {t.key} comes from another look than the same picture of "
                                  f"{owner[0]}")
+    families = {}
+    for t in THINGS.values():
+        keys = list(t.pictures) + ([t.look_key()] if t.pictures else [])
+        for k in keys:
+            owner = families.setdefault(k, (t.family, t.key))
+            if owner[0] != t.family:
+                raise ValueError(f"{t.key} and {owner[1]} are drawn alike ({k})")
     return True
 
 

@@ -130,7 +130,7 @@ TEST_F(MilitarySchoolE2ETest, RecruitingAndLevellingUpAreAnsweredFromThePlayersS
     EXPECT_EQ(recruit->result()->shownCount(), 1);
     LayerManager::removeLayer("GeneralRecruitLayer");
 
-    // 500001 (instance 1, free) to its next level for 2 gears and a general seal.
+    // 500001 (instance 1, free) to its next level for 2 gears and a general medal.
     auto page = std::dynamic_pointer_cast<GeneralLevelUpLayer>(
         LayerManager::createLayer("GeneralLevelUpLayer", nullptr, engine::Value(500001)));
     ASSERT_NE(page, nullptr);

@@ -98,10 +98,10 @@ TEST_F(SignInE2ETest, CumulativeCalendarFromTheDisplayTakesTheFirstEarnedDay) {
     EXPECT_TRUE(first->isEnabled());
     EXPECT_FALSE(testsupport::shootFrame(*r, "signin_calendar.png", [&] { seconds(0.016f); }).empty());
 
-    const auto energy = korvane::Player::instance().charInfo->energy();
+    const auto gold = korvane::PlayerRules::getGold(korvane::Player::instance());
     tap(*first);
     ASSERT_TRUE(frames([&] { return screen->window() == korvane::sign_in::Window{3, 7}; }));
-    EXPECT_EQ(korvane::Player::instance().charInfo->energy(), energy + 10);  // day 2's energy
+    EXPECT_EQ(korvane::PlayerRules::getGold(korvane::Player::instance()), gold + 40);  // day 2's gold
     // Nothing more is earned: day 3 heads the window, closed.
     EXPECT_FALSE(std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"))
                      ->isEnabled());

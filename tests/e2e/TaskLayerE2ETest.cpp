@@ -81,9 +81,9 @@ TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
 
     // Ordinary quests 1 and 2 are finished: the first tab, finished first, then by id, under their headers.
     EXPECT_EQ(screen->currentPage(), 1);
-    EXPECT_EQ(rowNames(*screen, 1), (std::vector<std::string>{"Commander task 1", "Commander task 5",
-                                                               "Development task 2", "Development task 6",
-                                                               "Production task 3"}));
+    EXPECT_EQ(rowNames(*screen, 1), (std::vector<std::string>{"Iron Mine to Lv.1", "Diamond Mine to Lv.2",
+                                                               "Copper Mine to Lv.1", "Command Centre to Lv.2",
+                                                               "Oil Well to Lv.1"}));
     const std::string file = testsupport::shootFrame(*r, "task_layer.png", [&] { seconds(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
@@ -98,11 +98,11 @@ TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
     ASSERT_TRUE(frames([] { return !holds(1) && holds(9); }));
     EXPECT_EQ(korvane::Player::instance().charInfo->copperres(), copper + 300);  // "copper:300" of quest 1
     seconds(0.2f);
-    EXPECT_EQ(rowNames(*screen, 1).front(), "Commander task 5");  // 9 came after it, unfinished
+    EXPECT_EQ(rowNames(*screen, 1).front(), "Diamond Mine to Lv.2");  // 9 came after it, unfinished
 
     // The daily tab: quest 4 is finished; box 1 is claimed, box 2 can be claimed at 25 points.
     screen->switchToPage(3);
-    EXPECT_EQ(rowNames(*screen, 3), (std::vector<std::string>{"Daily task 4", "Daily task 8"}));
+    EXPECT_EQ(rowNames(*screen, 3), (std::vector<std::string>{"Silicon Mine to Lv.2", "Tank Factory to Lv.3"}));
     auto boxes = screen->child("btnGiftList");
     ASSERT_NE(boxes, nullptr);
     auto box2 = boxes->getChildByTag(2);
@@ -193,7 +193,7 @@ TEST_F(TaskLayerE2ETest, AQuestCompletesFromTheUpgradeItCountsAndItsClaimRaisesT
     std::shared_ptr<engine::Node> row;
     for (const auto& item : screen->list(1)->getItems())
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(item->findChildByName("labName"));
-            t && t->getString() == "Commander task 5")
+            t && t->getString() == "Diamond Mine to Lv.2")
             row = item;
     ASSERT_NE(row, nullptr);
     tap(*row->findChildByName("btnGet"));

@@ -110,7 +110,7 @@ TEST(CampaignArea, TheBattleIsFoughtByTheTroopSent) {
     for (const json& f : report["fighters"])
         (f["id"].get<int>() < 6 ? sideA : sideB).emplace_back(f["tankId"].get<int>(), f["tankCount"].get<int>());
     EXPECT_EQ(sideA, (std::vector<std::pair<int, int>>{{100301, 30}, {100001, 10}}));
-    EXPECT_EQ(sideB, (std::vector<std::pair<int, int>>{{100001, 5}, {100101, 5}, {100201, 5}, {100301, 5}, {100001, 5}}));
+    EXPECT_EQ(sideB, (std::vector<std::pair<int, int>>{{100101, 5}, {100201, 5}, {100301, 5}, {100001, 5}, {100101, 5}}));
     EXPECT_FALSE(report["battleRounds"].empty());
 }
 

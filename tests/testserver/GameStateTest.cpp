@@ -768,7 +768,7 @@ protected:
             if (usage == 2) card["secretaryBrief"] = 1;
             cards.push_back(card);
         }
-        s = PlayerState::fromEnterGame(json{{"gold1", 480}, {"gold2", 40}, {"diamondres", 1000},
+        s = PlayerState::fromEnterGame(json{{"gold1", 220}, {"gold2", 40}, {"diamondres", 1000},
                                             {"generalCards", {{"generalCards", cards}, {"nextGeneralCardInstId", 10},
                                                               {"todayDrawCardTimes", 0}}},
                                             {"items", {{"items", {{{"id", 9601}, {"num", 15}},
@@ -800,17 +800,17 @@ TEST_F(GeneralsArea, RecruitSpendsByTodaysDrawsAndGrantsEachCardBeforeTheResult)
               (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
                      "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
                      "S2C_GENERAL_CARD_DRAWED"}));
-    EXPECT_EQ(s.gold(), 20);  // 50 + 75 + 100 + 125 + 150
+    EXPECT_EQ(s.gold(), 10);  // five draws at 50
     EXPECT_EQ(s.todayDrawCardTimes, 5);
     EXPECT_EQ(s.generalCards.size(), 14u);
     EXPECT_EQ(out.back().body["todayDrawCardTimes"], 5);
     EXPECT_EQ(out.back().body["generalCards"].size(), 5u);
     EXPECT_EQ(out[2].body["instId"], 10);
-    // The next single draw costs the last gold row; diamond pays from the resources.
+    // The sixth draw of the day costs more (60 gold); diamond pays from the resources.
     EXPECT_TRUE(run("C2S_DRAW_GENERAL_CARD", values({1, 1})).empty());
     EXPECT_EQ(run("C2S_DRAW_GENERAL_CARD", values({2, 1})),
               (Names{"S2C_RESOURCE_CHANGED", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_DRAWED"}));
-    EXPECT_EQ(s.diamond, 700);
+    EXPECT_EQ(s.diamond, 880);
 }
 
 TEST_F(GeneralsArea, LevelUpSpendsTheItemsAndTurnsTheCardIntoItsTarget) {

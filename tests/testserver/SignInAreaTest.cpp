@@ -65,9 +65,9 @@ TEST(SignInArea, ConsecutiveGiftsOnceEachForEveryReachedDay) {
     PlayerState s = signedIn(3, 5, 0, 0);
     areatest::run(s, "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD", {{"value", 1}}, kSignInAreaNow);
     EXPECT_EQ(s.itemCount(9003), 2);
-    // 200 experience: 100 of them leave level 1.
-    EXPECT_EQ(s.level, 2);
-    EXPECT_EQ(s.exp, 100);
+    // 200 experience, rank experience as the calendar names it; the commander's level stays.
+    EXPECT_EQ(s.commander.rankExp, 200);
+    EXPECT_EQ(s.level, 1);
 }
 
 TEST(SignInArea, CumulativeRewardsGoInDayOrderUntilNoneIsEarned) {
@@ -78,7 +78,7 @@ TEST(SignInArea, CumulativeRewardsGoInDayOrderUntilNoneIsEarned) {
     EXPECT_EQ(Names(names.end() - 2, names.end()), (Names{"S2C_CONTSIGN", "S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED"}));
     EXPECT_EQ(out[out.size() - 2].body["cumulativeRewardNum"], 1);
     EXPECT_EQ(s.gold2, 40);  // day 2's row
-    EXPECT_EQ(s.army.energy, 10);
+    EXPECT_EQ(s.commander.rankExp, 100);
     areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow);
     EXPECT_EQ(s.gold2, 40 + 60);  // then day 3's
     EXPECT_EQ(s.signIn.cumulativeRewardNum, 0);

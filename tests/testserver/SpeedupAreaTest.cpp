@@ -120,13 +120,13 @@ TEST(SpeedupArea, AMarchItemTakesItsShareOfTheLegOff) {
 
 TEST(SpeedupArea, BuyAndUsePaysTheShopPriceAndLeavesTheBag) {
     PlayerState s = playerSpeedupArea();
-    // Shop entry 9001 sells item 9001 for 10 gold.
+    // Shop entry 9001 sells item 9001 (one minute) for 1 gold.
     EXPECT_EQ(areatest::run(s, "C2S_BUY_AND_USE_ITEM", values({9001, 9001, 1, 2}), kSpeedupAreaNow),
               (Names{"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED"}));
-    EXPECT_EQ(s.gold(), 30);
+    EXPECT_EQ(s.gold(), 39);
     EXPECT_EQ(s.itemCount(9001), 2);
     // Gold paid anywhere counts on the gold spending list.
-    EXPECT_EQ(testserver::saleProgress(s, 1802, kSpeedupAreaNow), 10);
+    EXPECT_EQ(testserver::saleProgress(s, 1802, kSpeedupAreaNow), 1);
     EXPECT_EQ(s.building(2)->endMs, kSpeedupAreaNow + 29 * kMinute);
 }
 

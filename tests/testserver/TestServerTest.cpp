@@ -243,6 +243,10 @@ TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     EXPECT_EQ(ch.lv(), 1);
     EXPECT_GT(ch.currenttime(), 1600000000000);
     EXPECT_TRUE(ch.has_subguidestats());
+    // The commander chosen at creation: female, with a portrait the client marks female (photo 0 shows
+    // portrait 1), though the scenario's record names a male one.
+    EXPECT_EQ(ch.gender(), 2);
+    EXPECT_EQ(ch.photo(), 0);
 
     // The mailbox's counts of its three boxes follow the record, so the display's badge shows at once; then
     // the sales on offer and the online gift, for the display's icons.
@@ -271,6 +275,10 @@ TEST_F(DefaultScenarioTest, NewDeviceCreatesACharacterAndEntersTheGame) {
     connect();
     ASSERT_TRUE(pumpUntil([&] { return got.size() == 6; }));
     EXPECT_EQ(got[0].first, svr::S2C_ENTERGAMERET);
+    korvane::proto::EnterGameRetProto again;
+    ASSERT_TRUE(again.ParseFromString(got[0].second));
+    EXPECT_EQ(again.entergamechar().gender(), 2);
+    EXPECT_EQ(again.entergamechar().photo(), 0);
     EXPECT_EQ(got[3].first, svr::S2C_MAIL_NUM_CHANGE);
     EXPECT_EQ(got[4].first, svr::S2C_SALE_ACTIVITIES);
 }

@@ -2,6 +2,7 @@
 // knows), challenges fought with the saved ladder troop and reported as a replayable battle and a box-4 mail,
 // token purchases within the VIP limit, the daily rank reward and the points shop.
 #include <algorithm>
+#include <cmath>
 
 #include <google/protobuf/util/json_util.h>
 
@@ -140,7 +141,8 @@ void challengeRequest(const json& body, Turn& t) {
                 {"result", won ? 0 : 1},
                 {"reward", {{"items", json::array({{{"type", 1}, {"id", 1714}, {"num", won ? 2 : 1}}})}}},
                 {"battleResult", std::move(battle.report)},
-                {"attackerLostPercent", 100 * battle.attackerLostShare},
+                // Losses to one decimal, as the campaign's result gives them.
+                {"attackerLostPercent", std::round(1000.0 * battle.attackerLostShare) / 10},
                 {"attackerCritRate", 25},
                 {"attackerDodgeRate", 0},
                 {"attackerTankCount", battle.attackerTanks},

@@ -114,8 +114,6 @@ bool ventureOpen(const json& record, std::int64_t instanceId, int chapterId) {
     return won && num(*won, "nextInstance") == instanceId;
 }
 
-constexpr int kGeneralMedal = 9601;
-
 // The whole number written right before `word` in `text`, if the word is there.
 std::optional<std::int64_t> numberBefore(const std::string& text, const std::string& word) {
     const auto at = text.find(word);
@@ -128,8 +126,31 @@ std::optional<std::int64_t> numberBefore(const std::string& text, const std::str
     return std::stoll(text.substr(begin, end - begin));
 }
 
+// The item or equipment piece a description ends with, by the name of its row: "... and a general medal".
+std::optional<Reward> prizeNamedAtEnd(const std::string& text) {
+    // English descriptions write the name in lower case inside the sentence.
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string said = lower(text);
+    const auto endsWith = [&](const std::string& name) {
+        return !name.empty() && said.size() >= name.size() &&
+               said.compare(said.size() - name.size(), name.size(), lower(name)) == 0;
+    };
+    const struct {
+        const char* table;
+        const char* key;
+        Reward::Kind kind;
+    } tables[] = {{"ItemConfig", "Id", Reward::Kind::Item}, {"equipsDataConfig", "id", Reward::Kind::Equip}};
+    for (const auto& t : tables)
+        for (const json& row : GameData::instance().rows(t.table))
+            if (endsWith(textField(row, "name"))) return Reward{t.kind, static_cast<int>(num(row, t.key)), 1};
+    return std::nullopt;
+}
+
 // What a win grants is what the mission's row promises in its description, the one place the row names it:
-// "<n> experience, <n> gold and a general medal" (or its Chinese form).
+// "<n> experience, <n> gold and a <prize>" (or its Chinese form), the prize named as its row names it.
 std::vector<Reward> missionReward(const json& mission) {
     const std::string text = textField(mission, "description");
     std::vector<Reward> out;
@@ -143,8 +164,7 @@ std::vector<Reward> missionReward(const json& mission) {
             out.push_back({Reward::Kind::Gold, 0, *n});
             break;
         }
-    if (text.find("general medal") != std::string::npos || text.find("将领勋章") != std::string::npos)
-        out.push_back({Reward::Kind::Item, kGeneralMedal, 1});
+    if (const auto prize = prizeNamedAtEnd(text)) out.push_back(*prize);
     if (out.empty())
         engine::log().warn("testserver: mission {} names no reward in \"{}\"", num(mission, "instanceId"), text);
     return out;

@@ -22,12 +22,13 @@ std::optional<int> intValueSignIn(const json& body) {
     return body["value"].get<int>();
 }
 
-// Gold, experience, energy and items of a sign-in row.
+// Gold, experience, energy and items of a sign-in row. The calendars show a row's experience as rank
+// experience, and so it is granted.
 std::vector<Reward> rewardsOfRow(const json& row) {
     using K = Reward::Kind;
     std::vector<Reward> out;
     if (const auto gold = num(row, "gold"); gold > 0) out.push_back({K::Gold, 0, gold});
-    if (const auto exp = num(row, "experience"); exp > 0) out.push_back({K::Exp, 0, exp});
+    if (const auto exp = num(row, "experience"); exp > 0) out.push_back({K::Prestige, 0, exp});
     if (const auto energy = num(row, "energy"); energy > 0) out.push_back({K::Energy, 0, energy});
     if (row.contains("items") && row["items"].is_array())
         for (const json& item : row["items"])

@@ -559,3 +559,7 @@ def generate_art(art):
     for t, fn in sorted(BUILDINGS.items()):
         art.add_image(f"building_{t}.png", icon(fn))
     art.add_image("warehouses.png", site_picture(warehouse, 200, 170, 2))
+    # The factories' own screens show the building as the base draws it.
+    art.add_image("planeFactory.png", site_picture(tank_factory, 200, 170, 2))
+    art.add_image("refitFactory.png", site_picture(refit_factory, 200, 170, 2))
+    art.add_image("manufacture.png", site_picture(item_factory, 200, 170, 2))

@@ -20,7 +20,7 @@ MANIFEST = os.path.join("art", "things.json")
 # Sizes by view, where the layouts do not give one; sheets the client loads these pictures from.
 VIEW_SIZES = {"picture": (200, 120), "card": (120, 160), "small": (90, 90), "large": (240, 320), "cell": (100, 70), "side": (300, 200),
               "battle": (72, 72)}
-PICTURE_SIZES = {"goldcoin.png": (40, 40), "jewel.png": (40, 40)}
+PICTURE_SIZES = {"goldcoin.png": (40, 40), "jewel.png": (40, 40), "icon_gold.png": (28, 28)}
 PICTURE_SIZES.update({f"small_{n}.png": (96, 96) for n in range(13)})
 PICTURE_SIZES.update({f"big_{n}.png": (110, 110) for n in range(13)})
 PICTURE_SIZES.update({f"secretary_{n}.png": (160, 220) for n in range(1, 6)})
@@ -423,7 +423,7 @@ def generate_art(art):
             art.add_image(name, picture(art, thing, name, view), sheet=sheet_of(name))
     doc = {"comment": "Written by tools/art/things_art.py from tools/things.py; do not edit.",
            "things": {t.key: {"kind": t.kind, "id": t.id, "names": t.names, "look": t.look_key(),
-                              "quality": t.quality, "pictures": {n: {"view": v, "look": drawn[n]}
+                              "quality": t.quality, "family": t.family, "pictures": {n: {"view": v, "look": drawn[n]}
                                                                  for n, v in sorted(t.pictures.items())}}
                       for t in things.THINGS.values()}}
     art.add_file(MANIFEST, (json.dumps(doc, ensure_ascii=False, indent=1, sort_keys=True) + "\n").encode())

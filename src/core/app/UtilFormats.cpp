@@ -25,6 +25,12 @@ long long whole(double v) {
 }
 }  // namespace
 
+std::string levelText(std::int64_t level) { return "Lv." + std::to_string(level); }
+
+std::string tileText(std::int64_t x, std::int64_t y) {
+    return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+}
+
 std::string resFormat(double value) {
     if (std::isnan(value)) return "0";
     if (value < 0) {

@@ -13,6 +13,11 @@ std::string resFormat(double value);
 // A text holding a number; text that holds none logs a line and counts as 0.
 std::string resFormat(std::string_view value);
 
+// A level as every screen writes it: 10 -> "Lv.10".
+std::string levelText(std::int64_t level);
+// A map tile as every screen writes it: (308, 309) -> "(308,309)".
+std::string tileText(std::int64_t x, std::int64_t y);
+
 // "%02dh%02dm" from one hour on, else "%02dm%02ds"; "00m00s" for less than a second.
 std::string formatTime(double seconds);
 std::string formatTime1(double seconds);

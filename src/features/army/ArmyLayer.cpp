@@ -191,7 +191,7 @@ void ArmyLayer::reInitLayer(const engine::Value& args) {
     crossWar_ = {};
     if (targetType_ == army::ArmTgtTyp::Home) {
         const int x = p.charInfo ? p.charInfo->basex() : 0, y = p.charInfo ? p.charInfo->basey() : 0;
-        targetText_ = TT(2400).text() + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+        targetText_ = TT(2400).text() + UtilTools::tileText(x, y);
     } else if (targetType_ == army::ArmTgtTyp::PVE) {
         missionData_ = args["missionData"];
         targetText_ = missionData_["name"].asText();
@@ -205,7 +205,7 @@ void ArmyLayer::reInitLayer(const engine::Value& args) {
         btnName_ = args["btnName"].isNumber() ? TT(static_cast<int>(args["btnName"].asInt())).text()
                                               : args["btnName"].asText();
         targetText_ = worldTarget_;
-        if (pos_) targetText_ += "(" + std::to_string(pos_->first) + "," + std::to_string(pos_->second) + ")";
+        if (pos_) targetText_ += UtilTools::tileText(pos_->first, pos_->second);
     } else if (targetType_ == army::ArmTgtTyp::CrossWar) {
         targetText_ = args["target"].asText();
         crossWar_ = args;
@@ -754,10 +754,10 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     }
     std::string line;
     if (r.type == mdl::MovingTroopType::Normal)
-        line = std::to_string(r.targetLevel) + TT(1824).text() + r.targetName + "Lv." + std::to_string(r.targetLevel);
+        line = std::to_string(r.targetLevel) + TT(1824).text() + r.targetName + UtilTools::levelText(r.targetLevel);
     else
         line = r.targetName;
-    line += "(" + std::to_string(r.targetx) + "," + std::to_string(r.targety) + ")";
+    line += UtilTools::tileText(r.targetx, r.targety);
     if (army::isEmpireTroop(r.type) && r.status == TS::CastleCollecting) line += TT(9854).text();
     auto desc = labelArmy("troopDescription", line, 20, {105, 105}, {0, 0.5f});
     desc->setTextColor(kLightYellow);
@@ -769,7 +769,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     });
     row->addChild(desc);
     // The tile part of the line is the link: underlined.
-    const std::string tile = "(" + std::to_string(r.targetx) + "," + std::to_string(r.targety) + ")";
+    const std::string tile = UtilTools::tileText(r.targetx, r.targety);
     auto measure = Text::create(tile, "", 20);
     const float width = measure->getContentSize().width;
     auto underline = UtilTools::getUnderLine(Rgb{252, 252, 126}, width, 2);

@@ -335,7 +335,7 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
         const auto& full = p.guildInfo.fullInfo();
         if (full) {
             viewnodes::setText(child("labHolder").get(), full->name());
-            viewnodes::setText(child("labLevel").get(), "Lv." + std::to_string(full->level()));
+            viewnodes::setText(child("labLevel").get(), UtilTools::levelText(full->level()));
         } else {
             engine::log().warn("SuperCastleLayer: the own legion holds castle {} but its full info is missing",
                                castleId_);

@@ -143,7 +143,7 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
             name->setWrapWidth(120.0f);
         }
         const auto show = [&e](std::int64_t v) {
-            return e.level ? "Lv." + std::to_string(v) : UtilTools::resFormat(static_cast<double>(v));
+            return e.level ? UtilTools::levelText(v) : UtilTools::resFormat(static_cast<double>(v));
         };
         setTextBuildInfo(underBuildInfo(slot, "labNeed"), show(e.need));
         setTextBuildInfo(underBuildInfo(slot, "labHave"), show(e.have));

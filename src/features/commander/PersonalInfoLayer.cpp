@@ -421,7 +421,7 @@ void PersonalInfoLayer::drawCommander() {
     if (!c || !r) return;
     setTextPersonalInfo(underPersonalInfo(r, "labName"), c->name());
     setTextPersonalInfo(underPersonalInfo(r, "labId"), "(ID:" + std::to_string(c->cid()) + ")");
-    setTextPersonalInfo(underPersonalInfo(r, "labPos"), "(" + std::to_string(c->basex()) + "," + std::to_string(c->basey()) + ")");
+    setTextPersonalInfo(underPersonalInfo(r, "labPos"), UtilTools::tileText(c->basex(), c->basey()));
     drawPortrait();
     std::string guild = TT(219).text();
     if (c->guildid() > 0) {
@@ -430,7 +430,7 @@ void PersonalInfoLayer::drawCommander() {
     }
     setTextPersonalInfo(underPersonalInfo(r, "labGuild"), guild);
     setTextPersonalInfo(underPersonalInfo(r, "labProsp"), std::to_string(c->curprosperity()));
-    setTextPersonalInfo(underPersonalInfo(r, "labLevel"), "Lv." + std::to_string(c->lv()));
+    setTextPersonalInfo(underPersonalInfo(r, "labLevel"), UtilTools::levelText(c->lv()));
     setTextPersonalInfo(underPersonalInfo(r, "labPower"), TT(220).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
     setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
     const std::int64_t cap = GConfig::getPlayerLvLmt();

@@ -5,6 +5,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane::EquipView {
 namespace {
@@ -27,7 +28,7 @@ void drawFrame(const engine::NodePtr& frame, const std::string& icon, const Equi
     const auto effect = item.row->find("isEffect");
     const bool glow = effect != item.row->end() && effect->is_number() && effect->get<double>() != 0;
     UtilTools::addEffectByType(glow ? std::optional<int>(q) : std::nullopt, frame);
-    UtilTools::createSpecsNode("Lv." + std::to_string(item.level), UtilTools::TankQuality(q).value_or(CLR::WHITE),
+    UtilTools::createSpecsNode(UtilTools::levelText(item.level), UtilTools::TankQuality(q).value_or(CLR::WHITE),
                                frame);
 }
 

@@ -16,6 +16,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 namespace {
@@ -339,7 +340,7 @@ void EquipLayer::onLevelChange(EventDispatcher&, const EventDispatcher::Args&) {
     for (const auto& slot : equipBgs_) {
         if (!slot.occupied || !slot.instId || !slot.btn) continue;
         if (const auto item = EQR::findItem(player, *slot.instId))
-            UtilTools::changeLevelNode("Lv." + std::to_string(item->level), slot.btn);
+            UtilTools::changeLevelNode(UtilTools::levelText(item->level), slot.btn);
     }
     drawCounts();
     drawAttributes();

@@ -139,8 +139,8 @@ void EquipUpgradeLayer::showTarget() {
     if (auto bar = under<engine::ui::LoadingBar>(*panel, "barExp"))
         bar->setPercent(need == 0 ? 100.0f : std::min(1.0f, static_cast<float>(have) / static_cast<float>(need)) * 100);
     const bool atCap = item->level >= GConfig::getEquipmentLvLmt();
-    setTextEquipUpgrade(*panel, "labNowLv", "Lv." + std::to_string(item->level));
-    setTextEquipUpgrade(*panel, "labNextLv", atCap ? std::string("Lv.--") : "Lv." + std::to_string(item->level + 1));
+    setTextEquipUpgrade(*panel, "labNowLv", UtilTools::levelText(item->level));
+    setTextEquipUpgrade(*panel, "labNextLv", atCap ? std::string("Lv.--") : UtilTools::levelText(item->level + 1));
     const auto buffText = EquipRules::buffNameText(EquipRules::buffTypeOf(*item->row));
     const std::string buff = buffText ? TT(*buffText).text() : std::string();
     const auto now = EquipRules::valueOf(*item);

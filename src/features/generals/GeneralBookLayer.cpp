@@ -6,6 +6,7 @@
 #include "engine/ui/Layout.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
+#include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralInfo.h"
 #include "src/features/generals/GeneralPropertyLayer.h"
@@ -23,6 +24,9 @@ constexpr engine::Color4B kDimName{198, 198, 198, 255};
 
 GeneralBookLayer::GeneralBookLayer(const engine::Value&) : ViewClass("GeneralBookLayer") {
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralBookTitleText).text());
+    // The empty list's picture carries words: the run's language's own.
+    if (auto e = child<engine::ui::ImageView>("imgEmpty"))
+        e->loadTexture(ViewLang::getTex("generalListEmpty.png"), e->getImageSource());
     if (auto b = child<engine::ui::Button>("btnFilter0")) b->setTitleText(TT(kAllText).text());
     list_ = child<engine::ui::ListView>("lvBooks");
     if (!list_) engine::log().error("GeneralBookLayer.csb: no list \"lvBooks\"");

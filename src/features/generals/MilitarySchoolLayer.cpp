@@ -8,6 +8,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
+#include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralInfo.h"
 #include "src/features/generals/GeneralPropertyLayer.h"
@@ -56,6 +57,9 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
     if (args.isRecord() && args["resourceType"].isNumber())
         resourceType_ = static_cast<int>(args["resourceType"].asInt());
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kMilitarySchoolTitleText).text());
+    // The empty list's picture carries words: the run's language's own.
+    if (auto e = child<engine::ui::ImageView>("imgEmpty"))
+        e->loadTexture(ViewLang::getTex("generalListEmpty.png"), e->getImageSource());
     const std::pair<const char*, int> titles[] = {{"btnBook", kBookText},
                                                   {"btnRecruit", kRecruitText},
                                                   {"btnAdvance", kMilitarySchoolAdvanceText},

@@ -23,6 +23,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 
@@ -178,7 +179,7 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
             name->setFontSize(static_cast<float>(size));
         }
         if (level) {
-            level->setString("Lv." + std::to_string(c->lv()));
+            level->setString(UtilTools::levelText(c->lv()));
             level->setFontSize(static_cast<float>(size));
         }
     }

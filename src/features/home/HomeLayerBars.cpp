@@ -127,7 +127,7 @@ void HomeLayer::headChange() {
 void HomeLayer::onLevelup() {
     const auto* c = recordHomeLayerBars();
     if (!c) return;
-    if (auto level = child<Text>("labLevel")) level->setString("Lv." + std::to_string(c->lv()));
+    if (auto level = child<Text>("labLevel")) level->setString(UtilTools::levelText(c->lv()));
     if (castleWarEnabled && c->lv() >= HomeRules::kArrowLevel) showArrowAction();
 }
 

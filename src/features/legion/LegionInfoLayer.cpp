@@ -113,7 +113,7 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
     refreshLay1();
     if (const auto& info = Player::instance().guildInfo.fullInfo())
         setText(child<ui::Text>("labJoinCond"),
-                "Lv." + std::to_string(info->detail().joinreqlevel()) + "," + TT(9294).text() + ":" +
+                UtilTools::levelText(info->detail().joinreqlevel()) + "," + TT(9294).text() + ":" +
                     UtilTools::resFormat(static_cast<double>(info->detail().joinreqmaxpower())));
     switchToPage(1);
 }

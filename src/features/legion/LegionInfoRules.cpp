@@ -51,7 +51,7 @@ std::array<RankCount, 5> rankCounts(const std::map<int, int>& membersByRank, int
 
 std::string joinConditionText(std::int64_t reqLevel, std::int64_t reqPower) {
     std::string line;
-    if (reqLevel > 0) line = "Lv." + std::to_string(reqLevel);
+    if (reqLevel > 0) line = UtilTools::levelText(reqLevel);
     if (reqPower > 0) {
         if (!line.empty()) line += ",";
         line += TT(9294).text() + ":" + UtilTools::resFormat(static_cast<double>(reqPower));

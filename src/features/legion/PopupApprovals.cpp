@@ -80,7 +80,7 @@ void PopupApprovals::refresh() {
         if (!row) continue;
         const auto& e = entries_[i];
         setText(under<ui::Text>(*row, "labName"), e.request.playername());
-        setText(under<ui::Text>(*row, "labLevel"), "Lv." + std::to_string(e.request.playerlevel()));
+        setText(under<ui::Text>(*row, "labLevel"), UtilTools::levelText(e.request.playerlevel()));
         setText(under<ui::Text>(*row, "labPower"), UtilTools::resFormat(static_cast<double>(e.request.playerpower())));
         const bool settled = e.mark == legion::ApprovalMark::Accepted || e.mark == legion::ApprovalMark::Denied;
         for (const char* name : {"btnAccept", "btnDeny"})

@@ -92,7 +92,7 @@ void LegionHallLayer::showLegion(bool withName, bool decidePanel) {
     const auto& info = Player::instance().guildInfo.fullInfo();
     if (!info) return;
     if (withName) setText(child<ui::Text>("labName"), info->name());
-    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(info->level()));
+    setText(child<ui::Text>("labLevel"), UtilTools::levelText(info->level()));
     setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
     const auto need = legion::hallNeedScore(info->level());
     const auto state = legion::hallUpgrade(info->level(), info->exp());

@@ -127,7 +127,7 @@ ui::Widget* LegionScienceLayer::row(std::size_t tech) const {
 void LegionScienceLayer::showHeader(std::int64_t centreLevel) {
     const auto* info = ownLegionRecord();
     if (!info) return;
-    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(centreLevel));
+    setText(child<ui::Text>("labLevel"), UtilTools::levelText(centreLevel));
     setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
     const auto& me = Player::instance().charInfo;
     setText(child<ui::Text>("labContribution"), std::to_string(me ? me->guildcontribution() : 0));

@@ -76,7 +76,7 @@ void ScienceDonationPopup::onButton(const std::string& name) {
 }
 
 void ScienceDonationPopup::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {
-    setText(child<ui::Text>("labName"), joinWords(name, "Lv." + std::to_string(level)));
+    setText(child<ui::Text>("labName"), joinWords(name, UtilTools::levelText(level)));
     const std::int64_t need = legion::techNeedExp(techId_, level);
     setText(child<ui::Text>("labProgress"), std::to_string(exp) + "/" + std::to_string(need));
     if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * legion::techBar(exp, need));

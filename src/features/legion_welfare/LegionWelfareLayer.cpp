@@ -20,6 +20,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 
@@ -121,7 +122,7 @@ void LegionWelfareLayer::switchToPage(int n) {
 void LegionWelfareLayer::updateView() {
     const auto* g = legionLegionWelfare();
     const std::int64_t level = buildingLevel();
-    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(level));
+    setText(child<ui::Text>("labLevel"), UtilTools::levelText(level));
     setText(child<ui::Text>("labExp"), std::to_string(g ? g->exp() : 0));
     const auto& me = Player::instance().charInfo;
     setText(child<ui::Text>("labContrib"), std::to_string(me ? me->guildcontribution() : 0));
@@ -253,7 +254,7 @@ void LegionWelfareLayer::handOut(std::size_t row) const {
 void LegionWelfareLayer::onUpgraded(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     if (a.empty() || a[0].asInt(-1) != 2) return;
-    setText(child<ui::Text>("labLevel"), "Lv." + std::to_string(buildingLevel()));
+    setText(child<ui::Text>("labLevel"), UtilTools::levelText(buildingLevel()));
     setBtnVisibleAndEnable();
     initCurrentGift();
 }

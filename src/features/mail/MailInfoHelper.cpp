@@ -10,6 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane::InfoHelper {
 namespace {
@@ -28,7 +29,7 @@ bool isNumber(const std::string& text) {
 std::string mineOrEmpty(std::int64_t nodeType) { return mineName(nodeType).value_or(""); }
 
 std::string at(const std::string& name, std::int64_t x, std::int64_t y) {
-    return name + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return name + UtilTools::tileText(x, y);
 }
 
 std::string serverKey() { return std::to_string(static_cast<int>(Global.selectedServerId)); }

@@ -431,7 +431,7 @@ std::string MailReportLayer::shareText() const {
 }
 
 std::string MailReportLayer::helpText() const {
-    return TT(1726).text() + report_->attackername() + "Lv." + std::to_string(report_->attackerparam3()) +
+    return TT(1726).text() + report_->attackername() + UtilTools::levelText(report_->attackerparam3()) +
            TT(1833).text();
 }
 

@@ -45,7 +45,7 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     const auto mine = InfoHelper::mineName(s.nodetype());
     set("labPlace", base ? s.location() : TF(1851, {s.param1(), mine.value_or("")}).text());
     set("labTime", InfoHelper::mailTime(s.time()));
-    set("labCoo", "(" + std::to_string(s.mapx()) + "," + std::to_string(s.mapy()) + ")");
+    set("labCoo", UtilTools::tileText(s.mapx(), s.mapy()));
     set("labGroup", s.guildname());
     set("labArmy", s.occupiername());
     const std::pair<const char*, const char*> pairs[] = {{"textPlace", "labPlace"}, {"textTime", "labTime"},
@@ -69,7 +69,7 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         if (auto b = child("resBoard1")) b->setVisible(false);
     } else {
         if (auto l = child("labInfo2")) l->setVisible(false);
-        if (s.has_param1()) set("labInfo1", "Lv." + std::to_string(s.param1()));
+        if (s.has_param1()) set("labInfo1", UtilTools::levelText(s.param1()));
         else set("labInfo1", "");
         if (auto picture = RV::minePicture(s.nodetype(), s.param1()); picture && target)
             target->loadTexture(*picture, engine::ui::ImageSource::Frame);
@@ -117,7 +117,7 @@ std::string MailSpyReportLayer::mineYieldText(const proto::SpyReportProto& s) {
 }
 
 std::string MailSpyReportLayer::shareText() const {
-    return TT(1830).text() + spy_->location() + "Lv." + std::to_string(spy_->param3());
+    return TT(1830).text() + spy_->location() + UtilTools::levelText(spy_->param3());
 }
 
 void MailSpyReportLayer::onEnter() {

@@ -13,6 +13,7 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 namespace {
@@ -133,7 +134,7 @@ void PartsLayer::drawPage(Page& page) {
             slot.part->loadTextureNormal("gWhite.png");
             PartsView::drawFrame(slot.part, "imgIcon", part.quality, part.icon, part.isEffect == 1);
             if (auto icon = under<engine::ui::ImageView>(*slot.part, "imgIcon")) icon->setVisible(true);
-            UtilTools::createSpecsNode("Lv." + std::to_string(part.level), PartsView::qualityColour(part.quality),
+            UtilTools::createSpecsNode(UtilTools::levelText(part.level), PartsView::qualityColour(part.quality),
                                        slot.part);
         }
         if (slot.bg) slot.bg->loadTextureNormal(std::string(UtilTools::ItemBg(part.quality).value_or("gWhite.png")));

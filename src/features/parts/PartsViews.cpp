@@ -88,7 +88,7 @@ PartShowBox& PartShowBox::showPart(const parts::PartDetail& part) {
     setText(*node_, "labLines", joined);
     setText(*node_, "labName", stringAutoWrap(part.name, kNameWidth), qualityColour(part.quality));
     if (auto frame = under(*node_, "imgFrame"))
-        UtilTools::createSpecsNode("Lv." + std::to_string(part.level), qualityColour(part.quality), frame);
+        UtilTools::createSpecsNode(UtilTools::levelText(part.level), qualityColour(part.quality), frame);
     return showTansformLv(part.star);
 }
 

@@ -141,7 +141,7 @@ void PartsWarehouseLayer::place(int tab, int id) {
         const auto part = IH::getPartsDetail(p, id);
         if (!part) return;
         PartsView::drawFrame(cell, "imgIcon", part->quality, part->icon, part->isEffect == 1);
-        UtilTools::createSpecsNode("Lv." + std::to_string(part->level), PartsView::qualityColour(part->quality), cell);
+        UtilTools::createSpecsNode(UtilTools::levelText(part->level), PartsView::qualityColour(part->quality), cell);
         UtilTools::AddRedTipsWithNormalizedPos(cell, part->star, {0.15f, 0.85f});
     } else {
         const auto shard = IH::getPlayerShard(p, id);

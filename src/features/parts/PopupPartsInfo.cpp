@@ -72,7 +72,7 @@ void PopupPartsInfo::drawBlock(int k, const parts::PartDetail& part) {
         PartsView::setText(*star, "labStar" + n, std::to_string(part.star));
     }
     const Rgb colour = PartsView::qualityColour(part.quality);
-    if (frame) UtilTools::createSpecsNode("Lv." + std::to_string(part.level), colour, frame);
+    if (frame) UtilTools::createSpecsNode(UtilTools::levelText(part.level), colour, frame);
     PartsView::setText(*this, "labName" + n, k == 2 ? stringAutoWrap(part.name, kBestNameWidth) : part.name, colour);
     std::vector<std::string> lines{TT(kScoreText).text() + ":" + parts::numberText(part.score)};
     for (auto& l : PartsView::statLines(part, true)) lines.push_back(std::move(l));

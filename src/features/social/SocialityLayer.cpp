@@ -21,6 +21,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 
@@ -341,8 +342,7 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
         }
         showDecoration(deco, f.subphoto());
     }
-    setTextSociality(under<engine::ui::Text>(*row, "labPos"),
-            "(" + std::to_string(f.x()) + "," + std::to_string(f.y()) + ")");
+    setTextSociality(under<engine::ui::Text>(*row, "labPos"), UtilTools::tileText(f.x(), f.y()));
     int tag = 0;
     for (const auto& [name, bit] : {std::pair<const char*, int>{"btnRes", 1}, {"btnEnemy", 2}, {"btnAlly", 4}}) {
         auto b = under<engine::ui::Button>(*row, name);

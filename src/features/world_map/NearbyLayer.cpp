@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 
@@ -121,7 +122,7 @@ void NearbyLayer::showEmptyWord(engine::ui::ListView& list) {
 
 void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& n) {
     if (auto pos = partNearby<engine::ui::Text>(row, "labPos")) {
-        pos->setString("(" + std::to_string(n.x()) + "," + std::to_string(n.y()) + ")");
+        pos->setString(UtilTools::tileText(n.x(), n.y()));
         pos->setTextColor(c4(CLR::GRAY));
     }
     auto head = partNearby<engine::ui::ImageView>(row, "imgHead");

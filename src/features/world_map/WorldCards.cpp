@@ -20,6 +20,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/app/UtilFormats.h"
 
 namespace korvane {
 
@@ -47,7 +48,7 @@ void showWorldCards(const ViewBase& v, const std::string& name, bool on) {
 
 using viewnodes::c4;
 
-std::string place(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string place(int x, int y) { return UtilTools::tileText(x, y); }
 
 // Confirm box over a card: text 8003, the price, then the card's own words.
 void confirmSpy(engine::Node& parent, int cost, int tailText, std::function<void()> onConfirm) {
@@ -381,7 +382,7 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     setTitleWorldCards(*this, "btnAttack", 9043);
     setTextWorldCards(*this, "labPos", TT(2123).text() + " " + place(x_, y_));
     setTextWorldCards(*this, "labName", targetName_);
-    setTextWorldCards(*this, "labLevel", "Lv." + std::to_string(level_));
+    setTextWorldCards(*this, "labLevel", UtilTools::levelText(level_));
     if (!image_.empty()) setImage(*this, "imgMine", image_);
     bindButtons();
 }

@@ -160,6 +160,69 @@ class Names(unittest.TestCase):
             self.assertEqual(found, [], lang)
 
 
+def bare(text):
+    """A text as a name: without the blanks and the colon around it."""
+    return text.strip().rstrip(":：").strip()
+
+
+def plain_texts(lang):
+    return {i: e for i, e in texts(lang).items() if isinstance(e, str)}
+
+
+class OneSpelling(unittest.TestCase):
+    maxDiff = None
+
+    def test_a_text_that_names_a_catalog_thing_names_it_as_the_catalog_does_in_every_language(self):
+        # A text holding a thing's name in one language holds its name in the other: "Diamond Mine" over
+        # "钻石矿" would be the mine under a second Chinese name.
+        by = {lang: {} for lang in ("en", "cn")}
+        for key, t in THINGS.items():
+            by["en"].setdefault(t["names"]["en"].lower(), key)
+            by["cn"].setdefault(t["names"]["cn"], key)
+        en, cn = plain_texts("en"), plain_texts("cn")
+        wrong = []
+        for i in sorted(set(en) & set(cn), key=int):
+            e, c = bare(en[i]), bare(cn[i])
+            key = by["en"].get(e.lower()) or by["cn"].get(c)
+            if key is None:
+                continue
+            names = THINGS[key]["names"]
+            if e.lower() not in (names["en"].lower(), names["en"].lower() + "s") or c != names["cn"]:
+                wrong.append(f"{i}: {e} / {c} (the catalog's {key}: {names['en']} / {names['cn']})")
+        self.assertEqual(wrong, [])
+
+    def test_no_text_or_data_row_spells_a_catalog_name_another_way(self):
+        sys.path.insert(0, os.path.join(REPO, "tools"))
+        import things  # noqa: E402
+        patterns = [(key, p) for key, ps in things.OTHER_SPELLINGS.items() for p in ps]
+        self.assertTrue(patterns)
+        for lang in LANGS:
+            found = []
+            sources = [("texts", texts(lang))] + [(os.path.basename(p), load(p))
+                                                  for p in glob.glob(os.path.join(RES, LANGS[lang][0], "*.json"))]
+            for where, doc in sources:
+                for s in strings(doc):
+                    found += [f"{where}: {s} (for {key})" for key, p in patterns if re.search(p, s)]
+            self.assertEqual(found, [], lang)
+
+    def test_no_two_things_share_an_icon(self):
+        # Only things of one family (a part slot over every kind and quality, a resource and its packs) share
+        # a picture or a look; gold and copper, or two equipment boxes, do not.
+        owners = {}
+        for key, t in THINGS.items():
+            if not t["pictures"]:
+                continue
+            for k in list(t["pictures"]) + [t["look"]]:
+                owners.setdefault(k, {}).setdefault(t["family"], key)
+        shared = {k: sorted(f.values()) for k, f in owners.items() if len(f) > 1}
+        self.assertEqual(shared, {})
+        for case in (("currency.gold", "resource.2"), ("item.1709", "item.1714"), ("currency.energy", "item.9502")):
+            with self.subTest(case=case):
+                a, b = (THINGS[k] for k in case)
+                self.assertFalse(set(a["pictures"]) & set(b["pictures"]))
+                self.assertNotEqual(a["look"], b["look"])
+
+
 class Texts(unittest.TestCase):
     PLACEHOLDERS = [r"Chapter \d+, line \d+", r"Story task \d+-\d+", r"The story of chapter \d+", r"^Rule \d+\.",
                     r"第\d+章第\d+句", r"剧情任务\d+-\d+", r"第\d+章的故事", r"^规则\d+。"]

@@ -103,7 +103,8 @@ TEST_F(OffersTest, SecondDayShowsTheDayTwoRowAndCountsDownToItsDay) {
         }
         pop->removeFromParent();
     }
-    // The sample day-2 row: energy, gold, experience and one item, left to right.
+    // The sample day-2 row, as the sign-in calendar lists it: gold, rank experience and one item, left to
+    // right (no energy, so gold takes the first cell).
     auto pop = modal<korvane::SecondDayLogin>("SecondDayLogin");
     EXPECT_EQ(text(*pop, "cell1"), "<none>");
     std::vector<std::string> names;
@@ -111,10 +112,9 @@ TEST_F(OffersTest, SecondDayShowsTheDayTwoRowAndCountsDownToItsDay) {
         if (auto cell = find<ui::Widget>(*pop, "cell" + std::to_string(i))) names.push_back(text(*cell, "labName"));
     const auto* item = korvane::GCfg("ItemConfig").byKey(20001);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(names, (std::vector<std::string>{TT(1840).text(), TT(9898).text(), TT(9899).text(),
-                                               item->value("name", "")}));
-    auto energy = find<ui::ImageView>(*find<ui::Widget>(*pop, "cell1"), "imgIcon");
-    EXPECT_EQ(energy->getImage(), "energy.png");
+    EXPECT_EQ(names, (std::vector<std::string>{TT(9898).text(), TT(9899).text(), item->value("name", "")}));
+    auto gold = find<ui::ImageView>(*find<ui::Widget>(*pop, "cell1"), "imgIcon");
+    EXPECT_EQ(gold->getImage(), "jinbi1.png");
     int closed = 0;
     pop->setOnClosed([&] { ++closed; });
     tap(*pop->child("btnGo"));

@@ -73,7 +73,7 @@ TEST_F(CampaignDataTest, ChapterDataMergesTheRecordOrGivesFiveEntriesAndNoStars)
     EXPECT_EQ((*merged)["starsAchieved"], 6);
     EXPECT_EQ((*merged)["levelOneRewardClaimed"], true);
     EXPECT_EQ((*merged)["instances"].size(), 3u);
-    EXPECT_EQ((*merged)["name"], "Equipment Raid");  // the row's own fields stay
+    EXPECT_EQ((*merged)["name"], "Equipment Venture");  // the row's own fields stay
     EXPECT_FALSE(H::getChapterData(999));
     korvane::Player::instance().charInfo = nullptr;
     EXPECT_FALSE(H::getChapterData(101));

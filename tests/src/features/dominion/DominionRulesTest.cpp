@@ -89,7 +89,7 @@ TEST_F(DominionRulesTest, CastlesStandByDistrictWithTheirPlaces) {
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, c.ids) << c.district;
     }
-    EXPECT_EQ(dm::districtName(6), "District 6");
+    EXPECT_EQ(dm::districtName(6), "Border district 2");
 }
 
 TEST_F(DominionRulesTest, AFrameCountsOnlyTouchesInsideItsInnerDiamond) {

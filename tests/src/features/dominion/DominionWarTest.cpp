@@ -44,7 +44,7 @@ TEST_F(DominionWarTest, OpensInTheOwnDistrictAndAsksForMarchesAndStages) {
     auto map = open();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->currentDistrict(), 1);
-    EXPECT_EQ(map->child<engine::ui::Text>("labTitle")->getString(), "District 1");
+    EXPECT_EQ(map->child<engine::ui::Text>("labTitle")->getString(), "Corner district 1");
     EXPECT_TRUE(map->child("buttonBack")->isVisible());
     EXPECT_FALSE(map->child("btnDominionHide")->isVisible());
     EXPECT_EQ(bodies(svr::C2S_GET_EMPIRE_TROOPS_ON_MAP).size(), 1u);

@@ -56,13 +56,14 @@ TEST(GeneralInfoTexts, TheChooserWindowMovesByBounces) {
 }
 
 TEST_F(GeneralInfoTest, RecruitPricesForOneAndFiveFollowTodaysDraws) {
-    // Gold rows 50, 75, 100, 125, 150; diamond rows 100 to 300.
+    // Gold rows 50 five times, then 60 to 100; diamond rows 100 five times, then 120 to 200. Five at the
+    // day's start cost five singles.
     const struct {
         int pay, count, draws;
         std::int64_t price;
     } cases[] = {
-        {1, 1, 0, 50},   {1, 5, 0, 500}, {1, 1, 5, 150},  {1, 5, 3, 125 + 4 * 150},
-        {1, 1, 99, 150}, {2, 1, 0, 100}, {2, 5, 0, 1000}, {2, 1, 4, 300},
+        {1, 1, 0, 50},   {1, 5, 0, 250}, {1, 1, 5, 60},  {1, 5, 3, 50 + 50 + 60 + 70 + 80},
+        {1, 1, 99, 100}, {2, 1, 0, 100}, {2, 5, 0, 500}, {2, 1, 5, 120},
     };
     for (const auto& c : cases)
         EXPECT_EQ(recruitPrice(c.pay, c.count, c.draws), c.price) << c.pay << " " << c.count << " " << c.draws;

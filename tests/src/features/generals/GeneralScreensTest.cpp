@@ -132,13 +132,13 @@ TEST_F(GeneralScreensTest, SharingPutsTheBoxInAMaskThatGoesWhenItIsDone) {
 // ---- recruit ---------------------------------------------------------------------------------------------
 
 TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
-    Player::instance().charInfo->set_gold1(400);
-    Player::instance().charInfo->set_gold2(99);
+    Player::instance().charInfo->set_gold1(200);
+    Player::instance().charInfo->set_gold2(49);
     auto recruit = openLayer<GeneralRecruitLayer>("GeneralRecruitLayer");
     EXPECT_EQ(textOf(*recruit, "labGold1"), "50");
-    EXPECT_EQ(textOf(*recruit, "labGold5"), "500");
+    EXPECT_EQ(textOf(*recruit, "labGold5"), "250");
     EXPECT_TRUE(recruit->enough(1, 1));
-    EXPECT_FALSE(recruit->enough(1, 5));  // 499 of 500
+    EXPECT_FALSE(recruit->enough(1, 5));  // 249 of 250
     EXPECT_TRUE(recruit->child("pnlGoldPrice")->isVisible());
     EXPECT_FALSE(recruit->child("pnlDiamondPrice")->isVisible());
 
@@ -148,7 +148,7 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     EXPECT_TRUE(recruit->enough(1, 5));
     Player::instance().charInfo->set_gold2(0);
     Player::instance().charInfo->set_gold1(10);
-    raise(svr::S2C_GOLD1_CHANGE, {engine::Value(10), engine::Value(-390)});
+    raise(svr::S2C_GOLD1_CHANGE, {engine::Value(10), engine::Value(-190)});
     EXPECT_FALSE(recruit->enough(1, 1));
     tap(*recruit->child("btnRecruit1"));
     EXPECT_EQ(lastNotice(), TT(1904).text());
@@ -168,11 +168,11 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     c->set_staticid(100001);
     c->set_instid(31);
     Player::instance().onGeneralCardDrawed(*drawn);
-    Player::instance().charInfo->set_gold1(140);
+    Player::instance().charInfo->set_gold1(55);
     raise(svr::S2C_GENERAL_CARD_DRAWED, {engine::Value(engine::MessagePtr(drawn))});
     EXPECT_FALSE(masked());
-    EXPECT_EQ(textOf(*recruit, "labGold1"), "150");
-    EXPECT_FALSE(recruit->enough(1, 1));  // 140 of 150
+    EXPECT_EQ(textOf(*recruit, "labGold1"), "60");
+    EXPECT_FALSE(recruit->enough(1, 1));  // 55 of 60
     auto result = recruit->result();
     ASSERT_TRUE(result->isVisible());
     EXPECT_EQ(result->getName(), "RecruitResult");
@@ -257,7 +257,7 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     tap(*adv->child("btnAdvance"));
     auto box = boxIn(*adv);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(1903, {std::string("General Seal"), 75}).text());
+    EXPECT_EQ(box->text(), korvane::TF(1903, {std::string("General Medal"), 75}).text());
     box->confirm();
     EXPECT_EQ(lastNotice(), TT(1904).text());
     EXPECT_TRUE(sent.empty());

@@ -170,7 +170,7 @@ TEST_F(LegionEconomyRulesTest, StoreEntriesTakeTheirRewardsRows) {
 TEST_F(LegionEconomyRulesTest, TankDescriptionShowsValuesAndRates) {
     const json tank = {{"atk", 120}, {"maxHp", 600}, {"hitRate", 0.8}, {"dodgeRate", 0}, {"critRate", 1},
                        {"deCritRate", -1}, {"spear", 0}, {"armor", 20}, {"load", 1.5}};
-    EXPECT_EQ(L::tankDescription(tank), "Attack:120 Life:600 Hit:80% Crit:100% Armour:20 Load:1.5");
+    EXPECT_EQ(L::tankDescription(tank), "Attack:120 Life:600 Hit:80% Crit:100% Defence:20 Load:1.5");
 }
 
 TEST_F(LegionEconomyRulesTest, BuyTapByPageAndCurrency) {

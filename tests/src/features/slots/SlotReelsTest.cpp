@@ -128,7 +128,7 @@ TEST_F(SlotReelsTest, RewardCardsOfBothScreens) {
         {"item:9001:2", CardStyle::Slot3X3, item->value("icon", ""), "2", GREEN, item->value("name", "")},
         {"tank:100008:1", CardStyle::Slot3X3, tank->value("icon", ""), "1", GREEN, tank->value("name", "")},
         {"tank:100008:1", CardStyle::Daily, tank->value("icon", ""), "1", RED, ""},
-        {"equip:1003:1", CardStyle::Slot3X3, "equip_1.png", "1", RED, ""},
+        {"equip:1003:1", CardStyle::Slot3X3, "equip_1_3.png", "1", RED, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.info << (c.style == CardStyle::Daily ? " daily" : " 3x3"));

@@ -48,29 +48,29 @@ TEST_F(TaskScreensTest, ListsOrdinaryQuestsUnderHeadersAndDailyOnesApart) {
     auto s = open();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->currentPage(), 1);
-    EXPECT_EQ(names(*s, 1), (std::vector<std::string>{"[header]", "Commander task 9", "Commander task 1",
-                                                       "Commander task 5", "[header]", "Development task 6"}));
-    auto r = row(*s, 1, "Commander task 5");
+    EXPECT_EQ(names(*s, 1), (std::vector<std::string>{"[header]", "Refit Factory to Lv.3", "Iron Mine to Lv.1",
+                                                       "Diamond Mine to Lv.2", "[header]", "Command Centre to Lv.2"}));
+    auto r = row(*s, 1, "Diamond Mine to Lv.2");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(text(*r, "labProcess"), "1/2");
     EXPECT_FALSE(r->findChildByName("btnGet")->isVisible());
-    EXPECT_TRUE(row(*s, 1, "Commander task 9")->findChildByName("btnGet")->isVisible());
+    EXPECT_TRUE(row(*s, 1, "Refit Factory to Lv.3")->findChildByName("btnGet")->isVisible());
     s->switchToPage(3);
-    EXPECT_EQ(names(*s, 3), (std::vector<std::string>{"Daily task 4", "Daily task 8"}));
-    EXPECT_EQ(text(*row(*s, 3, "Daily task 8"), "labDesc"), "3");  // questStar of quest 8
+    EXPECT_EQ(names(*s, 3), (std::vector<std::string>{"Silicon Mine to Lv.2", "Tank Factory to Lv.3"}));
+    EXPECT_EQ(text(*row(*s, 3, "Tank Factory to Lv.3"), "labDesc"), "3");  // questStar of quest 8
 }
 
 TEST_F(TaskScreensTest, ClaimsAndRedrawsBothTabsOnTheReply) {
     hold({{1, true}, {4, true}});
     auto s = open();
     ASSERT_NE(s, nullptr);
-    tap(*row(*s, 1, "Commander task 1")->findChildByName("btnGet"));
+    tap(*row(*s, 1, "Iron Mine to Lv.1")->findChildByName("btnGet"));
     EXPECT_EQ(sentValues(svr::C2S_QUEST_CLAIM_REWARD), std::vector<int>{1});
     s->switchToPage(3);
     // The reply while tab 3 is shown redraws tab 1 as well.
     korvane::Player::instance().onQuestRewardClaimed(1);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_QUEST_REWARD_CLAIMED, {Value(1)});
-    EXPECT_EQ(row(*s, 1, "Commander task 1"), nullptr);
+    EXPECT_EQ(row(*s, 1, "Iron Mine to Lv.1"), nullptr);
     ASSERT_FALSE(LayerManager::notices().empty());
     EXPECT_EQ(LayerManager::notices().back(), korvane::TT(2210).text());
 }
@@ -114,7 +114,7 @@ TEST_F(TaskScreensTest, QuestDetailsShowTitleProgressAndTwoCellsALine) {
     hold({{1, false, 0, 1}});
     auto s = open();
     ASSERT_NE(s, nullptr);
-    tap(*row(*s, 1, "Commander task 1")->findChildByName("btnInfo"));
+    tap(*row(*s, 1, "Iron Mine to Lv.1")->findChildByName("btnInfo"));
     auto popup = s->getChildByName("TaskDetailLayer");
     ASSERT_NE(popup, nullptr);
     const auto* data = korvane::GConfig::getConfig("QuestConfig").byKey(1);
@@ -138,7 +138,7 @@ TEST_F(TaskScreensTest, GoEntries) {
     hold({{6, false}, {4, false}, {2, false}});
     auto s = open();
     ASSERT_NE(s, nullptr);
-    tap(*row(*s, 1, "Development task 6")->findChildByName("btnGoto"));
+    tap(*row(*s, 1, "Command Centre to Lv.2")->findChildByName("btnGoto"));
     advance(0.4f);
     auto factory = standIn("TankFactoryLayer");
     ASSERT_NE(factory, nullptr);
@@ -151,7 +151,7 @@ TEST_F(TaskScreensTest, GoEntries) {
     LayerManager::createLayer("ChapterLayer");
     advance(0.4f);
     const auto stack = LayerManager::stack();
-    tap(*row(*s, 1, "Development task 2")->findChildByName("btnGoto"));
+    tap(*row(*s, 1, "Copper Mine to Lv.1")->findChildByName("btnGoto"));
     advance(0.4f);
     EXPECT_EQ(LayerManager::stack(), stack);
     LayerManager::removeLayer("ChapterLayer");
@@ -159,7 +159,7 @@ TEST_F(TaskScreensTest, GoEntries) {
 
     // A daily entry runs and then closes the task screen: quest 4 opens the buildings page.
     s->switchToPage(3);
-    tap(*row(*s, 3, "Daily task 4")->findChildByName("btnGoto"));
+    tap(*row(*s, 3, "Silicon Mine to Lv.2")->findChildByName("btnGoto"));
     advance(0.4f);
     EXPECT_FALSE(LayerManager::isShowing("TaskLayer"));
     auto info = std::dynamic_pointer_cast<korvane::PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer"));

@@ -305,7 +305,7 @@ TEST_F(GainKinds, EachEventShowsItsTip) {
         {"unknown item", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 1, 1, I{1}, engine::Value(true)); }, {}},
         {"item consumed", [] { raiseWith(svr::S2C_ITEM_CONSUMED, 9601, 1); }, {}},
         {"equipment", [] { raiseWith(svr::S2C_EQUIP_ADD, 1001, 7, 1, 0); },
-         {{Kind::Equipment, "equip_1.png", 1, itemBg(1)}}},
+         {{Kind::Equipment, "equip_1_1.png", 1, itemBg(1)}}},
         {"unknown equipment", [] { raiseWith(svr::S2C_EQUIP_ADD, 1, 7, 1, 0); }, {}},
         {"tank part", [] { raiseWith(svr::S2C_SPAREPART_ADDED, part(1)); }, {{Kind::Part, "part_1.png", 1, itemBg(2)}}},
         {"unknown tank part", [] { raiseWith(svr::S2C_SPAREPART_ADDED, part(99999)); }, {}},

@@ -50,6 +50,24 @@ TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
     ASSERT_NE(s, nullptr);
     EXPECT_GT(busyShare(s), 0.05);
     SDL_FreeSurface(s);
+
+    // An empty field's chooser: each kind with its picture and its build time.
+    LayerManager::removeLayer("FactoryLayer");
+    auto chooser = LayerManager::createLayer("BuildFieldLayer", nullptr,
+                                             engine::Value::record({{"posid", engine::Value(30)}, {"callback", engine::Value()}}));
+    ASSERT_NE(chooser, nullptr);
+    seconds(0.6f);
+    for (const char* row : {"item1", "item2", "item3"}) {
+        auto item = findNamed(*chooser, row);
+        ASSERT_NE(item, nullptr) << row;
+        auto icon = findNamed(*item, "imgIcon");
+        ASSERT_TRUE(icon && icon->isVisible()) << row;
+        EXPECT_GT(icon->getContentSize().width, 0) << row;
+        auto time = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*item, "labTime"));
+        ASSERT_NE(time, nullptr) << row;
+        EXPECT_FALSE(time->getString().empty()) << row;
+    }
+    EXPECT_FALSE(testsupport::shootFrame(*r, "build_field_chooser.png", [&] { seconds(0.016f); }).empty());
     engine::Director::instance().reset();
 }
 

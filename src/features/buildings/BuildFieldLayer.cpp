@@ -1,10 +1,13 @@
 #include "src/features/buildings/BuildFieldLayer.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextTable.h"
+#include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/UtilToolsViews.h"
@@ -36,11 +39,32 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
     const auto& config = GCfg("BuildingConfig");
     for (int i = 1; i <= kRows && i <= static_cast<int>(items.size()); ++i) {
         const auto& item = *items[static_cast<std::size_t>(i - 1)];
+        const auto* row = config.byPosition(static_cast<std::size_t>(i));
         if (auto name = under<engine::ui::Text>(item, "labName")) {
-            const auto* row = config.byPosition(static_cast<std::size_t>(i));
             name->setString(row && row->contains("name") && (*row)["name"].is_string()
                                 ? (*row)["name"].get<std::string>()
                                 : std::string());
+        }
+        // What the player chooses between: the field's picture and how long it takes to build (it costs no
+        // resources).
+        if (auto icon = under<engine::ui::ImageView>(item, "imgIcon")) {
+            const std::string picture = row && row->contains("icon") && (*row)["icon"].is_string()
+                                            ? (*row)["icon"].get<std::string>()
+                                            : std::string();
+            icon->setVisible(!picture.empty());
+            if (!picture.empty()) {
+                icon->loadTexture(picture, engine::ui::ImageSource::Frame);
+                const auto size = icon->getContentSize();
+                if (size.width > 0 && size.height > 0) icon->setScale(std::min(1.0f, 96 / std::max(size.width, size.height)));
+            }
+        }
+        if (auto time = under<engine::ui::Text>(item, "labTime")) {
+            const auto* level0 = GConfig::getBuildingUpgradeConfig(i, 0);
+            const double seconds = level0 && level0->contains("reqTime") && (*level0)["reqTime"].is_number()
+                                       ? (*level0)["reqTime"].get<double>()
+                                       : 0;
+            time->setString(TF(42009, {engine::Value(UtilTools::formatTime(seconds))}).text());
+            time->setVisible(level0 != nullptr);
         }
         if (auto b = under<engine::ui::Button>(item, "btnBuild")) {
             b->setTag(i);

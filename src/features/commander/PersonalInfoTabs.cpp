@@ -192,6 +192,20 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
             const bool open = s.level() < c->lv();
             b->setEnabled(open);
             b->setBright(open);
+            // A greyed button says why: a skill rises only up to the commander's level.
+            auto need = std::dynamic_pointer_cast<ui::Text>(b->getParent() ? b->getParent()->getChildByName("labNeedLv")
+                                                                            : nullptr);
+            if (!need && b->getParent()) {
+                need = ui::Text::create("", "", 16);
+                need->setName("labNeedLv");
+                need->setTextColor({255, 90, 90, 255});
+                need->setPosition({b->getPosition().x, b->getPosition().y - b->getContentSize().height / 2 - 10});
+                b->getParent()->addChild(need);
+            }
+            if (need) {
+                need->setString(TF(42010, {engine::Value(s.level() + 1)}).text());
+                need->setVisible(!open);
+            }
         }
     }
     if (answered) LayerManager::createNotice({TT(202), "word", shared_from_this()});

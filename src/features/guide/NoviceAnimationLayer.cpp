@@ -257,6 +257,9 @@ void NoviceAnimationLayer::alarmDialog() {
         line->setName("speech");
         line->setAnchorPoint({0.5f, 1});
         line->setPosition(320, 176);
+        // A long line wraps inside the window, clear of the speaker's figure on its left.
+        line->setMaxLineWidth(380);
+        line->setHorizontalAlignment(engine::TextHAlign::Center);
         window->addChild(line, 1);
     }
     addChild(panel, kMapZ + 1);

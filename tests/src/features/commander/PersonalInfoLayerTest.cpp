@@ -211,6 +211,11 @@ TEST_F(PersonalInfoLayerTest, SkillsUpgradeWithBooksOrGold) {
     ASSERT_EQ(list->getItems().size(), 3u);
     auto button = find<ui::Button>(*list->getItems()[0], "btnUpgrade");
     EXPECT_FALSE(button->isEnabled());
+    // The greyed button names the commander level the next skill level needs.
+    auto need = find<ui::Text>(*list->getItems()[0], "labNeedLv");
+    ASSERT_NE(need, nullptr);
+    EXPECT_TRUE(need->isVisible());
+    EXPECT_EQ(need->getString(), filled(42010, {5}));
     page->upgradeSkill(1);
     EXPECT_EQ(lastNotice(), filled(279, {5}));
     // The row's info button explains the skill in a box without buttons.

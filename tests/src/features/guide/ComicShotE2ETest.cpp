@@ -63,6 +63,17 @@ TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
     EXPECT_GT(colours.size(), 50u);  // not blank
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(s);
+
+    // The mysterious figure's line, in its window: wrapped inside the screen and clear of the figure.
+    seconds(1.0f);
+    auto speech = comic->findChildByName("speech");
+    ASSERT_NE(speech, nullptr);
+    const auto box = speech->getBoundingBox();
+    EXPECT_GE(box.minX(), 120);
+    EXPECT_LE(box.maxX(), 560);
+    EXPECT_FALSE(testsupport::shootFrame(*renderer, "novice_comic_dialog.png", [] {
+        engine::Director::instance().step(1.0f / 60);
+    }).empty());
 }
 
 }  // namespace

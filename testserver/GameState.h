@@ -315,6 +315,8 @@ struct ClockState {
     int energyMax = 100;                   // energy comes back up to this
     std::int64_t grownAtMs = 0;            // the stores' last growth; 0 before the first enter-game
     std::int64_t energyAtMs = 0;
+    std::int64_t prosperityEveryMs = 0;    // one prosperity point back each, up to the maximum; 0: none
+    std::int64_t prosperityAtMs = 0;
     double carry[5] = {};                  // parts of a unit grown, kept for the next tick
 
     static ClockState fromEnterGame(const nlohmann::json& enterGameChar);

@@ -66,7 +66,8 @@ struct Scenario {
     nlohmann::json castleHolders;
     // "crossWar": the war season, rooms, fort holders, troops, news and battle mails (areas/CrossWar.cpp); null for none
     nlohmann::json crossWar;
-    // "clock": the world clock's rates {"tickMs", "energyEveryMs", "energyMax", "held"} (areas/Clock.cpp); null: defaults
+    // "clock": the world clock's rates {"tickMs", "energyEveryMs", "energyMax", "prosperityEveryMs", "held"}
+    // (areas/Clock.cpp); null: defaults
     nlohmann::json clock;
     // "neighbours": the other side's attacks {"firstAttackAfterMs", "everyMs", "seed", "held"} (areas/Neighbours.cpp);
     // null for none

@@ -8,6 +8,8 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
+#include "src/core/app/TextTable.h"
 #include "src/features/game_world/BaseLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
@@ -76,6 +78,14 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     LayerManager::removeLoadingEx("ack");
     b->openReport(0);
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("EmpireBldgReport"); }));
+    // The attack on castle 3 names the castle of the table, not an unknown place.
+    seconds(0.3f);
+    auto view = LayerManager::live("EmpireBldgReport");
+    ASSERT_NE(view, nullptr);
+    auto target = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*view, "labTarget"));
+    ASSERT_NE(target, nullptr);
+    EXPECT_NE(target->getString(), korvane::TT(9936).text());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_report_open.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("EmpireBldgReport");
     LayerManager::removeLoading();
     // The opened report is read now, at the server and in the list.

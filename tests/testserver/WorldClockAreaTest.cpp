@@ -130,6 +130,42 @@ TEST(WorldClock, EnergyComesBackAPointAtATimeUpToItsCap) {
     EXPECT_EQ(s.army.energy, 100);
 }
 
+TEST(WorldClock, ProsperityComesBackAtTheScenariosRate) {
+    PlayerState s = playerWorldClock();
+    s.commander.curProsperity = 90;
+    s.commander.totalProsperity = 100;
+    s.clock.prosperityEveryMs = 2 * kClockMinute;
+    s.clock.prosperityAtMs = kClockNow;
+    Turn later{s, kClockNow + 10 * kClockMinute};
+    AreaHandlers::all().runDue(later);
+    EXPECT_EQ(s.commander.curProsperity, 95);
+    ASSERT_NE(sent(later, "S2C_PLAYER_PROSPERITY_CHANGED"), nullptr);
+    EXPECT_EQ(sent(later, "S2C_PLAYER_PROSPERITY_CHANGED")->body["values"], json({95, 100}));
+    Turn much{s, kClockNow + 100 * kClockMinute};
+    AreaHandlers::all().runDue(much);
+    EXPECT_EQ(s.commander.curProsperity, 100);
+}
+
+// What the record does not carry of the clock and the neighbours is saved apart and read back whole.
+TEST(WorldClock, TheClockAndTheNeighboursAreSavedAndReadBack) {
+    PlayerState s = playerWorldClock();
+    s.clock.carry[2] = 0.25;
+    s.clock.held = true;
+    s.neighbours = {false, kClockNow + 5, 1000, 0xFEDCBA9876543210ull, 3};
+    testserver::ClockState clock;
+    clock.readJson(json::parse(s.clock.toJson().dump()));
+    EXPECT_EQ(clock.toJson(), s.clock.toJson());
+    testserver::NeighbourState n;
+    n.readJson(json::parse(s.neighbours.toJson().dump()));
+    EXPECT_EQ(n.random, s.neighbours.random);
+    EXPECT_EQ(n.toJson(), s.neighbours.toJson());
+    // The buffs go with the enter-game record.
+    s.clock.buffEnds[1] = kClockNow + 1;
+    json record;
+    s.applyTo(record);
+    EXPECT_EQ(PlayerState::fromEnterGame(record).clock.buffEnds, s.clock.buffEnds);
+}
+
 TEST(PlayerPower, FollowsATechnologyAndAProductionAndIsPushed) {
     PlayerState s = playerWorldClock();
     s.clock.held = true;

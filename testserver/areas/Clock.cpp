@@ -1,9 +1,10 @@
 // The world's clock: every tick the five stores grow by the yields the warehouse shows (the command centre's
 // and the fields' "yield" per hour, raised by the yield buffs, the refine technologies, the held super castle,
 // the commander's skills and the secretaries with their generals), each up to its capacity (the fields',
-// storages' and command centre's "cap", raised by the protection bonuses); energy comes back one point at a
-// time up to its cap. Each change goes out as the client's model follows it (S2C_RESOURCE_CHANGED,
-// S2C_ENERGY_CHANGE), at every tick and when the client comes back to the foreground.
+// storages' and command centre's "cap", raised by the protection bonuses); energy and prosperity come back one
+// point at a time up to their caps, at the scenario's rates. Each change goes out as the client's model follows
+// it (S2C_RESOURCE_CHANGED, S2C_ENERGY_CHANGE, S2C_PLAYER_PROSPERITY_CHANGED), at every tick and when the
+// client comes back to the foreground.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -113,9 +114,25 @@ void growEnergy(Turn& t) {
     t.send("S2C_ENERGY_CHANGE", {{"value", a.energy}});
 }
 
+void growProsperity(Turn& t) {
+    ClockState& c = t.state.clock;
+    CommanderState& m = t.state.commander;
+    if (c.prosperityEveryMs <= 0) return;
+    if (c.prosperityAtMs == 0 || m.curProsperity >= m.totalProsperity) {
+        c.prosperityAtMs = t.nowMs;
+        return;
+    }
+    const std::int64_t points = (t.nowMs - c.prosperityAtMs) / c.prosperityEveryMs;
+    if (points <= 0) return;
+    c.prosperityAtMs += points * c.prosperityEveryMs;
+    m.curProsperity = static_cast<int>(std::min<std::int64_t>(m.totalProsperity, m.curProsperity + points));
+    t.send("S2C_PLAYER_PROSPERITY_CHANGED", {{"values", {m.curProsperity, m.totalProsperity}}});
+}
+
 void tick(Turn& t) {
     growStores(t);
     growEnergy(t);
+    growProsperity(t);
 }
 
 std::optional<std::int64_t> nextTick(const PlayerState& s) {
@@ -128,6 +145,7 @@ void enteredGame(Turn& t) {
     if (c.grownAtMs == 0) {
         c.grownAtMs = t.nowMs;
         c.energyAtMs = t.nowMs;
+        c.prosperityAtMs = t.nowMs;
         return;
     }
     // Back after a while: what grew meanwhile comes at once.
@@ -156,7 +174,8 @@ void ClockState::applyTo(json& c) const {
 
 json ClockState::toJson() const {
     return {{"held", held}, {"tickMs", tickMs}, {"energyEveryMs", energyEveryMs}, {"energyMax", energyMax},
-            {"grownAtMs", grownAtMs}, {"energyAtMs", energyAtMs},
+            {"grownAtMs", grownAtMs}, {"energyAtMs", energyAtMs}, {"prosperityEveryMs", prosperityEveryMs},
+            {"prosperityAtMs", prosperityAtMs},
             {"carry", {carry[0], carry[1], carry[2], carry[3], carry[4]}}};
 }
 
@@ -168,6 +187,8 @@ void ClockState::readJson(const json& saved) {
     energyMax = saved.value("energyMax", energyMax);
     grownAtMs = saved.value("grownAtMs", grownAtMs);
     energyAtMs = saved.value("energyAtMs", energyAtMs);
+    prosperityEveryMs = saved.value("prosperityEveryMs", prosperityEveryMs);
+    prosperityAtMs = saved.value("prosperityAtMs", prosperityAtMs);
     if (saved.contains("carry") && saved["carry"].is_array() && saved["carry"].size() == 5)
         for (std::size_t i = 0; i < 5; ++i) carry[i] = saved["carry"][i].is_number() ? saved["carry"][i].get<double>() : 0;
 }
@@ -182,6 +203,7 @@ void seedClock(PlayerState& state, const json& clock, std::int64_t) {
     c.tickMs = std::max<std::int64_t>(1000, num(clock, "tickMs") > 0 ? num(clock, "tickMs") : c.tickMs);
     if (clock.contains("energyEveryMs")) c.energyEveryMs = num(clock, "energyEveryMs");
     if (clock.contains("energyMax")) c.energyMax = static_cast<int>(num(clock, "energyMax"));
+    if (clock.contains("prosperityEveryMs")) c.prosperityEveryMs = std::max<std::int64_t>(0, num(clock, "prosperityEveryMs"));
 }
 
 double yieldPerHour(const PlayerState& s, int resource, std::int64_t nowMs) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -194,6 +195,34 @@ void FileUtils::setPrefixFolder(const std::string& prefix, const std::string& di
     prefix_ = prefix;
     prefixDir_ = dir;
     cache_.clear();
+}
+
+std::vector<std::string> FileUtils::allPathsForFilename(const std::string& name) {
+    std::vector<std::string> out;
+    if (name.empty()) return out;
+    fs::path asGiven(name);
+    if (asGiven.is_absolute()) {
+        if (isRegularFile(asGiven)) out.push_back(name);
+        return out;
+    }
+    std::vector<std::string> dirs;
+    std::string prefixDir, rest;
+    {
+        std::lock_guard lock(folderListings().mutex);
+        dirs = searchPaths_;
+        if (!prefix_.empty() && name.starts_with(prefix_) && name.size() > prefix_.size()) {
+            prefixDir = prefixDir_;
+            rest = name.substr(prefix_.size());
+        }
+    }
+    auto add = [&](const fs::path& candidate) {
+        if (!isRegularFile(candidate)) return;
+        std::string full = candidate.lexically_normal().string();
+        if (std::find(out.begin(), out.end(), full) == out.end()) out.push_back(std::move(full));
+    };
+    for (const auto& dir : dirs) add(fs::path(dir) / asGiven);
+    if (!prefixDir.empty()) add(fs::path(prefixDir) / rest);
+    return out;
 }
 
 bool FileUtils::isFileExist(const std::string& name) { return !fullPathForFilename(name).empty(); }

@@ -27,6 +27,9 @@ public:
     // Empty when no folder holds it.
     std::string fullPathForFilename(const std::string& name);
     bool isFileExist(const std::string& name);
+    // Every copy of a relative name, in the order the search paths give (the first is fullPathForFilename's),
+    // for a reader that refuses a downloaded copy and takes the shipped one behind it. Not cached.
+    std::vector<std::string> allPathsForFilename(const std::string& name);
 
     // Missing files read as nullopt, so "empty" and "absent" can be told apart.
     std::optional<std::string> getStringFromFile(const std::string& name);

@@ -53,6 +53,12 @@ std::optional<PictureSize> jpegSize(std::string_view b) {
 }
 }  // namespace
 
+PictureFormat pictureFormat(std::string_view b) {
+    if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return PictureFormat::Png;
+    if (b.size() >= 3 && b.substr(0, 3) == std::string_view("\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
+    return PictureFormat::Other;
+}
+
 std::optional<PictureSize> pictureHeaderSize(std::string_view b) {
     if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) && b.substr(12, 4) == "IHDR")
         return PictureSize{be32(b, 16), be32(b, 20)};
@@ -66,18 +72,30 @@ std::optional<PictureSize> pictureHeaderSize(std::string_view b) {
 }
 
 std::optional<std::string> refusedPicture(std::string_view bytes) {
+    // Every other decoder stays unused: each reads its own header its own way, and some (portable maps,
+    // pixmaps) allocate whatever size they claim.
+    if (pictureFormat(bytes) == PictureFormat::Other) {
+        std::string head;
+        for (unsigned char c : bytes.substr(0, 4)) head += fmt::format("{:02x}", c);
+        return fmt::format("not a PNG or JPEG picture: it begins {}", head.empty() ? "with nothing" : head);
+    }
     const auto size = pictureHeaderSize(bytes);
-    if (!size || (size->width <= kMaxPictureSide && size->height <= kMaxPictureSide)) return std::nullopt;
+    if (!size) return std::string("its header is cut short");
+    if (size->width <= kMaxPictureSide && size->height <= kMaxPictureSide) return std::nullopt;
     return fmt::format("claims {} x {}, larger than {} on a side", size->width, size->height, kMaxPictureSide);
 }
 
-SDL_Surface* decodePicture(std::string_view bytes, const std::string& typeHint, std::string* error) {
+SDL_Surface* decodePicture(std::string_view bytes, const std::string&, std::string* error) {
     if (auto why = refusedPicture(bytes)) {
         if (error) *error = "refused before decoding: " + *why;
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, typeHint.empty() ? nullptr : typeHint.c_str()) : nullptr;
+    SDL_Surface* s = nullptr;
+    if (rw) {
+        s = pictureFormat(bytes) == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!s) {
         if (error) *error = IMG_GetError();
         return nullptr;

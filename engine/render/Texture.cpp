@@ -44,16 +44,33 @@ namespace {
 SDL_Surface* placeholderPicture(const std::string& name, int width, int height);
 
 // The bytes of a picture file found through the search paths, with its extension as the decoder's type hint.
+// A copy the picture check refuses (a downloaded update that is no PNG or JPEG, or claims too large a size)
+// is passed over for the next copy on the paths, the shipped one; when every copy is refused the last is
+// given, for the decoder to refuse with its reason.
 std::optional<std::string> readPicture(const std::string& name, std::string& type, std::string* error) {
-    std::string full = FileUtils::instance().fullPathForFilename(name);
+    auto& files = FileUtils::instance();
+    std::string full = files.fullPathForFilename(name);
     if (full.empty()) {
         if (error) *error = "not found";
         return std::nullopt;
     }
-    auto bytes = FileUtils::instance().getStringFromFile(full);
+    auto bytes = files.getStringFromFile(full);
     if (!bytes) {
         if (error) *error = "cannot be read";
         return std::nullopt;
+    }
+    if (auto why = refusedPicture(*bytes)) {
+        const auto copies = files.allPathsForFilename(name);
+        for (std::size_t i = 0; i + 1 < copies.size(); ++i) {
+            if (copies[i] != full) continue;
+            auto next = files.getStringFromFile(copies[i + 1]);
+            if (!next) break;
+            log().warn("image '{}': {} is refused: {}; {} is read instead", name, full, *why, copies[i + 1]);
+            full = copies[i + 1];
+            *bytes = std::move(*next);
+            why = refusedPicture(*bytes);
+            if (!why) break;
+        }
     }
     const auto dot = full.find_last_of('.');
     type = dot == std::string::npos || full.find('/', dot) != std::string::npos ? "" : full.substr(dot + 1);

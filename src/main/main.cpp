@@ -3,6 +3,11 @@
 // configuration and texts, core modules, error handler, main step, which runs "LoginScene"), and stops on window
 // close, on quitting, or after --frames.
 #include <SDL.h>
+#include <semaphore.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 #include <chrono>
 #include <cstdio>
@@ -101,6 +106,33 @@ void closeAnnouncement() {
     if (!announcement || !announcement->isVisible()) return;
     engine::log().info("auto login: closing the announcement");
     announcement->removeFromParent();
+}
+
+// SIGTERM and SIGINT. SDL's own handlers only queue a quit event, which a frame that is still busy never
+// reads: here the loop stops at its next frame, and a frame busy past the grace ends the process from a
+// watcher thread (losing only settings not yet flushed: a process that answers nothing gets no better end).
+constexpr auto kStopGrace = std::chrono::seconds(3);
+std::atomic<int> stopSignal{0};
+sem_t stopAsked;
+
+extern "C" void onStopSignal(int signal) {
+    int none = 0;
+    if (stopSignal.compare_exchange_strong(none, signal)) sem_post(&stopAsked);
+}
+
+void watchStopSignals() {
+    if (sem_init(&stopAsked, 0, 0) != 0) return;
+    std::thread([] {
+        while (sem_wait(&stopAsked) != 0) {}
+        std::this_thread::sleep_for(kStopGrace);
+        std::fprintf(stderr, "korvane: still busy %lld s after signal %d; ending now\n",
+                     static_cast<long long>(kStopGrace.count()), stopSignal.load());
+        std::_Exit(128 + stopSignal.load());
+    }).detach();
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
 }
 
 void stopPlatformServices() {
@@ -260,6 +292,7 @@ int main(int argc, char** argv) {
 
     if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
+    watchStopSignals();  // after SDL_Init, which puts its own handlers in
     if (!opts->headless && !openDisplay()) {
         SDL_Quit();
         return 1;
@@ -368,6 +401,10 @@ int main(int argc, char** argv) {
     long pacedFrames = 0;
     while (!director.isQuitting()) {
         if (korvane::windowLost()) break;
+        if (const int signal = stopSignal.load()) {
+            engine::log().info("signal {}: stopping", signal);
+            break;
+        }
         bool last = opts->frames && frame + 1 >= *opts->frames;
         if (last && !opts->screenshot.empty()) renderer->requestScreenshot(opts->screenshot);
         for (std::size_t i = 0; i < opts->screenshotsAt.size() && !last; ++i) {

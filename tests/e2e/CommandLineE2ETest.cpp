@@ -1,6 +1,7 @@
 // The built client's command line as a newcomer meets it: help and version, a resource folder of any name,
-// a folder without the game's files, a display that cannot be opened, the account service's address, and a
-// scene picture asked for that never shows. Each case runs the program and reads its status and output.
+// a folder without the game's files, a display that cannot be opened, the account service's address, a
+// scene picture asked for that never shows, and a stop asked by signal. Each case runs the program and reads
+// its status and output.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -119,6 +120,22 @@ TEST_F(CommandLineTest, AnyFolderNameServerAddressAndAScenePictureThatNeverComes
     EXPECT_FALSE(std::filesystem::exists(login));
     EXPECT_FALSE(std::filesystem::exists(never));
     EXPECT_NE(r.out.find("NoSuchScene never showed; no picture written to " + never), std::string::npos) << r.out;
+}
+
+// Asked to stop by SIGTERM once its login scene runs, the client stops at its next frame and ends as a run
+// that reached its frames does, with the signal logged.
+TEST_F(CommandLineTest, SigtermStopsTheRunAtItsNextFrame) {
+    const std::string log = dir.str() + "/term.log";
+    const std::string line = "cd " + std::string(KORVANE_SOURCE) + " && { " + KORVANE_CLIENT + " --writable " +
+                             dir.str() + "/w --headless --frames 360000 --res " + dir.str() +
+                             "/assets --server http://127.0.0.1:9 > " + log + " 2>&1 & p=$!; n=0; " +
+                             "until grep -q 'entering scene LoginScene' " + log + " || [ $n -ge 600 ]; do " +
+                             "sleep 0.2; n=$((n+1)); done; kill -TERM $p; wait $p; }";
+    const int rc = std::system(line.c_str());
+    const std::string out = readFile(log);
+    ASSERT_TRUE(WIFEXITED(rc)) << out;
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << out;
+    EXPECT_NE(out.find("signal 15: stopping"), std::string::npos) << out;
 }
 
 }  // namespace

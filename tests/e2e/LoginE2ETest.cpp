@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/DeviceLogin.h"
+#include "tests/e2e/PictureChecks.h"
+#include "support/Screenshot.h"
 #include "tests/src/core/app/AppStateFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
@@ -136,6 +138,36 @@ TEST_F(LoginE2ETest, ADamagedMainSceneLayoutIsReportedAndTheClientGoesOn) {
     EXPECT_GT(engine::Director::instance().getTotalFrames(), before);
     EXPECT_TRUE(inHome());
 }
+
+// Any of the main scene's three layouts cut short: the player is told which file, over the empty scene, and
+// the box's buttons lead back to the login scene (from where the same install fails the same way).
+class DamagedMainSceneE2ETest : public LoginE2ETest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedMainSceneE2ETest, NamesTheFileAndLeadsBackToTheLoginScene) {
+    const std::string layout = GetParam();
+    auto copy = resourcesWithCutLayout(layout);
+    resRoot = (copy->path() / "res").string();
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NO_FATAL_FAILURE(deviceLoginToHome());
+    EXPECT_GE(guardedErrorCount(), 1);
+    auto home = engine::Director::instance().findSceneView("HomeScene");
+    ASSERT_NE(home, nullptr);
+    auto box = std::dynamic_pointer_cast<MessageBox>(home->getChildByName("sceneNotBuilt"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), layout + " cannot be read. Please install the game again.");
+    EXPECT_TRUE(box->btnVisible());
+    frames([] { return false; }, 10);
+    const std::string shot = "damaged_" + layout.substr(0, layout.find('.')) + ".png";
+    EXPECT_FALSE(testsupport::shootFrame(*r, shot, [] { engine::Director::instance().step(0.016f); }).empty());
+    engine::Director::instance().setRenderer(nullptr);
+    box->confirm();
+    ASSERT_TRUE(frames([] { return loginScene() != nullptr; }));
+    EXPECT_FALSE(inHome());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DamagedMainSceneE2ETest,
+                         testing::Values("MainMenu.json", "BaseLayer.json", "OutSideLayer.json"));
 
 TEST_F(LoginE2ETest, ACutNameTableNamesTheFileAndLeavesThePlayerOnTheLoginScene) {
     appRoot.write("res/configEN/NameConfig.json", R"({"NameConfig": [{"maleFirstName1": "Jo)");

@@ -12,6 +12,9 @@
 // median allows (the aim: 60, 16.7 ms), "ratio" = the frame / the bare full-screen draw, "drawn_pct" the share of
 // the screen drawn a frame.
 //
+// Floods: a mail list of 1,000 and 16,000 report briefs into the open mailbox, 100 and 1,000 chat lines of
+// 4 KB into the open chat, each against the bare parse and draw (see flood below).
+//
 // Memory: every area's screen opened once by its registered name (as the display and the areas' own buttons open
 // them), shown for a second and closed, the base, outside and world views and the battle above included; then
 // the main scene again. "rss_mb" right after, "rss_idle_mb" once the pictures no screen drew for the director's
@@ -53,6 +56,10 @@
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/battle/BattleLayer.h"
+#include "src/features/chat/ChatLayer.h"
+#include "src/features/mail/MailLayer.h"
+#include "engine/ui/ScrollView.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/SceneViews.h"
 #include "src/features/login/LoginScene.h"
 #include "src/features/world_map/WorldLayerView.h"
@@ -333,6 +340,138 @@ void BM_BattlePlayback(benchmark::State& state) {
     Client::seconds(0.5);
 }
 BENCHMARK(BM_BattlePlayback)->Iterations(1500)->Unit(benchmark::kMillisecond);
+
+// A server message that fills an open screen's list, through the client's entry point, and the frame after
+// it, against the bare cost of the same: protobuf's parse of the bodies and the full-screen draw. Each
+// iteration first gives the screen an empty list (untimed), so every timed delivery fills it anew.
+// Counters: "ms" a delivery and its frame, "bare_ms", "ratio", "us_per_row" (flat when a row costs the same
+// however many come), "rows_built" the row nodes the list holds after it.
+struct FloodTimes {
+    double pathSeconds = 0, bareSeconds = 0;
+    void report(benchmark::State& state, double rows, double built) const {
+        const auto n = static_cast<double>(state.iterations());
+        state.counters["ms"] = 1000 * pathSeconds / n;
+        state.counters["bare_ms"] = 1000 * bareSeconds / n;
+        state.counters["ratio"] = pathSeconds / bareSeconds;
+        state.counters["us_per_row"] = 1e6 * pathSeconds / n / rows;
+        state.counters["rows_built"] = built;
+    }
+};
+
+template <class Empty, class Path, class Bare>
+FloodTimes flood(benchmark::State& state, Empty&& empty, Path&& path, Bare&& bare) {
+    FloodTimes t;
+    bool pathFirst = true;
+    for (auto _ : state) {
+        empty();
+        for (int k = 0; k < 2; ++k) {
+            const bool runPath = (k == 0) == pathFirst;
+            const auto t0 = Steady::now();
+            if (runPath) path(); else bare();
+            (runPath ? t.pathSeconds : t.bareSeconds) += korvanebench::since(t0);
+        }
+        pathFirst = !pathFirst;
+    }
+    return t;
+}
+
+void deliver(int id, const std::string& body) { korvane::MsgCenter::instance().processServerMessage(id, body); }
+
+// Report briefs into the open mailbox's report tab, in one mail list (the server sends a box whole).
+void BM_MailListIntoOpenMailbox(benchmark::State& state) {
+    auto* client = Client::get();
+    if (!client) return state.SkipWithError("the client did not reach its main scene (see the log)");
+    Client::quiet();
+    const int rows = static_cast<int>(state.range(0));
+    korvane::proto::MailListProto list, none;
+    list.set_mailboxid(2);
+    none.set_mailboxid(2);
+    for (int i = 0; i < rows; ++i) {
+        auto* b = list.add_mailbriefs();
+        b->set_mailid(900000000 + i);
+        b->set_type(4);  // a report on an attacked base
+        b->set_status(i % 3 == 0 ? 0 : 1);
+        b->set_time(1'790'000'000'000 - 60'000LL * i);
+        b->set_extraparam1(std::to_string(1 + i % 30));
+        b->set_extraparam2("Commander " + std::to_string(i));
+    }
+    const std::string body = list.SerializeAsString(), empty = none.SerializeAsString();
+    auto mailbox =
+        std::dynamic_pointer_cast<korvane::MailLayer>(LayerManager::createLayer("MailLayer", nullptr, engine::Value::record({})));
+    if (!mailbox) return state.SkipWithError("the mailbox did not open");
+    Client::seconds(1.0);
+    mailbox->switchToPage(korvane::MailLayer::REP_LIST);
+    korvanebench::BareScreen bare;
+    const double before = korvanebench::residentMb("self");
+    const auto times = flood(
+        state,
+        [&] {
+            deliver(svr::S2C_MAIL_LIST, empty);
+            Client::step();
+        },
+        [&] {
+            deliver(svr::S2C_MAIL_LIST, body);
+            Client::step();
+        },
+        [&] {
+            korvane::proto::MailListProto parsed;
+            parsed.ParseFromString(body);
+            benchmark::DoNotOptimize(parsed.mailbriefs_size());
+            bare.draw();
+        });
+    shoot(*client, "busy_mailbox_flood.png");
+    auto shown = mailbox->child<engine::ui::ListView>("list");
+    times.report(state, rows, shown ? static_cast<double>(shown->getItems().size()) : 0);
+    state.counters["rss_added_mb"] = korvanebench::residentMb("self") - before;
+    LayerManager::removeLayer("MailLayer");
+    Client::seconds(0.5);
+}
+BENCHMARK(BM_MailListIntoOpenMailbox)->Arg(1000)->Arg(16000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// World chat lines of about 4 KB each into the open chat, all before one frame (as a busy server sends
+// them), and then that frame.
+void BM_ChatLinesIntoOpenChat(benchmark::State& state) {
+    auto* client = Client::get();
+    if (!client) return state.SkipWithError("the client did not reach its main scene (see the log)");
+    Client::quiet();
+    const int lines = static_cast<int>(state.range(0));
+    std::string words;
+    while (words.size() < 4000) words += "armour column north of the iron mine, hold until the second wave ";
+    std::vector<std::string> bodies;
+    for (int i = 0; i < lines; ++i) {
+        korvane::proto::S2CTalkProto talk;
+        talk.set_channeltype(0);
+        talk.set_sendplayerid(600000 + i % 50);
+        talk.set_recvplayerid(0);
+        talk.set_sendplayername("Commander " + std::to_string(i % 50));
+        talk.set_msg(R"({"vip":2,"icon":3,"msg":[{"type":0,"str":")" + std::to_string(i) + " " + words + R"("}]})");
+        bodies.push_back(talk.SerializeAsString());
+    }
+    auto chat = std::dynamic_pointer_cast<korvane::ChatLayer>(
+        LayerManager::createLayer("ChatLayer", nullptr, engine::Value::record({{"channelType", 0}})));
+    if (!chat) return state.SkipWithError("the chat did not open");
+    Client::seconds(1.0);
+    korvanebench::BareScreen bare;
+    const auto times = flood(
+        state, [] { Client::step(); },
+        [&] {
+            for (const auto& b : bodies) deliver(svr::S2C_TALK, b);
+            Client::step();
+        },
+        [&] {
+            for (const auto& b : bodies) {
+                korvane::proto::S2CTalkProto parsed;
+                parsed.ParseFromString(b);
+                benchmark::DoNotOptimize(parsed.msg().size());
+            }
+            bare.draw();
+        });
+    shoot(*client, "busy_chat_flood.png");
+    times.report(state, lines, static_cast<double>(chat->bubbles().size()));
+    LayerManager::removeLayer("ChatLayer");
+    Client::seconds(0.5);
+}
+BENCHMARK(BM_ChatLinesIntoOpenChat)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Every area's screen, opened with the arguments the display or the area's own buttons give it.
 struct AreaScreen {

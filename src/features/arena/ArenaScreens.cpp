@@ -19,6 +19,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 namespace {
@@ -99,7 +100,14 @@ ArenaReportBox::ArenaReportBox(const engine::Value&) : ViewClass("ArenaReportBox
     }
     list_ = std::dynamic_pointer_cast<engine::ui::ListView>(child("list"));
     rowModel_ = takeModel(list_.get());
+    if (list_ && rowModel_) {
+        list_->setItemModel(rowModel_);
+        rows_ = std::make_unique<RowWindow>(
+            list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); }, nullptr);
+    }
 }
+
+ArenaReportBox::~ArenaReportBox() = default;
 
 void ArenaReportBox::onEnter() {
     ViewClass::onEnter();
@@ -117,7 +125,6 @@ void ArenaReportBox::onEnter() {
             for (const auto& v : a[0].asList())
                 if (auto b = v.template messageAs<proto::MailBriefProto>()) global_.push_back(*b);
         }
-        if (list_) list_->removeAllItems();
         fillRows();
         LayerManager::removeLoading();
     });
@@ -137,7 +144,7 @@ void ArenaReportBox::showTab(int n) {
     auto t1 = child<Button>("btnLabPersonal"), t2 = child<Button>("btnLabAll");
     if (t1 && t2) ViewsHelper::labelBtnSwitch(n == 1 ? *t1 : *t2, {t1.get(), t2.get()});
     listType_ = n == 1 ? "personal" : "all";
-    if (list_) list_->removeAllItems();
+    if (rows_) rows_->show(0);
     if (n == 1)
         Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
     else
@@ -151,7 +158,6 @@ void ArenaReportBox::reloadOwn() {
     personal_.clear();
     for (const auto& b : Player::instance().mailMgr.getPVPReport())
         if (b) personal_.push_back(*b);
-    if (list_) list_->removeAllItems();
     fillRows();
     LayerManager::removeLoading();
 }
@@ -159,47 +165,48 @@ void ArenaReportBox::reloadOwn() {
 void ArenaReportBox::fillRows() {
     const bool all = listType_ == "all";
     const auto& briefs = all ? global_ : personal_;
-    if (list_ && rowModel_) {
-        for (const auto& brief : briefs) {
-            auto row = std::dynamic_pointer_cast<engine::ui::Widget>(rowModel_->cloneWidget());
-            if (!row) continue;
-            setText(findIn(row.get(), "textChallenge"), TT(9002).text());
-            setText(findIn(row.get(), "textSubTitle"), TT(9003).text());
-            if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "imgIcon")))
-                icon->loadTexture(all || brief.status() == 1 ? "envelope_unfold.png" : "envelope_fold.png",
-                                  engine::ui::ImageSource::Frame);
-            setText(findIn(row.get(), "labAtk"), brief.has_extraparam1() ? brief.extraparam1() : brief.extraparam3());
-            setText(findIn(row.get(), "labDefender"), brief.extraparam2());
-            setText(findIn(row.get(), "labTime"), localTime(brief.time()));
-            // The challenge word right after the attacker, the defender right after it.
-            auto* atk = findIn(row.get(), "labAtk");
-            auto* word = findIn(row.get(), "textChallenge");
-            auto* def = findIn(row.get(), "labDefender");
-            if (atk && word && def) {
-                word->setPosition({atk->getPosition().x + atk->getContentSize().width + 6, word->getPosition().y});
-                def->setPosition({word->getPosition().x + word->getContentSize().width + 6, def->getPosition().y});
-            }
-            const proto::MailBriefProto copy = brief;
-            engine::ui::Widget* rowNode = row.get();  // not owned: the row keeps this listener
-            auto open = [this, copy, rowNode](engine::ui::Widget*, TouchEventType type) {
-                if (type != TouchEventType::Ended) return;
-                playSoundByName("click");
-                if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(rowNode, "imgIcon")))
-                    icon->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
-                openReport(copy);
-            };
-            row->setTouchEnabled(true);
-            row->addTouchEventListener(open);
-            if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row.get(), "btnInfo")))
-                info->addTouchEventListener(open);
-            list_->pushBackCustomItem(row);
-        }
-    }
+    // However many reports come, rows exist for those in sight; each is filled as it comes into sight.
+    if (rows_) rows_->show(briefs.size());
     int unread = 0;
     for (const auto& b : briefs) unread += b.status() == 0;
     engine::Node* bar = findIn(this, all ? "layBottom2" : "layBottom1");
     setText(findIn(bar, "labTotal"), std::to_string(briefs.size()));
     setText(findIn(bar, "labNoread"), std::to_string(unread));
+}
+
+void ArenaReportBox::fillRow(engine::ui::Widget& rowNode, std::size_t i) {
+    const bool all = listType_ == "all";
+    const auto& briefs = all ? global_ : personal_;
+    if (i >= briefs.size()) return;
+    const auto& brief = briefs[i];
+    auto* row = &rowNode;
+    setText(findIn(row, "textChallenge"), TT(9002).text());
+    setText(findIn(row, "textSubTitle"), TT(9003).text());
+    if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, "imgIcon")))
+        icon->loadTexture(all || brief.status() == 1 ? "envelope_unfold.png" : "envelope_fold.png",
+                          engine::ui::ImageSource::Frame);
+    setText(findIn(row, "labAtk"), brief.has_extraparam1() ? brief.extraparam1() : brief.extraparam3());
+    setText(findIn(row, "labDefender"), brief.extraparam2());
+    setText(findIn(row, "labTime"), localTime(brief.time()));
+    // The challenge word right after the attacker, the defender right after it.
+    auto* atk = findIn(row, "labAtk");
+    auto* word = findIn(row, "textChallenge");
+    auto* def = findIn(row, "labDefender");
+    if (atk && word && def) {
+        word->setPosition({atk->getPosition().x + atk->getContentSize().width + 6, word->getPosition().y});
+        def->setPosition({word->getPosition().x + word->getContentSize().width + 6, def->getPosition().y});
+    }
+    const proto::MailBriefProto copy = brief;
+    auto open = [this, copy, row](engine::ui::Widget*, TouchEventType type) {  // the row keeps this listener
+        if (type != TouchEventType::Ended) return;
+        playSoundByName("click");
+        if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, "imgIcon")))
+            icon->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
+        openReport(copy);
+    };
+    row->setTouchEnabled(true);
+    row->addTouchEventListener(open);
+    if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row, "btnInfo"))) info->addTouchEventListener(open);
 }
 
 void ArenaReportBox::openReport(const proto::MailBriefProto& brief) {

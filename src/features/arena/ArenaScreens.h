@@ -1,6 +1,7 @@
 #pragma once
 // The arena window's own screens: the report box (own ladder reports and the server-wide list), the daily
 // rank reward and the arena points shop.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@
 
 namespace korvane {
 
+class RowWindow;
+
 class ArenaReportBox : public ViewClass<> {
 public:
     explicit ArenaReportBox(const engine::Value& args = {});
+    ~ArenaReportBox() override;
     void showTab(int n);
     const std::string& listType() const { return listType_; }
     void openReport(const proto::MailBriefProto& brief);
@@ -31,12 +35,14 @@ protected:
 private:
     void reloadOwn();
     void fillRows();
+    void fillRow(engine::ui::Widget& row, std::size_t index);
     void openScreen(const proto::MailProto& mail);
 
     std::string listType_ = "personal";
     std::vector<proto::MailBriefProto> personal_, global_;
     std::shared_ptr<engine::ui::ListView> list_;
     std::shared_ptr<engine::ui::Widget> rowModel_;
+    std::unique_ptr<RowWindow> rows_;
     bool waiting_ = false;
 };
 

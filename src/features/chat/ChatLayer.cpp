@@ -144,61 +144,110 @@ void ChatLayer::onExit() {
 void ChatLayer::installHooks() {
     Player::instance().hooks.refreshChatScreen = [] {
         if (auto chat = std::dynamic_pointer_cast<ChatLayer>(LayerManager::live("ChatLayer")))
-            chat->updateFromTalkManager();
+            chat->takeStoredMessages();
     };
+}
+
+const ChatList* ChatLayer::channelMessages() {
+    auto& talk = Player::instance().talkMgr;
+    switch (channelType_) {
+        case TC::WORLDCHANNEL:
+            talk.cleanWorldUnread();
+            talk.cleanSystemUnread();
+            return &talk.getWorldChatList();
+        case TC::GUILDCHANNEL:
+            talk.cleanGuildUnread();
+            return &talk.getGuildChatList();
+        case TC::PRIVATECHANNEL: {
+            const ChatList* messages = talk.getPrivateChatList(peerId_);
+            talk.cleanPrivateUnreadNum(peerId_);
+            return messages;
+        }
+        default: return nullptr;
+    }
+}
+
+void ChatLayer::addBubble(const TalkMessagePtr& m) {
+    const auto& info = Player::instance().charInfo;
+    const int cid = info ? info->cid() : 0;
+    const auto style = m->sendplayerid() == cid ? ChatBubble::Style::NormalRight : ChatBubble::Style::NormalLeft;
+    auto bubble = ChatBubble::create(style, m);
+    bubble->onCardAsked = [this](int playerId) { awaitedCard_ = playerId; };
+    bubble->setTouchEnabled(true);
+    bubble->setSwallowTouches(false);
+    auto* raw = bubble.get();
+    // The panel hides as the touch begins, but the tap's end must still know it was there.
+    bubble->addTouchEventListener([this, raw](engine::ui::Widget*, TouchEventType type) {
+        if (type == TouchEventType::Began) {
+            touchBeganOverFacePanel_ = facePanelShown();
+            setFacePanelShown(false);
+        } else if (type == TouchEventType::Ended) {
+            listTouchEnded(raw->getTouchEndPosition());
+        } else if (type == TouchEventType::Cancelled) {
+            touchBeganOverFacePanel_ = false;
+        }
+    });
+    list_->pushBackCustomItem(bubble);
+    bubbles_.push_back(std::move(bubble));
+}
+
+void ChatLayer::finishUpdate(bool atBottom) {
+    list_->refreshView();
+    if (scrollToBottom_ || atBottom) list_->scrollToBottom(0.1f);
+    scrollToBottom_ = false;
 }
 
 void ChatLayer::updateFromTalkManager() {
     if (!list_) return;
+    syncDue_ = false;
     const bool atBottom = list_->getItems().empty() || list_->getScrolledPercentVertical() >= 99.9f;
     list_->removeAllItems();
     bubbles_.clear();
-    auto& talk = Player::instance().talkMgr;
-    const ChatList* messages = nullptr;
-    switch (channelType_) {
-        case TC::WORLDCHANNEL:
-            messages = &talk.getWorldChatList();
-            talk.cleanWorldUnread();
-            talk.cleanSystemUnread();
-            break;
-        case TC::GUILDCHANNEL:
-            messages = &talk.getGuildChatList();
-            talk.cleanGuildUnread();
-            break;
-        case TC::PRIVATECHANNEL:
-            messages = talk.getPrivateChatList(peerId_);
-            talk.cleanPrivateUnreadNum(peerId_);
-            break;
-        default: break;
-    }
+    const ChatList* messages = channelMessages();
     if (!messages) return;
-    const auto& info = Player::instance().charInfo;
-    const int cid = info ? info->cid() : 0;
-    for (const auto& m : *messages) {
-        if (!m) continue;
-        const auto style = m->sendplayerid() == cid ? ChatBubble::Style::NormalRight : ChatBubble::Style::NormalLeft;
-        auto bubble = ChatBubble::create(style, m);
-        bubble->onCardAsked = [this](int playerId) { awaitedCard_ = playerId; };
-        bubble->setTouchEnabled(true);
-        bubble->setSwallowTouches(false);
-        auto* raw = bubble.get();
-        // The panel hides as the touch begins, but the tap's end must still know it was there.
-        bubble->addTouchEventListener([this, raw](engine::ui::Widget*, TouchEventType type) {
-            if (type == TouchEventType::Began) {
-                touchBeganOverFacePanel_ = facePanelShown();
-                setFacePanelShown(false);
-            } else if (type == TouchEventType::Ended) {
-                listTouchEnded(raw->getTouchEndPosition());
-            } else if (type == TouchEventType::Cancelled) {
-                touchBeganOverFacePanel_ = false;
-            }
-        });
-        list_->pushBackCustomItem(bubble);
-        bubbles_.push_back(bubble);
+    for (const auto& m : *messages)
+        if (m) addBubble(m);
+    finishUpdate(atBottom);
+}
+
+void ChatLayer::takeStoredMessages() {
+    if (!list_) return;
+    // The channel's unread count is cleared at once, as the window shows the channel; the bubbles follow
+    // once before the next frame is drawn, however many messages came meanwhile.
+    channelMessages();
+    if (syncDue_) return;
+    syncDue_ = true;
+    scheduleOnce([this](float) { syncBubbles(); }, "takeStoredMessages", 0);
+}
+
+const std::vector<std::shared_ptr<ChatBubble>>& ChatLayer::bubbles() {
+    syncBubbles();
+    return bubbles_;
+}
+
+void ChatLayer::syncBubbles() {
+    if (!syncDue_ || !list_) return;
+    syncDue_ = false;
+    const bool atBottom = list_->getItems().empty() || list_->getScrolledPercentVertical() >= 99.9f;
+    const ChatList* messages = channelMessages();
+    if (!messages) return updateFromTalkManager();
+    // The store only appends and drops its oldest: the bubbles shown are a run of it that may have lost its
+    // head. Those that went are removed, the messages after the last shown get bubbles; the rest stay built.
+    std::vector<TalkMessagePtr> stored;
+    for (const auto& m : *messages)
+        if (m) stored.push_back(m);
+    std::size_t gone = 0;
+    for (; gone < bubbles_.size(); ++gone) {
+        const std::size_t kept = bubbles_.size() - gone;
+        if (kept > stored.size()) continue;
+        bool same = true;
+        for (std::size_t j = 0; j < kept && same; ++j) same = bubbles_[gone + j]->message() == stored[j];
+        if (same) break;
     }
-    list_->refreshView();
-    if (scrollToBottom_ || atBottom) list_->scrollToBottom(0.1f);
-    scrollToBottom_ = false;
+    for (std::size_t k = 0; k < gone; ++k) list_->removeItem(0);
+    bubbles_.erase(bubbles_.begin(), bubbles_.begin() + static_cast<long>(gone));
+    for (std::size_t j = bubbles_.size(); j < stored.size(); ++j) addBubble(stored[j]);
+    finishUpdate(atBottom);
 }
 
 void ChatLayer::setUnreadNum(std::int64_t count) {

@@ -1,7 +1,7 @@
 #pragma once
 // The chat window: one channel at a time (world with the system messages, the legion, or a private
 // conversation) as bubbles, the typed line with faces, links that open what they point to, the black list
-// panel and other players' cards. The model rebuilds it on every stored message.
+// panel and other players' cards. Every stored message brings its bubble in (and the oldest one out).
 // Layout "TalkingLayer.csb". The model's Player::hooks.refreshChatScreen, set by installHooks in wireClient, is how
 // it hears of a stored message; wireClient also fills SettingLayer::chatRefresh, so the chat includes nothing of the
 // settings screen. The chat's screens take only the replies they asked for: a card, a legion brief or a search by
@@ -15,6 +15,7 @@
 #include "engine/core/Value.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ChatHelper.h"
+#include "src/core/model/TalkManager.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
 
@@ -37,6 +38,9 @@ public:
 
     // Rebuilds the list from the chat store and clears the channel's unread count.
     void updateFromTalkManager();
+    // The store filed a message: before the next frame, only the bubbles that came or went are built or
+    // removed (once for all the messages of a frame); the channel's unread count is cleared at once.
+    void takeStoredMessages();
     void setUnreadNum(std::int64_t count);
     // The send button and the Enter key.
     void send();
@@ -54,7 +58,8 @@ public:
 
     int channelType() const { return channelType_; }
     int peerId() const { return peerId_; }
-    const std::vector<std::shared_ptr<ChatBubble>>& bubbles() const { return bubbles_; }
+    // The bubbles shown, the messages stored meanwhile included.
+    const std::vector<std::shared_ptr<ChatBubble>>& bubbles();
     std::shared_ptr<ChatPlayerCard> card() const { return card_.lock(); }
     std::optional<int> awaitedCard() const { return awaitedCard_; }
     bool waitingForMail() const { return waitingForMail_; }
@@ -67,6 +72,10 @@ protected:
 
 private:
     void closeAll();
+    const ChatList* channelMessages();  // the channel's stored list, its unread count cleared
+    void addBubble(const TalkMessagePtr& m);
+    void finishUpdate(bool atBottom);
+    void syncBubbles();
     void onPlayerInfo(EventDispatcher&, const EventDispatcher::Args& a);
     void onGuildBrief(EventDispatcher&, const EventDispatcher::Args& a);
     void onSharedMail(EventDispatcher&, const EventDispatcher::Args& a);
@@ -81,6 +90,7 @@ private:
     // The touch on a bubble now under way began while the face panel showed: its end only hides the panel.
     bool touchBeganOverFacePanel_ = false;
     bool scrollToBottom_ = false;
+    bool syncDue_ = false;
     bool waitingForMail_ = false;
     std::optional<int> awaitedCard_;
     std::optional<int> awaitedGuild_;

@@ -20,6 +20,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 namespace {
@@ -112,6 +113,8 @@ std::vector<std::string> CrossWarMilitaryLayer::newsPresets() {
     return presets;
 }
 
+CrossWarMilitaryLayer::~CrossWarMilitaryLayer() = default;
+
 CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryName) {
     roomId_ = static_cast<int>(args["roomid"].asInt());
     if (auto title = child("gTitle"))
@@ -135,6 +138,24 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
     newsModel_ = takeModel(newsList_, "newsRow");
     mailModel_ = takeModel(mailList_, "mailRow");
     if (!newsModel_ || !mailModel_) engine::log().error("{}.csb: its lists lack their row templates", kCrossWarMilitaryName);
+    if (mailList_ && mailModel_) {
+        // However many mails the room has, rows exist for those in sight.
+        mailList_->setItemModel(mailModel_);
+        mailRows_ = std::make_unique<RowWindow>(
+            mailList_,
+            [this](ui::Widget& row, std::size_t i) {
+                row.setTouchEnabled(true);
+                auto open = [this, i](ui::Widget*, ui::TouchEventType t) {
+                    if (t != ui::TouchEventType::Ended) return;
+                    UtilTools::playSoundByName("click");
+                    openMail(i);
+                };
+                row.addTouchEventListener(open);
+                if (auto details = under<ui::Button>(row, "btnDetails")) details->addTouchEventListener(open);
+                fillMailRow(row, i);
+            },
+            nullptr);
+    }
     bindButtons();
     switchTab(1);
 }
@@ -212,23 +233,8 @@ void CrossWarMilitaryLayer::tapNewsRun(const std::optional<int>& fortId) {
 
 void CrossWarMilitaryLayer::onMailList(EventDispatcher&, const EventDispatcher::Args&) {
     mails_ = roomMails(roomId_);
-    if (!mailList_ || !mailModel_) return;
-    for (std::size_t i = 0; i < mails_.size(); ++i) {
-        if (i >= mailList_->getItems().size()) {
-            auto row = mailModel_->cloneWidget();
-            row->setTouchEnabled(true);
-            auto open = [this, i](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                openMail(i);
-            };
-            row->addTouchEventListener(open);
-            if (auto details = under<ui::Button>(*row, "btnDetails")) details->addTouchEventListener(open);
-            mailList_->pushBackCustomItem(row);
-        }
-        fillMailRow(*mailList_->getItems()[i], i);
-    }
-    while (mailList_->getItems().size() > mails_.size()) mailList_->removeItem(mailList_->getItems().size() - 1);
+    if (!mailRows_) return;
+    mailRows_->show(mails_.size());
     if (awaitedRow_ && *awaitedRow_ >= mails_.size()) awaitedRow_.reset();
 }
 
@@ -256,7 +262,7 @@ void CrossWarMilitaryLayer::openMail(std::size_t row) {
     if (row >= mails_.size()) return;
     const auto id = mails_[row].mailid();
     if (auto mail = Player::instance().mailMgr.getMailDetail(id)) {
-        if (mailList_ && row < mailList_->getItems().size()) setIcon(*mailList_->getItems()[row], true);
+        if (auto* shown = mailRows_ ? mailRows_->rowOf(row) : nullptr) setIcon(*shown, true);
         LayerManager::createLayer("EmpireBldgReport", nullptr, engine::Value(engine::MessagePtr(mail)));
         return;
     }
@@ -274,8 +280,7 @@ void CrossWarMilitaryLayer::onMailInfo(EventDispatcher&, const EventDispatcher::
     const int type = mail->type();
     if (type != mdl::MailType::AttackCrossRoomNodeReport && type != mdl::MailType::DefendCrossRoomNodeReport) return;
     awaited_.reset();
-    if (awaitedRow_ && mailList_ && *awaitedRow_ < mailList_->getItems().size())
-        setIcon(*mailList_->getItems()[*awaitedRow_], true);
+    if (auto* shown = awaitedRow_ && mailRows_ ? mailRows_->rowOf(*awaitedRow_) : nullptr) setIcon(*shown, true);
     awaitedRow_.reset();
     LayerManager::createLayer("EmpireBldgReport", nullptr, engine::Value(engine::MessagePtr(mail)));
 }

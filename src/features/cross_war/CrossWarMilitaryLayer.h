@@ -22,6 +22,8 @@ class Widget;
 
 namespace korvane {
 
+class RowWindow;
+
 class CrossWarMilitaryLayer : public ViewClass<> {
 public:
     static constexpr float kLineWidth = 380, kLineHeight = 80;
@@ -42,6 +44,7 @@ public:
 
     // Args: {roomid}.
     explicit CrossWarMilitaryLayer(const engine::Value& args = {});
+    ~CrossWarMilitaryLayer() override;
     void onEnter() override;
     void onExit() override;
 
@@ -73,6 +76,7 @@ private:
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> newsList_, mailList_;
     std::shared_ptr<engine::ui::Widget> newsModel_, mailModel_;
+    std::unique_ptr<RowWindow> mailRows_;
     std::vector<proto::MailBriefProto> mails_;
     std::optional<std::int64_t> awaited_;
     std::optional<std::size_t> awaitedRow_;

@@ -13,6 +13,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/MyApp.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -85,6 +86,10 @@ void startGuide(const std::string& name, const engine::Value& params = engine::V
 }
 
 }  // namespace
+
+// The text start-up shows for a file it cannot read, and the box's place over everything of the scene.
+constexpr int kHomeSceneUnreadableFileText = 22900;
+constexpr int kHomeSceneWayBackZOrder = 10000;
 
 std::shared_ptr<HomeScene> HomeScene::create() {
     auto home = std::make_shared<HomeScene>();
@@ -339,14 +344,46 @@ void HomeScene::onEnterTransitionDidFinish() {
     engine::Audio::instance().preloadMusic(kMusic);
     // A reconnect's reset emptied the queue after its enter-game had queued the chapter story.
     Player::instance().requeueDroppedChapterStory();
-    LayerManager::createLayer("GameWorldLayer", shared_from_this(), engine::Value::record({}));
-    LayerManager::changeScene(SceneType::kBase);
+    try {
+        LayerManager::createLayer("GameWorldLayer", shared_from_this(), engine::Value::record({}));
+        LayerManager::changeScene(SceneType::kBase);
+    } catch (const std::exception& e) {
+        offerWayBack(e.what());
+        throw;  // the scene is not built; the error goes on to the error handler
+    }
     LayerManager::preloadLayers();
     scheduleOnce([this](float) { refreshTipButtons(); }, "castleBuff", 0.02f);
     attackIsComing();
     checkForQuestGuide();
     LayerManager::initPopChains();
     scheduleUpdate();
+}
+
+void HomeScene::offerWayBack(const std::string& error) {
+    // The error names its file first ("layouts/BaseLayer.json: ..." or "BaseLayer.csb: ..."); the player is
+    // told that file, as start-up tells of a file it cannot read, and led back to the login scene.
+    std::string file = error.substr(0, error.find(": "));
+    file = file.substr(file.find_last_of('/') + 1);
+    if (file.ends_with(".csb")) file = file.substr(0, file.size() - 4) + ".json";
+    engine::log().error("main scene: {} cannot be read; the scene is not built", file);
+    MessageBox::Params params;
+    params.entry = TF(kHomeSceneUnreadableFileText, {file});
+    params.btnVisible = true;
+    params.align = 1;
+    auto back = [] {
+        OnGameRest();
+        (app() ? app() : MyApp::create())->enterScene("LoginScene");
+    };
+    params.sureCall = back;
+    auto box = MessageBox::create(std::move(params));
+    box->setCancelCall(back);
+    // One way out: the confirm button alone, in the middle of the box's button row.
+    if (box->btnQuit && box->btnSure) {
+        box->btnQuit->setVisible(false);
+        box->btnSure->setPositionX((box->btnQuit->getPosition().x + box->btnSure->getPosition().x) / 2);
+    }
+    box->setName("sceneNotBuilt");
+    addChild(box, kHomeSceneWayBackZOrder);
 }
 
 void HomeScene::onExit() {

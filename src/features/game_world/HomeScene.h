@@ -48,6 +48,9 @@ public:
     void checkForQuestGuide();
     void showEmpireMainBldgNotice(int status, int lastWinnerGuildId);
     void btnCallback(const std::string& name);
+    // A main scene whose views cannot be built (a damaged layout): a box names the file and leads back to
+    // the login scene, over the empty scene.
+    void offerWayBack(const std::string& error);
 
     float musicCounter() const { return musicUpdater_; }
     // What plays: music and effects go through these so that they can be checked.

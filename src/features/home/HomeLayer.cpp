@@ -702,7 +702,15 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             updateGold();
             break;
         case GlobalTable::EventChatUnreadNumChange:
-            setLatestChatMsg();
+            // Once before the next frame for all the messages of a frame: a flood of long lines would
+            // otherwise decode and measure each one, three times with the chat open.
+            if (!chatLineDue_) {
+                chatLineDue_ = true;
+                scheduleOnce([this](float) {
+                    chatLineDue_ = false;
+                    setLatestChatMsg();
+                }, "latestChatMsg", 0);
+            }
             break;
         case svr::S2C_ONLINE_ACTIVITY:
         case svr::S2C_ENTER_FOREGROUND:

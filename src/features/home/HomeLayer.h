@@ -124,6 +124,7 @@ public:
     std::string talkingName = "ChatLayer";
     std::shared_ptr<engine::Node> chatLine;  // the strip's line of labels
     std::vector<engine::NodePtr> underlines;
+    bool chatLineDue_ = false;  // the strip is built again before the next frame
 
     // ---- world tools ----
     void startTyping(engine::Vec2 inPad);

@@ -21,6 +21,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/widgets/FitText.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 
@@ -75,6 +76,13 @@ int ownCid() {
 LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
     tabs_ = legion::makeTabs(*this, {9290, 9291, 9292, 9293});
     for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
+    for (int tab = 2; tab <= 3; ++tab) {
+        const auto& rows = memberRows(tab);
+        if (lists_[tab - 2])
+            memberWindows_[tab - 2] = std::make_unique<RowWindow>(
+                lists_[tab - 2], [this, tab](ui::Widget& row, std::size_t i) { fillMemberRow(tab, row, i); },
+                [&rows](std::size_t i) -> const void* { return i < rows.size() ? rows[i].get() : nullptr; });
+    }
     const std::pair<const char*, int> titles[] = {
         {"labNameTitle", 9297},    {"labLeaderTitle", 9298}, {"labRankTitle", 9299},   {"labLevelTitle", 9300},
         {"labMembersTitle", 9301}, {"labJoinWayTitle", 9303}, {"labJoinCondTitle", 9067},
@@ -172,6 +180,8 @@ void LegionInfoLayer::switchToPage(int n) {
         if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
 }
 
+LegionInfoLayer::~LegionInfoLayer() = default;
+
 std::shared_ptr<ui::ListView> LegionInfoLayer::list(int tab) const {
     return tab >= 2 && tab <= 4 ? lists_[tab - 2] : nullptr;
 }
@@ -264,33 +274,33 @@ void LegionInfoLayer::refreshLay3() { fillMemberTab(3); }
 void LegionInfoLayer::fillMemberTab(int tab) {
     auto& rows = tab == 2 ? powerRows_ : contribRows_;
     rows.clear();
-    auto list = this->list(tab);
-    if (!list) return;
-    list->removeAllItems();
-    const auto& info = Player::instance().guildInfo.fullInfo();
-    if (!info) return;
-    rows = legion::memberRows(info->detail().members(), info->ownerhumanid(), tab == 2);
-    const int cid = ownCid();
-    for (const auto& data : rows) {
-        auto* row = pushRow(list);
-        if (!row) continue;
-        const auto& m = data->member;
-        row->setTag(m.playerid());
-        setText(under<ui::Text>(*row, "labPos"), std::to_string(data->position));
-        setText(under<ui::Text>(*row, "labName"), m.playername());
-        setText(under<ui::Text>(*row, "labLevel"), std::to_string(m.playerlevel()));
-        setText(under<ui::Text>(*row, "labValue"), tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower()))
-                                                            : std::to_string(m.contribution()));
-        setText(under<ui::Text>(*row, "labRank"), TT(legion::rankNameText(m.guildrank())).text());
-        highlight(*row, m.playerid() == cid);
-        std::weak_ptr<legion::MemberRow> weak = data;
-        row->addTouchEventListener([this, weak](ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            if (auto d = weak.lock()) openMemberCard(d);
-        });
-    }
-    list->refreshView();
+    auto& window = memberWindows_[tab - 2];
+    if (!window) return;
+    if (const auto& info = Player::instance().guildInfo.fullInfo())
+        rows = legion::memberRows(info->detail().members(), info->ownerhumanid(), tab == 2);
+    // However many members the legion has, rows exist for those in sight.
+    window->show(rows.size());
+}
+
+void LegionInfoLayer::fillMemberRow(int tab, ui::Widget& row, std::size_t i) {
+    const auto& rows = memberRows(tab);
+    if (i >= rows.size()) return;
+    const auto& data = rows[i];
+    const auto& m = data->member;
+    row.setTag(m.playerid());
+    setText(under<ui::Text>(row, "labPos"), std::to_string(data->position));
+    setText(under<ui::Text>(row, "labName"), m.playername());
+    setText(under<ui::Text>(row, "labLevel"), std::to_string(m.playerlevel()));
+    setText(under<ui::Text>(row, "labValue"), tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower()))
+                                                       : std::to_string(m.contribution()));
+    setText(under<ui::Text>(row, "labRank"), TT(legion::rankNameText(m.guildrank())).text());
+    highlight(row, m.playerid() == ownCid());
+    std::weak_ptr<legion::MemberRow> weak = data;
+    row.addTouchEventListener([this, weak](ui::Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        if (auto d = weak.lock()) openMemberCard(d);
+    });
 }
 
 void LegionInfoLayer::openMemberCard(const legion::MemberRowPtr& row) {
@@ -316,8 +326,8 @@ void LegionInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i]->member.playerid() != targetPlayerId) continue;
             rows[i]->member.set_guildrank(newRank);
-            if (auto l = list(tab))
-                if (auto* row = l->getItem(i))
+            if (const auto& window = memberWindows_[tab - 2])
+                if (auto* row = window->rowOf(i))
                     setText(under<ui::Text>(*row, "labRank"), TT(legion::rankNameText(newRank)).text());
             break;
         }

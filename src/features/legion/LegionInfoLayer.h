@@ -28,10 +28,13 @@ class Widget;
 
 namespace korvane {
 
+class RowWindow;
+
 // A paged screen, so that the legion power-ranking activity opens it on tab 4 (openOnPage).
 class LegionInfoLayer : public ViewClass<>, public PagedScreen {
 public:
     explicit LegionInfoLayer(const engine::Value& args = {});
+    ~LegionInfoLayer() override;
     std::string state() const override { return "moveBottom"; }
     void onEnter() override;
     void onExit() override;
@@ -62,6 +65,7 @@ private:
     void quit();
     void openApprovals();
     void fillMemberTab(int tab);
+    void fillMemberRow(int tab, engine::ui::Widget& row, std::size_t index);
     void fillRanking();
     void setLegionRank(const proto::GuildRankEntryProto* self);
     void makeRenameLink();
@@ -76,6 +80,7 @@ private:
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> lists_[3];  // tabs 2, 3, 4
     std::vector<legion::MemberRowPtr> powerRows_, contribRows_;
+    std::unique_ptr<RowWindow> memberWindows_[2];  // the rows in sight of tabs 2 and 3
     // The ranking entries gathered since the page opened, in the order received.
     std::vector<proto::GuildRankEntryProto> rankEntries_;
     std::vector<proto::GuildRankEntryProto> rankingShown_;

@@ -21,6 +21,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 
@@ -62,6 +63,8 @@ void drawGifts(engine::Node& holder, const std::vector<legion::GiftInfo>& gifts,
 
 }  // namespace
 
+LegionWelfareLayer::~LegionWelfareLayer() = default;
+
 LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("LegoinWelfareLayer") {
     tabs_ = legion::makeTabs(*this, {9333, 9334}, kLegionWelfareTabTitleWidth);
     // The rules tab, its page and the news button are not offered.
@@ -78,7 +81,9 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
         tip->setString(TT(9337).text());
     }
     itemList_ = child<ui::ListView>("list2");
-    viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2");
+    if (viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2"))
+        itemRows_ = std::make_unique<RowWindow>(
+            itemList_, [this](ui::Widget& row, std::size_t i) { fillItemRow(row, i); }, nullptr);
     bindButtons();
     legion::bindTitle(*this, 9325, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
@@ -193,12 +198,8 @@ void LegionWelfareLayer::upgrade() {
 
 void LegionWelfareLayer::fillItems(const proto::ItemsProto& items) {
     items_ = legion::sortedLegionItems(items);
-    if (!itemList_ || !itemList_->getItemModel()) return;
-    while (itemList_->getItems().size() > items_.size()) itemList_->removeLastItem();
-    while (itemList_->getItems().size() < items_.size()) itemList_->pushBackDefaultItem();
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (auto* row = itemList_->getItem(i)) fillItemRow(*row, i);
-    itemList_->refreshView();
+    // However many items the legion holds, rows exist for those in sight.
+    if (itemRows_) itemRows_->show(items_.size());
 }
 
 void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {

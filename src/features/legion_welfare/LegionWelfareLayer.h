@@ -21,12 +21,15 @@ class Widget;
 
 namespace korvane {
 
+class RowWindow;
+
 class LegionWelfareLayer : public ViewClass<FullScreenPageBase>, public PagedScreen {
 public:
     static constexpr float kGiftSpacing = 110;
     static constexpr float kDescWidthLeader = 330, kDescWidthMember = 450, kDescHeight = 125;
 
     explicit LegionWelfareLayer(const engine::Value& args = {});
+    ~LegionWelfareLayer() override;
     void onEnter() override;
     void onExit() override;
 
@@ -67,6 +70,7 @@ private:
     std::vector<legion::GiftInfo> gifts_;
     std::vector<legion::LegionItem> items_;
     std::shared_ptr<engine::ui::ListView> itemList_;
+    std::unique_ptr<RowWindow> itemRows_;
 };
 
 }  // namespace korvane

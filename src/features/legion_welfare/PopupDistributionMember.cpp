@@ -13,6 +13,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 
@@ -38,13 +39,17 @@ std::map<int, std::int64_t> warContributions() {
 
 }  // namespace
 
+PopupDistributionMember::~PopupDistributionMember() = default;
+
 PopupDistributionMember::PopupDistributionMember(const engine::Value& args)
     : ViewBase("PopupDistributionMember.csb") {
     if (args["id"].isInteger()) itemId_ = static_cast<int>(args["id"].asInt());
     if (args["num"].isInteger()) stock_ = static_cast<int>(args["num"].asInt());
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(10100).text());
     list_ = child<ui::ListView>("list");
-    viewnodes::takeRowModel(list_.get(), "PopupDistributionMember.csb", "list");
+    if (viewnodes::takeRowModel(list_.get(), "PopupDistributionMember.csb", "list"))
+        rows_ = std::make_unique<RowWindow>(
+            list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); }, nullptr);
     bindButtons();
     showMemebers();
 }
@@ -70,38 +75,36 @@ void PopupDistributionMember::showMemebers() {
         return a.warContribution != b.warContribution ? a.warContribution > b.warContribution
                                                       : a.contribution > b.contribution;
     });
-    if (!list_ || !list_->getItemModel()) return;
-    list_->removeAllItems();
+    // However many members the legion has, rows exist for those in sight.
+    if (rows_) rows_->show(members_.size());
+}
+
+void PopupDistributionMember::fillRow(ui::Widget& row, std::size_t i) {
+    if (i >= members_.size()) return;
     const bool english = UtilTools::language() == "en";
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-        const Member& m = members_[i];
-        list_->pushBackDefaultItem();
-        auto* row = list_->getItem(i);
-        if (!row) continue;
-        if (auto head = under<ui::ImageView>(*row, "imgHead")) head->loadTexture(m.head, ui::ImageSource::Frame);
-        const std::pair<const char*, std::string> texts[] = {
-            {"labName", m.name},
-            {"labContrib", TT(1791).text() + ":" + std::to_string(m.contribution)},
-            {"labWarContrib", TT(1792).text() + ":" + std::to_string(m.warContribution)},
-        };
-        for (const auto& [name, text] : texts)
-            if (auto label = under<ui::Text>(*row, name)) {
-                label->setString(text);
-                if (english) label->setFontSize(kEnglishFontSize);
-            }
-        if (auto label = under<ui::Text>(*row, "labContrib")) label->setTextColor(kPopupDistributionMemberGreen);
-        if (auto label = under<ui::Text>(*row, "labWarContrib")) label->setTextColor(kPopupDistributionMemberGold);
-        if (auto b = under<ui::Button>(*row, "btnChoose")) {
-            b->setTitleText(TT(2805).text());
-            if (english) b->setTitleFontSize(kEnglishFontSize);
-            b->addTouchEventListener([this, i](ui::Widget*, TouchEventType t) {
-                if (t != TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                choose(i);
-            });
+    const Member& m = members_[i];
+    if (auto head = under<ui::ImageView>(row, "imgHead")) head->loadTexture(m.head, ui::ImageSource::Frame);
+    const std::pair<const char*, std::string> texts[] = {
+        {"labName", m.name},
+        {"labContrib", TT(1791).text() + ":" + std::to_string(m.contribution)},
+        {"labWarContrib", TT(1792).text() + ":" + std::to_string(m.warContribution)},
+    };
+    for (const auto& [name, text] : texts)
+        if (auto label = under<ui::Text>(row, name)) {
+            label->setString(text);
+            if (english) label->setFontSize(kEnglishFontSize);
         }
+    if (auto label = under<ui::Text>(row, "labContrib")) label->setTextColor(kPopupDistributionMemberGreen);
+    if (auto label = under<ui::Text>(row, "labWarContrib")) label->setTextColor(kPopupDistributionMemberGold);
+    if (auto b = under<ui::Button>(row, "btnChoose")) {
+        b->setTitleText(TT(2805).text());
+        if (english) b->setTitleFontSize(kEnglishFontSize);
+        b->addTouchEventListener([this, i](ui::Widget*, TouchEventType t) {
+            if (t != TouchEventType::Ended) return;
+            UtilTools::playSoundByName("click");
+            choose(i);
+        });
     }
-    list_->refreshView();
 }
 
 void PopupDistributionMember::choose(std::size_t row) {

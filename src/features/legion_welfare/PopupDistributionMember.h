@@ -2,6 +2,7 @@
 // The leader's hand-out, first step: the member who gets the legion item, the members by war contribution
 // in the super castle's occupation, then by legion contribution. A pick opens the count choice.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@
 
 namespace engine::ui {
 class ListView;
+class Widget;
 }
 
 namespace korvane {
+
+class RowWindow;
 
 class PopupDistributionMember : public ViewBase {
 public:
@@ -26,6 +30,7 @@ public:
 
     // {id, num}: the item and the legion's stock of it; both -1 without an item.
     explicit PopupDistributionMember(const engine::Value& args = {});
+    ~PopupDistributionMember() override;
     void showMemebers();
     const std::vector<Member>& members() const { return members_; }
     // The row's button: the count choice for that member, and this popup closes.
@@ -37,9 +42,11 @@ protected:
     void onButton(const std::string& name) override;
 
 private:
+    void fillRow(engine::ui::Widget& row, std::size_t index);
     int itemId_ = -1, stock_ = -1;
     std::vector<Member> members_;
     std::shared_ptr<engine::ui::ListView> list_;
+    std::unique_ptr<RowWindow> rows_;
 };
 
 }  // namespace korvane

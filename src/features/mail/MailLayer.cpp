@@ -15,6 +15,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
@@ -168,6 +169,10 @@ void MailLayer::showSubLayer(const std::shared_ptr<proto::MailProto>& detail) {
 MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
     list_ = child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "MailLayer.csb", "list");
+    if (list_)
+        window_ = std::make_unique<RowWindow>(
+            list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
+            [this](std::size_t i) -> const void* { return i < rows_.size() ? rows_[i].get() : nullptr; });
     bindButtons();
     if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(9373).text());
     const std::pair<const char*, int> captions[] = {{"btnDelete", 9356}, {"btnCompose", 9379}, {"btnFriend", 9378},
@@ -181,6 +186,8 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
     switchToPage(NOR_LIST);
     justEnteredLayer_ = false;
 }
+
+MailLayer::~MailLayer() = default;
 
 void MailLayer::onEnter() {
     ViewBase::onEnter();
@@ -216,46 +223,17 @@ void MailLayer::switchToPage(int tab) {
 }
 
 void MailLayer::updateView() {
-    std::vector<std::shared_ptr<proto::MailBriefProto>> briefs;
-    for (const auto& b : boxOf(listType_))
-        if (b) briefs.push_back(b);
-    std::stable_sort(briefs.begin(), briefs.end(), [](const auto& a, const auto& b) { return a->time() > b->time(); });
-    if (list_) {
-        while (list_->getItems().size() < briefs.size()) list_->pushBackDefaultItem();
-        while (list_->getItems().size() > briefs.size()) list_->removeItem(0);
-    }
-    rows_ = briefs;
-    const bool english = UtilTools::language() == "en";
-    for (std::size_t i = 0; list_ && i < briefs.size(); ++i) {
-        engine::ui::Widget* row = list_->getItem(i);
-        if (!row) continue;
-        const auto& brief = *briefs[i];
-        if (auto img = under<engine::ui::ImageView>(*row, "imgMail")) {
-            const auto look = envelope(brief);
-            img->setVisible(look.has_value());
-            if (look) img->loadTexture(*look, engine::ui::ImageSource::Frame);
-        }
-        const RowText text = rowText(brief);
-        auto sub = under<engine::ui::Text>(*row, "labSub");
-        setTextMail(sub, text.subline);
-        setTextMail(under<engine::ui::Text>(*row, "labTitle"), stringAutoWrap(text.title, 400));
-        if (auto time = under<engine::ui::Text>(*row, "labTime")) {
-            time->setString(InfoHelper::mailTime(brief.time()));
-            if (english && sub) {
-                time->setFontSize(20);
-                time->setPosition(sub->getPosition().x + sub->getContentSize().width + 10, time->getPosition().y);
-            }
-        }
-        row->setTouchEnabled(true);
-        row->setSwallowTouches(false);
-        row->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
-            if (type == TouchEventType::Ended) openRow(i, false);
-        });
-        if (auto info = under<engine::ui::Button>(*row, "btnInfo"))
-            info->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
-                if (type == TouchEventType::Ended) openRow(i, true);
-            });
-    }
+    // The store keeps the box newest first; the copy takes pointers only, so a reply of n briefs costs
+    // O(n) here, and the rows built stay those in sight however long the box is (a row shows the same
+    // brief until a reply replaces it).
+    const auto& box = boxOf(listType_);
+    rows_.clear();
+    rows_.reserve(box.size());
+    for (const auto& b : box)
+        if (b) rows_.push_back(b);
+    const auto newer = [](const auto& a, const auto& b) { return a->time() > b->time(); };
+    if (!std::is_sorted(rows_.begin(), rows_.end(), newer)) std::stable_sort(rows_.begin(), rows_.end(), newer);
+    if (window_) window_->show(rows_.size());
     LayerManager::removeLoading();
     const auto& current = boxOf(listType_);
     setTextMail(child<engine::ui::Text>("labTotal"), std::to_string(current.size()));
@@ -267,12 +245,41 @@ void MailLayer::updateView() {
                                                {0.9f, 0.9f});
 }
 
+void MailLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
+    const auto& brief = *rows_[i];
+    if (auto img = under<engine::ui::ImageView>(row, "imgMail")) {
+        const auto look = envelope(brief);
+        img->setVisible(look.has_value());
+        if (look) img->loadTexture(*look, engine::ui::ImageSource::Frame);
+    }
+    const RowText text = rowText(brief);
+    auto sub = under<engine::ui::Text>(row, "labSub");
+    setTextMail(sub, text.subline);
+    setTextMail(under<engine::ui::Text>(row, "labTitle"), stringAutoWrap(text.title, 400));
+    if (auto time = under<engine::ui::Text>(row, "labTime")) {
+        time->setString(InfoHelper::mailTime(brief.time()));
+        if (UtilTools::language() == "en" && sub) {
+            time->setFontSize(20);
+            time->setPosition(sub->getPosition().x + sub->getContentSize().width + 10, time->getPosition().y);
+        }
+    }
+    row.setTouchEnabled(true);
+    row.setSwallowTouches(false);
+    row.addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
+        if (type == TouchEventType::Ended) openRow(i, false);
+    });
+    if (auto info = under<engine::ui::Button>(row, "btnInfo"))
+        info->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
+            if (type == TouchEventType::Ended) openRow(i, true);
+        });
+}
+
 void MailLayer::openRow(std::size_t index, bool fromInfoButton) {
     if (index >= rows_.size()) return;
     const auto brief = rows_[index];
     playSoundByName("click");
-    if (!fromInfoButton && !brief->hasreward() && list_) {
-        if (auto* row = list_->getItem(index))
+    if (!fromInfoButton && !brief->hasreward()) {
+        if (auto* row = window_ ? window_->rowOf(index) : nullptr)
             if (auto img = under<engine::ui::ImageView>(*row, "imgMail")) {
                 img->setVisible(true);
                 img->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);

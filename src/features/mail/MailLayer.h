@@ -21,6 +21,8 @@ class Widget;
 
 namespace korvane {
 
+class RowWindow;
+
 class MailLayer : public ViewBase {
 public:
     static constexpr int NOR_LIST = 1;
@@ -28,6 +30,7 @@ public:
     static constexpr int SYS_LIST = 3;
 
     explicit MailLayer(const engine::Value& args = {});
+    ~MailLayer() override;
 
     void onEnter() override;
     void onExit() override;
@@ -63,6 +66,7 @@ protected:
 
 private:
     void updateView();
+    void fillRow(engine::ui::Widget& row, std::size_t index);
     void close();
     void askToDelete();
     void onGetMailList(EventDispatcher&, const EventDispatcher::Args& a);
@@ -75,7 +79,8 @@ private:
     bool waitingForMailDetail_ = false;
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> list_;
-    std::vector<std::shared_ptr<proto::MailBriefProto>> rows_;  // the brief on each row, in row order
+    std::vector<std::shared_ptr<proto::MailBriefProto>> rows_;  // the tab's briefs, newest first
+    std::unique_ptr<RowWindow> window_;                          // the rows of those in sight
 };
 
 }  // namespace korvane

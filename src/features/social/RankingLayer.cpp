@@ -1,5 +1,7 @@
 #include "src/features/social/RankingLayer.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
@@ -109,7 +111,10 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
         list_->removeLastItem();
     }
     moreRow_ = nullptr;
-    for (const auto& e : reply->lists()) {
+    // The board shows at most kCap rows, however many a reply carries.
+    const int taken = std::clamp(kCap - start_, 0, reply->lists_size());
+    for (int i = 0; i < taken; ++i) {
+        const auto& e = reply->lists(i);
         list_->pushBackDefaultItem();
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (!row) continue;
@@ -136,8 +141,8 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
         setTextRanking(under<engine::ui::Text>(*row, "labLevel"), std::to_string(e.level()));
         setTextRanking(under<engine::ui::Text>(*row, "labValue"), UtilTools::resFormat(static_cast<double>(e.rankvalue())));
     }
-    start_ += reply->lists_size();
-    if (reply->lists_size() >= kPage && kCap - start_ >= kPage) {
+    start_ += taken;
+    if (taken >= kPage && kCap - start_ >= kPage) {
         list_->pushBackDefaultItem();
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (row) {

@@ -22,6 +22,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 
@@ -79,6 +80,8 @@ std::string SocialityLayer::mineIcon(int nodeType, int level) {
     return kIcons[nodeType - 1][band];
 }
 
+SocialityLayer::~SocialityLayer() = default;
+
 SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.csb") {
     if (auto title = child("btnTitle"))
         setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(9561).text());
@@ -91,6 +94,9 @@ SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.
     favorites_ = child<engine::ui::ListView>("favoriteList");
     prepareList(friends_, "friendList");
     prepareList(favorites_, "favoriteList");
+    if (favorites_)
+        favoriteRows_ = std::make_unique<RowWindow>(
+            favorites_, [this](engine::ui::Widget& row, std::size_t i) { fillFavoriteRow(row, i); }, nullptr);
     bindButtons();
     for (const char* name : {"btnFriList", "btnColList"})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
@@ -306,17 +312,16 @@ void SocialityLayer::updateFavoriteList() {
     shown_.clear();
     for (const auto& f : all_)
         if (filter_ == 0 || (f.tag() & filter_) != 0) shown_.push_back(f);
-    rowTags_.assign(shown_.size(), 0);
-    if (!favorites_) return;
-    while (favorites_->getItems().size() > shown_.size()) favorites_->removeLastItem();
-    while (favorites_->getItems().size() < shown_.size()) favorites_->pushBackDefaultItem();
-    for (std::size_t i = 0; i < shown_.size(); ++i) fillFavoriteRow(i);
-    favorites_->refreshView();
+    // A row's toggles show its tag as changed on the page, so a row filled again keeps what was tapped.
+    rowTags_.clear();
+    for (const auto& f : shown_) rowTags_.push_back(f.tag() & 7);
+    // However many bookmarks there are, rows exist for those in sight.
+    if (favoriteRows_) favoriteRows_->show(shown_.size());
 }
 
-void SocialityLayer::fillFavoriteRow(std::size_t i) {
-    auto* row = favorites_->getItem(i);
-    if (!row) return;
+void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i) {
+    if (i >= shown_.size()) return;
+    auto* row = &rowNode;
     const auto& f = shown_[i];
     auto icon = under<engine::ui::ImageView>(*row, "imgIcon");
     auto deco = under<engine::ui::ImageView>(*row, "imgDecoration");
@@ -343,16 +348,12 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
         showDecoration(deco, f.subphoto());
     }
     setTextSociality(under<engine::ui::Text>(*row, "labPos"), UtilTools::tileText(f.x(), f.y()));
-    int tag = 0;
     for (const auto& [name, bit] : {std::pair<const char*, int>{"btnRes", 1}, {"btnEnemy", 2}, {"btnAlly", 4}}) {
         auto b = under<engine::ui::Button>(*row, name);
-        const bool lit = (f.tag() & bit) != 0;
-        if (lit) tag |= bit;
         if (!b) continue;
-        b->setOpacity(lit ? kLit : kDim);
+        b->setOpacity((rowTags_[i] & bit) != 0 ? kLit : kDim);
         onTapSociality(b, [this, i, bit = bit] { toggleTag(i, bit); });
     }
-    rowTags_[i] = tag;
     onTapSociality(under<engine::ui::Button>(*row, "btnDel"), [this, i] { deleteFavorite(i); });
     onTapSociality(under<engine::ui::Button>(*row, "btnCheck"), [this, i] { gotoFavorite(i); });
 }
@@ -360,7 +361,7 @@ void SocialityLayer::fillFavoriteRow(std::size_t i) {
 void SocialityLayer::toggleTag(std::size_t row, int bit) {
     if (row >= shown_.size()) return;
     rowTags_[row] ^= bit;
-    if (auto* r = favorites_ ? favorites_->getItem(row) : nullptr) {
+    if (auto* r = favoriteRows_ ? favoriteRows_->rowOf(row) : nullptr) {
         const char* name = bit == 1 ? "btnRes" : bit == 2 ? "btnEnemy" : "btnAlly";
         if (auto b = under<engine::ui::Button>(*r, name)) b->setOpacity((rowTags_[row] & bit) ? kLit : kDim);
     }
@@ -368,13 +369,12 @@ void SocialityLayer::toggleTag(std::size_t row, int bit) {
 }
 
 void SocialityLayer::deleteFavorite(std::size_t row) {
-    if (row >= shown_.size() || !favorites_) return;
+    if (row >= shown_.size()) return;
     ProtoBuilder::sendC2SRemoveFromFavorite(shown_[row].x(), shown_[row].y());
     // The row goes at once; the kept copy changes with the next bookmark list.
-    favorites_->removeItem(row);
     shown_.erase(shown_.begin() + static_cast<long>(row));
     rowTags_.erase(rowTags_.begin() + static_cast<long>(row));
-    for (std::size_t i = row; i < shown_.size(); ++i) fillFavoriteRow(i);
+    if (favoriteRows_) favoriteRows_->show(shown_.size());
 }
 
 void SocialityLayer::gotoFavorite(std::size_t row) {

@@ -19,9 +19,12 @@ class Widget;
 
 namespace korvane {
 
+class RowWindow;
+
 class SocialityLayer : public ViewBase {
 public:
     explicit SocialityLayer(const engine::Value& args = {});
+    ~SocialityLayer() override;
 
     void onEnter() override;
     void onExit() override;
@@ -62,7 +65,7 @@ protected:
 private:
     void refreshFriendRows();
     void fillFriendRow(engine::ui::Widget& row, const proto::BriefPlayerProto& friendEntry);
-    void fillFavoriteRow(std::size_t i);
+    void fillFavoriteRow(engine::ui::Widget& row, std::size_t i);
     void close();
     void onRowsBatch(EventDispatcher&, const EventDispatcher::Args&);
     void onRowsBatchBadge(EventDispatcher&, const EventDispatcher::Args&);
@@ -89,6 +92,7 @@ private:
     int filter_ = 0;
     std::vector<proto::MapFavoriteProto> all_, shown_;
     std::vector<int> rowTags_;
+    std::unique_ptr<RowWindow> favoriteRows_;
 };
 
 }  // namespace korvane

@@ -15,6 +15,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 
@@ -33,15 +34,21 @@ std::shared_ptr<T> partNearby(engine::ui::Widget& row, const std::string& name) 
 }
 }  // namespace
 
+NearbyLayer::~NearbyLayer() = default;
+
 NearbyLayer::NearbyLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9538).text());
     if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(9539).text());
     if (auto list = child<engine::ui::ListView>("lvNearby")) {
         if (!list->getItems().empty()) rowModel_ = list->getItems().front();
         list->removeAllItems();
+        list->setItemModel(rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create());
+        // However many nodes the server reports, rows exist for those in sight.
+        rows_ = std::make_unique<RowWindow>(
+            list, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, dataInfo_[i]); }, nullptr);
         list->addListEventListener([this](engine::ui::ListView* l, engine::ui::ListView::EventType type) {
             if (type != engine::ui::ListView::EventType::OnSelectedItemEnd || l->getCurSelectedIndex() < 0) return;
-            onRowSelected(static_cast<std::size_t>(l->getCurSelectedIndex()));
+            if (const auto entry = rows_->entryAt(l->getCurSelectedIndex())) onRowSelected(*entry);
         });
     }
     bindButtons();
@@ -93,13 +100,7 @@ void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
     }
     auto list = child<engine::ui::ListView>("lvNearby");
     if (!list) return;
-    list->removeAllItems();
-    for (const auto& n : dataInfo_) {
-        auto row = rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create();
-        fillRow(*row, n);
-        list->pushBackCustomItem(row);
-    }
-    list->refreshView();
+    if (rows_) rows_->show(dataInfo_.size());
     list->scrollToTop(0.1f);
     showEmptyWord(*list);
 }

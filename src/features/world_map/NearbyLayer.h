@@ -1,6 +1,7 @@
 #pragma once
 // The nearby finder: the mines and bases the server reports around the map's centre tile, each row going to
 // its node on the map. Kept in the scene once made: a row tap only hides it.
+#include <memory>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -14,9 +15,12 @@ class ListView;
 
 namespace korvane {
 
+class RowWindow;
+
 class NearbyLayer : public ViewBase {
 public:
     explicit NearbyLayer(const engine::Value& args = {});
+    ~NearbyLayer() override;
     void onEnter() override;
     void onExit() override;
     void request();
@@ -33,6 +37,7 @@ private:
     void fillRow(engine::ui::Widget& row, const proto::MapNearByNodeProto& node);
     std::vector<proto::MapNearByNodeProto> dataInfo_;
     engine::ui::WidgetPtr rowModel_;
+    std::unique_ptr<RowWindow> rows_;
 };
 
 }  // namespace korvane

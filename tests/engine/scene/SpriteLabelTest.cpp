@@ -340,6 +340,55 @@ TEST_F(AssetTest, APictureClaimingMoreThanTheClientDrawsIsRefusedBeforeDecoding)
     EXPECT_FALSE(pictureHeaderSize("not a picture").has_value());
 }
 
+// Only PNG and JPEG reach a decoder, told by their first bytes: other formats under a picture's name are
+// refused unread (portable maps and pixmaps would allocate whatever size they claim), and so is a PNG or
+// JPEG whose header is cut short. A downloaded copy that is refused gives way to the shipped one behind it.
+TEST_F(AssetTest, OnlyPngAndJpegAreDecodedAndARefusedUpdateFallsBackToTheShippedPicture) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"portable map", "P6\n60000 60000\n255\n" + std::string(64, '\x7f'), "not a PNG or JPEG picture"},
+        {"pixmap", "/* XPM */\nstatic char *p[] = {\n\"60000 60000 1 1\",\n\". c #000000\",\n", "not a PNG or JPEG"},
+        {"gif", std::string("GIF89a\x10\x00\x10\x00", 10) + std::string(32, '\0'), "not a PNG or JPEG picture"},
+        {"cut png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIH", 14), "its header is cut short"},
+        {"empty", "", "not a PNG or JPEG picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("claim-") + std::to_string(&c - cases) + ".png";
+        dir.write(name, c.bytes);
+        LogCapture logs;
+        EXPECT_EQ(TextureCache::instance().addImage(name), nullptr);
+        EXPECT_TRUE(logs.contains("image '" + name + "' cannot be loaded: refused before decoding: " + c.said));
+        std::string why;
+        EXPECT_EQ(decodePicture(c.bytes, "png", &why), nullptr);
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+    }
+    EXPECT_EQ(pictureFormat(std::string("\xFF\xD8\xFF\xE0", 4)), PictureFormat::Jpeg);
+
+    // A downloaded update folder before the shipped one, as start-up orders them.
+    testsupport::TempDir update;
+    FileUtils::instance().setSearchPaths({update.str(), dir.str()});
+    FileUtils::instance().purgeCachedEntries();
+    update.write("icon.png", "P6\n60000 60000\n255\n" + std::string(64, '\x7f'));
+    writePng(update, "good.png", 12, 10, {9, 9, 9, 255}, {9, 9, 9, 255});
+    writePng(dir, "good.png", 40, 30, {0, 255, 0, 255}, {0, 255, 0, 255});
+    LogCapture logs;
+    auto icon = TextureCache::instance().addImage("icon.png");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width(), 40);
+    EXPECT_EQ(icon->height(), 30);
+    EXPECT_TRUE(logs.contains("is refused: not a PNG or JPEG picture: it begins 50360a36"));
+    EXPECT_TRUE(logs.contains("is read instead"));
+    // An update that passes the check is taken as it is.
+    auto good = TextureCache::instance().addImage("good.png");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->width(), 12);
+}
+
 // The pixels of a row-by-row copy of a surface (its pitch left out).
 std::vector<std::uint8_t> pixelsOf(SDL_Surface* s) {
     std::vector<std::uint8_t> out;

@@ -181,6 +181,33 @@ TEST_F(ChatLayerTest, EveryStoredMessageRebuildsTheChannelOnShowAndClearsItsUnre
     EXPECT_TRUE(lonely->bubbles().empty());
 }
 
+// A stored message brings in its own bubble only: the bubbles already shown stay the same nodes, and once
+// the store holds 30 the oldest goes with each new one. A store emptied by a reset empties the window.
+TEST_F(ChatLayerTest, AStoredMessageBuildsOnlyItsOwnBubbleAndTheThirtyFirstDropsTheOldest) {
+    auto chat = open(0);
+    for (int i = 0; i < 30; ++i) feedTalk(talk(0, 20002, "Brannoc", "line " + std::to_string(i)));
+    ASSERT_EQ(chat->bubbles().size(), 30u);
+    const auto first = chat->bubbles()[0], second = chat->bubbles()[1], last = chat->bubbles()[29];
+    feedTalk(talk(1, 20003, "Kestrel", "legion"));  // another channel's: nothing here changes
+    ASSERT_EQ(chat->bubbles().size(), 30u);
+    EXPECT_EQ(chat->bubbles()[0], first);
+    feedTalk(talk(0, 20002, "Brannoc", "line 30"));
+    const auto& shown = chat->bubbles();
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_EQ(shown[0], second);
+    EXPECT_EQ(shown[28], last);
+    EXPECT_NE(shown[29]->message()->msg().find("line 30"), std::string::npos);
+    auto list = chat->child<engine::ui::ListView>("list");
+    ASSERT_EQ(list->getItems().size(), 30u);
+    EXPECT_EQ(list->getItem(0), second.get());
+    EXPECT_EQ(list->getItem(29), shown[29].get());
+    korvane::Player::instance().talkMgr.clean();
+    feedTalk(talk(0, 20002, "Brannoc", "after the reset"));
+    ASSERT_EQ(chat->bubbles().size(), 1u);
+    EXPECT_EQ(list->getItems().size(), 1u);
+    EXPECT_NE(chat->bubbles()[0]->message()->msg().find("after the reset"), std::string::npos);
+}
+
 // The settings screen knows the chat only through the port that wireClient fills: closing the portrait page
 // that the chat opened rebuilds the chat.
 TEST_F(ChatLayerTest, ClosingThePortraitPageOpenedFromTheChatRebuildsIt) {

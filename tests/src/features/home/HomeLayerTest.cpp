@@ -614,12 +614,14 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     // An escaped quote reads as sent; stripping backslashes first would break it.
     Player::instance().talkMgr.addTalkMessage(
         talk(0, R"({"vip":0,"icon":1,"msg":[{"type":0,"str":"say \"hi\""},{"type":1,"str":"base"}]})"));
+    advance(0.02f);  // the strip follows before the next frame
     EXPECT_EQ(lineTexts(*h), (std::vector<std::string>{"[World]", "Iron:", "say \"hi\"", "base"}));
     EXPECT_EQ(h->underlines.size(), 1u);
 
     const std::string longText(200, 'w');
     Player::instance().talkMgr.addTalkMessage(
         talk(0, R"({"vip":0,"icon":1,"msg":[{"type":0,"str":")" + longText + R"("},{"type":0,"str":"dropped"}]})"));
+    advance(0.02f);
     const auto texts = lineTexts(*h);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[2].substr(texts[2].size() - 3), "...");

@@ -116,6 +116,32 @@ TEST_F(LegionInfoTest, MemberTabsPutTheLeaderOnTopAndFollowRankResults) {
     EXPECT_EQ(text(*page->list(2)->getItem(3), "labRank"), TT(9947).text());
 }
 
+// A legion of thousands builds rows for the members in sight; a rank result for a member out of sight
+// changes the member's data, which its row shows once scrolled to.
+TEST_F(LegionInfoTest, AGreatLegionBuildsTheMemberRowsInSight) {
+    auto page = openPage();
+    auto g = legion();
+    for (int i = 0; i < 3000; ++i) {
+        auto* p = g.mutable_detail()->add_members();
+        p->set_playerid(700000 + i);
+        p->set_playername("M" + std::to_string(i));
+        p->set_playerpower(100 + i);  // the weakest last
+        p->set_playerlevel(10);
+    }
+    feed(svr::S2C_GUILD_FULL_INFO, g);
+    ASSERT_EQ(page->memberRows(2).size(), 3005u);
+    auto list = page->list(2);
+    EXPECT_LT(list->getItems().size(), 30u);
+    proto::IntValuesProto ret;
+    for (int v : {0, 0, 700000, 2}) ret.add_values(v);
+    feed(svr::S2C_GUILD_RANK_OPERATION_RET, ret);
+    list->jumpToBottom();
+    const auto items = list->getItems();
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(text(*items[items.size() - 2], "labName"), "M0");
+    EXPECT_EQ(text(*items[items.size() - 2], "labRank"), TT(9947).text());
+}
+
 TEST_F(LegionInfoTest, RankingTabListsTheOwnLegionFirstAndAlwaysEndsWithShowMore) {
     auto page = openPage();
     feed(svr::S2C_GUILD_RANKING_LIST, ranking({{0, 12}, {1, 7}, {2, 8}, {3, 9}}, 0));

@@ -162,6 +162,16 @@ TEST_F(WelfareTest, AMemberSeesNoUpgradeAndNoHandOutButWiderDescriptions) {
     auto page = std::dynamic_pointer_cast<korvane::LegionWelfareLayer>(LayerManager::live("LegoinWelfareLayer"));
     feed(svr::S2C_GUILD_GET_GUILD_ITEMS, items({{9001, 4}}));
     EXPECT_EQ(page->itemList()->getItems().size(), 1u);
+    // A store of thousands of kinds builds the rows in sight.
+    proto::ItemsProto hoard;
+    for (int i = 0; i < 4000; ++i) {
+        auto* item = hoard.add_items();
+        item->set_id(9001);
+        item->set_num(i + 1);
+    }
+    feed(svr::S2C_GUILD_GET_GUILD_ITEMS, hoard);
+    EXPECT_EQ(page->items().size(), 4000u);
+    EXPECT_LT(page->itemList()->getItems().size(), 30u);
 }
 
 TEST_F(WelfareTest, TheHandOutButtonOpensTheMemberChoiceWithTheRowsItem) {

@@ -2,6 +2,8 @@
 // delete question and list, and opening a mail through a detail fetched once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
@@ -229,6 +231,59 @@ TEST_F(MailLayerTest, MailTypesOpenTheirScreens) {
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->mail().mailid(), 5);
     EXPECT_EQ(report->mail().type(), 6);
+}
+
+// A box far longer than the list builds rows for the briefs in sight and a few beyond; the list still
+// scrolls as far as every brief reaches, the rows follow to the briefs scrolled to, a tap opens the brief
+// under it, and a later reply with one brief changed shows that change.
+TEST_F(MailLayerTest, ALongBoxBuildsTheRowsInSightAndScrollsThroughEveryBrief) {
+    auto m = open();
+    constexpr int kBriefs = 400;
+    std::vector<korvane::proto::MailBriefProto> briefs;
+    for (int i = 0; i < kBriefs; ++i) {
+        auto b = brief(5000 + i, 1, 1, 1'000'000 + 1000LL * i);
+        b.set_title("Mail " + std::to_string(i));
+        briefs.push_back(b);
+    }
+    feedList(1, briefs);
+    auto l = list(*m);
+    const float pitch = l->getItemModel()->getContentSize().height + l->getItemsMargin();
+    const std::size_t built = l->getItems().size();
+    EXPECT_LE(built, static_cast<std::size_t>(l->getContentSize().height / pitch) + 6);
+    EXPECT_NEAR(l->getInnerContainerSize().height, kBriefs * pitch, pitch);
+    EXPECT_EQ(m->child<engine::ui::Text>("labTotal")->getString(), std::to_string(kBriefs));
+    // The rows between the two spacers, top first: the newest at the top.
+    auto rowTitles = [&] {
+        std::vector<std::string> titles;
+        for (std::size_t k = 1; k + 1 < l->getItems().size(); ++k) titles.push_back(rowLabel(*l, k, "labTitle"));
+        return titles;
+    };
+    EXPECT_EQ(rowTitles().front(), "Mail 399");
+
+    struct Stop {
+        float percent;
+        int seen;  // a brief whose row must show there
+    };
+    for (const Stop stop : {Stop{50, 200}, Stop{100, 0}, Stop{30, 280}, Stop{0, 399}}) {
+        SCOPED_TRACE(stop.percent);
+        l->jumpToPercentVertical(stop.percent);
+        const auto titles = rowTitles();
+        EXPECT_EQ(l->getItems().size(), built);
+        EXPECT_NE(std::find(titles.begin(), titles.end(), "Mail " + std::to_string(stop.seen)), titles.end());
+        // Consecutive briefs, newest first.
+        for (std::size_t k = 1; k < titles.size(); ++k)
+            EXPECT_EQ(std::stoi(titles[k - 1].substr(5)), std::stoi(titles[k].substr(5)) + 1) << titles[k];
+    }
+    l->jumpToBottom();
+    EXPECT_EQ(rowTitles().back(), "Mail 0");
+    sent.clear();
+    m->openRow(kBriefs - 1, true);
+    EXPECT_EQ(last<korvane::proto::LongValueProto>(svr::C2S_MAIL_GET_INFO).value(), 5000);
+
+    briefs[0].set_title("Mail 0, read again");
+    feedList(1, briefs);
+    EXPECT_EQ(l->getItems().size(), built);
+    EXPECT_EQ(rowTitles().back(), "Mail 0, read again");
 }
 
 }  // namespace

@@ -87,6 +87,22 @@ TEST_F(RankingLayerTest, PagesOf50UpTo150WithTheMoreRow) {
     page(50, 0);
     EXPECT_EQ(r->list()->getItems().size(), 50u);
     EXPECT_FALSE(r->hasMoreRow());
+
+    // A reply of more rows than the cap leaves room for fills the board to 150 and no further.
+    for (const int first : {0, 100}) {
+        SCOPED_TRACE(first);
+        r->switchToPage(4);
+        if (first) {
+            page(0, 50);
+            r->loadMore();
+            page(50, 50);
+            r->loadMore();
+        }
+        page(first, 5000);
+        EXPECT_EQ(r->list()->getItems().size(), 150u);
+        EXPECT_EQ(r->startPos(), 150);
+        EXPECT_FALSE(r->hasMoreRow());
+    }
 }
 
 TEST_F(RankingLayerTest, RowsAndTheOwnEntry) {

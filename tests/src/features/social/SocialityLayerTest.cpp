@@ -209,6 +209,28 @@ TEST_F(SocialityLayerTest, BookmarkTagsFilterTheListAndRowsActAtOnce) {
     EXPECT_TRUE(s->favoriteList()->getItems().empty());
 }
 
+// Thousands of bookmarks build the rows in sight; a row scrolled away and back shows the toggle tapped on it.
+TEST_F(SocialityLayerTest, ManyBookmarksBuildTheRowsInSightAndKeepTheirToggles) {
+    auto s = open();
+    s->switchToPage(3);
+    proto::MapFavoritesProto list;
+    for (int i = 0; i < 2000; ++i) *list.add_favorites() = fav(i, 1);
+    feed(svr::S2C_FAVORITE_LIST, list);
+    auto l = s->favoriteList();
+    ASSERT_EQ(s->shownFavorites().size(), 2000u);
+    EXPECT_LT(l->getItems().size(), 30u);
+    s->toggleTag(0, 2);
+    EXPECT_EQ(s->rowTag(0), 3);
+    l->jumpToBottom();
+    EXPECT_EQ(label(*l->getItem(l->getItems().size() - 2), "labPos"), "(1999,7)");
+    l->jumpToTop();
+    auto* first = l->getItem(1);  // below the spacer that stands for no rows above
+    EXPECT_EQ(label(*first, "labPos"), "(0,7)");
+    EXPECT_GT(first->findChildByName("btnEnemy")->getOpacity(), first->findChildByName("btnAlly")->getOpacity());
+    s->deleteFavorite(0);
+    EXPECT_EQ(label(*l->getItem(1), "labPos"), "(1,7)");
+}
+
 TEST_F(SocialityLayerTest, MineIconsByLevelBandAndNames) {
     struct Case {
         int type, level;

@@ -270,6 +270,33 @@ TEST_F(WorldCardsTest, TheNearbyListDropsTheOwnBaseOnceAndHidesOnATap) {
     nearby->onNearbyNodes(alone);
     EXPECT_TRUE(lv->getItems().empty());
     EXPECT_TRUE(empty->isVisible());
+
+    // A list far longer than the popup shows builds the rows in sight, and a row's tap still goes to its own
+    // node once the list has scrolled.
+    proto::MapNearByListProto many;
+    for (int i = 0; i < 3000; ++i) {
+        auto* n = many.add_nearbynodes();
+        n->set_x(i % 600);
+        n->set_y(i / 600);
+        n->set_nodetype(1);
+        n->set_level(5);
+    }
+    nearby->onNearbyNodes(many);
+    ASSERT_EQ(nearby->dataInfo().size(), 3000u);
+    EXPECT_LT(lv->getItems().size(), 30u);
+    lv->jumpToBottom();
+    const auto items = lv->getItems();
+    ASSERT_GE(items.size(), 3u);
+    auto pos = [](engine::ui::Widget& row) {
+        std::string text;
+        row.enumerateChildren([&](engine::Node& n) {
+            if (n.getName() != "labPos") return true;
+            text = std::dynamic_pointer_cast<engine::ui::Text>(n.shared_from_this())->getString();
+            return false;
+        });
+        return text;
+    };
+    EXPECT_EQ(pos(*items[items.size() - 2]), "(599,4)");  // the last node's row, above the end spacer
 }
 
 TEST_F(WorldCardsTest, TheIntroductionShowsItsTabsAndHelpClosesIt) {

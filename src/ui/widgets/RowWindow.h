@@ -1,0 +1,57 @@
+#pragma once
+// The rows of a list view for the entries in sight only. A screen whose list a server message fills keeps
+// its entries itself and tells the window how many there are; the window builds rows (copies of the list's
+// item model) for the entries in sight and one or two beyond, fills each through the screen's function, and
+// carries rows along as the list scrolls. Two spacers stand for the entries without rows, so the list
+// scrolls as far as every entry reaches. A list short enough to fit has one row per entry and no spacer,
+// as a plain list view would. A row keeps what it shows until its entry's key changes.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine::ui {
+class ListView;
+class Widget;
+}  // namespace engine::ui
+
+namespace korvane {
+
+class RowWindow {
+public:
+    using Fill = std::function<void(engine::ui::Widget& row, std::size_t index)>;
+    // What an entry shows: a row is filled again only when its entry's key differs from the one it shows.
+    using Key = std::function<const void*(std::size_t index)>;
+
+    RowWindow(std::shared_ptr<engine::ui::ListView> list, Fill fill, Key key);
+    ~RowWindow();
+    RowWindow(const RowWindow&) = delete;
+    RowWindow& operator=(const RowWindow&) = delete;
+
+    // The list now shows `count` entries: rows come, go or move, and the rows whose entry changed are filled.
+    void show(std::size_t count);
+    // Every row is filled again (what the entries show changed without their keys).
+    void refill();
+
+    // The row of an entry, or null when it has none (out of sight).
+    engine::ui::Widget* rowOf(std::size_t index) const;
+    // The entry of the list's item at this index (as the list's selection counts), or none for a spacer.
+    std::optional<std::size_t> entryAt(long item) const;
+    std::size_t count() const { return count_; }
+    std::size_t first() const { return first_; }
+    std::size_t rowsBuilt() const { return shown_.size(); }
+
+private:
+    void place(bool scrolled);
+
+    std::shared_ptr<engine::ui::ListView> list_;
+    Fill fill_;
+    Key key_;
+    std::size_t count_ = 0, first_ = 0;
+    std::vector<const void*> shown_;  // the key each row shows, top first
+    std::shared_ptr<engine::ui::Widget> above_, below_;
+    bool placing_ = false;
+};
+
+}  // namespace korvane

@@ -78,11 +78,11 @@ def personal_info_layer():
         text("labProspCap", (380, 122), 20, GREY),
         text("labProsp", (500, 122), 20),
         text("labExpCap", (16, 70), 18, GREY),
-        bar("barExp", (100, 70), 300),
-        text("labExp", (250, 70), 18, anchor=(0.5, 0.5)),
+        bar("barExp", (122, 70), 290),
+        text("labExp", (267, 70), 18, anchor=(0.5, 0.5)),
         text("labEnergyCap", (16, 28), 18, GREY),
-        bar("barEnergy", (100, 28), 300),
-        text("labEnergy", (250, 28), 18, anchor=(0.5, 0.5)),
+        bar("barEnergy", (122, 28), 290),
+        text("labEnergy", (267, 28), 18, anchor=(0.5, 0.5)),
         button("btnEnergy", (520, 40), (120, 56)),
     ])
     rank_exp = stat_row("itemRankExp", [bar("barRank", (120, 65), 260)])

@@ -16,6 +16,8 @@
 #include "src/ui/ViewNodes.h"
 #include "src/features/world_map/WorldLayerView.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/model/GuideTables.h"
+#include "src/core/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"
@@ -98,7 +100,11 @@ TEST_F(AttackFortressE2ETest, TheTipOpensTheListAndACastleTapShowsItOnTheWorldMa
     EXPECT_GT(e2etest::busyShare(pic), 0.05);
     SDL_FreeSurface(pic);
 
-    // The first row's castle: the world view shows it, centred on its tile, and the popup is gone.
+    // The first row's castle: the world view shows it, centred on its tile, and the popup is gone. (A first
+    // visit's world tour would show the base first: this player has had it.)
+    const auto tour = korvane::GuideName::subGuideType(korvane::GuideName::World);
+    ASSERT_TRUE(tour.has_value());
+    korvane::Player::instance().charInfo->mutable_subguidestats()->add_values(*tour);
     auto* target = korvane::viewnodes::findIn(rows[0].get(), "labAttackPosName");
     ASSERT_NE(target, nullptr);
     tap(*target);

@@ -18,6 +18,15 @@ endforeach()
 # GCC 12 with optimisation reports -Wrestrict inside libstdc++ wherever "literal" + std::string is inlined
 # (GCC bug 105329): a false positive, silenced for that compiler (the sanitizer build is optimised too).
 target_compile_options(korvane_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+# GCC 12 at -O2 and above, once it has inlined a std::string copy into a temporary ("+" + std::to_string(n), a
+# string member of an aggregate made in place from a literal), reports a copy of 2^63 bytes or more
+# (-Wstringop-overflow), or a copy past the string object's own 32 bytes (-Warray-bounds, -Wstringop-overread)
+# where the bytes go to or come from the string's heap buffer: false positives of that compiler (the string's
+# length check rules the first out; the others mistake the buffer for the object). Silenced for that compiler's
+# optimised builds only.
+set(gcc12_optimised "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>")
+target_compile_options(korvane_options INTERFACE $<${gcc12_optimised}:-Wno-stringop-overflow>
+  $<${gcc12_optimised}:-Wno-array-bounds> $<${gcc12_optimised}:-Wno-stringop-overread>)
 if(KORVANE_WERROR)
   target_compile_options(korvane_options INTERFACE -Werror)
 endif()

@@ -196,7 +196,8 @@ litehtml::position placement(const litehtml::element::ptr& el) {
 }  // namespace
 
 // The page's drawing and measuring, in the document's pixels (1 pixel = 1 design unit before the scale).
-class PageContainer : public litehtml::document_container {
+// Final: it is deleted as itself, and its base (the library's) has no virtual destructor.
+class PageContainer final : public litehtml::document_container {
 public:
     explicit PageContainer(WebView& view) : view_(view) { context_.load_master_stylesheet(kMasterCss); }
 

@@ -106,7 +106,7 @@ protected:
     void onButton(const std::string& name) override;
 
 private:
-    void update(float dt);
+    void update(float dt) override;
     void initPageSecond();
     void refreshPageSecond();
     void refreshPageThird();

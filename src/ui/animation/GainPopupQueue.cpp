@@ -63,7 +63,7 @@ GainPopupQueue::~GainPopupQueue() { listen(false); }
 
 void GainPopupQueue::listen(bool on) {
     auto& bus = globalDispatcher();
-    const auto token = [this](const char* what) {
+    const auto token = [](const char* what) {
         return EventDispatcher::ListenerId::token(std::string("EmergeController.") + what);
     };
     struct Hook {

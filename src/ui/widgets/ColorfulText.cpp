@@ -98,10 +98,10 @@ void ColorfulText::setString(const engine::Value& content) {
     pieces_ = UtilTools::language() == "en" ? wordLayout(runs, maxWidth_) : charLayout(runs, fontSize_, maxWidth_);
     lines_ = 0;
     for (const auto& p : pieces_) lines_ = std::max(lines_, p.line);
-    draw();
+    placePieces();
 }
 
-void ColorfulText::draw() {
+void ColorfulText::placePieces() {
     const float height = static_cast<float>(lines_) * fontSize_ + 4;
     setContentSize({maxWidth_, height});
     float x = 0;

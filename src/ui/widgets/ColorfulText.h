@@ -47,7 +47,8 @@ public:
     engine::NodePtr createCloneInstance() const override { return std::make_shared<ColorfulText>(fontSize_, maxWidth_); }
 
 private:
-    void draw();
+    // The laid-out pieces as labels, line by line (not the node's own draw).
+    void placePieces();
 
     float fontSize_, maxWidth_;
     std::vector<Piece> pieces_;

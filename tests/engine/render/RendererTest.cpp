@@ -375,7 +375,7 @@ TEST(SdlRenderTargets, AWindowDrawsThemAsAHeadlessSurfaceDoes) {
     {
         // The video driver's libraries keep some memory for the process's life in modules they unload at exit,
         // where the leak check's suppressions cannot name them.
-        LeaksIgnored ignored;
+        [[maybe_unused]] LeaksIgnored ignored;  // nothing to ignore without the leak check
         window = SdlRenderer::create(o);
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);

@@ -24,13 +24,15 @@
 namespace {
 std::atomic<std::int64_t> allocations{0};
 }
-void* operator new(std::size_t n) {
+// Kept out of line: inlined into this file's own code, operator new reads to GCC as malloc and
+// operator delete as free, and each pair as a mismatched allocation and release.
+[[gnu::noinline]] void* operator new(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace korvane;
 

@@ -97,6 +97,7 @@ void single(MessageBranches& b, int id, Update update, After after = nullptr) {
         std::invoke(update, player(), m->value());
         raise(id, m->value());
         if constexpr (!std::is_same_v<After, std::nullptr_t>) after();
+        else (void)after;  // nothing to run; the capture stays for the other case
     });
 }
 

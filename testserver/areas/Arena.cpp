@@ -18,7 +18,6 @@ using nlohmann::json;
 namespace pb = korvane::proto;
 
 constexpr int kTokenCap = 5, kTokenPrice = 20;
-constexpr int kArenaNotRanked = 99999999;
 constexpr int kBuyLimit[] = {0, 2, 3, 5, 7, 10, 15, 20, 25, 50, 80, 100, 100};  // by VIP level
 // Rank bands of the daily reward: last place of the band (from 1), points, item 1714 pieces.
 struct Band {

@@ -217,8 +217,6 @@ void enterInstance(const json& body, Turn& t) {
     const bool won = battle.attackerWon;
     const double lossShare = battle.attackerLostShare;
     const int stars = !won ? 0 : lossShare <= 0.1 ? 3 : lossShare <= 0.3 ? 2 : 1;
-    std::int64_t own = 0;
-    for (const auto& [tank, count] : wanted) own += count;
 
     if (!tutorial) s.army.energy -= kEnergyPerBattle;
     json& record = recordOf(s.campaign, chapterId, type);

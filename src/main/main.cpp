@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,6 +190,13 @@ bool applyServerAddress(const korvane::AppOptions& opts) {
     korvane::Global.serviceAddressOverride = address;
     if (!address.empty()) engine::log().info("account service: {}", address);
     return true;
+}
+
+// The processor time of this thread: what a frame cost, however busy the machine is with other work.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // --frame-time: the frames' clock moves by the same step each frame, however long the frame took, as the tests'
@@ -409,6 +417,8 @@ int main(int argc, char** argv) {
     const engine::Scene* pacedScene = nullptr;
     long pacedFrames = 0;
     RestFrames restFrames;
+    long lastUnchanged = 0;
+    double frameCpu = threadCpuSeconds();
     while (!director.isQuitting()) {
         if (korvane::windowLost()) break;
         bool last = opts->frames && frame + 1 >= *opts->frames;
@@ -451,21 +461,33 @@ int main(int argc, char** argv) {
         // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
         // runs keep real time too, so server replies and timers arrive within the frames asked for.
         // A window at rest, where only endless loops move, is drawn at half that pace or less, as its frames'
-        // cost asks (headless runs count frames, so they keep theirs).
+        // cost asks, and one where nothing changed for a while is only looked at now and then (headless runs count
+        // frames, so they keep theirs). The wait at rest ends at once on input.
         Uint64 now = SDL_GetTicks64();
         const double seconds = static_cast<double>(now) / 1000;
         if (director.getRunningScene() != pacedScene) {
             pacedScene = director.getRunningScene();
             pacer.noteLively(seconds);
         }
-        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0,
-                        static_cast<double>(now - frameStart) / 1000);
+        const long unchanged = director.getFrameCounts().unchanged;
+        const double cpu = threadCpuSeconds();
+        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0, cpu - frameCpu,
+                        unchanged == lastUnchanged);
+        lastUnchanged = unchanged;
         const auto interval = static_cast<Uint64>(opts->headless ? engine::FramePacer::kBusyIntervalMs
                                                                  : pacer.intervalMs(seconds));
         if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames;
         restFrames.frame(pacer.ambient(seconds), director.getSceneFrameCounts());
-        if (now - frameStart < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart)));
+        if (now - frameStart < interval) {
+            const auto wait = static_cast<Uint32>(interval - (now - frameStart));
+            if (interval > engine::FramePacer::kBusyIntervalMs) {
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+            } else {
+                SDL_Delay(wait);
+            }
+        }
         frameStart = SDL_GetTicks64();
+        frameCpu = threadCpuSeconds();
     }
     logFrameCounts(director, restFrames);
     if (steppedClock) engine::Clock::install(nullptr);

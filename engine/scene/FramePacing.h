@@ -45,8 +45,9 @@ public:
     static constexpr double kRestBudget = 0.04;
     static constexpr int kSlowestRestIntervalMs = 80;
     // A screen on which nothing changed for kStillFrames frames in a row, with nothing touched for a moment, is
-    // looked at only this often: a change shows at most this late (input does not wait: the loop wakes for it).
-    static constexpr int kStillFrames = 15, kStillIntervalMs = 100;
+    // looked at only this often, as seldom as the costliest screen at rest is drawn: a change or a tap shows at
+    // most this late.
+    static constexpr int kStillFrames = 15, kStillIntervalMs = kSlowestRestIntervalMs;
 
     // Input, a window event, a scene switch: something the player looks at closely.
     void noteLively(double now) {

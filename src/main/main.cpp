@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
         // runs keep real time too, so server replies and timers arrive within the frames asked for.
         // A window at rest, where only endless loops move, is drawn at half that pace or less, as its frames'
         // cost asks, and one where nothing changed for a while is only looked at now and then (headless runs count
-        // frames, so they keep theirs). The wait at rest ends at once on input.
+        // frames, so they keep theirs).
         Uint64 now = SDL_GetTicks64();
         const double seconds = static_cast<double>(now) / 1000;
         if (director.getRunningScene() != pacedScene) {
@@ -478,14 +478,7 @@ int main(int argc, char** argv) {
                                                                  : pacer.intervalMs(seconds));
         if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames;
         restFrames.frame(pacer.ambient(seconds), director.getSceneFrameCounts());
-        if (now - frameStart < interval) {
-            const auto wait = static_cast<Uint32>(interval - (now - frameStart));
-            if (interval > engine::FramePacer::kBusyIntervalMs) {
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
-            } else {
-                SDL_Delay(wait);
-            }
-        }
+        if (now - frameStart < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart)));
         frameStart = SDL_GetTicks64();
         frameCpu = threadCpuSeconds();
     }

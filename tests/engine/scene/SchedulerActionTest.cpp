@@ -440,8 +440,10 @@ TEST(FramePacer, AScreenThatDrawsNothingIsLookedAtLessOftenUntilItDrawsOrIsTouch
     };
     // Lively frames (a screen that marks nothing) that draw nothing: still once enough of them came a second
     // after the last touch; a drawn frame or a touch brings the pace back.
-    const Step steps[] = {{0.1, true, false, FramePacer::kBusyIntervalMs}, {0.9, true, false, FramePacer::kBusyIntervalMs},
-                          {1.2, true, false, FramePacer::kStillIntervalMs}, {1.3, true, true, FramePacer::kBusyIntervalMs},
+    const Step steps[] = {{0.1, true, false, FramePacer::kBusyIntervalMs},
+                          {0.9, true, false, FramePacer::kBusyIntervalMs},
+                          {1.2, true, false, FramePacer::kStillIntervalMs},
+                          {1.3, true, true, FramePacer::kBusyIntervalMs},
                           {1.4, false, false, FramePacer::kStillIntervalMs}};
     FramePacer pacer;
     pacer.noteLively(0);

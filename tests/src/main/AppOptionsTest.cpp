@@ -12,7 +12,8 @@ TEST(AppOptions, ParsesEveryFlag) {
     std::string err;
     auto o = korvane::parseAppOptions({"--headless", "--frames", "3", "--screenshot", "a.png", "--window", "320x480",
                                        "--platform", "android", "--language-device", "zh", "--region", "TW",
-                                       "--engine-start-screen", "--server", "http://127.0.0.1:41234/", "--frame-time", "33"},
+                                       "--engine-start-screen", "--server", "http://127.0.0.1:41234/", "--frame-time",
+                                       "33"},
                                       err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
@@ -55,9 +56,9 @@ TEST(AppOptions, HelpDescribesEveryFlag) {
     const std::string usage = korvane::appUsage(), full = korvane::appHelp();
     ASSERT_NE(full.find(usage), std::string::npos);
     const std::string help = full.substr(full.find(usage) + usage.size());  // the flag list after the usage
-    for (const char* flag : {"--help", "-h", "--version", "--headless", "--debug", "--frames ", "--frame-time", "--screenshot ",
-                             "--res", "--writable", "--server", "--platform", "--language-device", "--region",
-                             "--window", "--engine-start-screen", "--layout", "--auto-login", "--screenshot-at",
+    for (const char* flag : {"--help", "-h", "--version", "--headless", "--debug", "--frames ", "--frame-time",
+                             "--screenshot ", "--res", "--writable", "--server", "--platform", "--language-device",
+                             "--region", "--window", "--engine-start-screen", "--layout", "--auto-login", "--screenshot-at",
                              "--list-screens"}) {
         EXPECT_NE(help.find(std::string(" ") + flag), std::string::npos) << flag;
         if (std::string(flag) != "-h") {

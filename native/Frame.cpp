@@ -57,20 +57,6 @@ void FrameDecoder::append(const char* data, std::size_t size) {
     buffer_.insert(buffer_.end(), data, data + size);
 }
 
-FrameDecoder::Status FrameDecoder::next(FrameView& out) {
-    if (failed()) return Status::Error;
-    const std::size_t available = buffer_.size() - begin_;
-    if (available < kFrameHeaderSize) return Status::NeedMore;
-    const char* p = buffer_.data() + begin_;
-    const std::uint32_t length = getU32(p);
-    if (length < kFrameIdSize || length > kMaxFrameLength) return refuse(length);
-    if (available - kFrameHeaderSize < length) return Status::NeedMore;
-    out.id = getU32(p + kFrameHeaderSize);
-    out.body = std::string_view(p + kFrameHeaderSize + kFrameIdSize, length - kFrameIdSize);
-    begin_ += kFrameHeaderSize + length;
-    return Status::Frame;
-}
-
 FrameDecoder::Status FrameDecoder::refuse(std::uint32_t length) {
     error_ = checkFrameLength(length);
     return Status::Error;

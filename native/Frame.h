@@ -35,7 +35,20 @@ public:
     void append(const char* data, std::size_t size);
     void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
 
-    Status next(FrameView& out);
+    // Inline: a burst of small frames is mostly the cost of this call.
+    Status next(FrameView& out) {
+        if (failed()) return Status::Error;
+        const std::size_t available = buffer_.size() - begin_;
+        if (available < kFrameHeaderSize) return Status::NeedMore;
+        const char* p = buffer_.data() + begin_;
+        const std::uint32_t length = u32(p);
+        if (length < kFrameIdSize || length > kMaxFrameLength) return refuse(length);
+        if (available - kFrameHeaderSize < length) return Status::NeedMore;
+        out.id = u32(p + kFrameHeaderSize);
+        out.body = std::string_view(p + kFrameHeaderSize + kFrameIdSize, length - kFrameIdSize);
+        begin_ += kFrameHeaderSize + length;
+        return Status::Frame;
+    }
 
     // append() and next() in one pass, for a reader whose buffer is overwritten by its next read: calls
     // onFrame(const FrameView&) for every frame the bytes complete. Frames that lie whole in `data` are cut

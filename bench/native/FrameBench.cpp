@@ -44,16 +44,19 @@ std::uint64_t bareWalk(const std::string& s) {
     return sum;
 }
 
-std::string makeBurst(int messages) {
+// Bodies of 4 to 27 bytes; `tiny`: of 0 to 3 (bare acknowledgements and single numbers), where the cost of
+// each frame, not of its bytes, is all there is.
+std::string makeBurst(int messages, bool tiny) {
     std::string out;
-    for (int i = 0; i < messages; ++i) native::appendFrame(out, 2000 + i % 200, std::string(4 + i % 24, 'x'));
+    for (int i = 0; i < messages; ++i)
+        native::appendFrame(out, 2000 + i % 200, std::string(tiny ? i % 4 : 4 + i % 24, 'x'));
     return out;
 }
 
-const std::string& burst(int messages) {
-    static std::map<int, std::string> bursts;
-    auto& s = bursts[messages];
-    if (s.empty()) s = makeBurst(messages);
+const std::string& burst(int messages, bool tiny = false) {
+    static std::map<std::pair<int, bool>, std::string> bursts;
+    auto& s = bursts[{messages, tiny}];
+    if (s.empty()) s = makeBurst(messages, tiny);
     return s;
 }
 
@@ -100,11 +103,11 @@ void setRatioCounters(benchmark::State& state, const korvanebench::AlternatingTi
 }
 
 // Bursts of 1,000 to 400,000 messages, arriving as one read (read 0) or in the test server's 16 KiB reads,
-// decoded by feed() (way 1, the server's) or by append() and next() (way 0). Both sides in the same
-// iterations, each first every other time; "ratio" is decoder time over bare-walk time (goal: 1.5, flat
-// as the burst grows).
+// decoded by feed() (way 1, the server's) or by append() and next() (way 0), of small bodies (tiny 0) or
+// tiny ones (tiny 1). Both sides in the same iterations, each first every other time; "ratio" is decoder time
+// over bare-walk time (goal: 1.5, flat as the burst grows).
 void BM_DecoderOverBareWalk(benchmark::State& state) {
-    const std::string& s = burst(static_cast<int>(state.range(0)));
+    const std::string& s = burst(static_cast<int>(state.range(0)), state.range(3) == 1);
     const std::size_t read = state.range(1) > 0 ? static_cast<std::size_t>(state.range(1)) : s.size();
     const bool feed = state.range(2) == 1;
     native::FrameDecoder decoder;
@@ -153,21 +156,22 @@ std::uint64_t readPath(native::FrameQueue& queue, const std::string& s) {
 // Both sides in the same iterations, each first every other time; "ratio" is the read path over the
 // walk, "ns_per_message" the read path's own cost.
 void BM_ReadPathOverWalk(benchmark::State& state) {
-    const std::string& s = burst(static_cast<int>(state.range(0)));
+    const std::string& s = burst(static_cast<int>(state.range(0)), state.range(1) == 1);
     native::FrameQueue queue;
     readPath(queue, s);  // blocks and lists at their burst size, as after the first burst of a run
     const auto t = korvanebench::alternating(state, [&] { benchmark::DoNotOptimize(readPath(queue, s)); },
                                              [&] { benchmark::DoNotOptimize(walkIdsAndSizes(s)); });
     setRatioCounters(state, t);
 }
-BENCHMARK(BM_ReadPathOverWalk)->Arg(1000)->Arg(100000)->Arg(200000)->Arg(400000)->Repetitions(3)
+BENCHMARK(BM_ReadPathOverWalk)->ArgNames({"burst", "tiny"})
+    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}})->Repetitions(3)
     ->DisplayAggregatesOnly(true)->MinTime(0.3);
 
 BENCHMARK(BM_BareLengthWalk);
 BENCHMARK(BM_FrameDecoder);
 BENCHMARK(BM_DecoderOverBareWalk)
-    ->ArgNames({"burst", "read", "way"})
-    ->ArgsProduct({{1000, 100000, 400000}, {0, 16384}, {1, 0}})
+    ->ArgNames({"burst", "read", "way", "tiny"})
+    ->ArgsProduct({{1000, 100000, 400000}, {0, 16384}, {1, 0}, {0, 1}})
     ->Repetitions(3)->DisplayAggregatesOnly(true)->MinTime(0.2);
 
 }  // namespace

@@ -19,10 +19,11 @@ bool toLong(const std::string& s, long& out) {
 }  // namespace
 
 std::string appUsage() {
-    return "usage: korvane [--help] [--version] [--headless] [--frames N] [--screenshot FILE] [--res DIR]\n"
-           "               [--writable DIR] [--server URL] [--debug] [--platform NAME] [--language-device CODE]\n"
-           "               [--region CODE] [--window WxH] [--engine-start-screen] [--layout NAME.csb]\n"
-           "               [--list-screens] [--auto-login device] [--screenshot-at SCENE:FILE]...\n";
+    return "usage: korvane [--help] [--version] [--headless] [--frames N] [--frame-time MS]\n"
+           "               [--screenshot FILE] [--res DIR] [--writable DIR] [--server URL] [--debug]\n"
+           "               [--platform NAME] [--language-device CODE] [--region CODE] [--window WxH]\n"
+           "               [--engine-start-screen] [--layout NAME.csb] [--list-screens] [--auto-login device]\n"
+           "               [--screenshot-at SCENE:FILE]...\n";
 }
 
 std::string appHelp() {
@@ -39,6 +40,8 @@ std::string appHelp() {
            "  --headless               no window: draw offscreen (needed where no display can be opened)\n"
            "  --window WxH             the window's size in pixels (default: 640x960)\n"
            "  --frames N               stop after N frames\n"
+           "  --frame-time MS          every frame moves the game's clock by MS milliseconds (1 to 1000),\n"
+           "                           however long it took (default: the time that passed)\n"
            "  --screenshot FILE        write the last frame to FILE (PNG)\n"
            "  --screenshot-at SCENE:FILE\n"
            "                           write a picture of the scene view SCENE (e.g. LoginScene, HomeScene)\n"
@@ -118,6 +121,14 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             o.frames = n;
+        } else if (a == "--frame-time") {
+            long ms = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toLong(v, ms) || ms < 1 || ms > 1000) {
+                error = "--frame-time takes milliseconds from 1 to 1000, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.frameTimeMs = ms;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--res") {

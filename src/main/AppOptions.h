@@ -13,6 +13,9 @@ struct AppOptions {
     bool headless = false;
     bool debugLog = false;           // --debug: log at debug level (info otherwise)
     std::optional<long> frames;      // stop after this many frames
+    // Each frame moves the frames' clock by this many milliseconds, however long it took (0: the time that
+    // passed): what a frame draws then does not depend on the machine's speed.
+    long frameTimeMs = 0;
     std::string screenshot;          // write the last frame here
     std::string resDir = "res";
     std::string writableDir;         // empty: the platform's default

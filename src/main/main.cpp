@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -234,8 +235,60 @@ bool applyServerAddress(const korvane::AppOptions& opts) {
     return true;
 }
 
-// What the frames cost, for the whole run and for the scene that ran last.
-void logFrameCounts(const engine::Director& director) {
+// The processor time of this thread: what a frame cost, however busy the machine is with other work.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// --frame-time: the frames' clock moves by the same step each frame, however long the frame took, as the tests'
+// manual clock does; the wall clock stays the system's.
+class SteppedFrameClock : public engine::Clock {
+public:
+    explicit SteppedFrameClock(double step) : step_(step) {}
+    double monotonicSeconds() const override { return now_; }
+    double wallSeconds() const override { return system_.wallSeconds(); }
+    void nextFrame() { now_ += step_; }
+
+private:
+    engine::SystemClock system_;
+    double step_, now_ = 0;
+};
+
+// The frames of the last stretch at rest (nothing but endless loops moving, nothing touched for a moment).
+class RestFrames {
+public:
+    using Counts = engine::Director::FrameCounts;
+    void frame(bool atRest, const Counts& now) {
+        if (!atRest) {
+            resting_ = false;
+            return;
+        }
+        if (!resting_) start_ = now;  // this frame ends the last lively one
+        resting_ = true;
+        last_ = minus(now, start_);
+    }
+    const Counts& last() const { return last_; }
+
+private:
+    static Counts minus(Counts a, const Counts& b) {
+        a.frames -= b.frames;
+        a.whole -= b.whole;
+        a.partial -= b.partial;
+        a.unchanged -= b.unchanged;
+        a.drawnShare -= b.drawnShare;
+        a.frameSeconds -= b.frameSeconds;
+        a.visitSeconds -= b.visitSeconds;
+        a.rasterSeconds -= b.rasterSeconds;
+        return a;
+    }
+    bool resting_ = false;
+    Counts start_, last_;
+};
+
+// What the frames cost, for the whole run, for the scene that ran last and for its last stretch at rest.
+void logFrameCounts(const engine::Director& director, const RestFrames& rest) {
     const auto window = director.getWindowSize();
     auto line = [&](const engine::Director::FrameCounts& c) {
         const double n = c.frames ? static_cast<double>(c.frames) : 1.0;
@@ -248,6 +301,7 @@ void logFrameCounts(const engine::Director& director) {
     };
     engine::log().info("frames of the run: {}", line(director.getFrameCounts()));
     engine::log().info("frames of the last scene: {}", line(director.getSceneFrameCounts()));
+    if (rest.last().frames) engine::log().info("frames at rest: {}", line(rest.last()));
 }
 
 }  // namespace
@@ -392,6 +446,13 @@ int main(int argc, char** argv) {
         if (engine::Director::alive()) engine::Director::instance().reset();
     });
 
+    std::shared_ptr<SteppedFrameClock> steppedClock;
+    if (opts->frameTimeMs) {
+        steppedClock = std::make_shared<SteppedFrameClock>(static_cast<double>(opts->frameTimeMs) / 1000);
+        engine::Clock::install(steppedClock);
+        director.restartFrameClock();
+        engine::log().info("every frame moves the clock by {} ms", opts->frameTimeMs);
+    }
     long frame = 0;
     std::vector<std::pair<std::string, bool>> firstFrames{{"LoginScene", false}, {"HomeScene", false}};
     Uint64 frameStart = SDL_GetTicks64();
@@ -399,6 +460,9 @@ int main(int argc, char** argv) {
     bool failedShots = false;
     const engine::Scene* pacedScene = nullptr;
     long pacedFrames = 0;
+    RestFrames restFrames;
+    long lastUnchanged = 0;
+    double frameCpu = threadCpuSeconds();
     while (!director.isQuitting()) {
         if (korvane::windowLost()) break;
         if (const int signal = stopSignal.load()) {
@@ -422,6 +486,7 @@ int main(int argc, char** argv) {
             pending = i + 1;
             break;
         }
+        if (steppedClock) steppedClock->nextFrame();
         director.mainLoop();
         for (auto& [scene, seen] : firstFrames) {
             if (seen || !director.findSceneView(scene)) continue;
@@ -444,22 +509,29 @@ int main(int argc, char** argv) {
         // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
         // runs keep real time too, so server replies and timers arrive within the frames asked for.
         // A window at rest, where only endless loops move, is drawn at half that pace or less, as its frames'
-        // cost asks (headless runs count frames, so they keep theirs).
+        // cost asks, and one where nothing changed for a while is only looked at now and then (headless runs count
+        // frames, so they keep theirs).
         Uint64 now = SDL_GetTicks64();
         const double seconds = static_cast<double>(now) / 1000;
         if (director.getRunningScene() != pacedScene) {
             pacedScene = director.getRunningScene();
             pacer.noteLively(seconds);
         }
-        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0,
-                        static_cast<double>(now - frameStart) / 1000);
+        const long unchanged = director.getFrameCounts().unchanged;
+        const double cpu = threadCpuSeconds();
+        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0, cpu - frameCpu,
+                        unchanged == lastUnchanged);
+        lastUnchanged = unchanged;
         const auto interval = static_cast<Uint64>(opts->headless ? engine::FramePacer::kBusyIntervalMs
                                                                  : pacer.intervalMs(seconds));
         if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames;
+        restFrames.frame(pacer.ambient(seconds), director.getSceneFrameCounts());
         if (now - frameStart < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart)));
         frameStart = SDL_GetTicks64();
+        frameCpu = threadCpuSeconds();
     }
-    logFrameCounts(director);
+    logFrameCounts(director, restFrames);
+    if (steppedClock) engine::Clock::install(nullptr);
     if (pacedFrames) engine::log().info("{} frames paced as a screen at rest", pacedFrames);
     if (const auto kept = renderer->keptCopyStats(); kept.made)
         engine::log().info("kept copies of stretched and turned pictures: {} made, {} drawn, {} held ({:.1f} MB)",

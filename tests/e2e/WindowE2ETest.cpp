@@ -1,7 +1,8 @@
 // The client in a real X window (Xvfb) as a newcomer meets it: the built test server on free ports, the
 // client pointed at it with --server, mouse clicks through the announcement, quick start and character
 // creation to the main scene, pictures of both scenes, then the window destroyed from outside (xdotool)
-// and a clean exit. Skips with a message where Xvfb or xdotool is missing.
+// and a clean exit. Every frame moves the client's clock by the same step (--frame-time), so what a frame
+// draws does not depend on how fast the machine is. Skips with a message where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -108,6 +109,9 @@ protected:
     std::string display, window;
 };
 
+// A frame of the pace of a screen at rest: the step a frame of the main scene takes on a machine with time to spare.
+constexpr int kFrameMs = 33;
+
 TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWindowIsDestroyed) {
     // Xvfb takes a free display number and tells it on the descriptor given.
     const std::string displayFile = dir.str() + "/display";
@@ -140,7 +144,8 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     // and undefined-behaviour checks stay.
     start("client", "env -C " + std::string(KORVANE_SOURCE) + " DISPLAY=" + display +
                         " SDL_VIDEODRIVER=x11 LSAN_OPTIONS=detect_leaks=0 " + KORVANE_CLIENT +
-                        " --res res --window 640x960 --writable " + dir.str() + "/w --server " + service +
+                        " --res res --window 640x960 --frame-time " + std::to_string(kFrameMs) + " --writable " +
+                        dir.str() + "/w --server " + service +
                         " --screenshot-at LoginScene:" + login + " --screenshot-at HomeScene:" + home);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor([&] { return xdotool("search --name '^Korvane$'") == 0; }, 60)) << readFile(log("client"));
@@ -180,24 +185,29 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
 
     // The client's own frame counts for the main scene: most frames were not drawn again or drawn only where
     // they changed.
-    const auto at = out.find("frames of the last scene: ");
-    ASSERT_NE(at, std::string::npos) << out;
-    long frames = 0, whole = 0, partial = 0, unchanged = 0;
-    double pixels = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + at,
-                          "frames of the last scene: %ld frames: %ld drawn whole, %ld drawn in part, %ld unchanged; "
-                          "%lf pixels drawn a frame",
-                          &frames, &whole, &partial, &unchanged, &pixels),
-              5)
-        << out.substr(at, 300);
+    struct Counts {
+        long frames = 0, whole = 0, partial = 0, unchanged = 0;
+        double pixels = 0;
+    };
+    auto counts = [&](const std::string& label, Counts& c) {
+        const auto at = out.find(label);
+        if (at == std::string::npos) return false;
+        return std::sscanf(out.c_str() + at + label.size(),
+                           "%ld frames: %ld drawn whole, %ld drawn in part, %ld unchanged; %lf pixels drawn a frame",
+                           &c.frames, &c.whole, &c.partial, &c.unchanged, &c.pixels) == 5;
+    };
+    Counts scene, rest;
+    ASSERT_TRUE(counts("frames of the last scene: ", scene)) << out;
     // How many frames a few seconds hold depends on the machine; a score of them is enough for the share.
-    EXPECT_GT(frames, 20) << out.substr(at, 300);
-    EXPECT_LT(whole * 5, frames) << out.substr(at, 300);
-    EXPECT_GT(pixels, 0) << out.substr(at, 300);
-    // Drawn in part where the ambient animations show (the daily slot hides most of the base): well under the
-    // screen a frame. A slow frame takes in more of the motion, so the share grows on a loaded machine (half the
-    // screen alone, a little over under a full parallel test run).
-    EXPECT_LT(pixels, 0.75 * 640 * 960) << out.substr(at, 300);
+    EXPECT_GT(scene.frames, 20) << out;
+    EXPECT_LT(scene.whole * 5, scene.frames) << out;
+    // Once the start-up popups are in and nothing is touched, frames are drawn in part where the ambient
+    // animations show (the daily slot hides most of the base): a small part of the screen a frame. Each frame
+    // moves them by the same step, however slow the machine, so the share does not grow with its load.
+    ASSERT_TRUE(counts("frames at rest: ", rest)) << out;
+    EXPECT_GT(rest.frames, 10) << out;
+    EXPECT_GT(rest.pixels, 0) << out;
+    EXPECT_LT(rest.pixels, 0.2 * 640 * 960) << out;
 
     // The pictures: the login scene, and the heads-up display over the base.
     ASSERT_TRUE(std::filesystem::exists(login)) << out;

@@ -212,7 +212,8 @@ void HomeLayer::showArrowAction() {
     if (!arrow || arrow->getActionByTag(kArrowAnimationTag)) return;
     std::vector<std::string> frames;
     for (int i : {1, 2, 3, 2, 1}) frames.push_back("goldArrowFrame" + std::to_string(i) + ".png");
-    auto loop = engine::Repeat::create(frameAnimation(frames, 0.1f), static_cast<unsigned>(GlobalTable::INTMAX));
+    // An endless loop, so the display still comes to rest (and is drawn at the rest pace) while it plays.
+    auto loop = engine::RepeatForever::create(engine::Sequence::create(frameAnimation(frames, 0.1f)));
     loop->setTag(kArrowAnimationTag);
     arrow->runAction(loop);
 }

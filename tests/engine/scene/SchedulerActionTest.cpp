@@ -413,13 +413,13 @@ TEST(FramePacer, SlowsOnlyAfterAQuietSecondAndSpeedsUpAtOnce) {
 
 TEST(FramePacer, AtRestCostlyFramesComeLessOftenAndBusyOnesAsBefore) {
     // The smoothed cost of the frames at rest sets the pace: within the budget at 30 a second, above it slower,
-    // never slower than 20; frames before the screen settles and lively frames do not count.
+    // never slower than 12.5; frames before the screen settles and lively frames do not count.
     struct Case {
         double costMs;
         int interval;
     };
-    const Case cases[] = {{1.0, FramePacer::kAmbientIntervalMs}, {2.9, FramePacer::kAmbientIntervalMs},
-                          {3.6, 40}, {4.0, 44}, {9.0, FramePacer::kSlowestRestIntervalMs}};
+    const Case cases[] = {{0.5, FramePacer::kAmbientIntervalMs}, {1.2, FramePacer::kAmbientIntervalMs},
+                          {1.6, 40}, {2.0, 50}, {9.0, FramePacer::kSlowestRestIntervalMs}};
     for (const auto& c : cases) {
         FramePacer pacer;
         pacer.noteLively(0);
@@ -430,6 +430,30 @@ TEST(FramePacer, AtRestCostlyFramesComeLessOftenAndBusyOnesAsBefore) {
         pacer.noteFrame(t, true, 0.050);
         EXPECT_EQ(pacer.intervalMs(t), FramePacer::kBusyIntervalMs) << "lively, at " << c.costMs << " ms a frame";
     }
+}
+
+TEST(FramePacer, AScreenThatDrawsNothingIsLookedAtLessOftenUntilItDrawsOrIsTouched) {
+    struct Step {
+        double at;
+        bool lively, drawn;
+        int interval;
+    };
+    // Lively frames (a screen that marks nothing) that draw nothing: still once enough of them came a second
+    // after the last touch; a drawn frame or a touch brings the pace back.
+    const Step steps[] = {{0.1, true, false, FramePacer::kBusyIntervalMs},
+                          {0.9, true, false, FramePacer::kBusyIntervalMs},
+                          {1.2, true, false, FramePacer::kStillIntervalMs},
+                          {1.3, true, true, FramePacer::kBusyIntervalMs},
+                          {1.4, false, false, FramePacer::kStillIntervalMs}};
+    FramePacer pacer;
+    pacer.noteLively(0);
+    for (const auto& s : steps) {
+        // Up to `at`, kStillFrames frames like this one.
+        for (int i = 0; i < FramePacer::kStillFrames; ++i) pacer.noteFrame(s.at, s.lively, 0.001, s.drawn);
+        EXPECT_EQ(pacer.intervalMs(s.at), s.interval) << "at " << s.at;
+    }
+    pacer.noteLively(2.0);  // a touch while still
+    EXPECT_EQ(pacer.intervalMs(2.0), FramePacer::kBusyIntervalMs);
 }
 
 TEST_F(SceneTest, TimersKeepRealTimeAtTheSlowerPace) {

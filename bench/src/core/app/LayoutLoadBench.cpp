@@ -1,7 +1,8 @@
 // Loading shipped screens as a screen does (LayoutReader::loadWithTimeline through the client's own search
 // paths, the sprite sheets indexed as at start-up, every widget real) against parsing the same files' bytes with
 // nlohmann::json alone; the "vs_parse" counter is the ratio, measured in the same run, each side first
-// every other time (goal: at most 1.5 for about 500 nodes).
+// every other time (goal: at most 1.5 for about 500 nodes). BM_LayoutLoadStyled does the same for a layout of
+// 500 nodes that all use margins, pins that stretch them and nine-slice pictures.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -127,11 +128,61 @@ void timeScreens(benchmark::State& state, const std::vector<Screen>& screens) {
     state.SetBytesProcessed(static_cast<long>(state.iterations() * bytes));
 }
 
+// Rows of a relative panel pinned to stretch across its parent, each holding a nine-slice background that
+// stretches with it, a nine-slice button and two texts placed against it with margins, and a stretched bar:
+// 500 nodes in all.
+const Screen& styledScreen() {
+    static const Screen screen = [] {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int i = 0; i < 83; ++i) {
+            nlohmann::json row = {
+                {"kind", "Panel"}, {"name", "row" + std::to_string(i)}, {"layoutType", "relative"},
+                {"size", {600, 100}}, {"backgroundImage", "activityEntryBg.png"}, {"backgroundImageSource", "frame"},
+                {"backgroundScale9", true}, {"backgroundCapInsets", {20, 20, 60, 60}},
+                {"layout", {{"left", 10}, {"right", 10}, {"top", 10 + i * 104}, {"stretchWidth", true}}}};
+            row["children"] = nlohmann::json::array({
+                {{"kind", "Image"}, {"name", "imgBg"}, {"image", "activityEntryBg.png"}, {"imageSource", "frame"},
+                 {"scale9", true}, {"capInsets", {20, 20, 60, 60}}, {"size", {580, 90}},
+                 {"layout", {{"left", 10}, {"right", 10}, {"top", 5}, {"bottom", 5}, {"stretchWidth", true},
+                             {"stretchHeight", true}}}},
+                {{"kind", "Button"}, {"name", "btnGo"}, {"normal", "activityEntryBg.png"}, {"imageSource", "frame"},
+                 {"scale9", true}, {"capInsets", {20, 20, 60, 60}}, {"size", {140, 60}}, {"title", "Go"},
+                 {"layout", {{"align", "right"}, {"margin", {0, 0, 16, 0}}}}},
+                {{"kind", "Text"}, {"name", "labName"}, {"text", "Row " + std::to_string(i)}, {"fontSize", 24},
+                 {"layout", {{"align", "topLeft"}, {"margin", {20, 12, 0, 0}}}}},
+                {{"kind", "Text"}, {"name", "labHint"}, {"text", "hint"}, {"fontSize", 18},
+                 {"layout", {{"align", "leftOf"}, {"relativeTo", "btnGo"}, {"margin", {0, 0, 12, 0}}}}},
+                {{"kind", "LoadingBar"}, {"name", "bar"}, {"image", "activityEntryBg.png"}, {"imageSource", "frame"},
+                 {"scale9", true}, {"size", {300, 12}}, {"percent", 40},
+                 {"layout", {{"align", "bottomLeft"}, {"margin", {20, 0, 0, 10}}}}},
+            });
+            rows.push_back(std::move(row));
+        }
+        nlohmann::json doc = {{"root",
+                               {{"kind", "Panel"}, {"name", "root"}, {"size", {640, 8700}}, {"children", rows},
+                                {"layoutType", "absolute"}}}};
+        const fs::path folder = fs::temp_directory_path() / "korvane-bench-styled-layout";
+        fs::create_directories(folder / "layouts");
+        Screen s{"BenchStyledRows.csb", doc.dump(1)};  // indented as the shipped files are
+        std::ofstream(folder / "layouts" / "BenchStyledRows.json", std::ios::binary) << s.text;
+        engine::FileUtils::instance().addSearchPath(folder.string() + "/");
+        s.nodes = countNodes(doc["root"]);
+        return s;
+    }();
+    return screen;
+}
+
 void BM_LayoutLoad(benchmark::State& state) { timeScreens(state, largestScreens(500)); }
 BENCHMARK(BM_LayoutLoad)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 void BM_LayoutLoadEveryScreen(benchmark::State& state) { timeScreens(state, shippedScreens()); }
 BENCHMARK(BM_LayoutLoadEveryScreen)->Repetitions(3)->DisplayAggregatesOnly(true);
+
+void BM_LayoutLoadStyled(benchmark::State& state) {
+    useShippedRes();
+    timeScreens(state, {styledScreen()});
+}
+BENCHMARK(BM_LayoutLoadStyled)->Repetitions(3)->DisplayAggregatesOnly(true);
 
 // The node building alone, from the parsed documents of the same screens.
 void BM_LayoutBuildOnly(benchmark::State& state) {

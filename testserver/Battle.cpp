@@ -19,17 +19,6 @@ namespace pb = korvane::proto;
 constexpr int kRounds = 8;
 constexpr int kSkillBase = 100;
 
-double real(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) try {
-            return std::stod(it->get<std::string>());
-        } catch (const std::exception&) {
-        }
-    return 0;
-}
-
 struct Unit {
     int id = 0, tank = 0;
     std::int64_t count = 0, startCount = 0;
@@ -45,8 +34,8 @@ Unit unitOf(const BattleStack& s, int side) {
     u.count = u.startCount = s.count;
     const json* row = GameData::instance().row("TankPropertyConfig", "id", s.tank);
     if (!row) engine::log().warn("testserver: battle: tank {} has no row; fights with the least numbers", s.tank);
-    const double atk = row ? real(*row, "atk") : 1, maxHp = row ? real(*row, "maxHp") : 1;
-    u.armor = row ? real(*row, "armor") : 0;
+    const double atk = row ? realNum(*row, "atk") : 1, maxHp = row ? realNum(*row, "maxHp") : 1;
+    u.armor = row ? realNum(*row, "armor") : 0;
     u.atkPerTank = (atk + s.flatAttack) * (1 + s.attack);
     u.hpPerTank = std::max(1.0, (maxHp + s.flatLife) * (1 + s.life));
     u.hp = u.maxHp = static_cast<std::int64_t>(std::llround(u.hpPerTank * static_cast<double>(s.count)));
@@ -92,7 +81,7 @@ void generalBonus(const GeneralCardState& card, double& attack, double& life) {
         try {
             const json* p = GameData::instance().row("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)));
             const std::string type = p && (*p)["propertyType"].is_string() ? (*p)["propertyType"].get<std::string>() : "";
-            const double value = p ? real(*p, "propertyValue") * std::max(1, card.level) : 0;
+            const double value = p ? realNum(*p, "propertyValue") * std::max(1, card.level) : 0;
             if (type == "Atk") attack += value;
             if (type == "MaxHP") life += value;
         } catch (const std::exception&) {
@@ -202,8 +191,8 @@ BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stac
             if (e.position != st.slot + 1) continue;
             const json* row = GameData::instance().row("equipsDataConfig", "id", e.id);
             if (!row) continue;
-            st.flatAttack += real(*row, "baseattack") + real(*row, "attackfactor") * (e.level - 1);
-            st.flatLife += real(*row, "baselife") + real(*row, "lifefactor") * (e.level - 1);
+            st.flatAttack += realNum(*row, "baseattack") + realNum(*row, "attackfactor") * (e.level - 1);
+            st.flatLife += realNum(*row, "baselife") + realNum(*row, "lifefactor") * (e.level - 1);
         }
         const json* tankRow = GameData::instance().row("TankPropertyConfig", "id", st.tank);
         const std::int64_t type = tankRow ? num(*tankRow, "type") : 0;
@@ -211,8 +200,8 @@ BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stac
             if (p.position == 0) continue;
             const json* row = GameData::instance().row("PartsConfig", "id", p.staticId);
             if (!row || num(*row, "tankType") != type) continue;
-            st.attack += real(*row, "atkBase") + real(*row, "atkReinforce") * p.level;
-            st.life += real(*row, "hpBase") + real(*row, "hpReinforce") * p.level;
+            st.attack += realNum(*row, "atkBase") + realNum(*row, "atkReinforce") * p.level;
+            st.life += realNum(*row, "hpBase") + realNum(*row, "hpReinforce") * p.level;
         }
     }
     return side;
@@ -336,7 +325,7 @@ json reportBattle(const json& report, bool attackerWon) {
             const std::int64_t loss = losses.count(st.tank) ? losses[st.tank] : 0;
             const std::int64_t count = std::max(st.count, loss);
             stacks.push_back({side * 6 + st.slot, st.tank, count, loss, count,
-                              std::max(1.0, row ? real(*row, "maxHp") : 1.0)});
+                              std::max(1.0, row ? realNum(*row, "maxHp") : 1.0)});
         }
     }
     pb::BattleResultProto r;
@@ -427,7 +416,7 @@ MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {
     double load = 0;
     for (const BattleStack& st : unitStacks(units)) {
         const json* row = GameData::instance().row("TankPropertyConfig", "id", st.tank);
-        load += (row ? real(*row, "load") : 0) * static_cast<double>(st.count);
+        load += (row ? realNum(*row, "load") : 0) * static_cast<double>(st.count);
     }
     troop["collectCapacity"] = static_cast<std::int64_t>(load);
     out.troopGone = units.empty();

@@ -216,6 +216,20 @@ void AreaHandlers::runDue(Turn& turn) const {
     settle(turn);
 }
 
+double realNum(const json& row, const char* key) {
+    if (!row.is_object()) return 0;
+    const auto it = row.find(key);
+    if (it == row.end()) return 0;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        try {
+            return std::stod(it->get<std::string>());
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+
 std::int64_t num(const json& record, const char* key) {
     if (!record.is_object()) return 0;
     const auto it = record.find(key);

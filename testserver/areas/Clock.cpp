@@ -26,20 +26,6 @@ constexpr int kSecretary[5] = {1, 3, 2, 4, 5};
 
 std::atomic<bool> newClocksHeld{false};
 
-// A data row's number, also when the table writes it as text.
-double realOf(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        try {
-            return std::stod(it->get<std::string>());
-        } catch (const std::exception&) {
-        }
-    }
-    return 0;
-}
-
 const json* resourceRow(int type, int level) {
     for (const json& row : GameData::instance().rows("BuildingResourceConfig"))
         if (tableNumber(row, "id") == type && tableNumber(row, "level") == level) return &row;
@@ -48,7 +34,7 @@ const json* resourceRow(int type, int level) {
 
 double rowOf(int type, int level, const char* key) {
     const json* row = resourceRow(type, level);
-    return row ? realOf(*row, key) : 0;
+    return row ? realNum(*row, key) : 0;
 }
 
 int techLevel(const PlayerState& s, int id) {
@@ -79,12 +65,12 @@ double secretaryRate(const PlayerState& s, int resource) {
     for (const SecretaryState& sec : s.secretaries) {
         if (sec.id != id) continue;
         double rate = 0;
-        if (const json* row = GameData::instance().secretaryUpgradeRow(id, sec.level)) rate = realOf(*row, "property");
+        if (const json* row = GameData::instance().secretaryUpgradeRow(id, sec.level)) rate = realNum(*row, "property");
         for (const auto& [slot, card] : sec.generals)
             for (const GeneralCardState& c : s.generalCards)
                 if (c.instId == card)
                     if (const json* g = GameData::instance().row("GeneralConfig", "id", c.staticId))
-                        rate += realOf(*g, "resourceAddition");
+                        rate += realNum(*g, "resourceAddition");
         return rate;
     }
     return 0;

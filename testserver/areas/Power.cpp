@@ -20,19 +20,6 @@ struct Bonus {
     double atk = 0, hp = 0, hit = 0, dodge = 0, crit = 0, deCrit = 0, spear = 0, armor = 0;
 };
 
-double realOfPower(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        try {
-            return std::stod(it->get<std::string>());
-        } catch (const std::exception&) {
-        }
-    }
-    return 0;
-}
-
 double typeFactor(int type) {
     switch (type) {
     case 2: return 3.2;
@@ -46,15 +33,15 @@ const json* tankRow(int tank) { return GameData::instance().row("TankPropertyCon
 
 double basePower(const json& t) {
     const double f = typeFactor(static_cast<int>(num(t, "type")));
-    return realOfPower(t, "atk") * 0.5 * f + realOfPower(t, "maxHp") * 0.1 +
-           (realOfPower(t, "hitRate") + realOfPower(t, "dodgeRate") + realOfPower(t, "critRate") +
-            realOfPower(t, "deCritRate")) * 100 +
-           (realOfPower(t, "spear") + realOfPower(t, "armor")) * 10;
+    return realNum(t, "atk") * 0.5 * f + realNum(t, "maxHp") * 0.1 +
+           (realNum(t, "hitRate") + realNum(t, "dodgeRate") + realNum(t, "critRate") +
+            realNum(t, "deCritRate")) * 100 +
+           (realNum(t, "spear") + realNum(t, "armor")) * 10;
 }
 
 double bonusPower(const json& t, const Bonus& b) {
     const double f = typeFactor(static_cast<int>(num(t, "type")));
-    return realOfPower(t, "atk") * b.atk * 0.5 * f + realOfPower(t, "maxHp") * b.hp * 0.1 +
+    return realNum(t, "atk") * b.atk * 0.5 * f + realNum(t, "maxHp") * b.hp * 0.1 +
            (b.hit + b.dodge + b.crit + b.deCrit) * 100 + (b.spear + b.armor) * 10;
 }
 
@@ -102,7 +89,7 @@ Bonus equipAt(const PlayerState& s, int position) {
         if (!row) continue;
         const double l = e.level;
         auto grow = [&](const char* base, const char* factor) {
-            return (realOfPower(*row, base) + realOfPower(*row, factor) * l) / 100;
+            return (realNum(*row, base) + realNum(*row, factor) * l) / 100;
         };
         switch (num(*row, "equipBuffType")) {
         case 1: b.crit += grow("cri", "CRIGrow"); break;
@@ -124,8 +111,8 @@ Bonus partsOf(const PlayerState& s, int type) {
         const json* row = GameData::instance().row("PartsConfig", "id", p.staticId);
         if (!row || num(*row, "tankType") != type) continue;
         auto stat = [&](const std::string& name) {
-            return realOfPower(*row, (name + "Base").c_str()) + p.level * realOfPower(*row, (name + "Reinforce").c_str()) +
-                   p.star * realOfPower(*row, (name + "Transform").c_str());
+            return realNum(*row, (name + "Base").c_str()) + p.level * realNum(*row, (name + "Reinforce").c_str()) +
+                   p.star * realNum(*row, (name + "Transform").c_str());
         };
         const auto kind = num(*row, "part");
         if (kind == 1 || kind == 5 || kind == 7) b.hp += stat("hp");
@@ -147,7 +134,7 @@ Bonus generalOf(int staticId) {
         try {
             if (const json* p = GameData::instance().row("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)))) {
                 const std::string kind = p->value("propertyType", "");
-                const double v = realOfPower(*p, "propertyValue");
+                const double v = realNum(*p, "propertyValue");
                 if (kind == "Atk") b.atk += v;
                 else if (kind == "MaxHP") b.hp += v;
                 else if (kind == "HitRate") b.hit += v;

@@ -2,6 +2,11 @@
 
 #include <random>
 #include <stdexcept>
+#include <vector>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <asio/ip/address.hpp>
 
@@ -25,7 +30,69 @@ bool sameSecret(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
+constexpr int kPasswordRounds = 100'000;
+constexpr std::size_t kSaltBytes = 16, kKeyBytes = 32;
+
+std::string hexOf(const unsigned char* bytes, std::size_t n) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::optional<std::vector<unsigned char>> bytesOf(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    std::vector<unsigned char> out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<unsigned char>(hi * 16 + lo));
+    }
+    return out;
+}
+
+std::vector<unsigned char> derivedKey(const std::string& password, const std::vector<unsigned char>& salt, int rounds,
+                                      std::size_t length) {
+    std::vector<unsigned char> key(length);
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                          static_cast<int>(salt.size()), rounds, EVP_sha256(), static_cast<int>(length),
+                          key.data()) != 1)
+        throw std::runtime_error("password key derivation failed");
+    return key;
+}
+
 }  // namespace
+
+std::string passwordRecord(const std::string& password) {
+    std::vector<unsigned char> salt(kSaltBytes);
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) throw std::runtime_error("no random salt");
+    const auto key = derivedKey(password, salt, kPasswordRounds, kKeyBytes);
+    return "pbkdf2-sha256$" + std::to_string(kPasswordRounds) + "$" + hexOf(salt.data(), salt.size()) + "$" +
+           hexOf(key.data(), key.size());
+}
+
+bool passwordMatches(const std::string& record, const std::string& password) {
+    if (password.empty()) return false;
+    constexpr std::string_view kKind = "pbkdf2-sha256$";
+    if (record.rfind(kKind, 0) != 0) return false;
+    const std::string_view rest = std::string_view(record).substr(kKind.size());
+    const auto a = rest.find('$'), b = a == std::string_view::npos ? a : rest.find('$', a + 1);
+    if (b == std::string_view::npos) return false;
+    int rounds = 0;
+    for (const char c : rest.substr(0, a)) {
+        if (c < '0' || c > '9' || rounds > 10'000'000) return false;
+        rounds = rounds * 10 + (c - '0');
+    }
+    const auto salt = bytesOf(rest.substr(a + 1, b - a - 1));
+    const auto key = bytesOf(rest.substr(b + 1));
+    if (rounds < 1 || !salt || !key || key->empty()) return false;
+    const auto derived = derivedKey(password, *salt, rounds, key->size());
+    return CRYPTO_memcmp(derived.data(), key->data(), key->size()) == 0;
+}
 
 std::string randomText(std::size_t length, std::string_view alphabet) {
     std::random_device rd;
@@ -36,7 +103,7 @@ std::string randomText(std::size_t length, std::string_view alphabet) {
 }
 
 json Account::toJson() const {
-    json j = {{"passport", passport}, {"username", username}, {"password", password},
+    json j = {{"passport", passport}, {"username", username}, {"passwordHash", passwordHash},
               {"deviceid", deviceid}, {"email", email},       {"proof", proof}};
     if (character) j["character"] = {{"cid", character->cid}, {"name", character->name}, {"job", character->job}};
     return j;
@@ -50,7 +117,7 @@ std::optional<Account> Account::fromJson(const json& j) {
     auto text = [&](const char* key) { return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : ""; };
     a.passport = text("passport");
     a.username = text("username");
-    a.password = text("password");
+    a.passwordHash = text("passwordHash");
     a.deviceid = text("deviceid");
     a.email = text("email");
     a.proof = text("proof");
@@ -108,8 +175,8 @@ Account Accounts::deviceLogin(const std::string& deviceid) {
 std::optional<Account> Accounts::login(const std::string& username, const std::string& password) {
     std::lock_guard lock(mutex_);
     for (const auto& [_, a] : byPassport_)
-        if (!a.username.empty() && a.username == username && a.password == password && !a.password.empty())
-            return a;
+        if (!a.username.empty() && a.username == username)
+            return passwordMatches(a.passwordHash, password) ? std::optional<Account>(a) : std::nullopt;
     return std::nullopt;
 }
 
@@ -120,7 +187,7 @@ std::optional<Account> Accounts::registerAccount(const std::string& username, co
         if (a.username == username) return std::nullopt;
     Account& a = makeAccount();
     a.username = username;
-    a.password = password;
+    a.passwordHash = passwordRecord(password);
     a.email = email;
     keep(a);
     return a;

@@ -23,7 +23,7 @@ struct Character {
 struct Account {
     std::string passport;
     std::string username;
-    std::string password;
+    std::string passwordHash;  // passwordRecord's form: the password itself is never kept
     std::string deviceid;
     std::string email;
     std::optional<Character> character;
@@ -34,6 +34,11 @@ struct Account {
     nlohmann::json toJson() const;
     static std::optional<Account> fromJson(const nlohmann::json& j);
 };
+
+// A password as it is kept: "pbkdf2-sha256$<rounds>$<salt>$<key>" (hex) with a salt of its own.
+std::string passwordRecord(const std::string& password);
+// Whether the password is the one a record was made of (compared in constant time); false for an empty one.
+bool passwordMatches(const std::string& record, const std::string& password);
 
 class Accounts {
 public:

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "native/Msg.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "testserver/Accounts.h"
 #include "testserver/Store.h"
 #include "testserver/TestServer.h"
 #include "tests/native/Pump.h"
@@ -148,6 +150,40 @@ TEST_F(KeptPlayersTest, ARestartFindsEveryPlayerWhereTheyWere) {
     const CharInfoProto info = client.enterGame();
     EXPECT_EQ(info.gold1(), 499);
     EXPECT_EQ(info.buildingworkercount(), 3);
+}
+
+TEST_F(KeptPlayersTest, APasswordIsKeptAsASaltedKeyThatStillSignsInAfterARestart) {
+    const std::string password = "tank-commander-secret";
+    std::string passport;
+    {
+        auto server = startServer();
+        const auto a = server->accounts().registerAccount("Keeper_1", password, "");
+        ASSERT_TRUE(a);
+        passport = a->passport;
+        // Two accounts with one password keep two different keys.
+        const auto b = server->accounts().registerAccount("Keeper_2", password, "");
+        ASSERT_TRUE(b);
+        EXPECT_NE(server->accounts().find(passport)->passwordHash, server->accounts().find(b->passport)->passwordHash);
+    }
+    // Nowhere in the data folder (the database and its log).
+    std::string bytes;
+    for (const auto& entry : fs::directory_iterator(dataFile().parent_path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(bytes.find("Keeper_1"), std::string::npos);
+    EXPECT_EQ(bytes.find(password), std::string::npos);
+
+    auto server = startServer();
+    const auto signedIn = server->accounts().login("Keeper_1", password);
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->passport, passport);
+    for (const std::string wrong : {"", "tank-commander-secreT", "tank-commander-secret "})
+        EXPECT_FALSE(server->accounts().login("Keeper_1", wrong)) << wrong;
+    // A kept record of another form, or a damaged one, signs nobody in.
+    for (const std::string record : {"", "tank-commander-secret", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$1$zz$00",
+                                     "pbkdf2-sha256$1$00"})
+        EXPECT_FALSE(testserver::passwordMatches(record, password)) << record;
 }
 
 TEST_F(KeptPlayersTest, WithoutADataFolderEveryStartIsNew) {

@@ -3,7 +3,11 @@
 //
 // The network module's read path at bursts of 1,000 to 400,000 messages: 64 KiB reads queued by the
 // module's FrameQueue until the frame delivers every body to a handler, against the same walk over the
-// length fields reading each id and body size. Goal: at most 2x at every size, flat as the burst grows.
+// length fields reading each id and body size (walk 0) or only the lengths (walk 1). Goal: at most 2x at
+// every size, flat as the burst grows.
+//
+// Who reads which way: the client's module through FrameQueue, the test server through feed(), the
+// tests' raw clients through append() and next().
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -157,14 +161,16 @@ std::uint64_t readPath(native::FrameQueue& queue, const std::string& s) {
 // walk, "ns_per_message" the read path's own cost.
 void BM_ReadPathOverWalk(benchmark::State& state) {
     const std::string& s = burst(static_cast<int>(state.range(0)), state.range(1) == 1);
+    const bool lengthsOnly = state.range(2) == 1;
     native::FrameQueue queue;
     readPath(queue, s);  // blocks and lists at their burst size, as after the first burst of a run
-    const auto t = korvanebench::alternating(state, [&] { benchmark::DoNotOptimize(readPath(queue, s)); },
-                                             [&] { benchmark::DoNotOptimize(walkIdsAndSizes(s)); });
+    const auto t = korvanebench::alternating(
+        state, [&] { benchmark::DoNotOptimize(readPath(queue, s)); },
+        [&] { benchmark::DoNotOptimize(lengthsOnly ? bareWalk(s) : walkIdsAndSizes(s)); });
     setRatioCounters(state, t);
 }
-BENCHMARK(BM_ReadPathOverWalk)->ArgNames({"burst", "tiny"})
-    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}})->Repetitions(3)
+BENCHMARK(BM_ReadPathOverWalk)->ArgNames({"burst", "tiny", "walk"})
+    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}, {0, 1}})->Repetitions(3)
     ->DisplayAggregatesOnly(true)->MinTime(0.3);
 
 BENCHMARK(BM_BareLengthWalk);

@@ -323,7 +323,13 @@ Color3B Node::getDisplayedColor() const {
 }
 
 // --- transforms -----------------------------------------------------------------------------------
+void Node::settleAncestors() const {
+    for (const Node* p = parent_->parent_; p && parent_->childPlacesDue_; p = p->parent_) p->settleLayout();
+    parent_->childPlacesDue_ = false;  // when no ancestor settles it, stop asking
+}
+
 const Mat4& Node::getNodeToParentTransform() const {
+    settlePlace();
     if (!transformDirty_) return cold_->local;
     Vec2 ap = getAnchorPointInPoints();
     float rad = rotation_.z * kDegToRad;

@@ -86,7 +86,10 @@ public:
     bool isVisibleInTree() const;  // this node and every ancestor visible
     virtual void setPosition(Vec2 p);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-    Vec2 getPosition() const { return position_; }
+    Vec2 getPosition() const {
+        settlePlace();
+        return position_;
+    }
     void setPositionX(float x) { setPosition({x, position_.y}); }
     void setPositionY(float y) { setPosition({position_.x, y}); }
     void setPositionZ(float z);
@@ -170,6 +173,10 @@ public:
     Vec2 convertScreenToNodeSpace(Vec2 screenPoint) const;
     // True when the screen point falls inside the content rectangle.
     virtual bool hitTest(Vec2 screenPoint) const;
+    // Places a node gives its children only when first needed (a list after many inserts). The node whose
+    // children wait is marked; reading a child's place first has its ancestors settle.
+    virtual void settleLayout() const {}
+    void setChildPlacesDue(bool due) const { childPlacesDue_ = due; }
 
     // --- life -------------------------------------------------------------------------------------
     virtual void onEnter();
@@ -228,6 +235,11 @@ private:
     std::uint64_t parentWorldSeen_ = 0;
     int localZOrder_ = 0;
     mutable bool transformDirty_ = true;
+    mutable bool childPlacesDue_ = false;
+    void settlePlace() const {
+        if (parent_ && parent_->childPlacesDue_) settleAncestors();
+    }
+    void settleAncestors() const;
     bool worldDirty_ = true;
     mutable bool reorderDirty_ = false;
     // Something this node or its subtree draws changed since the node was last visited. Set on this node and

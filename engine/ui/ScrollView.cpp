@@ -385,6 +385,7 @@ void ListView::insertCustomItem(WidgetPtr item, std::size_t index) {
     items_.insert(items_.begin() + static_cast<long>(index), item);
     inner_->addChild(item);
     layoutDue_ = true;
+    inner_->setChildPlacesDue(true);
 }
 
 void ListView::removeItem(std::size_t index) {
@@ -395,6 +396,7 @@ void ListView::removeItem(std::size_t index) {
     if (selected_ == static_cast<long>(index)) selected_ = -1;
     else if (selected_ > static_cast<long>(index)) --selected_;
     layoutDue_ = true;
+    inner_->setChildPlacesDue(true);
 }
 
 void ListView::removeLastItem() {
@@ -409,7 +411,6 @@ void ListView::removeAllItems() {
 }
 
 Widget* ListView::getItem(std::size_t index) const {
-    settleLayout();
     return index < items_.size() ? items_[index].get() : nullptr;
 }
 
@@ -447,6 +448,7 @@ void ListView::onSizeChanged() {
 
 void ListView::refreshView() {
     layoutDue_ = false;
+    inner_->setChildPlacesDue(false);
     bool horizontal = direction_ == Direction::Horizontal;
     float total = 0;
     for (auto& i : items_) {

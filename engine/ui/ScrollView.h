@@ -87,7 +87,7 @@ public:
 protected:
     // Lays the inner container out if a change waits for it (a list lays its rows out once after many
     // inserts, not once per insert). Everything that reads or moves the container calls it first.
-    virtual void settleLayout() const {}
+    void settleLayout() const override {}
     bool onTouchBegan(Touch& touch) override;
     void onTouchMoved(Touch& touch) override;
     void onTouchEnded(Touch& touch) override;
@@ -150,17 +150,15 @@ public:
     void pushBackDefaultItem();
     void insertDefaultItem(std::size_t index);
     // Inserting and removing mark the rows for laying out: the list lays them out once, when it is next
-    // drawn or asked about its rows or its container, so adding n rows costs O(n).
+    // drawn, asked about its container or a row below it is taken to world space, so adding n rows costs
+    // O(n) even when each is read back after it is pushed.
     void pushBackCustomItem(WidgetPtr item);
     void insertCustomItem(WidgetPtr item, std::size_t index);
     void removeItem(std::size_t index);  // out of range: nothing happens
     void removeLastItem();
     void removeAllItems();
     Widget* getItem(std::size_t index) const;
-    const std::vector<WidgetPtr>& getItems() const {
-        settleLayout();
-        return items_;
-    }
+    const std::vector<WidgetPtr>& getItems() const { return items_; }
     // -1 when the widget is not an item.
     long getIndex(const Widget* item) const;
     void setItemsMargin(float gap);

@@ -132,7 +132,7 @@ void LegionNewsLayer::addRow(const proto::GuildNewsInfoProto& record) {
         bg->setContentSize({bg->getContentSize().width, height - 2});
         bg->setPosition(bg->getPosition().x, height / 2);
     }
-    list_->refreshView();
+    // The push left the list to lay out once before it is drawn, with this row's new height.
 }
 
 void LegionNewsLayer::tapRun(std::size_t row, const std::string& flag) {

@@ -212,6 +212,41 @@ TEST_F(ListTest, ItemsStackFromTheTopWithGapsAndFollowInsertAndRemove) {
     EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), 0u);
 }
 
+namespace {
+// Counts how often the list places it.
+struct PlacedRow : Layout {
+    int* placed;
+    explicit PlacedRow(int* p) : placed(p) { setSize({180, 50}); }
+    void setPosition(Vec2 p) override {
+        ++*placed;
+        Layout::setPosition(p);
+    }
+};
+}  // namespace
+
+TEST_F(ListTest, ReadingRowsBackAfterEachPushLaysTheListOutOnceAndPlacesStayTrue) {
+    int placed = 0;
+    constexpr std::size_t kRows = 2000;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        list->pushBackCustomItem(std::make_shared<PlacedRow>(&placed));
+        ASSERT_EQ(list->getItem(list->getItems().size() - 1), list->getItems().back().get());
+    }
+    EXPECT_EQ(placed, 0);  // reading rows back is no reason to lay out 2000 times
+    // Reading a place lays the list out once, and it is the laid-out place.
+    EXPECT_FLOAT_EQ(itemTop(0), 2000 * 50 + 1999 * 10);
+    EXPECT_EQ(placed, static_cast<int>(kRows));
+    EXPECT_FLOAT_EQ(list->getItems().back()->getPosition().y, 0);  // anchor at the bottom: the last row's foot
+    list->pushBackCustomItem(std::make_shared<PlacedRow>(&placed));
+    EXPECT_FLOAT_EQ(list->getItem(0)->getPosition().y, 2001 * 50 + 2000 * 10 - 50);
+    // Scrolled to the top: the first row's head at the view's head (400), the new row's foot far below.
+    EXPECT_FLOAT_EQ(list->getItem(0)->convertToWorldSpace({0, 50}).y, 400);
+    EXPECT_FLOAT_EQ(list->getItems().back()->convertToWorldSpace({0, 0}).y, 400 - (2001 * 50 + 2000 * 10));
+    list->pushBackCustomItem(std::make_shared<PlacedRow>(&placed));
+    EXPECT_FLOAT_EQ(list->getItems().back()->convertToWorldSpace({0, 0}).y, 400 - (2002 * 50 + 2001 * 10));
+    list->removeItem(0);  // 2001 rows left
+    EXPECT_FLOAT_EQ(itemTop(0), 2001 * 50 + 2000 * 10);
+}
+
 TEST_F(ListTest, ACloneKeepsItsItems) {
     for (int i = 0; i < 3; ++i) list->pushBackDefaultItem();
     auto copy = std::dynamic_pointer_cast<ListView>(list->clone());

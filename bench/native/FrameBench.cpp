@@ -3,8 +3,10 @@
 //
 // The network module's read path at bursts of 1,000 to 400,000 messages: 64 KiB reads queued by the
 // module's FrameQueue until the frame delivers every body to a handler, against the same walk over the
-// length fields reading each id and body size (walk 0) or only the lengths (walk 1). Goal: at most 2x at
-// every size, flat as the burst grows.
+// length fields reading each id and body size (walk 0) or only the lengths (walk 1), or against the same
+// 64 KiB reads copied into memory first and then walked for ids and sizes (walk 2): the bytes have to reach
+// memory whoever cuts them, so walk 2 leaves only the cutting and the handler calls. Goals: at most 2x the
+// bare walks, 1.5x walk 2, at every size, flat as the burst grows.
 //
 // Who reads which way: the client's module through FrameQueue, the test server through feed(), the
 // tests' raw clients through append() and next().
@@ -157,20 +159,34 @@ std::uint64_t readPath(native::FrameQueue& queue, const std::string& s) {
     return sum;
 }
 
+// The read path's own copy without the queue: the same 64 KiB reads into a buffer of the burst's size,
+// then the walk over ids and sizes.
+std::uint64_t copyThenWalk(std::string& into, const std::string& s) {
+    constexpr std::size_t kRead = 64 * 1024;
+    into.resize(s.size());
+    for (std::size_t at = 0; at < s.size(); at += kRead)
+        std::memcpy(into.data() + at, s.data() + at, std::min(kRead, s.size() - at));
+    return walkIdsAndSizes(into);
+}
+
 // Both sides in the same iterations, each first every other time; "ratio" is the read path over the
 // walk, "ns_per_message" the read path's own cost.
 void BM_ReadPathOverWalk(benchmark::State& state) {
     const std::string& s = burst(static_cast<int>(state.range(0)), state.range(1) == 1);
-    const bool lengthsOnly = state.range(2) == 1;
+    const std::int64_t walk = state.range(2);
     native::FrameQueue queue;
     readPath(queue, s);  // blocks and lists at their burst size, as after the first burst of a run
+    std::string copy;
+    copyThenWalk(copy, s);
     const auto t = korvanebench::alternating(
         state, [&] { benchmark::DoNotOptimize(readPath(queue, s)); },
-        [&] { benchmark::DoNotOptimize(lengthsOnly ? bareWalk(s) : walkIdsAndSizes(s)); });
+        [&] {
+            benchmark::DoNotOptimize(walk == 2 ? copyThenWalk(copy, s) : walk == 1 ? bareWalk(s) : walkIdsAndSizes(s));
+        });
     setRatioCounters(state, t);
 }
 BENCHMARK(BM_ReadPathOverWalk)->ArgNames({"burst", "tiny", "walk"})
-    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}, {0, 1}})->Repetitions(3)
+    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}, {0, 1, 2}})->Repetitions(3)
     ->DisplayAggregatesOnly(true)->MinTime(0.3);
 
 BENCHMARK(BM_BareLengthWalk);

@@ -15,10 +15,12 @@
 // Floods: a mail list of 1,000 and 16,000 report briefs into the open mailbox, 100 and 1,000 chat lines of
 // 4 KB into the open chat, each against the bare parse and draw (see flood below).
 //
-// Memory: every area's screen opened once by its registered name (as the display and the areas' own buttons open
+// Memory: every area's screen opened by its registered name (as the display and the areas' own buttons open
 // them), shown for a second and closed, the base, outside and world views and the battle above included; then
-// the main scene again. "rss_mb" right after, "rss_idle_mb" once the pictures no screen drew for the director's
-// idle time have been given back (the aim: under 160 MB), "rss_home_mb" at the main scene before any visit,
+// the main scene again; all of it for several rounds, as a long session visits the areas again and again.
+// "rss_mb" right after the last round, "rss_idle_mb" once the pictures no screen drew for the director's idle
+// time have been given back (the aim: under 160 MB), "rss_idle_first_mb" the same after the first round,
+// "growth_mb_per_round" what each later round kept, "rss_home_mb" at the main scene before any visit,
 // "textures_mb" the pictures' pixels still held then.
 #include <benchmark/benchmark.h>
 
@@ -493,28 +495,32 @@ constexpr AreaScreen kAreaScreens[] = {
 void BM_ResidentAfterEveryArea(benchmark::State& state) {
     auto* client = Client::get();
     if (!client) return state.SkipWithError("the client did not reach its main scene (see the log)");
-    double after = 0, idle = 0, textures = 0;
+    const int rounds = static_cast<int>(state.range(0));
+    double after = 0, idle = 0, firstIdle = 0, textures = 0;
     int opened = 0;
     for (auto _ : state) {
-        Client::quiet();
-        for (auto type : {korvane::SceneType::kOutSide, korvane::SceneType::kWorld, korvane::SceneType::kBase}) {
-            LayerManager::changeScene(type);
-            Client::seconds(1.0);
-        }
-        for (const auto& screen : kAreaScreens) {
-            if (!LayerManager::isRegistered(screen.name)) continue;
-            const auto args = screen.record ? engine::Value::record({}) : engine::Value();
-            if (LayerManager::createLayer(screen.name, LayerManager::live("GameWorldLayer"), args)) ++opened;
-            Client::seconds(1.0);
+        for (int round = 0; round < rounds; ++round) {
             Client::quiet();
-            Client::seconds(0.2);
+            for (auto type : {korvane::SceneType::kOutSide, korvane::SceneType::kWorld, korvane::SceneType::kBase}) {
+                LayerManager::changeScene(type);
+                Client::seconds(1.0);
+            }
+            for (const auto& screen : kAreaScreens) {
+                if (!LayerManager::isRegistered(screen.name)) continue;
+                const auto args = screen.record ? engine::Value::record({}) : engine::Value();
+                if (LayerManager::createLayer(screen.name, LayerManager::live("GameWorldLayer"), args)) ++opened;
+                Client::seconds(1.0);
+                Client::quiet();
+                Client::seconds(0.2);
+            }
+            Client::seconds(2.0);
+            after = korvanebench::residentMb("self");
+            // The director's idle time on the main scene, run unpaced: its frames are mostly unchanged.
+            for (int i = 0; i < static_cast<int>((engine::Director::kTextureIdleSeconds + 6) * 60); ++i) Client::step();
+            Client::seconds(1.0);
+            idle = korvanebench::residentMb("self");
+            if (round == 0) firstIdle = idle;
         }
-        Client::seconds(2.0);
-        after = korvanebench::residentMb("self");
-        // The director's idle time on the main scene, run unpaced: its frames are mostly unchanged.
-        for (int i = 0; i < static_cast<int>((engine::Director::kTextureIdleSeconds + 6) * 60); ++i) Client::step();
-        Client::seconds(1.0);
-        idle = korvanebench::residentMb("self");
         textures = static_cast<double>(engine::TextureCache::instance().residentBytes()) / (1 << 20);
     }
     state.counters["textures_mb"] = textures;
@@ -522,9 +528,12 @@ void BM_ResidentAfterEveryArea(benchmark::State& state) {
     state.counters["rss_home_mb"] = client->homeResidentMb;
     state.counters["rss_mb"] = after;
     state.counters["rss_idle_mb"] = idle;
+    state.counters["rss_idle_first_mb"] = firstIdle;
+    // What each round after the first kept: near 0 when closed screens give back what they held.
+    state.counters["growth_mb_per_round"] = rounds > 1 ? (idle - firstIdle) / (rounds - 1) : 0.0;
     state.counters["screens"] = opened;
     state.counters["kept_copies_mb"] = static_cast<double>(client->renderer().keptCopyStats().bytes) / (1 << 20);
 }
-BENCHMARK(BM_ResidentAfterEveryArea)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ResidentAfterEveryArea)->ArgName("rounds")->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

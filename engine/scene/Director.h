@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class FrameRecord;
+
 // A scene fills the screen; its origin is the screen's bottom-left corner.
 class Scene : public Node {
 public:
@@ -145,11 +147,9 @@ private:
     float lastDt_ = 0;
     long frames_ = 0;
     bool paused_ = false, quitting_ = false, culling_ = true;
-    class FrameRecord;
     std::unique_ptr<FrameRecord> lastFrame_, nextFrame_;  // set while drawing only on change
     bool redraw_ = true;
     long skipped_ = 0;
-    std::vector<Rect> damage_;
     FrameCounts counts_, sceneCounts_;
     const Scene* countedScene_ = nullptr;
     static constexpr double kTextureSweepSeconds = 5;

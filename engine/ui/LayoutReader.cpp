@@ -598,314 +598,381 @@ void checkKeysList(const Reader& r, const Item& o, const std::vector<std::string
     }
 }
 
-// The node for a kind with its own properties read; the common ones follow in makeNode.
-NodePtr makeKind(Reader& r, const Item& o, std::string_view kind) {
+// Each kind's node with its own properties read; the common ones follow in makeNode.
+
+NodePtr makePlainNode(Reader& r, const Item& o, std::string_view) {
     auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
-    if (kind == "Node") {
-        check({});
-        return Widget::create();
-    }
-    if (kind == "Panel") {
-        check(kPanelKeys);
-        auto l = Layout::create();
-        readPanel(r, o, *l);
-        return l;
-    }
-    if (kind == "Button") {
-        check({"normal", "pressed", "disabled", "imageSource", "scale9", "capInsets", "title", "titleFont",
-               "titleSize", "titleColor", "titleFitWidth", "pressedZoom"});
-        auto b = std::make_shared<Button>();
-        with(o, "scale9", [&](auto& v) { b->setScale9Enabled(r.boolean(v, "scale9")); });
-        with(o, "capInsets", [&](auto& v) { b->setCapInsets(r.rect(v, "capInsets")); });
-        if (o.contains("size")) b->setSize(r.size(o["size"], "size"));
-        b->loadTextures(str(r, o, "normal"), str(r, o, "pressed"), str(r, o, "disabled"), r.source(o, "imageSource"));
-        // Font and size before the text: the title is measured once.
-        with(o, "titleFont", [&](auto& v) { b->setTitleFontName(r.text(v, "titleFont")); });
-        with(o, "titleSize", [&](auto& v) { b->setTitleFontSize(r.number(v, "titleSize")); });
-        with(o, "title", [&](auto& v) { b->setTitleText(r.text(v, "title")); });
-        with(o, "titleColor", [&](auto& v) { b->setTitleColor(r.color3(v, "titleColor")); });
-        with(o, "titleFitWidth", [&](auto& v) { b->setTitleFitWidth(r.number(v, "titleFitWidth")); });
-        with(o, "pressedZoom", [&](auto& v) { b->setPressedZoom(r.number(v, "pressedZoom")); });
-        return b;
-    }
-    if (kind == "Image") {
-        check({"image", "imageSource", "scale9", "capInsets"});
-        auto v = std::make_shared<ImageView>();
-        with(o, "scale9", [&](auto& x) { v->setScale9Enabled(r.boolean(x, "scale9")); });
-        with(o, "capInsets", [&](auto& x) { v->setCapInsets(r.rect(x, "capInsets")); });
-        if (o.contains("size")) v->setSize(r.size(o["size"], "size"));
-        v->loadTexture(str(r, o, "image"), r.source(o, "imageSource"));
-        return v;
-    }
-    if (kind == "Text") {
-        check({"text", "font", "fontSize", "textColor", "outline", "shadow", "hAlign", "vAlign", "box", "wrapWidth"});
-        auto t = Text::create(str(r, o, "text"), str(r, o, "font"),
-                              o.contains("fontSize") ? r.number(o["fontSize"], "fontSize") : 24);
-        with(o, "textColor", [&](auto& v) { t->setTextColor(r.color(v, "textColor")); });
-        with(o, "outline", [&](auto& v) {
-            if (!v.isObject()) r.fail("\"outline\" must be an object with \"color\" and \"size\"");
-            r.checkKeys(v, {}, {"color", "size"});
-            t->enableOutline(v.contains("color") ? r.color(v["color"], "color") : Color4B{0, 0, 0, 255},
-                             v.contains("size") ? r.integer(v["size"], "size") : 1);
-        });
-        with(o, "shadow", [&](auto& v) {
-            if (!v.isObject()) r.fail("\"shadow\" must be an object with \"color\" and \"offset\"");
-            r.checkKeys(v, {}, {"color", "offset"});
-            t->enableShadow(v.contains("color") ? r.color(v["color"], "color") : Color4B{0, 0, 0, 128},
-                            v.contains("offset") ? r.vec2(v["offset"], "offset") : Vec2{2, -2});
-        });
-        with(o, "hAlign", [&](auto& v) {
-            t->setTextHorizontalAlignment(r.choice<TextHAlign>(
-                v, "hAlign", {{"left", TextHAlign::Left}, {"center", TextHAlign::Center}, {"right", TextHAlign::Right}}));
-        });
-        with(o, "vAlign", [&](auto& v) {
-            t->setTextVerticalAlignment(r.choice<TextVAlign>(
-                v, "vAlign", {{"top", TextVAlign::Top}, {"center", TextVAlign::Center}, {"bottom", TextVAlign::Bottom}}));
-        });
-        with(o, "wrapWidth", [&](auto& v) { t->setWrapWidth(r.number(v, "wrapWidth")); });
-        with(o, "box", [&](auto& v) { t->setTextAreaSize(r.size(v, "box")); });
-        return t;
-    }
-    if (kind == "BitmapText") {
-        check({"text", "fnt"});
-        return TextBMFont::create(str(r, o, "text"), str(r, o, "fnt"));
-    }
-    if (kind == "RichText") {
-        check({"wrapWidth", "verticalSpace", "hAlign", "elements"});
-        auto t = RichText::create();
-        with(o, "wrapWidth", [&](auto& v) { t->setWrapWidth(r.number(v, "wrapWidth")); });
-        with(o, "verticalSpace", [&](auto& v) { t->setVerticalSpace(r.number(v, "verticalSpace")); });
-        with(o, "hAlign", [&](auto& v) {
-            t->setHorizontalAlignment(r.choice<TextHAlign>(
-                v, "hAlign", {{"left", TextHAlign::Left}, {"center", TextHAlign::Center}, {"right", TextHAlign::Right}}));
-        });
-        with(o, "elements", [&](auto& list) {
-            if (!list.isArray()) r.fail("\"elements\" must be a list");
-            for (auto& e : list) {
-                if (!e.isObject()) r.fail("each rich-text element must be an object");
-                using K = RichElement::Kind;
-                const Item* type = e.find("type");
-                K k = r.choiceOf<K>(type ? r.view(*type, "type") : "text", "type",
-                                    {{"text", K::Text}, {"image", K::Image}, {"newline", K::NewLine}});
-                r.checkKeys(e, {}, {"type", "text", "color", "opacity", "font", "size", "underline", "strike",
-                                    "outline", "outlineColor", "tag", "image", "imageSize"});
-                RichElement el;
-                el.kind = k;
-                with(e, "tag", [&](auto& v) { el.tag = r.integer(v, "tag"); });
-                with(e, "color", [&](auto& v) { el.color = r.color3(v, "color"); });
-                with(e, "opacity", [&](auto& v) { el.opacity = static_cast<std::uint8_t>(std::clamp(r.number(v, "opacity"), 0.f, 255.f)); });
-                with(e, "text", [&](auto& v) { el.text = r.text(v, "text"); });
-                with(e, "image", [&](auto& v) { el.text = r.text(v, "image"); });
-                with(e, "imageSize", [&](auto& v) { el.imageSize = r.size(v, "imageSize"); });
-                with(e, "font", [&](auto& v) { el.font = r.text(v, "font"); });
-                with(e, "size", [&](auto& v) { el.fontSize = r.number(v, "size"); });
-                with(e, "underline", [&](auto& v) { el.underline = r.boolean(v, "underline"); });
-                with(e, "strike", [&](auto& v) { el.strikethrough = r.boolean(v, "strike"); });
-                with(e, "outline", [&](auto& v) { el.outlineSize = r.integer(v, "outline"); });
-                with(e, "outlineColor", [&](auto& v) { el.outlineColor = r.color(v, "outlineColor"); });
-                t->pushBackElement(std::move(el));
-            }
-        });
-        return t;
-    }
-    if (kind == "TextField") {
-        check({"placeholder", "text", "font", "fontSize", "textColor", "placeholderColor", "maxLength", "password",
-               "passwordChar", "box"});
-        auto f = TextField::create(str(r, o, "placeholder"), str(r, o, "font"),
-                                   o.contains("fontSize") ? r.number(o["fontSize"], "fontSize") : 24);
-        with(o, "textColor", [&](auto& v) { f->setTextColor(r.color(v, "textColor")); });
-        with(o, "placeholderColor", [&](auto& v) { f->setPlaceHolderColor(r.color(v, "placeholderColor")); });
-        with(o, "maxLength", [&](auto& v) {
-            f->setMaxLengthEnabled(true);
-            f->setMaxLength(r.integer(v, "maxLength"));
-        });
-        with(o, "password", [&](auto& v) { f->setPasswordEnabled(r.boolean(v, "password")); });
-        with(o, "passwordChar", [&](auto& v) { f->setPasswordStyleText(r.text(v, "passwordChar")); });
-        with(o, "box", [&](auto& v) { f->setTextAreaSize(r.size(v, "box")); });
-        with(o, "text", [&](auto& v) { f->setString(r.text(v, "text")); });
-        return f;
-    }
-    if (kind == "CheckBox") {
-        check({"background", "backgroundSelected", "cross", "backgroundDisabled", "crossDisabled", "imageSource",
-               "selected"});
-        auto c = std::make_shared<CheckBox>();
-        c->loadTextures(str(r, o, "background"), str(r, o, "backgroundSelected"), str(r, o, "cross"),
-                        str(r, o, "backgroundDisabled"), str(r, o, "crossDisabled"), r.source(o, "imageSource"));
-        with(o, "selected", [&](auto& v) { c->setSelected(r.boolean(v, "selected")); });
-        return c;
-    }
-    if (kind == "Slider") {
-        check({"bar", "progressBar", "ball", "ballPressed", "ballDisabled", "imageSource", "percent"});
-        auto s = std::make_shared<Slider>();
-        auto src = r.source(o, "imageSource");
-        if (o.contains("size")) s->setSize(r.size(o["size"], "size"));
-        s->loadBarTexture(str(r, o, "bar"), src);
-        with(o, "progressBar", [&](auto& v) { s->loadProgressBarTexture(r.text(v, "progressBar"), src); });
-        s->loadSlidBallTextures(str(r, o, "ball"), str(r, o, "ballPressed"), str(r, o, "ballDisabled"), src);
-        with(o, "percent", [&](auto& v) { s->setPercent(r.integer(v, "percent")); });
-        return s;
-    }
-    if (kind == "LoadingBar") {
-        check({"image", "imageSource", "percent", "direction", "scale9"});
-        auto b = std::make_shared<LoadingBar>();
-        with(o, "scale9", [&](auto& v) { b->setScale9Enabled(r.boolean(v, "scale9")); });
-        if (o.contains("size")) b->setSize(r.size(o["size"], "size"));
-        b->loadTexture(str(r, o, "image"), r.source(o, "imageSource"));
-        with(o, "percent", [&](auto& v) { b->setPercent(r.number(v, "percent")); });
-        with(o, "direction", [&](auto& v) {
-            b->setDirection(r.choice<LoadingBar::Direction>(
-                v, "direction", {{"left", LoadingBar::Direction::Left}, {"right", LoadingBar::Direction::Right}}));
-        });
-        return b;
-    }
-    if (kind == "ScrollView" || kind == "ListView" || kind == "PageView") {
-        std::vector<std::string_view> own = join(kPanelKeys, std::initializer_list<std::string_view>{"direction", "bounce", "innerSize", "inertia"});
-        if (kind == "ListView") own.insert(own.end(), {"itemsMargin", "gravity"});
-        if (kind == "PageView") own.insert(own.end(), {"turnThreshold"});
-        checkKeysList(r, o, own);
-        std::shared_ptr<ScrollView> s = kind == "ListView"   ? std::make_shared<ListView>()
-                                        : kind == "PageView" ? std::static_pointer_cast<ScrollView>(std::make_shared<PageView>())
-                                                             : std::make_shared<ScrollView>();
-        readPanel(r, o, *s);
-        using D = ScrollView::Direction;
-        with(o, "direction", [&](auto& v) {
-            D d = r.choice<D>(v, "direction", {{"vertical", D::Vertical}, {"horizontal", D::Horizontal},
-                                               {"both", D::Both}, {"none", D::None}});
-            if (auto* lv = dynamic_cast<ListView*>(s.get())) lv->setDirection(d);
-            else s->setDirection(d);
-        });
-        with(o, "bounce", [&](auto& v) { s->setBounceEnabled(r.boolean(v, "bounce")); });
-        with(o, "innerSize", [&](auto& v) { s->setInnerContainerSize(r.size(v, "innerSize")); });
-        with(o, "inertia", [&](auto& v) { s->setInertiaScrollEnabled(r.boolean(v, "inertia")); });
-        with(o, "itemsMargin", [&](auto& v) { static_cast<ListView&>(*s).setItemsMargin(r.number(v, "itemsMargin")); });
-        with(o, "gravity", [&](auto& v) {
-            using G = ListView::Gravity;
-            static_cast<ListView&>(*s).setGravity(r.choice<G>(
-                v, "gravity", {{"left", G::Left}, {"right", G::Right}, {"center", G::CenterHorizontal},
-                               {"top", G::Top}, {"bottom", G::Bottom}, {"middle", G::CenterVertical}}));
-        });
-        with(o, "turnThreshold", [&](auto& v) { static_cast<PageView&>(*s).setCustomScrollThreshold(r.number(v, "turnThreshold")); });
-        return s;
-    }
-    if (kind == "ClippingNode") {
-        check({"stencil", "inverted", "alphaThreshold"});
-        auto c = ClippingNode::create();
-        with(o, "stencil", [&](auto& v) {
-            if (!v.isObject()) r.fail("\"stencil\" must be an object");
-            r.checkKeys(v, {}, {"shape", "rect", "center", "radius", "image", "imageSource", "position"});
-            std::string shape = v.contains("image") ? "image" : str(r, v, "shape", "rect");
-            if (shape == "image") {
-                auto img = makeImageNode(r.text(v["image"], "image"), r.source(v, "imageSource") == ImageSource::Frame,
-                                         false, {}, {});
-                if (v.contains("position")) img->setPosition(r.vec2(v["position"], "position"));
-                c->setStencil(img);
-            } else if (shape == "rect") {
-                Rect rc = v.contains("rect") ? r.rect(v["rect"], "rect") : Rect{};
-                auto d = DrawNode::create();
-                d->drawSolidRect(rc.origin, {rc.maxX(), rc.maxY()}, {255, 255, 255, 255});
-                c->setStencil(d);
-            } else if (shape == "circle") {
-                auto d = DrawNode::create();
-                d->drawSolidCircle(v.contains("center") ? r.vec2(v["center"], "center") : Vec2{},
-                                   v.contains("radius") ? r.number(v["radius"], "radius") : 50, {255, 255, 255, 255}, 64);
-                c->setStencil(d);
+    check({});
+    return Widget::create();
+}
+
+NodePtr makePanel(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check(kPanelKeys);
+    auto l = Layout::create();
+    readPanel(r, o, *l);
+    return l;
+}
+
+NodePtr makeButton(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"normal", "pressed", "disabled", "imageSource", "scale9", "capInsets", "title", "titleFont",
+           "titleSize", "titleColor", "titleFitWidth", "pressedZoom"});
+    auto b = std::make_shared<Button>();
+    with(o, "scale9", [&](auto& v) { b->setScale9Enabled(r.boolean(v, "scale9")); });
+    with(o, "capInsets", [&](auto& v) { b->setCapInsets(r.rect(v, "capInsets")); });
+    if (o.contains("size")) b->setSize(r.size(o["size"], "size"));
+    b->loadTextures(str(r, o, "normal"), str(r, o, "pressed"), str(r, o, "disabled"), r.source(o, "imageSource"));
+    // Font and size before the text: the title is measured once.
+    with(o, "titleFont", [&](auto& v) { b->setTitleFontName(r.text(v, "titleFont")); });
+    with(o, "titleSize", [&](auto& v) { b->setTitleFontSize(r.number(v, "titleSize")); });
+    with(o, "title", [&](auto& v) { b->setTitleText(r.text(v, "title")); });
+    with(o, "titleColor", [&](auto& v) { b->setTitleColor(r.color3(v, "titleColor")); });
+    with(o, "titleFitWidth", [&](auto& v) { b->setTitleFitWidth(r.number(v, "titleFitWidth")); });
+    with(o, "pressedZoom", [&](auto& v) { b->setPressedZoom(r.number(v, "pressedZoom")); });
+    return b;
+}
+
+NodePtr makeImage(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"image", "imageSource", "scale9", "capInsets"});
+    auto v = std::make_shared<ImageView>();
+    with(o, "scale9", [&](auto& x) { v->setScale9Enabled(r.boolean(x, "scale9")); });
+    with(o, "capInsets", [&](auto& x) { v->setCapInsets(r.rect(x, "capInsets")); });
+    if (o.contains("size")) v->setSize(r.size(o["size"], "size"));
+    v->loadTexture(str(r, o, "image"), r.source(o, "imageSource"));
+    return v;
+}
+
+NodePtr makeText(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"text", "font", "fontSize", "textColor", "outline", "shadow", "hAlign", "vAlign", "box", "wrapWidth"});
+    auto t = Text::create(str(r, o, "text"), str(r, o, "font"),
+                          o.contains("fontSize") ? r.number(o["fontSize"], "fontSize") : 24);
+    with(o, "textColor", [&](auto& v) { t->setTextColor(r.color(v, "textColor")); });
+    with(o, "outline", [&](auto& v) {
+        if (!v.isObject()) r.fail("\"outline\" must be an object with \"color\" and \"size\"");
+        r.checkKeys(v, {}, {"color", "size"});
+        t->enableOutline(v.contains("color") ? r.color(v["color"], "color") : Color4B{0, 0, 0, 255},
+                         v.contains("size") ? r.integer(v["size"], "size") : 1);
+    });
+    with(o, "shadow", [&](auto& v) {
+        if (!v.isObject()) r.fail("\"shadow\" must be an object with \"color\" and \"offset\"");
+        r.checkKeys(v, {}, {"color", "offset"});
+        t->enableShadow(v.contains("color") ? r.color(v["color"], "color") : Color4B{0, 0, 0, 128},
+                        v.contains("offset") ? r.vec2(v["offset"], "offset") : Vec2{2, -2});
+    });
+    with(o, "hAlign", [&](auto& v) {
+        t->setTextHorizontalAlignment(r.choice<TextHAlign>(
+            v, "hAlign", {{"left", TextHAlign::Left}, {"center", TextHAlign::Center}, {"right", TextHAlign::Right}}));
+    });
+    with(o, "vAlign", [&](auto& v) {
+        t->setTextVerticalAlignment(r.choice<TextVAlign>(
+            v, "vAlign", {{"top", TextVAlign::Top}, {"center", TextVAlign::Center}, {"bottom", TextVAlign::Bottom}}));
+    });
+    with(o, "wrapWidth", [&](auto& v) { t->setWrapWidth(r.number(v, "wrapWidth")); });
+    with(o, "box", [&](auto& v) { t->setTextAreaSize(r.size(v, "box")); });
+    return t;
+}
+
+NodePtr makeBitmapText(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"text", "fnt"});
+    return TextBMFont::create(str(r, o, "text"), str(r, o, "fnt"));
+}
+
+NodePtr makeRichText(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"wrapWidth", "verticalSpace", "hAlign", "elements"});
+    auto t = RichText::create();
+    with(o, "wrapWidth", [&](auto& v) { t->setWrapWidth(r.number(v, "wrapWidth")); });
+    with(o, "verticalSpace", [&](auto& v) { t->setVerticalSpace(r.number(v, "verticalSpace")); });
+    with(o, "hAlign", [&](auto& v) {
+        t->setHorizontalAlignment(r.choice<TextHAlign>(
+            v, "hAlign", {{"left", TextHAlign::Left}, {"center", TextHAlign::Center}, {"right", TextHAlign::Right}}));
+    });
+    with(o, "elements", [&](auto& list) {
+        if (!list.isArray()) r.fail("\"elements\" must be a list");
+        for (auto& e : list) {
+            if (!e.isObject()) r.fail("each rich-text element must be an object");
+            using K = RichElement::Kind;
+            const Item* type = e.find("type");
+            K k = r.choiceOf<K>(type ? r.view(*type, "type") : "text", "type",
+                                {{"text", K::Text}, {"image", K::Image}, {"newline", K::NewLine}});
+            r.checkKeys(e, {}, {"type", "text", "color", "opacity", "font", "size", "underline", "strike",
+                                "outline", "outlineColor", "tag", "image", "imageSize"});
+            RichElement el;
+            el.kind = k;
+            with(e, "tag", [&](auto& v) { el.tag = r.integer(v, "tag"); });
+            with(e, "color", [&](auto& v) { el.color = r.color3(v, "color"); });
+            with(e, "opacity", [&](auto& v) { el.opacity = static_cast<std::uint8_t>(std::clamp(r.number(v, "opacity"), 0.f, 255.f)); });
+            with(e, "text", [&](auto& v) { el.text = r.text(v, "text"); });
+            with(e, "image", [&](auto& v) { el.text = r.text(v, "image"); });
+            with(e, "imageSize", [&](auto& v) { el.imageSize = r.size(v, "imageSize"); });
+            with(e, "font", [&](auto& v) { el.font = r.text(v, "font"); });
+            with(e, "size", [&](auto& v) { el.fontSize = r.number(v, "size"); });
+            with(e, "underline", [&](auto& v) { el.underline = r.boolean(v, "underline"); });
+            with(e, "strike", [&](auto& v) { el.strikethrough = r.boolean(v, "strike"); });
+            with(e, "outline", [&](auto& v) { el.outlineSize = r.integer(v, "outline"); });
+            with(e, "outlineColor", [&](auto& v) { el.outlineColor = r.color(v, "outlineColor"); });
+            t->pushBackElement(std::move(el));
+        }
+    });
+    return t;
+}
+
+NodePtr makeTextField(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"placeholder", "text", "font", "fontSize", "textColor", "placeholderColor", "maxLength", "password",
+           "passwordChar", "box"});
+    auto f = TextField::create(str(r, o, "placeholder"), str(r, o, "font"),
+                               o.contains("fontSize") ? r.number(o["fontSize"], "fontSize") : 24);
+    with(o, "textColor", [&](auto& v) { f->setTextColor(r.color(v, "textColor")); });
+    with(o, "placeholderColor", [&](auto& v) { f->setPlaceHolderColor(r.color(v, "placeholderColor")); });
+    with(o, "maxLength", [&](auto& v) {
+        f->setMaxLengthEnabled(true);
+        f->setMaxLength(r.integer(v, "maxLength"));
+    });
+    with(o, "password", [&](auto& v) { f->setPasswordEnabled(r.boolean(v, "password")); });
+    with(o, "passwordChar", [&](auto& v) { f->setPasswordStyleText(r.text(v, "passwordChar")); });
+    with(o, "box", [&](auto& v) { f->setTextAreaSize(r.size(v, "box")); });
+    with(o, "text", [&](auto& v) { f->setString(r.text(v, "text")); });
+    return f;
+}
+
+NodePtr makeCheckBox(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"background", "backgroundSelected", "cross", "backgroundDisabled", "crossDisabled", "imageSource",
+           "selected"});
+    auto c = std::make_shared<CheckBox>();
+    c->loadTextures(str(r, o, "background"), str(r, o, "backgroundSelected"), str(r, o, "cross"),
+                    str(r, o, "backgroundDisabled"), str(r, o, "crossDisabled"), r.source(o, "imageSource"));
+    with(o, "selected", [&](auto& v) { c->setSelected(r.boolean(v, "selected")); });
+    return c;
+}
+
+NodePtr makeSlider(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"bar", "progressBar", "ball", "ballPressed", "ballDisabled", "imageSource", "percent"});
+    auto s = std::make_shared<Slider>();
+    auto src = r.source(o, "imageSource");
+    if (o.contains("size")) s->setSize(r.size(o["size"], "size"));
+    s->loadBarTexture(str(r, o, "bar"), src);
+    with(o, "progressBar", [&](auto& v) { s->loadProgressBarTexture(r.text(v, "progressBar"), src); });
+    s->loadSlidBallTextures(str(r, o, "ball"), str(r, o, "ballPressed"), str(r, o, "ballDisabled"), src);
+    with(o, "percent", [&](auto& v) { s->setPercent(r.integer(v, "percent")); });
+    return s;
+}
+
+NodePtr makeLoadingBar(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"image", "imageSource", "percent", "direction", "scale9"});
+    auto b = std::make_shared<LoadingBar>();
+    with(o, "scale9", [&](auto& v) { b->setScale9Enabled(r.boolean(v, "scale9")); });
+    if (o.contains("size")) b->setSize(r.size(o["size"], "size"));
+    b->loadTexture(str(r, o, "image"), r.source(o, "imageSource"));
+    with(o, "percent", [&](auto& v) { b->setPercent(r.number(v, "percent")); });
+    with(o, "direction", [&](auto& v) {
+        b->setDirection(r.choice<LoadingBar::Direction>(
+            v, "direction", {{"left", LoadingBar::Direction::Left}, {"right", LoadingBar::Direction::Right}}));
+    });
+    return b;
+}
+
+NodePtr makeScroller(Reader& r, const Item& o, std::string_view kind) {
+    std::vector<std::string_view> own = join(kPanelKeys, std::initializer_list<std::string_view>{"direction", "bounce", "innerSize", "inertia"});
+    if (kind == "ListView") own.insert(own.end(), {"itemsMargin", "gravity"});
+    if (kind == "PageView") own.insert(own.end(), {"turnThreshold"});
+    checkKeysList(r, o, own);
+    std::shared_ptr<ScrollView> s = kind == "ListView"   ? std::make_shared<ListView>()
+                                    : kind == "PageView" ? std::static_pointer_cast<ScrollView>(std::make_shared<PageView>())
+                                                         : std::make_shared<ScrollView>();
+    readPanel(r, o, *s);
+    using D = ScrollView::Direction;
+    with(o, "direction", [&](auto& v) {
+        D d = r.choice<D>(v, "direction", {{"vertical", D::Vertical}, {"horizontal", D::Horizontal},
+                                           {"both", D::Both}, {"none", D::None}});
+        if (auto* lv = dynamic_cast<ListView*>(s.get())) lv->setDirection(d);
+        else s->setDirection(d);
+    });
+    with(o, "bounce", [&](auto& v) { s->setBounceEnabled(r.boolean(v, "bounce")); });
+    with(o, "innerSize", [&](auto& v) { s->setInnerContainerSize(r.size(v, "innerSize")); });
+    with(o, "inertia", [&](auto& v) { s->setInertiaScrollEnabled(r.boolean(v, "inertia")); });
+    with(o, "itemsMargin", [&](auto& v) { static_cast<ListView&>(*s).setItemsMargin(r.number(v, "itemsMargin")); });
+    with(o, "gravity", [&](auto& v) {
+        using G = ListView::Gravity;
+        static_cast<ListView&>(*s).setGravity(r.choice<G>(
+            v, "gravity", {{"left", G::Left}, {"right", G::Right}, {"center", G::CenterHorizontal},
+                           {"top", G::Top}, {"bottom", G::Bottom}, {"middle", G::CenterVertical}}));
+    });
+    with(o, "turnThreshold", [&](auto& v) { static_cast<PageView&>(*s).setCustomScrollThreshold(r.number(v, "turnThreshold")); });
+    return s;
+}
+
+NodePtr makeClippingNode(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"stencil", "inverted", "alphaThreshold"});
+    auto c = ClippingNode::create();
+    with(o, "stencil", [&](auto& v) {
+        if (!v.isObject()) r.fail("\"stencil\" must be an object");
+        r.checkKeys(v, {}, {"shape", "rect", "center", "radius", "image", "imageSource", "position"});
+        std::string shape = v.contains("image") ? "image" : str(r, v, "shape", "rect");
+        if (shape == "image") {
+            auto img = makeImageNode(r.text(v["image"], "image"), r.source(v, "imageSource") == ImageSource::Frame,
+                                     false, {}, {});
+            if (v.contains("position")) img->setPosition(r.vec2(v["position"], "position"));
+            c->setStencil(img);
+        } else if (shape == "rect") {
+            Rect rc = v.contains("rect") ? r.rect(v["rect"], "rect") : Rect{};
+            auto d = DrawNode::create();
+            d->drawSolidRect(rc.origin, {rc.maxX(), rc.maxY()}, {255, 255, 255, 255});
+            c->setStencil(d);
+        } else if (shape == "circle") {
+            auto d = DrawNode::create();
+            d->drawSolidCircle(v.contains("center") ? r.vec2(v["center"], "center") : Vec2{},
+                               v.contains("radius") ? r.number(v["radius"], "radius") : 50, {255, 255, 255, 255}, 64);
+            c->setStencil(d);
+        } else {
+            r.fail("\"shape\" is \"" + shape + "\"; one of rect, circle was expected");
+        }
+    });
+    with(o, "inverted", [&](auto& v) { c->setInverted(r.boolean(v, "inverted")); });
+    with(o, "alphaThreshold", [&](auto& v) { c->setAlphaThreshold(r.number(v, "alphaThreshold")); });
+    return c;
+}
+
+NodePtr makeDrawNode(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"shapes"});
+    auto d = DrawNode::create();
+    auto point = [&r](const Item& shape, const char* key) {
+        const Item* v = shape.find(key);
+        return v ? r.vec2(*v, key) : Vec2{};
+    };
+    with(o, "shapes", [&](auto& list) {
+        if (!list.isArray()) r.fail("\"shapes\" must be a list");
+        for (auto& s : list) {
+            if (!s.isObject()) r.fail("each shape must be an object");
+            r.checkKeys(s, {}, {"type", "from", "to", "width", "color", "points", "fill", "borderWidth", "border",
+                                "at", "radius"});
+            std::string type = str(r, s, "type");
+            Color4B col = s.contains("color") ? r.color(s["color"], "color") : Color4B{255, 255, 255, 255};
+            if (type == "line") {
+                d->drawSegment(point(s, "from"), point(s, "to"),
+                               s.contains("width") ? r.number(s["width"], "width") / 2 : 1, col);
+            } else if (type == "polygon") {
+                std::vector<Vec2> pts;
+                if (!s.contains("points") || !s["points"].isArray()) r.fail("a polygon needs \"points\"");
+                for (auto& p : s["points"]) pts.push_back(r.vec2(p, "points"));
+                d->drawPolygon(pts, s.contains("fill") ? r.color(s["fill"], "fill") : Color4B{0, 0, 0, 0},
+                               s.contains("borderWidth") ? r.number(s["borderWidth"], "borderWidth") : 0,
+                               s.contains("border") ? r.color(s["border"], "border") : col);
+            } else if (type == "dot") {
+                d->drawDot(point(s, "at"),
+                           s.contains("radius") ? r.number(s["radius"], "radius") : 4, col);
             } else {
-                r.fail("\"shape\" is \"" + shape + "\"; one of rect, circle was expected");
+                r.fail("shape \"type\" is \"" + type + "\"; one of line, polygon, dot was expected");
             }
-        });
-        with(o, "inverted", [&](auto& v) { c->setInverted(r.boolean(v, "inverted")); });
-        with(o, "alphaThreshold", [&](auto& v) { c->setAlphaThreshold(r.number(v, "alphaThreshold")); });
-        return c;
-    }
-    if (kind == "DrawNode") {
-        check({"shapes"});
-        auto d = DrawNode::create();
-        auto point = [&r](const Item& shape, const char* key) {
-            const Item* v = shape.find(key);
-            return v ? r.vec2(*v, key) : Vec2{};
-        };
-        with(o, "shapes", [&](auto& list) {
-            if (!list.isArray()) r.fail("\"shapes\" must be a list");
-            for (auto& s : list) {
-                if (!s.isObject()) r.fail("each shape must be an object");
-                r.checkKeys(s, {}, {"type", "from", "to", "width", "color", "points", "fill", "borderWidth", "border",
-                                    "at", "radius"});
-                std::string type = str(r, s, "type");
-                Color4B col = s.contains("color") ? r.color(s["color"], "color") : Color4B{255, 255, 255, 255};
-                if (type == "line") {
-                    d->drawSegment(point(s, "from"), point(s, "to"),
-                                   s.contains("width") ? r.number(s["width"], "width") / 2 : 1, col);
-                } else if (type == "polygon") {
-                    std::vector<Vec2> pts;
-                    if (!s.contains("points") || !s["points"].isArray()) r.fail("a polygon needs \"points\"");
-                    for (auto& p : s["points"]) pts.push_back(r.vec2(p, "points"));
-                    d->drawPolygon(pts, s.contains("fill") ? r.color(s["fill"], "fill") : Color4B{0, 0, 0, 0},
-                                   s.contains("borderWidth") ? r.number(s["borderWidth"], "borderWidth") : 0,
-                                   s.contains("border") ? r.color(s["border"], "border") : col);
-                } else if (type == "dot") {
-                    d->drawDot(point(s, "at"),
-                               s.contains("radius") ? r.number(s["radius"], "radius") : 4, col);
-                } else {
-                    r.fail("shape \"type\" is \"" + type + "\"; one of line, polygon, dot was expected");
-                }
-            }
-        });
-        return d;
-    }
-    if (kind == "ProgressTimer") {
-        check({"image", "imageSource", "type", "percent", "midpoint", "barChangeRate", "reverse"});
-        Size intended = o.contains("size") ? r.size(o["size"], "size") : Size{};
-        auto p = ProgressTimer::create(
-            makeImageNode(str(r, o, "image"), r.source(o, "imageSource") == ImageSource::Frame, false, {}, intended));
-        with(o, "type", [&](auto& v) {
-            p->setType(r.choice<ProgressTimer::Type>(v, "type", {{"radial", ProgressTimer::Type::Radial},
-                                                                 {"bar", ProgressTimer::Type::Bar}}));
-        });
-        with(o, "percent", [&](auto& v) { p->setPercentage(r.number(v, "percent")); });
-        with(o, "midpoint", [&](auto& v) { p->setMidpoint(r.vec2(v, "midpoint")); });
-        with(o, "barChangeRate", [&](auto& v) { p->setBarChangeRate(r.vec2(v, "barChangeRate")); });
-        with(o, "reverse", [&](auto& v) { p->setReverseDirection(r.boolean(v, "reverse")); });
-        return p;
-    }
-    if (kind == "TiltedLayer") {
-        check({"tilt"});
-        return TiltedLayer::create(o.contains("tilt") ? r.number(o["tilt"], "tilt") : 0);
-    }
-    if (kind == "Skeleton") {
-        check({"figure", "animations", "play", "loop", "timeScale"});
-        std::map<std::string, float> anims;
-        with(o, "animations", [&](auto& v) {
-            if (!v.isObject()) r.fail("\"animations\" must map names to seconds");
-            for (const Item& sec : v) anims[std::string(sec.key())] = r.number(sec, "animations");
-        });
-        auto s = SkeletonFigure::create(str(r, o, "figure"), anims);
-        with(o, "timeScale", [&](auto& v) { s->setTimeScale(r.number(v, "timeScale")); });
-        with(o, "play", [&](auto& v) {
-            s->setAnimation(0, r.text(v, "play"), o.contains("loop") ? r.boolean(o["loop"], "loop") : true);
-        });
-        return s;
-    }
-    if (kind == "Particle") {
-        check({"system", "duration", "rate", "life"});
-        std::optional<float> duration;  // absent: the effect file's own
-        if (o.contains("duration")) duration = r.number(o["duration"], "duration");
-        auto p = ParticleSystem::create(str(r, o, "system"), duration);
-        with(o, "rate", [&](auto& v) { p->setEmissionRate(r.number(v, "rate")); });
-        with(o, "life", [&](auto& v) { p->setLife(r.number(v, "life")); });
-        return p;
-    }
-    if (kind == "WebView") {
-        check({"url"});
-        auto w = WebView::create();
-        with(o, "url", [&](auto& v) { w->loadURL(r.text(v, "url")); });
-        return w;
-    }
-    if (kind == "Video") {
-        check({"file"});
-        auto v = VideoPlayer::create();
-        with(o, "file", [&](auto& x) { v->setFileName(r.text(x, "file")); });
-        return v;
-    }
+        }
+    });
+    return d;
+}
+
+NodePtr makeProgressTimer(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"image", "imageSource", "type", "percent", "midpoint", "barChangeRate", "reverse"});
+    Size intended = o.contains("size") ? r.size(o["size"], "size") : Size{};
+    auto p = ProgressTimer::create(
+        makeImageNode(str(r, o, "image"), r.source(o, "imageSource") == ImageSource::Frame, false, {}, intended));
+    with(o, "type", [&](auto& v) {
+        p->setType(r.choice<ProgressTimer::Type>(v, "type", {{"radial", ProgressTimer::Type::Radial},
+                                                             {"bar", ProgressTimer::Type::Bar}}));
+    });
+    with(o, "percent", [&](auto& v) { p->setPercentage(r.number(v, "percent")); });
+    with(o, "midpoint", [&](auto& v) { p->setMidpoint(r.vec2(v, "midpoint")); });
+    with(o, "barChangeRate", [&](auto& v) { p->setBarChangeRate(r.vec2(v, "barChangeRate")); });
+    with(o, "reverse", [&](auto& v) { p->setReverseDirection(r.boolean(v, "reverse")); });
+    return p;
+}
+
+NodePtr makeTiltedLayer(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"tilt"});
+    return TiltedLayer::create(o.contains("tilt") ? r.number(o["tilt"], "tilt") : 0);
+}
+
+NodePtr makeSkeleton(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"figure", "animations", "play", "loop", "timeScale"});
+    std::map<std::string, float> anims;
+    with(o, "animations", [&](auto& v) {
+        if (!v.isObject()) r.fail("\"animations\" must map names to seconds");
+        for (const Item& sec : v) anims[std::string(sec.key())] = r.number(sec, "animations");
+    });
+    auto s = SkeletonFigure::create(str(r, o, "figure"), anims);
+    with(o, "timeScale", [&](auto& v) { s->setTimeScale(r.number(v, "timeScale")); });
+    with(o, "play", [&](auto& v) {
+        s->setAnimation(0, r.text(v, "play"), o.contains("loop") ? r.boolean(o["loop"], "loop") : true);
+    });
+    return s;
+}
+
+NodePtr makeParticle(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"system", "duration", "rate", "life"});
+    std::optional<float> duration;  // absent: the effect file's own
+    if (o.contains("duration")) duration = r.number(o["duration"], "duration");
+    auto p = ParticleSystem::create(str(r, o, "system"), duration);
+    with(o, "rate", [&](auto& v) { p->setEmissionRate(r.number(v, "rate")); });
+    with(o, "life", [&](auto& v) { p->setLife(r.number(v, "life")); });
+    return p;
+}
+
+NodePtr makeWebView(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"url"});
+    auto w = WebView::create();
+    with(o, "url", [&](auto& v) { w->loadURL(r.text(v, "url")); });
+    return w;
+}
+
+NodePtr makeVideo(Reader& r, const Item& o, std::string_view) {
+    auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
+    check({"file"});
+    auto v = VideoPlayer::create();
+    with(o, "file", [&](auto& x) { v->setFileName(r.text(x, "file")); });
+    return v;
+}
+
+using KindMaker = NodePtr (*)(Reader& r, const Item& o, std::string_view kind);
+constexpr std::pair<std::string_view, KindMaker> kKindMakers[] = {
+    {"Node", makePlainNode},
+    {"Panel", makePanel},
+    {"Button", makeButton},
+    {"Image", makeImage},
+    {"Text", makeText},
+    {"BitmapText", makeBitmapText},
+    {"RichText", makeRichText},
+    {"TextField", makeTextField},
+    {"CheckBox", makeCheckBox},
+    {"Slider", makeSlider},
+    {"LoadingBar", makeLoadingBar},
+    {"ScrollView", makeScroller},
+    {"ListView", makeScroller},
+    {"PageView", makeScroller},
+    {"ClippingNode", makeClippingNode},
+    {"DrawNode", makeDrawNode},
+    {"ProgressTimer", makeProgressTimer},
+    {"TiltedLayer", makeTiltedLayer},
+    {"Skeleton", makeSkeleton},
+    {"Particle", makeParticle},
+    {"WebView", makeWebView},
+    {"Video", makeVideo},
+};
+
+NodePtr makeKind(Reader& r, const Item& o, std::string_view kind) {
+    for (const auto& [name, make] : kKindMakers)
+        if (name == kind) return make(r, o, kind);
     r.fail("unknown kind \"" + std::string(kind) + "\"");
 }
 

@@ -1,5 +1,6 @@
 #include "src/features/login/LoginScene.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -79,6 +80,8 @@ void setTextLoginScene(const std::shared_ptr<engine::ui::Text>& label, const std
 constexpr int kBackParticlesZ = -9, kMiddleParticleZ = -8, kJetZ = -7, kFrontParticleZ = -6, kLogoZ = 10;
 constexpr int kVideoZ = 50;  // above the popups of the scene view
 constexpr engine::Size kLogoSize{440, 180};
+// The jet's body reaches this far above and below its centre (the layout's nose and tailplanes).
+constexpr float kJetNose = 170, kJetTail = 162, kJetGap = 12;
 constexpr const char* kPublicationText = "出版单位：科万互动数字出版有限公司  审批文号：新广出审[2016]0042号";
 
 // The jet's parts, each looping a timeline of its own: frames `from` to `to` (-1: the file's last),
@@ -158,7 +161,10 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     quickMode_ = true;
     setTextLoginScene(child<engine::ui::Text>("labLogin"), TT(9353).text());
     setTextLoginScene(child<engine::ui::Text>("labOut"), TT(9350).text());
-    if (auto logout = child("btnLogout")) logout->setVisible(false);
+    if (auto logout = child("btnLogout")) {
+        logout->setVisible(false);
+        logout->setScale(logout->getScale() * 0.8f);
+    }
     setTextLoginScene(child<engine::ui::Text>("labTips"), TT(9351).text());
     setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
     showServerName();
@@ -521,7 +527,19 @@ void LoginScene::showPlaneAni() {
     if (!root || !jet) return;
     const auto size = engine::Director::instance().getVisibleSize();
     jet->root->setName("loadingjet");
-    jet->root->setPosition(size.width / 2, size.height / 2);
+    // The jet flies in the gap between the logo and the server button, nose first: centred, it ran its
+    // nose under the logo. On a short screen it shrinks to fit rather than hide under either.
+    const float logoBottom = size.height * 0.7f - kLogoSize.height / 2;
+    float serverTop = size.height * 0.3f;
+    if (auto server = child("btnServer")) {
+        const auto box = server->getBoundingBox();
+        if (auto parent = server->getParent())
+            serverTop = root->convertToNodeSpace(parent->convertToWorldSpace({0, box.maxY()})).y;
+    }
+    const float room = logoBottom - serverTop - 2 * kJetGap;
+    const float scale = std::clamp(room / (kJetNose + kJetTail), 0.6f, 1.f);
+    jet->root->setScale(scale);
+    jet->root->setPosition(size.width / 2, logoBottom - kJetGap - kJetNose * scale);
     root->addChild(jet->root, kJetZ);
     engine::markAmbient(jet->root);  // the jet idles while the player looks at the buttons
     loopTimeline(jet->root, jet->timeline, 0, -1, 0);

@@ -146,6 +146,10 @@ TEST_F(LoginSceneRunTest, StartTakesTheSignedInImageWithAnAccountAndTheLayoutsBa
     EXPECT_EQ(label->getString(), TT(107).text());
     EXPECT_EQ(login->child<engine::ui::Text>("labUserName")->getString(), "amy");
     EXPECT_FALSE(login->startBtnInQuickLoginMode());
+    auto logout = login->child("btnLogout");
+    ASSERT_TRUE(logout);
+    EXPECT_TRUE(logout->isVisible());
+    EXPECT_FLOAT_EQ(logout->getScale(), 0.8f);  // four fifths of its layout size
     login->onLogout();
     EXPECT_EQ(start->getNormalImage(), layoutImage);
     EXPECT_EQ(label->getString(), TT(106).text());
@@ -186,6 +190,28 @@ TEST_F(LoginSceneRunTest, DecorationsLieBetweenTheBackgroundAndTheControlsAndThe
     auto video = scene->child("btnVideo");
     ASSERT_TRUE(video);
     EXPECT_FALSE(video->isVisible());  // the video switch is off as shipped
+}
+
+TEST_F(LoginSceneRunTest, TheJetFliesWholeBetweenTheLogoAndTheServerButton) {
+    for (const int height : {960, 1136}) {
+        SCOPED_TRACE(height);
+        engine::Director::instance().setWindowSize(640, height);
+        enter();
+        auto logo = scene->child("logo");
+        auto body = scene->child("Node_1");
+        auto server = scene->child("btnServer");
+        ASSERT_TRUE(logo && body && server);
+        const float logoBottom = logo->convertToWorldSpace({0, 0}).y;
+        const float serverTop =
+            server->convertToWorldSpace({0, server->getContentSize().height}).y;
+        // The nose and the tailplanes as the jet's layout draws them.
+        const float nose = body->convertToWorldSpace({0, 170}).y, tail = body->convertToWorldSpace({0, -162}).y;
+        EXPECT_LT(nose, logoBottom) << "the nose hides under the logo";
+        EXPECT_GT(tail, serverTop) << "the tail hides under the server button";
+        EXPECT_NEAR(body->convertToWorldSpace({0, 0}).x, 320, 0.5);
+        scene.reset();
+    }
+    engine::Director::instance().setWindowSize(640, 960);
 }
 
 TEST_F(LoginSceneRunTest, TheShineCrossesTheLogoInFourSecondsAndStartsAgain) {

@@ -36,6 +36,8 @@ using engine::Value;
 constexpr Rgb kSkillTitle{244, 221, 10};
 constexpr int kUpgradeTitle = 9132, kCancelTitle = 9624;
 constexpr const char* kSpeedKey = "freeLabel";
+// The time shown for a building that has no upgrade row.
+constexpr const char* kNoUpgradeTime = "pay time？？？";
 
 // id -> icon, name, description, effect words (0: the skill's own name)
 constexpr std::array<PI::SkillEntry, 17> kSkills{{
@@ -317,9 +319,8 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     if (frame) frame->setVisible(running);
     if (!running) {
         const auto* u = GConfig::getBuildingUpgradeConfig(b->id(), b->level());
-        // A building without an upgrade row shows no time.
         setTextPersonalInfoTabs(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(num(u, "reqTime"))))
-                        : std::string("--"));
+                        : std::string(kNoUpgradeTime));
         const bool can = canUpGrade(*b);
         const Rgb colour = can ? CLR::GOLDEN : CLR::RED;
         setColour(title, colour);

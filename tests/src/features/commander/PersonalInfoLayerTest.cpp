@@ -439,4 +439,21 @@ TEST_F(BuildingsTabTest, ALongRequirementNameWrapsAtItsWidth) {
     korvane::TextTables::load("en");
 }
 
+// A building past the last upgrade row has no time to show and its greyed button refuses with the plain notice.
+TEST_F(BuildingsTabTest, ABuildingWithoutAnUpgradeRow) {
+    addBuilding(1, 102, 30);
+    ASSERT_EQ(korvane::GConfig::getBuildingUpgradeConfig(1, 30), nullptr);
+    open();
+    page->switchToPage(3);
+    for (int k = 0; k < 4; ++k) step(0);
+    std::shared_ptr<engine::Node> row;
+    for (const auto& r : page->buildingsList()->getItems())
+        if (r->getTag() == 102) row = r;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(find<ui::Text>(*row, "labTime")->getString(), "pay time？？？");
+    EXPECT_EQ(find<ui::Text>(*row, "labTime")->getTextColor().r, korvane::CLR::RED.r);
+    page->buildingButton(102, "btnUpgrade");
+    EXPECT_EQ(lastNotice(), TT(604).text());
+}
+
 }  // namespace

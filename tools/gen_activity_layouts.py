@@ -26,7 +26,8 @@ def activity_layer():
         image("imgIcon", (75, 65), "gWhite.png"),
         text("labTitle", (160, 95), 26, GOLD, anchor=(0, 0.5), outline=OUTLINE),
         text("labDesc", (160, 45), 22, anchor=(0, 0.5), outline=OUTLINE),
-        image("imgTimeBg", (10, 110), "activityTimeBg.png", (300, 30), anchor=(0, 0.5),
+        # The window sits in the banner's top right, clear of its emblem and its name.
+        image("imgTimeBg", (250, 112), "activityTimeBg.png", (300, 30), anchor=(0, 0.5),
               children=[text("labTime", (150, 15), 18)]),
         image("imgBadge", (580, 108), "activityBadge.png", (40, 36), children=[text("labBadge", (20, 18), 22)]),
     ])

@@ -41,13 +41,16 @@ def activity_layer():
 
 
 def reward_cell(k, x, y):
+    # The icon lies inside its frame, so the count badge the frame gets is drawn over it; the frame is wide
+    # enough for a general's 100 by 100 portrait.
     n = str(k)
+    side = 110
     return [
-        image("imgBg" + n, (x, y), "gWhite.png",
-              children=[button("btnCell" + n, (47, 47), (90, 90), "gWhite.png", title=False, opacity=0,
-                               scale9=False)]),
-        image("imgIcon" + n, (x, y), "gWhite.png"),
-        {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - 50],
+        image("imgBg" + n, (x, y), "gWhite.png", (side, side), children=[
+            image("imgIcon" + n, (side / 2, side / 2), "gWhite.png"),
+            button("btnCell" + n, (side / 2, side / 2), (side, side), "gWhite.png", title=False, opacity=0,
+                   scale9=False)]),
+        {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - side / 2 - 6],
          "anchor": [0.5, 1], "hAlign": "center", "outline": OUTLINE},
     ]
 

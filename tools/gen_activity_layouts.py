@@ -26,7 +26,8 @@ def activity_layer():
         image("imgIcon", (75, 65), "gWhite.png"),
         text("labTitle", (160, 95), 26, GOLD, anchor=(0, 0.5), outline=OUTLINE),
         text("labDesc", (160, 45), 22, anchor=(0, 0.5), outline=OUTLINE),
-        image("imgTimeBg", (10, 110), "activityTimeBg.png", (300, 30), anchor=(0, 0.5),
+        # The window sits in the banner's top right, clear of its emblem and its name.
+        image("imgTimeBg", (250, 112), "activityTimeBg.png", (300, 30), anchor=(0, 0.5),
               children=[text("labTime", (150, 15), 18)]),
         image("imgBadge", (580, 108), "activityBadge.png", (40, 36), children=[text("labBadge", (20, 18), 22)]),
     ])
@@ -40,13 +41,16 @@ def activity_layer():
 
 
 def reward_cell(k, x, y):
+    # The icon lies inside its frame, so the count badge the frame gets is drawn over it; the frame is wide
+    # enough for a general's 100 by 100 portrait.
     n = str(k)
+    side = 110
     return [
-        image("imgBg" + n, (x, y), "gWhite.png",
-              children=[button("btnCell" + n, (47, 47), (90, 90), "gWhite.png", title=False, opacity=0,
-                               scale9=False)]),
-        image("imgIcon" + n, (x, y), "gWhite.png"),
-        {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - 50],
+        image("imgBg" + n, (x, y), "gWhite.png", (side, side), children=[
+            image("imgIcon" + n, (side / 2, side / 2), "gWhite.png"),
+            button("btnCell" + n, (side / 2, side / 2), (side, side), "gWhite.png", title=False, opacity=0,
+                   scale9=False)]),
+        {"kind": "Text", "name": "labName" + n, "text": "", "fontSize": 20, "position": [x, y - side / 2 - 6],
          "anchor": [0.5, 1], "hAlign": "center", "outline": OUTLINE},
     ]
 

@@ -64,7 +64,7 @@ def levy_slot(i):
         text("labLoad", (0, 120), 22, anchor=(0, 0.5)),
         text("labTimeTitle", (0, 85), 22, GREY, anchor=(0, 0.5)),
         text("labTime", (150, 85), 22, GREEN, anchor=(0, 0.5)),
-        bar("barLevy", (0, 50), 280),
+        bar("barLevy", (0, 50), 270),
         text("labOwnRate", (0, 18), 20, GOLD, anchor=(0, 0.5)),
     ])
     other = panel("pnlOther", (120, 0), (300, 150), [

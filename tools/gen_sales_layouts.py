@@ -25,7 +25,8 @@ def icon_slot(name, pos, side=80):
 
 
 def limited_on_sale():
-    tab = button("btnTab", (0, 0), (200, 60), "button2.png", titleSize=20, titleFitWidth=186, anchor=[0, 0])
+    # Wide enough that a pack's name reads; more tabs than fit scroll sideways.
+    tab = button("btnTab", (0, 0), (250, 60), "button2.png", titleSize=22, titleFitWidth=236, anchor=[0, 0])
     tabs = {"kind": "ListView", "name": "lvTabs", "size": [620, 64], "anchor": [0.5, 0], "position": [320, 796],
             "direction": "horizontal", "itemsMargin": 6, "gravity": "middle", "children": [tab]}
     row = panel("item", (0, 0), (600, 100), [

@@ -93,7 +93,7 @@ def sign_row(name, row_h, claim_y, step):
 def continue_layer():
     row = sign_row("item", 350, 175, 100)
     extra = [body([
-        word("imgHead", "lianxudenglu.png", (320, 795)),
+        word("imgHead", "lianxudenglu.png", (320, 800), scale=0.8),
         text("labExplain", (320, 712), 20, (220, 225, 235), wrapWidth=580, hAlign="center"),
         {"kind": "ListView", "name": "lvList", "size": [600, 670], "anchor": [0.5, 1], "position": [320, 685],
          "direction": "vertical", "itemsMargin": 8, "bounce": True, "children": [row]}])]
@@ -104,7 +104,7 @@ def continue_layer():
 def open_service_layer():
     row = sign_row("item", 350, 175, 115)
     extra = [body([
-        word("imgHead", "leijidenglu.png", (320, 795)),
+        word("imgHead", "leijidenglu.png", (320, 800), scale=0.8),
         text("labExplain", (320, 712), 20, (220, 225, 235), wrapWidth=580, hAlign="center"),
         {"kind": "ListView", "name": "lvList", "size": [600, 670], "anchor": [0.5, 1], "position": [320, 685],
          "direction": "vertical", "itemsMargin": 8, "bounce": True, "children": [row]}])]

@@ -189,7 +189,7 @@ def lists(lang):
     vip_seats = [2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 7, 7]
     e[10131] = {"pages": [
         [L(f"Free speed-up: {m} minutes", f"免费加速：{m}分钟"),
-         L(f"Builder seats: {s}", f"建筑队列：{s}个")]
+         L(f"Up to {s} builder seats", f"建筑队列上限：{s}个")]
         + ([L(f"Build time -{20 if v < 3 else 40 if v < 9 else 60}%", f"建造时间减少{20 if v < 3 else 40 if v < 9 else 60}%")]
            if v else [])
         + ([L("Sweep missions", "扫荡关卡")] if v >= 3 else [])

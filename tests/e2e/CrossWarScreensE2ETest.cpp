@@ -41,9 +41,9 @@ TEST_F(CrossWarScreensE2ETest, RoomsFortTroopsAndNewsFromTheServersWarState) {
     LayerManager::createLayer("CrossWarSelectRoom");
     auto rooms = live<korvane::CrossWarSelectRoom>("CrossWarSelectRoom");
     ASSERT_TRUE(rooms);
-    ASSERT_TRUE(frames([&] { return !rooms->rooms().empty(); }));
-    EXPECT_EQ(rooms->rooms().size(), 1u);
-    EXPECT_EQ(rooms->rooms()[0].roomid(), 1);
+    ASSERT_TRUE(frames([&] { return rooms->roomCount() > 0; }));
+    EXPECT_EQ(rooms->roomCount(), 1u);
+    EXPECT_EQ(rooms->room(0).roomid(), 1);
     LayerManager::removeLayer("CrossWarSelectRoom");
 
     // Fort 32: the own legion's, with the player's troop holding it.

@@ -85,11 +85,14 @@ TEST_F(DailyBonusE2ETest, TheQueueOffersTheDailySlotAfterLoginAndItSpinsAtTheSer
     ASSERT_NE(picture, nullptr);
     EXPECT_GT(e2etest::busyShare(picture), 0.3);
     SDL_FreeSurface(picture);
-    engine::Director::instance().setRenderer(nullptr);
 
     // A spin at the server: the reels land on its symbols and the claim goes when they stop.
     tap(*popup->child("btnGet"));
     ASSERT_TRUE(frames([&] { return popup->ready2GetReward(); }, 900));
+    // What the claim brings shows over the stopped reels.
+    seconds(0.6f);
+    ASSERT_NO_FATAL_FAILURE(shoot(*r, "daily_bonus_claimed.png"));
+    engine::Director::instance().setRenderer(nullptr);
     const int today = static_cast<int>(korvane::Player::instance().getServerDay());
     EXPECT_EQ(korvane::Player::instance().charInfo->lastspindailyslotday(), today);
     ASSERT_TRUE(frames([&] {

@@ -5,12 +5,14 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/TextField.h"
 #include "src/core/app/TextTable.h"
+#include "src/core/app/ViewHelpers.h"
 #include "src/features/activities/ActivityLayer.h"
 #include "src/features/activities/CDKeyLayer.h"
 #include "src/features/activities/FirstChargePop.h"
@@ -66,6 +68,23 @@ TEST_F(FirstChargeE2ETest, TheQueueOffersTheFirstRechargeRewardsAfterLogin) {
         if (k > 1) {
             EXPECT_LT(pop->child("imgBg" + std::to_string(k - 1))->getPosition().x, bg->getPosition().x);
         }
+        // The icon, the general's 100 by 100 portrait too, lies inside its frame, and the count badge the frame
+        // carries is drawn after it, so neither hides the frame or the count.
+        auto icon = pop->child("imgIcon" + std::to_string(k));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getParent(), bg.get()) << k;
+        const auto box = icon->getBoundingBox();
+        EXPECT_GE(box.minX(), 0) << k;
+        EXPECT_LE(box.maxX(), bg->getContentSize().width) << k;
+        const auto& kids = bg->getChildren();
+        const auto at = [&](const engine::Node* n) {
+            return std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }) - kids.begin();
+        };
+        const auto badge = std::find_if(kids.begin(), kids.end(), [](const auto& c) {
+            return c->getName() == korvane::UtilTools::kLevelNodeName;
+        });
+        ASSERT_NE(badge, kids.end()) << k;
+        EXPECT_GT(badge - kids.begin(), at(icon.get())) << k;
     }
 
     const std::string file =

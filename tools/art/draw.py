@@ -150,6 +150,41 @@ def word(w, h, text, lang, colour=None, plate_colour=None):
     return img
 
 
+def banner(w, h, text, lang, colour, glyph_img):
+    """An event's banner: dark steel, a wedge of the event's colour behind a medallion with its emblem, and the
+    event's name beside it, so that a list of them reads as pictures with names rather than as buttons."""
+    r = max(6, h // 8)
+    img = steel_panel(w, h, "steel", rivets=False, radius=r)
+    top, bottom = pair(colour)
+    side = int(h * 0.78)
+    mx = int(h * 0.14)
+    wedge = Image.new("L", (w, h), 0)
+    edge = mx + side + h // 8
+    ImageDraw.Draw(wedge).polygon([(0, 0), (edge + h // 3, 0), (edge, h), (0, h)], fill=230)
+    wedge = ImageChops.multiply(wedge, rounded_mask(w, h, r, 3))
+    img.paste(gradient(w, h, top, bottom), (0, 0), wedge)
+    # Light streaks across the steel, slanted like the wedge's edge.
+    streaks = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(streaks)
+    for k, x in enumerate(range(edge + h // 2, w, max(12, h // 5))):
+        d.line([(x + h // 3, 0), (x, h)], fill=top + (18 if k % 2 else 10,), width=max(2, h // 24))
+    img = Image.alpha_composite(img, Image.composite(streaks, Image.new("RGBA", (w, h)), rounded_mask(w, h, r, 3)))
+    medal = circle(side, side, colour, rim=(255, 236, 170))
+    medal = paste_center(medal, glyph_img)
+    layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    layer.paste(medal, (mx, (h - side) // 2))
+    img = Image.alpha_composite(img, layer)
+    x0 = edge + h // 3 + max(6, h // 12)
+    f = fit_font(text, lang, w - x0 - max(12, h // 6), int(h * 0.42), stroke=2)
+    d = ImageDraw.Draw(img)
+    d.text((x0, h / 2), text, font=f, fill=TEXT, anchor="lm", stroke_width=2, stroke_fill=OUTLINE)
+    box = d.textbbox((x0, h / 2), text, font=f, anchor="lm", stroke_width=2)
+    accent = (255, 214, 96, 255)
+    d.rounded_rectangle([x0, min(h - 8, box[3] + 4), min(w - 12, box[2]), min(h - 5, box[3] + 7)], radius=2,
+                        fill=accent)
+    return img
+
+
 class Icons:
     """Game Icons (Iconify JSON) drawn through rsvg-convert."""
 

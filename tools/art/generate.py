@@ -192,6 +192,12 @@ class Generator:
         elif kind == "logo":
             img = d.logo(w, h, label or "KORVANE", self.glyph("battle-tank", int(h * 0.5), d.one("yellow")))
             return img
+        elif kind == "banner":
+            text = row["text"]
+            if isinstance(text, dict):
+                text = text.get(lang or "cn") or text.get("en")
+            glyph = self.glyph(icon, int(h * 0.46), d.one(row.get("iconColour", "white")))
+            return d.banner(w, h, text, lang or "en", colour or "steelLight", glyph)
         elif kind == "word":
             text = row["text"]
             if isinstance(text, dict):

@@ -21,11 +21,23 @@ constexpr int kNameLine = 9999, kNobody = 10001, kTimeLeft = 10000, kStageText =
 constexpr int kOwnRate = 10003, kYieldLine = 10004, kLevyTitle = 29600, kRecallTitle = 29601;
 constexpr int kNoLevy = 9998, kAskReturn = 8015;
 constexpr float kInfoWithRecall = 435, kInfoAlone = 524;
+// A slot's lines end before the information button's place beside the recall button.
+constexpr float kLevyLineWidth = 270;
 
 double nowSec() { return static_cast<double>(Player::instance().getServerTime()); }
 
 void showCastleLevySlot(engine::Node* n, bool on) {
     if (n) n->setVisible(on);
+}
+
+// Sets a line's text, scaled down when it would run under the slot's buttons.
+void setLevyLine(engine::Node* n, const std::string& text) {
+    viewnodes::setText(n, text);
+    auto* label = dynamic_cast<engine::ui::Text*>(n);
+    if (!label) return;
+    label->setScale(1);
+    const float width = label->getContentSize().width;
+    if (width > kLevyLineWidth) label->setScale(kLevyLineWidth / width);
 }
 }  // namespace
 
@@ -75,7 +87,7 @@ void CastleLevySlot::setEmpty() {
     showCastleLevySlot(part("btnInfo"), false);
     showCastleLevySlot(part("btnback"), false);
     showCastleLevySlot(part("pnlOther"), true);
-    viewnodes::setText(part("labName"), TT(kNameLine).text() + TT(kNobody).text());
+    setLevyLine(part("labName"), TT(kNameLine).text() + TT(kNobody).text());
     showCastleLevySlot(part("btnattack"), true);
 }
 
@@ -128,7 +140,7 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         showCastleLevySlot(part("pnlOwn"), false);
         showCastleLevySlot(part("pnlOther"), true);
         showCastleLevySlot(part("btnInfo"), true);
-        viewnodes::setText(part("labName"), TT(kNameLine).text() + troop->sendername());
+        setLevyLine(part("labName"), TT(kNameLine).text() + troop->sendername());
         const bool leader = panel_.ownLegionHolds() && panel_.playerLeadsLegion();
         showCastleLevySlot(part("btnback"), leader);
         if (auto* info = part("btnInfo")) info->setPositionX(leader ? kInfoWithRecall : kInfoAlone);
@@ -137,7 +149,7 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
 
 void CastleLevySlot::showLoad(std::int64_t load) {
     const std::int64_t cap = troop_ ? troop_->collectcapacity() : 0;
-    viewnodes::setText(part("labLoad"), UtilTools::resFormat(static_cast<double>(load)) + "/" +
+    setLevyLine(part("labLoad"), UtilTools::resFormat(static_cast<double>(load)) + "/" +
                                             UtilTools::resFormat(static_cast<double>(cap)));
 }
 
@@ -146,9 +158,9 @@ void CastleLevySlot::updateStageLines() {
     const std::string rate = UtilTools::resFormat(3600 * castle_war::yieldPerSecond(row_, index_, s));
     const int nameText = castle_war::resourceNameText(castle_war::levyResource(row_));
     const std::string resource = nameText ? TT(nameText).text() : std::string();
-    viewnodes::setText(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
-    viewnodes::setText(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
-    viewnodes::setText(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
+    setLevyLine(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
+    setLevyLine(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
+    setLevyLine(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
     for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) showCastleLevySlot(part(name), s > castle_war::kSafeStage);
 }
 

@@ -156,6 +156,13 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
             },
             nullptr);
     }
+    if (newsList_ && newsModel_) {
+        // The news keeps every record the server sends; rows exist for those in sight.
+        newsList_->setItemModel(newsModel_);
+        newsRows_ = std::make_unique<RowWindow>(
+            newsList_, [this](ui::Widget& row, std::size_t i) { fillNewsRow(row, i); },
+            [this](std::size_t i) -> const void* { return i < news_.size() ? news_[i].get() : nullptr; });
+    }
     bindButtons();
     switchTab(1);
 }
@@ -190,38 +197,50 @@ void CrossWarMilitaryLayer::switchTab(int n) {
 
 void CrossWarMilitaryLayer::onNews(EventDispatcher&, const EventDispatcher::Args& a) {
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::CrossRoomMilitaryInfosProto>();
-    if (!reply || reply->roomid() != roomId_ || reply->infos_size() == 0 || !newsList_) return;
-    newsList_->removeAllItems();
-    if (!newsModel_) return;
-    const auto presets = newsPresets();
-    for (const auto& record : reply->infos()) {
-        auto row = newsModel_->cloneWidget();
-        if (auto time = under<ui::Text>(*row, "labTime")) time->setString(newsTime(record.time()));
-        const std::string markup = newsMarkup(record);
-        if (!markup.empty()) {
-            auto text = StyledRichText::create({{kLineWidth, kLineHeight}, false, 20});
-            text->setName("richLine");
-            text->setLimitWidth(kLineWidth);
-            text->showStringSimpleStyle(markup, presets);
-            text->setLimitHeight(kLineHeight);
-            text->onTouched([this](RichElement& run) {
-                std::optional<int> fort;
-                if (auto it = run.attrs.find("fortId"); it != run.attrs.end())
-                    if (const auto* v = std::get_if<std::string>(&it->second)) {
-                        try {
-                            fort = std::stoi(*v);
-                        } catch (const std::exception&) {
-                            engine::log().warn("{}: fort id \"{}\" is no number", kCrossWarMilitaryName, *v);
-                        }
-                    }
-                tapNewsRun(fort);
-            });
-            text->setAnchorPoint({0, 0.5f});
-            text->setPosition(kTimeWidth + 10, row->getContentSize().height / 2);
-            row->addChild(text);
-        }
-        newsList_->pushBackCustomItem(row);
+    if (!reply || reply->roomid() != roomId_ || reply->infos_size() == 0 || !newsRows_) return;
+    // The old records stay alive until the rows have moved on, so no new record takes an old one's address.
+    std::vector<std::shared_ptr<const proto::GuildNewsInfoProto>> records;
+    records.reserve(static_cast<std::size_t>(reply->infos_size()));
+    for (int i = 0; i < reply->infos_size(); ++i) {
+        const auto& record = reply->infos(i);
+        const auto k = static_cast<std::size_t>(i);
+        if (k < news_.size() && news_[k]->SerializeAsString() == record.SerializeAsString())
+            records.push_back(news_[k]);
+        else
+            records.push_back(std::make_shared<const proto::GuildNewsInfoProto>(record));
     }
+    news_.swap(records);
+    newsRows_->show(news_.size());
+}
+
+void CrossWarMilitaryLayer::fillNewsRow(engine::ui::Widget& row, std::size_t index) {
+    ++newsFilled_;
+    const auto& record = *news_[index];
+    if (auto time = under<ui::Text>(row, "labTime")) time->setString(newsTime(record.time()));
+    row.removeChildByName("richLine");
+    const std::string markup = newsMarkup(record);
+    if (markup.empty()) return;
+    if (newsPresets_.empty()) newsPresets_ = newsPresets();
+    auto text = StyledRichText::create({{kLineWidth, kLineHeight}, false, 20});
+    text->setName("richLine");
+    text->setLimitWidth(kLineWidth);
+    text->showStringSimpleStyle(markup, newsPresets_);
+    text->setLimitHeight(kLineHeight);
+    text->onTouched([this](RichElement& run) {
+        std::optional<int> fort;
+        if (auto it = run.attrs.find("fortId"); it != run.attrs.end())
+            if (const auto* v = std::get_if<std::string>(&it->second)) {
+                try {
+                    fort = std::stoi(*v);
+                } catch (const std::exception&) {
+                    engine::log().warn("{}: fort id \"{}\" is no number", kCrossWarMilitaryName, *v);
+                }
+            }
+        tapNewsRun(fort);
+    });
+    text->setAnchorPoint({0, 0.5f});
+    text->setPosition(kTimeWidth + 10, row.getContentSize().height / 2);
+    row.addChild(text);
 }
 
 void CrossWarMilitaryLayer::tapNewsRun(const std::optional<int>& fortId) {

@@ -54,6 +54,9 @@ public:
     engine::ui::ListView* newsList() const { return newsList_.get(); }
     engine::ui::ListView* mailList() const { return mailList_.get(); }
     const std::vector<proto::MailBriefProto>& mails() const { return mails_; }
+    std::size_t newsCount() const { return news_.size(); }
+    // How many news rows have been filled since the screen was made (rows exist for those in sight only).
+    std::size_t newsRowsFilled() const { return newsFilled_; }
     std::optional<std::int64_t> awaitedMail() const { return awaited_; }
 
     void openMail(std::size_t row);
@@ -69,6 +72,7 @@ private:
     void onMailInfo(EventDispatcher&, const EventDispatcher::Args&);
     void onNews(EventDispatcher&, const EventDispatcher::Args&);
     void fillMailRow(engine::ui::Widget& row, std::size_t index);
+    void fillNewsRow(engine::ui::Widget& row, std::size_t index);
     void close();
 
     int roomId_ = 0;
@@ -76,7 +80,11 @@ private:
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> newsList_, mailList_;
     std::shared_ptr<engine::ui::Widget> newsModel_, mailModel_;
-    std::unique_ptr<RowWindow> mailRows_;
+    std::unique_ptr<RowWindow> mailRows_, newsRows_;
+    // Every record the server sent; a record equal to the one it replaces keeps its row as it is.
+    std::vector<std::shared_ptr<const proto::GuildNewsInfoProto>> news_;
+    std::vector<std::string> newsPresets_;
+    std::size_t newsFilled_ = 0;
     std::vector<proto::MailBriefProto> mails_;
     std::optional<std::int64_t> awaited_;
     std::optional<std::size_t> awaitedRow_;

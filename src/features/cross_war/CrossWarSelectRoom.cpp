@@ -17,6 +17,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/CustomUpdater.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 namespace {
@@ -74,11 +75,22 @@ CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kC
         list_->removeAllItems();
     }
     if (!rowModel_ || !emptyModel_) engine::log().error("{}.csb: the list lacks its row templates", kCrossWarSelectRoomName);
+    if (list_ && rowModel_) {
+        list_->setItemModel(rowModel_);
+        rows_ = std::make_unique<RowWindow>(
+            list_, [this](ui::Widget& row, std::size_t i) { fill(row, i); },
+            [this](std::size_t i) -> const void* { return i < rooms_.size() ? rooms_[i].get() : nullptr; });
+    }
     bindButtons();
+    // Only the rows in sight have a status line to redraw.
     refresh_ = CustomUpdater::create(kRefreshSeconds, [this](double) {
-        for (std::size_t i = 0; i < rooms_.size(); ++i) redraw(i);
+        if (!rows_) return;
+        for (std::size_t i = rows_->first(); i < rows_->first() + rows_->rowsBuilt(); ++i)
+            if (auto* row = rows_->rowOf(i)) redraw(*row, i);
     });
 }
+
+CrossWarSelectRoom::~CrossWarSelectRoom() = default;
 
 void CrossWarSelectRoom::onEnter() {
     ViewClass::onEnter();
@@ -102,36 +114,40 @@ void CrossWarSelectRoom::update(float dt) {
     if (refresh_) refresh_(dt);
 }
 
+engine::ui::Widget* CrossWarSelectRoom::rowOf(std::size_t index) const {
+    return rows_ ? rows_->rowOf(index) : nullptr;
+}
+
 void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Args& a) {
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::CrossRoomListProto>();
     if (!reply) return;
-    rooms_.clear();
-    if (list_) list_->removeAllItems();
-    if (reply->rooms_size() == 0) {
+    if (emptyRow_ && list_) {
+        list_->removeLastItem();
+        emptyRow_.reset();
+    }
+    // A room listed as it was keeps its brief, and so its row; the old briefs live until the rows moved on.
+    std::vector<std::shared_ptr<const proto::CrossRoomBriefProto>> rooms;
+    rooms.reserve(static_cast<std::size_t>(reply->rooms_size()));
+    for (int i = 0; i < reply->rooms_size(); ++i) {
+        const auto& room = reply->rooms(i);
+        const auto k = static_cast<std::size_t>(i);
+        if (k < rooms_.size() && rooms_[k]->SerializeAsString() == room.SerializeAsString())
+            rooms.push_back(rooms_[k]);
+        else
+            rooms.push_back(std::make_shared<const proto::CrossRoomBriefProto>(room));
+    }
+    rooms_.swap(rooms);
+    if (rows_) rows_->show(rooms_.size());
+    if (rooms_.empty()) {
         if (list_ && emptyModel_) {
-            auto row = emptyModel_->cloneWidget();
-            if (auto label = under<ui::Text>(*row, "labEmpty")) {
+            emptyRow_ = emptyModel_->cloneWidget();
+            if (auto label = under<ui::Text>(*emptyRow_, "labEmpty")) {
                 label->setString(TT(kNoRoomText).text());
                 label->setTextColor(c4(CLR::GRAY));
             }
-            list_->pushBackCustomItem(row);
+            list_->pushBackCustomItem(emptyRow_);
         }
         return;
-    }
-    for (const auto& room : reply->rooms()) {
-        const std::size_t index = rooms_.size();
-        rooms_.push_back(room);
-        if (!list_ || !rowModel_) continue;
-        auto row = rowModel_->cloneWidget();
-        if (auto bg = under<ui::ImageView>(*row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
-        row->setTouchEnabled(true);
-        row->addTouchEventListener([this, index](ui::Widget*, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            enterRoom(index);
-        });
-        list_->pushBackCustomItem(row);
-        redraw(index);
     }
     if (fastEntry_ && rooms_.size() == 1) enterRoom(0);
 }
@@ -139,30 +155,45 @@ void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Arg
 void CrossWarSelectRoom::onStatusChanged(EventDispatcher&, const EventDispatcher::Args& a) {
     auto brief = a.empty() ? nullptr : a[0].messageAs<proto::CrossRoomBriefProto>();
     if (!brief) return;
-    for (std::size_t i = 0; i < rooms_.size(); ++i)
-        if (rooms_[i].roomid() == brief->roomid()) {
-            rooms_[i] = *brief;
-            redraw(i);
+    bool changed = false;
+    for (auto& room : rooms_)
+        if (room->roomid() == brief->roomid()) {
+            room = std::make_shared<const proto::CrossRoomBriefProto>(*brief);
+            changed = true;
         }
+    if (changed && rows_) rows_->show(rooms_.size());  // fills the rows of that room alone
 }
 
-void CrossWarSelectRoom::redraw(std::size_t index) {
-    if (!list_ || index >= rooms_.size() || index >= list_->getItems().size()) return;
-    const auto& row = *list_->getItems()[index];
-    const auto line = statusLine(rooms_[index], Player::instance().getServerTime());
+void CrossWarSelectRoom::fill(engine::ui::Widget& row, std::size_t index) {
+    ++filled_;
+    if (auto bg = under<ui::ImageView>(row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
+    row.setTouchEnabled(true);
+    row.addTouchEventListener([this, index](ui::Widget*, ui::TouchEventType t) {
+        if (t != ui::TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        enterRoom(index);
+    });
+    redraw(row, index);
+}
+
+void CrossWarSelectRoom::redraw(engine::ui::Widget& row, std::size_t index) {
+    if (index >= rooms_.size()) return;
+    ++drawn_;
+    const auto& room = *rooms_[index];
+    const auto line = statusLine(room, Player::instance().getServerTime());
     if (auto status = under<ui::Text>(row, "labStatus")) {
         status->setString(line.text);
         status->setTextColor(c4(line.color));
     }
     if (auto time = under<ui::Text>(row, "labTime")) {
-        time->setString(timeLine(rooms_[index]));
+        time->setString(timeLine(room));
         time->setTextColor(c4(CLR::GREEN));
     }
 }
 
 void CrossWarSelectRoom::enterRoom(std::size_t index) {
     if (index >= rooms_.size()) return;
-    const auto room = rooms_[index];
+    const auto room = *rooms_[index];
     auto self = shared_from_this();  // the list leaves the scene while it enters
     LayerManager::showLoading();
     LayerManager::removeLayer(kCrossWarSelectRoomName);

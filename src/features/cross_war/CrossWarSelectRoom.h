@@ -19,6 +19,8 @@ class Widget;
 
 namespace korvane {
 
+class RowWindow;
+
 class CrossWarSelectRoom : public ViewClass<> {
 public:
     static constexpr double kRefreshSeconds = 0.5;
@@ -34,12 +36,19 @@ public:
 
     // Args: true for fast entry (the only room of the list is entered at once).
     explicit CrossWarSelectRoom(const engine::Value& args = {});
+    ~CrossWarSelectRoom() override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
 
-    // The briefs the rows hold, in row order; empty while the no-room row (or nothing) shows.
-    const std::vector<proto::CrossRoomBriefProto>& rooms() const { return rooms_; }
+    // The briefs the list holds, in row order; none while the no-room row (or nothing) shows.
+    std::size_t roomCount() const { return rooms_.size(); }
+    const proto::CrossRoomBriefProto& room(std::size_t index) const { return *rooms_.at(index); }
+    // The row of a room, or null while it is out of sight (rows exist for the rooms in sight only).
+    engine::ui::Widget* rowOf(std::size_t index) const;
+    // How many rows have been filled, and status lines drawn, since the screen was made.
+    std::size_t rowsFilled() const { return filled_; }
+    std::size_t linesDrawn() const { return drawn_; }
     engine::ui::ListView* list() const { return list_.get(); }
     // Enters the room of row `index`.
     void enterRoom(std::size_t index);
@@ -50,13 +59,18 @@ protected:
 private:
     void onRoomList(EventDispatcher&, const EventDispatcher::Args&);
     void onStatusChanged(EventDispatcher&, const EventDispatcher::Args&);
-    void redraw(std::size_t index);
+    void fill(engine::ui::Widget& row, std::size_t index);
+    void redraw(engine::ui::Widget& row, std::size_t index);
     void close();
 
     bool fastEntry_ = false;
     std::shared_ptr<engine::ui::ListView> list_;
     std::shared_ptr<engine::ui::Widget> rowModel_, emptyModel_;
-    std::vector<proto::CrossRoomBriefProto> rooms_;
+    // A brief is replaced, never changed, so a row shows its brief until the brief is another.
+    std::vector<std::shared_ptr<const proto::CrossRoomBriefProto>> rooms_;
+    std::unique_ptr<RowWindow> rows_;
+    std::shared_ptr<engine::ui::Widget> emptyRow_;
+    std::size_t filled_ = 0, drawn_ = 0;
     std::function<void(float)> refresh_;
 };
 

@@ -29,6 +29,8 @@
 
 namespace korvane {
 namespace {
+// The screen's height above the product list while the first-recharge preview shows: title, header, preview.
+constexpr float kBelowPreview = 454;
 
 namespace ui = engine::ui;
 using engine::Value;
@@ -273,19 +275,24 @@ void BuyCoinLayer::buy(const Product& p) {
 }
 
 void BuyCoinLayer::firstChargeRule() {
-    if (previewHidden_ || !PlayerRules::isPaidPlayer(Player::instance())) return;
-    previewHidden_ = true;
-    if (auto first = child<ui::Widget>("pFirst")) first->setVisible(false);
+    if (previewHidden_) return;
+    const bool paid = PlayerRules::isPaidPlayer(Player::instance());
     const float h = engine::Director::instance().getVisibleSize().height;
+    // Under the preview the list reaches up to it (on a taller screen too); without it, up to the header.
+    const float frameHeight = paid ? h - 320 : h - kBelowPreview;
     if (auto frame = child<ui::Widget>("pList")) {
-        frame->setContentSize({600, h - 320});
+        frame->setContentSize({600, frameHeight});
         frame->setAnchorPoint({0.5f, 0});
         frame->setPosition(frame->getParent() ? frame->getParent()->getContentSize().width / 2 : 320, 4);
     }
     if (auto l = list()) {
-        l->setContentSize({590, h - 340});
+        l->setContentSize({590, frameHeight - 20});
         l->setPosition(5, 10);
+        l->refreshView();
     }
+    if (!paid) return;
+    previewHidden_ = true;
+    if (auto first = child<ui::Widget>("pFirst")) first->setVisible(false);
 }
 
 void BuyCoinLayer::onGold(EventDispatcher&, const EventDispatcher::Args&) { showGold(); }

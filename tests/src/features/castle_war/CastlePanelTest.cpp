@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/platform/FileUtils.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
@@ -15,7 +17,9 @@
 #include "src/features/castle_war/SuperCastleReportLayer.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/app/Startup.h"
 #include "src/core/model/Enums.h"
+#include "support/Screenshot.h"
 #include "tests/src/features/chat/ChatFixture.h"
 
 namespace {
@@ -367,6 +371,77 @@ TEST_F(CastlePanelTest, LevyAndAttackOpenTheArmyOnlyForThoseAllowed) {
     own->slot(1).onLevy();
     EXPECT_FALSE(LayerManager::isShowing("SuperCastleLayer"));
     EXPECT_TRUE(LayerManager::isShowing("ArmyLayer"));
+}
+
+// What a slot shows stays clear of its buttons, its bar and its other lines, for an own troop and another
+// member's troop seen by the leader (both buttons), with long names and large yields; drawn to a picture.
+TEST_F(CastlePanelTest, LevySlotLinesKeepClearOfTheirButtonsBarAndEachOther) {
+    auto d = detail(kGuild, 3);
+    auto* own = troop(d, 501, kCid, kGuild, mdl::TroopStatus::CastleCollecting, mdl::MovingTroopType::Normal);
+    own->set_collectcapacity(2'500'000);
+    own->set_copper(1'250'000);
+    own->set_lastresourceupdatetime(ms(-60));
+    auto* other = troop(d, 502, 600002, kGuild, mdl::TroopStatus::CastleCollecting, mdl::MovingTroopType::Normal);
+    other->set_sendername("Commander Longname");
+    d.mutable_specialnodeinfo()->mutable_mainbldginfo()->set_benefittroops(0, 501);
+    d.mutable_specialnodeinfo()->mutable_mainbldginfo()->set_benefittroops(1, 502);
+    proto::GuildFullInfoProto g;
+    g.set_guildid(kGuild);
+    g.set_name("Iron");
+    g.set_ownerhumanid(kCid);
+    feed(svr::S2C_GUILD_FULL_INFO, g);
+    auto panel = open(d);
+    step(0.016f);
+    auto shownUnder = [](const engine::Node& n, const engine::Node& root) {
+        for (const engine::Node* at = &n; at && at != &root; at = at->getParent())
+            if (!at->isVisible()) return false;
+        return true;
+    };
+    auto worldBox = [](const engine::Node& n) {
+        const auto box = n.getBoundingBox();
+        const auto* parent = n.getParent();
+        const auto a = parent->convertToWorldSpace(box.origin);
+        const auto b = parent->convertToWorldSpace({box.maxX(), box.maxY()});
+        return engine::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "own troop" : "another member's troop");
+        auto& root = panel->slot(k).root();
+        std::vector<std::pair<std::string, engine::Rect>> lines, parts;
+        root.enumerateChildren([&](engine::Node& n) {
+            if (!shownUnder(n, root)) return true;
+            if (auto* t = dynamic_cast<engine::ui::Text*>(&n)) {
+                if (!t->getString().empty()) lines.emplace_back(t->getString(), worldBox(n));
+            } else if (n.getName() == "btnInfo" || n.getName() == "btnback" || n.getName() == "btnattack" ||
+                       n.getName() == "barLevyBg" || n.getName() == "imgIcon") {
+                parts.emplace_back(n.getName(), worldBox(n));
+            }
+            return true;
+        });
+        EXPECT_GE(lines.size(), 3u);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (const auto& [name, box] : parts)
+                EXPECT_FALSE(lines[i].second.intersects(box)) << "\"" << lines[i].first << "\" under " << name;
+            for (std::size_t j = i + 1; j < lines.size(); ++j)
+                EXPECT_FALSE(lines[i].second.intersects(lines[j].second))
+                    << "\"" << lines[i].first << "\" over \"" << lines[j].first << "\"";
+        }
+    }
+
+    for (const char* folder : {"res/UI", "res/GlobalImage", "res/EquipmentUI", "res/HomeLayerUI", "res/troopsUI"})
+        engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / folder).string() + "/");
+    korvane::buildTextureIndex();
+    engine::SdlRenderer::Options o;
+    o.headless = true;
+    std::shared_ptr<engine::SdlRenderer> r = engine::SdlRenderer::create(o);
+    ASSERT_NE(r, nullptr);
+    engine::Director::instance().setRenderer(r);
+    panel->close();
+    auto shown = open(d);
+    if (auto list = shown->child<engine::ui::ListView>("lvMain")) list->jumpToBottom();
+    advance(0.1f);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "castle_levy_slots.png", [] { step(0.016f); }).empty());
+    engine::Director::instance().setRenderer(nullptr);
 }
 
 }  // namespace

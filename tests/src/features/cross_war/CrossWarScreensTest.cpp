@@ -178,7 +178,7 @@ TEST_F(CrossWarTest, AStatusChangeRedrawsOnlyItsRoomsRow) {
     auto line = [&](std::size_t i) { return textOf(*screen->list()->getItems()[i], "labStatus"); };
     const std::string waiting = line(1);
     feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(kRoom + 5, mdl::RoomStatus::AllDone, now));  // not listed
-    EXPECT_EQ(screen->rooms()[0].status(), mdl::RoomStatus::NotStarted);
+    EXPECT_EQ(screen->room(0).status(), mdl::RoomStatus::NotStarted);
     feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(kRoom, mdl::RoomStatus::AllDone, now));
     EXPECT_EQ(line(0), TT(23003).text());
     EXPECT_EQ(line(1), waiting);
@@ -551,6 +551,84 @@ TEST_F(CrossWarTest, NewsNamesStayTextAndAFortRunJumpsToItsFort) {
     screen->tapNewsRun(2);
     EXPECT_EQ(map().centred, std::vector<int>{2});
     EXPECT_FALSE(LayerManager::isShowing("CrossWarMilitaryLayer"));
+}
+
+// A server message into an open list fills the rows in sight and the rows whose entry changed, however many
+// entries the list holds; every entry stays reachable by scrolling.
+TEST_F(CrossWarTest, ServerMessagesFillOnlyTheRowsInSightAndTheRowsThatChanged) {
+    const std::int64_t now = korvane::Player::instance().getServerTime();
+    LayerManager::createLayer("CrossWarSelectRoom");
+    auto rooms = top<korvane::CrossWarSelectRoom>("CrossWarSelectRoom");
+    ASSERT_TRUE(rooms);
+    LayerManager::createLayer("CrossWarMilitaryLayer", nullptr, engine::Value::record({{"roomid", kRoom}}));
+    auto news = top<korvane::CrossWarMilitaryLayer>("CrossWarMilitaryLayer");
+    ASSERT_TRUE(news);
+    auto roomList = [&](int n, int changedAt = -1) {
+        proto::CrossRoomListProto list;
+        for (int i = 0; i < n; ++i)
+            *list.add_rooms() = room(100 + i, i == changedAt ? mdl::RoomStatus::AllDone : mdl::RoomStatus::NotStarted, now);
+        return list;
+    };
+    auto newsList = [&](int n, int changedAt = -1) {
+        proto::CrossRoomMilitaryInfosProto m;
+        m.set_roomid(kRoom);
+        for (int i = 0; i < n; ++i) {
+            auto* r = m.add_infos();
+            r->set_type(1 + i % 2);
+            r->set_time((now - i) * 1000);
+            r->set_mapnodeid(1 + i % 50);
+            r->set_attackername(i == changedAt ? "Changed" : "Ace");
+            r->set_attackerguildname("Iron Wolves");
+            r->set_attackerserverid(7);
+        }
+        return m;
+    };
+    struct Case {
+        const char* what;
+        int entries;
+        int changedAt;  // the entry that differs from the message before; -1: none, -2: a fresh list
+    };
+    std::size_t sight = 0;
+    for (const Case& c : {Case{"a long list", 5000, -2}, Case{"the same list again", 5000, -1},
+                          Case{"one room changed", 5000, 2}, Case{"a longer one", 20000, -2}}) {
+        SCOPED_TRACE(c.what);
+        const auto roomsBefore = rooms->rowsFilled(), newsBefore = news->newsRowsFilled();
+        if (c.changedAt == -2) {  // nothing in common with what is shown
+            feed(svr::S2C_CROSS_ROOM_LIST, roomList(0));
+            feed(svr::S2C_CROSS_ROOM_MILITARY_INFO, proto::CrossRoomMilitaryInfosProto{});
+        }
+        feed(svr::S2C_CROSS_ROOM_LIST, roomList(c.entries, c.changedAt));
+        feed(svr::S2C_CROSS_ROOM_MILITARY_INFO, newsList(c.entries, c.changedAt));
+        ASSERT_EQ(rooms->roomCount(), static_cast<std::size_t>(c.entries));
+        ASSERT_EQ(news->newsCount(), static_cast<std::size_t>(c.entries));
+        const auto roomFills = rooms->rowsFilled() - roomsBefore, newsFills = news->newsRowsFilled() - newsBefore;
+        if (c.changedAt == -2) {
+            EXPECT_GT(roomFills, 0u);
+            EXPECT_LT(roomFills, 30u);  // the rows in sight of a 960-high screen and one or two beyond
+            EXPECT_LT(newsFills, 30u);
+            if (!sight) sight = roomFills;
+            EXPECT_EQ(roomFills, sight);  // as many for 20,000 as for 5,000
+        } else {
+            EXPECT_EQ(roomFills, c.changedAt >= 0 ? 1u : 0u);
+            EXPECT_EQ(newsFills, c.changedAt >= 0 ? 1u : 0u);
+        }
+    }
+    // A status change fills its room's row alone; the countdown redraws the rows in sight only.
+    const auto before = rooms->rowsFilled();
+    feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(101, mdl::RoomStatus::GameStarted, now));
+    EXPECT_EQ(rooms->rowsFilled(), before + 1);
+    EXPECT_EQ(rooms->room(1).status(), mdl::RoomStatus::GameStarted);
+    ASSERT_TRUE(rooms->rowOf(1));
+    EXPECT_EQ(textOf(*rooms->rowOf(1), "labStatus"), korvane::CrossWarSelectRoom::statusLine(rooms->room(1), now).text);
+    const auto drawn = rooms->linesDrawn();
+    clock->advance(0.6);
+    rooms->update(0.6f);
+    EXPECT_EQ(rooms->linesDrawn() - drawn, sight);
+
+    // The last room is reached by scrolling, and its row is there.
+    rooms->list()->jumpToBottom();
+    EXPECT_TRUE(rooms->rowOf(rooms->roomCount() - 1));
+    EXPECT_FALSE(rooms->rowOf(0));
 }
 
 // ---- pictures ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "src/features/cross_war/CrossWarTroopList.h"
 #include "src/core/model/Player.h"
 #include "tests/e2e/DeviceLogin.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ protected:
 };
 
 TEST_F(CrossWarScreensE2ETest, RoomsFortTroopsAndNewsFromTheServersWarState) {
+    const auto renderer = useHeadlessRenderer();
+    ASSERT_NE(renderer, nullptr);
     toQuietHome();
     ASSERT_TRUE(korvane::Player::instance().charInfo);
     EXPECT_NE(korvane::Player::instance().charInfo->crosswaractive(), 0);
@@ -65,6 +68,11 @@ TEST_F(CrossWarScreensE2ETest, RoomsFortTroopsAndNewsFromTheServersWarState) {
     ASSERT_TRUE(troops);
     ASSERT_TRUE(frames([&] { return !troops->troops().empty(); }));
     EXPECT_EQ(troops->troops().size(), 2u);
+    // The troop list with its target marks, to look at.
+    seconds(0.5f);
+    EXPECT_FALSE(testsupport::shootFrame(*renderer, "crosswar_troops.png", [] {
+                     engine::Director::instance().step(1.0f / 60);
+                 }).empty());
     LayerManager::removeLayer("CrossWarTroopList");
 
     LayerManager::createLayer("CrossWarMilitaryLayer", nullptr, engine::Value::record({{"roomid", 1}}));

@@ -332,6 +332,63 @@ def glow(w, h, colour, t, ring=False, dashed=False, strength=1.0):
     return Image.alpha_composite(img, layer)
 
 
+def _fine(w, h, paint, k=4):
+    """Drawn at k times the size and scaled down, so that round edges stay smooth and sharp."""
+    big = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    paint(ImageDraw.Draw(big), w * k, h * k, k)
+    return big.resize((w, h), Image.LANCZOS)
+
+
+def focus_ring(w, h, colour, part):
+    """One sharp piece of the tap-here mark: "dashes" (a broken circle, so that turning shows), "arrows" (a thin
+    circle with four heads pointing at the centre) or "pulse" (a plain circle that grows and fades)."""
+    c = one(colour)
+
+    def paint(d, W, H, k):
+        lw = max(2, min(W, H) // 22)
+        pad = lw * 2
+        box = [pad, pad, W - 1 - pad, H - 1 - pad]
+        if part == "dashes":
+            for a in range(0, 360, 45):
+                d.arc(box, a, a + 28, fill=OUTLINE + (255,), width=lw + 2 * k)
+                d.arc(box, a + 1, a + 27, fill=c + (255,), width=lw)
+        elif part == "arrows":
+            inset = min(W, H) * 0.2
+            ring = [inset, inset, W - 1 - inset, H - 1 - inset]
+            d.ellipse(ring, outline=OUTLINE + (255,), width=lw + 2 * k)
+            d.ellipse(ring, outline=c + (255,), width=lw)
+            cx, cy, r = W / 2, H / 2, min(W, H) / 2 - pad
+            head, half = min(W, H) * 0.2, min(W, H) * 0.11
+            for ux, uy in ((0, -1), (1, 0), (0, 1), (-1, 0)):
+                tip = (cx + ux * (r - head), cy + uy * (r - head))
+                back = (cx + ux * r, cy + uy * r)
+                pts = [tip, (back[0] - uy * half, back[1] + ux * half), (back[0] + uy * half, back[1] - ux * half)]
+                d.polygon(pts, fill=c + (255,), outline=OUTLINE + (255,), width=k * 2)
+        else:
+            d.ellipse(box, outline=c + (230,), width=lw)
+
+    return _fine(w, h, paint)
+
+
+def aim(w, h, colour):
+    """Cross-hairs: a circle, four ticks running in from it and a dot at the centre."""
+    c = one(colour)
+
+    def paint(d, W, H, k):
+        lw = max(2, min(W, H) // 12)
+        cx, cy, r = W / 2, H / 2, min(W, H) / 2 - lw * 1.5
+        for width, fill in ((lw + 2 * k, OUTLINE), (lw, c)):
+            d.ellipse([cx - r * 0.72, cy - r * 0.72, cx + r * 0.72, cy + r * 0.72], outline=fill + (255,), width=width)
+            for ux, uy in ((0, -1), (1, 0), (0, 1), (-1, 0)):
+                d.line([(cx + ux * r, cy + uy * r), (cx + ux * r * 0.35, cy + uy * r * 0.35)], fill=fill + (255,),
+                       width=width)
+        dot = lw * 0.9
+        d.ellipse([cx - dot - k, cy - dot - k, cx + dot + k, cy + dot + k], fill=OUTLINE + (255,))
+        d.ellipse([cx - dot, cy - dot, cx + dot, cy + dot], fill=c + (255,))
+
+    return _fine(w, h, paint)
+
+
 def quality_frame(w, h, colour):
     """A frame in a quality colour around a dark steel well."""
     rim = max(4, min(w, h) // 12)

@@ -40,7 +40,7 @@ DEFAULT_SIZES = {
     "tab": (140, 56), "bar": (200, 20), "barbg": (200, 24), "badge": (28, 28), "quality": (90, 90),
     "icon": (64, 64), "portrait": (90, 90), "building": (160, 140), "tile": (128, 64), "object": (96, 96),
     "effect": (96, 96), "word": (120, 36), "fill": (32, 32), "arrow": (40, 40), "check": (40, 40),
-    "tank": (100, 70), "ring": (100, 100), "pendant": (110, 110),
+    "tank": (100, 70), "ring": (100, 100), "focus": (150, 150), "aim": (64, 64), "pendant": (110, 110),
 }
 
 
@@ -173,6 +173,10 @@ class Generator:
             img = d.steel_panel(w, h, colour or "ground", rivets=False)
         elif kind == "ring":
             img = d.glow(w, h, colour or "yellow", 0.25, ring=True, dashed=row.get("dashed", False))
+        elif kind == "focus":
+            img = d.focus_ring(w, h, colour or "yellow", pick(row, "parts", index) or row.get("part", "pulse"))
+        elif kind == "aim":
+            img = d.aim(w, h, colour or "gold")
         elif kind == "effect":
             img = d.glow(w, h, colour or "yellow", t, ring=row.get("ring", False), strength=row.get("alpha", 1.0))
         elif kind == "shadow":

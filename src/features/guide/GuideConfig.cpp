@@ -11,6 +11,7 @@
 #include "src/features/generals/GeneralRecruitLayer.h"
 #include "src/features/generals/MilitarySchoolLayer.h"
 #include "src/ui/StandInScreen.h"
+#include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 
 namespace korvane::GuideConfig {
@@ -72,6 +73,37 @@ void showOutSideArea(float across) {
     if (!gw || !gw->outSideLayer) return;
     gw->outSideLayer->changeToMinScale();
     gw->outSideLayer->scroll().jumpToPercentBothDirection({across, 0});
+}
+
+// The screen box of these plots' drawings, clipped to the screen and given a small margin: the plots of one kind
+// stand at the ground's far right, where a fixed rectangle would miss them at one screen height or another.
+std::optional<engine::Rect> plotsOnScreen(const std::vector<const game_world::OutSideLayer::Plot*>& plots) {
+    constexpr float kMargin = 8;
+    std::optional<engine::Rect> box;
+    for (const auto* plot : plots) {
+        const engine::Node* drawing = plot->look ? static_cast<const engine::Node*>(plot->look.get()) : plot->btn.get();
+        if (!drawing || !drawing->getParent()) continue;
+        const auto local = drawing->getBoundingBox();
+        const auto a = drawing->getParent()->convertToWorldSpace(local.origin);
+        const auto b = drawing->getParent()->convertToWorldSpace({local.maxX(), local.maxY()});
+        engine::Rect r{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+        if (!box) {
+            box = r;
+            continue;
+        }
+        const float x0 = std::min(box->minX(), r.minX()), y0 = std::min(box->minY(), r.minY());
+        const float x1 = std::max(box->maxX(), r.maxX()), y1 = std::max(box->maxY(), r.maxY());
+        box = engine::Rect{{x0, y0}, {x1 - x0, y1 - y0}};
+    }
+    if (!box) return std::nullopt;
+    const auto screen = ViewsHelper::screenSize();
+    const engine::Rect inner{{kMargin, kMargin}, {screen.width - 2 * kMargin, screen.height - 2 * kMargin}};
+    const auto grown = engine::Rect{{box->minX() - kMargin, box->minY() - kMargin},
+                                    {box->size.width + 2 * kMargin, box->size.height + 2 * kMargin}};
+    if (!grown.intersects(inner)) return std::nullopt;
+    const auto seen = grown.intersection(inner);
+    if (seen.size.width <= 0 || seen.size.height <= 0) return std::nullopt;
+    return seen;
 }
 
 std::shared_ptr<generals::GeneralRecruitLayer> recruitScreen() {
@@ -272,6 +304,24 @@ void runAction(const std::string& key) {
     }
     // The screens these act on are not built yet; the list goes on.
     engine::log().info("guide: the action {} has nothing to act on", key);
+}
+
+std::optional<engine::Rect> framedArea(const std::string& key) {
+    auto gw = gameWorld();
+    if (!gw || !gw->outSideLayer) return std::nullopt;
+    std::vector<const game_world::OutSideLayer::Plot*> plots;
+    if (key == "moveOutSideToShowSilliconFactoryArea") {
+        for (const auto& plot : gw->outSideLayer->sis()) plots.push_back(&plot);
+    } else if (key == "moveOutSideToShowCrystalFactoryArea") {
+        plots.push_back(&gw->outSideLayer->gem());
+    } else {
+        return std::nullopt;
+    }
+    // The plots open at the player's level; all of them, where they will stand, while none is open yet.
+    std::vector<const game_world::OutSideLayer::Plot*> open;
+    for (const auto* plot : plots)
+        if (plot->btn && plot->btn->isVisible()) open.push_back(plot);
+    return plotsOnScreen(open.empty() ? plots : open);
 }
 
 int getBuildlvByName(std::string_view name) {

@@ -31,6 +31,9 @@ constexpr float kPortSide = 150;
 std::optional<std::vector<Step>> layConfig(std::string_view name, float top);
 // Runs the named step action; an action whose screen is not open does nothing.
 void runAction(const std::string& key);
+// The screen box of the area a rectangle step's before-action brought into view, when that action names one
+// (the outside view's silicon and crystal plots); none otherwise, and the step keeps its own rectangle.
+std::optional<engine::Rect> framedArea(const std::string& beforeShow);
 // The level of the building the open screen shows, 1 for the screens measured by nothing, 0 otherwise.
 int getBuildlvByName(std::string_view name);
 

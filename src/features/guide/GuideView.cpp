@@ -74,6 +74,13 @@ engine::Vec2 hintPlace(engine::Vec2 port, engine::Size screen) {
     return {screen.width / 2, y};
 }
 
+// A one-line text box centred here that would lie over the framed area goes just below it instead.
+engine::Vec2 besideFrame(engine::Vec2 at, const engine::Rect& frame) {
+    constexpr float kHalfBox = 45, kGap = 6;
+    if (at.y - kHalfBox > frame.maxY() || at.y + kHalfBox < frame.minY()) return at;
+    return {at.x, frame.minY() - kHalfBox - kGap};
+}
+
 void gotoTile(int x, int y) {
     if (auto& go = WorldGuideMap::instance().gotoTile) go(x, y);
 }
@@ -158,9 +165,15 @@ void GuideView::addStep(const GuideConfig::Step& step) {
     case StepKind::GuideRect: {
         GuideConfig::runAction(step.callBeforeShow);
         auto rect = GuideRectangleLayer::create();
-        if (step.rect) rect->setRect(*step.rect);
+        auto textAt = step.labpos;
+        if (auto area = GuideConfig::framedArea(step.callBeforeShow)) {
+            rect->setRect(*area);
+            if (textAt) textAt = besideFrame(*textAt, *area);
+        } else if (step.rect) {
+            rect->setRect(*step.rect);
+        }
         rect->setText(text);
-        if (step.labpos) rect->setTextPos(*step.labpos);
+        if (textAt) rect->setTextPos(*textAt);
         rect->setTouchCallback(next);
         addChild(rect);
         break;

@@ -101,21 +101,18 @@ std::string languagePick(const std::string& cn, const std::string& en, const std
     return {};
 }
 
-// The little helper above the bars (`barsTop`), at the left edge, its lower edge where its bubble, which hangs half
-// below that edge at the button's right, clears the bars. When the queue column's lowest button ends too low for
-// that, beside the column and as low as the bubble may go without reaching the story bar's text (`textTop`): the
-// helper then stays off the base above it, and the bubble reaches over the bar's upper rim only.
-void placeLittleHelper(engine::Node& helper, float barsTop, float textTop, const engine::Node* lowestQueueButton) {
+// The little helper just above the bars (`barsTop`), with its bubble beside it on the same lower edge
+// (showLittleHelperBubble): at the left edge, or beside the queue column when the column's lowest button comes
+// down that far (a short screen). Both then clear the bars and stay low, off the base's buildings.
+void placeLittleHelper(engine::Node& helper, float barsTop, const engine::Node* lowestQueueButton) {
     constexpr float kGap = 4;
     const auto size = helper.getContentSize();
     const auto anchor = helper.getAnchorPoint();
-    float bottom = barsTop + kGap + FieldBubble::kHeight / 2;
+    const float bottom = barsTop + kGap;
     float left = kGap;
     if (lowestQueueButton && lowestQueueButton->isVisible() &&
-        lowestQueueButton->getBoundingBox().minY() < bottom + size.height + kGap) {
+        lowestQueueButton->getBoundingBox().minY() < bottom + size.height + kGap)
         left = lowestQueueButton->getBoundingBox().maxX() + kGap;
-        bottom = std::max(barsTop + kGap, textTop + FieldBubble::kHeight / 2);
-    }
     helper.setPosition(left + size.width * anchor.x, bottom + size.height * anchor.y);
 }
 
@@ -187,10 +184,10 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     setPageDots(1);
     buildDecorations();
     const auto& lang = UtilTools::language();
-    constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80, kStoryText = 32;  // the text line: size 24 and its rim
+    constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80;
     auto helper = node("btnLittleHelper");
     auto chat = node("imgMainChatBg");
-    float barsTop = chat ? chat->getBoundingBox().maxY() : 160, textTop = barsTop;  // what the helper keeps clear
+    float barsTop = chat ? chat->getBoundingBox().maxY() : 160;  // what the helper keeps clear
     if (lang == "cn" || lang == "en") {
         // The task-guide bars, each in a holder of its own at its fold button's middle, from the left edge: the
         // quest bar just above the chat line, the story bar above it, both ending short of the tip column. The
@@ -211,9 +208,8 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
         holders->addChild(storyTaskGuideBar, 1);
         storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
         barsTop = storyBottom + kStoryBar;
-        textTop = storyBottom + kStoryBar / 2 + kStoryText / 2;
     }
-    if (helper) placeLittleHelper(*helper, barsTop, textTop, node("btnVipBuilding").get());
+    if (helper) placeLittleHelper(*helper, barsTop, node("btnVipBuilding").get());
     buildCastleWarBoard();
     buildCrossWarButton();
     installKeypadListener();

@@ -235,7 +235,8 @@ void HomeLayer::showLittleHelperBubble() {
         if (auto hud = self.lock()) hud->switchScene(SceneType::kOutSide, true);
     });
     bubble->setName(FieldBubble::kName);
-    bubble->setPosition(helper->getContentSize().width, 0);  // its left middle on the button's lower-right corner
+    // Its lower-left corner on the button's lower-right corner: hanging lower, it would lie over the task bars.
+    bubble->setPosition(helper->getContentSize().width, FieldBubble::kHeight / 2);
     helper->addChild(bubble, 5);
 }
 

@@ -14,6 +14,7 @@
 #include "src/features/guide/GuideManager.h"
 #include "src/features/guide/GuideSteps.h"
 #include "src/features/game_world/GameWorldLayer.h"
+#include "src/features/game_world/OutSideLayer.h"
 #include "src/features/home/HomeLayer.h"
 #include "support/Screenshot.h"
 
@@ -29,6 +30,13 @@ protected:
 };
 
 engine::NodePtr guideNode() { return korvane::LayerManager::isGuideNode(); }
+
+// The screen point at the centre of a plot's drawing.
+engine::Vec2 plotCentre(const korvane::game_world::OutSideLayer::Plot& plot) {
+    const engine::Node* drawing = plot.look ? static_cast<const engine::Node*>(plot.look.get()) : plot.btn.get();
+    const auto box = drawing->getBoundingBox();
+    return drawing->getParent()->convertToWorldSpace({box.midX(), box.midY()});
+}
 
 // The scenario's new player at the novice guide's start: the guide runs as the main scene opens.
 class NoviceGuideE2ETest : public e2etest::DeviceLoginTest {
@@ -99,18 +107,58 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(s);
 
-    // On to the last step, whose outline marks the resource bar at the top and leaves it in sight.
+    // On to the last step, whose outline marks the resource bar at the top and leaves it in sight. The two
+    // outlines before it frame the plots their words name: the silicon plots, then the gem plot.
     std::shared_ptr<korvane::GuideRectangleLayer> last;
+    const auto screen = engine::Director::instance().getVisibleSize();
+    const engine::Rect onScreen{{0, 0}, screen};
+    int areas = 0;
     for (int step = 0; step < 20 && guideNode(); ++step) {
         engine::NodePtr overlay;
         for (const auto& c : guideNode()->getChildren())
             if (std::dynamic_pointer_cast<engine::ui::Layout>(c)) overlay = c;
         ASSERT_NE(overlay, nullptr);
         if (auto rect = std::dynamic_pointer_cast<korvane::GuideRectangleLayer>(overlay)) {
-            if (rect->rect() && rect->rect()->origin.y > engine::Director::instance().getVisibleSize().height / 2) {
+            if (areas == 2) {
                 last = rect;
                 break;
             }
+            ASSERT_TRUE(rect->rect().has_value());
+            std::vector<const korvane::game_world::OutSideLayer::Plot*> named;
+            if (areas == 0)
+                for (const auto& plot : gw->outSideLayer->sis()) named.push_back(&plot);
+            else
+                named.push_back(&gw->outSideLayer->gem());
+            int seen = 0;
+            for (const auto* plot : named) {
+                if (!plot->btn->isVisible()) continue;  // not open at this level
+                const auto centre = plotCentre(*plot);
+                if (!onScreen.containsPoint(centre)) continue;
+                ++seen;
+                EXPECT_TRUE(rect->rect()->containsPoint(centre))
+                    << "area " << areas << ": a plot at (" << centre.x << ", " << centre.y << ") is outside the frame";
+            }
+            EXPECT_GT(seen, 0) << "area " << areas << " frames no plot in sight";
+            // And none of another kind.
+            std::vector<const korvane::game_world::OutSideLayer::Plot*> others;
+            for (const auto& plot : gw->outSideLayer->fields()) others.push_back(&plot);
+            if (areas == 0)
+                others.push_back(&gw->outSideLayer->gem());
+            else
+                for (const auto& plot : gw->outSideLayer->sis()) others.push_back(&plot);
+            for (const auto* plot : others) {
+                if (!plot->btn->isVisible()) continue;
+                EXPECT_FALSE(rect->rect()->containsPoint(plotCentre(*plot))) << "area " << areas << ": " << plot->name;
+            }
+            // The words stand clear of the frame.
+            if (auto note = rect->textNode() ? rect->textNode()->getChildByName("img") : nullptr) {
+                const auto size = note->getContentSize();
+                const auto a = note->convertToWorldSpace({0, 0}), b = note->convertToWorldSpace({size.width, size.height});
+                const engine::Rect box{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+                const auto both = box.intersection(*rect->rect());
+                EXPECT_FALSE(both.size.width > 0 && both.size.height > 0) << "area " << areas << ": the words cover the frame";
+            }
+            ++areas;
             // The areas the outlines frame, to look at.
             seconds(0.3f);
             EXPECT_FALSE(testsupport::shootFrame(*renderer, "guide_outside_area" + std::to_string(step) + ".png", [] {
@@ -122,6 +170,8 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
         seconds(0.15f);
     }
     ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(last->rect().has_value());
+    EXPECT_GT(last->rect()->origin.y, screen.height / 2);
     seconds(0.3f);
     EXPECT_FALSE(testsupport::shootFrame(*renderer, "guide_outside_resources.png", [] {
                      engine::Director::instance().step(1.0f / 60);

@@ -413,20 +413,13 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
             EXPECT_TRUE(box.minX() >= 0 && box.maxX() <= 640 && box.minY() >= 0 && box.maxY() <= height)
                 << height << ": " << name;
         // The little helper's bubble, with a field free at this level, hangs below the button's lower edge: it
-        // covers no other part of the display, and of the story bar at most its upper rim, never its text.
+        // covers no other part of the display, the story and quest bars included.
         h->showLittleHelperBubble();
         auto bubble = h->child("btnLittleHelper")->getChildByName(korvane::FieldBubble::kName);
         ASSERT_NE(bubble, nullptr) << height;
         const auto bubbleBox = screenBox(*bubble);
         EXPECT_TRUE(bubbleBox.minX() >= 0 && bubbleBox.maxX() <= 640 && bubbleBox.minY() >= 0) << height;
-        for (const auto& [name, box] : boxes) {
-            if (name != "storyTaskGuideBar") {
-                EXPECT_FALSE(overlap(bubbleBox, box)) << height << ": bubble / " << name;
-            }
-        }
-        // The chapter line, size 24, runs through the story bar's middle.
-        const auto storyBar = screenBox(*h->storyTaskGuideBar->getChildren().front()->getChildByName("bar"));
-        EXPECT_GE(bubbleBox.minY(), storyBar.midY() + 16) << height;
+        for (const auto& [name, box] : boxes) EXPECT_FALSE(overlap(bubbleBox, box)) << height << ": bubble / " << name;
         // The helper's bubble opens over the bars.
         EXPECT_EQ(h->child("btnLittleHelper")->getParent(), h->taskGuideBar->getParent());
         EXPECT_GT(h->child("btnLittleHelper")->getLocalZOrder(), h->taskGuideBar->getLocalZOrder());

@@ -429,7 +429,9 @@ TEST_F(LittleHelperTest, TheBubbleComesWithAFreeFieldAfterTheCommandCentreUpgrad
 
     // Left link: the outside view with its entry notice, and the bubble gone for good.
     auto bubble = helper->getChildByName(korvane::FieldBubble::kName);
-    EXPECT_EQ(bubble->getPosition(), engine::Vec2(helper->getContentSize().width, 0));
+    // Its lower-left corner on the button's lower-right corner.
+    const auto box = bubble->getBoundingBox();
+    EXPECT_EQ((engine::Vec2{box.minX(), box.minY()}), engine::Vec2(helper->getContentSize().width, 0));
     tap(*bubble->getChildByName("linkGo"));
     EXPECT_TRUE(world->outSideLayer->isVisible());
     EXPECT_EQ(bubbles(), 0);

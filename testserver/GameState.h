@@ -284,6 +284,7 @@ struct LegionWelfareState {
     std::map<int, std::int64_t> stock;   // the legion's items: item id -> count
     int lastClaimDay = 0;                // server day of the player's last welfare claim
     nlohmann::json military = nlohmann::json::array(), civil = nlohmann::json::array();  // oldest first
+    bool militaryUnread = false, civilUnread = false;  // news the player has not asked for since they came
 
     static LegionWelfareState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;

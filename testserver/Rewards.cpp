@@ -215,6 +215,8 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
                 if (it == base.end()) it = base.insert(base.end(), {r.id, 0});
                 it->second += r.count;
                 t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", r.id}, {"value", it->second}});
+                // Like a rewarded item's flying reminder: the gain pop-ups show the tanks gained (direction 0).
+                t.send("S2C_SHOW_TANK_COUNT_REMINDER", {{"values", {r.id, r.count, 0}}});
                 break;
             }
             case Kind::Part: {

@@ -1,9 +1,13 @@
 // The equipment draws of the default player, reached as a player would: device login against the test
 // server, the heads-up display's draw button; drawn headless to a picture. Then draws, sales, more room and
-// strengthening played through against the server's own state of the player.
+// strengthening played through against the server's own state of the player, and the server's warnings as
+// draws fill the storage.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <SDL_image.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Touch.h"
@@ -16,7 +20,9 @@
 #include "src/features/equipment/ExtractEquipLayer.h"
 #include "src/features/equipment/ReceiveEquipLayer.h"
 #include "src/core/model/Player.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "support/Screenshot.h"
+#include "support/TempDir.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"
 
@@ -158,3 +164,58 @@ TEST_F(EquipStoreE2ETest, DrawsSalesRoomAndStrengtheningAgainstTheServer) {
 }
 
 }  // namespace
+
+// The same player with room for only two more items: the server warns as the storage fills up, and the
+// warning comes up as a message box over the draw's result.
+class EquipStoreNearlyFullE2ETest : public EquipStoreE2ETest {
+protected:
+    testserver::TestServerOptions serverOptions() override {
+        auto o = EquipStoreE2ETest::serverOptions();
+        std::ifstream in(testsupport::sourceDir() / "testserver/scenarios/default.json");
+        auto doc = nlohmann::json::parse(in);
+        auto& c = doc["templates"]["enterGame"]["body"]["enterGameChar"];
+        c["maxEquipCount"] = c["equips"]["equips"].size() + 2;
+        scenario = std::make_unique<testsupport::TempDir>();
+        scenario->write("nearly_full.json", doc.dump());
+        o.scenarioFile = std::filesystem::path(scenario->str()) / "nearly_full.json";
+        return o;
+    }
+    static std::shared_ptr<korvane::MessageBox> box() {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
+    }
+    std::unique_ptr<testsupport::TempDir> scenario;
+};
+
+TEST_F(EquipStoreNearlyFullE2ETest, DrawsThatFillTheStorageBringUpItsWarningOverTheResult) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toHome();
+    ASSERT_EQ(box(), nullptr);
+    auto screen = openFromTheDisplay();
+    ASSERT_NE(screen, nullptr);
+    const int room = info().maxequipcount() - info().equips().equips_size();
+    ASSERT_EQ(room, 2);
+
+    // The free purple draw leaves one place: "almost full", above the result screen, no buttons.
+    screen->drawOnce();
+    ASSERT_TRUE(frames([] { return box() != nullptr; }));
+    EXPECT_NE(LayerManager::live("ReceiveEquipLayer"), nullptr);
+    auto almost = box();
+    EXPECT_EQ(almost->text(), korvane::TT(9826).text());
+    EXPECT_FALSE(almost->btnVisible());
+    EXPECT_EQ(almost->getLocalZOrder(), 9999);
+    seconds(3.0f);  // past the result's notice and gain pop-up; the box stays until tapped
+    ASSERT_EQ(box(), almost);
+    EXPECT_FALSE(testsupport::shootFrame(*r, "equip_storage_almost_full.png", [&] { seconds(0.016f); }).empty());
+
+    // A tap closes it; the paid draw then fills the last place: "full".
+    almost->close();
+    ASSERT_TRUE(frames([] { return box() == nullptr; }));
+    LayerManager::removeLayer("ReceiveEquipLayer");
+    seconds(0.4f);
+    screen->drawOnce();
+    ASSERT_TRUE(frames([] { return box() != nullptr; }));
+    EXPECT_EQ(box()->text(), korvane::TT(9827).text());
+    EXPECT_EQ(info().equips().equips_size(), info().maxequipcount());
+    engine::Director::instance().reset();
+}

@@ -140,4 +140,24 @@ TEST_F(LegionWelfareE2ETest, TheLeaderClaimsHandsOutAndReadsTheNews) {
     engine::Director::instance().reset();
 }
 
+// News the player has not read mark the legion building on the base; reading the logs takes the mark off.
+TEST_F(LegionWelfareE2ETest, UnreadNewsMarkTheLegionBuildingUntilTheLogsAreRead) {
+    toQuietHome();
+    const auto& p = korvane::Player::instance();
+    ASSERT_TRUE(frames([&] { return p.hasUnreadMilitaryInfo && p.hasUnreadCivilianInfo; }));
+    auto w = world();
+    ASSERT_TRUE(w && w->baseLayer);
+    auto badge = w->baseLayer->site(10).btn->getChildByName("guildMessage");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+
+    // The news screen asks for both logs as it opens.
+    auto news = std::dynamic_pointer_cast<korvane::LegionNewsLayer>(LayerManager::createLayer("LegoinNewsLayer"));
+    ASSERT_NE(news, nullptr);
+    ASSERT_TRUE(frames([&] { return !p.hasUnreadMilitaryInfo && !p.hasUnreadCivilianInfo; }));
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_FALSE(state()->legionWelfare.militaryUnread || state()->legionWelfare.civilUnread);
+    LayerManager::removeLayer("LegoinNewsLayer");
+}
+
 }  // namespace

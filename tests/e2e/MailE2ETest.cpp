@@ -1,10 +1,14 @@
 // The mailbox as a player reaches it: device login against the test server, the heads-up display's mail
 // button, the server's lists; the tab the unread counts pick, drawn headless to a picture. Then the flows the
 // server keeps state for: reading marks read, an attachment is granted once, deleting deletes, and a mail sent
-// to oneself arrives.
+// to oneself arrives; tanks among the supplies come with their gain pop-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <SDL_image.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Touch.h"
@@ -14,13 +18,16 @@
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/TextTable.h"
+#include "src/core/model/PlayerRules.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/animation/GainPopupQueue.h"
 #include "src/features/mail/MailAttachmentLayer.h"
 #include "src/features/mail/MailComposeLayer.h"
 #include "src/features/mail/MailLayer.h"
 #include "src/net/ProtoBuilder.h"
 #include "support/Screenshot.h"
+#include "support/TempDir.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"
 
@@ -176,6 +183,55 @@ TEST_F(MailE2ETest, ReadClaimDeleteAndSendAreKeptByTheServer) {
     ASSERT_TRUE(frames([&] { return list->getItems().size() == 3u; }));
     auto first = std::dynamic_pointer_cast<engine::ui::Text>(list->getItem(0)->findChildByName("labTitle"));
     EXPECT_EQ(first->getString(), "Note");
+}
+
+// The same mailbox with tanks among the supplies of system mail 3001: claiming them brings the tanks to the
+// base and a tank pop-up of the count gained, as a rewarded item brings its own.
+class MailTankRewardE2ETest : public MailE2ETest {
+protected:
+    testserver::TestServerOptions serverOptions() override {
+        auto o = MailE2ETest::serverOptions();
+        std::ifstream in(testsupport::sourceDir() / "testserver/scenarios/default.json");
+        auto doc = nlohmann::json::parse(in);
+        for (auto& m : doc["mailbox"]["mails"])
+            if (m["mailId"] == 3001) m["content"]["reward"]["items"].push_back({{"type", 6}, {"id", 401}, {"num", 5}});
+        scenario = std::make_unique<testsupport::TempDir>();
+        scenario->write("tank_reward.json", doc.dump());
+        o.scenarioFile = std::filesystem::path(scenario->str()) / "tank_reward.json";
+        return o;
+    }
+    std::unique_ptr<testsupport::TempDir> scenario;
+};
+
+TEST_F(MailTankRewardE2ETest, ClaimedTanksReachTheBaseWithTheirGainPopup) {
+    toHome();
+    auto gains = LayerManager::registeredObject<korvane::GainPopupQueue>("EmergeController");
+    ASSERT_NE(gains, nullptr);
+    std::vector<korvane::GainPopupQueue::Entry> shown;
+    gains->onShow = [&](const korvane::GainPopupQueue::Entry& e, int) { shown.push_back(e); };
+    auto m = openMailbox();
+    ASSERT_NE(m, nullptr);
+    m->switchToPage(MailLayer::SYS_LIST);
+    m->openRow(0, true);
+    ASSERT_TRUE(frames([] { return LayerManager::live("MailAttachmentLayer") != nullptr; }));
+    seconds(0.4f);
+    auto attachment =
+        std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(LayerManager::live("MailAttachmentLayer"));
+    ASSERT_NE(attachment, nullptr);
+    const int before = korvane::PlayerRules::getTankNumAtBase(korvane::Player::instance(), 401);
+    shown.clear();
+    tap(*attachment->child("btnGetAtt"));
+    ASSERT_TRUE(frames(
+        [&] { return korvane::PlayerRules::getTankNumAtBase(korvane::Player::instance(), 401) == before + 5; }));
+    const auto isTank = [](const korvane::GainPopupQueue::Entry& e) {
+        return e.kind == korvane::GainPopupQueue::Kind::Tank;
+    };
+    ASSERT_TRUE(frames([&] { return std::any_of(shown.begin(), shown.end(), isTank); }));
+    const auto tank = *std::find_if(shown.begin(), shown.end(), isTank);
+    EXPECT_EQ(tank.count, 5);
+    EXPECT_EQ(tank.picture, "tank_401.png");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), isTank), 1);
+    gains->onShow = nullptr;
 }
 
 }  // namespace

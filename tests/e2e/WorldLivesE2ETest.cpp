@@ -1,7 +1,8 @@
 // The world around a device login to the default player, run forward by the test: ten minutes of the clock
 // grow the stores by their yields and the display follows; the power the display shows is the server's own
 // figure; a neighbour's march on the base raises the alarm and fills the incoming list, and its arrival is
-// fought and leaves the defence report in the report box and the attack report in the neighbour's.
+// fought and leaves the defence report in the report box and the attack report in the neighbour's; a defeat
+// that takes the last prosperity moves the base, with its message box.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +15,9 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/model/Player.h"
+#include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 
@@ -152,6 +155,38 @@ TEST_F(WorldLivesE2ETest, ANeighboursMarchOnTheBaseArrivesAndBothReportsAreWritt
     const auto owner = static_cast<int>(testserver::num(troop, "ownerid"));
     ASSERT_EQ(after->mail.delivered.count(owner), 1u);
     EXPECT_EQ(testserver::num(after->mail.delivered.at(owner).back(), "type"), 4);
+}
+
+TEST_F(WorldLivesE2ETest, ADefeatThatTakesTheLastProsperityMovesTheBaseAndSaysSo) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
+    toQuietHome();
+    const int x = Player::instance().charInfo->basex(), y = Player::instance().charInfo->basey();
+    // No tank left to defend, 20 prosperity left: the march that arrives now wins and takes the last of it.
+    edit([&](testserver::PlayerState& s) {
+        s.army.tanksAtBase.clear();
+        s.commander.curProsperity = 20;
+        s.neighbours.held = false;
+        s.neighbours.nextAttackMs = wallMs();
+        s.neighbours.everyMs = 0;
+    });
+    ASSERT_TRUE(frames([] { return Player::instance().charInfo->attackiscoming(); }));
+    edit([&](testserver::PlayerState& s) { s.army.incoming[0]["endTime"] = std::to_string(wallMs()); });
+    ASSERT_TRUE(frames([] { return korvane::LayerManager::getModal("Popup11") != nullptr; }));
+    const auto& c = *Player::instance().charInfo;
+    EXPECT_EQ(c.curprosperity(), 0);
+    EXPECT_NE(std::pair(c.basex(), c.basey()), std::pair(x, y));
+    const auto after = state();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(std::pair(c.basex(), c.basey()), std::pair(after->army.baseX, after->army.baseY));
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(korvane::LayerManager::getModal("Popup11"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), korvane::TT(9874).text());
+    EXPECT_FALSE(box->btnVisible());
+    seconds(6.0f);  // past the pop-ups of the battle (the power lost among them)
+    EXPECT_FALSE(testsupport::shootFrame(*r, "base_moved_at_zero_prosperity.png", [&] { seconds(0.016f); }).empty());
+    box->close();
+    EXPECT_TRUE(frames([] { return korvane::LayerManager::getModal("Popup11") == nullptr; }));
 }
 
 }  // namespace

@@ -754,6 +754,49 @@ TEST_F(GameStateTest, ShardsCombineIntoAnItemWhileThereIsRoom) {
     EXPECT_EQ(state().itemCount(9301), 8);
 }
 
+TEST_F(GameStateTest, ItemsComingInWarnOfAFullOrNearlyFullStorage) {
+    // Room left before one free purple draw, and the warning that follows the draw's answer (0: none).
+    struct Case {
+        int roomBefore;
+        int warning;
+    };
+    const Case cases[] = {{7, 0}, {6, svr::S2C_EQUIP_ALMOST_FULL}, {2, svr::S2C_EQUIP_ALMOST_FULL},
+                          {1, svr::S2C_EQUIP_FULL}};
+    IntValuesProto once;
+    once.add_values(3);
+    once.add_values(1);
+    for (const auto& c : cases) {
+        edit([&](PlayerState& s) {
+            s.maxEquipCount = static_cast<int>(s.equips.size()) + c.roomBefore;
+            s.lastEquipBoxDrawMs[2] = 0;  // the purple box is free again
+        });
+        const auto answers = ask(svr::C2S_DRAW_EQUIP, &once);
+        const auto names = ids(answers);
+        ASSERT_FALSE(names.empty()) << c.roomBefore;
+        ASSERT_EQ(names.front(), svr::S2C_EQUIP_ADD) << c.roomBefore;
+        const auto drawn = std::find(names.begin(), names.end(), svr::S2C_EQUIP_DRAWED);
+        ASSERT_NE(drawn, names.end()) << c.roomBefore;
+        const std::vector<int> after(drawn + 1, names.end());
+        if (!c.warning) {
+            EXPECT_TRUE(std::find(after.begin(), after.end(), svr::S2C_EQUIP_FULL) == after.end() &&
+                        std::find(after.begin(), after.end(), svr::S2C_EQUIP_ALMOST_FULL) == after.end())
+                << c.roomBefore;
+            continue;
+        }
+        ASSERT_EQ(std::count(after.begin(), after.end(), c.warning), 1) << c.roomBefore;
+        const auto& warning = answers[static_cast<std::size_t>(
+            std::find(names.begin(), names.end(), c.warning) - names.begin())];
+        EXPECT_EQ(body<IntValueProto>(warning).value(), static_cast<int>(state().equips.size())) << c.roomBefore;
+    }
+
+    // A turn that brings nothing in (a sale) says nothing of the room, however little is left.
+    edit([](PlayerState& s) { s.maxEquipCount = static_cast<int>(s.equips.size()); });
+    const auto sale = foods(0, {8});
+    const auto sold = ids(ask(svr::C2S_SELL_EQUIP, &sale));
+    EXPECT_EQ(std::count(sold.begin(), sold.end(), svr::S2C_EQUIP_FULL), 0);
+    EXPECT_EQ(std::count(sold.begin(), sold.end(), svr::S2C_EQUIP_ALMOST_FULL), 0);
+}
+
 // Generals are answered from the cards and the bag the state keeps, in the order the client relies on.
 class GeneralsArea : public ::testing::Test {
 protected:

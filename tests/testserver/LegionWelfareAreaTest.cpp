@@ -20,7 +20,7 @@ constexpr int kLegionWelfareAreaToday = static_cast<int>((kLegionWelfareAreaNowM
 constexpr int kLegionWelfareAreaCid = 500001;
 
 Names runLegionWelfareArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
-          std::int64_t nowMs = kLegionWelfareAreaNowMs) {
+          std::int64_t nowMs = kLegionWelfareAreaNowMs, std::vector<testserver::ScenarioMessage>* all = nullptr) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, nowMs, {}};
@@ -28,7 +28,23 @@ Names runLegionWelfareArea(PlayerState& s, const std::string& request, const jso
     Names names;
     for (const auto& m : turn.out) names.push_back(m.message);
     if (last && !turn.out.empty()) *last = turn.out.back().body;
+    if (all) *all = turn.out;
     return names;
+}
+
+// The body of the first answer of that name; null when there is none.
+json answerOf(const std::vector<testserver::ScenarioMessage>& out, const std::string& name) {
+    for (const auto& m : out)
+        if (m.message == name) return m.body;
+    return nullptr;
+}
+
+// The read marks a turn told, as (log, unread) pairs in order.
+std::vector<std::pair<int, int>> readMarks(const std::vector<testserver::ScenarioMessage>& out) {
+    std::vector<std::pair<int, int>> marks;
+    for (const auto& m : out)
+        if (m.message == "S2C_GUILD_MILICIVI_READ_INFO") marks.emplace_back(m.body["id"].get<int>(), m.body["value"].get<int>());
+    return marks;
 }
 
 // A player in legion 12 with the welfare building at `welfare`; the player leads unless `owner` says else.
@@ -95,8 +111,10 @@ TEST(LegionWelfareArea, OnlyTheLeaderHandsOutWithinTheStockAndAHundred) {
     EXPECT_EQ(s.itemCount(9301), 3);
     EXPECT_TRUE(transfer({1, kLegionWelfareAreaCid, 9301, 1}).empty());
     // Each hand-out is civil news.
-    json civil;
-    runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, &civil);
+    std::vector<testserver::ScenarioMessage> out;
+    runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, nullptr, kLegionWelfareAreaNowMs, &out);
+    const json civil = answerOf(out, "S2C_GUILD_CIVILIAN_INFO");
+    ASSERT_TRUE(civil.is_object());
     EXPECT_EQ(civil["infos"].back()["infoType"], 6);
     EXPECT_EQ(civil["infos"].back()["name1"], "Steel");
 
@@ -106,9 +124,14 @@ TEST(LegionWelfareArea, OnlyTheLeaderHandsOutWithinTheStockAndAHundred) {
 
 TEST(LegionWelfareArea, TheNewsLogsAnswerOldestFirst) {
     PlayerState s = memberLegionWelfareArea();
-    json mili, civi;
-    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}, &mili), Names{"S2C_GUILD_MILITARY_INFO"});
-    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, &civi), Names{"S2C_GUILD_CIVILIAN_INFO"});
+    std::vector<testserver::ScenarioMessage> miliOut, civiOut;
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}, nullptr, kLegionWelfareAreaNowMs,
+                                   &miliOut).front(),
+              "S2C_GUILD_MILITARY_INFO");
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, nullptr, kLegionWelfareAreaNowMs,
+                                   &civiOut).front(),
+              "S2C_GUILD_CIVILIAN_INFO");
+    const json mili = answerOf(miliOut, "S2C_GUILD_MILITARY_INFO"), civi = answerOf(civiOut, "S2C_GUILD_CIVILIAN_INFO");
     for (const json* log : {&mili, &civi}) {
         ASSERT_GE((*log)["infos"].size(), 2u);
         std::int64_t before = 0;
@@ -120,6 +143,36 @@ TEST(LegionWelfareArea, TheNewsLogsAnswerOldestFirst) {
     }
     PlayerState outside;
     EXPECT_TRUE(runLegionWelfareArea(outside, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}).empty());
+}
+
+// A log holds news until the player asks for it: every enter-game names the logs with news, asking for a log
+// marks it read, and a hand-out is civil news again.
+TEST(LegionWelfareArea, TheNewsReadMarksFollowWhatThePlayerHasAskedFor) {
+    PlayerState s = memberLegionWelfareArea();
+    const auto entered = [&] {
+        testserver::Turn t{s, kLegionWelfareAreaNowMs, {}};
+        testserver::AreaHandlers::all().enteredGame(t);
+        return readMarks(t.out);
+    };
+    const auto ask = [&](const std::string& request, const json& body = {{"value", 0}}) {
+        std::vector<testserver::ScenarioMessage> out;
+        runLegionWelfareArea(s, request, body, nullptr, kLegionWelfareAreaNowMs, &out);
+        return readMarks(out);
+    };
+    using Marks = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(entered(), (Marks{{1, 1}, {2, 1}}));
+    EXPECT_EQ(ask("C2S_GUILD_GET_MILITARY_INFO"), (Marks{{1, 0}}));
+    EXPECT_EQ(ask("C2S_GUILD_GET_MILITARY_INFO"), Marks{});
+    EXPECT_EQ(entered(), (Marks{{2, 1}}));
+    EXPECT_EQ(ask("C2S_GUILD_GET_CIVILIAN_INFO"), (Marks{{2, 0}}));
+    EXPECT_EQ(entered(), Marks{});
+    EXPECT_EQ(ask("C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", {1, 1003, 9002, 1}}}), (Marks{{2, 1}}));
+    EXPECT_EQ(entered(), (Marks{{2, 1}}));
+
+    PlayerState outside;
+    testserver::Turn t{outside, kLegionWelfareAreaNowMs, {}};
+    testserver::AreaHandlers::all().enteredGame(t);
+    EXPECT_TRUE(readMarks(t.out).empty());
 }
 
 }  // namespace

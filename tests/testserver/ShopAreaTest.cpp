@@ -10,6 +10,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/Rewards.h"
+#include "tests/testserver/AreaTurn.h"
 
 namespace {
 
@@ -139,9 +140,13 @@ TEST(ShopArea, VipBoxesGrantEquipmentAndTanksWhenTheStorageHasRoom) {
     EXPECT_TRUE(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 716}}).empty());
     EXPECT_TRUE(s.freeGifts.empty());
     s.maxEquipCount = 2;
-    EXPECT_EQ(runShopArea(s, "C2S_BUY_VIP_BOX", {{"value", 716}}),
+    std::vector<testserver::ScenarioMessage> out;
+    EXPECT_EQ(areatest::run(s, "C2S_BUY_VIP_BOX", {{"value", 716}}, 1'700'000'000'000, &out),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_BASE_TANK_COUNT_CHANGED",
-                     "S2C_BUY_VIP_BOX_SUCCEEDED"}));
+                     "S2C_SHOW_TANK_COUNT_REMINDER", "S2C_BUY_VIP_BOX_SUCCEEDED"}));
+    // The tanks come with their reminder for the gain pop-ups: tank, count, 0 for a gain.
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[3].body, (json{{"values", {401, 1, 0}}}));
     EXPECT_EQ(s.itemCount(9003), 9);
     ASSERT_EQ(s.equips.size(), 2u);
     EXPECT_EQ(s.equips[1].id, 3005);

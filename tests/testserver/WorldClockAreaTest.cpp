@@ -277,6 +277,46 @@ TEST(Neighbours, AMarchOnTheBaseArrivesIsFoughtAndBothSidesGetTheirReport) {
     EXPECT_EQ(AreaHandlers::all().nextDue(s), std::nullopt);
 }
 
+// A base without defenders falls to every march: the defeat that takes its last prosperity moves it to a free
+// tile and tells so; one that leaves some, or finds none left, moves nothing.
+TEST(Neighbours, ADefeatThatTakesTheLastProsperityMovesTheBase) {
+    struct Case {
+        int prosperity;
+        bool moved;
+    };
+    for (const Case c : {Case{30, false}, Case{20, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.prosperity);
+        PlayerState s = playerWithNeighbours(7);
+        s.army.tanksAtBase.clear();
+        s.commander.curProsperity = c.prosperity;
+        s.commander.totalProsperity = 100;
+        Turn out{s, kClockNow + kClockMinute};
+        AreaHandlers::all().runDue(out);
+        ASSERT_EQ(s.army.incoming.size(), 1u);
+        Turn fought{s, testserver::num(s.army.incoming[0], "endTime")};
+        AreaHandlers::all().runDue(fought);
+        EXPECT_EQ(s.commander.curProsperity, std::max(0, c.prosperity - 20));
+        const auto* moved = sent(fought, "S2C_PLAYER_BASE_MOVED");
+        const auto* notice = sent(fought, "S2C_PROS_ZERO_FORCE_MOVE");
+        if (!c.moved) {
+            EXPECT_EQ(moved, nullptr);
+            EXPECT_EQ(notice, nullptr);
+            EXPECT_EQ(std::pair(s.army.baseX, s.army.baseY), std::pair(300, 300));
+            continue;
+        }
+        ASSERT_NE(moved, nullptr);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->body.is_null());
+        EXPECT_NE(std::pair(s.army.baseX, s.army.baseY), std::pair(300, 300));
+        EXPECT_EQ(moved->body["values"], (json{s.army.baseX, s.army.baseY}));
+        // The prosperity is told first, then the move, then its notice.
+        const Names names = namesOf(fought);
+        const auto at = [&](const char* m) { return std::find(names.begin(), names.end(), m) - names.begin(); };
+        EXPECT_LT(at("S2C_PLAYER_PROSPERITY_CHANGED"), at("S2C_PLAYER_BASE_MOVED"));
+        EXPECT_LT(at("S2C_PLAYER_BASE_MOVED"), at("S2C_PROS_ZERO_FORCE_MOVE"));
+    }
+}
+
 TEST(Neighbours, TheSeedDecidesWhoMarchesAndAHeldWorldWaits) {
     auto first = [](std::int64_t seed) {
         PlayerState s = playerWithNeighbours(seed);

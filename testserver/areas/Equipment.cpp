@@ -1,5 +1,6 @@
 // Equipment: dressing and taking off items, the server's own choice for a position (auto-dress), shards
-// combined into an item, sales, more room, strengthening and the draws. A dress on a slot that holds an item of
+// combined into an item, sales, more room, strengthening and the draws, and the warning when items coming in
+// leave the storage full or nearly so. A dress on a slot that holds an item of
 // the same buff type takes that item off first; every move is told with the undress and dress messages the
 // client applies. Strengthening eats the fodder (removals first) before it tells the new level.
 #include <algorithm>
@@ -120,6 +121,20 @@ void removeEquip(Turn& t, int instId) {
 
 constexpr int kExpCard = 99;
 constexpr int kCapacityCeiling = 500, kExpandGold = 50, kExpandRoom = 10;
+// With this many places or fewer left, a turn that brought items in warns that the storage is nearly full.
+constexpr int kAlmostFullRoom = 5;
+
+// After a turn that brought items into the storage (a draw, a shard combine, a reward), the warning of a full or
+// nearly full storage with the number of items held, once per turn.
+void settleStorageRoom(Turn& t) {
+    const bool added = std::any_of(t.out.begin(), t.out.end(),
+                                   [](const ScenarioMessage& m) { return m.message == "S2C_EQUIP_ADD"; });
+    if (!added) return;
+    const int held = static_cast<int>(t.state.equips.size());
+    const int room = t.state.maxEquipCount - held;
+    if (room <= 0) t.send("S2C_EQUIP_FULL", {{"value", held}});
+    else if (room <= kAlmostFullRoom) t.send("S2C_EQUIP_ALMOST_FULL", {{"value", held}});
+}
 constexpr const char* kColours[] = {"White", "Green", "Blue", "Purple", "Orange", "Red", "Black", "Diamond"};
 
 // The equipsExpConfig field of a quality at a level; 0 without a row.
@@ -375,6 +390,7 @@ void registerEquipment(AreaHandlers& table) {
         t.send("S2C_ITEM_NUM_CHANGE", {{"id", v[0]}, {"value", have - recipe->need}});
     });
     registerStorage(table);
+    table.onSettle(settleStorageRoom);
 }
 
 }  // namespace testserver

@@ -2,7 +2,8 @@
 // welfare building's level ("legionGiftConfig"), the legion's item stock that only the leader hands out
 // (at most 100 and at most the stock at a time; the member gets the items with a legion mail of type 16),
 // and the military and civil logs, oldest first. The stock and the logs start from sample values made from
-// the legion record the first time they are asked for.
+// the legion record the first time they are asked for (or the member enters the game); a log holds news
+// until the player asks for it, which the read marks tell.
 #include <algorithm>
 #include <cstdlib>
 
@@ -41,10 +42,21 @@ const json* memberOf(const PlayerState& s, std::int64_t playerId) {
 std::string nameOf(const json& member) { return member.value("playerName", std::string()); }
 
 // The sample stock and logs, made once from the legion record: its members' names and the player's base.
+// The legion news' read marks (S2C_GUILD_MILICIVI_READ_INFO: 1 the military log, 2 the civil one).
+void tellNewsUnread(Turn& t, int kind, bool unread) {
+    LegionWelfareState& w = t.state.legionWelfare;
+    bool& mark = kind == 1 ? w.militaryUnread : w.civilUnread;
+    if (mark == unread) return;
+    mark = unread;
+    t.send("S2C_GUILD_MILICIVI_READ_INFO", {{"id", kind}, {"value", unread ? 1 : 0}});
+}
+
 void seedWelfare(Turn& t) {
     LegionWelfareState& w = t.state.legionWelfare;
     if (w.seeded) return;
     w.seeded = true;
+    // The sample logs are news to the player until asked for.
+    w.militaryUnread = w.civilUnread = true;
     w.stock = {{20001, 12}, {9002, 250}, {9301, 3}, {9501, 40}};
     std::vector<std::string> names;
     if (const json* l = ownLegionLegionWelfare(t.state); l && l->contains("detail") && (*l)["detail"].contains("members"))
@@ -160,18 +172,31 @@ void transferRequest(const json& body, Turn& t) {
     }
     w.civil.push_back({{"infoType", kLegionWelfareWelfare}, {"time", t.nowMs}, {"name1", nameOf(*member)}, {"instanceId", itemId}});
     t.send("S2C_GUILD_GET_GUILD_ITEMS", itemListLegionWelfare(w));
+    tellNewsUnread(t, 2, true);
 }
 
 void militaryRequest(const json&, Turn& t) {
     if (!ownLegionLegionWelfare(t.state)) return t.refuse("C2S_GUILD_GET_MILITARY_INFO", "not in a legion");
     seedWelfare(t);
     t.send("S2C_GUILD_MILITARY_INFO", {{"infos", t.state.legionWelfare.military}});
+    tellNewsUnread(t, 1, false);
 }
 
 void civilRequest(const json&, Turn& t) {
     if (!ownLegionLegionWelfare(t.state)) return t.refuse("C2S_GUILD_GET_CIVILIAN_INFO", "not in a legion");
     seedWelfare(t);
     t.send("S2C_GUILD_CIVILIAN_INFO", {{"infos", t.state.legionWelfare.civil}});
+    tellNewsUnread(t, 2, false);
+}
+
+// After every enter-game record: a legion member learns which news logs hold news not yet asked for (the
+// client starts each entry with none).
+void enteredGameLegionWelfare(Turn& t) {
+    if (!ownLegionLegionWelfare(t.state)) return;
+    seedWelfare(t);
+    LegionWelfareState& w = t.state.legionWelfare;
+    for (const auto& [kind, unread] : {std::pair(1, w.militaryUnread), std::pair(2, w.civilUnread)})
+        if (unread) t.send("S2C_GUILD_MILICIVI_READ_INFO", {{"id", kind}, {"value", 1}});
 }
 
 }  // namespace
@@ -190,6 +215,7 @@ void registerLegionWelfare(AreaHandlers& table) {
     table.on("C2S_GUILD_LEADER_TRANSFER_STUFF", transferRequest);
     table.on("C2S_GUILD_GET_MILITARY_INFO", militaryRequest);
     table.on("C2S_GUILD_GET_CIVILIAN_INFO", civilRequest);
+    table.onEnterGame(enteredGameLegionWelfare);
 }
 
 }  // namespace testserver

@@ -2,7 +2,8 @@
 // the player's base from time to time. A march shows in the incoming list and raises the base's alarm
 // (S2C_ATTACK_IS_COMING); when it arrives the base's defence troop, or else the largest stacks at the base,
 // fights it with the battle engine. The player's losses wait for repair; a beaten base loses a share of its
-// unprotected stores (within the attacker's load) and some prosperity. Each side gets its report: the
+// unprotected stores (within the attacker's load) and some prosperity, and one whose prosperity falls to zero
+// is moved to a free tile elsewhere. Each side gets its report: the
 // defender's in the player's box, the attacker's in the neighbour's.
 #include <algorithm>
 #include <cmath>
@@ -172,6 +173,15 @@ void arrive(Turn& t, const json& troop) {
         s.commander.curProsperity -= lost;
         r["defenderProsperityChange"] = -lost;
         t.send("S2C_PLAYER_PROSPERITY_CHANGED", {{"values", {s.commander.curProsperity, s.commander.totalProsperity}}});
+        // The defeat that takes the last prosperity moves the base to a free tile elsewhere, and says so.
+        if (lost > 0 && s.commander.curProsperity == 0) {
+            if (const auto at = relocationTile(s, t.nowMs)) {
+                moveBase(t, at->first, at->second);
+                t.send("S2C_PROS_ZERO_FORCE_MOVE");
+            } else {
+                engine::log().warn("testserver: no free tile to move a base whose prosperity fell to zero");
+            }
+        }
     }
     // The attacker's own report, and the defender's: the same battle, the result from the defender's side.
     deliverMail(s, num(troop, "ownerid"), reportOf(kAttackBase, r, t.nowMs, std::to_string(s.level), s.army.name));

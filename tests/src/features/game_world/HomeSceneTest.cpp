@@ -233,6 +233,9 @@ TEST_F(HomeSceneTest, TipButtonsFollowTroopsAndAttacks) {
         std::dynamic_pointer_cast<engine::ui::Text>(home->tipButtons->getButtons()[0]->getChildByName("labTime"));
     ASSERT_NE(lab, nullptr);
     EXPECT_EQ(lab->getString(), "01m05s");
+    // The column stands near the right edge; the time under the march button ends inside the screen.
+    const float right = lab->convertToWorldSpace({lab->getContentSize().width, 0}).x;
+    EXPECT_LE(right + 3, engine::Director::instance().getVisibleSize().width) << right;  // 3: the outline
 
     c.mutable_movingtroopsqueue()->clear_movingtroops();
     bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED, 0);

@@ -72,6 +72,16 @@ const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>* troops() {
 constexpr engine::Color4B kGold{255, 215, 0, 255}, kWhite{255, 255, 255, 255};
 constexpr float kMarchOutline = 3;  // the march time's outline width
 
+// The column stands near the right edge: the march time, centred under its button, moves in as far as it
+// would run past the edge (its outline included).
+void keepMarchTimeInside(engine::Node& button, engine::Node& lab) {
+    lab.setPositionX(button.getContentSize().width / 2);
+    const float right = lab.convertToWorldSpace({lab.getContentSize().width, 0}).x + kMarchOutline;
+    const float over = right - engine::Director::instance().getVisibleSize().width;
+    const float scale = button.convertToWorldSpace({1, 0}).x - button.convertToWorldSpace({0, 0}).x;
+    if (over > 0 && scale > 0) lab.setPositionX(lab.getPosition().x - over / scale);
+}
+
 std::weak_ptr<HomeScene>& currentHome() {
     static std::weak_ptr<HomeScene> home;
     return home;
@@ -157,6 +167,7 @@ void HomeScene::statusChanges() {
     b->addChild(lab);
     b->userObject = std::make_shared<std::int64_t>(shown ? shown->uniqid() : 0);
     tipButtons->pushButton(b, "btnMarch", 1);
+    keepMarchTimeInside(*b, *lab);
 }
 
 void HomeScene::updateTime() {
@@ -196,13 +207,7 @@ void HomeScene::updateTime() {
             lab->setTextColor(kWhite);
         }
         UtilTools::scaleInWidth(lab, 100.f);
-        // The column stands near the right edge: the time, centred under its button, moves in as far as it
-        // would run past the edge (its outline included).
-        lab->setPositionX(b->getContentSize().width / 2);
-        const float right = lab->convertToWorldSpace({lab->getContentSize().width, 0}).x + kMarchOutline;
-        const float over = right - engine::Director::instance().getVisibleSize().width;
-        const float scale = b->convertToWorldSpace({1, 0}).x - b->convertToWorldSpace({0, 0}).x;
-        if (over > 0 && scale > 0) lab->setPositionX(lab->getPosition().x - over / scale);
+        keepMarchTimeInside(*b, *lab);
     }
 }
 

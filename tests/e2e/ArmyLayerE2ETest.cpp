@@ -21,6 +21,7 @@
 #include "src/features/mail/MailReportLayer.h"
 #include "src/features/battle/BattleLayer.h"
 #include "src/features/army/ArmyLayer.h"
+#include "src/features/world_map/WorldLayerView.h"
 #include "src/core/model/Player.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
@@ -253,6 +254,8 @@ TEST_F(ArmyLayerE2ETest, OneStackIsRepairedWithCrystalAtTheServer) {
 // the gathering on arrival, the way home with the load, and the iron in the stores. Each leg's end is brought
 // forward at the server, which pushes the next leg as its timer fires.
 TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
+    const auto r = useHeadlessRenderer();
+    ASSERT_NE(r, nullptr);
     auto army = loginAndOpenArmy();
     ASSERT_NE(army, nullptr);
     const auto before = state();
@@ -287,6 +290,44 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
         return nlohmann::json::object();
     };
     EXPECT_EQ(ours().value("yieldLimit", std::int64_t{0}), 50000);
+    // The gathering troop's row offers its recall whole, inside the row beside the other buttons.
+    {
+        auto row = rowOf(*army, uniqid);
+        ASSERT_NE(row, nullptr);
+        for (const char* name : {"btnInfo", "btnBack"}) {
+            auto b = row->getChildByName(name);
+            ASSERT_NE(b, nullptr) << name;
+            ASSERT_TRUE(b->isVisible()) << name;
+            const auto box = b->getBoundingBox();
+            EXPECT_GE(box.minX(), 0) << name;
+            EXPECT_LE(box.maxX(), row->getContentSize().width) << name;
+        }
+        EXPECT_FALSE(testsupport::shootFrame(*r, "army_layer_gathering.png", [&] { seconds(0.016f); }).empty());
+    }
+    // On the world map the mine carries the mark of the troop gathering there, beside the mine's picture.
+    {
+        LayerManager::removeAllLayers();
+        LayerManager::changeScene(korvane::SceneType::kWorld);
+        ASSERT_EQ(army->getParent(), nullptr);
+        auto gw = std::dynamic_pointer_cast<korvane::GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+        ASSERT_NE(gw, nullptr);
+        auto world = gw->worldLayer;
+        world->gotoTile(bx + 2, by - 2);
+        engine::NodePtr mark;
+        ASSERT_TRUE(frames([&] {
+            const auto* c = world->cell(bx + 2, by - 2);
+            mark = c && c->rootNode ? c->rootNode->getChildByName("statusImg") : nullptr;
+            return mark != nullptr;
+        }));
+        EXPECT_TRUE(mark->isVisible());
+        EXPECT_FLOAT_EQ(mark->getPosition().x, 90);
+        seconds(0.3f);
+        EXPECT_FALSE(testsupport::shootFrame(*r, "world_troop_at_mine.png", [&] { seconds(0.016f); }).empty());
+        LayerManager::changeScene(korvane::SceneType::kBase);
+        LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record({}));
+        army->pageAtIndex(2);
+        seconds(0.2f);
+    }
     endLegNow();
     ASSERT_TRUE(waitFor([&] { return statusOf() == 3; })) << ours().dump();  // home with the load
     EXPECT_EQ(ours().value("iron", std::int64_t{0}), std::min<std::int64_t>(load, 50000)) << ours().dump();

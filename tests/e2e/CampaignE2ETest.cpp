@@ -71,7 +71,7 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
     const auto before = state();
     ASSERT_TRUE(before);
     p->selectedMission = p->misTable().front();
-    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 100001, 24}, {1, 100101, 15}}, {});
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, false, {{0, 100001, 24}, {1, 100101, 15}}, {});
     ASSERT_TRUE(frames([&] { return target(*p) == 2; }, 900));
     const auto after = state();
     ASSERT_TRUE(after);
@@ -144,7 +144,7 @@ TEST_F(CampaignE2ETest, ChapterPathFromTheDisplayAndTheFirstMissionAtTheServer) 
 
 // Mission 1-1 fought twice at the server's battle engine: two tanks of the weakest kind lose it, a troop of 39
 // with its general wins it. Each playback shows the side that was sent, and the win brings what the mission
-// popup promises from the row: 60 experience, 5 gold and a general medal.
+// popup promises from the row: 60 experience, 5 gold and a general medal. A third fight asks to skip the playback.
 TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     toQuietHome();
     std::vector<std::shared_ptr<korvane::proto::InstanceBattleReportProto>> results;
@@ -162,7 +162,7 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     const auto level = player.charInfo->lv();
     const auto exp = player.charInfo->exp();
 
-    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 101, 2}}, {});
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, false, {{0, 101, 2}}, {});
     ASSERT_TRUE(frames([&] { return results.size() == 1; }, 900));
     LayerManager::exitBattle();
     const auto& lost = *results[0];
@@ -182,7 +182,7 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     EXPECT_EQ(state()->campaign.chapters.at(0).value("lastFinishedInstanceId", 0), 0);
 
     // The general as the army screen sends it: card 1 (general 500001) by its instance id.
-    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 100001, 24}, {1, 100101, 15}}, {1, 5});
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, false, {{0, 100001, 24}, {1, 100101, 15}}, {1, 5});
     ASSERT_TRUE(frames([&] { return results.size() == 2; }, 900));
     LayerManager::exitBattle();
     const auto& won = *results[1];
@@ -202,6 +202,22 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     ASSERT_TRUE(frames([&] { return korvane::PlayerRules::getItemNum(player, 9601) == medals + 1; }));
     EXPECT_EQ(state()->gold(), gold + 5);
     EXPECT_EQ(player.charInfo->lv() > level || player.charInfo->exp() == exp + 60, true);
+
+    // Fought again with the playback skipped (with what the base has left): the outcome comes without a report,
+    // and the result screen opens at once over the bare picture, no unit settling behind it.
+    korvane::ProtoBuilder::sendC2SEnterInstance(10101, true, {{0, 100001, 5}}, {});
+    ASSERT_TRUE(frames([&] { return results.size() == 3; }, 900));
+    const auto& skipped = *results[2];
+    EXPECT_FALSE(skipped.has_battleresult());
+    EXPECT_GT(skipped.attackertankcount(), 0);
+    LayerManager::showBattle(engine::Value(results[2]), player.charInfo->name(), "1-1");
+    auto playback = std::dynamic_pointer_cast<korvane::BattleLayer>(LayerManager::live("BattleLayer"));
+    ASSERT_NE(playback, nullptr);
+    seconds(0.05f);
+    EXPECT_NE(playback->getChildByName("ResultLayer"), nullptr);
+    EXPECT_TRUE(playback->aTanks().empty());
+    EXPECT_TRUE(playback->bTanks().empty());
+    LayerManager::exitBattle();
     korvane::globalDispatcher().removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, token);
 }
 

@@ -114,6 +114,33 @@ TEST(CampaignArea, TheBattleIsFoughtByTheTroopSent) {
     EXPECT_FALSE(report["battleRounds"].empty());
 }
 
+// The mission request's second number asks for the playback or not: a skipped battle (a ticked "skip" box, every
+// sweep round) is still fought and rewarded, but its result comes without the report to replay.
+TEST(CampaignArea, ASkippedBattleComesWithoutItsReport) {
+    struct Case {
+        const char* what;
+        std::int64_t skip;
+        bool report;
+    } cases[] = {{"watched", 0, true}, {"skipped", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerState s = playerCampaignArea();
+        json body = fight(10101, {100301, 30, 100001, 10});
+        body["values"][1] = c.skip;
+        std::vector<testserver::ScenarioMessage> out;
+        const auto names = areatest::run(s, "C2S_ENTER_INSTANCE", body, 0, &out);
+        ASSERT_FALSE(names.empty());
+        ASSERT_EQ(names.back(), "S2C_INSTANCE_BATTLE_FINISHED");
+        const json& result = out.back().body;
+        EXPECT_EQ(result.contains("battleResult"), c.report);
+        EXPECT_EQ(result["result"], 0);
+        EXPECT_GT(result["star"], 0);
+        EXPECT_EQ(result["reward"]["experience"], 60);
+        EXPECT_EQ(s.army.energy, 4);
+        EXPECT_EQ((*s.campaign.chapter(101))["lastFinishedInstanceId"], 10101);
+    }
+}
+
 TEST(CampaignArea, RefusedMissionsChangeNothing) {
     const struct {
         const char* what;

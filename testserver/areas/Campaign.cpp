@@ -260,20 +260,22 @@ void enterInstance(const json& body, Turn& t) {
             if (r.kind == Reward::Kind::Item) reward["items"].push_back({{"type", 1}, {"id", r.id}, {"num", r.count}});
         }
     }
-    t.send("S2C_INSTANCE_BATTLE_FINISHED",
-           {{"result", won ? 0 : 1},
-            {"reward", std::move(reward)},
-            {"battleResult", std::move(battle.report)},
-            {"star", stars},
-            // Percentages, as the result page shows them: losses to one decimal.
-            {"lostPercent", battle.attackerTanks > 0
-                                ? std::round(1000.0 * static_cast<double>(lostTotal) /
-                                             static_cast<double>(battle.attackerTanks)) / 10
-                                : 0.0},
-            {"critRate", 25},
-            {"dodgeRate", 0},
-            {"attackerTankCount", battle.attackerTanks},
-            {"defenderTankCount", battle.defenderTanks}});
+    json finished{{"result", won ? 0 : 1},
+                  {"reward", std::move(reward)},
+                  {"star", stars},
+                  // Percentages, as the result page shows them: losses to one decimal.
+                  {"lostPercent", battle.attackerTanks > 0
+                                      ? std::round(1000.0 * static_cast<double>(lostTotal) /
+                                                   static_cast<double>(battle.attackerTanks)) / 10
+                                      : 0.0},
+                  {"critRate", 25},
+                  {"dodgeRate", 0},
+                  {"attackerTankCount", battle.attackerTanks},
+                  {"defenderTankCount", battle.defenderTanks}};
+    // A player who asked to skip the playback (and every sweep round) gets the outcome without the report, so the
+    // client goes straight to the result.
+    if (v[1] != 1) finished["battleResult"] = std::move(battle.report);
+    t.send("S2C_INSTANCE_BATTLE_FINISHED", finished);
 }
 
 void claimStarReward(const json& body, Turn& t) {

@@ -21,6 +21,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 namespace {
@@ -57,6 +58,8 @@ ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
     showHelpButton();
 }
 
+ArenaLayer::~ArenaLayer() = default;
+
 void ArenaLayer::preparePage1() {
     engine::Node* page = findIn(this, "pChallenge");
     const std::pair<const char*, int> captions[] = {
@@ -70,15 +73,22 @@ void ArenaLayer::preparePage1() {
         rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(rankList_->getItems().front()->cloneWidget());
         rankList_->removeAllItems();
         rankList_->setItemModel(rowModel_);
+        // However many opponents come, rows exist for those in sight.
+        rows_ = std::make_unique<RowWindow>(
+            rankList_,
+            [this](engine::ui::Widget& row, std::size_t i) {
+                if (i < rowEntries_.size()) fillRow(row, *rowEntries_[i]);
+            },
+            [this](std::size_t i) -> const void* { return i < rowEntries_.size() ? rowEntries_[i].get() : nullptr; });
         // A tap on a row (the list reports it once the touch ends on the row it began on).
         rankList_->addListEventListener([this](engine::ui::ListView* list, engine::ui::ListView::EventType type) {
             // The list hears a touch before the row's attack button does: a press starts clean, and a
             // release on the attack button is the challenge alone, never a request for the player's card.
             if (type == engine::ui::ListView::EventType::OnSelectedItemStart) attackHeld_ = false;
             if (type != engine::ui::ListView::EventType::OnSelectedItemEnd || attackHeld_) return;
-            const long i = list->getCurSelectedIndex();
-            if (i < 0 || static_cast<std::size_t>(i) >= rowEntries_.size()) return;
-            const proto::RankEntryProto& entry = rowEntries_[static_cast<std::size_t>(i)];
+            const auto i = rows_ ? rows_->entryAt(list->getCurSelectedIndex()) : std::nullopt;
+            if (!i || *i >= rowEntries_.size()) return;
+            const proto::RankEntryProto& entry = *rowEntries_[*i];
             const auto& p = Player::instance();
             if (p.charInfo && entry.playerid() == p.charInfo->cid()) return;
             requestedPlayer_ = entry.playerid();
@@ -180,18 +190,27 @@ void ArenaLayer::showTokens() {
 void ArenaLayer::onOpponents(const EventDispatcher::Args& args) {
     auto m = args.empty() ? nullptr : args[0].messageAs<proto::RankListProto>();
     if (!m) return;
+    // Whose row hides its attack box depends on the own entry: when that changes, every row is filled again.
+    const bool ownChanged = m->playerentry().playerid() != data_.playerentry().playerid();
     data_.CopyFrom(*m);
-    rowEntries_.assign(data_.lists().begin(), data_.lists().end());
-    if (rankList_) {
-        while (rankList_->getItems().size() < rowEntries_.size()) rankList_->pushBackDefaultItem();
-        while (rankList_->getItems().size() > rowEntries_.size()) rankList_->removeLastItem();
-        for (std::size_t i = 0; i < rowEntries_.size(); ++i)
-            if (auto* row = rankList_->getItem(i)) fillRow(*row, rowEntries_[i]);
+    // An entry equal to the one at its place before keeps its record (and so its row); a changed one gets a new
+    // record, while the old ones are still held, so no new record can take the address a row still shows.
+    const auto previous = std::move(rowEntries_);
+    rowEntries_.clear();
+    rowEntries_.reserve(static_cast<std::size_t>(data_.lists_size()));
+    for (const auto& e : data_.lists()) {
+        const std::size_t i = rowEntries_.size();
+        if (!ownChanged && i < previous.size() && previous[i]->SerializeAsString() == e.SerializeAsString())
+            rowEntries_.push_back(previous[i]);
+        else
+            rowEntries_.push_back(std::make_shared<const proto::RankEntryProto>(e));
     }
+    if (rows_) rows_->show(rowEntries_.size());
     LayerManager::removeLoading();
 }
 
 void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& entry) {
+    ++rowFills_;
     setText(findIn(&row, "labRank"), std::to_string(entry.rank() + 1));
     setText(findIn(&row, "labName"), entry.name());
     setText(findIn(&row, "labLevel"), std::to_string(entry.level()));

@@ -17,11 +17,14 @@
 
 namespace korvane {
 
+class RowWindow;
+
 class ArenaLayer : public ViewClass<FullScreenPageBase>, public PagedScreen {
 public:
     static constexpr int kTokenCap = 5, kTokenPrice = 20, kTopVip = 12, kNotRanked = 99999999;
 
     explicit ArenaLayer(const engine::Value& args = {});
+    ~ArenaLayer() override;
 
     void switchToPage(int n) override;
     int page() const { return page_; }
@@ -53,6 +56,9 @@ public:
     const SelfInfo& selfInfo() const { return pvpdata_; }
     engine::ui::ListView* rankList() const { return rankList_.get(); }
     std::optional<int> requestedPlayer() const { return requestedPlayer_; }
+    // Rows filled since the window opened: a list that comes again fills only the rows whose entry changed.
+    std::size_t rowFills() const { return rowFills_; }
+    const RowWindow* rankRows() const { return rows_.get(); }
 
     void onEnter() override;
     void onExit() override;
@@ -74,7 +80,10 @@ private:
 
     SelfInfo pvpdata_;
     proto::RankListProto data_;
-    std::vector<proto::RankEntryProto> rowEntries_;
+    // One record per entry; an entry that comes again unchanged keeps its record, so its row stays as it is.
+    std::vector<std::shared_ptr<const proto::RankEntryProto>> rowEntries_;
+    std::unique_ptr<RowWindow> rows_;
+    std::size_t rowFills_ = 0;
     std::shared_ptr<engine::ui::ListView> rankList_;
     std::shared_ptr<engine::ui::Widget> rowModel_;
     std::shared_ptr<TroopsView> troops_;

@@ -13,6 +13,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/mail/MailPVPBattleReportLayer.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -240,9 +241,28 @@ void ArenaReportBox::onButton(const std::string& name) {
     } else if (name == "btnLabAll") {
         showTab(2);
     } else if (name == "btnDelete") {
+        askToDelete();
+    }
+}
+
+// Delete removes every own ladder report in one request, read or not: a stray tap must not cost unread reports,
+// so the box names what goes. With nothing listed there is nothing to lose and no question.
+void ArenaReportBox::askToDelete() {
+    auto send = [] {
         ProtoBuilder::sendC2SBatchDeleteMails(
             {mdl::MailType::LadderPVPAttackerReport, mdl::MailType::LadderPVPDefenderReport});
-    }
+    };
+    int unread = 0;
+    for (const auto& b : personal_) unread += b.status() == 0;
+    if (personal_.empty()) return send();
+    MessageBox::Params params;
+    params.str = engine::Value(TF(42000, {engine::Value(personal_.size()), engine::Value(unread)}).text());
+    params.btnVisible = true;
+    params.align = 1;
+    params.sureCall = send;
+    auto box = MessageBox::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 10);
 }
 
 // ---- the daily rank reward ----------------------------------------------------------------------------

@@ -24,6 +24,7 @@ public:
     void showTab(int n);
     const std::string& listType() const { return listType_; }
     void openReport(const proto::MailBriefProto& brief);
+    void askToDelete();
     engine::ui::ListView* list() const { return list_.get(); }
 
     void onEnter() override;

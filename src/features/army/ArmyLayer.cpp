@@ -130,6 +130,8 @@ const BonusLook* bonusLook(int from) {
         if (l.from == from) return &l;
     return nullptr;
 }
+constexpr float kArmyRowButtonSide = 56;  // the moving-troop row's buttons, 65 points apart
+
 std::string percentArmy(double rate) { return "+" + std::to_string(static_cast<int>(rate * 100)) + "%"; }
 
 PlayerRules::BuffList bonusesOf(const army::MovingRow& row) {
@@ -835,6 +837,13 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     auto info = button("btnInfo", "gwordi.png", {440, 65});
     auto speed = button("btnSpeed", "l_FF.png", {505, 65});
     auto back = button("btnBack", "l_back.png", {565, 65});
+    // The three round buttons stand at one size; the recall picture is drawn larger (it also marks a troop on
+    // its way home), and at its own size it ran past the row's right edge.
+    for (const auto& b : {info, speed, back}) {
+        const auto size = b->getContentSize();
+        const float side = std::max(size.width, size.height);
+        if (side > kArmyRowButtonSide) b->setScale(kArmyRowButtonSide / side);
+    }
     const bool marching = r.status == TS::OnWay2Target || r.status == TS::OnWayBackBase;
     const bool holding = r.status == TS::CollectingResource || r.status == TS::CollectFull ||
                          r.status == TS::OnHoldInNodeWait4Battle;

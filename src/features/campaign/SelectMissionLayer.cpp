@@ -288,8 +288,11 @@ void SelectMissionLayer::refreshPath() {
 void SelectMissionLayer::scrollToMission(int n) {
     if (n < 1 || n > static_cast<int>(misTable_.size()) || !scroll_) return;
     const float y = misTable_[static_cast<std::size_t>(n - 1)]->getPosition().y;
-    const float range = scroll_->getInnerContainerSize().height - scroll_->getContentSize().height;
-    const float percent = range > 0 ? std::clamp(100 * (1 - (y - kPathBottom) / range), 0.0f, 100.0f) : 100;
+    const float sight = scroll_->getContentSize().height;
+    const float range = scroll_->getInnerContainerSize().height - sight;
+    // Mission n comes to the middle of the view, so the missions won below it keep their stars in sight above
+    // the menu's bottom bar; the first missions, lower than that, leave the path resting at its bottom.
+    const float percent = range > 0 ? std::clamp(100 * (1 - (y - sight / 2) / range), 0.0f, 100.0f) : 100;
     scroll_->scrollToPercentVertical(percent, kScrollSeconds, false);
     unschedule("scrollEnded");
     scheduleOnce(

@@ -1,7 +1,7 @@
 #include "src/features/game_world/HomeScene.h"
 
+#include <algorithm>
 #include <array>
-
 
 #include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
@@ -70,6 +70,17 @@ const google::protobuf::RepeatedPtrField<proto::MovingTroopProto>* troops() {
 }
 
 constexpr engine::Color4B kGold{255, 215, 0, 255}, kWhite{255, 255, 255, 255};
+constexpr float kMarchOutline = 3;  // the march time's outline width
+
+// The column stands near the right edge: the march time, centred under its button, moves in as far as it
+// would run past the edge (its outline included).
+void keepMarchTimeInside(engine::Node& button, engine::Node& lab) {
+    lab.setPositionX(button.getContentSize().width / 2);
+    const float right = lab.convertToWorldSpace({lab.getContentSize().width, 0}).x + kMarchOutline;
+    const float over = right - engine::Director::instance().getVisibleSize().width;
+    const float scale = button.convertToWorldSpace({1, 0}).x - button.convertToWorldSpace({0, 0}).x;
+    if (over > 0 && scale > 0) lab.setPositionX(lab.getPosition().x - over / scale);
+}
 
 std::weak_ptr<HomeScene>& currentHome() {
     static std::weak_ptr<HomeScene> home;
@@ -151,11 +162,12 @@ void HomeScene::statusChanges() {
     auto b = makeTipButton("btnMarch", marchIcon(shown), 0.5f);
     auto lab = engine::ui::Text::create(UtilTools::formatTime(0), "Helvetica", 26);
     lab->setName("labTime");
-    lab->enableOutline({0, 0, 0, 255}, 3);
+    lab->enableOutline({0, 0, 0, 255}, static_cast<int>(kMarchOutline));
     lab->setPosition(b->getContentSize().width / 2, -10);
     b->addChild(lab);
     b->userObject = std::make_shared<std::int64_t>(shown ? shown->uniqid() : 0);
     tipButtons->pushButton(b, "btnMarch", 1);
+    keepMarchTimeInside(*b, *lab);
 }
 
 void HomeScene::updateTime() {
@@ -195,6 +207,7 @@ void HomeScene::updateTime() {
             lab->setTextColor(kWhite);
         }
         UtilTools::scaleInWidth(lab, 100.f);
+        keepMarchTimeInside(*b, *lab);
     }
 }
 

@@ -131,6 +131,9 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
 
     R = getResourceNode();
     if (!R) throw std::runtime_error("MainMenu.csb: no layout root");
+    // The world map's coordinate pad stands over the map's far tiles: its backdrop lets them and their names
+    // show through, its buttons and boxes stay solid.
+    if (auto pad = node("imgSearchBg")) pad->setCascadeOpacityEnabled(false);
     btnBase = node("btnBase");
     btnOutSide = node("btnOutSide");
     btnWorld = node("btnWorld");

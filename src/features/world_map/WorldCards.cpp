@@ -19,6 +19,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
 
@@ -106,7 +107,7 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     if (const auto* rank = GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info_.militaryrank()) + 1)) {
         setImage(*this, "imgRank", rank->value("rankIcon", std::string("rank_0.png")));
         if (auto t = child<Text>("labRank")) {
-            t->setString(rank->value("rankName", std::string()));
+            t->setString(stringAutoWrap(rank->value("rankName", std::string()), 120));
             t->setTextColor(c4(CLR::GREEN));
             UtilTools::scaleInWidth(t, 60);
         }

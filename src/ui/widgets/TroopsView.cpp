@@ -29,6 +29,8 @@ constexpr engine::Size kNameBox{120, 42};
 constexpr float kNameFoot = 14;
 // The lines keep clear of the tile's side frames.
 constexpr float kNameWidth = 104, kNameFont = 20, kSmallestNameFont = 12;
+constexpr int kNameOutline = 2;
+constexpr float kNameOutlineRoom = 4 * kNameOutline;  // the outline's edge above and below two lines
 
 // A tank name wraps at its spaces inside its box and takes a smaller size until every word and every line
 // fits: a long name is never cut inside a word.
@@ -46,7 +48,8 @@ void fitName(engine::ui::Text& name) {
             return engine::Label::measure(word, size, 0, name.getFontName()).width <= kNameWidth;
         };
         if (std::all_of(words.begin(), words.end(), fits) &&
-            engine::Label::measure(text, size, kNameWidth, name.getFontName()).height <= kNameBox.height)
+            engine::Label::measure(text, size, kNameWidth, name.getFontName()).height + kNameOutlineRoom <=
+                kNameBox.height)
             break;
     }
     name.setFontSize(size);
@@ -124,6 +127,9 @@ void TroopsView::showUnit(int slot, const Troop& record) {
     }
     node.loadTexture(tileFor(quality));
     if (auto name = part<engine::ui::Text>(node, "labName")) {
+        // The name is in its quality's colour over a frame of the same colour: a dark edge keeps it readable
+        // (set before the fit, which then measures it).
+        name->enableOutline({0, 0, 0, 255}, kNameOutline);
         name->setString(row ? row->value("name", std::string()) : std::to_string(record.tankinfo().id()));
         fitName(*name);
         name->setTextAreaSize(kNameBox);

@@ -11,6 +11,7 @@
 #include "src/features/guide/GuideConfig.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
@@ -171,6 +172,56 @@ TEST_F(ArenaTest, OpponentRowsFollowEachListAndTheOwnRowHasNoAttack) {
     EXPECT_TRUE(a->rankList()->getItems().empty());
 }
 
+// The open window hears the list again after every battle, and a hostile server may send any number of
+// entries: only the rows in sight are built, and a list that comes again fills only the rows whose entry changed.
+TEST_F(ArenaTest, OpponentListsComingAgainFillOnlyTheRowsThatChanged) {
+    ladderTroop(true);
+    auto a = open();
+    auto list = [](int count, int own, int renamed = -1) {
+        auto m = std::make_shared<pb::RankListProto>();
+        for (int i = 0; i < count; ++i) {
+            auto* e = m->add_lists();
+            e->set_playerid(30000 + i);
+            e->set_rank(i);
+            e->set_name(i == renamed ? "Renamed" : "P" + std::to_string(i));
+            e->set_rankvalue(1500 - i);
+        }
+        m->mutable_playerentry()->set_playerid(own);
+        return engine::Value(engine::MessagePtr(m));
+    };
+    raise(svr::S2C_LADDER_PVP_OPPONENTS, {list(20000, 20001)});
+    const korvane::RowWindow* rows = a->rankRows();
+    ASSERT_NE(rows, nullptr);
+    const std::size_t built = rows->rowsBuilt();
+    EXPECT_LT(built, 40u);
+    EXPECT_EQ(a->rowFills(), built);
+    const auto name = [&](std::size_t i) {
+        return std::dynamic_pointer_cast<engine::ui::Text>(rows->rowOf(i)->findChildByName("labName"));
+    };
+    struct Case {
+        const char* what;
+        engine::Value message;
+        std::size_t fills;  // rows filled by this message
+    } cases[] = {
+        {"the same list again", list(20000, 20001), 0},
+        {"one entry out of sight renamed", list(20000, 20001, 15000), 0},
+        {"one entry in sight renamed (and the other back out of sight)", list(20000, 20001, 1), 1},
+        {"the own entry changed", list(20000, 30002), built},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = a->rowFills();
+        raise(svr::S2C_LADDER_PVP_OPPONENTS, {c.message});
+        EXPECT_EQ(a->rowFills() - before, c.fills);
+        EXPECT_EQ(rows->rowsBuilt(), built);
+        EXPECT_EQ(rows->count(), 20000u);
+    }
+    // What the rows show is the last list: the own row (third) has no attack box, the renamed one its new name.
+    EXPECT_EQ(name(1)->getString(), "P1");
+    EXPECT_FALSE(rows->rowOf(2)->findChildByName("imgAttBg")->isVisible());
+    EXPECT_TRUE(rows->rowOf(1)->findChildByName("imgAttBg")->isVisible());
+}
+
 TEST_F(ArenaTest, TappingAnotherPlayersRowAsksForTheCardAndOnlyItsReplyOpensIt) {
     ladderTroop(true);
     auto a = open();
@@ -329,6 +380,28 @@ TEST_F(ArenaTest, TheReportBoxShowsOwnReportsWithTheirCountsAndTheAttackersFallb
     auto* bar = box->getResourceNode()->findChildByName("layBottom1").get();
     EXPECT_EQ(text(bar, "labTotal"), "3");
     EXPECT_EQ(text(bar, "labNoread"), "1");
+    // Delete takes every own report, the unread one too: the question names what goes, and only its
+    // confirmation sends the removal of both ladder report kinds.
+    LayerManager::removeLoadingEx("ack");
+    advance(0.1f);
+    sent.clear();
+    const auto question = [&] { return std::dynamic_pointer_cast<korvane::MessageBox>(box->getChildByName("Popup11")); };
+    tap(*box->child("btnDelete"));
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->text(), korvane::TF(42000, {engine::Value(3), engine::Value(1)}).text());
+    EXPECT_TRUE(sent.empty());
+    question()->cancel();
+    advance(0.05f);
+    EXPECT_TRUE(sent.empty());
+    tap(*box->child("btnDelete"));
+    ASSERT_NE(question(), nullptr);
+    question()->confirm();
+    advance(0.05f);
+    ASSERT_EQ(ids(), std::vector<int>{svr::C2S_MAIL_BATCH_REMOVE});
+    const auto kinds = last<pb::IntValuesProto>(svr::C2S_MAIL_BATCH_REMOVE);
+    EXPECT_EQ(std::vector<int>(kinds.values().begin(), kinds.values().end()), (std::vector<int>{10, 11}));
+    LayerManager::removeLoadingEx("ack");
+    advance(0.1f);
     sent.clear();
     box->showTab(2);
     EXPECT_EQ(ids(), std::vector<int>{svr::C2S_GLOBAL_PVP_GET_LIST});

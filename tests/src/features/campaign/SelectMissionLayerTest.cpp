@@ -127,6 +127,31 @@ TEST_F(SelectMissionLayerTest, TheScrollCallbackRunsOnceAfterTheLatestScroll) {
     EXPECT_NEAR(s->scrollView()->getInnerContainerPosition().y, 0, 0.5);  // icon 1 rests at the bottom
 }
 
+// After a win the path moves on to the next mission; the missions won just below it keep their icon and star
+// row in sight, clear of the menu's bottom bar (70 high), and the next mission stands in the view.
+TEST_F(SelectMissionLayerTest, TheMissionsWonBelowTheTargetKeepTheirStarsInSight) {
+    constexpr float kBottomBar = 70;
+    for (int won : {1, 4, 6}) {
+        SCOPED_TRACE(won);
+        c->mutable_chapters()->clear_chapters();
+        chapter(101, 1, won, 2);
+        auto s = open(101);
+        ASSERT_GT(static_cast<int>(s->misTable().size()), won);
+        const float sight = s->scrollView()->getContentSize().height;
+        const auto& below = *s->misTable()[static_cast<std::size_t>(won - 1)];
+        const auto& next = *s->misTable()[static_cast<std::size_t>(won)];
+        ASSERT_TRUE(next.isTarget());
+        const float starsAt = below.convertToWorldSpace({below.getContentSize().width / 2, 0}).y;
+        EXPECT_GT(starsAt - 20, kBottomBar);
+        EXPECT_LT(starsAt, sight);
+        const float nextAt = next.convertToWorldSpace({next.getContentSize().width / 2,
+                                                       next.getContentSize().height / 2}).y;
+        EXPECT_GT(nextAt, kBottomBar);
+        EXPECT_LT(nextAt, sight);
+        LayerManager::removeLayer("SelectMissionLayer");
+    }
+}
+
 TEST_F(SelectMissionLayerTest, MissionTapRefusalsComeInOrder) {
     auto& novice = chapter(100, 1, 0);
     novice.set_lastfinishedinstanceid(1002);

@@ -222,6 +222,14 @@ TEST_F(HomeSceneTest, TipButtonsFollowTroopsAndAttacks) {
     t->set_endtime((korvane::Player::instance().getServerTime() + 65) * 1000);
     bus.dispatch(svr::S2C_TROOP_SENT_OUT, 0);
     ASSERT_TRUE(home->tipButtons->isButtonExist("btnMarch"));
+    // The column stands near the right edge; the time under the march button ends inside the screen from the
+    // moment the button is made, and after every tick.
+    auto rightOfTime = [&] {
+        auto l = home->tipButtons->getButtons()[0]->getChildByName("labTime");
+        return l ? l->convertToWorldSpace({l->getContentSize().width, 0}).x + 3 : 1e9f;  // 3: the outline
+    };
+    const float screenWidth = engine::Director::instance().getVisibleSize().width;
+    EXPECT_LE(rightOfTime(), screenWidth);
     c.set_attackiscoming(true);
     bus.dispatch(svr::S2C_ATTACK_IS_COMING, true, 1);
     bus.dispatch(svr::S2C_ATTACK_IS_COMING, true, 1);
@@ -233,6 +241,7 @@ TEST_F(HomeSceneTest, TipButtonsFollowTroopsAndAttacks) {
         std::dynamic_pointer_cast<engine::ui::Text>(home->tipButtons->getButtons()[0]->getChildByName("labTime"));
     ASSERT_NE(lab, nullptr);
     EXPECT_EQ(lab->getString(), "01m05s");
+    EXPECT_LE(rightOfTime(), screenWidth);
 
     c.mutable_movingtroopsqueue()->clear_movingtroops();
     bus.dispatch(svr::S2C_TROOP_STATUS_CHANGED, 0);

@@ -86,6 +86,10 @@ TEST_F(HomeLayerTest, ViewsShowTheirGroupsInEveryLanguage) {
         for (const char* n : {"btnWorld", "imgSearchBg", "btnFind", "btnWarehouse"})
             EXPECT_TRUE(shown(*h, n)) << lang << " world " << n;
         EXPECT_EQ(hudSounds.back(), "selectTarget");
+        // The coordinate pad covers the map's far tiles: the map shows through its backdrop, not its controls.
+        auto pad = h->child("imgSearchBg");
+        EXPECT_LE(pad->getDisplayedOpacity(), 160) << lang;
+        for (const char* n : {"btnCurPos", "btnSeek"}) EXPECT_EQ(h->child(n)->getDisplayedOpacity(), 255) << lang << n;
         LayerManager::changeScene(SceneType::kOutSide);
         EXPECT_TRUE(shown(*h, "btnOutSide"));
         EXPECT_FALSE(shown(*h, "imgSearchBg"));

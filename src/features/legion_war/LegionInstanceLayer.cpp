@@ -12,6 +12,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -23,6 +24,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/dialogs/MessageBox.h"
 
 namespace korvane {
 
@@ -30,7 +32,9 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kLegionInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103, kReminderOff = 1104;
+constexpr int kLegionInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103,
+              kReminderOff = 1104;
+constexpr int kDeleteAllQuestion = 42000;  // the mailbox's question: how many go, how many unread
 constexpr int kModelText = 1745;
 constexpr int kLegionInstanceTabTexts[3] = {9122, 9374, 2804};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
@@ -263,9 +267,29 @@ void LegionInstanceLayer::showOpened(std::int64_t mailId) {
                 icon->loadTexture(legion_war::envelopeOf(1), ui::ImageSource::Frame);
 }
 
+// Delete all takes every war report of the legion in one request, unread ones too: a stray tap must not, so
+// the box names what goes. With no report listed there is nothing to lose and no question.
 void LegionInstanceLayer::deleteAll() {
-    LayerManager::showLoading();
-    ProtoBuilder::sendC2SBatchDeleteMails(legion_war::reportTypes());
+    const auto send = [] {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SBatchDeleteMails(legion_war::reportTypes());
+    };
+    const auto& types = legion_war::reportTypes();
+    std::int64_t mails = 0, unread = 0;
+    for (const auto& b : Player::instance().mailMgr.getGuildReport()) {
+        if (!b || std::find(types.begin(), types.end(), b->type()) == types.end()) continue;
+        ++mails;
+        if (b->status() == 0) ++unread;
+    }
+    if (mails == 0) return send();
+    MessageBox::Params params;
+    params.str = engine::Value(TF(kDeleteAllQuestion, {engine::Value(mails), engine::Value(unread)}).text());
+    params.btnVisible = true;
+    params.align = 1;
+    params.sureCall = send;
+    auto box = MessageBox::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 10);
 }
 
 void LegionInstanceLayer::onMailRemove(EventDispatcher&, const EventDispatcher::Args&) {

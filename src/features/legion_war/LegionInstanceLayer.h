@@ -4,7 +4,8 @@
 // tab 3 the members ranked by their contribution in the current super-castle war, with a side panel.
 // It is a PagedScreen: openOnPage("LegoinInstanceLayer", 2) opens the reports. A new list abandons the fill under
 // way. A report opens the castle-war report (CastleWarReport, registry "EmpireBldgReport") with its detail, at once
-// or when the awaited detail arrives; delete-all removes the types of legion_war::reportTypes() (14 to 18). The
+// or when the awaited detail arrives; delete-all asks first, naming the count, then removes the types of
+// legion_war::reportTypes() (14 to 18). The
 // reminder switch is Global.guildMailRemind, stored under _KK("guildMailRemind"). Layouts of this building and the
 // super-castle war panel: tools/gen_legionwar_layouts.py. The test server keeps the war reports with the other
 // mails (testserver/areas/Mail.cpp; areas/LegionWarMail.cpp adds the legion box's count);

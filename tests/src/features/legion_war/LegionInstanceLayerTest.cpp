@@ -4,6 +4,9 @@
 // openers turn it to.
 #include <gtest/gtest.h>
 
+#include "src/core/app/TextFormat.h"
+#include "src/ui/dialogs/MessageBox.h"
+
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/ScrollView.h"
@@ -192,7 +195,20 @@ TEST_F(WarBuildingTest, DeleteAllSendsTheLegionTypesAndARemovalReloads) {
     page->switchToPage(2);
     legionBox(reports(2));
     frame();
+    // One tap would take both reports, unread ones too: the box names what goes, and cancel keeps them.
+    const auto question = [&] {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(page->getChildByName("Popup11"));
+    };
     tap(*page->child("btnDeleteAll"));
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->text(), korvane::TF(42000, {engine::Value(2), engine::Value(2)}).text());
+    question()->cancel();
+    advance(0.05f);
+    EXPECT_EQ(count(svr::C2S_MAIL_BATCH_REMOVE), 0u);
+    tap(*page->child("btnDeleteAll"));
+    ASSERT_NE(question(), nullptr);
+    question()->confirm();
+    advance(0.05f);
     const auto types = last<proto::IntValuesProto>(svr::C2S_MAIL_BATCH_REMOVE);
     EXPECT_EQ(std::vector<int>(types.values().begin(), types.values().end()), (std::vector<int>{14, 15, 16, 17, 18}));
     EXPECT_TRUE(masked());

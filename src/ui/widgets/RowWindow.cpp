@@ -43,6 +43,8 @@ std::optional<std::size_t> RowWindow::entryAt(long item) const {
     return first_ + static_cast<std::size_t>(row);
 }
 
+std::size_t RowWindow::end() const { return list_->getItems().size() - tail(); }
+
 float RowWindow::topOf(std::size_t i) const {
     if (height_) return i < tops_.size() ? tops_[i] : (tops_.empty() ? 0.f : tops_.back());
     const auto* model = list_->getItemModel();
@@ -85,7 +87,7 @@ void RowWindow::place(bool scrolled) {
     // out while the spacers are away would move it.
     const bool hadRows = !shown_.empty();
     const float topEdge = list_->getInnerContainerPosition().y + list_->getInnerContainerSize().height;
-    if (below_) list_->removeLastItem();
+    if (below_) list_->removeItem(end() - 1);
     if (above_) list_->removeItem(lead);
     // A move by fewer rows than the window carries the rows that scrolled out to the other end, where they
     // show the entries that come in; the others keep what they show.
@@ -97,10 +99,10 @@ void RowWindow::place(bool scrolled) {
                 if (down) {
                     auto row = list_->getItems()[lead];
                     list_->removeItem(lead);
-                    list_->pushBackCustomItem(row);
+                    list_->insertCustomItem(row, end());
                 } else {
-                    auto row = list_->getItems().back();
-                    list_->removeLastItem();
+                    auto row = list_->getItems()[end() - 1];
+                    list_->removeItem(end() - 1);
                     list_->insertCustomItem(row, lead);
                 }
             }
@@ -111,7 +113,7 @@ void RowWindow::place(bool scrolled) {
         }
     }
     while (shown_.size() < rows) {
-        list_->pushBackDefaultItem();
+        list_->insertDefaultItem(end());
         shown_.push_back(nullptr);
     }
     while (shown_.size() > rows) {
@@ -141,7 +143,7 @@ void RowWindow::place(bool scrolled) {
         spacer(above_, topOf(first) - gap);
         spacer(below_, topOf(count_) - topOf(first + rows) - gap);
         list_->insertCustomItem(above_, lead);
-        list_->pushBackCustomItem(below_);
+        list_->insertCustomItem(below_, end());
     } else {
         above_.reset();
         below_.reset();

@@ -5,8 +5,9 @@
 // carries rows along as the list scrolls. Two spacers stand for the entries without rows, so the list
 // scrolls as far as every entry reaches. A list short enough to fit has one row per entry and no spacer,
 // as a plain list view would. A row keeps what it shows until its entry's key changes.
-// A list may begin with items of the screen's own (a lead, kept above the rows), and its entries may differ in
-// height (a row as tall as its text): the spacers then stand for the heights the screen gives.
+// A list may begin with items of the screen's own (a lead, kept above the rows) or end with some (a tail, kept
+// below them: a show-more button), and its entries may differ in height (a row as tall as its text): the
+// spacers then stand for the heights the screen gives.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     // Every row is filled again (what the entries show changed without their keys).
     void refill();
     void setLead(Lead lead) { lead_ = std::move(lead); }
+    // How many of the list's last items are the screen's own, below the rows.
+    void setTail(Lead tail) { tail_ = std::move(tail); }
     // Heights may change as rows are filled (a text measured when first shown).
     void setHeights(Height height) { height_ = std::move(height); }
 
@@ -56,6 +59,9 @@ public:
 private:
     void place(bool scrolled);
     std::size_t lead() const { return lead_ ? lead_() : 0; }
+    std::size_t tail() const { return tail_ ? tail_() : 0; }
+    // Where the rows end: the index of the first item after them (and after the lower spacer, once placed).
+    std::size_t end() const;
     // The offset of entry i's top from the first entry's, margins included (i up to count_).
     float topOf(std::size_t i) const;
 
@@ -66,7 +72,7 @@ private:
     std::vector<const void*> shown_;  // the key each row shows, top first
     std::shared_ptr<engine::ui::Widget> above_, below_;
     bool placing_ = false;
-    Lead lead_;
+    Lead lead_, tail_;
     Height height_;
     std::vector<float> tops_;  // with heights: topOf(i) for i up to count_
     std::size_t fills_ = 0;

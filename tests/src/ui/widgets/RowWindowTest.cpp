@@ -21,6 +21,7 @@ struct WindowCase {
     const char* name;
     std::size_t lead;  // the screen's own items above the rows (each 120 high)
     bool ownHeights;   // entries of 50, 90 and 130 in turn
+    std::size_t tail = 0;  // the screen's own items below the rows (a show-more button, 60 high)
 };
 
 class RowWindowTest : public viewstest::ViewsTest, public ::testing::WithParamInterface<WindowCase> {
@@ -48,6 +49,12 @@ protected:
             own->setTag(-1 - static_cast<int>(k));
             list->pushBackCustomItem(own);
         }
+        for (std::size_t k = 0; k < GetParam().tail; ++k) {
+            auto own = engine::ui::Layout::create();
+            own->setContentSize({400, 60});
+            own->setTag(-100 - static_cast<int>(k));
+            list->pushBackCustomItem(own);
+        }
         view->addChild(list);
         for (std::size_t i = 0; i < kWindowEntries; ++i) keys.push_back(key(i + 1));
         window = std::make_unique<RowWindow>(
@@ -59,6 +66,8 @@ protected:
             [this](std::size_t i) { return keys[i]; });
         const std::size_t lead = GetParam().lead;
         window->setLead([lead] { return lead; });
+        const std::size_t tail = GetParam().tail;
+        window->setTail([tail] { return tail; });
         if (GetParam().ownHeights) window->setHeights(heightOf);
         window->show(kWindowEntries);
     }
@@ -87,9 +96,19 @@ protected:
 TEST_P(RowWindowTest, RowsStandWhereTheirEntriesWouldAndFollowTheScroll) {
     EXPECT_LT(window->rowsBuilt(), 20u);
     EXPECT_LT(list->getItems().size(), GetParam().lead + 24);
-    // The list is as tall as every entry (one margin either way for an empty spacer).
-    EXPECT_NEAR(list->getInnerContainerSize().height, entryTop(kWindowEntries) - kWindowGap, kWindowGap + 0.5f);
-    for (std::size_t k = 0; k < GetParam().lead; ++k) EXPECT_EQ(list->getItem(k)->getTag(), -1 - static_cast<int>(k));
+    // The list is as tall as every entry and the tail (one margin either way for an empty spacer).
+    const float tailHeight = static_cast<float>(GetParam().tail) * (60 + kWindowGap);
+    EXPECT_NEAR(list->getInnerContainerSize().height, entryTop(kWindowEntries) - kWindowGap + tailHeight,
+                kWindowGap + 0.5f);
+    const auto ownItemsInPlace = [&] {
+        const auto& items = list->getItems();
+        for (std::size_t k = 0; k < GetParam().lead; ++k)
+            if (items[k]->getTag() != -1 - static_cast<int>(k)) return false;
+        for (std::size_t k = 0; k < GetParam().tail; ++k)
+            if (items[items.size() - GetParam().tail + k]->getTag() != -100 - static_cast<int>(k)) return false;
+        return true;
+    };
+    EXPECT_TRUE(ownItemsInPlace());
     // Probed at the middle of an entry, which a margin's shift cannot move out of its row.
     const auto middle = [](std::size_t i) { return heightOf(i) / 2; };
     EXPECT_EQ(entryShownAt(entryTop(0) + middle(0)), 0);
@@ -106,10 +125,12 @@ TEST_P(RowWindowTest, RowsStandWhereTheirEntriesWouldAndFollowTheScroll) {
         while (b + 1 < kWindowEntries && entryTop(b + 2) - kWindowGap <= top + kWindowSight) ++b;
         EXPECT_EQ(entryShownAt(entryTop(a) + middle(a) - top), static_cast<int>(a));
         EXPECT_EQ(entryShownAt(entryTop(b) + middle(b) - top), static_cast<int>(b));
+        EXPECT_TRUE(ownItemsInPlace());
     }
     list->jumpToBottom();
     const std::size_t last = kWindowEntries - 1;
-    EXPECT_EQ(entryShownAt(kWindowSight - kWindowGap - middle(last)), static_cast<int>(last));
+    EXPECT_EQ(entryShownAt(kWindowSight - kWindowGap - tailHeight - middle(last)), static_cast<int>(last));
+    EXPECT_TRUE(ownItemsInPlace());
     EXPECT_EQ(window->entryAt(static_cast<long>(GetParam().lead) + 1), window->first());
 }
 
@@ -130,7 +151,9 @@ TEST_P(RowWindowTest, OnlyRowsInSightWhoseEntriesChangedAreFilledAgain) {
 INSTANTIATE_TEST_SUITE_P(Lists, RowWindowTest,
                          ::testing::Values(WindowCase{"alone", 0, false}, WindowCase{"below_own_items", 3, false},
                                            WindowCase{"own_heights", 0, true},
-                                           WindowCase{"own_heights_below_items", 2, true}),
+                                           WindowCase{"own_heights_below_items", 2, true},
+                                           WindowCase{"above_a_tail", 0, false, 1},
+                                           WindowCase{"between_items_own_heights", 2, true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,8 +26,9 @@ public:
     using Fill = std::function<void(engine::ui::Widget& row, std::size_t index)>;
     // What an entry shows: a row is filled again only when its entry's key differs from the one it shows.
     using Key = std::function<const void*(std::size_t index)>;
-    // How many of the list's first items are the screen's own, above the rows.
-    using Lead = std::function<std::size_t()>;
+    // How many of the list's items are the screen's own: its first ones (the lead, above the rows) or its last
+    // ones (the tail, below them).
+    using OwnItems = std::function<std::size_t()>;
     // An entry's height; the item model's height is the least any entry has.
     using Height = std::function<float(std::size_t index)>;
 
@@ -40,9 +41,8 @@ public:
     void show(std::size_t count);
     // Every row is filled again (what the entries show changed without their keys).
     void refill();
-    void setLead(Lead lead) { lead_ = std::move(lead); }
-    // How many of the list's last items are the screen's own, below the rows.
-    void setTail(Lead tail) { tail_ = std::move(tail); }
+    void setLead(OwnItems lead) { lead_ = std::move(lead); }
+    void setTail(OwnItems tail) { tail_ = std::move(tail); }
     // Heights may change as rows are filled (a text measured when first shown).
     void setHeights(Height height) { height_ = std::move(height); }
 
@@ -72,7 +72,7 @@ private:
     std::vector<const void*> shown_;  // the key each row shows, top first
     std::shared_ptr<engine::ui::Widget> above_, below_;
     bool placing_ = false;
-    Lead lead_, tail_;
+    OwnItems lead_, tail_;
     Height height_;
     std::vector<float> tops_;  // with heights: topOf(i) for i up to count_
     std::size_t fills_ = 0;

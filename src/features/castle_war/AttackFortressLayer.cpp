@@ -11,6 +11,7 @@
 #include "src/features/castle_war/AttackFortressRules.h"
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/net/ProtoBuilder.h"
 
 namespace korvane {
@@ -37,10 +38,18 @@ AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekN
         else
             engine::log().warn("AttackFortressLayer: the layout's list has no second row; rows stay empty");
         list->removeAllItems();
+        list->setItemModel(rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create());
+        rows_ = std::make_unique<RowWindow>(
+            list, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
+            [this](std::size_t i) -> const void* {
+                return i < keys_.size() ? reinterpret_cast<const void*>(keys_[i]) : nullptr;
+            });
     }
     bindButtons();
     ProtoBuilder::sendC2SGetGuildComingAttackTroops();
 }
+
+AttackFortressLayer::~AttackFortressLayer() = default;
 
 void AttackFortressLayer::onEnter() {
     ViewBase::onEnter();
@@ -71,17 +80,30 @@ void AttackFortressLayer::onComingAttacks(EventDispatcher&, const EventDispatche
 
 void AttackFortressLayer::initFortressInfo(const proto::MovingTroopsProto& answer) {
     troops_.assign(answer.movingtroops().begin(), answer.movingtroops().end());
+    // Equal troops keep their keys (the first of equal ones only); any other takes a new key.
+    std::unordered_map<std::string, std::uintptr_t> kept;
+    keys_.clear();
+    keys_.reserve(troops_.size());
+    for (const auto& t : troops_) {
+        std::string bytes = t.SerializeAsString();
+        const auto old = keyOf_.find(bytes);
+        const bool reuse = old != keyOf_.end() && !kept.count(bytes);
+        const std::uintptr_t key = reuse ? old->second : nextKey_++;
+        keys_.push_back(key);
+        kept.emplace(std::move(bytes), key);
+    }
+    keyOf_ = std::move(kept);
     auto list = child<engine::ui::ListView>("lvNearby");
     if (!list) return;
-    list->removeAllItems();
-    for (std::size_t i = 0; i < troops_.size(); ++i) {
-        auto row = rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create();
-        fillRow(*row, i);
-        list->pushBackCustomItem(row);
-    }
-    list->refreshView();
+    if (rows_) rows_->show(troops_.size());
     list->scrollToTop(0.1f);
 }
+
+engine::ui::Widget* AttackFortressLayer::rowOf(std::size_t index) const {
+    return rows_ ? rows_->rowOf(index) : nullptr;
+}
+
+std::size_t AttackFortressLayer::rowFills() const { return rows_ ? rows_->fills() : 0; }
 
 void AttackFortressLayer::fillRow(engine::ui::Widget& row, std::size_t index) {
     const auto& troop = troops_[index];

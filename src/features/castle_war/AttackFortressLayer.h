@@ -3,8 +3,13 @@
 // sends each, from which legion and on which castle. A tap on a castle shows it on the world map and closes
 // the popup. Made anew at every opening; the list is what the last answer while it is open said.
 // A modal the main scene's tip opens. Its rows are made from the second row of the nearby list's layout
-// "SeekNearbyLayer.csb"; what a row shows of a troop is AttackFortress:: (AttackFortressRules.h).
+// "SeekNearbyLayer.csb"; what a row shows of a troop is AttackFortress:: (AttackFortressRules.h). Rows
+// exist for the troops in sight; an answer refills a row only where its troop changed.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -15,9 +20,12 @@
 
 namespace korvane {
 
+class RowWindow;
+
 class AttackFortressLayer : public ViewBase {
 public:
     explicit AttackFortressLayer(const engine::Value& args = {});
+    ~AttackFortressLayer() override;
     void onEnter() override;
     void onExit() override;
     // Replaces the rows with one per troop, in the answer's order.
@@ -25,6 +33,9 @@ public:
     const std::vector<proto::MovingTroopProto>& troops() const { return troops_; }
     // The world view centred on that troop's target; the popup goes.
     void gotoTarget(std::size_t index);
+    // The list's row of a troop, or null while it is out of sight; rows filled since opening.
+    engine::ui::Widget* rowOf(std::size_t index) const;
+    std::size_t rowFills() const;
 
 protected:
     void onButton(const std::string& name) override;
@@ -34,6 +45,11 @@ private:
     void fillRow(engine::ui::Widget& row, std::size_t index);
     std::vector<proto::MovingTroopProto> troops_;
     engine::ui::WidgetPtr rowModel_;
+    std::unique_ptr<RowWindow> rows_;
+    // A troop's row key stays while the troop reads the same (by its bytes), so an answer refills changed rows.
+    std::vector<std::uintptr_t> keys_;
+    std::unordered_map<std::string, std::uintptr_t> keyOf_;
+    std::uintptr_t nextKey_ = 1;
 };
 
 }  // namespace korvane

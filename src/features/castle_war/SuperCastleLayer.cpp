@@ -18,6 +18,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/features/army/ArmyRules.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -102,6 +103,18 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
             if (item->getName() == "LevyItem") levyItem_ = item;
         }
         if (rowModel_) list_->removeItem(static_cast<std::size_t>(list_->getIndex(rowModel_.get())));
+        list_->setItemModel(rowModel_ ? rowModel_->cloneWidget() : ui::Layout::create());
+        garrisonRows_ = std::make_unique<RowWindow>(
+            list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, garrison_[i]); },
+            [this](std::size_t i) -> const void* {
+                return i < garrisonKeys_.size() ? reinterpret_cast<const void*>(garrisonKeys_[i]) : nullptr;
+            });
+        // The rows stand after the garrison caption, below the output, the levy and the hand-in.
+        garrisonRows_->setLead([this]() -> std::size_t {
+            auto caption = child("pnlGarrisonCaption");
+            const long at = caption ? list_->getIndex(dynamic_cast<ui::Widget*>(caption.get())) : -1;
+            return at >= 0 ? static_cast<std::size_t>(at) + 1 : std::min(ownItems_, list_->getItems().size());
+        });
     }
     bindButtons();
     viewnodes::setText(viewnodes::findIn(child("btnTitle").get(), "Text_1"),
@@ -150,9 +163,18 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         slots_[static_cast<std::size_t>(i)] = std::make_unique<CastleLevySlot>(i, widget, hooks);
         slots_[static_cast<std::size_t>(i)]->prepare(row_);
     }
+    if (list_) ownItems_ = list_->getItems().size();
     fillGarrison();
     refreshLevy();
 }
+
+SuperCastleLayer::~SuperCastleLayer() = default;
+
+engine::ui::Widget* SuperCastleLayer::garrisonRow(std::size_t index) const {
+    return garrisonRows_ ? garrisonRows_->rowOf(index) : nullptr;
+}
+
+std::size_t SuperCastleLayer::garrisonFills() const { return garrisonRows_ ? garrisonRows_->fills() : 0; }
 
 void SuperCastleLayer::onEnter() {
     ViewClass::onEnter();
@@ -359,19 +381,20 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
 void SuperCastleLayer::fillGarrison() {
     if (!detail_.specialnodeinfo().has_mainbldginfo()) return;
     garrison_ = castle_war::garrison(detail_);
-    if (!list_) return;
-    // Rows stand after the garrison caption: trim or add at the end until there is one per troop.
-    auto caption = child("pnlGarrisonCaption");
-    const long first = caption ? list_->getIndex(dynamic_cast<ui::Widget*>(caption.get())) + 1
-                               : static_cast<long>(list_->getItems().size());
-    while (static_cast<long>(list_->getItems().size()) - first > static_cast<long>(garrison_.size()))
-        list_->removeLastItem();
-    while (static_cast<long>(list_->getItems().size()) - first < static_cast<long>(garrison_.size()))
-        list_->pushBackCustomItem(rowModel_ ? rowModel_->cloneWidget() : ui::Layout::create());
-    for (std::size_t i = 0; i < garrison_.size(); ++i)
-        if (auto* row = list_->getItem(static_cast<std::size_t>(first) + i)) fillRow(*row, garrison_[i]);
+    // Equal troops keep their keys (the first of equal ones only); any other takes a new key.
+    std::unordered_map<std::string, std::uintptr_t> kept;
+    garrisonKeys_.clear();
+    garrisonKeys_.reserve(garrison_.size());
+    for (const auto& t : garrison_) {
+        std::string bytes = t.SerializeAsString();
+        const auto old = garrisonKeyOf_.find(bytes);
+        const std::uintptr_t key = old != garrisonKeyOf_.end() && !kept.count(bytes) ? old->second : nextGarrisonKey_++;
+        garrisonKeys_.push_back(key);
+        kept.emplace(std::move(bytes), key);
+    }
+    garrisonKeyOf_ = std::move(kept);
     viewnodes::setText(child("labGarrison").get(), std::to_string(garrison_.size()));
-    list_->refreshView();
+    if (garrisonRows_) garrisonRows_->show(garrison_.size());
 }
 
 void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& troop) {
@@ -434,6 +457,7 @@ void SuperCastleLayer::refreshLevy() {
             list_->removeItem(levyIndex_);
             levyTakenOut_ = true;
             list_->refreshView();
+            if (garrisonRows_) garrisonRows_->show(garrison_.size());  // the rows' place moved up
         }
         return;
     }
@@ -442,6 +466,7 @@ void SuperCastleLayer::refreshLevy() {
         list_->insertCustomItem(levyItem_, levyIndex_ + 1);
         levyTakenOut_ = false;
         list_->refreshView();
+        if (garrisonRows_) garrisonRows_->show(garrison_.size());
     }
     const auto& benefit = detail_.specialnodeinfo().mainbldginfo().benefittroops();
     for (int i = 0; i < castle_war::kLevySlots; ++i) {

@@ -5,10 +5,14 @@
 // The world view's castle taps and the world tour open it; it closes when the castle turns protected. Its levy
 // slots are CastleLevySlot.h, its node-free rules castle:: functions (SuperCastleRules.h); layout:
 // tools/gen_castlepanel_layouts.py. The test server's castle war is testserver/areas/CastleWars.cpp.
+// Garrison rows exist for the troops in sight, below the panel's own items; a detail refills a row only
+// where its troop changed.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,9 +27,12 @@
 
 namespace korvane {
 
+class RowWindow;
+
 class SuperCastleLayer : public ViewClass<> {
 public:
     explicit SuperCastleLayer(const engine::Value& args = {});
+    ~SuperCastleLayer() override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
@@ -37,6 +44,9 @@ public:
     const std::vector<proto::MovingTroopProto>& garrisonTroops() const { return garrison_; }
     CastleLevySlot& slot(int i) { return *slots_[static_cast<std::size_t>(i)]; }
     bool levyShown() const { return !levyTakenOut_; }
+    // The list's row of a garrison troop, or null while it is out of sight; garrison rows filled since opening.
+    engine::ui::Widget* garrisonRow(std::size_t index) const;
+    std::size_t garrisonFills() const;
 
     // What the server's messages do to the panel (the listeners call these).
     void onNodeDetail(const proto::MapNodeDetailProto& detail);
@@ -79,6 +89,12 @@ private:
     int askedGuild_ = 0;
     bool holdSettled_ = false;
     std::vector<proto::MovingTroopProto> garrison_;
+    std::unique_ptr<RowWindow> garrisonRows_;
+    // A troop's row key stays while the troop reads the same (by its bytes).
+    std::vector<std::uintptr_t> garrisonKeys_;
+    std::unordered_map<std::string, std::uintptr_t> garrisonKeyOf_;
+    std::uintptr_t nextGarrisonKey_ = 1;
+    std::size_t ownItems_ = 0;  // the panel's own items when it has no garrison caption
     std::shared_ptr<engine::ui::ListView> list_;
     engine::ui::WidgetPtr rowModel_, levyCaption_, levyItem_;
     bool levyTakenOut_ = false;

@@ -57,11 +57,6 @@ std::shared_ptr<ui::ListView> templateList(const ViewBase& view, const std::stri
     return list;
 }
 
-ui::Widget* pushRow(const std::shared_ptr<ui::ListView>& list) {
-    list->pushBackDefaultItem();
-    return list->getItem(list->getItems().size() - 1);
-}
-
 void highlight(ui::Widget& row, bool on) {
     if (auto bg = row.findChildByName("imgRowBg")) bg->setOpacity(on ? kHighlight : kPlain);
 }
@@ -82,6 +77,14 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
             memberWindows_[tab - 2] = std::make_unique<RowWindow>(
                 lists_[tab - 2], [this, tab](ui::Widget& row, std::size_t i) { fillMemberRow(tab, row, i); },
                 [&rows](std::size_t i) -> const void* { return i < rows.size() ? rows[i].get() : nullptr; });
+    }
+    if (lists_[2]) {
+        rankingWindow_ = std::make_unique<RowWindow>(
+            lists_[2], [this](ui::Widget& row, std::size_t i) { fillRankingRow(row, i); },
+            [this](std::size_t i) -> const void* {
+                return i < rankingKeys_.size() ? reinterpret_cast<const void*>(rankingKeys_[i]) : nullptr;
+            });
+        rankingWindow_->setTail([this]() -> std::size_t { return rankingMore_ ? 1 : 0; });
     }
     const std::pair<const char*, int> titles[] = {
         {"labNameTitle", 9297},    {"labLeaderTitle", 9298}, {"labRankTitle", 9299},   {"labLevelTitle", 9300},
@@ -338,60 +341,79 @@ void LegionInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int
 
 void LegionInfoLayer::fillRanking() {
     auto list = this->list(4);
-    if (!list) return;
-    list->removeAllItems();
-    for (std::size_t i = 0; i < rankingShown_.size(); ++i) {
-        const auto& entry = rankingShown_[i];
-        auto* row = pushRow(list);
-        if (!row) continue;
-        const int rank = entry.rank() + 1;
-        const auto& g = entry.guildinfo();
-        auto medal = under<ui::ImageView>(*row, "imgMedal");
-        auto number = under<ui::Text>(*row, "labRank");
-        if (medal) {
-            medal->setVisible(rank >= 1 && rank <= 3);
-            if (rank >= 1 && rank <= 3) medal->loadTexture(kLegionInfoMedals[rank - 1], ui::ImageSource::Frame);
-        }
-        if (number) {
-            number->setVisible(rank < 1 || rank > 3);
-            number->setString(std::to_string(rank));
-        }
-        setText(under<ui::Text>(*row, "labName"), g.name());
-        setText(under<ui::Text>(*row, "labLevel"), std::to_string(g.level()));
-        setText(under<ui::Text>(*row, "labMembers"), std::to_string(g.membercount()));
-        setText(under<ui::Text>(*row, "labPower"), UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
-        const auto& c = Player::instance().charInfo;
-        const bool own = c && g.guildid() == c->guildid();
-        highlight(*row, own);
-        row->addTouchEventListener([this, entry, own](ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            // A copy of the entry, flagged as the own legion or not.
-            engine::Value args = engine::Value::record();
-            args["rank"] = entry.rank();
-            args["guildInfo"] =
-                engine::Value(engine::MessagePtr(std::make_shared<proto::GuildBriefInfoProto>(entry.guildinfo())));
-            args["isSelf"] = own;
-            if (auto card = LayerManager::makeScreen("OtherGuildScan", args)) addChild(card, 8);
-        });
+    if (!list || !rankingWindow_) return;
+    // Equal entries keep their keys (the first of equal ones only); any other takes a new key.
+    std::map<std::string, std::uintptr_t> kept;
+    rankingKeys_.clear();
+    for (const auto& e : rankingShown_) {
+        std::string bytes = e.SerializeAsString();
+        const auto old = rankingKeyOf_.find(bytes);
+        const std::uintptr_t key = old != rankingKeyOf_.end() && !kept.count(bytes) ? old->second : nextRankingKey_++;
+        rankingKeys_.push_back(key);
+        kept.emplace(std::move(bytes), key);
     }
-    // The show-more row: its own full-width button after the rows.
-    auto more = ui::Button::create("btnYellow.png", "", "", ui::ImageSource::Frame);
-    more->setName("btnMore");
-    more->setScale9Enabled(true);
-    more->setContentSize({600, 56});
-    more->setTitleText(TT(1719).text());
-    more->addTouchEventListener([this](ui::Widget* w, TouchEventType type) {
-        auto* b = dynamic_cast<ui::Button*>(w);
-        if (type == TouchEventType::Began && b) b->setHighlighted(true);
-        if (type == TouchEventType::Cancelled && b) b->setHighlighted(false);
+    rankingKeyOf_ = std::move(kept);
+    if (!rankingMore_) {
+        // The show-more row: its own full-width button after the rows.
+        auto more = ui::Button::create("btnYellow.png", "", "", ui::ImageSource::Frame);
+        more->setName("btnMore");
+        more->setScale9Enabled(true);
+        more->setContentSize({600, 56});
+        more->setTitleText(TT(1719).text());
+        more->addTouchEventListener([this](ui::Widget* w, TouchEventType type) {
+            auto* b = dynamic_cast<ui::Button*>(w);
+            if (type == TouchEventType::Began && b) b->setHighlighted(true);
+            if (type == TouchEventType::Cancelled && b) b->setHighlighted(false);
+            if (type != TouchEventType::Ended) return;
+            if (b) b->setHighlighted(false);
+            UtilTools::playSoundByName("click");
+            requestGuildRankNextTen();
+        });
+        list->pushBackCustomItem(more);
+        rankingMore_ = more;
+    }
+    rankingWindow_->show(rankingShown_.size());
+}
+
+engine::ui::Widget* LegionInfoLayer::rankingRow(std::size_t index) const {
+    return rankingWindow_ ? rankingWindow_->rowOf(index) : nullptr;
+}
+
+std::size_t LegionInfoLayer::rankingFills() const { return rankingWindow_ ? rankingWindow_->fills() : 0; }
+
+void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
+    if (index >= rankingShown_.size()) return;
+    const auto& entry = rankingShown_[index];
+    const int rank = entry.rank() + 1;
+    const auto& g = entry.guildinfo();
+    auto medal = under<ui::ImageView>(row, "imgMedal");
+    auto number = under<ui::Text>(row, "labRank");
+    if (medal) {
+        medal->setVisible(rank >= 1 && rank <= 3);
+        if (rank >= 1 && rank <= 3) medal->loadTexture(kLegionInfoMedals[rank - 1], ui::ImageSource::Frame);
+    }
+    if (number) {
+        number->setVisible(rank < 1 || rank > 3);
+        number->setString(std::to_string(rank));
+    }
+    setText(under<ui::Text>(row, "labName"), g.name());
+    setText(under<ui::Text>(row, "labLevel"), std::to_string(g.level()));
+    setText(under<ui::Text>(row, "labMembers"), std::to_string(g.membercount()));
+    setText(under<ui::Text>(row, "labPower"), UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
+    const auto& c = Player::instance().charInfo;
+    const bool own = c && g.guildid() == c->guildid();
+    highlight(row, own);
+    row.addTouchEventListener([this, entry, own](ui::Widget*, TouchEventType type) {
         if (type != TouchEventType::Ended) return;
-        if (b) b->setHighlighted(false);
         UtilTools::playSoundByName("click");
-        requestGuildRankNextTen();
+        // A copy of the entry, flagged as the own legion or not.
+        engine::Value args = engine::Value::record();
+        args["rank"] = entry.rank();
+        args["guildInfo"] =
+            engine::Value(engine::MessagePtr(std::make_shared<proto::GuildBriefInfoProto>(entry.guildinfo())));
+        args["isSelf"] = own;
+        if (auto card = LayerManager::makeScreen("OtherGuildScan", args)) addChild(card, 8);
     });
-    list->pushBackCustomItem(more);
-    list->refreshView();
 }
 
 void LegionInfoLayer::setLegionRank(const proto::GuildRankEntryProto* self) {

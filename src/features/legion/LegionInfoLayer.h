@@ -8,6 +8,7 @@
 // and PopLegionRename. Rules in LegionInfoRules.h (Legion::); layouts: tools/gen_legioninfo_layouts.py. The test
 // server's side is testserver/areas/LegionMembers.cpp.
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ public:
     const std::vector<legion::MemberRowPtr>& memberRows(int tab) const { return tab == 2 ? powerRows_ : contribRows_; }
     int entryCount() const { return entryCount_; }
     const std::vector<proto::GuildRankEntryProto>& rankingShown() const { return rankingShown_; }
+    // Tab 4's row of an entry shown, or null while it is out of sight; tab 4's rows filled since opening.
+    engine::ui::Widget* rankingRow(std::size_t index) const;
+    std::size_t rankingFills() const;
     // The rename link, made once when the page is built by the leader; null otherwise.
     std::shared_ptr<engine::ui::Widget> renameLink() const { return renameLink_; }
 
@@ -67,6 +71,7 @@ private:
     void fillMemberTab(int tab);
     void fillMemberRow(int tab, engine::ui::Widget& row, std::size_t index);
     void fillRanking();
+    void fillRankingRow(engine::ui::Widget& row, std::size_t index);
     void setLegionRank(const proto::GuildRankEntryProto* self);
     void makeRenameLink();
     void onFullInfo(EventDispatcher&, const EventDispatcher::Args& a);
@@ -84,6 +89,12 @@ private:
     // The ranking entries gathered since the page opened, in the order received.
     std::vector<proto::GuildRankEntryProto> rankEntries_;
     std::vector<proto::GuildRankEntryProto> rankingShown_;
+    std::unique_ptr<RowWindow> rankingWindow_;  // tab 4's rows in sight, above its show-more button
+    std::shared_ptr<engine::ui::Widget> rankingMore_;
+    // An entry's row key stays while the entry reads the same (by its bytes), so a reply refills changed rows.
+    std::vector<std::uintptr_t> rankingKeys_;
+    std::map<std::string, std::uintptr_t> rankingKeyOf_;
+    std::uintptr_t nextRankingKey_ = 1;
     int entryCount_ = 0;
     // One-shot continuations by message id, run before the page refreshes.
     std::map<int, std::function<void()>> waiting_;

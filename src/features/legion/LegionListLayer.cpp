@@ -1,5 +1,6 @@
 #include "src/features/legion/LegionListLayer.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -22,6 +23,7 @@
 #include "src/core/tools/TextWrap.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/ui/widgets/FitText.h"
 
 namespace korvane {
@@ -70,6 +72,14 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
     if (list_ && !list_->getItems().empty()) {
         rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(list_->getItems().front()->cloneWidget());
         list_->removeAllItems();
+        if (rowModel_) {
+            list_->setItemModel(rowModel_->cloneWidget());
+            // Entries are only appended and never change: an entry's place names what its row shows.
+            rows_ = std::make_unique<RowWindow>(
+                list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
+                [](std::size_t i) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i + 1)); });
+            rows_->setTail([this]() -> std::size_t { return more_ ? 1 : 0; });
+        }
     } else {
         engine::log().error("ArmyGroupLayer.csb: the list \"list\" has no row template");
     }
@@ -230,60 +240,67 @@ void LegionListLayer::colourPrices() {
         if (auto l = child<engine::ui::Text>(name)) l->setTextColor(held >= legion::kCreateResource ? kLegionListGreen : kRed);
 }
 
+LegionListLayer::~LegionListLayer() = default;
+
+engine::ui::Widget* LegionListLayer::rowOf(std::size_t entry) const { return rows_ ? rows_->rowOf(entry) : nullptr; }
+
+std::size_t LegionListLayer::rowFills() const { return rows_ ? rows_->fills() : 0; }
+
 void LegionListLayer::rebuildRows() {
-    if (!list_ || !rowModel_) return;
-    list_->removeAllItems();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const auto& e = entries_[i];
-        auto row = std::dynamic_pointer_cast<engine::ui::Widget>(rowModel_->cloneWidget());
-        if (!row) continue;
-        const auto medal = under<engine::ui::ImageView>(*row, "imgMedal");
-        const auto rank = under<engine::ui::Text>(*row, "labRank");
-        if (e.rank() >= 0 && e.rank() <= 2) {
-            if (medal) {
-                medal->setVisible(true);
-                medal->loadTexture(kMedals[e.rank()], engine::ui::ImageSource::Frame);
+    if (!list_ || !rows_) return;
+    if (!more_) {
+        auto more = engine::ui::Button::create("r_btnBg.png", "", "", engine::ui::ImageSource::Frame);
+        more->setName("btnMore");
+        more->setScale9Enabled(true);
+        more->setContentSize(kMoreSize);
+        more->setTitleText(TT(1719).text());
+        more->setTitleFontSize(24);
+        more->setTitleColor({255, 255, 255});
+        more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
+            if (type == TouchEventType::Began) w->setColor({128, 128, 128});
+            else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled) w->setColor({255, 255, 255});
+            if (type == TouchEventType::Ended) {
+                UtilTools::playSoundByName("click");
+                requestMore();
             }
-            if (rank) rank->setVisible(false);
-        } else {
-            if (medal) medal->setVisible(false);
-            if (rank) {
-                rank->setVisible(true);
-                rank->setString(std::to_string(e.rank() + 1));
-            }
-        }
-        const auto& g = e.guildinfo();
-        setTextLegionList(under<engine::ui::Text>(*row, "labName"), g.name());
-        setTextLegionList(under<engine::ui::Text>(*row, "labLevel"), std::to_string(g.level()));
-        setTextLegionList(under<engine::ui::Text>(*row, "labMembers"), std::to_string(g.membercount()));
-        setTextLegionList(under<engine::ui::Text>(*row, "labPower"),
-                UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
-        row->setTag(static_cast<int>(i));
-        row->setTouchEnabled(true);
-        row->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            openRow(i);
         });
-        list_->pushBackCustomItem(row);
+        list_->pushBackCustomItem(more);
+        more_ = more;
     }
-    auto more = engine::ui::Button::create("r_btnBg.png", "", "", engine::ui::ImageSource::Frame);
-    more->setName("btnMore");
-    more->setScale9Enabled(true);
-    more->setContentSize(kMoreSize);
-    more->setTitleText(TT(1719).text());
-    more->setTitleFontSize(24);
-    more->setTitleColor({255, 255, 255});
-    more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
-        if (type == TouchEventType::Began) w->setColor({128, 128, 128});
-        else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled) w->setColor({255, 255, 255});
-        if (type == TouchEventType::Ended) {
-            UtilTools::playSoundByName("click");
-            requestMore();
+    rows_->show(entries_.size());
+}
+
+void LegionListLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
+    if (i >= entries_.size()) return;
+    const auto& e = entries_[i];
+    const auto medal = under<engine::ui::ImageView>(row, "imgMedal");
+    const auto rank = under<engine::ui::Text>(row, "labRank");
+    if (e.rank() >= 0 && e.rank() <= 2) {
+        if (medal) {
+            medal->setVisible(true);
+            medal->loadTexture(kMedals[e.rank()], engine::ui::ImageSource::Frame);
         }
+        if (rank) rank->setVisible(false);
+    } else {
+        if (medal) medal->setVisible(false);
+        if (rank) {
+            rank->setVisible(true);
+            rank->setString(std::to_string(e.rank() + 1));
+        }
+    }
+    const auto& g = e.guildinfo();
+    setTextLegionList(under<engine::ui::Text>(row, "labName"), g.name());
+    setTextLegionList(under<engine::ui::Text>(row, "labLevel"), std::to_string(g.level()));
+    setTextLegionList(under<engine::ui::Text>(row, "labMembers"), std::to_string(g.membercount()));
+    setTextLegionList(under<engine::ui::Text>(row, "labPower"),
+                      UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
+    row.setTag(static_cast<int>(i));
+    row.setTouchEnabled(true);
+    row.addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
+        if (type != TouchEventType::Ended) return;
+        UtilTools::playSoundByName("click");
+        openRow(i);
     });
-    list_->pushBackCustomItem(more);
-    list_->refreshView();
 }
 
 void LegionListLayer::openRow(std::size_t row) {

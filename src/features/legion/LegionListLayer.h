@@ -3,7 +3,8 @@
 // rows open a legion's card; and the form that founds a legion.
 // Ten a page from its show-more button; a PagedScreen, so the page's guide turns it to the form. Another legion's
 // card, OtherLegionScan (registry "OtherGuildScan"), takes a legion id looked up in the ranking the model holds, or
-// a record with `guildInfo` and `rank`. Checks and texts are legion:: functions (LegionListRules.h).
+// a record with `guildInfo` and `rank`. Checks and texts are legion:: functions (LegionListRules.h). Rows exist
+// for the legions in sight, above the show-more button.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,13 +20,17 @@ class Button;
 class CheckBox;
 class ListView;
 class TextField;
+class Widget;
 }  // namespace engine::ui
 
 namespace korvane {
 
+class RowWindow;
+
 class LegionListLayer : public FullScreenPageBase, public PagedScreen {
 public:
     explicit LegionListLayer(const engine::Value& args = {});
+    ~LegionListLayer() override;
     void onEnter() override;
     void onExit() override;
 
@@ -49,6 +54,9 @@ public:
 
     std::size_t entryCount() const { return entries_.size(); }
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
+    // The list's row of an entry, or null while it is out of sight; rows filled since opening.
+    engine::ui::Widget* rowOf(std::size_t entry) const;
+    std::size_t rowFills() const;
     // Opens the card of the row's legion over this page.
     void openRow(std::size_t row);
     void colourPrices();
@@ -58,6 +66,7 @@ protected:
 
 private:
     void rebuildRows();
+    void fillRow(engine::ui::Widget& row, std::size_t i);
     void onNameEvent(engine::ui::TextField* field, int type);
     void onRanking(EventDispatcher&, const EventDispatcher::Args& a);
     void onCreated(EventDispatcher&, const EventDispatcher::Args& a);
@@ -73,6 +82,8 @@ private:
     std::optional<int> joinType_ = 0, createType_ = 0;
     std::shared_ptr<engine::ui::ListView> list_;
     std::shared_ptr<engine::ui::Widget> rowModel_;
+    std::unique_ptr<RowWindow> rows_;
+    std::shared_ptr<engine::ui::Widget> more_;  // the show-more button, the list's last item once a reply came
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::TextField> nameField_;
 };

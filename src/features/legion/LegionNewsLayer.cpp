@@ -12,6 +12,7 @@
 #include "src/features/legion/LegionHeader.h"
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewsHelper.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
@@ -40,11 +41,23 @@ LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLa
     setText(child<ui::Text>("labHeadEvent"), TT(9316).text());
     tabs_ = legion::makeTabs(*this, {9313, 9314}, kTabTitleWidth);
     list_ = child<ui::ListView>("list");
-    viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list");
+    if (viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list")) {
+        rows_ = std::make_unique<RowWindow>(
+            list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); },
+            // Keys differ between fills, so a row is filled once per fill while it stays in sight.
+            [this](std::size_t i) -> const void* {
+                return reinterpret_cast<const void*>((fill_ << 32) | static_cast<std::uintptr_t>(i + 1));
+            });
+        rows_->setHeights([this](std::size_t i) {
+            return i < heights_.size() && heights_[i] > 0 ? heights_[i] : kRowMinHeight;
+        });
+    }
     bindButtons();
     legion::bindTitle(*this, 9312, [this] { close(); }, legion::TitleSound::None);
     showHelpButton();
 }
+
+LegionNewsLayer::~LegionNewsLayer() = default;
 
 void LegionNewsLayer::onEnter() {
     ViewClass::onEnter();
@@ -89,50 +102,57 @@ void LegionNewsLayer::fill() {
         if (legion::isShownNews(*it)) queue_.push_back(*it);
     shown_.clear();
     lines_.clear();
-    if (list_) list_->removeAllItems();
-    for (int k = 0; k < kRowsPerFrame && !queue_.empty(); ++k) {
-        addRow(queue_.front());
-        queue_.pop_front();
-    }
+    heights_.clear();
+    ++fill_;
+    if (rows_) rows_->show(0);
+    take(kRowsPerFrame);
 }
 
 void LegionNewsLayer::update(float dt) {
     ViewClass::update(dt);
-    for (int k = 0; k < kRowsPerFrame && !queue_.empty(); ++k) {
-        addRow(queue_.front());
-        queue_.pop_front();
-    }
+    if (!queue_.empty()) take(kRowsPerFrame);
 }
 
-void LegionNewsLayer::addRow(const proto::GuildNewsInfoProto& record) {
+void LegionNewsLayer::take(std::size_t count) {
     const auto log = page_ == 1 ? legion::NewsLog::Military : legion::NewsLog::Civil;
-    const std::size_t index = shown_.size();
-    shown_.push_back(record);
-    lines_.push_back(legion::newsLine(log, record));
-    if (!list_ || !list_->getItemModel()) return;
-    list_->pushBackDefaultItem();
-    auto* row = list_->getItem(list_->getItems().size() - 1);
-    if (!row) return;
-    setText(under<ui::Text>(*row, "labTime"), legion::newsTime(record.time()));
+    for (std::size_t k = 0; k < count && !queue_.empty(); ++k) {
+        shown_.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+        lines_.push_back(legion::newsLine(log, shown_.back()));
+        heights_.push_back(0);
+    }
+    if (rows_) rows_->show(shown_.size());
+}
+
+engine::ui::Widget* LegionNewsLayer::rowOf(std::size_t record) const { return rows_ ? rows_->rowOf(record) : nullptr; }
+
+std::size_t LegionNewsLayer::rowFills() const { return rows_ ? rows_->fills() : 0; }
+
+void LegionNewsLayer::fillRow(ui::Widget& row, std::size_t index) {
+    if (index >= shown_.size()) return;
+    const auto& record = shown_[index];
+    setText(under<ui::Text>(row, "labTime"), legion::newsTime(record.time()));
+    // A row carried from another record drops that record's line.
+    row.removeChildByName("richLine");
     auto text = StyledRichText::create({{kLineWidth, 40}, false, 22});
     text->setName("richLine");
     text->setLimitWidth(kLineWidth);
-    text->showStringSimpleStyle(lines_.back().markup);
-    if (log == legion::NewsLog::Military)
+    text->showStringSimpleStyle(lines_[index].markup);
+    if (page_ == 1)
         text->onTouched([this, index](RichElement& run) {
             if (run.flag) tapRun(index, *run.flag);
         });
     const float height = std::max(kRowMinHeight, text->getContentSize().height + kRowPadding);
-    row->setContentSize({row->getContentSize().width, height});
+    heights_[index] = height;
+    row.setContentSize({row.getContentSize().width, height});
     text->setAnchorPoint({0, 1});
     text->setPosition(kLineX, height - kRowPadding / 2);
-    row->addChild(text);
-    if (auto time = row->findChildByName("labTime")) time->setPosition(time->getPosition().x, height / 2);
-    if (auto bg = std::dynamic_pointer_cast<ui::ImageView>(row->findChildByName("imgRowBg"))) {
+    row.addChild(text);
+    if (auto time = row.findChildByName("labTime")) time->setPosition(time->getPosition().x, height / 2);
+    if (auto bg = std::dynamic_pointer_cast<ui::ImageView>(row.findChildByName("imgRowBg"))) {
         bg->setContentSize({bg->getContentSize().width, height - 2});
         bg->setPosition(bg->getPosition().x, height / 2);
     }
-    // The push left the list to lay out once before it is drawn, with this row's new height.
 }
 
 void LegionNewsLayer::tapRun(std::size_t row, const std::string& flag) {

@@ -1,7 +1,9 @@
 #pragma once
 // The legion's news: the military log (castle battles, attacks by and on members) and the civil log
-// (members, buildings, technologies, welfare, income and castle events), newest first, filled two rows a
-// frame. Places named in a military line jump to their tile on the world map.
+// (members, buildings, technologies, welfare, income and castle events), newest first, two records taken a
+// frame. Rows exist for the records in sight only, each as tall as its line; a row is filled when its record
+// comes into sight. Places named in a military line jump to their tile on the world map.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -16,9 +18,12 @@
 namespace engine::ui {
 class Button;
 class ListView;
+class Widget;
 }  // namespace engine::ui
 
 namespace korvane {
+
+class RowWindow;
 
 class LegionNewsLayer : public ViewClass<FullScreenPageBase> {
 public:
@@ -26,6 +31,7 @@ public:
     static constexpr float kLineWidth = 400;
 
     explicit LegionNewsLayer(const engine::Value& args = {});
+    ~LegionNewsLayer() override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
@@ -39,13 +45,17 @@ public:
     const std::vector<proto::GuildNewsInfoProto>& shown() const { return shown_; }
     // A tap on a run of row `row` with that flag: the jump to its tile, when the line has one.
     void tapRun(std::size_t row, const std::string& flag);
+    // The list's row of a record shown, or null while it is out of sight; rows filled since opening.
+    engine::ui::Widget* rowOf(std::size_t record) const;
+    std::size_t rowFills() const;
 
 protected:
     void onButton(const std::string& name) override;
 
 private:
     void fill();
-    void addRow(const proto::GuildNewsInfoProto& record);
+    void take(std::size_t count);
+    void fillRow(engine::ui::Widget& row, std::size_t index);
     void close();
     void onMilitary(EventDispatcher&, const EventDispatcher::Args&);
     void onCivil(EventDispatcher&, const EventDispatcher::Args&);
@@ -56,6 +66,9 @@ private:
     std::deque<proto::GuildNewsInfoProto> queue_;
     std::vector<proto::GuildNewsInfoProto> shown_;
     std::vector<legion::NewsLine> lines_;
+    std::vector<float> heights_;  // a row's height once its line was laid out, 0 before
+    std::uintptr_t fill_ = 0;     // which fill the rows show: a new one refills every row in sight
+    std::unique_ptr<RowWindow> rows_;
 };
 
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/widgets/RowWindow.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 
@@ -30,7 +31,10 @@ using viewnodes::setText;
 
 PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals") {
     list_ = child<ui::ListView>("list");
-    viewnodes::takeRowModel(list_.get(), "PopupApprovals.csb", "list");
+    if (viewnodes::takeRowModel(list_.get(), "PopupApprovals.csb", "list"))
+        rows_ = std::make_unique<RowWindow>(
+            list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); },
+            [this](std::size_t i) { return reinterpret_cast<const void*>(keyOf(i)); });
     bindButtons();
     setText(child<ui::Text>("labTitle"), TT(2803).text());
     const int heads[4] = {9036, 9037, 9294, 9288};
@@ -40,6 +44,8 @@ PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals
         for (const auto& r : info->detail().joinrequests()) entries_.push_back({r, legion::ApprovalMark::None});
     refresh();
 }
+
+PopupApprovals::~PopupApprovals() = default;
 
 void PopupApprovals::onEnter() {
     ViewClass::onEnter();
@@ -58,43 +64,45 @@ void PopupApprovals::onButton(const std::string& name) {
 void PopupApprovals::refresh() {
     setText(child<ui::Text>("labCount"), TT(2806).text() + ":" + std::to_string(entries_.size()));
     if (auto empty = child("labEmpty")) empty->setVisible(entries_.empty());
-    if (!list_) return;
-    // Rows are kept and refilled in place: added or taken from the end until there is one per entry.
-    while (list_->getItems().size() < entries_.size()) {
-        list_->pushBackDefaultItem();
-        auto* row = list_->getItem(list_->getItems().size() - 1);
-        const std::size_t index = list_->getItems().size() - 1;
-        for (const auto& [name, value] : {std::pair{"btnAccept", 1}, std::pair{"btnDeny", 0}})
-            if (auto b = row ? under<ui::Button>(*row, name) : nullptr) {
-                b->setTitleText(TT(value ? 29990 : 29991).text());
-                b->addTouchEventListener([this, index, value = value](ui::Widget*, TouchEventType t) {
-                    if (t != TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
-                    answer(index, value);
-                });
-            }
-    }
-    while (list_->getItems().size() > entries_.size()) list_->removeLastItem();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        auto* row = list_->getItem(i);
-        if (!row) continue;
-        const auto& e = entries_[i];
-        setText(under<ui::Text>(*row, "labName"), e.request.playername());
-        setText(under<ui::Text>(*row, "labLevel"), UtilTools::levelText(e.request.playerlevel()));
-        setText(under<ui::Text>(*row, "labPower"), UtilTools::resFormat(static_cast<double>(e.request.playerpower())));
-        const bool settled = e.mark == legion::ApprovalMark::Accepted || e.mark == legion::ApprovalMark::Denied;
-        for (const char* name : {"btnAccept", "btnDeny"})
-            if (auto b = row->findChildByName(name)) b->setVisible(!settled);
-        if (auto result = under<ui::Text>(*row, "labResult")) {
-            result->setVisible(settled);
-            if (settled) {
-                const bool accepted = e.mark == legion::ApprovalMark::Accepted;
-                result->setString(TT(accepted ? 1789 : 1790).text());
-                result->setTextColor(accepted ? kPopupApprovalsGreen : kPopupApprovalsRed);
-            }
+    if (rows_) rows_->show(entries_.size());
+}
+
+std::uintptr_t PopupApprovals::keyOf(std::size_t index) const {
+    // The entries are fixed at opening: the index and the mark name what a row shows.
+    constexpr std::uintptr_t kMarks = 8;
+    return index < entries_.size() ? (index + 1) * kMarks + static_cast<std::uintptr_t>(entries_[index].mark) : 0;
+}
+
+engine::ui::Widget* PopupApprovals::rowOf(std::size_t index) const { return rows_ ? rows_->rowOf(index) : nullptr; }
+
+std::size_t PopupApprovals::rowFills() const { return rows_ ? rows_->fills() : 0; }
+
+void PopupApprovals::fillRow(ui::Widget& row, std::size_t index) {
+    const auto& e = entries_[index];
+    // The buttons answer for the request the row shows now (a row is carried along as the list scrolls).
+    for (const auto& [name, value] : {std::pair{"btnAccept", 1}, std::pair{"btnDeny", 0}})
+        if (auto b = under<ui::Button>(row, name)) {
+            b->setTitleText(TT(value ? 29990 : 29991).text());
+            b->addTouchEventListener([this, index, value = value](ui::Widget*, TouchEventType t) {
+                if (t != TouchEventType::Ended) return;
+                UtilTools::playSoundByName("click");
+                answer(index, value);
+            });
+        }
+    setText(under<ui::Text>(row, "labName"), e.request.playername());
+    setText(under<ui::Text>(row, "labLevel"), UtilTools::levelText(e.request.playerlevel()));
+    setText(under<ui::Text>(row, "labPower"), UtilTools::resFormat(static_cast<double>(e.request.playerpower())));
+    const bool settled = e.mark == legion::ApprovalMark::Accepted || e.mark == legion::ApprovalMark::Denied;
+    for (const char* name : {"btnAccept", "btnDeny"})
+        if (auto b = row.findChildByName(name)) b->setVisible(!settled);
+    if (auto result = under<ui::Text>(row, "labResult")) {
+        result->setVisible(settled);
+        if (settled) {
+            const bool accepted = e.mark == legion::ApprovalMark::Accepted;
+            result->setString(TT(accepted ? 1789 : 1790).text());
+            result->setTextColor(accepted ? kPopupApprovalsGreen : kPopupApprovalsRed);
         }
     }
-    list_->refreshView();
 }
 
 void PopupApprovals::answer(std::size_t index, int acceptOrDeny) {

@@ -141,17 +141,33 @@ void LegionStoreLayer::update(float) {
             f.active = false;
             continue;
         }
+        // Rows that would look as they do are passed over: a currency change redraws only the prices it turns.
+        while (f.next < f.entries.size() && f.next < f.drawn.size() && f.next < l->getItems().size() &&
+               f.drawn[f.next] == lookOf(page, f.entries[f.next]))
+            ++f.next;
         if (f.next < f.entries.size()) drawRow(page, f.next++);
         if (f.next >= f.entries.size()) {
             while (l->getItems().size() > f.entries.size()) l->removeLastItem();
+            if (f.drawn.size() > f.entries.size()) f.drawn.resize(f.entries.size());
             f.active = false;
         }
     }
 }
 
+std::string LegionStoreLayer::lookOf(int page, const json& e) const {
+    const auto& me = Player::instance().charInfo;
+    const std::int64_t have = me ? legion::pageCurrency(page, *me) : 0;
+    const bool locked = legionLevel() < legion::whole(e, "legionLevelOpen");
+    return e.dump() + (locked ? "|locked" : have >= legion::whole(e, "price") ? "|paid" : "|short");
+}
+
 void LegionStoreLayer::drawRow(int page, std::size_t k) {
     auto l = list(page);
-    const json& e = fills_[static_cast<std::size_t>(page - 1)].entries[k];
+    Fill& fill = fills_[static_cast<std::size_t>(page - 1)];
+    const json& e = fill.entries[k];
+    ++draws_;
+    if (fill.drawn.size() <= k) fill.drawn.resize(k + 1);
+    fill.drawn[k] = lookOf(page, e);
     if (l->getItems().size() <= k) {
         l->pushBackDefaultItem();
         if (auto b = under<ui::Button>(*l->getItem(k), "btnBuy"))

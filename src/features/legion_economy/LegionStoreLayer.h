@@ -1,7 +1,8 @@
 #pragma once
 // The legion store: two pages of goods for legion contribution and the exchange for legion-war contribution
 // (page 3, which the castle-war help and the super castle open with switchToPage(3)). Rows are drawn one a
-// frame per page; the server's currency answers refill the page shown.
+// frame per page; the server's currency answers refill the page shown, where only the rows whose look changed
+// (a price turning green or red) are drawn again.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     const std::vector<nlohmann::json>& entries(int page) const;
     bool filling(int page) const;
     void refill(int page);
+    // Rows drawn since opening, over all pages.
+    std::size_t rowDraws() const { return draws_; }
     // A buy tap on row k of the page shown.
     void buy(std::size_t row);
     void buyCount(const nlohmann::json& entry, std::int64_t count);
@@ -48,7 +51,9 @@ private:
         std::vector<nlohmann::json> entries;
         std::size_t next = 0;
         bool active = false;
+        std::vector<std::string> drawn;  // what each row shows (its look), to leave rows that stay the same
     };
+    std::string lookOf(int page, const nlohmann::json& entry) const;
     void close();
     void showCurrency();
     void drawRow(int page, std::size_t k);
@@ -59,6 +64,7 @@ private:
     std::vector<engine::ui::Button*> tabs_;
     std::array<std::shared_ptr<engine::ui::ListView>, 3> lists_;
     std::array<Fill, 3> fills_;
+    std::size_t draws_ = 0;
 };
 
 }  // namespace korvane

@@ -12,6 +12,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -23,6 +24,8 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/dialogs/MessageBox.h"
+#include "src/ui/widgets/RowWindow.h"
 
 namespace korvane {
 
@@ -30,7 +33,9 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kLegionInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103, kReminderOff = 1104;
+constexpr int kLegionInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103,
+              kReminderOff = 1104;
+constexpr int kDeleteAllQuestion = 42000;  // the mailbox's question: how many go, how many unread
 constexpr int kModelText = 1745;
 constexpr int kLegionInstanceTabTexts[3] = {9122, 9374, 2804};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
@@ -76,6 +81,10 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
     if (pages_[0])
         entries_ = takeModelLegionInstance(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")), "list");
     reports_ = takeModelLegionInstance(child<ui::ListView>("reportList"), "reportList");
+    if (reports_ && reports_->getItemModel())
+        reportRows_ = std::make_unique<RowWindow>(
+            reports_, [this](ui::Widget& row, std::size_t i) { fillReportRow(row, i); },
+            [this](std::size_t i) -> const void* { return i < shown_.size() ? shown_[i].get() : nullptr; });
     ranks_ = takeModelLegionInstance(child<ui::ListView>("rankList"), "rankList");
     if (auto b = child<ui::Button>("btnDeleteAll")) b->setTitleText(TT(kDeleteAllText));
     setText(child<ui::Text>("txMailTips"), TT(kReminderHead).text() + ":");
@@ -188,17 +197,26 @@ void LegionInstanceLayer::rebuildReports() {
     next_ = 0;
     fillActive_ = true;
     shown_.clear();
-    if (reports_) reports_->removeAllItems();
+    if (reportRows_) reportRows_->show(0);
 }
+
+LegionInstanceLayer::~LegionInstanceLayer() = default;
+
+engine::ui::Widget* LegionInstanceLayer::reportRow(std::size_t index) const {
+    return reportRows_ ? reportRows_->rowOf(index) : nullptr;
+}
+
+std::size_t LegionInstanceLayer::reportFills() const { return reportRows_ ? reportRows_->fills() : 0; }
 
 void LegionInstanceLayer::update(float dt) {
     FullScreenPageBase::update(dt);
     if (!fillActive_) return;
     int added = 0;
     while (next_ < queue_.size() && added < kRowsPerFrame) {
-        addReportRow(queue_[next_++]);
+        shown_.push_back(queue_[next_++]);
         ++added;
     }
+    if (added > 0 && reportRows_) reportRows_->show(shown_.size());
     // A third row pauses the fill until the next frame, the last one too.
     if (added == kRowsPerFrame) return;
     fillActive_ = false;
@@ -206,28 +224,25 @@ void LegionInstanceLayer::update(float dt) {
     LayerManager::removeLoading();
 }
 
-void LegionInstanceLayer::addReportRow(const MailBriefPtr& brief) {
-    const std::size_t index = shown_.size();
-    shown_.push_back(brief);
-    if (!reports_ || !reports_->getItemModel() || !brief) return;
-    reports_->pushBackDefaultItem();
-    ui::Widget* row = reports_->getItem(reports_->getItems().size() - 1);
-    if (!row) return;
-    auto title = under<ui::Text>(*row, "labTitle");
+void LegionInstanceLayer::fillReportRow(ui::Widget& row, std::size_t index) {
+    const MailBriefPtr brief = index < shown_.size() ? shown_[index] : nullptr;
+    if (!brief) return;
+    auto title = under<ui::Text>(row, "labTitle");
     setText(title, legion_war::reportTitle(*brief));
     if (title) title->setTextColor(c3LegionInstance(CLR::GOLDEN));
-    setText(under<ui::Text>(*row, "labTime"), legion_war::tabsAsSpaces(legion_war::reportTime(*brief)));
-    if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
-        icon->loadTexture(legion_war::envelopeOf(brief->status()), ui::ImageSource::Frame);
+    setText(under<ui::Text>(row, "labTime"), legion_war::tabsAsSpaces(legion_war::reportTime(*brief)));
+    if (auto icon = under<ui::ImageView>(row, "imgIcon"))
+        icon->loadTexture(legion_war::envelopeOf(opened_.count(brief->mailid()) ? 1 : brief->status()),
+                          ui::ImageSource::Frame);
+    // The row answers for the report it shows now (a row is carried along as the list scrolls).
     auto tapped = [this, index](ui::Widget*, ui::TouchEventType t) {
         if (t != ui::TouchEventType::Ended) return;
         UtilTools::playSoundByName("click");
         openReport(index);
     };
-    row->setTouchEnabled(true);
-    row->addTouchEventListener(tapped);
-    if (auto info = under<ui::Button>(*row, "btnInfo")) info->addTouchEventListener(tapped);
-    reports_->refreshView();
+    row.setTouchEnabled(true);
+    row.addTouchEventListener(tapped);
+    if (auto info = under<ui::Button>(row, "btnInfo")) info->addTouchEventListener(tapped);
 }
 
 void LegionInstanceLayer::openReport(std::size_t row) {
@@ -256,16 +271,38 @@ void LegionInstanceLayer::onMailInfo(EventDispatcher&, const EventDispatcher::Ar
 }
 
 void LegionInstanceLayer::showOpened(std::int64_t mailId) {
-    if (!reports_) return;
-    for (std::size_t row = 0; row < shown_.size() && row < reports_->getItems().size(); ++row)
+    // Kept, so that the row shows the report read when it is filled again after a scroll.
+    opened_.insert(mailId);
+    for (std::size_t row = 0; row < shown_.size(); ++row)
         if (shown_[row] && shown_[row]->mailid() == mailId)
-            if (auto icon = under<ui::ImageView>(*reports_->getItem(row), "imgIcon"))
-                icon->loadTexture(legion_war::envelopeOf(1), ui::ImageSource::Frame);
+            if (auto* r = reportRow(row))
+                if (auto icon = under<ui::ImageView>(*r, "imgIcon"))
+                    icon->loadTexture(legion_war::envelopeOf(1), ui::ImageSource::Frame);
 }
 
+// Delete all takes every war report of the legion in one request, unread ones too: a stray tap must not, so
+// the box names what goes. With no report listed there is nothing to lose and no question.
 void LegionInstanceLayer::deleteAll() {
-    LayerManager::showLoading();
-    ProtoBuilder::sendC2SBatchDeleteMails(legion_war::reportTypes());
+    const auto send = [] {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SBatchDeleteMails(legion_war::reportTypes());
+    };
+    const auto& types = legion_war::reportTypes();
+    std::int64_t mails = 0, unread = 0;
+    for (const auto& b : Player::instance().mailMgr.getGuildReport()) {
+        if (!b || std::find(types.begin(), types.end(), b->type()) == types.end()) continue;
+        ++mails;
+        if (b->status() == 0) ++unread;
+    }
+    if (mails == 0) return send();
+    MessageBox::Params params;
+    params.str = engine::Value(TF(kDeleteAllQuestion, {engine::Value(mails), engine::Value(unread)}).text());
+    params.btnVisible = true;
+    params.align = 1;
+    params.sureCall = send;
+    auto box = MessageBox::create(std::move(params));
+    box->setName("Popup11");
+    addChild(box, 10);
 }
 
 void LegionInstanceLayer::onMailRemove(EventDispatcher&, const EventDispatcher::Args&) {

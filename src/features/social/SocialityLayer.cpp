@@ -338,8 +338,9 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
         }
         if (deco) deco->setVisible(false);
     } else {
-        if (f.has_name())
-            setTextSociality(under<engine::ui::Text>(*row, "labName"), f.name() + "(Lv." + std::to_string(f.level()) + ")");
+        // A row carried from another bookmark must not keep that one's name.
+        setTextSociality(under<engine::ui::Text>(*row, "labName"),
+                         f.has_name() ? f.name() + "(Lv." + std::to_string(f.level()) + ")" : std::string());
         if (icon) {
             icon->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(f.playericon())),
                               engine::ui::ImageSource::Frame);

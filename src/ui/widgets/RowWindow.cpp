@@ -34,13 +34,21 @@ void RowWindow::refill() {
 
 engine::ui::Widget* RowWindow::rowOf(std::size_t index) const {
     if (!list_ || index < first_ || index >= first_ + shown_.size()) return nullptr;
-    return list_->getItem(index - first_ + (above_ ? 1 : 0));
+    return list_->getItem(lead() + index - first_ + (above_ ? 1 : 0));
 }
 
 std::optional<std::size_t> RowWindow::entryAt(long item) const {
-    const long row = item - (above_ ? 1 : 0);
+    const long row = item - static_cast<long>(lead()) - (above_ ? 1 : 0);
     if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return std::nullopt;
     return first_ + static_cast<std::size_t>(row);
+}
+
+std::size_t RowWindow::end() const { return list_->getItems().size() - tail(); }
+
+float RowWindow::topOf(std::size_t i) const {
+    if (height_) return i < tops_.size() ? tops_[i] : (tops_.empty() ? 0.f : tops_.back());
+    const auto* model = list_->getItemModel();
+    return static_cast<float>(i) * ((model ? model->getContentSize().height : 0) + list_->getItemsMargin());
 }
 
 void RowWindow::place(bool scrolled) {
@@ -49,14 +57,28 @@ void RowWindow::place(bool scrolled) {
     const float gap = list_->getItemsMargin();
     const float pitch = (model ? model->getContentSize().height : 0) + gap;
     const float sight = list_->getContentSize().height;
+    const std::size_t lead = this->lead();
+    if (height_) {
+        // Rows filled since the last placing may have changed their entries' heights.
+        tops_.assign(count_ + 1, 0.f);
+        for (std::size_t i = 0; i < count_; ++i) tops_[i + 1] = tops_[i] + std::max(0.f, height_(i)) + gap;
+    }
     // The rows in sight, one more for a row cut at each edge, and one beyond either end.
     const std::size_t room = pitch > 0 ? static_cast<std::size_t>(std::ceil(sight / pitch)) + 3 : count_;
     const bool windowed = count_ > room;
     const std::size_t rows = windowed ? room : count_;
     std::size_t first = 0;
     if (windowed && above_) {
-        const float hidden = list_->getInnerContainerSize().height + list_->getInnerContainerPosition().y - sight;
-        const auto top = hidden > 0 ? static_cast<std::size_t>(hidden / pitch) : std::size_t{0};
+        float hidden = list_->getInnerContainerSize().height + list_->getInnerContainerPosition().y - sight;
+        for (std::size_t k = 0; k < lead && k < list_->getItems().size(); ++k)
+            hidden -= list_->getItem(k)->getContentSize().height + gap;
+        std::size_t top = 0;
+        if (hidden > 0 && height_) {
+            const auto past = std::upper_bound(tops_.begin(), tops_.end(), hidden);
+            top = static_cast<std::size_t>(std::max(0L, static_cast<long>(past - tops_.begin()) - 1));
+        } else if (hidden > 0) {
+            top = static_cast<std::size_t>(hidden / pitch);
+        }
         first = std::min(top > 0 ? top - 1 : 0, count_ - room);
     }
     if (scrolled && first == first_ && shown_.size() == rows) return;
@@ -65,8 +87,8 @@ void RowWindow::place(bool scrolled) {
     // out while the spacers are away would move it.
     const bool hadRows = !shown_.empty();
     const float topEdge = list_->getInnerContainerPosition().y + list_->getInnerContainerSize().height;
-    if (below_) list_->removeLastItem();
-    if (above_) list_->removeItem(0);
+    if (below_) list_->removeItem(end() - 1);
+    if (above_) list_->removeItem(lead);
     // A move by fewer rows than the window carries the rows that scrolled out to the other end, where they
     // show the entries that come in; the others keep what they show.
     if (shown_.size() == rows && first != first_) {
@@ -75,13 +97,13 @@ void RowWindow::place(bool scrolled) {
         if (by < rows) {
             for (std::size_t k = 0; k < by; ++k) {
                 if (down) {
-                    auto row = list_->getItems().front();
-                    list_->removeItem(0);
-                    list_->pushBackCustomItem(row);
+                    auto row = list_->getItems()[lead];
+                    list_->removeItem(lead);
+                    list_->insertCustomItem(row, end());
                 } else {
-                    auto row = list_->getItems().back();
-                    list_->removeLastItem();
-                    list_->insertCustomItem(row, 0);
+                    auto row = list_->getItems()[end() - 1];
+                    list_->removeItem(end() - 1);
+                    list_->insertCustomItem(row, lead);
                 }
             }
             if (down) std::rotate(shown_.begin(), shown_.begin() + static_cast<long>(by), shown_.end());
@@ -91,30 +113,37 @@ void RowWindow::place(bool scrolled) {
         }
     }
     while (shown_.size() < rows) {
-        list_->pushBackDefaultItem();
+        list_->insertDefaultItem(end());
         shown_.push_back(nullptr);
     }
     while (shown_.size() > rows) {
-        list_->removeItem(0);
+        list_->removeItem(lead);
         shown_.erase(shown_.begin());
     }
     first_ = first;
+    bool filled = false;
     for (std::size_t k = 0; k < rows; ++k) {
         const void* key = key_ ? key_(first + k) : nullptr;
-        engine::ui::Widget* row = list_->getItem(k);
-        if (row && (!key || shown_[k] != key) && fill_) fill_(*row, first + k);
+        engine::ui::Widget* row = list_->getItem(lead + k);
+        if (row && (!key || shown_[k] != key) && fill_) {
+            fill_(*row, first + k);
+            ++fills_;
+            filled = true;
+        }
         shown_[k] = key;
     }
     if (windowed) {
+        if (height_ && filled)
+            for (std::size_t i = first; i < count_; ++i) tops_[i + 1] = tops_[i] + std::max(0.f, height_(i)) + gap;
         const float width = list_->getContentSize().width;
         auto spacer = [&](std::shared_ptr<engine::ui::Widget>& s, float height) {
             if (!s) s = engine::ui::Widget::create();
             s->setContentSize({width, std::max(0.f, height)});
         };
-        spacer(above_, static_cast<float>(first) * pitch - gap);
-        spacer(below_, static_cast<float>(count_ - first - rows) * pitch - gap);
-        list_->insertCustomItem(above_, 0);
-        list_->pushBackCustomItem(below_);
+        spacer(above_, topOf(first) - gap);
+        spacer(below_, topOf(count_) - topOf(first + rows) - gap);
+        list_->insertCustomItem(above_, lead);
+        list_->insertCustomItem(below_, end());
     } else {
         above_.reset();
         below_.reset();

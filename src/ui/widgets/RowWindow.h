@@ -5,6 +5,9 @@
 // carries rows along as the list scrolls. Two spacers stand for the entries without rows, so the list
 // scrolls as far as every entry reaches. A list short enough to fit has one row per entry and no spacer,
 // as a plain list view would. A row keeps what it shows until its entry's key changes.
+// A list may begin with items of the screen's own (a lead, kept above the rows) or end with some (a tail, kept
+// below them: a show-more button), and its entries may differ in height (a row as tall as its text): the
+// spacers then stand for the heights the screen gives.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,6 +26,11 @@ public:
     using Fill = std::function<void(engine::ui::Widget& row, std::size_t index)>;
     // What an entry shows: a row is filled again only when its entry's key differs from the one it shows.
     using Key = std::function<const void*(std::size_t index)>;
+    // How many of the list's items are the screen's own: its first ones (the lead, above the rows) or its last
+    // ones (the tail, below them).
+    using OwnItems = std::function<std::size_t()>;
+    // An entry's height; the item model's height is the least any entry has.
+    using Height = std::function<float(std::size_t index)>;
 
     RowWindow(std::shared_ptr<engine::ui::ListView> list, Fill fill, Key key);
     ~RowWindow();
@@ -33,6 +41,10 @@ public:
     void show(std::size_t count);
     // Every row is filled again (what the entries show changed without their keys).
     void refill();
+    void setLead(OwnItems lead) { lead_ = std::move(lead); }
+    void setTail(OwnItems tail) { tail_ = std::move(tail); }
+    // Heights may change as rows are filled (a text measured when first shown).
+    void setHeights(Height height) { height_ = std::move(height); }
 
     // The row of an entry, or null when it has none (out of sight).
     engine::ui::Widget* rowOf(std::size_t index) const;
@@ -41,9 +53,17 @@ public:
     std::size_t count() const { return count_; }
     std::size_t first() const { return first_; }
     std::size_t rowsBuilt() const { return shown_.size(); }
+    // Rows filled since the window was made.
+    std::size_t fills() const { return fills_; }
 
 private:
     void place(bool scrolled);
+    std::size_t lead() const { return lead_ ? lead_() : 0; }
+    std::size_t tail() const { return tail_ ? tail_() : 0; }
+    // Where the rows end: the index of the first item after them (and after the lower spacer, once placed).
+    std::size_t end() const;
+    // The offset of entry i's top from the first entry's, margins included (i up to count_).
+    float topOf(std::size_t i) const;
 
     std::shared_ptr<engine::ui::ListView> list_;
     Fill fill_;
@@ -52,6 +72,10 @@ private:
     std::vector<const void*> shown_;  // the key each row shows, top first
     std::shared_ptr<engine::ui::Widget> above_, below_;
     bool placing_ = false;
+    OwnItems lead_, tail_;
+    Height height_;
+    std::vector<float> tops_;  // with heights: topOf(i) for i up to count_
+    std::size_t fills_ = 0;
 };
 
 }  // namespace korvane

@@ -4,6 +4,8 @@
 // world map there and removes the popup.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -169,6 +171,48 @@ TEST_F(AttackFortressTest, EveryAnswerRebuildsTheRowsFromItsOwnList) {
     EXPECT_EQ(LayerManager::getModal("AttackFortressLayer"), nullptr);
     answer({troop("Rook", 2002, 0, 4, c.x, c.y)});
     EXPECT_TRUE(rows(*popup).empty());
+}
+
+// A legion under a great attack: rows exist for the troops in sight, the last troop's row shows once
+// scrolled to, and a repeated answer refills only the rows whose troop changed.
+TEST_F(AttackFortressTest, AGreatAttackBuildsTheRowsInSightAndRefillsOnlyChangedTroops) {
+    auto popup = open();
+    ASSERT_NE(popup, nullptr);
+    const Castle c = castle(36);
+    std::vector<proto::MovingTroopProto> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(troop("T" + std::to_string(i), 3000 + i, 0, i % 10, c.x, c.y));
+    answer(many);
+    ASSERT_EQ(popup->troops().size(), 3000u);
+    EXPECT_LT(rows(*popup).size(), 30u);
+    const std::size_t built = popup->rowFills();
+    EXPECT_LT(built, 30u);
+    ASSERT_NE(popup->rowOf(0), nullptr);
+    EXPECT_EQ(text(*popup->rowOf(0), "labAttackName"), "T0");
+
+    struct Step {
+        const char* what;
+        std::function<void(std::vector<proto::MovingTroopProto>&)> change;
+        std::size_t refills;
+    };
+    const Step steps[] = {
+        {"the same answer again", [](auto&) {}, 0},
+        {"one troop in sight renamed", [](auto& t) { t[1].set_sendername("Renamed"); }, 1},
+        {"one troop far out of sight renamed", [](auto& t) { t[2500].set_sendername("Far"); }, 0},
+        {"a troop added at the end", [&](auto& t) { t.push_back(troop("Last", 9999, 0, 1, c.x, c.y)); }, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::size_t before = popup->rowFills();
+        s.change(many);
+        answer(many);
+        EXPECT_EQ(popup->rowFills() - before, s.refills);
+    }
+    EXPECT_EQ(text(*popup->rowOf(1), "labAttackName"), "Renamed");
+    auto list = popup->child<engine::ui::ListView>("lvNearby");
+    list->jumpToBottom();
+    ASSERT_NE(popup->rowOf(many.size() - 1), nullptr);
+    EXPECT_EQ(text(*popup->rowOf(many.size() - 1), "labAttackName"), "Last");
+    EXPECT_LT(rows(*popup).size(), 30u);
 }
 
 TEST_F(AttackFortressTest, ATapOnACastleShowsItOnTheWorldMapAndRemovesThePopup) {

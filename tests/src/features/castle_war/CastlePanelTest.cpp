@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "engine/platform/FileUtils.h"
@@ -206,6 +207,59 @@ TEST_F(CastlePanelTest, AGarrisonRowOpensTheTroopDetailUnderTheRowsName) {
     auto* shownName = dynamic_cast<engine::ui::Text*>(detailView->child("labName").get());
     ASSERT_NE(shownName, nullptr);
     EXPECT_EQ(shownName->getString(), name);
+}
+
+// A castle held by thousands of troops: garrison rows exist for those in sight below the panel's own items,
+// the last troop shows once scrolled to, and a detail refills only rows whose troop changed, also when the
+// levy section leaves above them.
+TEST_F(CastlePanelTest, AGreatGarrisonBuildsTheRowsInSightAndRefillsOnlyChangedTroops) {
+    auto d = detail(kGuild, 2);
+    for (int i = 0; i < 2000; ++i) troop(d, 100 + i, 700000 + i, kGuild, mdl::TroopStatus::OnHoldInNodeWait4Battle);
+    auto panel = open(d);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->garrisonTroops().size(), 2000u);
+    EXPECT_EQ(text(*panel, "labGarrison"), "2000");
+    auto* list = panel->child<engine::ui::ListView>("lvMain").get();
+    EXPECT_LT(list->getItems().size(), 40u);
+    auto caption = panel->child("pnlGarrisonCaption");
+    ASSERT_TRUE(caption);
+    // The first troop's row stands right under the caption (an empty spacer and its margins between).
+    auto underCaption = [&] {
+        list->refreshView();
+        auto* row = panel->garrisonRow(0);
+        auto* head = dynamic_cast<engine::ui::Widget*>(caption.get());
+        if (!row || !head) return false;
+        const float gap = head->getBoundingBox().minY() - row->getBoundingBox().maxY();
+        return gap >= 0 && gap <= 2 * list->getItemsMargin() + 0.5f;
+    };
+    EXPECT_TRUE(underCaption());
+    EXPECT_EQ(labelIn(*panel->garrisonRow(0), "labName"), "Player 100");
+
+    struct Step {
+        const char* what;
+        std::function<void(proto::MapNodeDetailProto&)> change;
+        std::size_t refills;
+    };
+    const Step steps[] = {
+        {"the same detail again", [](auto&) {}, 0},
+        {"one troop in sight renamed", [](auto& x) { x.mutable_movingtroops(1)->set_sendername("Renamed"); }, 1},
+        {"one troop far out of sight renamed", [](auto& x) { x.mutable_movingtroops(1500)->set_sendername("Far"); }, 0},
+        {"the levy leaves at the safe stage", [](auto& x) { x.mutable_specialnodeinfo()->set_attackstage(0); }, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::size_t before = panel->garrisonFills();
+        s.change(d);
+        panel->onNodeDetail(d);
+        EXPECT_EQ(panel->garrisonFills() - before, s.refills);
+    }
+    EXPECT_FALSE(panel->levyShown());
+    EXPECT_TRUE(underCaption());
+    EXPECT_EQ(labelIn(*panel->garrisonRow(1), "labName"), "Renamed");
+    list->jumpToBottom();
+    ASSERT_NE(panel->garrisonRow(1999), nullptr);
+    EXPECT_EQ(labelIn(*panel->garrisonRow(1999), "labName"), "Player 2099");
+    EXPECT_LT(list->getItems().size(), 40u);
 }
 
 TEST_F(CastlePanelTest, AnotherLegionsHolderIsNamedByItsBriefOnly) {

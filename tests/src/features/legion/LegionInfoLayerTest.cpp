@@ -180,6 +180,28 @@ TEST_F(LegionInfoTest, RankingTabListsTheOwnLegionFirstAndAlwaysEndsWithShowMore
     EXPECT_EQ(text(*page, "labRank"), "1");
 }
 
+// A ranking reply of thousands of legions: tab 4 builds the rows in sight above its show-more button, a further
+// reply refills no row whose entry it left as it was, and the last legion shows once scrolled to.
+TEST_F(LegionInfoTest, AHugeRankingBuildsTheRowsInSightAboveShowMore) {
+    auto page = openPage();
+    page->switchToPage(4);
+    std::vector<std::pair<int, int>> many;
+    for (int i = 0; i < 3000; ++i) many.emplace_back(i + 1, 1000 + i);
+    feed(svr::S2C_GUILD_RANKING_LIST, ranking(many, 0));
+    auto list = page->list(4);
+    ASSERT_EQ(page->rankingShown().size(), 3001u);  // the own row first
+    EXPECT_LT(list->getItems().size(), 30u);
+    EXPECT_EQ(list->getItems().back()->getName(), "btnMore");
+    EXPECT_EQ(text(*page->rankingRow(0), "labName"), "Iron");
+    const std::size_t fills = page->rankingFills();
+    feed(svr::S2C_GUILD_RANKING_LIST, ranking({{3001, 9000}}, 0));
+    EXPECT_EQ(page->rankingFills(), fills);
+    list->jumpToBottom();
+    ASSERT_NE(page->rankingRow(3001), nullptr);
+    EXPECT_EQ(text(*page->rankingRow(3001), "labName"), "G9000");
+    EXPECT_EQ(list->getItems().back()->getName(), "btnMore");
+}
+
 TEST_F(LegionInfoTest, QuitRefusalsAndTheConfirmOnThePage) {
     auto page = openPage();
     me().mutable_movingtroopsqueue()->add_movingtroops();

@@ -100,6 +100,34 @@ TEST_F(LegionListLayerTest, TheRankingComesTenAtATimeFromTheShowMoreButton) {
     EXPECT_EQ(lastAsk(), (std::vector<int>{0, 14, 10}));
 }
 
+// A server that answers with thousands of legions: rows exist for those in sight, the show-more button stays
+// the list's last item, a further page fills no row out of sight, and the last legion shows once scrolled to.
+TEST_F(LegionListLayerTest, AHugeRankingBuildsTheRowsInSightAboveTheShowMoreButton) {
+    auto page = open();
+    ranking(0, 3000);
+    ASSERT_EQ(page->entryCount(), 3000u);
+    auto list = page->list();
+    EXPECT_LT(list->getItems().size(), 30u);
+    EXPECT_EQ(list->getItems().back()->getName(), "btnMore");
+    const std::size_t fills = page->rowFills();
+    EXPECT_LT(fills, 30u);
+    ranking(3000, 10);
+    EXPECT_EQ(page->rowFills(), fills);
+    list->jumpToBottom();
+    ASSERT_NE(page->rowOf(3009), nullptr);
+    EXPECT_EQ(rowText(*page->rowOf(3009), "labName"), "L3009");
+    EXPECT_EQ(list->getItems().back()->getName(), "btnMore");
+    sent.clear();
+    tap(*list->getItems().back());
+    EXPECT_EQ(lastAsk(), (std::vector<int>{0, 3010, 10}));
+    ranking(3010, 0);  // the answer lifts the mask of the ask
+    // A row carried down by the scroll opens its own legion's card.
+    tap(*page->rowOf(3008));
+    auto card = std::dynamic_pointer_cast<OtherLegionScan>(page->getChildByName("OtherGuildScan"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->shownText("labName"), "L3008");
+}
+
 TEST_F(LegionListLayerTest, TheFoundingFormChecksBeforeItAsks) {
     auto page = open();
     page->switchToPage(2);

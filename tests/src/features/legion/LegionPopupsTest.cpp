@@ -77,6 +77,40 @@ TEST_F(LegionPopupsTest, ApprovalsKeepTheirRowsAndSettleThemFromTheReplies) {
     EXPECT_EQ(text(*p->list()->getItem(1), "labResult"), TT(1790).text());
 }
 
+// A flood of join requests: rows exist for those in sight, a button of a row carried down by the scroll
+// answers for the request it shows, and a reply refills only the row whose request it settled.
+TEST_F(LegionPopupsTest, ManyRequestsBuildTheRowsInSightAndAReplyRefillsTheRowItSettles) {
+    auto g = legion();
+    auto* requests = g.mutable_detail()->mutable_joinrequests();
+    requests->Clear();
+    for (int i = 0; i < 2000; ++i) {
+        auto* r = requests->Add();
+        r->set_playerid(800000 + i);
+        r->set_playername("R" + std::to_string(i));
+        r->set_playerlevel(10);
+    }
+    feed(svr::S2C_GUILD_FULL_INFO, g);
+    auto p = open<korvane::PopupApprovals>("PopupApprovals");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->entries().size(), 2000u);
+    EXPECT_EQ(text(*p, "labCount"), TT(2806).text() + ":2000");
+    EXPECT_LT(p->list()->getItems().size(), 30u);
+    p->list()->jumpToBottom();
+    auto* bottom = p->rowOf(1999);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(text(*bottom, "labName"), "R1999");
+    tap(*bottom->findChildByName("btnAccept"));
+    EXPECT_EQ(last<proto::IntValuesProto>(svr::C2S_GUILD_PROCESS_JOIN_REQUEST).values(0), 801999);
+    advance(0.1f);
+    const std::size_t before = p->rowFills();
+    requests->DeleteSubrange(1999, 1);
+    feed(svr::S2C_GUILD_FULL_INFO, g);
+    EXPECT_EQ(p->rowFills() - before, 1u);
+    EXPECT_EQ(text(*p->rowOf(1999), "labResult"), TT(1789).text());
+    feed(svr::S2C_GUILD_FULL_INFO, g);  // nothing more settled
+    EXPECT_EQ(p->rowFills() - before, 1u);
+}
+
 TEST_F(LegionPopupsTest, ApprovalsWithoutRequests) {
     auto g = legion();
     g.mutable_detail()->clear_joinrequests();

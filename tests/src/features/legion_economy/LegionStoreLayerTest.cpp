@@ -97,6 +97,28 @@ TEST_F(LegionStoreLayerTest, ContributionGoodsAreBoughtOneAtATime) {
     EXPECT_EQ(buys().size(), 2u);
 }
 
+// A currency answer redraws only the rows whose price it turns green or red; the others keep what they show.
+TEST_F(LegionStoreLayerTest, ACurrencyChangeRedrawsOnlyThePricesItTurns) {
+    auto store = open();  // page 1 at 800: prices 200, 150 and 300, and a locked row
+    ASSERT_EQ(store->list(1)->getItems().size(), 4u);
+    const struct {
+        int contribution;
+        std::size_t redrawn;
+    } cases[] = {{700, 0}, {250, 1}, {100, 2}, {100, 0}, {5000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contribution);
+        const std::size_t before = store->rowDraws();
+        feedInt(svr::S2C_GUILD_CONTRIBUTION_CHANGED, c.contribution);
+        advance(0.2f);
+        EXPECT_FALSE(store->filling(1));
+        EXPECT_EQ(store->rowDraws() - before, c.redrawn);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(colour(row(*store, 1, k), "labPrice"),
+                      c.contribution >= std::stoi(text(row(*store, 1, k), "labPrice")) ? kPriceGreen : kPriceRed);
+    }
+    EXPECT_EQ(store->list(1)->getItems().size(), 4u);
+}
+
 TEST_F(LegionStoreLayerTest, ExchangeNeedsTheSuperCastleAndPicksACount) {
     auto store = open(3);
     ASSERT_NE(store, nullptr);

@@ -4,9 +4,14 @@
 // openers turn it to.
 #include <gtest/gtest.h>
 
+#include "src/core/app/TextFormat.h"
+#include "src/ui/ViewNodes.h"
+#include "src/ui/dialogs/MessageBox.h"
+
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/TextTable.h"
@@ -125,6 +130,39 @@ TEST_F(WarBuildingTest, AListArrivingDuringAFillShowsEachReportOnce) {
     for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(page->shownReports()[k]->mailid(), static_cast<std::int64_t>(k + 1));
 }
 
+// A box of hundreds of reports: still three taken a frame, but rows exist for those in sight only, each filled
+// once while it stays in sight; a report read keeps its open envelope when its row is filled again.
+TEST_F(WarBuildingTest, ALongBoxBuildsTheRowsInSightAndAReadReportStaysRead) {
+    auto page = openBuilding();
+    page->switchToPage(2);
+    legionBox(reports(900));
+    for (int f = 0; f < 301; ++f) frame();
+    ASSERT_EQ(page->shownReports().size(), 900u);
+    EXPECT_FALSE(page->filling());
+    EXPECT_LT(page->reportList()->getItems().size(), 30u);
+    EXPECT_LT(page->reportFills(), 30u);
+    proto::MailProto held;
+    held.set_mailid(1);
+    held.set_type(15);
+    feed(svr::S2C_MAIL_INFO, held);
+    page->openReport(0);
+    LayerManager::removeLayer("EmpireBldgReport");
+    const auto envelope = [&](std::size_t k) {
+        auto* row = page->reportRow(k);
+        auto* icon = row ? dynamic_cast<engine::ui::ImageView*>(korvane::viewnodes::findIn(row, "imgIcon")) : nullptr;
+        return icon ? icon->getImage() : std::string("<none>");
+    };
+    EXPECT_EQ(envelope(0), legion_war::envelopeOf(1));
+    page->reportList()->jumpToBottom();
+    ASSERT_NE(page->reportRow(899), nullptr);
+    EXPECT_EQ(text(*page->reportRow(899), "labTime"),
+              legion_war::tabsAsSpaces(legion_war::reportTime(*page->shownReports()[899])));
+    EXPECT_EQ(page->reportRow(0), nullptr);
+    page->reportList()->jumpToTop();
+    EXPECT_EQ(envelope(0), legion_war::envelopeOf(1));
+    EXPECT_EQ(envelope(1), legion_war::envelopeOf(0));
+}
+
 TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
     auto page = openBuilding();
     legionBox({brief(1, 14, 0, "3"), brief(2, 15, 1, "165165"), brief(3, 14, 2, "999"), brief(4, 15, 0),
@@ -192,7 +230,20 @@ TEST_F(WarBuildingTest, DeleteAllSendsTheLegionTypesAndARemovalReloads) {
     page->switchToPage(2);
     legionBox(reports(2));
     frame();
+    // One tap would take both reports, unread ones too: the box names what goes, and cancel keeps them.
+    const auto question = [&] {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(page->getChildByName("Popup11"));
+    };
     tap(*page->child("btnDeleteAll"));
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->text(), korvane::TF(42000, {engine::Value(2), engine::Value(2)}).text());
+    question()->cancel();
+    advance(0.05f);
+    EXPECT_EQ(count(svr::C2S_MAIL_BATCH_REMOVE), 0u);
+    tap(*page->child("btnDeleteAll"));
+    ASSERT_NE(question(), nullptr);
+    question()->confirm();
+    advance(0.05f);
     const auto types = last<proto::IntValuesProto>(svr::C2S_MAIL_BATCH_REMOVE);
     EXPECT_EQ(std::vector<int>(types.values().begin(), types.values().end()), (std::vector<int>{14, 15, 16, 17, 18}));
     EXPECT_TRUE(masked());

@@ -82,6 +82,48 @@ TEST_F(NewsTest, OpeningAsksForBothLogsAndShowsTheMilitaryOneNewestFirstTwoAFram
     EXPECT_EQ(text(*page->list()->getItem(0), "labTime"), legion::newsTime(1'700'000'000'000 + 8 * 60'000));
 }
 
+// A long log: records are still taken two a frame, but rows exist for those in sight only, each as tall as
+// its line, filled once while they stay in sight; the oldest record shows at the list's end.
+TEST_F(NewsTest, ALongLogBuildsTheRowsInSightEachAsTallAsItsLine) {
+    std::vector<News> log;
+    for (int k = 0; k < 600; ++k) {
+        auto r = record(6, 1'700'000'000'000 + k * 60'000);
+        // Every fifth line carries names long enough to wrap over several lines.
+        std::string longName;
+        for (int w = 0; w < 8; ++w) longName += "Iron Wolf ";
+        r.set_attackername(k % 5 == 4 ? longName : "A" + std::to_string(k));
+        r.set_defendername(k % 5 == 4 ? longName : "D");
+        log.push_back(r);
+    }
+    feedLog(svr::S2C_GUILD_MILITARY_INFO, log);
+    auto page = openNews();
+    for (int f = 0; f < 300; ++f) step(1.0f / 60);
+    ASSERT_EQ(page->shown().size(), 600u);
+    EXPECT_EQ(page->queued(), 0u);
+    EXPECT_LT(page->list()->getItems().size(), 30u);
+    const std::size_t fills = page->rowFills();
+    EXPECT_LT(fills, 30u);
+    // Rows follow one another by their own heights: a wrapped line's row is taller and the next one starts
+    // below it.
+    auto* tall = page->rowOf(0);  // the newest record, k = 599, wraps
+    auto* next = page->rowOf(1);
+    ASSERT_TRUE(tall && next);
+    EXPECT_GT(tall->getContentSize().height, 64.f);
+    EXPECT_EQ(next->getContentSize().height, 64.f);
+    EXPECT_NEAR(tall->getBoundingBox().origin.y - next->getBoundingBox().maxY(), page->list()->getItemsMargin(), 0.5f);
+    page->list()->jumpToBottom();
+    auto* oldest = page->rowOf(599);
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(text(*oldest, "labTime"), legion::newsTime(1'700'000'000'000));
+    EXPECT_LT(page->list()->getItems().size(), 30u);
+    // A new reply starts a new fill: only the rows in sight are filled again.
+    const std::size_t before = page->rowFills();
+    feedLog(svr::S2C_GUILD_MILITARY_INFO, log);
+    for (int f = 0; f < 300; ++f) step(1.0f / 60);
+    EXPECT_LT(page->rowFills() - before, 30u);
+    EXPECT_EQ(page->shown().size(), 600u);
+}
+
 TEST_F(NewsTest, ARecordWithoutAKindIsLeftOut) {
     News none;
     none.set_time(5);

@@ -215,6 +215,7 @@ TEST_F(SocialityLayerTest, ManyBookmarksBuildTheRowsInSightAndKeepTheirToggles) 
     s->switchToPage(3);
     proto::MapFavoritesProto list;
     for (int i = 0; i < 2000; ++i) *list.add_favorites() = fav(i, 1);
+    list.mutable_favorites(1999)->clear_name();  // a base bookmarked without its owner's name
     feed(svr::S2C_FAVORITE_LIST, list);
     auto l = s->favoriteList();
     ASSERT_EQ(s->shownFavorites().size(), 2000u);
@@ -223,6 +224,9 @@ TEST_F(SocialityLayerTest, ManyBookmarksBuildTheRowsInSightAndKeepTheirToggles) 
     EXPECT_EQ(s->rowTag(0), 3);
     l->jumpToBottom();
     EXPECT_EQ(label(*l->getItem(l->getItems().size() - 2), "labPos"), "(1999,7)");
+    // Its row was carried from a named bookmark and keeps none of that name.
+    EXPECT_EQ(label(*l->getItem(l->getItems().size() - 2), "labName"), "");
+    EXPECT_EQ(label(*l->getItem(l->getItems().size() - 3), "labName"), "P1998(Lv.5)");
     l->jumpToTop();
     auto* first = l->getItem(1);  // below the spacer that stands for no rows above
     EXPECT_EQ(label(*first, "labPos"), "(0,7)");

@@ -374,7 +374,9 @@ void BaseLayer::setLegionName() {
     const auto& p = Player::instance();
     const auto& info = p.guildInfo.fullInfo();
     const bool inLegion = p.charInfo && p.charInfo->guildid() > 0 && info && info->ByteSizeLong() > 0;
-    s.labName->setString(inLegion ? info->name() : TT(1501).text());
+    // A record without a name (one that carries only part of the legion) keeps the plain word: never an empty
+    // plate.
+    s.labName->setString(inLegion && !info->name().empty() ? info->name() : TT(1501).text());
     fitPlate(s);
     // The level plate shows the legion's level, known only from its record; out of a legion it would read 0.
     if (s.imgLvBg) s.imgLvBg->setVisible(inLegion && s.imgState);

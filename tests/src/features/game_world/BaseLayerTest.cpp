@@ -473,10 +473,13 @@ TEST_F(BaseLayerTest, PlatesWithNothingToSayStayAway) {
 
     c->set_guildid(7);
     auto info = std::make_shared<korvane::proto::GuildFullInfoProto>();
-    info->set_name("Iron Wolves");
-    info->set_level(4);
+    info->set_level(4);  // a record that names no legion yet
     korvane::Player::instance().guildInfo.fullInfo() = info;
     bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(legion.labName->getString(), korvane::TT(1501).text());
+    info->set_name("Iron Wolves");
+    bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(legion.labName->getString(), "Iron Wolves");
     EXPECT_TRUE(legion.imgLvBg->isVisible());
     EXPECT_EQ(legion.level->getString(), "4");
     c->set_guildid(0);

@@ -14,17 +14,19 @@ import zlib
 BASE_W, BASE_H = 3000, 1400
 
 # The base is laid out for the heads-up display. At the smallest zoom (the start) the picture is exactly as high
-# as the screen, so only a band of it, between the display's top panel and its bottom bars, is ever free: every
-# label stands in that band (base y 383 to 1167 at 640 x 960, wider at 640 x 1136). At the first scroll
-# (25 % across) the screen shows x 516 to 1449 and its free middle x 721 to 1113, so the sites stand in three
-# groups: one column in that middle, one left of the screen, and the rest right of it, each reachable by a pan
-# into the free middle.
-LABEL_ROWS = (1130, 860, 600)  # the name plates' heights, in base coordinates
+# as the screen, so only a band of it, between the display's top panel and its quest bars with the helper's button
+# above them, is ever free: base y 570 to 1181 at 640 x 960, wider at 640 x 1136. The sites stand in three rows in
+# that band, each name plate on the foot of its own building, so that a plate never sits between two buildings.
+# At the first scroll (25 % across) the screen shows x 516 to 1449 and its free middle x 721 to 1113, so the sites
+# stand in three groups: one column in that middle, one left of the screen, and the rest right of it, each
+# reachable by a pan into the free middle.
+ROW_FEET = (983, 768, 565)  # the bottom of each row's buildings, in base coordinates
+PLATE_Y = 30  # a name plate's middle above its building's bottom; the upgrade bar rests on the plate
 COLUMNS = {"left": 357, "middle": 917, "r1": 1640, "r2": 1960, "r3": 2280, "r4": 2580}
 
 # name, column, row, size, look (the picture family the art generator draws)
 SITE_PLACES = [
-    ("btnCommand", "middle", 0, (300, 280), "6"),
+    ("btnCommand", "middle", 0, (280, 240), "6"),
     ("btnChariot_1", "middle", 2, (250, 200), "8"),
     ("btnChariot_2", "left", 0, (250, 200), "8"),
     ("btnRefit", "left", 1, (240, 200), "9"),
@@ -42,8 +44,8 @@ SITE_PLACES = [
 
 
 def site_centre(column, row, size):
-    """A site's centre: its name plate (20 above its top) on the row's height."""
-    return COLUMNS[column], LABEL_ROWS[row] - 20 - size[1] / 2
+    """A site's centre: its building standing on the row's foot line."""
+    return COLUMNS[column], ROW_FEET[row] + size[1] / 2
 
 
 SITES = [(name, site_centre(col, row, size), size, look) for name, col, row, size, look in SITE_PLACES]
@@ -75,7 +77,7 @@ def text(name, pos, size=22, colour=(255, 255, 255), value=""):
 
 def site(name, centre, size, look):
     w, h = size
-    plate_y = h + 20
+    plate_y = PLATE_Y
     picture = site_picture(look)
     children = [
         {"kind": "Panel", "name": "imgBg", "size": [140, 34], "anchor": [0.5, 0.5], "position": [w / 2, plate_y],
@@ -88,7 +90,7 @@ def site(name, centre, size, look):
                          "children": [text("labLevel", (20, 20), 22, (120, 255, 120), "0")]})
     if name in UPGRADE:
         children.append({"kind": "Image", "name": "imgBarBg", "image": "gl_barBg.png", "size": [170, 26],
-                         "scale9": True, "anchor": [0.5, 0.5], "position": [w / 2, -4], "visible": False,
+                         "scale9": True, "anchor": [0.5, 0.5], "position": [w / 2, plate_y + 30], "visible": False,
                          "children": [
                              {"kind": "Image", "name": "imgBar", "image": "gl_bar.png", "size": [164, 20],
                               "anchor": [0, 0.5], "position": [3, 13], "scale": [0.001, 1]},

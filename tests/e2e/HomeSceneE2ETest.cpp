@@ -17,6 +17,8 @@
 #include "src/core/app/Startup.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/game_world/HomeScene.h"
+#include "src/features/home/HomeLayer.h"
+#include "src/core/model/Enums.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
@@ -44,6 +46,12 @@ std::shared_ptr<korvane::CharInfoProto> defaultRecord() {
                 return std::make_shared<korvane::CharInfoProto>(ret.entergamechar());
             }
     return nullptr;
+}
+
+engine::Rect screenBox(const engine::Node& n) {
+    const auto a = n.convertToWorldSpace({0, 0});
+    const auto b = n.convertToWorldSpace({n.getContentSize().width, n.getContentSize().height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
 // At the design size and on a taller phone.
@@ -78,6 +86,12 @@ TEST_P(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
         EXPECT_EQ(b.positionid(), i + 1) << b.instid();
         EXPECT_EQ(b.id(), siteTypes[i]) << b.instid();
     }
+    // A legion holding the protected super castle while the cross-server war runs: beside the march button the
+    // castle bonus stands in the tip column, and the cross-war badge shows.
+    record->set_guildid(12);
+    record->mutable_empiremainbldginfo()->set_status(korvane::mdl::EmpireBldgStatus::Protected);
+    record->mutable_empiremainbldginfo()->set_lastwinnerguildid(12);
+    record->set_crosswaractive(korvane::mdl::CrossWarStatus::STARTED);
     korvane::Player::instance().onEnterGameRet(record);
 
     const auto r = e2etest::useHeadlessRenderer(GetParam());
@@ -136,6 +150,22 @@ TEST_P(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     count(out.gem());
     EXPECT_GT(outside, 0);
     EXPECT_EQ(shown, outside);
+    // The tip column and the badge keep clear of the display's activity icons.
+    auto hud = std::dynamic_pointer_cast<korvane::HomeLayer>(world->homeLayer);
+    ASSERT_NE(hud, nullptr);
+    const auto tips = home->tipButtons->getButtons();
+    ASSERT_EQ(tips.size(), 2u) << "the march button and the castle bonus";
+    std::vector<engine::NodePtr> beside = tips;
+    if (auto cross = hud->btnCrossWar ? hud->btnCrossWar->getChildByName("btnCrossWar") : nullptr) {
+        ASSERT_TRUE(cross->isVisible());
+        beside.push_back(cross);
+    }
+    for (const auto& b : beside)
+        for (const auto& icon : hud->btns) {
+            if (!icon->isVisible()) continue;
+            const auto overlap = screenBox(*b).intersection(screenBox(*icon));
+            EXPECT_FALSE(overlap.size.width > 0 && overlap.size.height > 0) << b->getName() << " / " << icon->getName();
+        }
     step(0.016f);
 
     const std::string file = testsupport::shootFrame(*r, shot("home_scene_base"), [&] { step(0.016f); });
@@ -146,6 +176,12 @@ TEST_P(HomeSceneE2ETest, MainSceneShowsTheBaseWithItsSites) {
     EXPECT_EQ(s->h, GetParam());
     EXPECT_GT(busyShare(s), 0.2);  // ground, roads and site blocks, not one flat colour
     SDL_FreeSurface(s);
+
+    // The right-hand part of the base, the legion, the arena and the parts factory in the middle.
+    world->baseLayer->scroll().jumpToPercentBothDirection({70, 50});
+    step(0.016f);
+    const std::string right = testsupport::shootFrame(*r, shot("home_scene_base_right"), [&] { step(0.016f); });
+    EXPECT_FALSE(right.empty());
 
     // The outside fields where the view opens, on the first plots.
     LayerManager::changeScene(korvane::SceneType::kOutSide);

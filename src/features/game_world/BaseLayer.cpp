@@ -374,8 +374,12 @@ void BaseLayer::setLegionName() {
     const auto& p = Player::instance();
     const auto& info = p.guildInfo.fullInfo();
     const bool inLegion = p.charInfo && p.charInfo->guildid() > 0 && info && info->ByteSizeLong() > 0;
-    s.labName->setString(inLegion ? info->name() : TT(1501).text());
+    // A record without a name (one that carries only part of the legion) keeps the plain word: never an empty
+    // plate.
+    s.labName->setString(inLegion && !info->name().empty() ? info->name() : TT(1501).text());
     fitPlate(s);
+    // The level plate shows the legion's level, known only from its record; out of a legion it would read 0.
+    if (s.imgLvBg) s.imgLvBg->setVisible(inLegion && s.imgState);
     if (auto bird = s.btn->getChildByName("imgBird"); bird && s.imgLvBg)
         bird->setPositionX(s.imgLvBg->getPosition().x - s.imgLvBg->getContentSize().width / 2);
 }
@@ -388,13 +392,20 @@ void BaseLayer::setArenaName(const std::string& name) {
     float size = 32;
     l->setFontSize(size);
     while (size > 1 && l->getContentSize().width > 140) l->setFontSize(--size);
+    auto& arena = site(13);
+    const bool shown = !name.empty() && arena.imgState && namesSetting();
+    if (arena.imgBg) arena.imgBg->setVisible(shown);
+    l->setVisible(shown);
 }
 
 void BaseLayer::showNames(bool on) {
     for (auto& s : btns_) {
         if (!s.imgState) continue;
-        if (s.imgBg) s.imgBg->setVisible(on);
-        if (s.labName) s.labName->setVisible(on);
+        // A plate with nothing to say (the arena before it has a champion) stays away: an empty box reads as
+        // a fault.
+        const bool said = !s.labName || !s.labName->getString().empty();
+        if (s.imgBg) s.imgBg->setVisible(on && said);
+        if (s.labName) s.labName->setVisible(on && said);
     }
 }
 
@@ -439,7 +450,7 @@ void BaseLayer::addFreeButton(Site& s) {
     b->setTitleColor({255, 255, 255});
     b->setTouchEnabled(true);
     const auto plate = s.imgBg ? s.imgBg->getPosition() : engine::Vec2(s.btn->getContentSize().width / 2, 0);
-    b->setPosition(plate.x, plate.y + 55);
+    b->setPosition(plate.x, plate.y + 80);  // above the upgrade bar that rests on the plate
     const int instId = s.instId;
     b->addTouchEventListener([this, instId](engine::ui::Widget*, engine::ui::TouchEventType t) {
         if (t != engine::ui::TouchEventType::Ended) return;

@@ -54,9 +54,9 @@ ParallaxGroup parallaxGroup(float contentWidth, float groupWidth, float s) {
 
 const SiteFocus* siteFocus(const std::string& id) {
     static const std::map<std::string, SiteFocus, std::less<>> table{
-        // The centres lie on the sites' own nodes (btnCommand 300 x 280, btnMuseum 250 x 210, btnArmy 240 x 200),
+        // The centres lie on the sites' own nodes (btnCommand 280 x 240, btnMuseum 250 x 210, btnArmy 240 x 200),
         // so that the tap the focus hole hands on reaches the building beneath it.
-        {"6", {"btnCommand", {150, 140}, 300, true, 100}},   {"7", {"btnMuseum", {125, 105}, 280, true, 0}},
+        {"6", {"btnCommand", {140, 120}, 280, true, 100}},   {"7", {"btnMuseum", {125, 105}, 280, true, 0}},
         {"8", {"btnChariot_1", {230, 160}, 250, true, 0}},   {"9", {"btnRefit", {230, 160}, 250, true, 0}},
         {"10", {"btnMake", {140, 80}, 250, true, 0}},        {"11", {"btnWarehouse_1", {150, 125}, 250, true, 0}},
         {"12", {"btnEquip", {160, 105}, 250, true, 0}},      {"guild", {"btnArmy", {120, 100}, 190, true, 0}},

@@ -48,11 +48,14 @@ std::shared_ptr<engine::EventListenerTouchAllAtOnce> addPinch(engine::Node& view
 }
 
 void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, engine::ui::ScrollView& scroll,
-                       std::function<void(bool)> setButtons) {
-    addNameTouchLayer(view, std::move(showNames), [&scroll, setButtons] {
-        scroll.setTouchEnabled(false);
-        setButtons(false);
-    });
+                       std::function<void(bool)> setButtons, std::function<void()> moved) {
+    addNameTouchLayer(
+        view, std::move(showNames),
+        [&scroll, setButtons] {
+            scroll.setTouchEnabled(false);
+            setButtons(false);
+        },
+        std::move(moved));
 }
 
 void removePinch(std::shared_ptr<engine::EventListenerTouchAllAtOnce>& listener) {
@@ -65,7 +68,8 @@ bool namesSetting() {
     return engine::UserDefault::instance().getBoolForKey(std::string(UtilTools::DefaultKey::BUILDINGSNAME), true);
 }
 
-void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, std::function<void()> startPinch) {
+void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, std::function<void()> startPinch,
+                       std::function<void()> moved) {
     auto layer = engine::Node::create();
     layer->setContentSize(view.getContentSize());
     view.addChild(layer, 10, "touchLayer");
@@ -77,7 +81,9 @@ void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, 
         showNames(true);
         return true;
     };
-    names->onTouchMoved = [](engine::Touch&, engine::Event&) {};
+    names->onTouchMoved = [moved](engine::Touch&, engine::Event&) {
+        if (moved) moved();
+    };
     names->onTouchEnded = [showNames](engine::Touch&, engine::Event&) { showNames(namesSetting()); };
     names->onTouchCancelled = names->onTouchEnded;
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(names, layer.get());

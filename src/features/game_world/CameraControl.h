@@ -30,11 +30,12 @@ std::shared_ptr<engine::EventListenerTouchAllAtOnce> addPinch(engine::Node& view
 void removePinch(std::shared_ptr<engine::EventListenerTouchAllAtOnce>& listener);
 
 // The name-tag touch layer: every touch shows the tags, its end shows them by the "name" setting; a second
-// finger calls `startPinch`. Touches go on to the view beneath.
-void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, std::function<void()> startPinch);
+// finger calls `startPinch`; `moved`, when given, runs on every move. Touches go on to the view beneath.
+void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, std::function<void()> startPinch,
+                       std::function<void()> moved = nullptr);
 // The same where a pinch's start takes the touches from the scroll view and the view's buttons.
 void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, engine::ui::ScrollView& scroll,
-                       std::function<void(bool)> setButtons);
+                       std::function<void(bool)> setButtons, std::function<void()> moved = nullptr);
 bool namesSetting();
 
 }  // namespace korvane::game_world

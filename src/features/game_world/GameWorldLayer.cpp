@@ -98,6 +98,10 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
         worldLayer->shutChannelSelection = [weakHud] {
             if (auto h = weakHud.lock()) h->shutChannelSelection();
         };
+        if (outSideLayer)
+            outSideLayer->shutChannelSelection = [weakHud] {
+                if (auto h = weakHud.lock()) h->shutChannelSelection();
+            };
         worldLayer->foldCastleWarBoard = [weakHud] {
             if (auto h = weakHud.lock()) h->foldCastleWarBoard();
         };

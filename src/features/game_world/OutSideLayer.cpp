@@ -113,9 +113,13 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
 
     fieldInfo();
     if (!namesSetting()) toggleFactoryNames(false);
+    // Every move, a drag as much as a pinch, closes the display's channel drop-down.
     addNameTouchLayer(
         *this, [this](bool on) { toggleFactoryNames(on); }, *scroll_,
-        [this](bool on) { setBuildingButtonsTouchEnabled(on); });
+        [this](bool on) { setBuildingButtonsTouchEnabled(on); },
+        [this] {
+            if (shutChannelSelection) shutChannelSelection();
+        });
 
     camera_.origInnerSize = scroll_->getInnerContainerSize();
     camera_.centerZoomPoint = {camera_.origInnerSize.width / 2, camera_.origInnerSize.height / 2};

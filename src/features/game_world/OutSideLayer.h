@@ -45,6 +45,8 @@ public:
     void changeScrollContainerSize(float s);
     void changeToMinScale() { changeScrollContainerSize(camera_.minScrollInnerScale); }
     void showEnterTips();
+    // Set by the game-world container: closes the display's chat channel drop-down (every touch move).
+    std::function<void()> shutChannelSelection;
     void toggleFactoryNames(bool visible);
     void setBuildingButtonsTouchEnabled(bool on);
     void updateTime();

@@ -258,7 +258,14 @@ void HomeLayer::buildCrossWarButton() {
     const auto visible = engine::Director::instance().getVisibleSize();
     btnCrossWar = engine::Node::create();
     btnCrossWar->setName("btnCrossWarNode");
-    btnCrossWar->setPosition(visible.width - 50, 0.65f * visible.height);
+    // Under the shop, in the inner column: the outer column of activity icons and the tip buttons below it
+    // keep the right edge, and the badge lay over "Events" there.
+    engine::Vec2 at(visible.width - 146, 0.36f * visible.height);
+    if (auto shop = node("btnShop"); shop && shop->getParent() == R.get()) {
+        const auto box = shop->getBoundingBox();
+        at = {box.midX(), box.minY() - 36};
+    }
+    btnCrossWar->setPosition(at);
     const auto tex = ViewLang::getTex("crosswIcon.png");
     auto b = engine::ui::Button::create(tex, tex, tex);
     b->setName("btnCrossWar");

@@ -452,6 +452,41 @@ TEST_F(BaseLayerTest, LegionBadgePulsesOnceWhileAReportIsUnreadAndTheHallSetsThe
     EXPECT_EQ(legion.level->getString(), "5");
 }
 
+// A plate shows only what is known: the arena's before it has a champion and the legion's level plate out of a
+// legion would be an empty box and a "0".
+TEST_F(BaseLayerTest, PlatesWithNothingToSayStayAway) {
+    auto c = record(13);
+    c->clear_pvpchampname();
+    enter(c);
+    auto& arena = base->site(13);
+    auto& legion = base->site(10);
+    ASSERT_TRUE(arena.imgBg && legion.imgLvBg);
+    EXPECT_FALSE(arena.imgBg->isVisible());
+    EXPECT_FALSE(legion.imgLvBg->isVisible());
+    EXPECT_TRUE(legion.imgBg->isVisible());  // "Legion"
+    auto& bus = korvane::globalDispatcher();
+    bus.dispatch(svr::S2C_PVP_CHAMPION_CHANGED, std::string("Ace"));
+    EXPECT_TRUE(arena.imgBg->isVisible());
+    EXPECT_EQ(arena.labName->getString(), "Ace");
+    bus.dispatch(svr::S2C_PVP_CHAMPION_CHANGED, std::string("null"));
+    EXPECT_FALSE(arena.imgBg->isVisible());
+
+    c->set_guildid(7);
+    auto info = std::make_shared<korvane::proto::GuildFullInfoProto>();
+    info->set_level(4);  // a record that names no legion yet
+    korvane::Player::instance().guildInfo.fullInfo() = info;
+    bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(legion.labName->getString(), korvane::TT(1501).text());
+    info->set_name("Iron Wolves");
+    bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
+    EXPECT_EQ(legion.labName->getString(), "Iron Wolves");
+    EXPECT_TRUE(legion.imgLvBg->isVisible());
+    EXPECT_EQ(legion.level->getString(), "4");
+    c->set_guildid(0);
+    bus.dispatch(svr::S2C_LEFT_GUILD, 7);
+    EXPECT_FALSE(legion.imgLvBg->isVisible());
+}
+
 engine::NodePtr focusLayer() {
     auto scene = LayerManager::getCurrentScene();
     return scene ? scene->getChildByName(korvane::GuideOverlay::kFocusName) : nullptr;
@@ -459,7 +494,8 @@ engine::NodePtr focusLayer() {
 
 TEST_F(BaseLayerTest, ScrollToASiteCentresItBlinksAndPutsTheFocusOnIt) {
     enter(record(13));
-    base->changeScrollContainerSize(base->camera().minScrollInnerScale * 2);
+    // Zoomed in far enough that the command centre, in the top row, can come to the middle.
+    base->changeScrollContainerSize(base->camera().maxScrollInnerScale);
     base->scrollBuildingToCenter(6);
     advance(0.1f);
     const auto screen = korvane::ViewsHelper::screenSize();

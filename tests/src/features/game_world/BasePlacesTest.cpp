@@ -108,6 +108,27 @@ TEST_P(BasePlacesTest, NoSitePlateLiesUnderTheDisplayAndEverySiteCanBePannedClea
     }
 }
 
+// A plate is read as the label of the drawing it stands on: it must stand on its own building and on no other,
+// also where two rows of buildings meet.
+TEST_P(BasePlacesTest, EveryNamePlateStandsOnItsOwnBuildingAndOnNoOther) {
+    enter(record(20));
+    const auto& sites = base->sites();
+    for (const auto& s : sites) {
+        auto plate = s.btn->getChildByName("imgBg");
+        ASSERT_NE(plate, nullptr) << s.name;
+        const auto box = worldBox(*plate);
+        const engine::Vec2 mid(box.midX(), box.midY());
+        EXPECT_TRUE(worldBox(*s.btn).containsPoint(mid)) << s.name << "'s plate is off its building";
+        for (const auto& other : sites) {
+            if (&other == &s) continue;
+            const auto drawn = worldBox(*other.btn);
+            const auto overlap = box.intersection(drawn);
+            EXPECT_FALSE(overlap.size.width > 0 && overlap.size.height > 0)
+                << s.name << "'s plate lies on " << other.name;
+        }
+    }
+}
+
 TEST_P(BasePlacesTest, EverySiteAnswersATapOnItsBuilding) {
     enter(record(20));
     const std::size_t count = base->sites().size();

@@ -161,6 +161,24 @@ TEST_F(HomeLayerTest, EveryViewChangeClosesTheChannelChoice) {
     EXPECT_EQ(h->getChildByName("channelSelection"), nullptr);
 }
 
+// A finger moving over the outside fields closes the channel choice, as the world map does; a touch that does
+// not move leaves it open.
+TEST_F(HomeLayerTest, AMoveOverTheOutsideFieldsClosesTheChannelChoice) {
+    auto h = open();
+    LayerManager::changeScene(SceneType::kOutSide);
+    step(0);
+    h->btnCallback(widget(*h, "btnChatChannel"));
+    ASSERT_NE(h->channelSelection, nullptr);
+    auto& touches = engine::Director::instance().getEventDispatcher();
+    touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 500}}});
+    touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {320, 500}}});
+    ASSERT_NE(h->channelSelection, nullptr);
+    touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 500}}});
+    touches.dispatchTouches(engine::TouchPhase::Moved, {{0, {300, 520}}});
+    EXPECT_EQ(h->channelSelection, nullptr);
+    touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {300, 520}}});
+}
+
 TEST_F(HomeLayerTest, AttentionMark) {
     auto h = open();
     EXPECT_EQ(h->takeAttentionOfButton("btnNothing"), nullptr);
@@ -405,9 +423,15 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
                                engine::Rect{fold.minX(), std::min(fold.minY(), box.minY()), box.maxX() - fold.minX(),
                                             std::max(fold.maxY(), box.maxY()) - std::min(fold.minY(), box.minY())});
         }
-        // The main scene's tip column starts at (590, 300): one round button with its countdown below, the
-        // countdown as wide as "00m00s".
-        boxes.emplace_back("tip column", engine::Rect{540, 252, 100, 80});
+        // The main scene's tip column starts at (590, 300) and grows upward: a troop out and a castle bonus
+        // make two round buttons of 64, the march countdown below them as wide as "00m00s".
+        boxes.emplace_back("tip column", engine::Rect{540, 252, 100, 144});
+        // The cross-war badge, at the largest scale of its pulse.
+        auto cross = h->btnCrossWar ? h->btnCrossWar->getChildByName("btnCrossWar") : nullptr;
+        ASSERT_NE(cross, nullptr);
+        const auto at = cross->convertToWorldSpace({cross->getContentSize().width / 2, cross->getContentSize().height / 2});
+        const float half = cross->getContentSize().width * 0.75f / 2;
+        boxes.emplace_back("btnCrossWar", engine::Rect{at.x - half, at.y - half, 2 * half, 2 * half});
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second))

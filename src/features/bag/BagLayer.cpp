@@ -376,9 +376,9 @@ void PopItemUse::onButton(const std::string& name) {
     }
 }
 
-// Closes on the first drop in the count of its own item.
+// Closes on the first drop in any item's count: the use it waits for shows as such a drop.
 void PopItemUse::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 3 || a[0].asInt() != entry_["Id"].asInt() || a[2].asInt() >= 0) return;
+    if (a.size() < 3 || a[2].asInt() >= 0) return;
     LayerManager::removeLoading();
     auto self = shared_from_this();
     removeFromParent();

@@ -69,7 +69,7 @@ RewardLook fixedLook(const Fixed& f, std::int64_t count, Screen screen, const ch
     RewardLook l;
     l.icon = icon ? icon : f.icon;
     l.frame = "gWhite.png";
-    l.name = TT(f.name).text();
+    l.name = TT(screen == Screen::Goal ? f.goalName : f.name).text();
     l.count = count;
     l.gold = &f == &kGold;
     if (screen == Screen::Sale) {

@@ -185,7 +185,7 @@ TEST(PopItemUseCount, SliderCountsAreExact) {
     for (const auto& c : back) EXPECT_EQ(PopItemUse::percentOf(c.count, c.num), c.percent) << c.num << ", " << c.count;
 }
 
-TEST_F(BagLayerTest, MultiUsePopupPicksUsesAndClosesOnlyOnItsOwnItem) {
+TEST_F(BagLayerTest, MultiUsePopupPicksUsesAndClosesOnTheFirstDrop) {
     hold(9160, 7);
     hold(9121, 250);
     hold(20001, 3);
@@ -210,11 +210,18 @@ TEST_F(BagLayerTest, MultiUsePopupPicksUsesAndClosesOnlyOnItsOwnItem) {
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_USE_ITEM});
     const auto body = decode<korvane::proto::LongValuesProto>(sent[0].second);
     EXPECT_EQ(body.values(1), 2);
-    // Another item's drop leaves it open; its own closes it.
-    itemCountBecomes(20001, 2);
+    // A rise leaves it open; the first drop closes it.
+    itemCountBecomes(9160, 9);
     EXPECT_NE(pop->getParent(), nullptr);
-    itemCountBecomes(9160, 5);
+    itemCountBecomes(9160, 7);
     EXPECT_EQ(pop->getParent(), nullptr);
+    EXPECT_EQ(bag->getChildByName("PopItemUse"), nullptr);
+
+    // The drop of another item's count closes it too.
+    tap(*useButton(rowOf(9121)));
+    pop = std::dynamic_pointer_cast<PopItemUse>(bag->getChildByName("PopItemUse"));
+    ASSERT_NE(pop, nullptr);
+    itemCountBecomes(20001, 2);
     EXPECT_EQ(bag->getChildByName("PopItemUse"), nullptr);
 }
 

@@ -505,4 +505,41 @@ TEST_F(GoalListTest, LegionRankButtonWithoutALegionOpensTheListAlone) {
     EXPECT_EQ(LayerManager::stack().back(), "ArmyGroupLayer");
 }
 
+// The goal lists' fixed rewards: the name under the icon and the card's name and text each come from their own
+// texts (prestige reads differently under its icon than on its card).
+TEST_F(GoalListTest, FixedRewardsTakeTheirOwnNamesAndCards) {
+    struct Case {
+        const char* what;
+        RewardProto reward;
+        const char* icon;
+        int name, cardName, cardDesc;
+    };
+    const Case cases[] = {
+        {"gold", rewardOf(10, 0, 0, {}), "jinbi1.png", 1701, 1701, 802},
+        {"experience", rewardOf(0, 10, 0, {}), "zhandoujingyan.png", 2008, 1839, 9701},
+        {"energy", rewardOf(0, 0, 10, {}), "nengliang1.png", 1840, 1840, 9701},
+        {"prestige", rewardOf(0, 0, 0, {{5, 0, 10}}), "shengwang.png", 9593, 1731, 9703},
+        {"diamond", rewardOf(0, 0, 0, {{8, 0, 10}}), "Itembaoshi.png", 9437, 1702, 9704},
+        {"oil", rewardOf(0, 0, 0, {{9, 0, 10}}), "Itemyou.png", 2200, 1705, 9704},
+        {"copper", rewardOf(0, 0, 0, {{10, 0, 10}}), "Itemtong.png", 2201, 1704, 9704},
+        {"iron", rewardOf(0, 0, 0, {{11, 0, 10}}), "Itemtie.png", 2203, 1703, 9704},
+        {"silicon", rewardOf(0, 0, 0, {{12, 0, 10}}), "Itemgui.png", 2202, 1706, 9704},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto looks = sales::rewardLooks(c.reward, sales::Screen::Goal);
+        ASSERT_EQ(looks.size(), 1u);
+        EXPECT_EQ(looks[0].icon, c.icon);
+        EXPECT_EQ(looks[0].frame, "gWhite.png");
+        EXPECT_EQ(looks[0].name, TT(c.name).text());
+        EXPECT_EQ(looks[0].card["itemName"].asText(), TT(c.cardName).text());
+        EXPECT_EQ(looks[0].card["desc"].asText(), TT(c.cardDesc).text());
+        EXPECT_EQ(looks[0].count, 10);
+    }
+    // Reward kinds without an icon on these lists get neither icon nor card.
+    EXPECT_TRUE(sales::rewardLooks(rewardOf(0, 0, 0, {{0, 1, 1}, {2, 0, 5}, {3, 0, 5}, {4, 0, 5}, {7, 0, 5}}),
+                                   sales::Screen::Goal)
+                    .empty());
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "src/core/app/UtilToolsRules.h"
+#include "src/features/game_world/GameWorldLayer.h"
+#include "src/features/game_world/HeadsUpDisplay.h"
+#include "src/ui/LayerManager.h"
 
 namespace korvane::game_world {
 
@@ -65,6 +68,13 @@ bool namesSetting() {
     return engine::UserDefault::instance().getBoolForKey(std::string(UtilTools::DefaultKey::BUILDINGSNAME), true);
 }
 
+// A drag over the ground closes the chat channel list the heads-up display may have open.
+static void shutHudChannelSelection() {
+    auto world = std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
+    if (!world) return;
+    if (auto* hud = dynamic_cast<HeadsUpDisplay*>(world->homeLayer.get())) hud->shutChannelSelection();
+}
+
 void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, std::function<void()> startPinch) {
     auto layer = engine::Node::create();
     layer->setContentSize(view.getContentSize());
@@ -77,7 +87,7 @@ void addNameTouchLayer(engine::Node& view, std::function<void(bool)> showNames, 
         showNames(true);
         return true;
     };
-    names->onTouchMoved = [](engine::Touch&, engine::Event&) {};
+    names->onTouchMoved = [](engine::Touch&, engine::Event&) { shutHudChannelSelection(); };
     names->onTouchEnded = [showNames](engine::Touch&, engine::Event&) { showNames(namesSetting()); };
     names->onTouchCancelled = names->onTouchEnded;
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(names, layer.get());

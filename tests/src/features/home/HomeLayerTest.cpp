@@ -157,6 +157,20 @@ TEST_F(HomeLayerTest, EveryViewChangeClosesTheChannelChoice) {
     EXPECT_EQ(h->getChildByName("channelSelection"), nullptr);
 }
 
+TEST_F(HomeLayerTest, ADragOverTheBaseOrTheFieldsClosesTheChannelChoice) {
+    auto h = open();
+    auto& touches = engine::Director::instance().getEventDispatcher();
+    for (const auto scene : {SceneType::kBase, SceneType::kOutSide}) {
+        LayerManager::changeScene(scene);
+        h->btnCallback(widget(*h, "btnChatChannel"));
+        ASSERT_NE(h->channelSelection, nullptr);
+        touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
+        touches.dispatchTouches(engine::TouchPhase::Moved, {{0, {340, 600}}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {340, 600}}});
+        EXPECT_EQ(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
+    }
+}
+
 TEST_F(HomeLayerTest, AttentionMark) {
     auto h = open();
     EXPECT_EQ(h->takeAttentionOfButton("btnNothing"), nullptr);

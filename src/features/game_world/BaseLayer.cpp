@@ -763,8 +763,12 @@ void BaseLayer::setBuildingButtonsTouchEnabled(bool on) {
 }
 
 void BaseLayer::installTouches() {
+    // Every move, a drag as much as a pinch, closes the display's channel drop-down.
     addNameTouchLayer(
-        *this, [this](bool on) { showNames(on); }, *scroll_, [this](bool on) { setBuildingButtonsTouchEnabled(on); });
+        *this, [this](bool on) { showNames(on); }, *scroll_, [this](bool on) { setBuildingButtonsTouchEnabled(on); },
+        [this] {
+            if (shutChannelSelection) shutChannelSelection();
+        });
 }
 
 const std::vector<std::pair<int, BaseLayer::Handler>>& BaseLayer::listeners() {

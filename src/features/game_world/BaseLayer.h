@@ -100,6 +100,8 @@ public:
 
     // Sound effects go through here ("click"), so that what plays can be checked.
     std::function<void(const std::string&)> playSound;
+    // Set by the game-world container: closes the display's chat channel drop-down (every touch move).
+    std::function<void()> shutChannelSelection;
 
 private:
     void readTouchConfig();

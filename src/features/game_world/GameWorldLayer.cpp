@@ -95,13 +95,12 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
         };
         hud->gotoTile = goTo;
         std::weak_ptr<HeadsUpDisplay> weakHud = hud;
-        worldLayer->shutChannelSelection = [weakHud] {
+        const auto shutChannels = [weakHud] {
             if (auto h = weakHud.lock()) h->shutChannelSelection();
         };
-        if (outSideLayer)
-            outSideLayer->shutChannelSelection = [weakHud] {
-                if (auto h = weakHud.lock()) h->shutChannelSelection();
-            };
+        worldLayer->shutChannelSelection = shutChannels;
+        if (outSideLayer) outSideLayer->shutChannelSelection = shutChannels;
+        if (baseLayer) baseLayer->shutChannelSelection = shutChannels;
         worldLayer->foldCastleWarBoard = [weakHud] {
             if (auto h = weakHud.lock()) h->foldCastleWarBoard();
         };

@@ -161,22 +161,24 @@ TEST_F(HomeLayerTest, EveryViewChangeClosesTheChannelChoice) {
     EXPECT_EQ(h->getChildByName("channelSelection"), nullptr);
 }
 
-// A finger moving over the outside fields closes the channel choice, as the world map does; a touch that does
-// not move leaves it open.
-TEST_F(HomeLayerTest, AMoveOverTheOutsideFieldsClosesTheChannelChoice) {
+// A finger moving over the base or the outside fields closes the channel choice, as the world map does; a
+// touch that does not move leaves it open.
+TEST_F(HomeLayerTest, AMoveOverTheBaseOrTheFieldsClosesTheChannelChoice) {
     auto h = open();
-    LayerManager::changeScene(SceneType::kOutSide);
-    step(0);
-    h->btnCallback(widget(*h, "btnChatChannel"));
-    ASSERT_NE(h->channelSelection, nullptr);
     auto& touches = engine::Director::instance().getEventDispatcher();
-    touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 500}}});
-    touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {320, 500}}});
-    ASSERT_NE(h->channelSelection, nullptr);
-    touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 500}}});
-    touches.dispatchTouches(engine::TouchPhase::Moved, {{0, {300, 520}}});
-    EXPECT_EQ(h->channelSelection, nullptr);
-    touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {300, 520}}});
+    for (const auto scene : {SceneType::kBase, SceneType::kOutSide}) {
+        LayerManager::changeScene(scene);
+        step(0);
+        h->btnCallback(widget(*h, "btnChatChannel"));
+        ASSERT_NE(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
+        touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {320, 560}}});
+        ASSERT_NE(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
+        touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
+        touches.dispatchTouches(engine::TouchPhase::Moved, {{0, {340, 600}}});
+        EXPECT_EQ(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
+        touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {340, 600}}});
+    }
 }
 
 TEST_F(HomeLayerTest, AttentionMark) {

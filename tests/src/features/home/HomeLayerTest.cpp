@@ -172,13 +172,16 @@ TEST_F(HomeLayerTest, AMoveOverTheBaseOrTheFieldsClosesTheChannelChoice) {
         h->btnCallback(widget(*h, "btnChatChannel"));
         ASSERT_NE(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
         touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
-        touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {320, 560}}});
-        ASSERT_NE(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
-        touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
         touches.dispatchTouches(engine::TouchPhase::Moved, {{0, {340, 600}}});
         EXPECT_EQ(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
         touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {340, 600}}});
     }
+    // A finger put down and lifted without moving is no drag.
+    h->btnCallback(widget(*h, "btnChatChannel"));
+    ASSERT_NE(h->channelSelection, nullptr);
+    touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
+    touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {320, 560}}});
+    EXPECT_NE(h->channelSelection, nullptr);
 }
 
 TEST_F(HomeLayerTest, AttentionMark) {

@@ -252,17 +252,9 @@ void ArenaReportBox::askToDelete() {
         ProtoBuilder::sendC2SBatchDeleteMails(
             {mdl::MailType::LadderPVPAttackerReport, mdl::MailType::LadderPVPDefenderReport});
     };
-    int unread = 0;
+    std::int64_t unread = 0;
     for (const auto& b : personal_) unread += b.status() == 0;
-    if (personal_.empty()) return send();
-    MessageBox::Params params;
-    params.str = engine::Value(TF(42000, {engine::Value(personal_.size()), engine::Value(unread)}).text());
-    params.btnVisible = true;
-    params.align = 1;
-    params.sureCall = send;
-    auto box = MessageBox::create(std::move(params));
-    box->setName("Popup11");
-    addChild(box, 10);
+    MessageBox::askBeforeDeleting(*this, static_cast<std::int64_t>(personal_.size()), unread, send);
 }
 
 // ---- the daily rank reward ----------------------------------------------------------------------------

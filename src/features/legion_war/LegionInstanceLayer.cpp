@@ -35,7 +35,6 @@ namespace ui = engine::ui;
 
 constexpr int kLegionInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103,
               kReminderOff = 1104;
-constexpr int kDeleteAllQuestion = 42000;  // the mailbox's question: how many go, how many unread
 constexpr int kModelText = 1745;
 constexpr int kLegionInstanceTabTexts[3] = {9122, 9374, 2804};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
@@ -294,15 +293,7 @@ void LegionInstanceLayer::deleteAll() {
         ++mails;
         if (b->status() == 0) ++unread;
     }
-    if (mails == 0) return send();
-    MessageBox::Params params;
-    params.str = engine::Value(TF(kDeleteAllQuestion, {engine::Value(mails), engine::Value(unread)}).text());
-    params.btnVisible = true;
-    params.align = 1;
-    params.sureCall = send;
-    auto box = MessageBox::create(std::move(params));
-    box->setName("Popup11");
-    addChild(box, 10);
+    MessageBox::askBeforeDeleting(*this, mails, unread, send);
 }
 
 void LegionInstanceLayer::onMailRemove(EventDispatcher&, const EventDispatcher::Args&) {

@@ -327,15 +327,8 @@ MailLayer::DeleteCount MailLayer::deleteCount(int tab) {
 void MailLayer::askToDelete() {
     const int tab = listType_;
     const DeleteCount n = deleteCount(tab);
-    if (n.mails == 0) return ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(tab));
-    MessageBox::Params params;
-    params.str = engine::Value(TF(42000, {engine::Value(n.mails), engine::Value(n.unread)}).text());
-    params.btnVisible = true;
-    params.align = 1;
-    params.sureCall = [tab] { ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(tab)); };
-    auto box = MessageBox::create(std::move(params));
-    box->setName("Popup11");
-    addChild(box, 10);
+    MessageBox::askBeforeDeleting(*this, n.mails, n.unread,
+                                  [tab] { ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(tab)); });
 }
 
 void MailLayer::onGetMailList(EventDispatcher&, const EventDispatcher::Args&) {

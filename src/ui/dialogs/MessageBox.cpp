@@ -189,6 +189,20 @@ std::shared_ptr<MessageBox> MessageBox::create(Params params) { return std::make
 
 std::shared_ptr<MessageBox> MessageBox::create(const engine::Value& args) { return std::make_shared<MessageBox>(args); }
 
+void MessageBox::askBeforeDeleting(engine::Node& parent, std::int64_t count, std::int64_t unread,
+                                   std::function<void()> send) {
+    constexpr int kDeleteQuestion = 42000;  // "%d ... %d unread"
+    if (count == 0) return send();
+    Params params;
+    params.str = engine::Value(TF(kDeleteQuestion, {engine::Value(count), engine::Value(unread)}).text());
+    params.btnVisible = true;
+    params.align = 1;
+    params.sureCall = std::move(send);
+    auto box = create(std::move(params));
+    box->setName("Popup11");
+    parent.addChild(box, 10);
+}
+
 void MessageBox::setString(const engine::Value& str) {
     RichList text;
     appendText(str, text);

@@ -4,6 +4,7 @@
 // up to the screen's height and the text scrolling beyond. With buttons ("btnSure", "btnQuit") a tap on
 // either closes the box and then runs that button's callback; without, a tap closes it. confirm(), cancel()
 // and close() are those taps.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ public:
     explicit MessageBox(const engine::Value& args);
     static std::shared_ptr<MessageBox> create(Params params);
     static std::shared_ptr<MessageBox> create(const engine::Value& args);
+    // Before a delete that empties a whole box in one request: asks on `parent`, naming how many go and how
+    // many of them are unread, and runs `send` on "btnSure". With nothing to delete it sends at once.
+    static void askBeforeDeleting(engine::Node& parent, std::int64_t count, std::int64_t unread,
+                                  std::function<void()> send);
 
     // The text into rows of at most `rowWidth`; in "en" long parts are cut after their last space.
     static Rows stringReformat(const RichList& text, const CharWidths& widths, std::string_view language,

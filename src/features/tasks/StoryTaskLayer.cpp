@@ -36,7 +36,8 @@ constexpr int kQuests = 5;
 constexpr int kChapterIdsBelow = 15;  // a claimed id below this is a chapter
 constexpr float kClearCaptionHeight = 60;  // two lines at 22 under a chapter-clear cell
 constexpr float kClearPictureGap = 30;
-constexpr float kRewardCaptionWidth = 94;  // inside the reward cell's rim (110 wide, 8 a side)
+constexpr float kRewardCaptionWidth = 110;  // inside the reward cell's rim (126 wide, 8 a side)
+constexpr float kRewardCellRim = 8;
 
 using viewnodes::under;
 
@@ -174,7 +175,7 @@ void StoryTaskLayer::fillRewards() {
             const float below = icon->getPosition().y - icon->getContentSize().height / 2 - 1;
             label->setAnchorPoint({0.5f, 1});
             label->setPosition({label->getPosition().x, below});
-            fitCaptionIn(*label, {kRewardCaptionWidth, below});
+            fitCaptionIn(*label, {kRewardCaptionWidth, below - kRewardCellRim});
         }
         list->pushBackCustomItem(cell);
     }

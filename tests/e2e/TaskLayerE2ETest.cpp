@@ -151,6 +151,28 @@ TEST_F(TaskLayerE2ETest, StoryWindowFromTheStoryBarAndItsClaim) {
     EXPECT_EQ(window->chapter(), 1);
     EXPECT_TRUE(window->child("Panel_1")->findChildByName("btnGet")->isVisible());
     EXPECT_FALSE(testsupport::shootFrame(*r, "story_task_layer.png", [&] { seconds(0.016f); }).empty());
+    // The chapter reward's captions: readable, inside their cell's rim and clear of their icon.
+    auto rewards = window->child<engine::ui::ListView>("rewardListView");
+    ASSERT_NE(rewards, nullptr);
+    ASSERT_FALSE(rewards->getItems().empty());
+    for (const auto& cell : rewards->getItems()) {
+        auto text = std::dynamic_pointer_cast<engine::ui::Text>(cell->findChildByName("text"));
+        auto icon = cell->findChildByName("Image");
+        ASSERT_TRUE(text && icon);
+        EXPECT_GE(text->getFontSize() * text->getScale(), 13.0f) << text->getString();
+        const auto a = cell->convertToNodeSpace(text->convertToWorldSpace({0, 0}));
+        const auto b = cell->convertToNodeSpace(
+            text->convertToWorldSpace({text->getContentSize().width, text->getContentSize().height}));
+        const float rim = 6, w = cell->getContentSize().width;
+        EXPECT_GE(a.x, rim) << text->getString();
+        EXPECT_LE(b.x, w - rim) << text->getString();
+        EXPECT_GE(a.y, rim) << text->getString();
+        EXPECT_LE(b.y, icon->getPosition().y - icon->getContentSize().height / 2) << text->getString();
+        // The whole cell in the list's sight: four rewards fit the row without scrolling.
+        const auto left = rewards->convertToNodeSpace(cell->convertToWorldSpace({0, 0}));
+        EXPECT_GE(left.x, 0) << text->getString();
+        EXPECT_LE(left.x + w, rewards->getContentSize().width) << text->getString();
+    }
 
     // Claiming 1001: the server grants it once, the panel shows it received and the chapter moves on.
     tap(*window->child("Panel_1")->findChildByName("btnGet"));

@@ -153,8 +153,10 @@ void GuideDialogLayer::setRole(int role) {
     auto icon = window_->findChildByName("icon");
     const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{90, 20};
     engine::Vec2 place = at;
-    if (role == kStoryCharacter) place = {420, 0};
-    if (role == kSecondCharacter) place = {at.x, 80};
+    // Every speaker stands on the plate's top edge, where "icon" is, behind the plate: at the plate's own bottom
+    // (0) or 80 above it the figure was hidden behind the plate but for the top of its head. The story character
+    // keeps its place on the right.
+    if (role == kStoryCharacter) place = {420, at.y};
     if (auto figure = SkeletonAnimation::instance().newCharacterAni(look->figure, look->scale)) {
         figure->setName("roleFigure");
         figure->setPosition(place);

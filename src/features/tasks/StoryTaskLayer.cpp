@@ -34,7 +34,10 @@ using engine::ui::Widget;
 
 constexpr int kQuests = 5;
 constexpr int kChapterIdsBelow = 15;  // a claimed id below this is a chapter
-constexpr float kRewardCaptionWidth = 94;  // inside the reward cell's rim (110 wide, 8 a side)
+constexpr float kClearCaptionHeight = 60;  // two lines at 22 under a chapter-clear cell
+constexpr float kClearPictureGap = 30;
+constexpr float kRewardCaptionWidth = 110;  // inside the reward cell's rim (126 wide, 8 a side)
+constexpr float kRewardCellRim = 8;
 
 using viewnodes::under;
 
@@ -172,7 +175,7 @@ void StoryTaskLayer::fillRewards() {
             const float below = icon->getPosition().y - icon->getContentSize().height / 2 - 1;
             label->setAnchorPoint({0.5f, 1});
             label->setPosition({label->getPosition().x, below});
-            fitCaptionIn(*label, {kRewardCaptionWidth, below});
+            fitCaptionIn(*label, {kRewardCaptionWidth, below - kRewardCellRim});
         }
         list->pushBackCustomItem(cell);
     }
@@ -269,16 +272,20 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
     cover->setTouchEnabled(true);
     cover->setSwallowTouches(true);
     addChild(cover);
+    // The screen behind is dimmed so that the captions do not run into the display's own words.
+    auto dim = engine::LayerColor::create({0, 0, 0, 190}, size);
+    dim->setName("dim");
+    addChild(dim);
     audio.playEffect("failure.mp3");
     audio.playEffect("MissionComplete.mp3");
     const engine::Vec2 centre{size.width / 2, size.height / 2};
     auto picture = engine::ui::ImageView::create(ViewLang::getTex("chaptFinished.png"));
     picture->setName("picture");
-    picture->setPosition(centre);
     picture->setOpacity(0);
     addChild(picture);
     static constexpr engine::Vec2 kPlaces[] = {{-150, 60}, {0, 60}, {150, 60}, {-150, -120}, {0, -120}, {150, -120}};
     std::vector<engine::NodePtr> cells;
+    float cellTop = centre.y + kPlaces[0].y;
     // The rewards of the chapter the animation was made for, also when the model has moved on.
     const auto entries = TaskRules::parseReward(chapterReward(chapter_));
     for (std::size_t k = 0; k < entries.size() && k < std::size(kPlaces); ++k) {
@@ -294,11 +301,16 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
         label->setPosition({frame->getContentSize().width / 2, -20});
         frame->addChild(label);
         fillCell(*frame, entries[k], 140);
+        // At most two lines of the 180 between the rows: a longer caption shrinks rather than reach the row below.
+        fitCaptionIn(*label, {140, kClearCaptionHeight});
         frame->setPosition(centre + kPlaces[k]);
+        cellTop = std::max(cellTop, centre.y + kPlaces[k].y + frame->getContentSize().height / 2);
         frame->setVisible(false);
         addChild(frame);
         cells.push_back(frame);
     }
+    // The picture's words stand above the top row of cells instead of under them.
+    picture->setPosition({centre.x, cellTop + kClearPictureGap + picture->getContentSize().height / 2});
     // Fade the picture in, pop the cells one by one, hold, fade everything out, then the closing story.
     std::vector<engine::FiniteActionPtr> steps;
     steps.push_back(engine::DelayTime::create(1));

@@ -114,7 +114,11 @@ TEST_F(StoryDialogTest, ASpeakersRoleFollowsTheTalkRowAndTheCommandersGender) {
         auto name = std::dynamic_pointer_cast<engine::Label>(d->window()->findChildByName("roleName"));
         ASSERT_NE(name, nullptr) << k.row;
         EXPECT_EQ(name->getString(), TT(k.name).text()) << k.row;
-        EXPECT_NE(d->figure(), nullptr) << k.row;
+        ASSERT_NE(d->figure(), nullptr) << k.row;
+        // The speaker stands on the plate's top edge, not hidden behind the plate.
+        const auto icon = d->window()->findChildByName("icon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_GE(d->figure()->getPosition().y, icon->getPosition().y) << k.row;
     }
     // Narration shows no name and no figure; its text is the row's, unchanged.
     auto narration = GuideDialogLayer::create(103);

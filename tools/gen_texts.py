@@ -187,13 +187,19 @@ def lists(lang):
     # The privilege lines of every VIP level 0 to 12, one page per level.
     vip_minutes = [5, 10, 11, 12, 13, 14, 15, 17, 20, 25, 30, 40, 60]
     vip_seats = [2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 7, 7]
-    e[10131] = {"pages": [
-        [L(f"Free speed-up: {m} minutes", f"免费加速：{m}分钟"),
-         L(f"Up to {s} builder seats", f"建筑队列上限：{s}个")]
-        + ([L(f"Build time -{20 if v < 3 else 40 if v < 9 else 60}%", f"建造时间减少{20 if v < 3 else 40 if v < 9 else 60}%")]
-           if v else [])
-        + ([L("Sweep missions", "扫荡关卡")] if v >= 3 else [])
-        for v, (m, s) in enumerate(zip(vip_minutes, vip_seats))]}
+    # In Chinese a line is a list of pieces, a plain text or {"tx", "color", "size"}; the first line's second
+    # piece keeps its minutes placeholder, which the VIP screen fills from the VIP table when it loads.
+    def vip_line(en, cn_head, cn_figure):
+        return en if lang == "en" else [L("", cn_head), {"tx": L("", cn_figure), "color": GREEN}]
+
+    def vip_page(v, m, s):
+        cut = 20 if v < 3 else 40 if v < 9 else 60
+        return ([vip_line(f"Free speed-up: {m} minutes", "免费加速：", "%d分钟"),
+                 vip_line(f"Up to {s} builder seats", "建筑队列上限：", f"{s}个")]
+                + ([vip_line(f"Build time -{cut}%", "建造时间减少", f"{cut}%")] if v else [])
+                + ([L("Sweep missions", "扫荡关卡")] if v >= 3 else []))
+
+    e[10131] = {"pages": [vip_page(v, m, s) for v, (m, s) in enumerate(zip(vip_minutes, vip_seats))]}
     return e
 
 

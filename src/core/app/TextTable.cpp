@@ -96,15 +96,48 @@ std::variant<TextEntry, std::string> parseEntry(const nlohmann::json& j) {
     }
     if (auto it = j.find("pages"); it != j.end() && it->is_array()) {
         PageList pages;
+        PagePieces pieces;
+        bool anyPieces = false;
         for (auto& page : *it) {
             if (!page.is_array()) return std::string("a page is a list of sentences");
             auto& out = pages.emplace_back();
+            auto& outPieces = pieces.emplace_back();
             for (auto& s : page) {
-                if (!s.is_string()) return std::string("a sentence is a text");
-                out.push_back(s.get<std::string>());
+                auto& sentencePieces = outPieces.emplace_back();
+                if (s.is_string()) {
+                    out.push_back(s.get<std::string>());
+                    continue;
+                }
+                if (!s.is_array()) return std::string("a sentence is a text or a list of pieces");
+                std::string whole;
+                for (auto& piece : s) {
+                    PagePiece p;
+                    if (piece.is_string()) {
+                        p.text = piece.get<std::string>();
+                    } else if (piece.is_object() && piece.contains("tx") && piece["tx"].is_string()) {
+                        p.text = piece["tx"].get<std::string>();
+                        if (auto c = piece.find("color"); c != piece.end()) {
+                            if (!c->is_number_unsigned()) return std::string("a piece's color is a colour number");
+                            const auto v = c->get<std::uint32_t>();
+                            p.color = Rgb{static_cast<std::uint8_t>(v >> 16 & 255), static_cast<std::uint8_t>(v >> 8 & 255),
+                                          static_cast<std::uint8_t>(v & 255)};
+                        }
+                        if (auto z = piece.find("size"); z != piece.end()) {
+                            if (!z->is_number() || z->get<double>() <= 0) return std::string("a piece's size is a number above 0");
+                            p.size = z->get<float>();
+                        }
+                    } else {
+                        return std::string("a piece is a text or {\"tx\", \"color\", \"size\"}");
+                    }
+                    whole += p.text;
+                    sentencePieces.push_back(std::move(p));
+                }
+                anyPieces = true;
+                out.push_back(std::move(whole));
             }
         }
-        return TextEntry(std::move(pages));
+        if (!anyPieces) pieces.clear();
+        return TextEntry(std::move(pages), std::move(pieces));
     }
     return std::string("an entry is a text or an object with one of rich, runs, pages");
 }
@@ -118,7 +151,9 @@ void SegmentCall::run(const Segment& segment) const {
 
 TextEntry::TextEntry(RichList items) : v_(std::move(items)) { rejoin(); }
 TextEntry::TextEntry(ColourRunList runs) : v_(std::move(runs)) { rejoin(); }
-TextEntry::TextEntry(PageList pages) : v_(std::move(pages)) { rejoin(); }
+TextEntry::TextEntry(PageList pages, PagePieces pieces) : v_(std::move(pages)), pieces_(std::move(pieces)) {
+    rejoin();
+}
 
 const RichList& TextEntry::rich() const { return form() == Form::Rich ? std::get<RichList>(v_) : kNoRich; }
 const ColourRunList& TextEntry::colourRuns() const {

@@ -45,6 +45,13 @@ struct ColourRun {
 };
 using ColourRunList = std::vector<ColourRun>;
 using PageList = std::vector<std::vector<std::string>>;
+// A sentence of a page given as pieces, each with its own colour and size (absent: the reader's own).
+struct PagePiece {
+    std::string text;
+    std::optional<Rgb> color;
+    std::optional<float> size;
+};
+using PagePieces = std::vector<std::vector<std::vector<PagePiece>>>;  // page, sentence, piece
 
 class TextEntry {
 public:
@@ -54,7 +61,7 @@ public:
     TextEntry(std::string text) : v_(std::move(text)) {}
     TextEntry(RichList items);
     TextEntry(ColourRunList runs);
-    TextEntry(PageList pages);
+    TextEntry(PageList pages, PagePieces pieces = {});
 
     Form form() const { return static_cast<Form>(v_.index()); }
     bool isText() const { return form() == Form::Text; }
@@ -65,6 +72,8 @@ public:
     const RichList& rich() const;
     const ColourRunList& colourRuns() const;
     const PageList& pages() const;
+    // The pieces of each page's sentences, as pages() lays them out; a sentence given as one text has none.
+    const PagePieces& pagePieces() const { return pieces_; }
 
     // Fills the placeholders of the plain text or of the list's strings (segments stay as they are).
     void fill(PlaceholderFiller& filler);
@@ -73,6 +82,7 @@ private:
     void rejoin();
     std::variant<std::string, RichList, ColourRunList, PageList> v_;
     std::string joined_;
+    PagePieces pieces_;
 };
 
 // The entry of `id` in the run's table, or an entry holding the id's digits (with a warning) when the

@@ -303,25 +303,34 @@ void VipLayer::showLevel(int level) {
     showBoxes();
 }
 
-std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<std::string>& segments, float unit,
+std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<PagePiece>& segments, float unit,
                                                   float indentWidth, float width) {
     std::vector<Piece> out;
-    std::deque<std::string> queue(segments.begin(), segments.end());
+    struct Queued {
+        PagePiece piece;
+        bool cut = false;
+    };
+    std::deque<Queued> queue;
+    for (const auto& s : segments) queue.push_back({s, false});
     int line = 0;
     float used = 0;
     while (!queue.empty()) {
-        std::string seg = std::move(queue.front());
+        Queued seg = std::move(queue.front());
         queue.pop_front();
-        const auto chars = utf8Chars(seg);
+        const auto chars = utf8Chars(seg.piece.text);
         const float estimate = static_cast<float>(chars.size()) * unit;
         if (used + estimate > width) {
             const auto fit = static_cast<std::size_t>(std::max(0.f, std::floor((width - used) / unit)));
             std::string head, rest;
             for (std::size_t i = 0; i < chars.size(); ++i) (i < fit ? head : rest) += chars[i];
-            if (!rest.empty()) queue.push_front(rest);
-            seg = head;
+            if (!rest.empty()) queue.push_front({{rest, seg.piece.color, std::nullopt}, true});
+            seg.piece.text = head;
+            seg.cut = true;
         }
-        if (!seg.empty()) out.push_back({seg, line, used});
+        if (!seg.piece.text.empty()) {
+            const float size = seg.cut ? kLineFontSize : seg.piece.size.value_or(kLineFontSize);
+            out.push_back({seg.piece.text, line, used, seg.piece.color, size});
+        }
         used += estimate;  // the whole segment's estimate: a cut always ends the line
         if (used + unit > width && !queue.empty()) {
             ++line;
@@ -329,6 +338,37 @@ std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<std::string>
         }
     }
     return out;
+}
+
+const std::vector<std::vector<PagePiece>>& VipLayer::privilegePieces(int level) {
+    // Filled once for the table in use (the tests load more than one language into one process).
+    static const TextEntry* filledFrom = nullptr;
+    static std::string filledLanguage;
+    static std::vector<std::vector<std::vector<PagePiece>>> levels;
+    const TextEntry& entry = TT(kPrivileges);
+    if (filledFrom != &entry || filledLanguage != GameSettings::LocaleLanguage()) {
+        filledFrom = &entry;
+        filledLanguage = GameSettings::LocaleLanguage();
+        auto& all = levels;
+        all.clear();
+        const auto& pages = entry.pages();
+        const auto& pieces = entry.pagePieces();
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            auto& lines = all.emplace_back();
+            for (std::size_t s = 0; s < pages[p].size(); ++s) {
+                const bool given = p < pieces.size() && s < pieces[p].size() && !pieces[p][s].empty();
+                lines.push_back(given ? pieces[p][s]
+                                      : std::vector<PagePiece>{{pages[p][s], std::nullopt, std::nullopt}});
+            }
+            if (!lines.empty() && lines[0].size() > 1) {
+                const int minutes = UtilTools::VIP::row(static_cast<int>(p)).freeSpeedUpTime;
+                lines[0][1].text = formatText(lines[0][1].text, {Value(minutes)});
+            }
+        }
+    }
+    static const std::vector<std::vector<PagePiece>> none;
+    return level >= 0 && static_cast<std::size_t>(level) < levels.size() ? levels[static_cast<std::size_t>(level)]
+                                                                           : none;
 }
 
 void VipLayer::buildPage(int level) {
@@ -354,17 +394,19 @@ void VipLayer::buildPage(int level) {
         list->pushBackCustomItem(holder);
     };
     rule(size.width, CLR::GOLDEN);
-    const TextEntry& lines = TT(kPrivileges);
-    if (lines.pages().size() > static_cast<std::size_t>(level)) {
+    const auto& lines = privilegePieces(level);
+    if (!lines.empty()) {
         const bool english = GameSettings::LocaleLanguage() == "en";
-        const float unit = engine::Label::measure("啊", 30).width;
-        const float indent = engine::Label::measure("    ", 30).width;
-        for (const auto& line : lines.pages()[static_cast<std::size_t>(level)]) {
+        const float unit = engine::Label::measure("啊", kLineFontSize).width;
+        const float indent = engine::Label::measure("    ", kLineFontSize).width;
+        for (const auto& line : lines) {
             auto holder = ui::Layout::create();
             if (english) {
+                std::string whole;
+                for (const auto& piece : line) whole += piece.text;
                 auto text = StyledRichText::create();
                 text->setLimitWidth(size.width - 50);
-                text->showStringSimpleStyle(line);
+                text->showStringSimpleStyle(whole);
                 text->setHorizontalAlignment(1);
                 const float h = text->getContentSize().height;
                 holder->setContentSize({size.width, h + 40});
@@ -372,11 +414,12 @@ void VipLayer::buildPage(int level) {
                 text->setPosition(size.width / 2, (h + 40) / 2);
                 holder->addChild(text);
             } else {
-                const auto pieces = fixedPitch({line}, unit, indent);
+                const auto pieces = fixedPitch(line, unit, indent);
                 const int rows = pieces.empty() ? 1 : pieces.back().line + 1;
                 holder->setContentSize({size.width, 50.f * static_cast<float>(rows)});
                 for (const auto& piece : pieces) {
-                    auto text = ui::Text::create(piece.text, "", 30);
+                    auto text = ui::Text::create(piece.text, "", piece.size);
+                    if (piece.color) text->setTextColor({piece.color->r, piece.color->g, piece.color->b, 255});
                     text->setAnchorPoint({0, 0.5f});
                     text->setPosition(50 + piece.x, 50.f * static_cast<float>(rows - piece.line) - 25);
                     holder->addChild(text);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
 #include "src/ui/ViewBase.h"
+#include "src/core/app/TextTable.h"
 #include "src/core/event/EventDispatcher.h"
 
 namespace korvane {
@@ -46,14 +48,21 @@ public:
 
     // A privilege line in fixed-pitch wrapping ("cn", "tw"): segments in order, each estimated at its
     // character count times `unit`; one that does not fit is cut after the characters that do, the rest
-    // going on; a new line starts with a four-space indent whenever less than one unit is left.
+    // going on; a new line starts with a four-space indent whenever less than one unit is left. A whole
+    // segment keeps its size, a cut one takes the default size; both keep its colour.
+    static constexpr float kLineFontSize = 30;
     struct Piece {
         std::string text;
         int line = 0;
         float x = 0;  // from the line's start
+        std::optional<Rgb> color;
+        float size = kLineFontSize;
     };
-    static std::vector<Piece> fixedPitch(const std::vector<std::string>& segments, float unit, float indentWidth,
+    static std::vector<Piece> fixedPitch(const std::vector<PagePiece>& segments, float unit, float indentWidth,
                                          float width = 600);
+    // The privilege lines of a VIP level as pieces: a line given as one text is one piece. The first line's
+    // second piece carries the level's free speed-up minutes, filled once per process.
+    static const std::vector<std::vector<PagePiece>>& privilegePieces(int level);
 
     explicit VipLayer(const engine::Value& args = {});
     void onEnter() override;

@@ -86,6 +86,23 @@ TEST_F(TextTableTest, EveryLanguageCarriesTheSameIdsAndForms) {
     EXPECT_EQ(TT(9622).text(), "下次啟動游戲後將跟隨系統語言。");
 }
 
+// A page's sentence may come as pieces with their own colour: plain readers get the whole sentence.
+TEST_F(TextTableTest, PageSentencesMayComeAsColouredPieces) {
+    useShippedRes("en");
+    ASSERT_TRUE(TextTables::load("cn"));
+    const TextEntry& vip = TT(10131);
+    ASSERT_GT(vip.pagePieces().size(), 1u);
+    const auto& first = vip.pagePieces()[1][0];
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].color, std::nullopt);
+    EXPECT_EQ(first[1].text, "%d分钟");
+    EXPECT_EQ(first[1].color, (Rgb{40, 229, 40}));
+    EXPECT_EQ(vip.pages()[1][0], first[0].text + first[1].text);
+    ASSERT_TRUE(TextTables::load("en"));
+    EXPECT_TRUE(TT(10131).pagePieces().empty());
+    EXPECT_TRUE(TT(20186).pagePieces().empty());
+}
+
 namespace {
 // Form, placeholders and segment layout of an entry: what callers rely on, the same in every language.
 std::string shapeOf(const TextEntry& e) {

@@ -11,6 +11,8 @@
 
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
+#include "src/core/app/UtilToolsRules.h"
+#include "src/core/config/GameSettings.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/features/vip/GoldNotEnoughLayer.h"
 #include "src/features/vip/VipLayer.h"
@@ -98,7 +100,7 @@ TEST(VipIndexStrip, ArrowsFollowTheScrollPosition) {
 
 TEST(VipPrivilegeLines, FixedPitchCutsAtTheWidthAndIndentsTheNextLine) {
     // Unit 30, width 600: 20 characters a line; the indent counts as used room.
-    const auto pieces = VipLayer::fixedPitch({"一二三四五六七八九十", "甲乙丙丁戊己庚辛壬癸子丑寅卯"}, 30, 40);
+    const auto pieces = VipLayer::fixedPitch(std::vector<korvane::PagePiece>{{"一二三四五六七八九十", std::nullopt, std::nullopt}, {"甲乙丙丁戊己庚辛壬癸子丑寅卯", std::nullopt, std::nullopt}}, 30, 40);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].text, "一二三四五六七八九十");
     EXPECT_EQ(pieces[0].line, 0);
@@ -108,10 +110,53 @@ TEST(VipPrivilegeLines, FixedPitchCutsAtTheWidthAndIndentsTheNextLine) {
     EXPECT_EQ(pieces[2].line, 1);
     EXPECT_FLOAT_EQ(pieces[2].x, 40);
     // What fits stays on one line.
-    const auto short_ = VipLayer::fixedPitch({"abc", "de"}, 30, 40);
+    const auto short_ = VipLayer::fixedPitch(std::vector<korvane::PagePiece>{{"abc", std::nullopt, std::nullopt}, {"de", std::nullopt, std::nullopt}}, 30, 40);
     ASSERT_EQ(short_.size(), 2u);
     EXPECT_EQ(short_[1].line, 0);
     EXPECT_FLOAT_EQ(short_[1].x, 90);
+}
+
+TEST(VipPrivilegeLines, AWholePieceKeepsItsSizeACutOneTakesTheDefaultAndBothTheirColour) {
+    using korvane::PagePiece;
+    const korvane::Rgb green{40, 229, 40};
+    const auto cut = VipLayer::fixedPitch(
+        std::vector<PagePiece>{{"一二三四五六七八九十", std::nullopt, std::nullopt}, {"甲乙丙丁戊己庚辛壬癸子丑寅卯", green, 36.f}},
+        30, 40);
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_EQ(cut[0].color, std::nullopt);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(cut[i].color, green) << i;
+        EXPECT_FLOAT_EQ(cut[i].size, VipLayer::kLineFontSize) << i;
+    }
+    const auto whole =
+        VipLayer::fixedPitch(std::vector<PagePiece>{{"免费加速：", std::nullopt, std::nullopt}, {"5分钟", green, 36.f}}, 30, 40);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_FLOAT_EQ(whole[0].size, VipLayer::kLineFontSize);
+    EXPECT_EQ(whole[1].color, green);
+    EXPECT_FLOAT_EQ(whole[1].size, 36.f);
+}
+
+// In Chinese the first line's figure is a piece of its own, in colour, filled with the level's minutes.
+TEST_F(VipLayerTest, ChineseLinesComeInPiecesWithTheLevelsFreeMinutes) {
+    for (const char* lang : {"cn", "tw", "en"}) {
+        korvane::GameSettings::setLocaleLanguage(lang);
+        ASSERT_TRUE(korvane::TextTables::load(lang)) << lang;
+        for (int level : {0, 1, 12}) {
+            const auto& lines = VipLayer::privilegePieces(level);
+            ASSERT_FALSE(lines.empty()) << lang << level;
+            const int minutes = korvane::UtilTools::VIP::row(level).freeSpeedUpTime;
+            if (std::string(lang) == "en") {
+                ASSERT_EQ(lines[0].size(), 1u);
+                EXPECT_NE(lines[0][0].text.find(std::to_string(minutes)), std::string::npos) << level;
+                continue;
+            }
+            ASSERT_EQ(lines[0].size(), 2u) << lang << level;
+            EXPECT_EQ(lines[0][1].text.rfind(std::to_string(minutes), 0), 0u) << lang << level << lines[0][1].text;
+            EXPECT_EQ(lines[0][1].color, (korvane::Rgb{40, 229, 40})) << lang << level;
+        }
+    }
+    korvane::GameSettings::setLocaleLanguage("en");
+    ASSERT_TRUE(korvane::TextTables::load("en"));
 }
 
 TEST_F(VipLayerTest, OpensOnTheOwnLevelWithItsNeighboursBuiltAndBoxesFromLevelOne) {

@@ -44,6 +44,19 @@ engine::NodePtr ViewBase::child(const std::string& name) const {
     return findChildByName(name);
 }
 
+engine::NodePtr ViewBase::child(NodeName node) const {
+    auto found = child(std::string(node.name));
+    if (!found) reportNodeMiss(resourceFile_.empty() ? name_ : resourceFile_, node);
+    return found;
+}
+
+engine::ui::Widget* ViewBase::onTap(NodeName node, std::function<void()> action, TapOptions options) {
+    auto* widget = dynamic_cast<engine::ui::Widget*>(child(node).get());
+    if (!widget) return nullptr;
+    korvane::onTap(*widget, std::move(action), options);
+    return widget;
+}
+
 void ViewBase::adoptResourceChildren() {
     if (!resourceNode_) return;
     const auto children = resourceNode_->getChildren();

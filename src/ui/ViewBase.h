@@ -12,6 +12,8 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
+#include "src/ui/NodeName.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 
@@ -34,6 +36,21 @@ public:
     template <class T>
     std::shared_ptr<T> child(const std::string& name) const {
         return std::dynamic_pointer_cast<T>(child(name));
+    }
+
+    // A node by its generated name (src/ui/layout_nodes); a node that is not there is logged and recorded as
+    // a miss, since the layout and the code disagree.
+    engine::NodePtr child(NodeName node) const;
+    template <class T>
+    std::shared_ptr<T> child(NodeName node) const {
+        return std::dynamic_pointer_cast<T>(child(node));
+    }
+    // Binds a tap on the layout node to `action` (see Taps.h); the widget, or null (and a recorded miss) when the
+    // layout has no such widget.
+    engine::ui::Widget* onTap(NodeName node, std::function<void()> action, TapOptions options = {});
+    template <class V>
+    engine::ui::Widget* onTap(NodeName node, void (V::*method)(), TapOptions options = {}) {
+        return onTap(node, [view = static_cast<V*>(this), method] { (view->*method)(); }, options);
     }
 
     // Replaces the layout root with the one from `file` and lays it out to the screen.

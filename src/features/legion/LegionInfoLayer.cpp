@@ -42,15 +42,6 @@ void setTitle(const std::shared_ptr<ui::Button>& button, int textId) {
     if (button) button->setTitleText(TT(textId).text());
 }
 
-void onTap(const std::shared_ptr<ui::Widget>& w, std::function<void()> call) {
-    if (!w) return;
-    w->addTouchEventListener([call = std::move(call)](ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        call();
-    });
-}
-
 std::shared_ptr<ui::ListView> templateList(const ViewBase& view, const std::string& name) {
     auto list = view.child<ui::ListView>(name);
     viewnodes::takeRowModel(list.get(), "LegoinInfoLayer.csb", name);
@@ -143,7 +134,7 @@ void LegionInfoLayer::makeRenameLink() {
     const auto at = news->getPosition();
     link->setPosition(at.x, at.y + news->getContentSize().height * 0.5f + 30);
     news->getParent()->addChild(link);
-    onTap(link, [] { LayerManager::createModal("PopGuildReName"); });
+    korvane::onTap(*link, [] { LayerManager::createModal("PopGuildReName"); });
     renameLink_ = link;
 }
 

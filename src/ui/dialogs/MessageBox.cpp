@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/layout_nodes/Popup11.h"
 
 namespace korvane {
 namespace {
@@ -40,18 +41,6 @@ RichList richOf(const TextEntry& entry) {
 
 const std::string& textOfItem(const RichItem& item) {
     return item.index() == 0 ? std::get<std::string>(item) : std::get<Segment>(item).text;
-}
-
-// A tap that ends on the widget runs `action` (which guards itself).
-void onTap(const engine::NodePtr& node, std::function<void()> action) {
-    auto widget = std::dynamic_pointer_cast<Widget>(node);
-    if (!widget) return;
-    widget->setTouchEnabled(true);
-    widget->addTouchEventListener([action = std::move(action)](Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        playSoundByName("click");
-        action();
-    });
 }
 
 float heightOf(const engine::NodePtr& node) {
@@ -166,10 +155,10 @@ MessageBox::MessageBox(Params params)
     if (btnQuit) btnQuit->setTitleText(TT(9021).text());
     if (btnVisible_) {
         // The buttons are then the only way out; the mask only swallows.
-        onTap(btnSure, [this] { confirm(); });
-        onTap(btnQuit, [this] { cancel(); });
+        onTap(nodes::Popup11::btnSure, [this] { confirm(); });
+        onTap(nodes::Popup11::btnQuit, [this] { cancel(); });
     } else {
-        onTap(child("mask"), [this] { close(); });
+        onTap(nodes::Popup11::mask, [this] { close(); });
         if (auto scroll = child<Widget>("scroll")) {
             scroll->addTouchEventListener([this](Widget* w, TouchEventType type) {
                 if (type != TouchEventType::Ended || !scrolls()) return;
@@ -248,7 +237,7 @@ void MessageBox::placeRows() {
                 text->setTextColor(colour4(seg.color));
                 if (seg.outline.value_or(false)) text->enableOutline(colour4(seg.color), 2);
                 const Segment copy = seg;
-                onTap(text, [this, copy] {
+                korvane::onTap(*text, [this, copy] {
                     if (copy.call.kind != SegmentCall::Kind::Marker) copy.call.run(copy);
                     closeThen(nullptr, "Popup11 piece");
                 });
